@@ -251,7 +251,8 @@ void VQX3AppDelegate::continueLaunching(const QStringList& arguments) {
     m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
     m_windowManager = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
     if (m_windowManager) {
-        m_windowManager->setEngagementBarPresenter(std::weak_ptr<VQX3EngagementBarPresenting>(weak_from_this().lock()));
+        m_windowManager->engagementBar().setEngagementBarPresenter(
+            std::weak_ptr<VQX3EngagementBarPresenting>(weak_from_this().lock()));
     }
     m_storageNotices = std::make_unique<VQX3StorageNotices>();
     if (m_clearConfigurationRequested) {
@@ -453,43 +454,17 @@ void VQX3AppDelegate::finishAppLaunch() {
         m_windowManager->showSplashScreenWindow();
         m_windowManager->dialPadWindowController()->clearDialPadHistory();
     }
-    m_callTouchBars = std::make_unique<VQX3MainWindowCallTouchBars>();
-    VQX3TouchBarManager::Sources touchBarSources;
-    touchBarSources.mainWindowLoaded = [weak = std::weak_ptr<VQX3WindowManager>(m_windowManager)] {
-        auto windows = weak.lock();
-        return windows && windows->mainWindowController();
-    };
-    touchBarSources.mainWindowTouchBar = [bars = m_callTouchBars.get()] { return bars->touchBar(); };
-    m_touchBarManager = std::make_unique<VQX3TouchBarManager>(std::move(touchBarSources));
-    m_touchBarManager->makeTouchBar();
+    makeTouchBars();
     makeTrayIcon();
     makeMessagingServices();
     logStep("default devices");
     fillEmptyDeviceChoices();
     logStep("url scheme");
-    auto handler = VQX3ProtocolHandler::sharedInstance();
-    const QString scheme = QStringLiteral("vornu");
-    if (handler->supportedURLSchemes().contains(scheme)) {
-        // The desktop answers later; launch goes on meanwhile.
-        const std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
-        const std::weak_ptr<VQX3ProtocolHandler> weakHandler = handler;
-        handler->isRegisteredForURLScheme(scheme, [weak, weakHandler, scheme](bool registered) {
-            const auto handler = weakHandler.lock();
-            if (registered || weak.expired() || !handler) {
-                return;
-            }
-            VQX3Log::info("[%@] Application is not registered for '%@' protocol", ClassName, scheme);
-            handler->registerForURLScheme(scheme, [weak, scheme](bool succeeded) {
-                if (!succeeded && !weak.expired()) {
-                    VQX3Log::error("[%@] Failed to register for '%@' protocol", ClassName, scheme);
-                }
-            });
-        });
-    }
+    registerForURLSchemeIfNeeded();
     logStep("client delegate");
+    const auto container = VQX3Container::defaultContainer();
     m_clientDelegate = std::make_shared<VQX3ClientDelegate>(
-        m_windowManager, VQX3Container::defaultContainer()->component<VQX3ConnectionManager>(),
-        VQX3UserData::sharedInstance());
+        m_windowManager, container->component<VQX3ConnectionManager>(), VQX3UserData::sharedInstance(), container);
     if (m_windowManager) {
         // The OAuth and cloud-account sign-ins open the window manager's browser.
         std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
@@ -501,7 +476,7 @@ void VQX3AppDelegate::finishAppLaunch() {
                     completion(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
                     return;
                 }
-                manager->showBrowserWindowWithChallenge(
+                manager->signInWindows().showBrowserWindowWithChallenge(
                     challenge, VQX3OAuthManager::locationForChallenge(*challenge), cancelWhenClosed,
                     [completion](int code, const QString&, const QString& result) {
                         completion(code == 0 ? VQXLChallenge::ActionUseCredential : VQXLChallenge::ActionCancel,
@@ -513,7 +488,8 @@ void VQX3AppDelegate::finishAppLaunch() {
             cloud->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool cancelWhenClosed,
                                                  VQX3CloudManager::CompletionHandler completion) {
                 if (auto manager = windows.lock()) {
-                    manager->showBrowserWindowWithChallenge(challenge, QUrl(), cancelWhenClosed, std::move(completion));
+                    manager->signInWindows().showBrowserWindowWithChallenge(challenge, QUrl(), cancelWhenClosed,
+                                                                            std::move(completion));
                 } else {
                     completion(3, QString(), QString());
                 }
@@ -545,14 +521,52 @@ void VQX3AppDelegate::finishAppLaunch() {
             }
         });
     }
+    startClient();
+    logStep("screen-state monitor");
+    m_screenStateMonitor = std::make_unique<VQX3ScreenStateMonitor>();
+    logProxySettings();
+}
+
+void VQX3AppDelegate::startClient() {
     if (m_client) {
         m_client->setDelegate(m_clientDelegate);
         m_client->identityManager()->addDelegate(m_clientDelegate);
         m_client->startInitializationWithUserData(VQX3UserData::sharedInstance());
     }
-    logStep("screen-state monitor");
-    m_screenStateMonitor = std::make_unique<VQX3ScreenStateMonitor>();
-    logProxySettings();
+}
+
+void VQX3AppDelegate::registerForURLSchemeIfNeeded() {
+    auto handler = VQX3ProtocolHandler::sharedInstance();
+    const QString scheme = QStringLiteral("vornu");
+    if (handler->supportedURLSchemes().contains(scheme)) {
+        // The desktop answers later; launch goes on meanwhile.
+        const std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+        const std::weak_ptr<VQX3ProtocolHandler> weakHandler = handler;
+        handler->isRegisteredForURLScheme(scheme, [weak, weakHandler, scheme](bool registered) {
+            const auto handler = weakHandler.lock();
+            if (registered || weak.expired() || !handler) {
+                return;
+            }
+            VQX3Log::info("[%@] Application is not registered for '%@' protocol", ClassName, scheme);
+            handler->registerForURLScheme(scheme, [weak, scheme](bool succeeded) {
+                if (!succeeded && !weak.expired()) {
+                    VQX3Log::error("[%@] Failed to register for '%@' protocol", ClassName, scheme);
+                }
+            });
+        });
+    }
+}
+
+void VQX3AppDelegate::makeTouchBars() {
+    m_callTouchBars = std::make_unique<VQX3MainWindowCallTouchBars>();
+    VQX3TouchBarManager::Sources touchBarSources;
+    touchBarSources.mainWindowLoaded = [weak = std::weak_ptr<VQX3WindowManager>(m_windowManager)] {
+        auto windows = weak.lock();
+        return windows && windows->mainWindowController();
+    };
+    touchBarSources.mainWindowTouchBar = [bars = m_callTouchBars.get()] { return bars->touchBar(); };
+    m_touchBarManager = std::make_unique<VQX3TouchBarManager>(std::move(touchBarSources));
+    m_touchBarManager->makeTouchBar();
 }
 
 void VQX3AppDelegate::fillEmptyDeviceChoices() {

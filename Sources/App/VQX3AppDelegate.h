@@ -134,6 +134,12 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
 
 private:
+    // The client reports to the client delegate and starts signing in.
+    void startClient();
+    // Asks the desktop whether the program handles its own links, and registers it when not.
+    void registerForURLSchemeIfNeeded();
+    // The touch bar of the main window and of the calls.
+    void makeTouchBars();
     void installSigtermHandler();
     void redirectConsoleLog();
     void configureLibraryLogger();

@@ -91,21 +91,22 @@ std::shared_ptr<VQXLXSDConfigurationData> manualConfigurationData(const QVariant
 
 VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> windowsManager,
                                        std::shared_ptr<VQX3ConnectionManager> connectionManager,
-                                       std::shared_ptr<VQXLUserData> userData)
+                                       std::shared_ptr<VQXLUserData> userData, std::weak_ptr<VQX3Container> objectGraph)
     : m_windowManager(std::move(windowsManager)), m_connectionManager(std::move(connectionManager)),
-      m_userData(std::move(userData)) {
-    const auto container = VQX3Container::defaultContainer();
+      m_userData(std::move(userData)), m_container(std::move(objectGraph)) {
+    const auto container = m_container.lock();
     const auto client = container ? container->component<VQXLClient>() : nullptr;
     std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
     VQX3ConfigurationUpdateDelegate::Windows hooks;
     hooks.showLoginStep = [windows](int type, const QVariantMap& options,
                                     VQX3ConfigurationUpdateDelegate::StepCompletion completion) {
         auto manager = windows.lock();
-        return manager && manager->showLoginConfigurationWindowWithType(type, nullptr, options, std::move(completion));
+        return manager && manager->signInWindows().showLoginConfigurationWindowWithType(type, nullptr, options,
+                                                                                        std::move(completion));
     };
     hooks.closeLoginWindow = [windows] {
         if (auto manager = windows.lock()) {
-            manager->closeLoginWindow();
+            manager->signInWindows().closeLoginWindow();
         }
     };
     for (auto* slot : {&m_automaticConfigurationUpdateDelegate, &m_upgradeConfigurationUpdateDelegate}) {
@@ -119,28 +120,20 @@ VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> window
     }
 }
 
-std::shared_ptr<VQX3ConfigFactory> VQX3ClientDelegate::configFactory() const {
-    return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-}
+std::shared_ptr<VQX3ConfigFactory> VQX3ClientDelegate::configFactory() const { return component<VQX3ConfigFactory>(); }
 
-std::shared_ptr<VQX3Devices> VQX3ClientDelegate::devices() const {
-    return VQX3Container::defaultContainer()->component<VQX3Devices>();
-}
+std::shared_ptr<VQX3Devices> VQX3ClientDelegate::devices() const { return component<VQX3Devices>(); }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3ClientDelegate::callSessionManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    return component<VQX3CallSessionManager>();
 }
 
-std::shared_ptr<VQX3CloudManager> VQX3ClientDelegate::cloudManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3CloudManager>();
-}
+std::shared_ptr<VQX3CloudManager> VQX3ClientDelegate::cloudManager() const { return component<VQX3CloudManager>(); }
 
-std::shared_ptr<VQX3OAuthManager> VQX3ClientDelegate::oAuthManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3OAuthManager>();
-}
+std::shared_ptr<VQX3OAuthManager> VQX3ClientDelegate::oAuthManager() const { return component<VQX3OAuthManager>(); }
 
 std::shared_ptr<VQX3ProxyAuthenticationManager> VQX3ClientDelegate::proxyAuthenticationManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3ProxyAuthenticationManager>();
+    return component<VQX3ProxyAuthenticationManager>();
 }
 
 bool VQX3ClientDelegate::prukAccountExists() {
@@ -161,7 +154,7 @@ void VQX3ClientDelegate::logCalled(const char* method) const {
 
 bool VQX3ClientDelegate::showStep(VQXLClient& client, int type, const QVariantMap& options,
                                   std::function<void(int, const QVariantMap&)> completion) {
-    return m_windowManager && m_windowManager->showLoginConfigurationWindowWithType(
+    return m_windowManager && m_windowManager->signInWindows().showLoginConfigurationWindowWithType(
                                   type, client.weak_from_this().lock(), options, std::move(completion));
 }
 
@@ -186,7 +179,7 @@ void VQX3ClientDelegate::clientDidStartConfiguration(VQXLClient&) {
     logCalled("clientDidStartConfiguration:");
     closeWindows();
     if (m_windowManager) {
-        m_windowManager->closeLogoutWindow();
+        m_windowManager->signInWindows().closeLogoutWindow();
     }
     m_autoConfigurationAuthenticationRequired = false;
 }
@@ -532,8 +525,8 @@ void VQX3ClientDelegate::clientDidReceiveConfigurationProcessError(VQXLClient&, 
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
                   QStringLiteral("clientDidReceiveConfigurationProcessError:"), ClassName);
     if (m_windowManager) {
-        m_windowManager->showLoginWindowError(error);
-        m_windowManager->enableLoginWindowControls(true);
+        m_windowManager->signInWindows().showLoginWindowError(error);
+        m_windowManager->signInWindows().enableLoginWindowControls(true);
     }
 }
 
@@ -549,7 +542,7 @@ void VQX3ClientDelegate::clientDidStopConfiguration(VQXLClient& client, const Er
 void VQX3ClientDelegate::clientDidCancelConfiguration(VQXLClient&) {
     logCalled("clientDidCancelConfiguration:");
     if (m_windowManager) {
-        m_windowManager->closeLoginWindow();
+        m_windowManager->signInWindows().closeLoginWindow();
     }
     m_reconfiguring = false;
     m_configurationCancellable = false;
@@ -608,17 +601,17 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     }
     const bool upgradeCheckStarted = updates && runAutoconfigOnUpgrade(updates);
     m_lastLogoutError.reset();
-    if (auto collaboration = VQX3Container::defaultContainer()->component<VQX3CollaborationManager>()) {
+    if (auto collaboration = component<VQX3CollaborationManager>()) {
         collaboration->setCollaborationService(user ? user->collaborationService() : nullptr);
     }
     // The contact list is the signed-in user's, over the directory the configuration names.
-    if (auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>()) {
+    if (auto contacts = component<VQX3ContactsManager>()) {
         contacts->setContactService(user ? user->contactService() : nullptr);
         contacts->clearContactList();
     }
     m_connectionManager->connectToServer(!m_autoRelogin, {});
     // The signed-in user's meetings: the desktop's calendars and the calendar server.
-    if (auto meetings = VQX3Container::defaultContainer()->component<VQX3EWSProvider>()) {
+    if (auto meetings = component<VQX3EWSProvider>()) {
         meetings->start();
     }
     if (!upgradeCheckStarted) {
@@ -711,19 +704,19 @@ void VQX3ClientDelegate::clientDidStartLogout(VQXLClient& client) {
             updates->cancelPendingOperations();
         }
     }
-    if (auto meetings = VQX3Container::defaultContainer()->component<VQX3EWSProvider>()) {
+    if (auto meetings = component<VQX3EWSProvider>()) {
         meetings->stop();
     }
     closeWindows();
     if (m_windowManager) {
-        m_windowManager->showLogoutWindow(false);
-        m_windowManager->showLoggingOutMessage();
+        m_windowManager->signInWindows().showLogoutWindow(false);
+        m_windowManager->signInWindows().showLoggingOutMessage();
     }
 }
 
 void VQX3ClientDelegate::clientDidFinishLogout(VQXLClient&) {
     logCalled("clientDidFinishLogout:");
-    if (auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>()) {
+    if (auto contacts = component<VQX3ContactsManager>()) {
         contacts->setContactService(nullptr);
     }
     if (m_connectionManager) {
@@ -777,8 +770,8 @@ void VQX3ClientDelegate::clientIdentityManagerDidRemoveClientIdentity(VQXLClient
 void VQX3ClientDelegate::publishLoginNotification() {
     VQX3Log::info("[%@] Signed in", ClassName);
     if (m_windowManager) {
-        m_windowManager->closeLoginWindow();
-        m_windowManager->closeLogoutWindow();
+        m_windowManager->signInWindows().closeLoginWindow();
+        m_windowManager->signInWindows().closeLogoutWindow();
         // The main window replaces the splash when it appears.
         m_windowManager->showMainWindow();
     }
@@ -788,19 +781,19 @@ void VQX3ClientDelegate::publishLoginNotification() {
 void VQX3ClientDelegate::restartInteractiveConfiguration(VQXLClient&, std::function<void()> completionHandler) {
     logCalled("restartInteractiveConfiguration:completionHandler:");
     if (m_windowManager) {
-        m_windowManager->showLogoutClearingDataMessage();
+        m_windowManager->signInWindows().showLogoutClearingDataMessage();
     }
     std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
     auto finish = [weak, completionHandler](bool) {
         if (auto self = weak.lock()) {
             // The container's client: the one the wipe has just reset.
-            auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+            auto client = self->component<VQXLClient>();
             if (client && client->state() != VQXLClientState::Initial) {
                 VQX3Log::info("[%@] Cannot start configuration, invalid client state: %ld", ClassName,
                               static_cast<qint64>(client->state()));
             } else if (client) {
                 if (self->m_windowManager) {
-                    self->m_windowManager->closeLogoutWindow();
+                    self->m_windowManager->signInWindows().closeLogoutWindow();
                 }
                 client->startInitializationWithUserData(self->m_userData);
             }
@@ -826,20 +819,20 @@ void VQX3ClientDelegate::closeWindows() {
         return;
     }
     m_windowManager->closeMainWindow();
-    m_windowManager->closeEngagementBar();
+    m_windowManager->engagementBar().closeEngagementBar();
     m_windowManager->closeConfigurationWindow();
     m_windowManager->closeDialpadWindow();
-    m_windowManager->closeBrowserWindow();
+    m_windowManager->signInWindows().closeBrowserWindow();
     m_windowManager->closeDebugWindow();
 }
 
 void VQX3ClientDelegate::showLogoutWindow(bool relogin) {
     closeWindows();
     if (m_windowManager) {
-        m_windowManager->closeLoginWindow();
-        m_windowManager->showLogoutWindow(relogin);
+        m_windowManager->signInWindows().closeLoginWindow();
+        m_windowManager->signInWindows().showLogoutWindow(relogin);
         if (m_lastLogoutError) {
-            m_windowManager->showLogoutWindowError(*m_lastLogoutError);
+            m_windowManager->signInWindows().showLogoutWindowError(*m_lastLogoutError);
         }
     }
     m_lastLogoutError.reset();

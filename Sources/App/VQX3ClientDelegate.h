@@ -2,6 +2,7 @@
 
 #include "Sources/Core/VQX3CredentialErrorData.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Core/Container/VQX3Container.h"
 
 #include "Platform/VQXLibrary/VQXLClientDelegate.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
@@ -66,8 +67,8 @@ public:
     };
 
     VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> windowsManager,
-                       std::shared_ptr<VQX3ConnectionManager> connectionManager,
-                       std::shared_ptr<VQXLUserData> userData);
+                       std::shared_ptr<VQX3ConnectionManager> connectionManager, std::shared_ptr<VQXLUserData> userData,
+                       std::weak_ptr<VQX3Container> container);
 
     void clientDidStartInitialization(VQXLClient& client) override;
     void clientDidFinishInitialization(VQXLClient& client) override;
@@ -175,6 +176,13 @@ private:
     std::shared_ptr<VQX3WindowManager> m_windowManager;
     std::shared_ptr<VQX3ConnectionManager> m_connectionManager;
     std::shared_ptr<VQXLUserData> m_userData;
+    // The object graph the managers come from (the application's, held by it).
+    std::weak_ptr<VQX3Container> m_container;
+    template <class T>
+    std::shared_ptr<T> component() const {
+        const auto container = m_container.lock();
+        return container ? container->component<T>() : nullptr;
+    }
     std::optional<Error> m_lastLogoutError;
     std::shared_ptr<VQXLConfigurationUpdateDelegate> m_automaticConfigurationUpdateDelegate;
     std::shared_ptr<VQXLConfigurationUpdateDelegate> m_upgradeConfigurationUpdateDelegate;

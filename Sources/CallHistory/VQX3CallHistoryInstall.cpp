@@ -52,7 +52,7 @@ public:
     }
     void didRemoveCallLogItem() override {
         if (auto main = currentMainWindow()) {
-            main->didRemoveCallLogItem();
+            main->callLogs().didRemoveCallLogItem();
         }
     }
 };
@@ -63,7 +63,7 @@ public:
     using QObject::QObject;
     void closeCallLogDetails() override {
         if (auto main = currentMainWindow()) {
-            main->closeCallLogDetails();
+            main->callLogs().closeCallLogDetails();
         }
     }
 };
@@ -97,7 +97,7 @@ bool openCallLogDetailsInMainWindow(const VQX3CallLogItemPtr& item) {
     if (!item || !main || !main->userDashboardViewController()) {
         return false;
     }
-    main->detailsForCallLog(VQX3CallHistoryInstall::keyForCallLogItem(item));
+    main->callLogs().detailsForCallLog(VQX3CallHistoryInstall::keyForCallLogItem(item));
     return true;
 }
 

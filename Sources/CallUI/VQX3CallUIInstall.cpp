@@ -221,7 +221,7 @@ void VQX3CallUIInstall::install() {
         auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
             windows ? windows->mainWindowController() : nullptr);
         if (full && callId != 0) {
-            full->showTransferDialPad(callId, mode);
+            full->dialPad().showTransferDialPad(callId, mode);
         }
     };
     menus.showBecomeModeratorWindow = [](qint64 callId) {

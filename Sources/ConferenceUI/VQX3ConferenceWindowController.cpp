@@ -40,6 +40,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include <QKeyEvent>
@@ -298,7 +299,9 @@ bool VQX3ConferenceWindowController::showDialPadForConferenceWindow() {
         return false;
     }
     auto main = windows->mainWindowController();
-    auto* delegate = dynamic_cast<VQX3DialPadWindowDelegate*>(main.get());
+    // The full client's main-window pad carries out the requests; the other forms have none.
+    auto* full = dynamic_cast<VQX3FullModeMainWindowController*>(main.get());
+    VQX3DialPadWindowDelegate* delegate = full ? &full->dialPad() : nullptr;
     VQX3Log::info("[%@] Showing the dial pad of the conference window of call %ld", ClassName, m_callId);
     pad->showDialPadWindowOfType(VQX3DialPadWindowController::ConferenceType,
                                  VQX3DialPadWindowController::DuringCallMode, anchor, anchor->rect(), delegate);

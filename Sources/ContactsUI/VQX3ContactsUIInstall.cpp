@@ -69,7 +69,9 @@ public:
     bool contactsTableViewDataProviderDidChooseContacts(VQX3ContactsTableViewBaseDataProvider&,
                                                         const QList<VQX3ContactPtr>& contacts) override {
         auto main = installedFullMainWindow();
-        auto* staging = main && main->isConferenceStagingAreaVisible() ? main->stagingAreaViewController() : nullptr;
+        auto* staging = main && main->stagingArea().isConferenceStagingAreaVisible()
+                            ? main->stagingArea().stagingAreaViewController()
+                            : nullptr;
         if (!staging) {
             return false;
         }

@@ -121,70 +121,7 @@ void VQX3ContactDetailsSectionRowView::configureWithEndpoint(const VQX3ContactEn
     const bool addressEditable = endpoint.isAddressEditable();
 
     delete layout();
-    m_removeEndpointButton->setFixedSize(SmallButton, SmallButton);
-    m_removeEndpointButton->setFocusPolicy(Qt::NoFocus);
-    if (m_inEditMode) {
-        setToggleImages(m_removeEndpointButton, QStringLiteral("contact-delete-n"), QStringLiteral("contact-delete-h"),
-                        QStringLiteral("contact-delete-n"), QStringLiteral("contact-delete-h"));
-        m_removeEndpointButton->setState(true);
-        m_removeEndpointButton->setButtonTitle(QStringLiteral("\u2212"));
-        m_removeEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.remove", "Remove") +
-                                                  QLatin1Char(' ') + endpoint.typeName());
-        m_removeEndpointButton->setEnabled(addressEditable);
-        m_removeEndpointButton->show();
-    } else {
-        // The preferred marker: shown on the preferred endpoint only, never pressed.
-        setToggleImages(m_removeEndpointButton, QStringLiteral("contact-deselected-n"),
-                        QStringLiteral("contact-deselected-h"), QStringLiteral("contact-selected-n"),
-                        QStringLiteral("contact-selected-h"));
-        m_removeEndpointButton->setState(prefered);
-        m_removeEndpointButton->setAlternateDisabledMode(true);
-        m_removeEndpointButton->setEnabled(false);
-        m_removeEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.default", "Default"));
-        m_removeEndpointButton->setVisible(prefered);
-    }
-
-    m_endpointTypeLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
-                                                                QStringLiteral("VQX3DefaultFontSize")));
-    QPalette colours = m_endpointTypeLabel->palette();
-    colours.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    m_endpointTypeLabel->setPalette(colours);
-    m_endpointTypeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_endpointTypeLabel->setTextFormat(Qt::PlainText);
-    m_endpointTypeLabel->setText(endpoint.typeName().toUpper());
-
-    m_showEndpointTypesButton->setFixedSize(SmallButton, SmallButton);
-    m_showEndpointTypesButton->setAutoRaise(true);
-    m_showEndpointTypesButton->setProperty(NormalImageProperty, QStringLiteral("contact-expand-n"));
-    m_showEndpointTypesButton->setProperty(HoverImageProperty, QStringLiteral("contact-expand-h"));
-    m_showEndpointTypesButton->setArrowType(Qt::DownArrow);
-    m_showEndpointTypesButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.type", "Type") +
-                                                 QLatin1Char(' ') + endpoint.typeName());
-    m_showEndpointTypesButton->setEnabled(endpoint.isTypeNameEditable());
-    m_showEndpointTypesButton->setVisible(m_inEditMode);
-
-    setToggleImages(m_defaultEndpointButton, QStringLiteral("contact-deselected-n"),
-                    QStringLiteral("contact-deselected-h"), QStringLiteral("contact-selected-n"),
-                    QStringLiteral("contact-selected-h"));
-    m_defaultEndpointButton->setFixedSize(SmallButton, SmallButton);
-    m_defaultEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.default", "Default"));
-    m_defaultEndpointButton->setState(endpoint.isPrefered());
-    m_defaultEndpointButton->setEnabled(endpoint.isPreferedFlagEditable());
-    m_defaultEndpointButton->setVisible(m_inEditMode);
-
-    // Targets: set once, whatever the configuration.
-    m_removeEndpointButton->disconnect(this);
-    m_showEndpointTypesButton->disconnect(this);
-    m_defaultEndpointButton->disconnect(this);
-    if (m_inEditMode) {
-        connect(m_removeEndpointButton, &QAbstractButton::clicked, this,
-                &VQX3ContactDetailsSectionRowView::removeEndpoint);
-        connect(m_showEndpointTypesButton, &QAbstractButton::clicked, this,
-                &VQX3ContactDetailsSectionRowView::showEndpointTypes);
-        connect(m_defaultEndpointButton, &QAbstractButton::clicked, this,
-                &VQX3ContactDetailsSectionRowView::makeEndpointDefault);
-    }
-
+    configureEndpointButtons(endpoint, prefered, addressEditable);
     if (!endpoint.address().isNull()) {
         // Numbers are shown as people write them; the call buttons dial the number as stored.
         m_endpointField->setString(
@@ -195,6 +132,12 @@ void VQX3ContactDetailsSectionRowView::configureWithEndpoint(const VQX3ContactEn
     m_endpointField->editable(m_inEditMode && addressEditable);
     m_endpointField->setMaxLength(AddressMaxLength);
 
+    layoutEndpointRow();
+    updateVideoButtonState();
+    updateAudioButtonState();
+}
+
+void VQX3ContactDetailsSectionRowView::layoutEndpointRow() {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(ViewMargin, 0, ViewMargin, 0);
     row->setSpacing(0);
@@ -258,8 +201,73 @@ void VQX3ContactDetailsSectionRowView::configureWithEndpoint(const VQX3ContactEn
             button->show();
         }
     }
-    updateVideoButtonState();
-    updateAudioButtonState();
+}
+
+void VQX3ContactDetailsSectionRowView::configureEndpointButtons(const VQX3ContactEndpoint& endpoint, bool prefered,
+                                                                bool addressEditable) {
+    m_removeEndpointButton->setFixedSize(SmallButton, SmallButton);
+    m_removeEndpointButton->setFocusPolicy(Qt::NoFocus);
+    if (m_inEditMode) {
+        setToggleImages(m_removeEndpointButton, QStringLiteral("contact-delete-n"), QStringLiteral("contact-delete-h"),
+                        QStringLiteral("contact-delete-n"), QStringLiteral("contact-delete-h"));
+        m_removeEndpointButton->setState(true);
+        m_removeEndpointButton->setButtonTitle(QStringLiteral("\u2212"));
+        m_removeEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.remove", "Remove") +
+                                                  QLatin1Char(' ') + endpoint.typeName());
+        m_removeEndpointButton->setEnabled(addressEditable);
+        m_removeEndpointButton->show();
+    } else {
+        // The preferred marker: shown on the preferred endpoint only, never pressed.
+        setToggleImages(m_removeEndpointButton, QStringLiteral("contact-deselected-n"),
+                        QStringLiteral("contact-deselected-h"), QStringLiteral("contact-selected-n"),
+                        QStringLiteral("contact-selected-h"));
+        m_removeEndpointButton->setState(prefered);
+        m_removeEndpointButton->setAlternateDisabledMode(true);
+        m_removeEndpointButton->setEnabled(false);
+        m_removeEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.default", "Default"));
+        m_removeEndpointButton->setVisible(prefered);
+    }
+
+    m_endpointTypeLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                                QStringLiteral("VQX3DefaultFontSize")));
+    QPalette colours = m_endpointTypeLabel->palette();
+    colours.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    m_endpointTypeLabel->setPalette(colours);
+    m_endpointTypeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_endpointTypeLabel->setTextFormat(Qt::PlainText);
+    m_endpointTypeLabel->setText(endpoint.typeName().toUpper());
+
+    m_showEndpointTypesButton->setFixedSize(SmallButton, SmallButton);
+    m_showEndpointTypesButton->setAutoRaise(true);
+    m_showEndpointTypesButton->setProperty(NormalImageProperty, QStringLiteral("contact-expand-n"));
+    m_showEndpointTypesButton->setProperty(HoverImageProperty, QStringLiteral("contact-expand-h"));
+    m_showEndpointTypesButton->setArrowType(Qt::DownArrow);
+    m_showEndpointTypesButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.type", "Type") +
+                                                 QLatin1Char(' ') + endpoint.typeName());
+    m_showEndpointTypesButton->setEnabled(endpoint.isTypeNameEditable());
+    m_showEndpointTypesButton->setVisible(m_inEditMode);
+
+    setToggleImages(m_defaultEndpointButton, QStringLiteral("contact-deselected-n"),
+                    QStringLiteral("contact-deselected-h"), QStringLiteral("contact-selected-n"),
+                    QStringLiteral("contact-selected-h"));
+    m_defaultEndpointButton->setFixedSize(SmallButton, SmallButton);
+    m_defaultEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.default", "Default"));
+    m_defaultEndpointButton->setState(endpoint.isPrefered());
+    m_defaultEndpointButton->setEnabled(endpoint.isPreferedFlagEditable());
+    m_defaultEndpointButton->setVisible(m_inEditMode);
+
+    // Targets: set once, whatever the configuration.
+    m_removeEndpointButton->disconnect(this);
+    m_showEndpointTypesButton->disconnect(this);
+    m_defaultEndpointButton->disconnect(this);
+    if (m_inEditMode) {
+        connect(m_removeEndpointButton, &QAbstractButton::clicked, this,
+                &VQX3ContactDetailsSectionRowView::removeEndpoint);
+        connect(m_showEndpointTypesButton, &QAbstractButton::clicked, this,
+                &VQX3ContactDetailsSectionRowView::showEndpointTypes);
+        connect(m_defaultEndpointButton, &QAbstractButton::clicked, this,
+                &VQX3ContactDetailsSectionRowView::makeEndpointDefault);
+    }
 }
 
 void VQX3ContactDetailsSectionRowView::setAction(VQX3HoverButton* button, const QString& normal, const QString& hover,

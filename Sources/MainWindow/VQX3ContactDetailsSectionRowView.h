@@ -111,6 +111,10 @@ public:
     void startCloudConversation();
 
 private:
+    // The row's layout for the mode: the editing controls, or the address with its action buttons.
+    void layoutEndpointRow();
+    // The remove (or preferred) marker, the type label and button and the default button, with their targets.
+    void configureEndpointButtons(const VQX3ContactEndpoint& endpoint, bool prefered, bool addressEditable);
     void didchangedValueInField() override;
     void setupMessagingButtons();
     void setAction(VQX3HoverButton* button, const QString& normal, const QString& hover, const QString& title,

@@ -98,6 +98,15 @@ VQX3DebugWindowController::VQX3DebugWindowController(QWidget* parent) : QWidget(
         m_webAddressInput->setEnabled(false);
     }
 
+    connectControls();
+    resize(800, 600);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    updateHistoryButtons();
+}
+
+void VQX3DebugWindowController::connectControls() {
     connect(m_webAddressInput, &QLineEdit::returnPressed, this, [this] { loadWebPage(); });
     connect(m_backButton, &QPushButton::clicked, this, [this] { goBack(); });
     connect(m_forwardButton, &QPushButton::clicked, this, [this] { goForward(); });
@@ -117,12 +126,6 @@ VQX3DebugWindowController::VQX3DebugWindowController(QWidget* parent) : QWidget(
         };
         m_webView->urlChanged = [this](const QUrl&) { updateHistoryButtons(); };
     }
-
-    resize(800, 600);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
-    updateHistoryButtons();
 }
 
 VQX3DebugWindowController::~VQX3DebugWindowController() {

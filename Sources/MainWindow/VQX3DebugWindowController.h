@@ -58,6 +58,8 @@ public:
     QUrl currentURL() const;
 
 private:
+    // The controls' targets and the page's load reports.
+    void connectControls();
     void updateHistoryButtons();
     void showCurrentAddress();
     QLabel* m_webAddressLabel = nullptr;

@@ -28,10 +28,18 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+VQX3FullModeMainWindowController::VQX3FullModeMainWindowController(QString windowNibName, QString bottomBarNibName,
+                                                                   QString userDashboardNibName)
+    : VQX3MainWindowController(std::move(windowNibName), std::move(bottomBarNibName), std::move(userDashboardNibName)),
+      m_dialPad(std::make_unique<VQX3FullModeDialPad>(*this)),
+      m_stagingArea(std::make_unique<VQX3FullModeStagingArea>(*this)) {}
+
+VQX3FullModeMainWindowController::~VQX3FullModeMainWindowController() = default;
+
 void VQX3FullModeMainWindowController::compose() {
     VQX3MainWindowController::compose();
     installKeyHandler();
-    if (auto* button = dialPadButton()) {
+    if (auto* button = m_dialPad->dialPadButton()) {
         const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
         QObject::connect(button, &QAbstractButton::clicked, button, [weak] {
             if (auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock())) {
@@ -89,7 +97,7 @@ void VQX3FullModeMainWindowController::imTabClicked() {
         search->clear();
     }
     switchToIM();
-    updateCallLogBadge();
+    callLogs().updateCallLogBadge();
 }
 
 void VQX3FullModeMainWindowController::toCompactMode() {
@@ -119,10 +127,10 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
         bringAppToFront();
         m_stagedURLs.append(url);
         m_stagedNumbers.append(number);
-        if (isConferenceStagingAreaVisible()) {
-            addNumberFromURL(url);
+        if (m_stagingArea->isConferenceStagingAreaVisible()) {
+            m_stagingArea->addNumberFromURL(url);
         } else {
-            toggleConferenceStagingArea(false, {}, url);
+            m_stagingArea->toggleConferenceStagingArea(false, {}, url);
         }
         return;
     }
@@ -192,309 +200,12 @@ std::shared_ptr<VQX3CallSessionManager> VQX3FullModeMainWindowController::stagin
     return container ? container->component<VQX3CallSessionManager>() : nullptr;
 }
 
-void VQX3FullModeMainWindowController::makeStagingArea() {
-    auto* bar = bottomBarViewController();
-    QWidget* container = bar->stagingArea();
-    m_stagingAreaViewController = new VQX3StagingAreaViewController;
-    m_stagingAreaViewController->setDelegate(this);
-    m_stagingAreaViewController->setContactsManager(contactsManager());
-    m_stagingAreaViewController->hide();
-    auto* layout = new QVBoxLayout(container);
-    layout->setContentsMargins(0, 1, 0, 0); // the 1-point spacer above the staging view
-    layout->setSpacing(0);
-    auto* fade = new QGraphicsOpacityEffect(container);
-    // Drawn plainly while fully opaque, so that the items inside may fade by
-    // themselves (effects do not nest).
-    QObject::connect(fade, &QGraphicsOpacityEffect::opacityChanged, fade,
-                     [fade](qreal opacity) { fade->setEnabled(opacity < 1.0); });
-    container->setGraphicsEffect(fade);
-    stagingAreaOpacity()->setOpacity(0.0);
-    setStagingAreaHeight(0);
-}
-
-QGraphicsOpacityEffect* VQX3FullModeMainWindowController::stagingAreaOpacity() const {
-    auto* bar = bottomBarViewController();
-    return bar ? qobject_cast<QGraphicsOpacityEffect*>(bar->stagingArea()->graphicsEffect()) : nullptr;
-}
-
-void VQX3FullModeMainWindowController::setStagingAreaHeight(int height) {
-    QWidget* container = bottomBarViewController()->stagingArea();
-    container->setFixedHeight(height);
-    container->setVisible(height > 0 || (stagingAreaOpacity() && stagingAreaOpacity()->opacity() > 0.0));
-}
-
-int VQX3FullModeMainWindowController::stagingAreaViewHeight() const {
-    return m_stagingAreaViewController ? m_stagingAreaViewController->height() : 0;
-}
-
-bool VQX3FullModeMainWindowController::isStagingAreaAnimating() const {
-    return m_stagingAreaAnimation && m_stagingAreaAnimation->state() == QAbstractAnimation::Running;
-}
-
-bool VQX3FullModeMainWindowController::isConferenceStagingAreaVisible() const {
-    return m_stagingAreaViewController && bottomBarViewController() &&
-           bottomBarViewController()->isStagingAreaVisible();
-}
-
-void VQX3FullModeMainWindowController::toggleConferenceStagingArea(bool drag, const QVariantList& contacts,
-                                                                   const QUrl& url, bool clearingFirst) {
-    auto* bar = bottomBarViewController();
-    if (!bar || (isStagingAreaAnimating() && !clearingFirst)) {
-        return;
-    }
-    if (!m_stagingAreaViewController) {
-        makeStagingArea();
-    }
-    if (clearingFirst) {
-        m_stagingAreaViewController->clearStagingArea();
-    }
-    m_stagingAreaViewController->setupStagingAreaVisibilityForMode();
-    const VQX3StagingAreaState state = bar->state();
-    const bool group = VQX3StagingAreaStateIsGroup(state);
-    if (auto* button = bar->startConversationButton()) {
-        button->setEnabled(!group);
-    }
-    if (clearingFirst || !bar->isStagingAreaVisible()) {
-        openStagingArea(drag, contacts, url);
-    } else if (group) {
-        auto* animation = new QVariantAnimation;
-        animation->setStartValue(bar->stagingArea()->height());
-        animation->setEndValue(stagingAreaHeightForState(state));
-        QObject::connect(animation, &QVariantAnimation::valueChanged, bar,
-                         [this](const QVariant& value) { setStagingAreaHeight(value.toInt()); });
-        auto* animationGroup = new QParallelAnimationGroup;
-        animationGroup->addAnimation(animation);
-        m_stagingAreaAnimation = animationGroup;
-        animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
-    } else if (!drag) {
-        hideStagingArea();
-    }
-}
-
-void VQX3FullModeMainWindowController::stopStagingAreaAnimation() {
-    // A new animation of the container's alpha would stop the running one half-way and
-    // its completion would never run: the running one is stopped here instead, and the
-    // data container pinned for an interrupted opening is released.
-    if (!isStagingAreaAnimating()) {
-        return;
-    }
-    m_stagingAreaAnimation->stop();
-    if (m_stagingAreaOpening) {
-        m_stagingAreaOpening = false;
-        if (auto* main = clientMainViewController()) {
-            main->unlockDataContainerHeight();
-        }
-    }
-}
-
-void VQX3FullModeMainWindowController::openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url) {
-    VQX3Log::info("[%@] Opening conference staging area", ClassName);
-    auto* bar = bottomBarViewController();
-    stopStagingAreaAnimation();
-    if (auto* main = clientMainViewController()) {
-        main->lockDataContainerHeight();
-    }
-    m_stagingAreaOpening = true;
-    auto* height = new QVariantAnimation;
-    height->setStartValue(bar->stagingArea()->isVisible() ? bar->stagingArea()->height() : 0);
-    height->setEndValue(stagingAreaHeightForState(bar->state()));
-    QObject::connect(height, &QVariantAnimation::valueChanged, bar,
-                     [this](const QVariant& value) { setStagingAreaHeight(value.toInt()); });
-    auto* alpha = new QPropertyAnimation(stagingAreaOpacity(), "opacity");
-    alpha->setEndValue(1.0);
-    auto* animationGroup = new QParallelAnimationGroup;
-    animationGroup->addAnimation(height);
-    animationGroup->addAnimation(alpha);
-    bar->stagingArea()->show();
-    const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
-    QObject::connect(animationGroup, &QAbstractAnimation::finished, bar, [weak, drag, contacts, url] {
-        auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock());
-        if (!strong || !strong->m_stagingAreaViewController) {
-            return;
-        }
-        auto* bottomBar = strong->bottomBarViewController();
-        strong->m_stagingAreaOpening = false;
-        if (auto* main = strong->clientMainViewController()) {
-            main->unlockDataContainerHeight();
-        }
-        VQX3StagingAreaViewController* staging = strong->m_stagingAreaViewController;
-        bottomBar->stagingArea()->layout()->addWidget(staging);
-        staging->show();
-        if (auto* button = bottomBar->startConversationButton()) {
-            button->setState(true);
-            button->updateTitleAndImage();
-        }
-        // A drag carries on by itself in the platform's drag loop: no event is replayed.
-        (void)drag;
-        if (!url.isEmpty()) {
-            strong->addNumberFromURL(url);
-        } else {
-            staging->addParticipantsToStagingArea(contacts);
-        }
-    });
-    m_stagingAreaAnimation = animationGroup;
-    animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void VQX3FullModeMainWindowController::addNumberFromURL(const QUrl& url) {
-    if (m_stagingAreaViewController->addParticipantToStagingAreaFromURL(url) ==
-        VQX3StagingAreaViewController::Invalid) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-            QString(),
-            VQX3LocalizedString("VQX3MainWindowController.FailedToAddNumberFromURL",
-                                "Could not add number to staging area, because URL is invalid."),
-            VQX3MainWindowIdentifier);
-    }
-}
-
-void VQX3FullModeMainWindowController::hideStagingArea() {
-    auto* bar = bottomBarViewController();
-    if (!bar || !m_stagingAreaViewController) {
-        return;
-    }
-    VQX3Log::info("[%@] Closing conference staging area", ClassName);
-    stopStagingAreaAnimation();
-    auto* alpha = new QPropertyAnimation(stagingAreaOpacity(), "opacity");
-    alpha->setEndValue(0.0);
-    auto* animationGroup = new QParallelAnimationGroup;
-    animationGroup->addAnimation(alpha);
-    const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
-    QObject::connect(animationGroup, &QAbstractAnimation::finished, bar, [weak] {
-        auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock());
-        if (!strong || !strong->m_stagingAreaViewController) {
-            return;
-        }
-        auto* bottomBar = strong->bottomBarViewController();
-        VQX3StagingAreaViewController* staging = strong->m_stagingAreaViewController;
-        const float shrink = static_cast<float>(staging->height() + 1);
-        bottomBar->stagingArea()->layout()->removeWidget(staging);
-        staging->hide(); // kept for the next opening
-        strong->setStagingAreaHeight(0);
-        if (QWidget* window = strong->mainWindow()) {
-            // The top edge stays where it is; the window loses the staging area's height.
-            QRect frame = window->geometry();
-            frame.setHeight(frame.height() - static_cast<int>(shrink));
-            window->setGeometry(frame);
-        }
-        if (auto* button = bottomBar->startConversationButton()) {
-            button->setState(false);
-            button->updateTitleAndImage();
-            button->setEnabled(true);
-        }
-        bottomBar->resetStateToDefault();
-    });
-    m_stagingAreaAnimation = animationGroup;
-    animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-VQX3StagingAreaState VQX3FullModeMainWindowController::stagingAreaState() const {
-    return bottomBarViewController() ? bottomBarViewController()->state() : VQX3StagingAreaState::Default;
-}
-
-QVariant VQX3FullModeMainWindowController::selectedContactsGroup() const {
-    return bottomBarViewController() ? bottomBarViewController()->selectedContactsGroup() : QVariant();
-}
-
-void VQX3FullModeMainWindowController::clearSelectedGroup() {
-    if (auto* bar = bottomBarViewController()) {
-        bar->clearSelectedGroup();
-    }
-}
-
-void VQX3FullModeMainWindowController::startAudioConferenceWithNumbers(const QStringList& numbers) {
-    if (numbers.isEmpty()) {
-        return;
-    }
-    if (auto manager = stagingCallSessionManager()) {
-        if (numbers.size() == 1) {
-            manager->startCallWithNumber(numbers.first());
-        } else {
-            manager->startConferenceWithNumbers(numbers);
-        }
-    }
-    VQX3Analytics::reportCallOrigination(1);
-    toggleConferenceStagingArea();
-}
-
-void VQX3FullModeMainWindowController::startVideoConferenceWithNumbers(const QStringList& numbers) {
-    if (numbers.isEmpty()) {
-        return;
-    }
-    if (auto manager = stagingCallSessionManager()) {
-        if (numbers.size() == 1) {
-            manager->startVideoCallWithNumber(numbers.first());
-        } else {
-            manager->startVideoConferenceWithNumbers(numbers);
-        }
-    }
-    VQX3Analytics::reportCallOrigination(1);
-    toggleConferenceStagingArea();
-}
-
 // --- Dial pad ----------------------------------------------------------------------------
 
 void VQX3FullModeMainWindowController::toggleMainWindowDialPadWithString(const QString& string) {
-    VQX3Log::info("[%@] toggle dial pad", ClassName);
-    if (m_isDialPadOpened && m_dialPadWindowController) {
-        m_dialPadWindowController->hideDialPad();
-        return;
-    }
-    if (!m_dialPadWindowController) {
-        m_dialPadWindowController = sharedDialPadWindowController(mainWindow());
-    }
-    if (QWidget* window = mainWindow()) {
-        window->raise();
-    }
-    QWidget* anchor = dialPadButton();
-    if (!anchor) {
-        anchor = mainWindow();
-    }
-    m_dialPadWindowController->showDialPadWindowOfType(1, 0, anchor, anchor ? anchor->rect() : QRect(), this);
-    if (VQX3DialPadHelper::isProperDialPadDigit(string)) {
-        dialPadDidSelectDialButton(VQX3DialPadHelper::buttonTypeForString(string));
-        m_dialPadWindowController->setDialPadText(string);
-    }
-}
-
-QAbstractButton* VQX3FullModeMainWindowController::dialPadButton() const {
-    QWidget* dialBar = dialBarViewController();
-    return dialBar ? dialBar->findChild<QAbstractButton*>(VQX3AutomationDialBarDialPadButtonIdentifier) : nullptr;
-}
-
-void VQX3FullModeMainWindowController::dialPadDidSelectDialButton(int buttonType) {
-    if (VQX3DialPadHelper::stringForDialButtonType(buttonType).isNull()) {
-        return; // no key: no tone
-    }
-    auto manager = stagingCallSessionManager();
-    if (auto call = manager ? manager->findActiveCallForDTFMTone() : nullptr) {
-        call->media().sendDTMF(static_cast<KXDTMFTone>(VQX3DialPadHelper::dtmfToneForButtonType(buttonType)));
-    }
-}
-
-void VQX3FullModeMainWindowController::audioCallWithNumber(const QString& number) {
-    setDialPadButtonState(false);
-    if (m_dialPadWindowController) {
-        m_dialPadWindowController->hideDialPad();
-    }
-    if (auto manager = stagingCallSessionManager()) {
-        manager->startCallWithNumber(number);
-    }
-    VQX3Analytics::reportCallOrigination(0);
+    m_dialPad->toggleMainWindowDialPadWithString(string);
 }
 
 void VQX3FullModeMainWindowController::setMainWindowDialPadVisible(bool visible) {
-    const bool shown = m_isDialPadOpened && m_dialPadWindowController;
-    if (visible != shown) {
-        toggleMainWindowDialPadWithString(QString());
-    }
-}
-
-void VQX3FullModeMainWindowController::dialPadDidShow() {
-    m_isDialPadOpened = true;
-    setDialPadButtonState(true);
-}
-
-void VQX3FullModeMainWindowController::dialPadDidHide() {
-    setDialPadButtonState(false);
-    m_isDialPadOpened = false;
+    m_dialPad->setMainWindowDialPadVisible(visible);
 }

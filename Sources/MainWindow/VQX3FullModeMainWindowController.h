@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Sources/MainWindow/VQX3MainWindowController.h"
-#include "Sources/MainWindow/VQX3DialPadWindowController.h"
-#include "Sources/MainWindow/VQX3StagingAreaViewController.h"
+#include "Sources/MainWindow/VQX3FullModeDialPad.h"
+#include "Sources/MainWindow/VQX3FullModeStagingArea.h"
 #include "Sources/MainWindow/VQX3ContactDetailsControllerSource.h"
 #include "Sources/MainWindow/VQX3ContactDetailsToolbarViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
@@ -22,13 +22,12 @@ class QGraphicsOpacityEffect;
 // accounts): contacts, favourites, messaging, the dial bar, the status bar and the
 // call links that go to the conference staging area.
 class VQX3FullModeMainWindowController : public VQX3MainWindowController,
-                                         public VQX3StagingAreaViewControllerDelegate,
-                                         public VQX3DialPadWindowDelegate,
                                          public VQX3ContactDetailsToolbarViewControllerDelegate,
                                          public VQX3ContactDetailsViewControllerDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3FullModeMainWindowController");
-    using VQX3MainWindowController::VQX3MainWindowController;
+    VQX3FullModeMainWindowController(QString windowNibName, QString bottomBarNibName, QString userDashboardNibName);
+    ~VQX3FullModeMainWindowController() override;
 
     QString className() const override { return ClassName; }
     // Also wires the dial bar's keypad button to the dial pad.
@@ -88,57 +87,18 @@ public:
     static void resetTelephoneServicesQuestion();
 
     // --- Conference staging area ---------------------------------------------------------
-    // Opens the staging area's container above the bottom bar (animated), resizes it
-    // for contact-group modes or closes it; requests during an animation are dropped
-    // unless they clear the area.
-    void toggleConferenceStagingArea(bool drag, const QVariantList& contacts, const QUrl& url, bool clearingFirst);
-    void toggleConferenceStagingArea(bool drag, const QVariantList& contacts, const QUrl& url) {
-        toggleConferenceStagingArea(drag, contacts, url, false);
-    }
-    void toggleConferenceStagingArea() { toggleConferenceStagingArea(false, {}, QUrl(), false); }
+    // The conference staging area above the bottom bar.
+    VQX3FullModeStagingArea& stagingArea() const { return *m_stagingArea; }
     void showConferenceStagingAreaWithDrag(bool drag, const QVariantList& contacts, bool clear) override {
-        toggleConferenceStagingArea(drag, contacts, QUrl(), clear);
+        m_stagingArea->toggleConferenceStagingArea(drag, contacts, QUrl(), clear);
     }
-    bool isConferenceStagingAreaVisible() const;
-    VQX3StagingAreaViewController* stagingAreaViewController() const { return m_stagingAreaViewController; }
-    // The container's height when open in a bottom-bar state: 172 while a group is
-    // made, else 140.
-    static int stagingAreaHeightForState(VQX3StagingAreaState state) {
-        return state == VQX3StagingAreaState::NewContactGroup ? 172 : 140;
-    }
-    int stagingAreaViewHeight() const;
-    bool isStagingAreaAnimating() const;
-
-    void hideStagingArea() override;
-    VQX3StagingAreaState stagingAreaState() const override;
-    QVariant selectedContactsGroup() const override;
-    void clearSelectedGroup() override;
-    void startAudioConferenceWithNumbers(const QStringList& numbers) override;
-    void startVideoConferenceWithNumbers(const QStringList& numbers) override;
     // --- Dial pad ------------------------------------------------------------------------
     // Closes an open dial pad; otherwise opens it next to the dial bar's keypad button
     // and plays a dial-pad key given as the string.
     void toggleMainWindowDialPadWithString(const QString& string) override;
     void setMainWindowDialPadVisible(bool visible) override;
-    bool isDialPadOpened() const { return m_isDialPadOpened; }
-    VQX3DialPadWindowController* dialPadWindowController() const { return m_dialPadWindowController; }
-    // A key sends its tone into the active call that takes tones.
-    void dialPadDidSelectDialButton(int buttonType) override;
-    void audioCallWithNumber(const QString& number) override;
-    void dialPadDidShow() override;
-    void dialPadDidHide() override;
-    void videoCallWithNumber(const QString& number) override;
-    // Opens the transfer pad for a call next to the dial bar (closes an open pad).
-    // The main window's pad bound to a call: in the transfer mode (its Transfer moves the
-    // call to the typed number) or the during-call mode (its Add to call dials the number
-    // into the call). Asked while the pad is open, it closes the pad.
-    void showTransferDialPad(qint64 callId, int mode = VQX3DialPadWindowController::TransferMode);
-    // Opens or closes the dial pad to match the wanted state of the keypad button.
-    void setDialPadVisibleState(bool visible);
-    void addPeer(const QString& number) override;
-    void addPeerToCallWithId(const QString& number, qint64 callId) override;
-    // A conference is never transferred.
-    void transferCallWithNumberToCallWithId(const QString& number, qint64 callId) override;
+    // The main window's dial pad: at the dial bar, or the transfer pad of a call.
+    VQX3FullModeDialPad& dialPad() const { return *m_dialPad; }
     // Keys that reach the main window: with a call that takes tones they open the dial
     // pad (and play the key); otherwise F3 goes to the search field and Return stages
     // the selected contacts. Nothing while the conference passcode popover is shown.
@@ -207,6 +167,8 @@ public:
     }
 
 private:
+    friend class VQX3FullModeDialPad;
+    friend class VQX3FullModeStagingArea;
     void subscribeToMessagingNotifications();
     // Makes a contacts list the navigation root and the current content.
     void showContactsList(bool favorites);
@@ -221,23 +183,11 @@ private:
     QPointer<QWidget> m_favoritesContactsListViewController;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
     void showContent(const QString& className, VQX3DashboardTab dashboardTab, VQX3ToggleButton* tab);
-    void makeStagingArea();
-    void openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url);
-    void addNumberFromURL(const QUrl& url);
-    void setStagingAreaHeight(int height);
-    QGraphicsOpacityEffect* stagingAreaOpacity() const;
-    QPointer<VQX3StagingAreaViewController> m_stagingAreaViewController;
-    QPointer<QAbstractAnimation> m_stagingAreaAnimation;
     std::shared_ptr<VQX3CallSessionManager> stagingCallSessionManager() const;
     std::weak_ptr<VQX3CallSessionManager> m_callSessionManager;
-    QPointer<VQX3DialPadWindowController> m_dialPadWindowController;
-    bool m_isDialPadOpened = false;
-    bool m_stagingAreaOpening = false;
-    void stopStagingAreaAnimation();
-    // The dial bar's keypad button, when the dial bar has one.
-    QAbstractButton* dialPadButton() const;
+    std::unique_ptr<VQX3FullModeDialPad> m_dialPad;
+    std::unique_ptr<VQX3FullModeStagingArea> m_stagingArea;
     void installKeyHandler();
-    void setDialPadButtonState(bool on);
     // The contacts selected in the Contacts list, as staging-area participants.
     QVariantList selectedContactsForStaging() const;
     QList<QUrl> m_stagedURLs;

@@ -151,7 +151,7 @@ void VQX3FullModeMainWindowController::favoritesTabClicked() {
     default:
         break;
     }
-    updateCallLogBadge();
+    callLogs().updateCallLogBadge();
 }
 
 void VQX3FullModeMainWindowController::contactsTabClicked() {
@@ -167,12 +167,12 @@ void VQX3FullModeMainWindowController::contactsTabClicked() {
         ((mode == Mode::ViewContact || mode == Mode::SavableSearchResult || mode == Mode::AddableDirectoryContact) &&
          opened);
     if (mode < Mode::ViewContact || mode > Mode::NoDetails) {
-        updateCallLogBadge();
+        callLogs().updateCallLogBadge();
         return;
     }
     if (!reopens) {
         switchToContactsWithSearchFocus(false);
-        updateCallLogBadge();
+        callLogs().updateCallLogBadge();
         return;
     }
     showContactsList(false);
@@ -190,7 +190,7 @@ void VQX3FullModeMainWindowController::contactsTabClicked() {
         switchToContactDetails(opened, Mode::SavableSearchResult);
         break;
     }
-    updateCallLogBadge();
+    callLogs().updateCallLogBadge();
 }
 
 // --- The details pane --------------------------------------------------------------------

@@ -51,89 +51,6 @@ void VQX3FullModeMainWindowController::installKeyHandler() {
     }
 }
 
-void VQX3FullModeMainWindowController::setDialPadButtonState(bool on) {
-    if (auto* button = dialPadButton()) {
-        if (button->isCheckable()) {
-            button->setChecked(on);
-        } else {
-            button->setDown(on);
-        }
-    }
-}
-
-void VQX3FullModeMainWindowController::setDialPadVisibleState(bool visible) {
-    auto* button = dialPadButton();
-    const bool shown = button && (button->isCheckable() ? button->isChecked() : button->isDown());
-    if (!button || shown == visible) {
-        return;
-    }
-    setDialPadButtonState(visible);
-    toggleMainWindowDialPadWithString(QString());
-}
-
-void VQX3FullModeMainWindowController::showTransferDialPad(qint64 callId, int mode) {
-    switchToContactsWithSearchFocus(false);
-    setDialPadButtonState(true);
-    if (m_isDialPadOpened && m_dialPadWindowController) {
-        m_dialPadWindowController->hideDialPad();
-        setDialPadButtonState(false);
-        return;
-    }
-    if (!m_dialPadWindowController) {
-        m_dialPadWindowController = sharedDialPadWindowController(mainWindow());
-    }
-    QWidget* anchor = dialBarContainer();
-    QAbstractButton* keypad = dialPadButton();
-    const QRect bounds = keypad && anchor ? QRect(keypad->mapTo(anchor, QPoint(0, 0)), keypad->size())
-                                          : (anchor ? anchor->rect() : QRect());
-    m_dialPadWindowController->showDialPadWindowOfType(VQX3DialPadWindowController::MainWindowType, mode,
-                                                       anchor ? anchor : mainWindow(), bounds, this);
-    m_dialPadWindowController->setBoundCallId(callId);
-}
-
-void VQX3FullModeMainWindowController::videoCallWithNumber(const QString& number) {
-    setDialPadButtonState(false);
-    if (m_dialPadWindowController) {
-        m_dialPadWindowController->hideDialPad();
-    }
-    if (auto manager = stagingCallSessionManager()) {
-        manager->startVideoCallWithNumber(number);
-    }
-    VQX3Analytics::reportCallOrigination(0);
-}
-
-void VQX3FullModeMainWindowController::addPeer(const QString& number) {
-    VQX3Log::info("[%@] add Peer", ClassName);
-    auto manager = stagingCallSessionManager();
-    if (auto call = manager ? manager->findActiveCall() : nullptr) {
-        call->transfers().addParticipantToConference(number);
-    }
-}
-
-void VQX3FullModeMainWindowController::addPeerToCallWithId(const QString& number, qint64 callId) {
-    if (auto manager = stagingCallSessionManager()) {
-        if (auto call = manager->callSessionWithID(callId)) {
-            call->transfers().addParticipantToConference(number);
-        }
-    }
-    VQX3Log::info("[%@] add Peer", ClassName);
-}
-
-void VQX3FullModeMainWindowController::transferCallWithNumberToCallWithId(const QString& number, qint64 callId) {
-    setDialPadButtonState(false);
-    auto manager = stagingCallSessionManager();
-    const std::weak_ptr<VQX3CallSession> weak = manager ? manager->callSessionWithID(callId) : nullptr;
-    auto call = weak.lock();
-    if (!call) {
-        return;
-    }
-    if (call->isConference()) {
-        VQX3Log::error("[%@] transferCallWithNumber - Attempt to transfer conference", ClassName);
-        return;
-    }
-    call->transfers().transferToExtension(number);
-}
-
 QVariantList VQX3FullModeMainWindowController::selectedContactsForStaging() const {
     QVariantList selected;
     auto manager = contactsManager();
@@ -175,7 +92,7 @@ bool VQX3FullModeMainWindowController::keyDown(const QKeyEvent& event) {
     const QString typed = event.text();
     if (manager && manager->findActiveCallForDTFMTone() && !typed.isEmpty() && typed.at(0).isPrint() &&
         !typed.at(0).isSpace()) {
-        if (dialPadButton()) {
+        if (m_dialPad->dialPadButton()) {
             toggleMainWindowDialPadWithString(typed);
         }
         return true;
@@ -191,10 +108,10 @@ bool VQX3FullModeMainWindowController::keyDown(const QKeyEvent& event) {
     if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
         const QVariantList contacts = selectedContactsForStaging();
         if (!contacts.isEmpty()) {
-            if (isConferenceStagingAreaVisible()) {
-                m_stagingAreaViewController->addParticipantsToStagingArea(contacts);
+            if (m_stagingArea->isConferenceStagingAreaVisible()) {
+                m_stagingArea->m_stagingAreaViewController->addParticipantsToStagingArea(contacts);
             } else {
-                toggleConferenceStagingArea(true, contacts, QUrl());
+                m_stagingArea->toggleConferenceStagingArea(true, contacts, QUrl());
             }
         }
         return true;

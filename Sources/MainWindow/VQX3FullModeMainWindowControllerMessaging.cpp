@@ -41,7 +41,7 @@ bool VQX3FullModeMainWindowController::showCallForwardingPopupWithTitle(
 void VQX3FullModeMainWindowController::switchToMessagingTab() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("switchToMessagingTab"));
     switchToIM();
-    updateCallLogBadge();
+    callLogs().updateCallLogBadge();
 }
 
 void VQX3FullModeMainWindowController::didStartSearch() {

@@ -52,7 +52,7 @@ void VQX3LimitedModeMainWindowController::joinMeetingTabClicked() {
                   QStringLiteral("tab bar"));
     cancelDialBarSearch();
     switchToJoinMeeting();
-    updateCallLogBadge();
+    callLogs().updateCallLogBadge();
 }
 
 void VQX3LimitedModeMainWindowController::toCompactMode() {

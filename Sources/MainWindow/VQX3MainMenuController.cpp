@@ -50,51 +50,27 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
     m_appHelpMainMenuItem =
         addMenu(VQX3AutomationMainMenuAppHelpMainMenuItemIdentifier, "VQX3MainMenuHelpItemTitle", "Help");
 
+    fillAppMenu();
+    fillEditMenu();
+    fillWindowMenu();
     using C = VQX3MainMenuController;
-    addItem(m_appMainMenuItem, QStringLiteral("aboutMenuItem"), "VQX3MainMenuAboutAppItemTitle", "About Vornu Lorimel");
-    m_appMainMenuItem->addSeparator();
-    m_preferencesMenuItem =
-        addItem(m_appMainMenuItem, QStringLiteral("preferencesMenuItem"), "VQX3MainMenuPreferencesItemTitle",
-                "Preferences\u2026", &C::preferencesMenuItemSelected);
-    m_preferencesMenuItem->setShortcut(QKeySequence::Preferences);
-    addItem(m_appMainMenuItem, QStringLiteral("sendLogsMenuItem"), "VQX3MainMenuSendLogsItemTitle", "Send Logs",
-            &C::sendLogs);
-    m_checkForUpdate =
-        m_appMainMenuItem->addAction(VQX3LocalizedString("VQX3MainMenuCheckForUpdates", "Check for Updates\u2026"));
-    m_checkForUpdate->setObjectName(VQX3AutomationMainMenuCheckForUpdateIdentifier);
-    connect(m_checkForUpdate, &QAction::triggered, this, [this] { checkForUpdates(); });
-    m_appMainMenuItem->addSeparator();
-    addItem(m_appMainMenuItem, QStringLiteral("hideAppMenuItem"), "VQX3MainMenuHideAppItemTitle", "Hide Vornu Lorimel",
-            &C::closeMainWindow);
-    addItem(m_appMainMenuItem, QStringLiteral("showAllMenuItem"), "VQX3MainMenuShowAllItemTitle", "Show All");
-    m_appMainMenuItem->addSeparator();
-    QAction* quit = addItem(m_appMainMenuItem, QStringLiteral("quitAppMenuItem"), "VQX3MainMenuQuitAppItemTitle",
-                            "Quit Vornu Lorimel");
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, [] {
-        if (auto windows = menuWindowManager()) {
-            windows->requestShutdown();
-        }
-    });
+    addItem(m_appHelpMainMenuItem, QStringLiteral("showTutorialMenuItem"), "VQX3MainMenuShowTutorialItemTitle",
+            "Show Tutorial", &C::showTutorial);
+    addItem(m_appHelpMainMenuItem, QStringLiteral("appHelpMenuItem"), "VQX3MainMenuAppHelpItemTitle",
+            "Vornu Lorimel Help");
+    m_separatorBeforeTovrelItem = m_appHelpMainMenuItem->addSeparator();
+    m_separatorBeforeTovrelItem->setObjectName(VQX3AutomationMainMenuSeparatorBeforeTovrelItemIdentifier);
 
-    addItem(m_editMainMenuItem, QStringLiteral("undoMenuItem"), "VQX3MainMenuUndoItemTitle", "Undo")
-        ->setShortcut(QKeySequence::Undo);
-    addItem(m_editMainMenuItem, QStringLiteral("redoMenuItem"), "VQX3MainMenuRedoItemTitle", "Redo")
-        ->setShortcut(QKeySequence::Redo);
-    m_editMainMenuItem->addSeparator();
-    addItem(m_editMainMenuItem, QStringLiteral("cutMenuItem"), "VQX3MainMenuCutItemTitle", "Cut")
-        ->setShortcut(QKeySequence::Cut);
-    addItem(m_editMainMenuItem, QStringLiteral("menuItemCopy"), "VQX3MainMenuCopyItemTitle", "Copy")
-        ->setShortcut(QKeySequence::Copy);
-    addItem(m_editMainMenuItem, QStringLiteral("pasteMenuItem"), "VQX3MainMenuPasteItemTitle", "Paste")
-        ->setShortcut(QKeySequence::Paste);
-    addItem(m_editMainMenuItem, QStringLiteral("deleteMenuItem"), "VQX3MainMenuDeleteItemTitle", "Delete");
-    addItem(m_editMainMenuItem, QStringLiteral("selectAllMenuItem"), "VQX3MainMenuSelectAllItemTitle", "Select All")
-        ->setShortcut(QKeySequence::SelectAll);
-    addItem(m_editMainMenuItem, QStringLiteral("findMenuItem"), "VQX3MainMenuFindItemTitle", "Find",
-            &C::switchToSearchContacts)
-        ->setShortcut(QKeySequence::Find);
+    connect(m_appMainMenuItem, &QMenu::aboutToShow, this, [this] { validateAll(); });
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name :
+         {ClientReceivedNewConfiguration, VQX3CloudManagerDidChangeConnectionStatusNotification}) {
+        m_observers.push_back(center.addObserver(name, [this](const Notification&) { setupMenuItemsVisibility(); }));
+    }
+}
 
+void VQX3MainMenuController::fillWindowMenu() {
+    using C = VQX3MainMenuController;
     addItem(m_windowMainMenuItem, QStringLiteral("closeMenuItem"), "VQX3MainMenuCloseItemTitle", "Close",
             &C::closeMainWindow)
         ->setShortcut(QKeySequence::Close);
@@ -123,20 +99,56 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
     addItem(m_windowMainMenuItem, QStringLiteral("fullScreenMenuItem"), "VQX3MainMenuFullScreenItemTitle",
             "Enter Full Screen", &C::enterFullScreen)
         ->setShortcut(QKeySequence::FullScreen);
+}
 
-    addItem(m_appHelpMainMenuItem, QStringLiteral("showTutorialMenuItem"), "VQX3MainMenuShowTutorialItemTitle",
-            "Show Tutorial", &C::showTutorial);
-    addItem(m_appHelpMainMenuItem, QStringLiteral("appHelpMenuItem"), "VQX3MainMenuAppHelpItemTitle",
-            "Vornu Lorimel Help");
-    m_separatorBeforeTovrelItem = m_appHelpMainMenuItem->addSeparator();
-    m_separatorBeforeTovrelItem->setObjectName(VQX3AutomationMainMenuSeparatorBeforeTovrelItemIdentifier);
+void VQX3MainMenuController::fillEditMenu() {
+    using C = VQX3MainMenuController;
+    addItem(m_editMainMenuItem, QStringLiteral("undoMenuItem"), "VQX3MainMenuUndoItemTitle", "Undo")
+        ->setShortcut(QKeySequence::Undo);
+    addItem(m_editMainMenuItem, QStringLiteral("redoMenuItem"), "VQX3MainMenuRedoItemTitle", "Redo")
+        ->setShortcut(QKeySequence::Redo);
+    m_editMainMenuItem->addSeparator();
+    addItem(m_editMainMenuItem, QStringLiteral("cutMenuItem"), "VQX3MainMenuCutItemTitle", "Cut")
+        ->setShortcut(QKeySequence::Cut);
+    addItem(m_editMainMenuItem, QStringLiteral("menuItemCopy"), "VQX3MainMenuCopyItemTitle", "Copy")
+        ->setShortcut(QKeySequence::Copy);
+    addItem(m_editMainMenuItem, QStringLiteral("pasteMenuItem"), "VQX3MainMenuPasteItemTitle", "Paste")
+        ->setShortcut(QKeySequence::Paste);
+    addItem(m_editMainMenuItem, QStringLiteral("deleteMenuItem"), "VQX3MainMenuDeleteItemTitle", "Delete");
+    addItem(m_editMainMenuItem, QStringLiteral("selectAllMenuItem"), "VQX3MainMenuSelectAllItemTitle", "Select All")
+        ->setShortcut(QKeySequence::SelectAll);
+    addItem(m_editMainMenuItem, QStringLiteral("findMenuItem"), "VQX3MainMenuFindItemTitle", "Find",
+            &C::switchToSearchContacts)
+        ->setShortcut(QKeySequence::Find);
+}
 
-    connect(m_appMainMenuItem, &QMenu::aboutToShow, this, [this] { validateAll(); });
-    auto& center = NotificationCenter::defaultCenter();
-    for (const QString& name :
-         {ClientReceivedNewConfiguration, VQX3CloudManagerDidChangeConnectionStatusNotification}) {
-        m_observers.push_back(center.addObserver(name, [this](const Notification&) { setupMenuItemsVisibility(); }));
-    }
+void VQX3MainMenuController::fillAppMenu() {
+    using C = VQX3MainMenuController;
+    addItem(m_appMainMenuItem, QStringLiteral("aboutMenuItem"), "VQX3MainMenuAboutAppItemTitle", "About Vornu Lorimel");
+    m_appMainMenuItem->addSeparator();
+    m_preferencesMenuItem =
+        addItem(m_appMainMenuItem, QStringLiteral("preferencesMenuItem"), "VQX3MainMenuPreferencesItemTitle",
+                "Preferences\u2026", &C::preferencesMenuItemSelected);
+    m_preferencesMenuItem->setShortcut(QKeySequence::Preferences);
+    addItem(m_appMainMenuItem, QStringLiteral("sendLogsMenuItem"), "VQX3MainMenuSendLogsItemTitle", "Send Logs",
+            &C::sendLogs);
+    m_checkForUpdate =
+        m_appMainMenuItem->addAction(VQX3LocalizedString("VQX3MainMenuCheckForUpdates", "Check for Updates\u2026"));
+    m_checkForUpdate->setObjectName(VQX3AutomationMainMenuCheckForUpdateIdentifier);
+    connect(m_checkForUpdate, &QAction::triggered, this, [this] { checkForUpdates(); });
+    m_appMainMenuItem->addSeparator();
+    addItem(m_appMainMenuItem, QStringLiteral("hideAppMenuItem"), "VQX3MainMenuHideAppItemTitle", "Hide Vornu Lorimel",
+            &C::closeMainWindow);
+    addItem(m_appMainMenuItem, QStringLiteral("showAllMenuItem"), "VQX3MainMenuShowAllItemTitle", "Show All");
+    m_appMainMenuItem->addSeparator();
+    QAction* quit = addItem(m_appMainMenuItem, QStringLiteral("quitAppMenuItem"), "VQX3MainMenuQuitAppItemTitle",
+                            "Quit Vornu Lorimel");
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, [] {
+        if (auto windows = menuWindowManager()) {
+            windows->requestShutdown();
+        }
+    });
 }
 
 VQX3MainMenuController::~VQX3MainMenuController() {

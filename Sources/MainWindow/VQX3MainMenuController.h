@@ -107,6 +107,10 @@ public:
     int dialPadShowRequests() const { return m_dialPadShowRequests; }
 
 private:
+    void fillWindowMenu();
+    void fillEditMenu();
+    // The items of each menu.
+    void fillAppMenu();
     QAction* addItem(QMenu* menu, const QString& field, const char* key, const char* english,
                      void (VQX3MainMenuController::*action)() = nullptr);
     QMenu* addMenu(const QString& field, const char* key, const char* english);

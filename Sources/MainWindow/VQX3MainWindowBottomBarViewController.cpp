@@ -60,31 +60,7 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     column->addWidget(m_footerBar);
 
     if (nibName == FullModeNibName) {
-        m_startConversationButton = new VQX3ToggleButton(m_footerBar);
-        const QString title =
-            VQX3LocalizedString("VQX3MainWindowController.NewConversationButtonTitle", "New Conversation");
-        m_startConversationButton->setObjectName(VQX3AutomationStartConversationButtonIdentifier);
-        m_startConversationButton->setButtonTitle(title);
-        m_startConversationButton->setAccessibleName(title);
-        m_startConversationButton->setAlternateDisabledMode(false);
-        m_startConversationButton->setNormalTitleColor(
-            VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
-        QColor hover = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray"));
-        hover.setAlphaF(0.7);
-        m_startConversationButton->setHoverTitleColor(hover);
-        m_startConversationButton->setDisabledTitleColor(
-            VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-        m_startConversationButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
-                                                                          QStringLiteral("VQX3DefaultMediumFontSize")));
-        m_startConversationButton->setNormalImage(bottomBarImage(QStringLiteral("mainapp-footer-open-normal")));
-        m_startConversationButton->setHoverImage(bottomBarImage(QStringLiteral("mainapp-footer-open-hover")));
-        m_startConversationButton->setAlternateNormalImage(
-            bottomBarImage(QStringLiteral("mainapp-footer-close-normal")));
-        m_startConversationButton->setAlternateHoverImage(bottomBarImage(QStringLiteral("mainapp-footer-close-hover")));
-        m_startConversationButton->setCustomToolTip(VQX3LocalizedString(
-            "VQX3MainWindowController.NewConversationButtonTitle.tooltip", "Create a New Conversation"));
-        m_startConversationButton->setFixedHeight(30);
-        connect(m_startConversationButton, &QAbstractButton::clicked, this, [this] { startNewConversationAction(); });
+        buildStartConversationButton();
         row->addWidget(m_startConversationButton);
     }
     row->addStretch(1);
@@ -124,6 +100,16 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
         m_footerBar->setDraggingDestinationDelegate(this);
     }
 
+    observeNotifications();
+}
+
+VQX3MainWindowBottomBarViewController::~VQX3MainWindowBottomBarViewController() {
+    if (m_dragOverTimer) {
+        m_dragOverTimer->cancel();
+    }
+}
+
+void VQX3MainWindowBottomBarViewController::observeNotifications() {
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name : {VQX3SharedControlManagerDidEnableSharedControlNotification,
                                 VQX3SharedControlManagerDidDisableSharedControlNotification, VQX3SpeakerVolumeChanged,
@@ -143,10 +129,30 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     }
 }
 
-VQX3MainWindowBottomBarViewController::~VQX3MainWindowBottomBarViewController() {
-    if (m_dragOverTimer) {
-        m_dragOverTimer->cancel();
-    }
+void VQX3MainWindowBottomBarViewController::buildStartConversationButton() {
+    m_startConversationButton = new VQX3ToggleButton(m_footerBar);
+    const QString title =
+        VQX3LocalizedString("VQX3MainWindowController.NewConversationButtonTitle", "New Conversation");
+    m_startConversationButton->setObjectName(VQX3AutomationStartConversationButtonIdentifier);
+    m_startConversationButton->setButtonTitle(title);
+    m_startConversationButton->setAccessibleName(title);
+    m_startConversationButton->setAlternateDisabledMode(false);
+    m_startConversationButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    QColor hover = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray"));
+    hover.setAlphaF(0.7);
+    m_startConversationButton->setHoverTitleColor(hover);
+    m_startConversationButton->setDisabledTitleColor(
+        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_startConversationButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                                      QStringLiteral("VQX3DefaultMediumFontSize")));
+    m_startConversationButton->setNormalImage(bottomBarImage(QStringLiteral("mainapp-footer-open-normal")));
+    m_startConversationButton->setHoverImage(bottomBarImage(QStringLiteral("mainapp-footer-open-hover")));
+    m_startConversationButton->setAlternateNormalImage(bottomBarImage(QStringLiteral("mainapp-footer-close-normal")));
+    m_startConversationButton->setAlternateHoverImage(bottomBarImage(QStringLiteral("mainapp-footer-close-hover")));
+    m_startConversationButton->setCustomToolTip(VQX3LocalizedString(
+        "VQX3MainWindowController.NewConversationButtonTitle.tooltip", "Create a New Conversation"));
+    m_startConversationButton->setFixedHeight(30);
+    connect(m_startConversationButton, &QAbstractButton::clicked, this, [this] { startNewConversationAction(); });
 }
 
 void VQX3FooterBarView::setDraggingDestinationDelegate(VQX3FooterBarDragDestinationDelegate* delegate) {

@@ -126,6 +126,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the bar follows: the audio route, the contact-group mode and the call features.
+    void observeNotifications();
+    // The full client's "New Conversation" button at the footer's left.
+    void buildStartConversationButton();
     QString m_nibName;
     bool m_anyCallFeatureAvailable = false;
     bool m_draggingEnabled = false;

@@ -115,22 +115,26 @@ VQX3MainWindowController::initWithWindowNibName(const QString& windowNibName) {
 VQX3MainWindowController::VQX3MainWindowController(QString windowNibName, QString bottomBarNibName,
                                                    QString userDashboardNibName)
     : m_windowNibName(std::move(windowNibName)), m_bottomBarNibName(std::move(bottomBarNibName)),
-      m_userDashboardNibName(std::move(userDashboardNibName)) {}
+      m_userDashboardNibName(std::move(userDashboardNibName)),
+      m_featuresPanel(std::make_unique<VQX3MainWindowFeaturesPanel>(*this)),
+      m_urlDispatch(std::make_unique<VQX3MainWindowURLDispatch>(*this)),
+      m_callLogs(std::make_unique<VQX3MainWindowCallLogs>(*this)) {}
 
 VQX3MainWindowController::~VQX3MainWindowController() {
     m_observers.clear();
-    if (m_callbackTimeout) {
-        m_callbackTimeout->cancel();
+    if (m_urlDispatch->m_callbackTimeout) {
+        m_urlDispatch->m_callbackTimeout->cancel();
     }
     if (m_userDashboardViewController) {
         m_userDashboardViewController->setDashboardDelegate(nullptr);
     }
     // The status bar's view lives in the window: the controller goes first.
     m_statusBar.reset();
-    m_featuresManagerPanel.reset();
+    m_featuresPanel->m_featuresManagerPanel.reset();
     // A detached panel whose window was closed belongs to no window.
-    if (m_featuresManagerViewController && !m_featuresManagerViewController->parent()) {
-        delete m_featuresManagerViewController.data();
+    if (m_featuresPanel->m_featuresManagerViewController &&
+        !m_featuresPanel->m_featuresManagerViewController->parent()) {
+        delete m_featuresPanel->m_featuresManagerViewController.data();
     }
     if (m_mainWindow && m_closeFilter) {
         m_mainWindow->removeEventFilter(m_closeFilter.get());
@@ -139,13 +143,6 @@ VQX3MainWindowController::~VQX3MainWindowController() {
 }
 
 VQX3ClientMainViewController* VQX3MainWindowController::mainViewController() { return nullptr; }
-
-VQX3CallFeaturesManagerViewController* VQX3MainWindowController::featuresManagerViewController() {
-    if (!m_featuresManagerViewController) {
-        m_featuresManagerViewController = new VQX3CallFeaturesManagerViewController(BLADelegate());
-    }
-    return m_featuresManagerViewController;
-}
 
 void VQX3MainWindowController::compose() {
     const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
@@ -161,10 +158,10 @@ void VQX3MainWindowController::compose() {
         m_clientMainViewController = new VQX3ClientMainViewController;
     }
     m_splitView->addWidget(m_clientMainViewController);
-    m_splitView->addWidget(featuresManagerViewController());
+    m_splitView->addWidget(m_featuresPanel->featuresManagerViewController());
     m_splitView->setStretchFactor(0, 1);
     m_splitView->setStretchFactor(1, 0);
-    m_featuresManagerViewController->hide(); // collapsed at start
+    m_featuresPanel->m_featuresManagerViewController->hide(); // collapsed at start
     column->addWidget(m_splitView, 1);
 
     m_userDashboardViewController = new VQX3UserDashboardViewController(m_userDashboardNibName);
@@ -305,7 +302,7 @@ bool VQX3MainWindowController::shouldShowTutorialOnAppLaunch() {
 
 void VQX3MainWindowController::close() {
     VQX3ProtocolHandler::sharedInstance()->pause();
-    closeFeaturesManagerWindow();
+    m_featuresPanel->closeFeaturesManagerWindow();
     cleanBeforeLogout();
     if (m_mainWindow) {
         UserDefaults::standardUserDefaults().setObject(FrameSettingsKey,
@@ -316,10 +313,11 @@ void VQX3MainWindowController::close() {
 
 void VQX3MainWindowController::cleanBeforeLogout() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("cleanBeforeLogout"));
-    if (m_featuresManagerViewController && m_featuresManagerViewController->attached()) {
-        closeFeaturePanel();
+    if (m_featuresPanel->m_featuresManagerViewController &&
+        m_featuresPanel->m_featuresManagerViewController->attached()) {
+        m_featuresPanel->closeFeaturePanel();
     } else {
-        closeFeaturesManagerWindow();
+        m_featuresPanel->closeFeaturesManagerWindow();
     }
     VQX3MainWindowHosts::services().setMissedCallLogs(0);
     if (m_userDashboardViewController) {
@@ -453,59 +451,6 @@ void VQX3MainWindowController::switchToNexboard() {
     setCurrentContent(nexboard, m_dialBarViewController);
 }
 
-void VQX3MainWindowController::switchToCallLogs() {
-    if (!m_userDashboardViewController) {
-        return;
-    }
-    m_userDashboardViewController->setActiveTab(VQX3DashboardTab::CallHistory);
-    if (!m_callLogsListViewController) {
-        m_callLogsListViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogsListViewController"),
-                                                                     m_clientMainViewController->dataContainer());
-    }
-    m_tabBarViewController->selectButton(m_tabBarViewController->historyButton());
-    if (auto* navigation = contentNavigationController()) {
-        navigation->setRootViewController(m_callLogsListViewController);
-    }
-    updateDialBarButtons(true, false);
-    setCurrentContent(m_callLogsListViewController, m_dialBarViewController);
-    m_currentlyOpenedCallLog.clear();
-}
-
-void VQX3MainWindowController::switchToCallLogDetails(const QString& callLog) {
-    if (!m_userDashboardViewController) {
-        return;
-    }
-    if (m_callLogDetailsViewController) {
-        m_callLogDetailsViewController->deleteLater();
-    }
-    m_callLogDetailsViewController = VQX3MainWindowHosts::makeItemView(
-        QStringLiteral("VQX3CallLogDetailsViewController"), callLog, m_clientMainViewController->dataContainer());
-    // A screen without a title of its own shows the entry's key.
-    if (m_callLogDetailsViewController->windowTitle().isEmpty()) {
-        m_callLogDetailsViewController->setWindowTitle(callLog);
-    }
-    m_userDashboardViewController->setActiveTab(VQX3DashboardTab::CallHistory);
-    m_tabBarViewController->selectButton(m_tabBarViewController->historyButton());
-    if (!m_callLogsListViewController) {
-        m_callLogsListViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogsListViewController"),
-                                                                     m_clientMainViewController->dataContainer());
-    }
-    if (auto* navigation = contentNavigationController()) {
-        navigation->setRootViewController(m_callLogsListViewController);
-        navigation->pushViewController(m_callLogDetailsViewController);
-    }
-    // The history's details toolbar, with its way back to the list, stands in for the
-    // navigation's bar; without one from the history the navigation's bar stays.
-    if (VQX3MainWindowHosts::hasViewFactory(QStringLiteral("VQX3CallLogDetailsToolbarViewController"))) {
-        m_clientMainViewController->setContentToolbarView(
-            m_callLogDetailsToolbarViewController,
-            std::max(34, m_callLogDetailsToolbarViewController->sizeHint().height()));
-        m_callLogDetailsToolbarViewController->show();
-    }
-    setCurrentContent(m_callLogDetailsViewController, m_callLogDetailsToolbarViewController);
-    m_currentlyOpenedCallLog = callLog;
-}
-
 void VQX3MainWindowController::switchToMeetings() {
     if (!m_userDashboardViewController) {
         return;
@@ -531,7 +476,7 @@ void VQX3MainWindowController::toCompactMode() {
         m_clientMainViewController->setClientViewMode(VQX3ClientViewMode::Compact);
     }
     m_currentContentViewController = nullptr;
-    updateCallLogBadge();
+    m_callLogs->updateCallLogBadge();
 }
 
 void VQX3MainWindowController::cancelDialBarSearch() {
@@ -554,19 +499,19 @@ void VQX3MainWindowController::homeTabClicked() {
                   QStringLiteral("tab bar"));
     cancelDialBarSearch();
     switchToNexboard();
-    updateCallLogBadge();
+    m_callLogs->updateCallLogBadge();
 }
 
 void VQX3MainWindowController::historyTabClicked() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("historyTabClicked"),
                   QStringLiteral("tab bar"));
     cancelDialBarSearch();
-    if (!m_currentlyOpenedCallLog.isEmpty()) {
-        switchToCallLogDetails(m_currentlyOpenedCallLog);
+    if (!m_callLogs->m_currentlyOpenedCallLog.isEmpty()) {
+        m_callLogs->switchToCallLogDetails(m_callLogs->m_currentlyOpenedCallLog);
     } else {
-        switchToCallLogs();
+        m_callLogs->switchToCallLogs();
     }
-    m_shouldClearMisseedCallLogBadge = true;
+    m_callLogs->m_shouldClearMisseedCallLogBadge = true;
 }
 
 void VQX3MainWindowController::calendarTabClicked() {
@@ -574,23 +519,23 @@ void VQX3MainWindowController::calendarTabClicked() {
                   QStringLiteral("tab bar"));
     cancelDialBarSearch();
     switchToMeetings();
-    updateCallLogBadge();
+    m_callLogs->updateCallLogBadge();
 }
 
 void VQX3MainWindowController::switchToCalendarTab() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("switchToCalendarTab"));
     switchToMeetings();
-    updateCallLogBadge();
+    m_callLogs->updateCallLogBadge();
 }
 
 void VQX3MainWindowController::switchToCallLogsTab() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("switchToCallLogsTab"));
-    switchToCallLogs();
-    m_shouldClearMisseedCallLogBadge = true;
+    m_callLogs->switchToCallLogs();
+    m_callLogs->m_shouldClearMisseedCallLogBadge = true;
 }
 
 void VQX3MainWindowController::nexboardViewControllerDidOpenCallLogDetails() {
-    m_shouldClearMisseedCallLogBadge = true;
+    m_callLogs->m_shouldClearMisseedCallLogBadge = true;
 }
 
 void VQX3MainWindowController::showNexboardCalendarFilter() {
@@ -613,41 +558,11 @@ void VQX3MainWindowController::openNexboardSettingsWindow() {
     }
 }
 
-void VQX3MainWindowController::didRemoveCallLogItem() {
-    if (!m_currentContentViewController) {
-        return;
-    }
-    if (m_currentContentViewController == m_callLogDetailsViewController) {
-        switchToCallLogs();
-    } else if (qobject_cast<VQX3NexboardViewController*>(m_currentContentViewController.data())) {
-        switchToNexboard();
-    }
-}
-
-void VQX3MainWindowController::closeCallLogDetails() {
-    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("closeCallLogDetails"));
-    showCallLogList();
-}
-
-void VQX3MainWindowController::showCallLogList() {
-    if (m_currentContentViewController && m_currentContentViewController == m_callLogDetailsViewController) {
-        switchToCallLogs();
-    }
-}
-
-void VQX3MainWindowController::updateCallLogBadge() {
-    if (m_shouldClearMisseedCallLogBadge) {
-        VQX3MainWindowHosts::services().setMissedCallLogs(0);
-        NotificationCenter::defaultCenter().post(VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification);
-        m_shouldClearMisseedCallLogBadge = false;
-    }
-}
-
 void VQX3MainWindowController::navigationControllerDidNavigateBackToController(VQX3NavigationController&,
                                                                                QWidget* controller) {
-    if (controller && controller == m_callLogsListViewController) {
+    if (controller && controller == m_callLogs->m_callLogsListViewController) {
         m_currentContentViewController = controller;
-        m_currentlyOpenedCallLog.clear();
+        m_callLogs->m_currentlyOpenedCallLog.clear();
     }
-    updateCallLogBadge();
+    m_callLogs->updateCallLogBadge();
 }

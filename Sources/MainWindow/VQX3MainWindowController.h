@@ -5,6 +5,9 @@ class QScreen;
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowCallLogs.h"
+#include "Sources/MainWindow/VQX3MainWindowFeaturesPanel.h"
+#include "Sources/MainWindow/VQX3MainWindowURLDispatch.h"
 #include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
@@ -62,9 +65,6 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3MainWindowController");
     inline static const QString WindowNibName = QStringLiteral("VQX3MainWindow");
     inline static const QString FrameSettingsKey = QStringLiteral("VQX3MainWindowSave");
-    // Seconds a callback URL waits for the call its link started to ring.
-    inline static constexpr double CallbackURLTimeout = 60.0;
-    inline static constexpr double PortalLinkMaximumAge = 120.0;
 
     // The form for the client's application mode; the base instance, with nothing
     // composed, for an unknown mode.
@@ -85,9 +85,12 @@ public:
     VQX3MainWindow* mainWindow() const { return m_mainWindow.get(); }
     VQX3SplitView* splitViewController() const { return m_splitView; }
     VQX3ClientMainViewController* clientMainViewController() const { return m_clientMainViewController; }
-    VQX3CallFeaturesManagerViewController* featuresManagerViewController();
-    QWidget* featuresManagerPanel();
-    QWidget* existingFeaturesManagerPanel() const { return m_featuresManagerPanel.get(); }
+    // The call-features side panel beside the client main view, or floating.
+    VQX3MainWindowFeaturesPanel& featuresPanel() const { return *m_featuresPanel; }
+    // The configuration, messaging and portal links, and the portal links' callback URLs.
+    VQX3MainWindowURLDispatch& urlDispatch() const { return *m_urlDispatch; }
+    // The call history's list and details in the content, and the missed calls' badge.
+    VQX3MainWindowCallLogs& callLogs() const { return *m_callLogs; }
     VQX3UserDashboardViewController* userDashboardViewController() const { return m_userDashboardViewController; }
     VQX3MainWindowTabBarViewController* tabBarViewController() const { return m_tabBarViewController; }
     QWidget* dialBarViewController() const { return m_dialBarViewController; }
@@ -99,14 +102,8 @@ public:
     virtual VQX3NavigationController* contentNavigationController() { return m_contentNavigationController; }
     QWidget* currentContentViewController() const { return m_currentContentViewController; }
     QWidget* currentToolBarViewController() const { return m_currentToolBarViewController; }
-    QWidget* callLogsListViewController() const { return m_callLogsListViewController; }
-    QWidget* callLogDetailsViewController() const { return m_callLogDetailsViewController; }
-    QString currentlyOpenedCallLog() const { return m_currentlyOpenedCallLog; }
-    bool shouldClearMisseedCallLogBadge() const { return m_shouldClearMisseedCallLogBadge; }
     bool dialPadOpened() const { return m_dialPadOpened; }
     void setDialPadOpened(bool opened) { m_dialPadOpened = opened; }
-    QUrl urlToOpenIfDialSucceeds() const { return m_urlToOpenIfDialSucceeds; }
-    qint64 callbackCallId() const { return m_callbackCallId; }
 
     // --- Factories the forms supply --------------------------------------------------
     virtual qint64 windowAppearanceDelay() const { return 0; }
@@ -145,8 +142,6 @@ public:
 
     // --- Content switching -------------------------------------------------------------
     void switchToNexboard();
-    void switchToCallLogs();
-    void switchToCallLogDetails(const QString& callLog);
     void switchToMeetings();
     void toCompactMode() override;
     void homeTabClicked() override;
@@ -158,12 +153,6 @@ public:
     void showNexboardCalendarFilter() override;
     void shouldOpenMeetingsCalendarFilter();
     void openNexboardSettingsWindow();
-    void detailsForCallLog(const QString& callLog) { switchToCallLogDetails(callLog); }
-    void didRemoveCallLogItem();
-    // The details toolbar's back button: from an entry's details back to the history list.
-    void closeCallLogDetails();
-    void showCallLogList();
-    void updateCallLogBadge();
     // A tab switch ends the dial bar's search first.
     void cancelDialBarSearch();
     // Which of the dial bar's optional buttons the tab shown wants: the history's owner
@@ -195,37 +184,10 @@ public:
     QString description() const;
 
     // --- Call-features side panel ------------------------------------------------------
-    void toggleFeaturesManager() { toggleFeaturesManagerWithCompletionHandler(nullptr); }
-    void toggleFeaturesManagerWithCompletionHandler(std::function<void()> completion);
-    void toggleFeaturesManagerViewWithCompletionHandler(std::function<void()> completion);
-    void toggleFeaturesManagerWindowWithCompletionHandler(std::function<void()> completion);
-    void toggleFeaturesManagerAttachedState();
-    void closeFeaturesManagerWindow();
-    void closeFeaturePanel();
-    void openFeatureManagerLineAppearancePopupButtonNotification();
-    // The client main view or the call-features panel; nullptr when absent.
-    enum class SplitViewItemType : int { ClientMain = 0, FeaturesPanel = 1 };
-    QWidget* splitViewItemWithType(SplitViewItemType type) const;
-    bool isFeaturesPanelCollapsed() const;
-    // Where a sheet goes (Qt coordinates, y downwards) by its identifier.
-    QRect windowWillPositionSheet(const QString& sheetIdentifier, const QRect& proposed) const;
-    static double horizontalOffsetToFeatureManager(double mainWidth, double panelWidth, double sheetWidth,
-                                                   double windowWidth);
+    using SplitViewItemType = VQX3MainWindowFeaturesPanel::SplitViewItemType;
 
     // --- Events and URL dispatch -------------------------------------------------------
     virtual void subscribeToNotifications();
-    void protocolHandlerDidReceiveURLNotification(const Notification& notification);
-    void dispatchURL(const QUrl& url, const QDateTime& receivedDate);
-    void joinMeetingWithPortalData(const QVariantMap& data);
-    // Whether a callback URL may be opened for a link naming that portal: http(s) only,
-    // and on the portal's own host when the link names one.
-    static bool isAcceptableCallbackURL(const QUrl& callbackURL, const QUrl& portalURL);
-    // Whether a link's portal is the one the user's configuration names (https, same
-    // host): only that portal hears the client's information.
-    static bool isConfiguredPortal(const QUrl& portalURL, const QUrl& configuredPortal);
-    // The portal the configuration names ("conferenceConfiguration.conferencePortalUri").
-    static QUrl configuredPortalURL();
-    void openCallBackURLIfNeeded(const QUrl& url);
     void resizeCallStack();
 
 protected:
@@ -235,14 +197,17 @@ protected:
     // A screen made anew at every switch (dashboard, calendar, contact lists): the
     // previous one goes when the next one is shown.
     void adoptTransientScreen(QWidget* screen);
-    // Arms the callback URL of a portal link for the call it started.
-    void bindCallbackURL(const QUrl& url, qint64 callId);
-    void clearCallbackURL();
     QPointer<QWidget> m_currentContentViewController;
     QPointer<QWidget> m_currentToolBarViewController;
     QPointer<QWidget> m_transientScreen;
 
 private:
+    friend class VQX3MainWindowFeaturesPanel;
+    // Runs the handler on the notification while the controller lives.
+    void observe(const QString& name, std::function<void(VQX3MainWindowController&, const Notification&)> handler);
+    void subscribeToLinkedCallNotifications();
+    friend class VQX3MainWindowURLDispatch;
+    friend class VQX3MainWindowCallLogs;
     void finishShowing();
     std::unique_ptr<QObject> m_closeFilter;
     void attachMenuBar();
@@ -254,8 +219,9 @@ private:
     std::unique_ptr<VQX3MainWindow> m_mainWindow;
     VQX3SplitView* m_splitView = nullptr;
     VQX3ClientMainViewController* m_clientMainViewController = nullptr;
-    QPointer<VQX3CallFeaturesManagerViewController> m_featuresManagerViewController;
-    std::unique_ptr<QWidget> m_featuresManagerPanel;
+    std::unique_ptr<VQX3MainWindowFeaturesPanel> m_featuresPanel;
+    std::unique_ptr<VQX3MainWindowURLDispatch> m_urlDispatch;
+    std::unique_ptr<VQX3MainWindowCallLogs> m_callLogs;
     VQX3UserDashboardViewController* m_userDashboardViewController = nullptr;
     VQX3MainWindowTabBarViewController* m_tabBarViewController = nullptr;
     QWidget* m_dialBarViewController = nullptr;
@@ -264,16 +230,8 @@ private:
     VQX3MainWindowBottomBarViewController* m_bottomBarViewController = nullptr;
     std::unique_ptr<VQX3MainWindowStatusBarViewController> m_statusBar;
     std::unique_ptr<VQX3MainMenuController> m_mainMenu;
-    QPointer<QWidget> m_callLogsListViewController;
-    QPointer<QWidget> m_callLogDetailsViewController;
-    QString m_currentlyOpenedCallLog;
-    bool m_shouldClearMisseedCallLogBadge = false;
     bool m_dialPadOpened = false;
     bool m_didFinishShowing = false;
     int m_deviceSettingsRequests = 0;
-    QUrl m_urlToOpenIfDialSucceeds;
     bool m_observesScreen = false;
-    qint64 m_callbackCallId = 0;
-    qint64 m_lastFailedCallId = 0;
-    std::shared_ptr<ScheduledTimer> m_callbackTimeout;
 };

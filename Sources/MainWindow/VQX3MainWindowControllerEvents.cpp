@@ -26,86 +26,64 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 namespace {
-std::shared_ptr<VQX3CallSessionManager> eventsCallSessionManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3CallSessionManager>() : nullptr;
-}
-
 qint64 callIdOf(const Notification& notification) { return notification.object.toLongLong(); }
 } // namespace
 
-void VQX3MainWindowController::subscribeToNotifications() {
-    auto& center = NotificationCenter::defaultCenter();
+void VQX3MainWindowController::observe(const QString& name,
+                                       std::function<void(VQX3MainWindowController&, const Notification&)> handler) {
     std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
-    auto on = [&](const QString& name, std::function<void(VQX3MainWindowController&, const Notification&)> handler) {
-        m_observers.push_back(center.addObserver(name, [weak, handler](const Notification& notification) {
+    m_observers.push_back(
+        NotificationCenter::defaultCenter().addObserver(name, [weak, handler](const Notification& notification) {
             if (auto self = weak.lock()) {
                 handler(*self, notification);
             }
         }));
-    };
-    on(VQX3NotificationRemoteCallJoinDidFinish, [](VQX3MainWindowController&, const Notification& notification) {
+}
+
+void VQX3MainWindowController::subscribeToNotifications() {
+    observe(VQX3NotificationRemoteCallJoinDidFinish, [](VQX3MainWindowController&, const Notification& notification) {
         if (notification.userInfo.contains(QStringLiteral("VQXNotificationUserInfoErrorKey"))) {
             VQX3AlertHandler::sharedInstance().showAlertWithTitle(
                 QString(), VQX3LocalizedString("VQX3MainWindowController.RemoteCallJoinErrorAlert.Text",
                                                "The call could not have been picked up."));
         }
     });
-    on(VQX3CallDidBeginRemoteAlertingNotification,
-       [](VQX3MainWindowController& self, const Notification& notification) {
-           // Only the call that the link started opens its callback URL.
-           if (!self.m_urlToOpenIfDialSucceeds.isEmpty() && self.m_callbackCallId != 0 &&
-               callIdOf(notification) == self.m_callbackCallId) {
-               const QUrl url = self.m_urlToOpenIfDialSucceeds;
-               self.clearCallbackURL();
-               self.openCallBackURLIfNeeded(url);
-           }
-       });
-    on(VQX3NotificationCallDidFail, [](VQX3MainWindowController& self, const Notification& notification) {
-        self.m_lastFailedCallId = callIdOf(notification);
+    subscribeToLinkedCallNotifications();
+    observe(VQX3CallStackViewWillResizeNotification,
+            [](VQX3MainWindowController& self, const Notification&) { self.resizeCallStack(); });
+    observe(VQX3ToggleFeaturesManagerNotification,
+            [](VQX3MainWindowController& self, const Notification&) { self.featuresPanel().toggleFeaturesManager(); });
+    observe(VQX3ToggleFeaturesManagerAttachedStateNotification,
+            [](VQX3MainWindowController& self, const Notification&) {
+                self.featuresPanel().toggleFeaturesManagerAttachedState();
+            });
+    observe(VQX3CloseFeaturesManagerWindowNotification, [](VQX3MainWindowController& self, const Notification&) {
+        self.featuresPanel().closeFeaturesManagerWindow();
     });
-    on(VQX3NotificationCallDidFailWithReason, [](VQX3MainWindowController& self, const Notification& notification) {
-        const Error error = notification.userInfo.value(VQX3CallFailedReasonKey).value<Error>();
-        const bool ours = self.m_callbackCallId != 0 && self.m_lastFailedCallId == self.m_callbackCallId;
-        if (ours && error.code() != 320 && error.code() != 321) {
-            self.clearCallbackURL();
-        }
+    observe(VQX3OpenFeatureManagerLineAppearancePopupButtonNotification,
+            [](VQX3MainWindowController& self, const Notification&) {
+                self.featuresPanel().openFeatureManagerLineAppearancePopupButtonNotification();
+            });
+    observe(VQX3ProtocolHandlerDidReceiveURLNotification, [](VQX3MainWindowController& self, const Notification& n) {
+        self.m_urlDispatch->protocolHandlerDidReceiveURLNotification(n);
     });
-    on(VQX3CallDidEndNotification, [](VQX3MainWindowController& self, const Notification& notification) {
-        if (self.m_callbackCallId != 0 && callIdOf(notification) == self.m_callbackCallId) {
-            self.clearCallbackURL();
-        }
-    });
-    on(VQX3CallStackViewWillResizeNotification,
-       [](VQX3MainWindowController& self, const Notification&) { self.resizeCallStack(); });
-    on(VQX3ToggleFeaturesManagerNotification,
-       [](VQX3MainWindowController& self, const Notification&) { self.toggleFeaturesManager(); });
-    on(VQX3ToggleFeaturesManagerAttachedStateNotification,
-       [](VQX3MainWindowController& self, const Notification&) { self.toggleFeaturesManagerAttachedState(); });
-    on(VQX3CloseFeaturesManagerWindowNotification,
-       [](VQX3MainWindowController& self, const Notification&) { self.closeFeaturesManagerWindow(); });
-    on(VQX3OpenFeatureManagerLineAppearancePopupButtonNotification,
-       [](VQX3MainWindowController& self, const Notification&) {
-           self.openFeatureManagerLineAppearancePopupButtonNotification();
-       });
-    on(VQX3ProtocolHandlerDidReceiveURLNotification,
-       [](VQX3MainWindowController& self, const Notification& n) { self.protocolHandlerDidReceiveURLNotification(n); });
-    on(VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification,
-       [](VQX3MainWindowController& self, const Notification&) {
-           if (self.m_tabBarViewController) {
-               self.m_tabBarViewController->showBadgeWithMissedCallsNumber(
-                   VQX3MainWindowHosts::services().missedCallLogs());
-           }
-       });
-    on(VQX3CloudManagerDidChangeConnectionStatusNotification, [](VQX3MainWindowController& self, const Notification&) {
-        self.updateDialBarViewController();
-        if (auto* navigation = self.contentNavigationController()) {
-            navigation->refreshNavigationBar();
-        }
-    });
-    on(VQX3HIDServiceRedialButtonNotification, [](VQX3MainWindowController& self, const Notification&) {
+    observe(VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification,
+            [](VQX3MainWindowController& self, const Notification&) {
+                if (self.m_tabBarViewController) {
+                    self.m_tabBarViewController->showBadgeWithMissedCallsNumber(
+                        VQX3MainWindowHosts::services().missedCallLogs());
+                }
+            });
+    observe(VQX3CloudManagerDidChangeConnectionStatusNotification,
+            [](VQX3MainWindowController& self, const Notification&) {
+                self.updateDialBarViewController();
+                if (auto* navigation = self.contentNavigationController()) {
+                    navigation->refreshNavigationBar();
+                }
+            });
+    observe(VQX3HIDServiceRedialButtonNotification, [](VQX3MainWindowController& self, const Notification&) {
         VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("handleHIDRedialAction:"));
-        auto calls = eventsCallSessionManager();
+        auto calls = VQX3MainWindowServices::callSessionManager();
         if (calls && calls->hasNonMDAActiveCalls()) {
             return;
         }
@@ -114,168 +92,37 @@ void VQX3MainWindowController::subscribeToNotifications() {
     });
 }
 
-void VQX3MainWindowController::protocolHandlerDidReceiveURLNotification(const Notification& notification) {
-    if (m_mainWindow) {
-        if (m_mainWindow->isMinimized()) {
-            m_mainWindow->showNormal();
-        } else if (m_mainWindow->isActiveWindow()) {
-            m_mainWindow->raise();
-        }
-    }
-    const QUrl url = notification.userInfo.value(VQX3ProtocolHandlerDidReceiveURLNotificationURLKey).toUrl();
-    const QDateTime date =
-        notification.userInfo.value(VQX3ProtocolHandlerDidReceiveURLNotificationDateKey).toDateTime();
-    dispatchURL(url, date);
-}
-
-void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& receivedDate) {
-    // Configuration links first, then messaging links, then portal links.
-    if (auto configuration = VQX3ConfigurationURLParser::parse(url);
-        configuration && !configuration->configurationFileURL.isEmpty()) {
-        VQX3ConfigurationUtils::configureWithWebAddress(configuration->configurationFileURL,
-                                                        configuration->shouldReset);
-        return;
-    }
-    auto& hosts = VQX3MainWindowHosts::services();
-    if (const QVariantMap messaging = hosts.messagingURLData(url);
-        messaging.value(QStringLiteral("action")).toInt() != 0) {
-        hosts.openConversationWithMessagingData(messaging);
-        return;
-    }
-    const QVariantMap portal = hosts.portalURLData(url);
-    const VQX3PortalURLAction action =
-        VQX3PortalURLActionFromNumber(portal.value(QStringLiteral("action")).toULongLong());
-    if (action != VQX3PortalURLAction::None) {
-        if (!portal.value(QStringLiteral("sessionID")).toString().isEmpty()) {
-            if (isConfiguredPortal(QUrl(portal.value(QStringLiteral("portalURL")).toString()), configuredPortalURL())) {
-                VQX3Log::info("[%@] SessionId is not nil. Send client info to portal", ClassName);
-                hosts.sendClientInfo(portal);
-            } else {
-                VQX3Log::warn("[%@] The link's portal is not the configured one: no client info is sent", ClassName);
-            }
-        }
-        if (action == VQX3PortalURLAction::DeviceManagement) {
-            VQX3Log::info("[%@] Open Device Managament window. { Called from: %@ }", ClassName,
-                          QStringLiteral("protocolHandlerDidReceiveURLNotification:"));
-            audioVideoProfilesButtonClicked(nullptr);
-            return;
-        }
-        const double age = receivedDate.isValid() ? std::abs(receivedDate.msecsTo(Clock::current().now()) / 1000.0) : 0;
-        if (age > PortalLinkMaximumAge) {
-            VQX3Log::warn("[%@] Time expired for processing notification! %.2f seconds have ellapsed", ClassName, age);
-            return;
-        }
-        const QUrl callbackURL(portal.value(QStringLiteral("callbackURL")).toString());
-        const QUrl portalURL(portal.value(QStringLiteral("portalURL")).toString());
-        const QUrl acceptedCallback = isAcceptableCallbackURL(callbackURL, portalURL) ? callbackURL : QUrl();
-        if (!callbackURL.isEmpty() && acceptedCallback.isEmpty()) {
-            VQX3Log::warn("[%@] Callback URL refused: not on the portal's host", ClassName);
-        }
-        if (!portal.value(QStringLiteral("portalURL")).toString().isEmpty() &&
-            !portal.value(QStringLiteral("meetingID")).toString().isEmpty()) {
-            clearCallbackURL();
-            joinMeetingWithPortalData(portal);
-            return;
-        }
-        const QString bridge = portal.value(QStringLiteral("bridgeNumber")).toString();
-        if (!bridge.isEmpty() && VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::Full) {
-            clearCallbackURL();
-            const QString subject = portal.value(QStringLiteral("subject")).toString();
-            // A link from a web page never dials by itself: the user confirms the number.
-            std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-                VQX3LocalizedString("VQX3MainWindowController.ConfirmLinkCall.Title", "Call this number?"), bridge,
-                QStringList{VQX3LocalizedString("VQX3Common.Call", "Call"),
-                            VQX3LocalizedString("VQX3Common.Cancel", "Cancel")},
-                VQX3MainWindowIdentifier, QString(), [weak, bridge, subject, action, acceptedCallback](qint64 index) {
-                    auto self = weak.lock();
-                    auto calls = eventsCallSessionManager();
-                    if (!self || !calls || index != 0) {
-                        return;
-                    }
-                    auto session = action == VQX3PortalURLAction::Video
-                                       ? calls->startVideoCallWithNumber(bridge, std::nullopt, nullptr,
-                                                                         VQX3VideoType::VideoEnabled, subject)
-                                       : calls->startCallWithNumber(bridge, std::nullopt, nullptr, subject);
-                    if (session) {
-                        self->bindCallbackURL(acceptedCallback, session->callId());
-                    }
-                });
-        }
-        return;
-    }
-    VQX3Log::warn("[%@] Incorrect url received", ClassName);
-    handleURL(url, receivedDate);
-}
-
-void VQX3MainWindowController::joinMeetingWithPortalData(const QVariantMap& data) {
-    const QUrl callbackURL(data.value(QStringLiteral("callbackURL")).toString());
-    const QUrl portalURL(data.value(QStringLiteral("portalURL")).toString());
-    const qint64 callId = VQX3MainWindowHosts::services().joinMeetingWithPortalData(data);
-    // No call started (the meeting cannot be joined now): nothing to call back for.
-    if (callId != 0 && isAcceptableCallbackURL(callbackURL, portalURL)) {
-        bindCallbackURL(callbackURL, callId);
-    }
-}
-
-bool VQX3MainWindowController::isAcceptableCallbackURL(const QUrl& callbackURL, const QUrl& portalURL) {
-    if (!callbackURL.isValid() || callbackURL.isEmpty()) {
-        return false;
-    }
-    const QString scheme = callbackURL.scheme().toLower();
-    if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
-        return false;
-    }
-    if (callbackURL.host().isEmpty()) {
-        return false;
-    }
-    return portalURL.isEmpty() || callbackURL.host().compare(portalURL.host(), Qt::CaseInsensitive) == 0;
-}
-
-bool VQX3MainWindowController::isConfiguredPortal(const QUrl& portalURL, const QUrl& configuredPortal) {
-    return portalURL.isValid() && !portalURL.host().isEmpty() &&
-           portalURL.scheme().toLower() == QLatin1String("https") && configuredPortal.isValid() &&
-           portalURL.host().compare(configuredPortal.host(), Qt::CaseInsensitive) == 0;
-}
-
-QUrl VQX3MainWindowController::configuredPortalURL() {
-    return QUrl(
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.conferencePortalUri"))
-            .toString());
-}
-
-void VQX3MainWindowController::bindCallbackURL(const QUrl& url, qint64 callId) {
-    clearCallbackURL();
-    if (url.isEmpty() || callId == 0) {
-        return;
-    }
-    m_urlToOpenIfDialSucceeds = url;
-    m_callbackCallId = callId;
-    std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
-    m_callbackTimeout = Clock::current().schedule(CallbackURLTimeout, false, [weak] {
-        if (auto self = weak.lock()) {
-            VQX3Log::info("[%@] The linked call did not ring in time: its callback URL is dropped", ClassName);
-            self->m_callbackTimeout.reset();
-            self->clearCallbackURL();
+// The calls a portal link started: their callback URL opens when they ring and goes
+// when they fail or end.
+void VQX3MainWindowController::subscribeToLinkedCallNotifications() {
+    observe(VQX3CallDidBeginRemoteAlertingNotification, [](VQX3MainWindowController& self,
+                                                           const Notification& notification) {
+        // Only the call that the link started opens its callback URL.
+        if (!self.m_urlDispatch->m_urlToOpenIfDialSucceeds.isEmpty() && self.m_urlDispatch->m_callbackCallId != 0 &&
+            callIdOf(notification) == self.m_urlDispatch->m_callbackCallId) {
+            const QUrl url = self.m_urlDispatch->m_urlToOpenIfDialSucceeds;
+            self.m_urlDispatch->clearCallbackURL();
+            self.m_urlDispatch->openCallBackURLIfNeeded(url);
         }
     });
-}
-
-void VQX3MainWindowController::clearCallbackURL() {
-    if (m_callbackTimeout) {
-        m_callbackTimeout->cancel();
-        m_callbackTimeout.reset();
-    }
-    m_urlToOpenIfDialSucceeds = QUrl();
-    m_callbackCallId = 0;
-}
-
-void VQX3MainWindowController::openCallBackURLIfNeeded(const QUrl& url) {
-    if (url.isEmpty()) {
-        return;
-    }
-    VQX3Log::info("[%@] Opening the callback URL %@", ClassName, VQX3ProtocolHandler::logDescription(url));
-    VQX3MainWindowHosts::services().openURL(url);
+    observe(VQX3NotificationCallDidFail, [](VQX3MainWindowController& self, const Notification& notification) {
+        self.m_urlDispatch->m_lastFailedCallId = callIdOf(notification);
+    });
+    observe(VQX3NotificationCallDidFailWithReason,
+            [](VQX3MainWindowController& self, const Notification& notification) {
+                const Error error = notification.userInfo.value(VQX3CallFailedReasonKey).value<Error>();
+                const bool ours = self.m_urlDispatch->m_callbackCallId != 0 &&
+                                  self.m_urlDispatch->m_lastFailedCallId == self.m_urlDispatch->m_callbackCallId;
+                if (ours && error.code() != 320 && error.code() != 321) {
+                    self.m_urlDispatch->clearCallbackURL();
+                }
+            });
+    observe(VQX3CallDidEndNotification, [](VQX3MainWindowController& self, const Notification& notification) {
+        if (self.m_urlDispatch->m_callbackCallId != 0 &&
+            callIdOf(notification) == self.m_urlDispatch->m_callbackCallId) {
+            self.m_urlDispatch->clearCallbackURL();
+        }
+    });
 }
 
 void VQX3MainWindowController::resizeCallStack() {

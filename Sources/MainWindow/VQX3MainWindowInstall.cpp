@@ -114,7 +114,7 @@ void installErrorListServices() {
     fillIfEmpty(services.showCredentialPrompt, [](const QVariantMap& options, VQX3CredentialsAnswerCallback answer) {
         auto once = std::make_shared<VQX3CredentialsAnswerCallback>(std::move(answer));
         auto windows = defaultComponent<VQX3WindowManager>();
-        const bool shown = windows && windows->showLoginConfigurationWindowWithType(
+        const bool shown = windows && windows->signInWindows().showLoginConfigurationWindowWithType(
                                           VQX3LoginConfigurationUtils::Credentials, nullptr, options,
                                           [once](int code, const QVariantMap& values) {
                                               if (auto callback = std::exchange(*once, nullptr)) {

@@ -1,6 +1,7 @@
 #include "VQX3MainWindowServices.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 
@@ -14,6 +15,11 @@ std::shared_ptr<VQXLClient> client() {
 std::shared_ptr<VQX3CloudManager> cloudManager() {
     auto container = VQX3Container::defaultContainer();
     return container ? container->component<VQX3CloudManager>() : nullptr;
+}
+
+std::shared_ptr<VQX3CallSessionManager> callSessionManager() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3CallSessionManager>() : nullptr;
 }
 
 VQXLApplicationMode applicationMode() {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class VQX3CallSessionManager;
 class VQX3CloudManager;
 class VQXLClient;
 
@@ -12,6 +13,7 @@ namespace VQX3MainWindowServices {
 
 std::shared_ptr<VQXLClient> client();
 std::shared_ptr<VQX3CloudManager> cloudManager();
+std::shared_ptr<VQX3CallSessionManager> callSessionManager();
 // The client's application mode; the full client without a client.
 VQXLApplicationMode applicationMode();
 bool cloudEnabled();

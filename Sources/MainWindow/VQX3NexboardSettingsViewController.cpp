@@ -276,6 +276,11 @@ VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
     column->addWidget(m_startWithCameraCheckBox);
 
     initializeModelWithDefaults(false);
+    observeNotifications();
+    reloadData();
+}
+
+void VQX3NexboardSettingsViewController::observeNotifications() {
     auto& center = NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(
         VQX3NexboardSettingsDidChangeNotification,
@@ -306,7 +311,6 @@ VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
         this));
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
         this, [this](const Notification&) { updateCameraCheckBoxVisibility(); }, VQX3NotificationVideoCallCanBeStarted);
-    reloadData();
 }
 
 VQX3NexboardSettingsViewController::~VQX3NexboardSettingsViewController() {

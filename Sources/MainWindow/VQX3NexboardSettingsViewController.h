@@ -164,6 +164,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What the settings follow: the layout's changes from elsewhere, video calling and the configuration.
+    void observeNotifications();
     VQX3NexboardSettingsViewControllerDelegate* m_settingsDelegate = nullptr;
     VQX3NexboardSettingsModelPtr m_settingsModel;
     QLabel* m_nexboardOptionTextField = nullptr;

@@ -82,36 +82,12 @@ void VQX3ParticipantViewController::setupUI() {
     m_avatarImageView->setFixedSize(AvatarDisplaySize, AvatarDisplaySize);
     showAvatar();
     layout->addWidget(m_avatarImageView);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    layout->addLayout(texts);
-    m_nameTextField = new QLabel(m_view);
-    m_nameTextField->setFont(
-        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
-    QPalette namePalette = m_nameTextField->palette();
-    namePalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
-    m_nameTextField->setPalette(namePalette);
-    // A name that does not fit ends in an ellipsis, centred like the others.
-    m_nameTextField->setAlignment(Qt::AlignCenter);
-    m_nameTextField->setText(m_nameTextField->fontMetrics().elidedText(plain, Qt::ElideRight, NameMaximumWidth));
-    m_nameTextField->setMaximumWidth(NameMaximumWidth);
-    m_nameTextField->setAccessibleName(plain);
-    m_typeTextField = new QLabel(typeName(), m_view);
-    m_typeTextField->setObjectName(VQX3AutomationStagingAreaCollectionViewItemTypeIdentifier);
-    m_typeTextField->setAlignment(Qt::AlignCenter);
-    m_typeTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
-                                                            QStringLiteral("VQX3DefaultSmallFontSize")));
-    QPalette typePalette = m_typeTextField->palette();
-    typePalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_typeTextField->setPalette(typePalette);
-    m_nameTextField->setObjectName(contact ? VQX3AutomationStagingAreaCollectionViewItemNameIdentifier +
-                                                 QStringLiteral(" > %1").arg(plain)
-                                           : VQX3AutomationStagingAreaCollectionViewItemNameIdentifier);
-    m_nameTextField->setToolTip(entry->number().isEmpty()
-                                    ? VQX3LocalizedString("VQX3StagingArea.NoNumber", "No phone number")
-                                    : entry->number());
-    texts->addWidget(m_nameTextField);
-    texts->addWidget(m_typeTextField);
+    buildTexts(layout, entry, plain, contact);
+    buildCloseButton(layout, plain, contact);
+    buildMenu();
+}
+
+void VQX3ParticipantViewController::buildCloseButton(QHBoxLayout* layout, const QString& plain, bool contact) {
     m_closeButton = new QPushButton(m_view);
     m_closeButton->setObjectName(contact ? VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
                                                QStringLiteral(" > %1").arg(plain)
@@ -154,7 +130,41 @@ void VQX3ParticipantViewController::setupUI() {
             strong->setSelected(true);
         }
     });
-    buildMenu();
+}
+
+void VQX3ParticipantViewController::buildTexts(QHBoxLayout* layout,
+                                               const std::shared_ptr<VQX3StagedContactModel>& entry,
+                                               const QString& plain, bool contact) {
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    layout->addLayout(texts);
+    m_nameTextField = new QLabel(m_view);
+    m_nameTextField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+    QPalette namePalette = m_nameTextField->palette();
+    namePalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    m_nameTextField->setPalette(namePalette);
+    // A name that does not fit ends in an ellipsis, centred like the others.
+    m_nameTextField->setAlignment(Qt::AlignCenter);
+    m_nameTextField->setText(m_nameTextField->fontMetrics().elidedText(plain, Qt::ElideRight, NameMaximumWidth));
+    m_nameTextField->setMaximumWidth(NameMaximumWidth);
+    m_nameTextField->setAccessibleName(plain);
+    m_typeTextField = new QLabel(typeName(), m_view);
+    m_typeTextField->setObjectName(VQX3AutomationStagingAreaCollectionViewItemTypeIdentifier);
+    m_typeTextField->setAlignment(Qt::AlignCenter);
+    m_typeTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                            QStringLiteral("VQX3DefaultSmallFontSize")));
+    QPalette typePalette = m_typeTextField->palette();
+    typePalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_typeTextField->setPalette(typePalette);
+    m_nameTextField->setObjectName(contact ? VQX3AutomationStagingAreaCollectionViewItemNameIdentifier +
+                                                 QStringLiteral(" > %1").arg(plain)
+                                           : VQX3AutomationStagingAreaCollectionViewItemNameIdentifier);
+    m_nameTextField->setToolTip(entry->number().isEmpty()
+                                    ? VQX3LocalizedString("VQX3StagingArea.NoNumber", "No phone number")
+                                    : entry->number());
+    texts->addWidget(m_nameTextField);
+    texts->addWidget(m_typeTextField);
 }
 
 void VQX3ParticipantViewController::showAvatar() {
@@ -248,39 +258,7 @@ void VQX3ParticipantViewController::buildMenu() {
                 }
             });
         }
-        QMenu* message =
-            m_menu->addMenu(VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.message", "Message"));
-        message->setObjectName(VQX3AutomationStagingAreaParticipantMessageMenuIdentifier);
-        const QList<VQX3ContactEndpoint> messaging = contact->validMessagingEndpoints();
-        if (messaging.isEmpty()) {
-            message
-                ->addAction(VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.noaddressavailable",
-                                                "No address available"))
-                ->setEnabled(false);
-        }
-        // Only addresses that validation found usable can be picked.
-        const bool validated = m_contactModel->messagingAddressValidationResult() == std::optional<bool>(true);
-        auto* addresses = new QActionGroup(message);
-        for (const VQX3ContactEndpoint& endpoint : messaging) {
-            const QString address = endpoint.address();
-            QAction* row =
-                message->addAction(QStringLiteral("%1  %2").arg(validTypeNameForEndpoint(endpoint).toUpper(), address));
-            row->setCheckable(true);
-            row->setChecked(address == m_contactModel->messagingAddress());
-            row->setEnabled(validated);
-            row->setData(address);
-            addresses->addAction(row);
-            QObject::connect(row, &QAction::triggered, m_menu, [weak, address] {
-                auto strong = weak.lock();
-                if (!strong) {
-                    return;
-                }
-                strong->m_contactModel->setMessagingAddress(address);
-                if (strong->m_delegate) {
-                    strong->m_delegate->updateParticipant(strong->m_contactModel);
-                }
-            });
-        }
+        addMessageMenu(contact, weak);
         m_menu->addSeparator();
     }
     QAction* remove = m_menu->addAction(
@@ -292,6 +270,42 @@ void VQX3ParticipantViewController::buildMenu() {
             strong->m_delegate->removeParticipant(strong->m_contactModel);
         }
     });
+}
+
+void VQX3ParticipantViewController::addMessageMenu(const VQX3ContactPtr& contact,
+                                                   const std::weak_ptr<VQX3ParticipantViewController>& weak) {
+    QMenu* message = m_menu->addMenu(VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.message", "Message"));
+    message->setObjectName(VQX3AutomationStagingAreaParticipantMessageMenuIdentifier);
+    const QList<VQX3ContactEndpoint> messaging = contact->validMessagingEndpoints();
+    if (messaging.isEmpty()) {
+        message
+            ->addAction(
+                VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.noaddressavailable", "No address available"))
+            ->setEnabled(false);
+    }
+    // Only addresses that validation found usable can be picked.
+    const bool validated = m_contactModel->messagingAddressValidationResult() == std::optional<bool>(true);
+    auto* addresses = new QActionGroup(message);
+    for (const VQX3ContactEndpoint& endpoint : messaging) {
+        const QString address = endpoint.address();
+        QAction* row =
+            message->addAction(QStringLiteral("%1  %2").arg(validTypeNameForEndpoint(endpoint).toUpper(), address));
+        row->setCheckable(true);
+        row->setChecked(address == m_contactModel->messagingAddress());
+        row->setEnabled(validated);
+        row->setData(address);
+        addresses->addAction(row);
+        QObject::connect(row, &QAction::triggered, m_menu, [weak, address] {
+            auto strong = weak.lock();
+            if (!strong) {
+                return;
+            }
+            strong->m_contactModel->setMessagingAddress(address);
+            if (strong->m_delegate) {
+                strong->m_delegate->updateParticipant(strong->m_contactModel);
+            }
+        });
+    }
 }
 
 void VQX3ParticipantViewController::menuRequestedAtLocation(const QPointF& location) {

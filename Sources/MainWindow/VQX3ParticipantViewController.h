@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QHBoxLayout;
+
 inline const QString VQX3AutomationStagingAreaCollectionViewItemAvatarIdentifier =
     QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemAvatarIdentifier");
 inline const QString VQX3AutomationStagingAreaCollectionViewItemTypeIdentifier =
@@ -80,6 +82,13 @@ public:
     void menuRequestedAtLocation(const QPointF& location) override;
 
 private:
+    // The submenu of the contact's messaging addresses.
+    void addMessageMenu(const VQX3ContactPtr& contact, const std::weak_ptr<VQX3ParticipantViewController>& weak);
+    // The close button (shown once selected) and the item's selection by mouse and keyboard.
+    void buildCloseButton(QHBoxLayout* layout, const QString& plain, bool contact);
+    // The name and type lines beside the picture.
+    void buildTexts(QHBoxLayout* layout, const std::shared_ptr<VQX3StagedContactModel>& entry, const QString& plain,
+                    bool contact);
     void buildMenu();
     void setupUI();
     void showAvatar();

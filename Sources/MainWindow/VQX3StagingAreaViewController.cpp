@@ -69,73 +69,18 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     m_groupNameField->setPlaceholderText(m_groupNameField->accessibleName());
     column->addWidget(m_groupNameField);
 
-    // The entries, side by side in a strip that scrolls sideways; the hint while empty.
-    auto* scroller = new QScrollArea(this);
-    m_scroller = scroller;
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    // The entries' buttons take the keyboard focus; the strip around them none.
-    scroller->setFocusPolicy(Qt::NoFocus);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_collectionView = new QWidget(scroller);
-    m_collectionView->setObjectName(VQX3AutomationStagingAreaCollectionViewIdentifier);
-    m_collectionView->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.Participants", "Staged people"));
-    m_itemsLayout = new QHBoxLayout(m_collectionView);
-    m_itemsLayout->setContentsMargins(0, 0, 0, 0);
-    m_itemsLayout->addStretch(1);
-    scroller->setWidget(m_collectionView);
-    column->addWidget(scroller, 1);
-    m_hintLabel = new QLabel(
-        QStringLiteral("%1\n%2").arg(VQX3LocalizedString("VQX3StagingArea.title.dragdrop", "Drag & Drop"),
-                                     VQX3LocalizedString("VQX3StagingArea.title.toaddpeople", "to add people")),
-        m_collectionView);
-    m_hintLabel->setObjectName(VQX3AutomationStagingAreaHintIdentifier);
-    m_hintLabel->setAlignment(Qt::AlignCenter);
-    m_itemsLayout->insertWidget(0, m_hintLabel, 1);
+    buildEntriesStrip(column);
+    buildButtonRow(column);
+    connectButtonsAndObservers();
+    setupDropDestination();
+    setupMessaging();
+    setupContactGroupEditing();
+    setupContactConversion();
+    reloadItems();
+    refreshButtons();
+}
 
-    auto* row = new QHBoxLayout;
-    m_peopleCountLabel = new QLabel(this);
-    m_peopleCountLabel->setObjectName(VQX3AutomationStagingAreaPeopleCountIdentifier);
-    row->addWidget(m_peopleCountLabel);
-    const QString keypad = VQX3LocalizedString("VQX3KeypadTooltip", "Keypad");
-    m_dialpadButton = makeImageButton(VQX3AutomationStagingDialPadButtonIdentifier, keypad,
-                                      QStringLiteral("dial-pad-dial-"), this, keypad);
-    row->addWidget(m_dialpadButton);
-    row->addStretch(1);
-    m_cancelButton = makeButton(VQX3AutomationStagingAreaCancelButtonIdentifier,
-                                VQX3LocalizedString("VQX3Common.cancel", "Cancel"), this);
-    m_audioCallButton = makeImageButton(VQX3AutomationStagingAreaAudioButtonIdentifier,
-                                        VQX3LocalizedString("VQX3StagingArea.AudioCall", "Audio Call"),
-                                        QStringLiteral("cs_phone_"), this);
-    m_videoCallButton = makeImageButton(VQX3AutomationStagingAreaVideoButtonIdentifier,
-                                        VQX3LocalizedString("VQX3StagingArea.VideoCall", "Video Call"),
-                                        QStringLiteral("cs_camera_"), this);
-    const QString shareScreen = VQX3LocalizedString("VQX3StagingArea.presentationButton.tooltip", "Share screen");
-    m_presentationButton = makeImageButton(VQX3AutomationStagingAreaPresentationButtonIdentifier, shareScreen,
-                                           QStringLiteral("cs_presentation_"), this, shareScreen);
-    m_presentationButton->setEnabled(false); // never offered from here
-    m_chatButton = makeImageButton(VQX3AutomationStagingAreaChatButtonIdentifier,
-                                   VQX3LocalizedString("VQX3StagingArea.messageButton", "Message"),
-                                   QStringLiteral("cs_chat_"), this);
-    m_chatButton->setEnabled(false);
-    m_audioCallButton->setEnabled(false);
-    m_videoCallButton->setEnabled(false);
-    // The tooltips are worded when they show, from what is staged and the calling mode.
-    const QPointer<VQX3StagingAreaViewController> weak(this);
-    m_audioCallButton->setCustomTooltipMessageBlock([weak] { return weak ? weak->audioButtonTooltip() : QString(); });
-    m_videoCallButton->setCustomTooltipMessageBlock([weak] { return weak ? weak->videoButtonTooltip() : QString(); });
-    row->addWidget(m_cancelButton);
-    row->addWidget(m_audioCallButton);
-    row->addWidget(m_videoCallButton);
-    row->addWidget(m_presentationButton);
-    row->addWidget(m_chatButton);
-    m_createGroupButton = makeButton(
-        VQX3AutomationStagingAreaCreateGroupButtonIdentifier,
-        VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"), this);
-    m_createGroupButton->setEnabled(false);
-    row->addWidget(m_createGroupButton);
-    column->addLayout(row);
-
+void VQX3StagingAreaViewController::connectButtonsAndObservers() {
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
         if (!m_stagedContacts.isEmpty()) {
             clearStagingArea(); // the area stays open
@@ -186,12 +131,77 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
         this, guardedObserver(guard, &VQX3StagingAreaViewController::updateVideoButtonState),
         VQX3NotificationVideoCallCanBeStarted);
-    setupDropDestination();
-    setupMessaging();
-    setupContactGroupEditing();
-    setupContactConversion();
-    reloadItems();
-    refreshButtons();
+}
+
+void VQX3StagingAreaViewController::buildButtonRow(QVBoxLayout* column) {
+    auto* row = new QHBoxLayout;
+    m_peopleCountLabel = new QLabel(this);
+    m_peopleCountLabel->setObjectName(VQX3AutomationStagingAreaPeopleCountIdentifier);
+    row->addWidget(m_peopleCountLabel);
+    const QString keypad = VQX3LocalizedString("VQX3KeypadTooltip", "Keypad");
+    m_dialpadButton = makeImageButton(VQX3AutomationStagingDialPadButtonIdentifier, keypad,
+                                      QStringLiteral("dial-pad-dial-"), this, keypad);
+    row->addWidget(m_dialpadButton);
+    row->addStretch(1);
+    m_cancelButton = makeButton(VQX3AutomationStagingAreaCancelButtonIdentifier,
+                                VQX3LocalizedString("VQX3Common.cancel", "Cancel"), this);
+    m_audioCallButton = makeImageButton(VQX3AutomationStagingAreaAudioButtonIdentifier,
+                                        VQX3LocalizedString("VQX3StagingArea.AudioCall", "Audio Call"),
+                                        QStringLiteral("cs_phone_"), this);
+    m_videoCallButton = makeImageButton(VQX3AutomationStagingAreaVideoButtonIdentifier,
+                                        VQX3LocalizedString("VQX3StagingArea.VideoCall", "Video Call"),
+                                        QStringLiteral("cs_camera_"), this);
+    const QString shareScreen = VQX3LocalizedString("VQX3StagingArea.presentationButton.tooltip", "Share screen");
+    m_presentationButton = makeImageButton(VQX3AutomationStagingAreaPresentationButtonIdentifier, shareScreen,
+                                           QStringLiteral("cs_presentation_"), this, shareScreen);
+    m_presentationButton->setEnabled(false); // never offered from here
+    m_chatButton = makeImageButton(VQX3AutomationStagingAreaChatButtonIdentifier,
+                                   VQX3LocalizedString("VQX3StagingArea.messageButton", "Message"),
+                                   QStringLiteral("cs_chat_"), this);
+    m_chatButton->setEnabled(false);
+    m_audioCallButton->setEnabled(false);
+    m_videoCallButton->setEnabled(false);
+    // The tooltips are worded when they show, from what is staged and the calling mode.
+    const QPointer<VQX3StagingAreaViewController> weak(this);
+    m_audioCallButton->setCustomTooltipMessageBlock([weak] { return weak ? weak->audioButtonTooltip() : QString(); });
+    m_videoCallButton->setCustomTooltipMessageBlock([weak] { return weak ? weak->videoButtonTooltip() : QString(); });
+    row->addWidget(m_cancelButton);
+    row->addWidget(m_audioCallButton);
+    row->addWidget(m_videoCallButton);
+    row->addWidget(m_presentationButton);
+    row->addWidget(m_chatButton);
+    m_createGroupButton = makeButton(
+        VQX3AutomationStagingAreaCreateGroupButtonIdentifier,
+        VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"), this);
+    m_createGroupButton->setEnabled(false);
+    row->addWidget(m_createGroupButton);
+    column->addLayout(row);
+}
+
+void VQX3StagingAreaViewController::buildEntriesStrip(QVBoxLayout* column) {
+    // The entries, side by side in a strip that scrolls sideways; the hint while empty.
+    auto* scroller = new QScrollArea(this);
+    m_scroller = scroller;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    // The entries' buttons take the keyboard focus; the strip around them none.
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_collectionView = new QWidget(scroller);
+    m_collectionView->setObjectName(VQX3AutomationStagingAreaCollectionViewIdentifier);
+    m_collectionView->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.Participants", "Staged people"));
+    m_itemsLayout = new QHBoxLayout(m_collectionView);
+    m_itemsLayout->setContentsMargins(0, 0, 0, 0);
+    m_itemsLayout->addStretch(1);
+    scroller->setWidget(m_collectionView);
+    column->addWidget(scroller, 1);
+    m_hintLabel = new QLabel(
+        QStringLiteral("%1\n%2").arg(VQX3LocalizedString("VQX3StagingArea.title.dragdrop", "Drag & Drop"),
+                                     VQX3LocalizedString("VQX3StagingArea.title.toaddpeople", "to add people")),
+        m_collectionView);
+    m_hintLabel->setObjectName(VQX3AutomationStagingAreaHintIdentifier);
+    m_hintLabel->setAlignment(Qt::AlignCenter);
+    m_itemsLayout->insertWidget(0, m_hintLabel, 1);
 }
 
 VQX3StagingAreaViewController::~VQX3StagingAreaViewController() {

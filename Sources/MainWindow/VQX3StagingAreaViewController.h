@@ -62,6 +62,7 @@ class QResizeEvent;
 class QShowEvent;
 class QScrollArea;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class VQX3ContactsManager;
 class VQX3ContactDragandDropView;
@@ -269,6 +270,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The buttons' targets, and what the area follows: the contacts, the settings and the call features.
+    void connectButtonsAndObservers();
+    // The row of the people count, the keypad and the action buttons.
+    void buildButtonRow(QVBoxLayout* column);
+    // The strip of entries that scrolls sideways, with its hint while empty.
+    void buildEntriesStrip(QVBoxLayout* column);
     void setupDropDestination();
     void setupMessaging();
     void setupContactGroupEditing();

@@ -89,6 +89,132 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     row->addLayout(column, 1);
+    buildUserColumn(nibName, column);
+    buildActiveTab(row);
+    buildAvatarAndPresence();
+    buildVoiceMailButton(nibName, row);
+    m_errorTriangleButton = new VQX3HoverButton(this);
+    m_errorTriangleButton->setObjectName(VQX3AutomationUserDashboardErrorTriangleButtonIdentifier);
+    m_errorTriangleButton->setAccessibleName(
+        VQX3LocalizedString("VQX3UserDashboard.errorCenter", "Errors and notices"));
+    m_errorTriangleButton->setToolTip(m_errorTriangleButton->accessibleName());
+    m_errorTriangleButton->setFixedSize(24, 24);
+    m_errorTriangleButton->setCursor(Qt::PointingHandCursor);
+    m_errorTriangleButton->hide();
+    row->addWidget(m_errorTriangleButton, 0, Qt::AlignVCenter);
+    connect(m_errorTriangleButton, &QAbstractButton::clicked, this, [this] { errorTriangleClicked(); });
+    m_errorCenterDelegate = std::make_shared<ErrorCenterDelegate>(this);
+    m_errorCenterViewController = new VQX3ErrorCenterViewController;
+    m_errorCenterViewController->setViewControllerDelegate(m_errorCenterDelegate);
+    // The center may list entries already: the triangle shows them from the start.
+    m_errorCenterViewController->reloadData();
+    numberOfErrorNotificationsDidChange(m_errorCenterViewController->numberOfRows());
+    setupUserDetailsAndStatus(row, column);
+    // The user popup follows presence, registration and the call features from now on.
+    userPopupWindowController();
+}
+
+void VQX3UserDashboardViewController::buildVoiceMailButton(const QString& nibName, QHBoxLayout* row) {
+    if (nibName == FullModeNibName) {
+        m_voiceMailButton = new VQX3HoverButton(this);
+        m_voiceMailButton->setObjectName(VQX3AutomationDashboardVoiceMailButtonIdentifier);
+        m_voiceMailButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.voicemail", "Voicemail"));
+        m_voiceMailButton->setFixedSize(24, 24);
+        m_voiceMailButton->setCursor(Qt::PointingHandCursor);
+        m_voiceMailButton->setFocusPolicy(Qt::StrongFocus);
+        m_voiceMailButton->setCustomTooltipMessageBlock([] {
+            auto voicemail = dashboardVoiceMailManager();
+            return voicemail ? voicemail->messageWaitingString()
+                             : VQX3LocalizedString("VQX3VoiceMailTooltip", "No new messages");
+        });
+        row->addWidget(m_voiceMailButton, 0, Qt::AlignVCenter);
+        connect(m_voiceMailButton, &QAbstractButton::clicked, this, [this] { voiceMailButtonClicked(); });
+        m_voiceMailDelegate = std::make_shared<VoiceMailDelegate>(this);
+        auto voicemail = dashboardVoiceMailManager();
+        if (voicemail) {
+            voicemail->setUIdelegate(m_voiceMailDelegate);
+        }
+        setVoiceMailControlState(voicemail && voicemail->messageWaiting());
+        VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+            this, [this](const Notification&) { updateVoiceMailButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
+        updateVoiceMailButtonState();
+    }
+}
+
+void VQX3UserDashboardViewController::buildAvatarAndPresence() {
+    // The user's picture (painted by the strip) and name open the user popup too.
+    m_avatarButton = new VQX3HoverButton(this);
+    m_avatarButton->setObjectName(VQX3AutomationDashboardAvatarButtonIdentifier);
+    m_avatarButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.accessibleName", "My account"));
+    m_avatarButton->setGeometry(14, (StripHeight - 30) / 2, 30, 30);
+    m_avatarButton->setCursor(Qt::PointingHandCursor);
+    m_avatarButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_avatarButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
+    m_nameLabel->setCursor(Qt::PointingHandCursor);
+    m_nameLabel->installEventFilter(this);
+
+    // The presence button sits on the avatar's corner.
+    m_presenceButton = new VQX3HoverButton(this);
+    m_presenceButton->setObjectName(VQX3AutomationDashboardPresenceButtonIdentifier);
+    m_presenceButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.presence", "Presence"));
+    m_presenceButton->setGeometry(34, (StripHeight - 30) / 2 + 18, 14, 14);
+    m_presenceButton->setCursor(Qt::PointingHandCursor);
+    connect(m_presenceButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name : {VQX3CallFeatureManagerDidChangeSendAllCallsNotification,
+                                VQX3CallFeatureManagerDidChangeCallForwardingNotification,
+                                VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification,
+                                VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification}) {
+        m_featureObservers.push_back(center.addObserver(
+            name, [this](const Notification&) { setPresenceBadgeForPresence(); }, this));
+    }
+    m_featureObservers.push_back(center.addObserver(
+        VQX3PresenceManager::DidReceiveSelfPresenceNotification,
+        [this](const Notification&) {
+            const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
+            setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
+            updateDetailText();
+        },
+        this));
+    {
+        const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
+        setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
+        updateDetailText();
+    }
+}
+
+void VQX3UserDashboardViewController::buildActiveTab(QHBoxLayout* row) {
+    // The active tab in the middle, with the description of its list's filter.
+    auto* tabColumn = new QVBoxLayout;
+    tabColumn->setSpacing(0);
+    m_activeTabButton = new VQX3ToggleButton(this);
+    m_activeTabButton->setObjectName(VQX3AutomationMainWindowDashboardMenuButtonIdentifier);
+    m_activeTabButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString()));
+    QFont tabFont = m_activeTabButton->font();
+    tabFont.setPixelSize(VQX3FontExtension::scaledPixelSize(16));
+    m_activeTabButton->setFont(tabFont);
+    m_activeTabButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_activeTabButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_activeTabButton->setFocusPolicy(Qt::StrongFocus);
+    m_activeTabButton->setFixedHeight(22);
+    // A toggle: the click has switched it already.
+    connect(m_activeTabButton, &QAbstractButton::clicked, this, [this] { activeTabButtonClicked(); });
+    m_descriptionLabel = new QLabel(this);
+    m_descriptionLabel->setObjectName(VQX3AutomationUserDashboardDescriptionLabelIdentifier);
+    m_descriptionLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                               QStringLiteral("VQX3DefaultSmallFontSize")));
+    QPalette descriptionPalette = m_descriptionLabel->palette();
+    descriptionPalette.setColor(QPalette::WindowText,
+                                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_descriptionLabel->setPalette(descriptionPalette);
+    m_descriptionLabel->setAlignment(Qt::AlignCenter);
+    tabColumn->addWidget(m_activeTabButton, 0, Qt::AlignHCenter);
+    tabColumn->addWidget(m_descriptionLabel, 0, Qt::AlignHCenter);
+    row->addLayout(tabColumn, 1);
+    setActiveTab(VQX3DashboardTab::None);
+}
+
+void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QVBoxLayout* column) {
     const bool guest = nibName == GuestNibName;
     QString name =
         guest ? VQX3LocalizedString("VQX3UserDashboard.guestName", "Guest") : VQX3CallEngineSettings::sipUserName();
@@ -137,120 +263,6 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
         m_detailLabel->setCursor(Qt::PointingHandCursor);
         m_detailLabel->installEventFilter(this);
     }
-
-    // The active tab in the middle, with the description of its list's filter.
-    auto* tabColumn = new QVBoxLayout;
-    tabColumn->setSpacing(0);
-    m_activeTabButton = new VQX3ToggleButton(this);
-    m_activeTabButton->setObjectName(VQX3AutomationMainWindowDashboardMenuButtonIdentifier);
-    m_activeTabButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString()));
-    QFont tabFont = m_activeTabButton->font();
-    tabFont.setPixelSize(VQX3FontExtension::scaledPixelSize(16));
-    m_activeTabButton->setFont(tabFont);
-    m_activeTabButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_activeTabButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    m_activeTabButton->setFocusPolicy(Qt::StrongFocus);
-    m_activeTabButton->setFixedHeight(22);
-    // A toggle: the click has switched it already.
-    connect(m_activeTabButton, &QAbstractButton::clicked, this, [this] { activeTabButtonClicked(); });
-    m_descriptionLabel = new QLabel(this);
-    m_descriptionLabel->setObjectName(VQX3AutomationUserDashboardDescriptionLabelIdentifier);
-    m_descriptionLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
-                                                               QStringLiteral("VQX3DefaultSmallFontSize")));
-    QPalette descriptionPalette = m_descriptionLabel->palette();
-    descriptionPalette.setColor(QPalette::WindowText,
-                                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_descriptionLabel->setPalette(descriptionPalette);
-    m_descriptionLabel->setAlignment(Qt::AlignCenter);
-    tabColumn->addWidget(m_activeTabButton, 0, Qt::AlignHCenter);
-    tabColumn->addWidget(m_descriptionLabel, 0, Qt::AlignHCenter);
-    row->addLayout(tabColumn, 1);
-    setActiveTab(VQX3DashboardTab::None);
-
-    // The user's picture (painted by the strip) and name open the user popup too.
-    m_avatarButton = new VQX3HoverButton(this);
-    m_avatarButton->setObjectName(VQX3AutomationDashboardAvatarButtonIdentifier);
-    m_avatarButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.accessibleName", "My account"));
-    m_avatarButton->setGeometry(14, (StripHeight - 30) / 2, 30, 30);
-    m_avatarButton->setCursor(Qt::PointingHandCursor);
-    m_avatarButton->setFocusPolicy(Qt::StrongFocus);
-    connect(m_avatarButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
-    m_nameLabel->setCursor(Qt::PointingHandCursor);
-    m_nameLabel->installEventFilter(this);
-
-    // The presence button sits on the avatar's corner.
-    m_presenceButton = new VQX3HoverButton(this);
-    m_presenceButton->setObjectName(VQX3AutomationDashboardPresenceButtonIdentifier);
-    m_presenceButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.presence", "Presence"));
-    m_presenceButton->setGeometry(34, (StripHeight - 30) / 2 + 18, 14, 14);
-    m_presenceButton->setCursor(Qt::PointingHandCursor);
-    connect(m_presenceButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
-    auto& center = NotificationCenter::defaultCenter();
-    for (const QString& name : {VQX3CallFeatureManagerDidChangeSendAllCallsNotification,
-                                VQX3CallFeatureManagerDidChangeCallForwardingNotification,
-                                VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification,
-                                VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification}) {
-        m_featureObservers.push_back(center.addObserver(
-            name, [this](const Notification&) { setPresenceBadgeForPresence(); }, this));
-    }
-    m_featureObservers.push_back(center.addObserver(
-        VQX3PresenceManager::DidReceiveSelfPresenceNotification,
-        [this](const Notification&) {
-            const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
-            setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
-            updateDetailText();
-        },
-        this));
-    {
-        const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
-        setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
-        updateDetailText();
-    }
-
-    if (nibName == FullModeNibName) {
-        m_voiceMailButton = new VQX3HoverButton(this);
-        m_voiceMailButton->setObjectName(VQX3AutomationDashboardVoiceMailButtonIdentifier);
-        m_voiceMailButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.voicemail", "Voicemail"));
-        m_voiceMailButton->setFixedSize(24, 24);
-        m_voiceMailButton->setCursor(Qt::PointingHandCursor);
-        m_voiceMailButton->setFocusPolicy(Qt::StrongFocus);
-        m_voiceMailButton->setCustomTooltipMessageBlock([] {
-            auto voicemail = dashboardVoiceMailManager();
-            return voicemail ? voicemail->messageWaitingString()
-                             : VQX3LocalizedString("VQX3VoiceMailTooltip", "No new messages");
-        });
-        row->addWidget(m_voiceMailButton, 0, Qt::AlignVCenter);
-        connect(m_voiceMailButton, &QAbstractButton::clicked, this, [this] { voiceMailButtonClicked(); });
-        m_voiceMailDelegate = std::make_shared<VoiceMailDelegate>(this);
-        auto voicemail = dashboardVoiceMailManager();
-        if (voicemail) {
-            voicemail->setUIdelegate(m_voiceMailDelegate);
-        }
-        setVoiceMailControlState(voicemail && voicemail->messageWaiting());
-        VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
-            this, [this](const Notification&) { updateVoiceMailButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
-        updateVoiceMailButtonState();
-    }
-
-    m_errorTriangleButton = new VQX3HoverButton(this);
-    m_errorTriangleButton->setObjectName(VQX3AutomationUserDashboardErrorTriangleButtonIdentifier);
-    m_errorTriangleButton->setAccessibleName(
-        VQX3LocalizedString("VQX3UserDashboard.errorCenter", "Errors and notices"));
-    m_errorTriangleButton->setToolTip(m_errorTriangleButton->accessibleName());
-    m_errorTriangleButton->setFixedSize(24, 24);
-    m_errorTriangleButton->setCursor(Qt::PointingHandCursor);
-    m_errorTriangleButton->hide();
-    row->addWidget(m_errorTriangleButton, 0, Qt::AlignVCenter);
-    connect(m_errorTriangleButton, &QAbstractButton::clicked, this, [this] { errorTriangleClicked(); });
-    m_errorCenterDelegate = std::make_shared<ErrorCenterDelegate>(this);
-    m_errorCenterViewController = new VQX3ErrorCenterViewController;
-    m_errorCenterViewController->setViewControllerDelegate(m_errorCenterDelegate);
-    // The center may list entries already: the triangle shows them from the start.
-    m_errorCenterViewController->reloadData();
-    numberOfErrorNotificationsDidChange(m_errorCenterViewController->numberOfRows());
-    setupUserDetailsAndStatus(row, column);
-    // The user popup follows presence, registration and the call features from now on.
-    userPopupWindowController();
 }
 
 VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {

@@ -215,6 +215,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildVoiceMailButton(const QString& nibName, QHBoxLayout* row);
+    void buildAvatarAndPresence();
+    void buildActiveTab(QHBoxLayout* row);
+    // The user's name and what the strip says under it (the call features in the full client).
+    void buildUserColumn(const QString& nibName, QVBoxLayout* column);
     QString m_nibName;
     void* m_dashboardDelegate = nullptr;
     VQX3DashboardTab m_activeTab = VQX3DashboardTab::None;

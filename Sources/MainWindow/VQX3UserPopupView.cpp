@@ -147,6 +147,68 @@ void VQX3UserPopupView::setupLayout() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    buildHeader(column);
+    buildNote(column);
+    // 3. The option rows, each slot empty and without height until a row goes in.
+    auto* options = new QVBoxLayout;
+    options->setContentsMargins(Margin, 0, Margin, 0);
+    options->setSpacing(0);
+    for (QWidget** slot : {&m_presenceContainer, &m_callFeaturesContainer}) {
+        *slot = new QWidget(this);
+        auto* slotColumn = new QVBoxLayout(*slot);
+        slotColumn->setContentsMargins(0, 0, 0, 0);
+        slotColumn->setSpacing(0);
+        options->addWidget(*slot);
+    }
+    column->addLayout(options);
+
+    // 4. Sign-out, centred in its own 60-point area.
+    m_logoutButton = new QPushButton(VQX3LocalizedString("VQX3UserPopupWindow.button.logout", "SIGN OUT"), this);
+    m_logoutButton->setObjectName(VQX3AutomationDashboardLogoutButtonIdentifier);
+    m_logoutButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.signOut", "Sign Out"));
+    m_logoutButton->setFlat(true);
+    m_logoutButton->setFont(helvetica(15));
+    QPalette signOutColours = m_logoutButton->palette();
+    signOutColours.setColor(QPalette::ButtonText, themeColor("VQX3MidBlue"));
+    m_logoutButton->setPalette(signOutColours);
+    connect(m_logoutButton, &QPushButton::clicked, this, &VQX3UserPopupView::logoutButtonClickedAction);
+    auto* signOutArea = new QHBoxLayout;
+    signOutArea->setContentsMargins(0, 14, 0, 17);
+    signOutArea->addWidget(m_logoutButton, 0, Qt::AlignHCenter);
+    column->addLayout(signOutArea);
+}
+
+void VQX3UserPopupView::buildNote(QVBoxLayout* column) {
+    // 2. The note, in its frame, its middle on the header's lower edge; hidden until
+    // the controller first reports the presence service.
+    // The area keeps its room while the frame is hidden.
+    auto* noteHolder = new QWidget(this);
+    noteHolder->setFixedHeight(NoteHeight);
+    auto* noteArea = new QHBoxLayout(noteHolder);
+    noteArea->setContentsMargins(Margin, 0, Margin, 0);
+    m_noteBackground = new NoteBackground(noteHolder);
+    auto* noteRow = new QHBoxLayout(m_noteBackground);
+    noteRow->setContentsMargins(InnerInset, 0, InnerInset, 0);
+    m_noteField = new QLineEdit(m_noteBackground);
+    m_noteField->setObjectName(VQX3AutomationUserPopupNoteFieldIdentifier);
+    m_noteField->setFrame(false);
+    m_noteField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_noteField->setFont(defaultHelvetica());
+    QPalette clear = m_noteField->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_noteField->setPalette(clear);
+    m_noteField->setPlaceholderText(VQX3LocalizedString("VQX3UserPopupWindow.note.placeholder", "What are you up to?"));
+    m_noteField->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.note.accessibleName", "Presence note"));
+    m_noteField->installEventFilter(this);
+    connect(m_noteField, &QLineEdit::returnPressed, this, &VQX3UserPopupView::controlTextDidEndEditing);
+    noteRow->addWidget(m_noteField);
+    noteArea->addWidget(m_noteBackground);
+    column->addSpacing(-NoteOverlap);
+    column->addWidget(noteHolder);
+    m_noteBackground->hide();
+}
+
+void VQX3UserPopupView::buildHeader(QVBoxLayout* column) {
     // 1. The header: the round picture at the left, then the name lines and the number.
     m_header = new Header(this);
     auto* details = new QHBoxLayout(m_header);
@@ -178,62 +240,6 @@ void VQX3UserPopupView::setupLayout() {
     m_name->setObjectName(VQX3AutomationUserPopupNameIdentifier);
     m_name->hide();
     setAvatarImage(QImage());
-
-    // 2. The note, in its frame, its middle on the header's lower edge; hidden until
-    // the controller first reports the presence service.
-    // The area keeps its room while the frame is hidden.
-    auto* noteHolder = new QWidget(this);
-    noteHolder->setFixedHeight(NoteHeight);
-    auto* noteArea = new QHBoxLayout(noteHolder);
-    noteArea->setContentsMargins(Margin, 0, Margin, 0);
-    m_noteBackground = new NoteBackground(noteHolder);
-    auto* noteRow = new QHBoxLayout(m_noteBackground);
-    noteRow->setContentsMargins(InnerInset, 0, InnerInset, 0);
-    m_noteField = new QLineEdit(m_noteBackground);
-    m_noteField->setObjectName(VQX3AutomationUserPopupNoteFieldIdentifier);
-    m_noteField->setFrame(false);
-    m_noteField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_noteField->setFont(defaultHelvetica());
-    QPalette clear = m_noteField->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    m_noteField->setPalette(clear);
-    m_noteField->setPlaceholderText(VQX3LocalizedString("VQX3UserPopupWindow.note.placeholder", "What are you up to?"));
-    m_noteField->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.note.accessibleName", "Presence note"));
-    m_noteField->installEventFilter(this);
-    connect(m_noteField, &QLineEdit::returnPressed, this, &VQX3UserPopupView::controlTextDidEndEditing);
-    noteRow->addWidget(m_noteField);
-    noteArea->addWidget(m_noteBackground);
-    column->addSpacing(-NoteOverlap);
-    column->addWidget(noteHolder);
-    m_noteBackground->hide();
-
-    // 3. The option rows, each slot empty and without height until a row goes in.
-    auto* options = new QVBoxLayout;
-    options->setContentsMargins(Margin, 0, Margin, 0);
-    options->setSpacing(0);
-    for (QWidget** slot : {&m_presenceContainer, &m_callFeaturesContainer}) {
-        *slot = new QWidget(this);
-        auto* slotColumn = new QVBoxLayout(*slot);
-        slotColumn->setContentsMargins(0, 0, 0, 0);
-        slotColumn->setSpacing(0);
-        options->addWidget(*slot);
-    }
-    column->addLayout(options);
-
-    // 4. Sign-out, centred in its own 60-point area.
-    m_logoutButton = new QPushButton(VQX3LocalizedString("VQX3UserPopupWindow.button.logout", "SIGN OUT"), this);
-    m_logoutButton->setObjectName(VQX3AutomationDashboardLogoutButtonIdentifier);
-    m_logoutButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.signOut", "Sign Out"));
-    m_logoutButton->setFlat(true);
-    m_logoutButton->setFont(helvetica(15));
-    QPalette signOutColours = m_logoutButton->palette();
-    signOutColours.setColor(QPalette::ButtonText, themeColor("VQX3MidBlue"));
-    m_logoutButton->setPalette(signOutColours);
-    connect(m_logoutButton, &QPushButton::clicked, this, &VQX3UserPopupView::logoutButtonClickedAction);
-    auto* signOutArea = new QHBoxLayout;
-    signOutArea->setContentsMargins(0, 14, 0, 17);
-    signOutArea->addWidget(m_logoutButton, 0, Qt::AlignHCenter);
-    column->addLayout(signOutArea);
 }
 
 void VQX3UserPopupView::setAvatarImage(const QImage& image) {

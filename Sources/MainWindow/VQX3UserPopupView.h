@@ -90,6 +90,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildNote(QVBoxLayout* column);
+    // The parts of the layout, top to bottom.
+    void buildHeader(QVBoxLayout* column);
     VQX3UserPopupViewDelegate* m_delegate = nullptr;
     class Header;
     class NoteBackground;

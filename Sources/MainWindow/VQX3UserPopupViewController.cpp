@@ -416,7 +416,7 @@ void VQX3UserPopupViewController::logoutButtonClicked() {
     auto container = VQX3Container::defaultContainer();
     if (auto windows = container->component<VQX3WindowManager>()) {
         if (auto main = windows->mainWindowController()) {
-            main->closeFeaturePanel();
+            main->featuresPanel().closeFeaturePanel();
         }
     }
     VQX3AlertHandler::sharedInstance().closeAllAlerts();

@@ -1,4 +1,5 @@
 #include "VQX3WindowManager.h"
+#include "Sources/MainWindow/VQX3SignInWindows.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Error.h"
@@ -9,7 +10,6 @@
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
-#include "Sources/MainWindow/VQX3EngagementBarPresenting.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -37,7 +37,10 @@
 #include <QWidget>
 #include <QScreen>
 
-VQX3WindowManager::VQX3WindowManager() : m_deferredContext(std::make_unique<QObject>()) {
+VQX3WindowManager::VQX3WindowManager()
+    : m_deferredContext(std::make_unique<QObject>()),
+      m_engagementBar(std::make_unique<VQX3EngagementBarControl>(*this)),
+      m_signInWindows(std::make_unique<VQX3SignInWindows>(*this)) {
     observeCallNotifications();
     observeAccountNotifications();
     addEventMonitors();
@@ -76,107 +79,10 @@ bool VQX3WindowManager::isSplashScreenVisible() const { return m_splash && m_spl
 
 QWidget* VQX3WindowManager::splashScreenWindow() const { return m_splash ? m_splash->window() : nullptr; }
 
-bool VQX3WindowManager::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
-                                                             const QVariantMap& configurationOptions,
-                                                             LoginStepCompletion completionBlock) {
-    VQX3Log::info("[%@] Showing sign-in step %d", ClassName, type);
-    if (m_presenter) {
-        m_presenter(type, configurationOptions, completionBlock);
-        return true;
-    }
-    auto theClient = client ? client : VQX3Container::defaultContainer()->component<VQXLClient>();
-    VQX3LoginConfigurationWindowController* window = loginWindow(theClient);
-    closeLogoutWindow();
-    VQX3LoginConfigurationUtils::configureWindowController(window, type, theClient, configurationOptions,
-                                                           std::move(completionBlock));
-    window->showWindow();
-    return true;
-}
-
 void VQX3WindowManager::setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags) {
     m_signInFlags = flags;
-    if (m_loginWindow) {
-        m_loginWindow->setSignInFlags(std::move(flags));
-    }
-}
-
-VQX3LoginConfigurationWindowController* VQX3WindowManager::loginWindow(const std::shared_ptr<VQXLClient>& client) {
-    if (!m_loginWindow) {
-        m_loginWindow = std::make_unique<VQX3LoginConfigurationWindowController>(client);
-        m_loginWindow->setSignInFlags(m_signInFlags);
-        VQX3LoginConfigurationWindowController::Delegate delegate;
-        delegate.loginWindowWillAppear = [this] { closeSplashScreenWindow(); };
-        delegate.shutdownRequested = [this] {
-            if (m_shutdownHandler) {
-                m_shutdownHandler();
-            }
-        };
-        m_loginWindow->setDelegate(delegate);
-    } else if (client) {
-        m_loginWindow->setClient(client);
-    }
-    return m_loginWindow.get();
-}
-
-VQX3LogoutWindowController* VQX3WindowManager::logoutWindow() {
-    if (!m_logoutWindow) {
-        VQX3LogoutWindowController::Delegate delegate;
-        delegate.logoutWindowWillAppear = [this] { closeSplashScreenWindow(); };
-        delegate.shutdownRequested = [this] {
-            if (m_shutdownHandler) {
-                m_shutdownHandler();
-            }
-        };
-        delegate.settingsOpenRequested = [this] { showConfigurationWindow(); };
-        // The user the contacts know; until they know one, the account last used.
-        delegate.userDetails = [] {
-            VQX3LogoutWindowController::UserDetails details;
-            const auto container = VQX3Container::defaultContainer();
-            const auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
-            if (const auto provider = contacts ? contacts->userDetailsProvider() : nullptr) {
-                details.displayName = provider->displayName();
-                if (provider->userDetails()->hasAvatarImage()) {
-                    details.avatarImage = provider->userDetails()->avatarImage();
-                }
-            }
-            const auto client = container ? container->component<VQXLClient>() : nullptr;
-            if (details.displayName.isEmpty() && client) {
-                details.displayName = client->configurationManager()->lastEmailAddress();
-            }
-            return details;
-        };
-        m_logoutWindow = std::make_unique<VQX3LogoutWindowController>(
-            VQX3Container::defaultContainer()->component<VQXLClient>(), delegate);
-    }
-    return m_logoutWindow.get();
-}
-
-bool VQX3WindowManager::isLoginWindowVisible() const { return m_loginWindow && m_loginWindow->isVisible(); }
-
-bool VQX3WindowManager::isLogoutWindowVisible() const { return m_logoutWindow && m_logoutWindow->isVisible(); }
-
-void VQX3WindowManager::closeLoginWindow() {
-    if (m_loginWindow) {
-        m_loginWindow->hide();
-    }
-}
-
-void VQX3WindowManager::showLoginWindowError(const Error& error) {
-    VQX3Log::info("[%@] Sign-in window error: %@", ClassName, error.localizedDescription());
-    if (m_loginWindow) {
-        m_loginWindow->showError(error);
-    }
-}
-
-void VQX3WindowManager::enableLoginWindowControls(bool enable) {
-    if (m_loginWindow) {
-        m_loginWindow->enableInteraction(enable);
-    }
-}
-
-void VQX3WindowManager::closeLogoutWindow() {
-    if (m_logoutWindow) {
-        m_logoutWindow->hide();
+    if (m_signInWindows->m_loginWindow) {
+        m_signInWindows->m_loginWindow->setSignInFlags(std::move(flags));
     }
 }
 
@@ -221,8 +127,8 @@ void VQX3WindowManager::showMainWindow() {
         }
         closeSplashScreenWindow();
         closeConfigurationWindow();
-        closeLogoutWindow();
-        closeLoginWindow();
+        m_signInWindows->closeLogoutWindow();
+        m_signInWindows->closeLoginWindow();
         m_canShowSettingsWindow = true;
         m_mainWindowController->showWindow();
         // A controller without a window shows nothing: nobody may act as if a main
@@ -237,7 +143,7 @@ void VQX3WindowManager::showMainWindow() {
         m_mainWindowShown = true;
         VQX3Log::info("[%@] Main window shown", ClassName);
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);
-        updateEngagementBarVisibility();
+        m_engagementBar->updateEngagementBarVisibility();
         // What the start read and built once and freed goes back to the system.
         VQX3HeapRelease::releaseSoon(5.0);
     });
@@ -300,7 +206,7 @@ void VQX3WindowManager::switchMainWindowToContactsWithSearchFocus(bool focus) {
 
 void VQX3WindowManager::switchMainWindowToCallLogs() {
     if (m_mainWindowShown && m_mainWindowController) {
-        m_mainWindowController->switchToCallLogs();
+        m_mainWindowController->callLogs().switchToCallLogs();
     }
 }
 
@@ -319,41 +225,6 @@ void VQX3WindowManager::switchMainWindowToMeetings() {
 void VQX3WindowManager::switchMainWindowToMessages() {
     if (m_mainWindowShown && m_mainWindowController) {
         m_mainWindowController->switchToIM();
-    }
-}
-
-void VQX3WindowManager::showEngagementBar() {
-    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showEngagementBar"));
-    if (auto presenter = m_engagementBarPresenter.lock()) {
-        presenter->showEngagementBar();
-    }
-}
-
-void VQX3WindowManager::closeEngagementBar() {
-    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("closeEngagementBar"));
-    if (auto presenter = m_engagementBarPresenter.lock()) {
-        presenter->closeEngagementBar();
-    }
-}
-
-bool VQX3WindowManager::engagementBarShownFor(qint64 visibilityType, VQXLApplicationMode mode) {
-    return mode == VQXLApplicationMode::Full &&
-           (visibilityType == EngagementBarShown || visibilityType == EngagementBarAutohidden);
-}
-
-void VQX3WindowManager::updateEngagementBarVisibility() {
-    if (!m_mainWindowShown) {
-        return;
-    }
-    auto factory = defaultComponent<VQX3ConfigFactory>();
-    auto config = factory ? factory->currentConfig() : nullptr;
-    auto client = defaultComponent<VQXLClient>();
-    const bool shown =
-        config && client && engagementBarShownFor(config->engagementBarVisibilityType(), client->applicationMode());
-    if (shown) {
-        showEngagementBar();
-    } else {
-        closeEngagementBar();
     }
 }
 
@@ -380,29 +251,6 @@ void VQX3WindowManager::closeDialpadWindow() {
         pad->deleteLater();
     }
 }
-
-void VQX3WindowManager::closeBrowserWindow() {
-    VQX3Log::info("[%@] Close browser window", ClassName);
-    if (m_browserWindow) {
-        m_browserWindow->close();
-    }
-}
-
-void VQX3WindowManager::showBrowserWindowWithChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
-                                                       const QUrl& challengeURL, bool cancelChallengeWhenClosed,
-                                                       BrowserCompletion completion) {
-    if (m_browserWindow) {
-        m_browserWindow->supersede();
-    }
-    VQX3Log::info("[%@] Show browser window with challenge: %@", ClassName,
-                  challenge ? challenge->description() : QStringLiteral("(null)"));
-    m_browserWindow =
-        new VQX3BrowserWindowController(challenge, challengeURL, cancelChallengeWhenClosed, std::move(completion));
-    m_browserWindow->show();
-    m_browserWindow->raise();
-}
-
-VQX3BrowserWindowController* VQX3WindowManager::browserWindowController() const { return m_browserWindow; }
 
 bool VQX3WindowManager::showDebugWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showDebugWindow"));
@@ -444,48 +292,6 @@ void VQX3WindowManager::showInApplicationTutorial(bool cloudAccountsEnabled) {
     }
 }
 
-void VQX3WindowManager::showLogoutWindowError(const Error& error) {
-    VQX3Log::info("[%@] Sign-out window error: %@", ClassName, error.localizedDescription());
-    if (m_logoutWindow) {
-        m_logoutWindow->showLogoutError(error);
-    }
-}
-
-void VQX3WindowManager::showLoggingOutMessage() {
-    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showLoggingOutMessage"));
-    if (m_logoutWindow) {
-        m_logoutWindow->showLoggingOutMessage();
-    }
-}
-
-void VQX3WindowManager::showLogoutClearingDataMessage() {
-    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showLogoutClearingDataMessage"));
-    if (m_logoutWindow) {
-        m_logoutWindow->showClearingDataMessage();
-    }
-}
-
-void VQX3WindowManager::showLogoutWindow(bool relogin) {
-    VQX3Log::info("[%@] Showing the sign-out window, relogin: %hhd", ClassName, relogin);
-    if (m_presenter) {
-        // Tests that answer the sign-in steps themselves have no windows.
-        return;
-    }
-    VQX3LogoutWindowController* window = logoutWindow();
-    window->setLoginButtonHandler([this] {
-        if (m_signInAgain) {
-            m_signInAgain();
-        } else if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
-            client->startInitializationWithUserData(VQX3UserData::sharedInstance());
-        }
-    });
-    closeLoginWindow();
-    window->showWindow();
-    if (relogin) {
-        window->performLogin();
-    }
-}
-
 void VQX3WindowManager::shutdown() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shutdown"));
     closeSplashScreenWindow();
@@ -495,7 +301,7 @@ void VQX3WindowManager::shutdown() {
     closeConversationsWindow();
     releaseClosedConversationsWindows();
     m_presenter = nullptr;
-    closeBrowserWindow();
-    m_loginWindow.reset();
-    m_logoutWindow.reset();
+    m_signInWindows->closeBrowserWindow();
+    m_signInWindows->m_loginWindow.reset();
+    m_signInWindows->m_logoutWindow.reset();
 }

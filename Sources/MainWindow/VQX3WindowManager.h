@@ -36,6 +36,8 @@ class VQX3SplashScreenWindowController;
 class VQXLChallenge;
 class VQX3LogoutWindowController;
 class VQX3SignInFlags;
+class VQX3SignInWindows;
+class VQX3EngagementBarControl;
 class VQXLClient;
 class VQX3MainWindowController;
 class ScheduledTimer;
@@ -77,11 +79,6 @@ public:
     bool isSplashScreenVisible() const;
     QWidget* splashScreenWindow() const;
 
-    // Opens one step of the sign-in window; false when nothing can show it, and then
-    // the completion is never called.
-    bool showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
-                                              const QVariantMap& configurationOptions,
-                                              LoginStepCompletion completionBlock);
     // Replaces the sign-in window (tests that answer the steps themselves).
     void setLoginStepPresenter(LoginStepPresenter presenter) { m_presenter = std::move(presenter); }
     // The sign-in flags the steps read (reconfiguring, cancellable): the client delegate's.
@@ -105,24 +102,11 @@ public:
             m_shutdownHandler();
         }
     }
-    // The windows, made on first need (nullptr before).
-    VQX3LoginConfigurationWindowController* loginWindowController() const { return m_loginWindow.get(); }
-    VQX3LogoutWindowController* logoutWindowController() const { return m_logoutWindow.get(); }
-    bool isLoginWindowVisible() const;
-    // The one sign-in browser: a new one replaces an open one, whose request is then
-    // answered as cancelled, so that every request hears exactly once.
+    // What the sign-in browser answers.
     using BrowserCompletion = std::function<void(int code, const QString& value, const QString& result)>;
-    void showBrowserWindowWithChallenge(const std::shared_ptr<VQXLChallenge>& challenge, const QUrl& challengeURL,
-                                        bool cancelChallengeWhenClosed, BrowserCompletion completion);
-    VQX3BrowserWindowController* browserWindowController() const;
-    // Puts the sign-in browser in front of the other windows; false without one.
-    bool bringToFrontBrowserWindow();
-    bool isLogoutWindowVisible() const;
+    // The sign-in and sign-out windows and the sign-in browser.
+    VQX3SignInWindows& signInWindows() const { return *m_signInWindows; }
 
-    void closeLoginWindow();
-    void showLoginWindowError(const Error& error);
-    void enableLoginWindowControls(bool enable);
-    void closeLogoutWindow();
     void closeConfigurationWindow();
     // Takes the main window controller from the container (or keeps the one it has),
     // waits the form's appearance delay, closes the splash, settings, logout and
@@ -170,27 +154,13 @@ public:
     // at most MaximumClipboardNumberLength characters is dialled; whether it was.
     static constexpr int MaximumClipboardNumberLength = 64;
     bool dialFromClipboard();
-    // The screen-edge bar, owned by the presenter (the application delegate).
-    void setEngagementBarPresenter(std::weak_ptr<VQX3EngagementBarPresenting> presenter) {
-        m_engagementBarPresenter = std::move(presenter);
-    }
-    void showEngagementBar();
-    void closeEngagementBar();
-    // The local preference "engagementBarVisibilityType": 0 shown, 1 shown and hidden
-    // at its edge until the pointer comes, 2 hidden. The bar is a full client's: the
-    // meeting-only forms never show it.
-    static constexpr qint64 EngagementBarShown = 0;
-    static constexpr qint64 EngagementBarAutohidden = 1;
-    static constexpr qint64 EngagementBarHidden = 2;
-    static bool engagementBarShownFor(qint64 visibilityType, VQXLApplicationMode mode);
-    // Shows or closes the bar as the preference says, while the main window is open.
-    void updateEngagementBarVisibility();
+    // When the screen-edge bar shows.
+    VQX3EngagementBarControl& engagementBar() const { return *m_engagementBar; }
     // The one dial pad of the application, made on first use; every opener shows it
     // with its own type, mode, anchor and delegate.
     VQX3DialPadWindowController* dialPadWindowController();
     // Closes the dial pad and drops it (with its history); the next request makes a new one.
     void closeDialpadWindow();
-    void closeBrowserWindow();
     // The debug browser, only while debug mode is on ("VQX3EnableDebugMode"): made on
     // first use and kept, with its history, until closeDebugWindow. False when debug
     // mode is off.
@@ -201,10 +171,6 @@ public:
     // slide is left out. A closed tutorial is dropped; the next showing builds it anew.
     void showInApplicationTutorial(bool cloudAccountsEnabled);
     VQX3InApplicationTutorialWindowController* tutorialWindow() const;
-    void showLogoutWindow(bool relogin);
-    void showLogoutWindowError(const Error& error);
-    void showLoggingOutMessage();
-    void showLogoutClearingDataMessage();
     void shutdown();
 
     // --- Windows by identifier -------------------------------------------------------
@@ -290,6 +256,7 @@ public:
     qsizetype pendingOneTimePinRequests() const { return m_oneTimePinRequests.size(); }
 
 private:
+    friend class VQX3SignInWindows;
     void releaseClosedConversationsWindows();
     // The main window's entry at the end of the Window menu, titled with the
     // application's name; false without a main window.
@@ -343,12 +310,10 @@ private:
     std::unique_ptr<VQX3SplashScreenWindowController> m_splash;
     std::unique_ptr<VQX3DebugWindowController> m_debugWindow;
     QPointer<VQX3DialPadWindowController> m_dialPadWindowController;
-    std::weak_ptr<VQX3EngagementBarPresenting> m_engagementBarPresenter;
+    std::unique_ptr<VQX3EngagementBarControl> m_engagementBar;
     QPointer<VQX3InApplicationTutorialWindowController> m_tutorial;
     LoginStepPresenter m_presenter;
-    std::unique_ptr<VQX3LoginConfigurationWindowController> m_loginWindow;
-    std::unique_ptr<VQX3LogoutWindowController> m_logoutWindow;
-    QPointer<VQX3BrowserWindowController> m_browserWindow;
+    std::unique_ptr<VQX3SignInWindows> m_signInWindows;
     std::weak_ptr<VQX3SignInFlags> m_signInFlags;
     std::function<void()> m_signInAgain;
     std::function<void()> m_shutdownHandler;
@@ -363,6 +328,8 @@ private:
     bool m_mainWindowShown = false;
     bool m_canShowSettingsWindow = false;
     int m_configurationWindowRequests = 0;
-    VQX3LoginConfigurationWindowController* loginWindow(const std::shared_ptr<VQXLClient>& client);
-    VQX3LogoutWindowController* logoutWindow();
 };
+
+// The parts, so that every caller reaches them through the accessors.
+#include "Sources/MainWindow/VQX3EngagementBarControl.h"
+#include "Sources/MainWindow/VQX3SignInWindows.h"

@@ -2,6 +2,7 @@
 // a two-party video window per video call, the switches between them, and the
 // lookup of every window by its identifier.
 #include "VQX3WindowManager.h"
+#include "Sources/MainWindow/VQX3SignInWindows.h"
 
 #include "VQX3SplashScreenWindowController.h"
 
@@ -351,8 +352,9 @@ void VQX3WindowManager::completeMDADisconnectionIfNeeded() {
 // --- Windows by identifier ----------------------------------------------------------
 
 QList<QWidget*> VQX3WindowManager::windowsWithIdentifier(const QString& identifier) const {
-    QList<QWidget*> candidates{splashScreenWindow(), m_loginWindow.get(), m_logoutWindow.get(), m_debugWindow.get(),
-                               m_browserWindow.data()};
+    QList<QWidget*> candidates{splashScreenWindow(), m_signInWindows->m_loginWindow.get(),
+                               m_signInWindows->m_logoutWindow.get(), m_debugWindow.get(),
+                               m_signInWindows->m_browserWindow.data()};
     if (m_mainWindowController) {
         candidates << m_mainWindowController->mainWindow();
     }

@@ -1,7 +1,6 @@
 #include "VQX3WindowManager.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/SignIn/VQX3BrowserWindowController.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 
 #include <QEvent>
@@ -65,17 +64,4 @@ void VQX3WindowManager::closeVideoCallWindowWithCallId(qint64 callId) {
                                [this, kept] { m_releasedVideoCallWindowControllers.removeAll(kept); });
         }
     });
-}
-
-bool VQX3WindowManager::bringToFrontBrowserWindow() {
-    if (!m_browserWindow) {
-        return false;
-    }
-    if (m_browserWindow->isMinimized()) {
-        m_browserWindow->showNormal();
-    }
-    m_browserWindow->show();
-    m_browserWindow->raise();
-    m_browserWindow->activateWindow();
-    return true;
 }

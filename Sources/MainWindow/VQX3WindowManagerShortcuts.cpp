@@ -115,8 +115,9 @@ bool VQX3WindowManager::isMainWindowGluedByHIDAlert() const {
 void VQX3WindowManager::observeAccountNotifications() {
     auto& center = NotificationCenter::defaultCenter();
     // The settings' choice for the engagement bar takes effect at once.
-    m_accountObservers.push_back(center.addObserver(VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification,
-                                                    [this](const Notification&) { updateEngagementBarVisibility(); }));
+    m_accountObservers.push_back(
+        center.addObserver(VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification,
+                           [this](const Notification&) { m_engagementBar->updateEngagementBarVisibility(); }));
     m_accountObservers.push_back(center.addObserver(QStringLiteral("VQXLClientDidStartLoginNotification"),
                                                     [this](const Notification&) { m_canShowSettingsWindow = false; }));
     m_accountObservers.push_back(

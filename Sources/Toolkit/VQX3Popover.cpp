@@ -29,7 +29,9 @@ QSizeF windowSize(int edge, const QSizeF& content, double arrowHeight) {
     return QSizeF(content.width(), content.height() + arrowHeight);
 }
 
-Result place(const Input& in) {
+namespace {
+// Which edge the popover opens at and where its arrow sits along that edge.
+Result chooseEdge(const Input& in) {
     const QRectF& a = in.anchor;
     const QRectF& l = in.limit;
     const double cw = in.content.width();
@@ -87,7 +89,15 @@ Result place(const Input& in) {
     } else {
         result = {in.defaultEdge, p, {}, {}};
     }
+    return result;
+}
 
+// The window's frame for the chosen edge, kept inside the limit vertically.
+void placeFrame(const Input& in, Result& result) {
+    const QRectF& a = in.anchor;
+    const QRectF& l = in.limit;
+    const double cw = in.content.width();
+    const double ch = in.content.height();
     const QSizeF size = windowSize(result.edge, in.content, in.arrowHeight);
     const double side = horizontal(result.edge) ? cw : ch;
     const double f = side > 0 ? in.arrowWidth / (2 * side) : 0;
@@ -119,6 +129,12 @@ Result place(const Input& in) {
     }
     result.frame = frame;
     result.windowBounds = QRectF(QPointF(0, 0), size);
+}
+} // namespace
+
+Result place(const Input& in) {
+    Result result = chooseEdge(in);
+    placeFrame(in, result);
     return result;
 }
 

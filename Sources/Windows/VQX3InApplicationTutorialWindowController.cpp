@@ -81,6 +81,32 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     m_slideContainerView->setMinimumSize(VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight);
     column->addWidget(m_slideContainerView, 1);
 
+    buildControlView(column);
+    setupButton(m_previousSlideButton,
+                VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.previous.text", "PREVIOUS"),
+                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    setupButton(m_nextSlideButton, VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.next.text", "NEXT"),
+                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    setupButton(m_skipTutorialButton,
+                VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.skipTutorial.text", "SKIP TUTORIAL"),
+                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    connect(m_previousSlideButton, &QAbstractButton::clicked, this, [this] { showPreviousSlide(); });
+    connect(m_nextSlideButton, &QAbstractButton::clicked, this, [this] { showNextSlide(); });
+    connect(m_skipTutorialButton, &QAbstractButton::clicked, this, [this] { skipTutorial(); });
+
+    m_slidePresenter = std::make_unique<VQX3SlidePresenter>(m_slideContainerView, QList<VQX3Slide>());
+    m_slidePresenter->setDelegate(this);
+    // A click on the slides gives the window the arrow keys; Tab goes only to the buttons.
+    setFocusPolicy(Qt::ClickFocus);
+    updateControls();
+    whenSlidesReady([guard = QPointer<VQX3InApplicationTutorialWindowController>(this)] {
+        if (guard) {
+            guard->loadSlides();
+        }
+    });
+}
+
+void VQX3InApplicationTutorialWindowController::buildControlView(QVBoxLayout* column) {
     m_controlView = new QWidget;
     m_controlView->setObjectName(VQX3AutomationInApplicationTutorialControlViewIdentifier);
     m_controlView->setAutoFillBackground(true);
@@ -133,29 +159,6 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     // Tab goes along the row as it reads: SKIP TUTORIAL, PREVIOUS, NEXT.
     setTabOrder(m_skipTutorialButton, m_previousSlideButton);
     setTabOrder(m_previousSlideButton, m_nextSlideButton);
-
-    setupButton(m_previousSlideButton,
-                VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.previous.text", "PREVIOUS"),
-                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
-    setupButton(m_nextSlideButton, VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.next.text", "NEXT"),
-                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
-    setupButton(m_skipTutorialButton,
-                VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.skipTutorial.text", "SKIP TUTORIAL"),
-                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    connect(m_previousSlideButton, &QAbstractButton::clicked, this, [this] { showPreviousSlide(); });
-    connect(m_nextSlideButton, &QAbstractButton::clicked, this, [this] { showNextSlide(); });
-    connect(m_skipTutorialButton, &QAbstractButton::clicked, this, [this] { skipTutorial(); });
-
-    m_slidePresenter = std::make_unique<VQX3SlidePresenter>(m_slideContainerView, QList<VQX3Slide>());
-    m_slidePresenter->setDelegate(this);
-    // A click on the slides gives the window the arrow keys; Tab goes only to the buttons.
-    setFocusPolicy(Qt::ClickFocus);
-    updateControls();
-    whenSlidesReady([guard = QPointer<VQX3InApplicationTutorialWindowController>(this)] {
-        if (guard) {
-            guard->loadSlides();
-        }
-    });
 }
 
 void VQX3InApplicationTutorialWindowController::loadSlides() {

@@ -98,6 +98,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The strip under the slides: the buttons, the hint and the slide counter.
+    void buildControlView(QVBoxLayout* column);
     void setupButton(VQX3HoverButton* button, const QString& title, const QColor& backgroundColor);
     void updateControls();
     void loadSlides();

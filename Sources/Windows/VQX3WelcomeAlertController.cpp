@@ -84,6 +84,55 @@ void VQX3WelcomeAlertController::viewDidLoad() {
     }
 
     const QColor ink = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
+    buildLabels(ink);
+    buildControls(ink);
+    auto* column = new QVBoxLayout(m_alertView);
+    column->setContentsMargins(24, 22, 24, 16);
+    column->setSpacing(8);
+    column->addWidget(m_titleLabel);
+    column->addWidget(m_messageLabel);
+    column->addWidget(m_tipLabel);
+    auto* check = new QHBoxLayout;
+    check->addStretch(1);
+    check->addWidget(m_showAtStartCheckbox);
+    check->addWidget(m_showAtStartLabel);
+    check->addStretch(1);
+    column->addLayout(check);
+    column->addSpacing(4);
+    column->addWidget(m_acceptButton, 0, Qt::AlignHCenter);
+    column->addWidget(m_cncelButton, 0, Qt::AlignHCenter);
+    m_shadeView->hide();
+}
+
+void VQX3WelcomeAlertController::buildControls(const QColor& ink) {
+    m_showAtStartCheckbox = new QCheckBox;
+    m_showAtStartCheckbox->setObjectName(VQX3AutomationWelcomeAlertShowAtStartCheckboxIdentifier);
+    m_showAtStartCheckbox->setAccessibleName(m_showAtStartLabel->text());
+    m_showAtStartCheckbox->setChecked(!UserDefaults::standardUserDefaults().boolForKey(ShouldBeSkippedKey));
+    QObject::connect(m_showAtStartCheckbox, &QCheckBox::toggled, m_shadeView, [this] { showAtStartDidChange(); });
+
+    m_acceptButton = new VQX3HoverButton;
+    m_acceptButton->setObjectName(VQX3AutomationWelcomeAlertAcceptButtonIdentifier);
+    m_acceptButton->setFixedSize(260, 38);
+    setupRoundedButton(m_acceptButton,
+                       VQX3LocalizedString("VQX3WelcomeAlertController.accept.text", "SHOW ME THE TUTORIAL"),
+                       VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    m_cncelButton = new VQX3HoverButton;
+    m_cncelButton->setObjectName(VQX3AutomationWelcomeAlertCancelButtonIdentifier);
+    const QString cancelTitle = VQX3LocalizedString("VQX3WelcomeAlertController.cancel.text", "No, thanks");
+    m_cncelButton->setButtonTitle(cancelTitle);
+    m_cncelButton->setAccessibleName(cancelTitle);
+    m_cncelButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
+                                                          QStringLiteral("VQX3WelcomeAlertButtonTitleSize")));
+    m_cncelButton->setNormalTitleColor(ink);
+    m_cncelButton->setHoverTitleColor(ink);
+    m_cncelButton->setDisabledTitleColor(welcomeWithAlpha(ink, 0.4));
+    m_cncelButton->setFixedSize(160, 28);
+    QObject::connect(m_acceptButton, &QAbstractButton::clicked, m_shadeView, [this] { acceptAlert(); });
+    QObject::connect(m_cncelButton, &QAbstractButton::clicked, m_shadeView, [this] { cancelAlert(); });
+}
+
+void VQX3WelcomeAlertController::buildLabels(const QColor& ink) {
     auto label = [&](const char* objectName, const QString& text, const char* fontName, const char* sizeKey) {
         auto* field = new QLabel(text);
         field->setObjectName(QString::fromLatin1(objectName));
@@ -113,49 +162,6 @@ void VQX3WelcomeAlertController::viewDidLoad() {
               "VQX3Helvetica", "VQX3WelcomeAlertShowAtStartCheckboxSize");
     m_showAtStartLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_showAtStartLabel->setWordWrap(false);
-
-    m_showAtStartCheckbox = new QCheckBox;
-    m_showAtStartCheckbox->setObjectName(VQX3AutomationWelcomeAlertShowAtStartCheckboxIdentifier);
-    m_showAtStartCheckbox->setAccessibleName(m_showAtStartLabel->text());
-    m_showAtStartCheckbox->setChecked(!UserDefaults::standardUserDefaults().boolForKey(ShouldBeSkippedKey));
-    QObject::connect(m_showAtStartCheckbox, &QCheckBox::toggled, m_shadeView, [this] { showAtStartDidChange(); });
-
-    m_acceptButton = new VQX3HoverButton;
-    m_acceptButton->setObjectName(VQX3AutomationWelcomeAlertAcceptButtonIdentifier);
-    m_acceptButton->setFixedSize(260, 38);
-    setupRoundedButton(m_acceptButton,
-                       VQX3LocalizedString("VQX3WelcomeAlertController.accept.text", "SHOW ME THE TUTORIAL"),
-                       VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
-    m_cncelButton = new VQX3HoverButton;
-    m_cncelButton->setObjectName(VQX3AutomationWelcomeAlertCancelButtonIdentifier);
-    const QString cancelTitle = VQX3LocalizedString("VQX3WelcomeAlertController.cancel.text", "No, thanks");
-    m_cncelButton->setButtonTitle(cancelTitle);
-    m_cncelButton->setAccessibleName(cancelTitle);
-    m_cncelButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
-                                                          QStringLiteral("VQX3WelcomeAlertButtonTitleSize")));
-    m_cncelButton->setNormalTitleColor(ink);
-    m_cncelButton->setHoverTitleColor(ink);
-    m_cncelButton->setDisabledTitleColor(welcomeWithAlpha(ink, 0.4));
-    m_cncelButton->setFixedSize(160, 28);
-    QObject::connect(m_acceptButton, &QAbstractButton::clicked, m_shadeView, [this] { acceptAlert(); });
-    QObject::connect(m_cncelButton, &QAbstractButton::clicked, m_shadeView, [this] { cancelAlert(); });
-
-    auto* column = new QVBoxLayout(m_alertView);
-    column->setContentsMargins(24, 22, 24, 16);
-    column->setSpacing(8);
-    column->addWidget(m_titleLabel);
-    column->addWidget(m_messageLabel);
-    column->addWidget(m_tipLabel);
-    auto* check = new QHBoxLayout;
-    check->addStretch(1);
-    check->addWidget(m_showAtStartCheckbox);
-    check->addWidget(m_showAtStartLabel);
-    check->addStretch(1);
-    column->addLayout(check);
-    column->addSpacing(4);
-    column->addWidget(m_acceptButton, 0, Qt::AlignHCenter);
-    column->addWidget(m_cncelButton, 0, Qt::AlignHCenter);
-    m_shadeView->hide();
 }
 
 void VQX3WelcomeAlertController::setupRoundedButton(VQX3HoverButton* button, const QString& title,

@@ -69,6 +69,10 @@ public:
     static double shownTopSpace(double contentHeight, double cardHeight);
 
 private:
+    // The show-at-start check box and the two buttons.
+    void buildControls(const QColor& ink);
+    // The card's texts, in the ink given.
+    void buildLabels(const QColor& ink);
     void viewDidLoad();
     void setupRoundedButton(VQX3HoverButton* button, const QString& title, const QColor& backgroundColor);
     void layoutCard();

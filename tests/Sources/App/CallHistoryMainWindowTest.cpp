@@ -102,7 +102,7 @@ protected:
     }
 
     VQX3CallLogsListView* listView() const {
-        auto* list = qobject_cast<VQX3CallLogsListViewController*>(controller->callLogsListViewController());
+        auto* list = qobject_cast<VQX3CallLogsListViewController*>(controller->callLogs().callLogsListViewController());
         return list ? list->listView() : nullptr;
     }
 
@@ -129,7 +129,7 @@ TEST_F(CallHistoryMainWindowTest, AnEntrysDetailsOpenOverTheHistoryListOfTheMain
     // The main window's own details screen for the entry, pushed over the list.
     auto* details = qobject_cast<VQX3CallLogDetailsViewController*>(controller->currentContentViewController());
     ASSERT_TRUE(details) << "the main window shows the entry's details";
-    EXPECT_EQ(details, controller->callLogDetailsViewController());
+    EXPECT_EQ(details, controller->callLogs().callLogDetailsViewController());
     EXPECT_EQ(details->logItem(), history->callLogItemForRow(0));
     auto* navigation = controller->contentNavigationController();
     ASSERT_TRUE(navigation);
@@ -140,9 +140,10 @@ TEST_F(CallHistoryMainWindowTest, AnEntrysDetailsOpenOverTheHistoryListOfTheMain
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_FALSE(navigation->isVisible());
     EXPECT_EQ(toolbar->backButton()->accessibleName(), QStringLiteral("Back to history"));
-    EXPECT_EQ(controller->currentlyOpenedCallLog(),
+    EXPECT_EQ(controller->callLogs().currentlyOpenedCallLog(),
               VQX3ContentNavigationHooks::keyForCallLogItem(history->callLogItemForRow(0)));
-    EXPECT_EQ(static_cast<VQX3CallLogsListViewController*>(controller->callLogsListViewController())->currentDetails(),
+    EXPECT_EQ(static_cast<VQX3CallLogsListViewController*>(controller->callLogs().callLogsListViewController())
+                  ->currentDetails(),
               nullptr)
         << "the list opens no details of its own";
     QTest::qWait(500); // the party's lookup answers
@@ -158,8 +159,8 @@ TEST_F(CallHistoryMainWindowTest, AnEntrysDetailsOpenOverTheHistoryListOfTheMain
     // The toolbar's back button leaves the details for the list.
     EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), toolbar);
     QTest::mouseClick(toolbar->backButton(), Qt::LeftButton);
-    EXPECT_EQ(controller->currentContentViewController(), controller->callLogsListViewController());
-    EXPECT_TRUE(controller->currentlyOpenedCallLog().isEmpty());
+    EXPECT_EQ(controller->currentContentViewController(), controller->callLogs().callLogsListViewController());
+    EXPECT_TRUE(controller->callLogs().currentlyOpenedCallLog().isEmpty());
     EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), controller->dialBarViewController());
     EXPECT_FALSE(toolbar->isVisible());
 
@@ -167,8 +168,9 @@ TEST_F(CallHistoryMainWindowTest, AnEntrysDetailsOpenOverTheHistoryListOfTheMain
     QTest::mouseClick(listView()->rows().first()->moreInfoButton(), Qt::LeftButton);
     ASSERT_TRUE(qobject_cast<VQX3CallLogDetailsViewController*>(controller->currentContentViewController()));
     history->removeCallLog(history->callLogItemForRow(0));
-    ASSERT_TRUE(TestSupport::runUntil(
-        [&] { return controller->currentContentViewController() == controller->callLogsListViewController(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return controller->currentContentViewController() == controller->callLogs().callLogsListViewController();
+    }));
 }
 
 TEST_F(CallHistoryMainWindowTest, TheDashboardShowsTheNewestCallsAndOpensAnEntrysDetails) {
@@ -220,7 +222,7 @@ TEST_F(CallHistoryMainWindowTest, TheDashboardShowsTheNewestCallsAndOpensAnEntry
 
 TEST_F(CallHistoryMainWindowTest, AnUnknownEntryKeyShowsNoDetailsScreen) {
     QTest::mouseClick(controller->tabBarViewController()->historyButton(), Qt::LeftButton);
-    controller->switchToCallLogDetails(QStringLiteral("callLog-gone"));
+    controller->callLogs().switchToCallLogDetails(QStringLiteral("callLog-gone"));
     EXPECT_FALSE(qobject_cast<VQX3CallLogDetailsViewController*>(controller->currentContentViewController()));
 }
 

@@ -100,7 +100,7 @@ TEST_F(CallMenuDialPadTest, ToANumberOpensTheTransferPadForTheMenusCallAndItsTra
     auto toNumber = entry(tree, VQX3AutomationCallMenuTransferToNumberIdentifier);
     ASSERT_TRUE(toNumber && toNumber->onClickHandler());
     toNumber->onClickHandler()(toNumber);
-    auto* pad = controller->dialPadWindowController();
+    auto* pad = controller->dialPad().dialPadWindowController();
     ASSERT_TRUE(pad && pad->isVisible());
     EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::TransferMode);
     EXPECT_EQ(pad->boundCallId(), held->callId());
@@ -127,7 +127,7 @@ TEST_F(CallMenuDialPadTest, AddingByNumberOpensThePadForTheMenusCallAndItsAddDia
     // Add Someone to Call… asks for the pad in its add mode when the call dials new
     // participants itself.
     toggle(3, call->callId());
-    auto* pad = controller->dialPadWindowController();
+    auto* pad = controller->dialPad().dialPadWindowController();
     ASSERT_TRUE(pad && pad->isVisible());
     EXPECT_EQ(pad->boundCallId(), call->callId());
     ASSERT_TRUE(pad->addButton()->isVisible());
@@ -143,7 +143,7 @@ TEST_F(CallMenuDialPadTest, AddingByNumberOpensThePadForTheMenusCallAndItsAddDia
 
     // No call behind the id: nothing opens.
     toggle(3, 0);
-    auto* again = controller->dialPadWindowController();
+    auto* again = controller->dialPad().dialPadWindowController();
     EXPECT_FALSE(again && again->isVisible());
 }
 

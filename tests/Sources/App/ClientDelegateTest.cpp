@@ -68,7 +68,7 @@ protected:
                 stepType = type;
                 stepCompletion = done;
             });
-        delegate = std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr);
+        delegate = std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr, VQX3Container::defaultContainer());
     }
 
     std::shared_ptr<VQX3Config> config() const {
@@ -310,7 +310,7 @@ TEST_F(ClientDelegateTest, TheManualConfigurationStepAnswersTheEnteredSettings) 
     // The sign-in window shows the step; its Cancel answers with no settings.
     windows->setLoginStepPresenter(nullptr);
     delegate->clientDidRequestManualConfiguration(client, record);
-    auto* window = windows->loginWindowController();
+    auto* window = windows->signInWindows().loginWindowController();
     ASSERT_TRUE(window);
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(window->loginHeaderView()->labelTextField()->text(), QStringLiteral("Enter your account's settings"));
@@ -323,7 +323,8 @@ TEST_F(ClientDelegateTest, TheManualConfigurationStepAnswersTheEnteredSettings) 
     EXPECT_EQ(code, 3);
     EXPECT_FALSE(answer);
     windows->shutdown();
-    auto windowless = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
+    auto windowless =
+        std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr, VQX3Container::defaultContainer());
     windowless->clientDidRequestManualConfiguration(client, record);
     EXPECT_EQ(answers, 4);
     EXPECT_EQ(code, 3);
@@ -362,7 +363,7 @@ protected:
     void SetUp() override {
         VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies())->makeDefault();
         client = VQX3Container::defaultContainer()->component<VQXLClient>();
-        delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
+        delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr, VQX3Container::defaultContainer());
         posted = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQXLClientDidRequestCredentialNotification, [this](const Notification&) { ++notifications; }));
         mainWindow = showMainWindowForAlerts();
@@ -730,7 +731,8 @@ TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
     ASSERT_TRUE(slapd.start(SimulatedDeployment::shared().store<SimulatedDirectory>().people()))
         << slapd.error().toStdString();
     const auto container = VQX3Container::defaultContainer();
-    delegate = std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr);
+    delegate = std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr,
+                                                    VQX3Container::defaultContainer());
     KXUserConfiguration configuration;
     configuration.userName = QStringLiteral("1003");
     configuration.domain = QStringLiteral("demo.lorimel.test");

@@ -202,7 +202,7 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
         },
         15000))
         << "Return in the search field places the second call";
-    auto* pad = main->dialPadWindowController();
+    auto* pad = main->dialPad().dialPadWindowController();
     EXPECT_FALSE(pad && pad->isVisible()) << "Return in the search field opens no dial pad";
     std::shared_ptr<VQX3CallSession> secondCall;
     for (const auto& call : sessions->sortedCallSessions()) {
@@ -278,7 +278,7 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
     EXPECT_NO_FAULTS(KeyboardChecks::namingFaults(alert));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(pad && pad->isVisible()) << "Return on the alert opens no dial pad";
-    pad = main->dialPadWindowController();
+    pad = main->dialPad().dialPadWindowController();
     EXPECT_FALSE(pad && pad->isVisible()) << "Return on the alert opens no dial pad";
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty()) << "Return answers the alert";
 

@@ -187,8 +187,8 @@ TEST(KeyboardMessagingAppTest,
 
     // "New Conversation" opens the staging area; Return on Bob stages him, once.
     main->bottomBarViewController()->startConversationButton()->click();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return main->isConferenceStagingAreaVisible(); }, 5000));
-    auto* staging = main->stagingAreaViewController();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return main->stagingArea().isConferenceStagingAreaVisible(); }, 5000));
+    auto* staging = main->stagingArea().stagingAreaViewController();
     returnOnBob();
     ASSERT_TRUE(TestSupport::runUntil([&] { return staging->stagedContacts().size() == 1; }, 5000)) << "Bob is staged";
     EXPECT_EQ(staging->stagedContacts().first()->contact()->displayName(), QStringLiteral("Bob Brennan"));
@@ -214,10 +214,10 @@ TEST(KeyboardMessagingAppTest,
         << "the conversation with Bob opens";
 
     // With the staging area closed, Return opens the person's details again.
-    if (main->isConferenceStagingAreaVisible()) {
+    if (main->stagingArea().isConferenceStagingAreaVisible()) {
         main->bottomBarViewController()->startConversationButton()->click();
     }
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !main->isConferenceStagingAreaVisible(); }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !main->stagingArea().isConferenceStagingAreaVisible(); }, 5000));
     QApplication::setActiveWindow(main->mainWindow());
     returnOnBob();
     EXPECT_TRUE(TestSupport::runUntil([&] { return main->contactDetailsViewController() != nullptr; }, 5000));

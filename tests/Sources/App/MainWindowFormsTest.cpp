@@ -193,7 +193,7 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
     EXPECT_EQ(controller->clientMainViewController()->statusBarHeight(), 34);
     center.post(VQX3ToggleFeaturesManagerNotification);
-    EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
+    EXPECT_FALSE(controller->featuresPanel().isFeaturesPanelCollapsed());
     shoot(QStringLiteral("full-status-panel"));
     VQX3MainWindowHosts::services().ownPresenceNote = [] { return QString(); };
 }
@@ -354,9 +354,10 @@ TEST_F(MainWindowFormsTest, ScreenReadersSwitchTabsAndUseTheBottomBarThroughThei
 
     auto* features = controller->bottomBarViewController()->featuresManagerButton();
     ASSERT_TRUE(features);
-    const bool collapsed = controller->isFeaturesPanelCollapsed();
+    const bool collapsed = controller->featuresPanel().isFeaturesPanelCollapsed();
     act(features, QAccessibleActionInterface::toggleAction());
-    EXPECT_NE(controller->isFeaturesPanelCollapsed(), collapsed) << "the bottom bar's button works by its action too";
+    EXPECT_NE(controller->featuresPanel().isFeaturesPanelCollapsed(), collapsed)
+        << "the bottom bar's button works by its action too";
 }
 
 TEST_F(MainWindowFormsTest, ReturnInTheDialBarDialsAndTheWindowMenuOpensTheDialPad) {
@@ -383,11 +384,11 @@ TEST_F(MainWindowFormsTest, ReturnInTheDialBarDialsAndTheWindowMenuOpensTheDialP
     auto* full = dynamic_cast<VQX3FullModeMainWindowController*>(controller.get());
     ASSERT_TRUE(full);
     controller->mainMenuController()->dialPadMenuItem()->trigger();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return full->isDialPadOpened(); }));
-    ASSERT_TRUE(full->dialPadWindowController());
-    EXPECT_TRUE(full->dialPadWindowController()->isShown());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return full->dialPad().isDialPadOpened(); }));
+    ASSERT_TRUE(full->dialPad().dialPadWindowController());
+    EXPECT_TRUE(full->dialPad().dialPadWindowController()->isShown());
     controller->mainMenuController()->dialPadMenuItem()->trigger();
-    EXPECT_TRUE(full->isDialPadOpened()) << "a second request leaves it open";
+    EXPECT_TRUE(full->dialPad().isDialPadOpened()) << "a second request leaves it open";
 }
 
 TEST_F(MainWindowFormsTest, TheHomeHistoryAndCalendarTabsEndTheDialBarsSearch) {
@@ -465,15 +466,15 @@ TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButto
     auto* full = dynamic_cast<VQX3FullModeMainWindowController*>(controller.get());
     ASSERT_TRUE(full);
     controller->mainMenuController()->dialPadMenuItem()->trigger();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return full->isDialPadOpened(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return full->dialPad().isDialPadOpened(); }));
     QPointer<VQX3DialPadWindowController> pad = app->windowManager()->dialPadWindowController();
-    EXPECT_EQ(full->dialPadWindowController(), pad.data());
+    EXPECT_EQ(full->dialPad().dialPadWindowController(), pad.data());
     app->windowManager()->closeDialpadWindow();
-    EXPECT_FALSE(full->isDialPadOpened()) << "its opener hears that it closed";
+    EXPECT_FALSE(full->dialPad().isDialPadOpened()) << "its opener hears that it closed";
     ASSERT_TRUE(TestSupport::runUntil([&] { return pad.isNull(); }));
     EXPECT_NE(app->windowManager()->dialPadWindowController(), nullptr) << "a new one on the next request";
 
     // Signing out closes the bar with the other windows.
-    app->windowManager()->closeEngagementBar();
+    app->windowManager()->engagementBar().closeEngagementBar();
     EXPECT_FALSE(shownEngagementBar());
 }

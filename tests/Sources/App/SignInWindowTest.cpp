@@ -95,7 +95,7 @@ protected:
     }
 
     VQX3LoginConfigurationWindowController* window() const {
-        return app ? app->windowManager()->loginWindowController() : nullptr;
+        return app ? app->windowManager()->signInWindows().loginWindowController() : nullptr;
     }
     QString header() const { return window()->loginHeaderView()->labelTextField()->text(); }
     bool showsHeader(const QString& text) {
@@ -119,7 +119,9 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void pressNext() { press(window()->loginButton()); }
-    VQX3BrowserWindowController* browserWindow() const { return app->windowManager()->browserWindowController(); }
+    VQX3BrowserWindowController* browserWindow() const {
+        return app->windowManager()->signInWindows().browserWindowController();
+    }
     // Runs a script in the sign-in browser's page and waits for its answer (empty when
     // the browser closes first).
     QString browserScript(const QString& text) const {
@@ -457,7 +459,7 @@ TEST_F(SignInWindowTest, SigningOutShowsTheSignedOutWindowWhoseSignInSignsInAgai
     ASSERT_TRUE(waitForSignIn());
 
     app->clientDelegate()->logout();
-    auto signedOut = [&] { return app->windowManager()->logoutWindowController(); };
+    auto signedOut = [&] { return app->windowManager()->signInWindows().logoutWindowController(); };
     ASSERT_TRUE(TestSupport::runUntil([&] {
         return signedOut() && signedOut()->isVisible() && app->client()->state() == VQXLClientState::Initial &&
                signedOut()->loginButton()->isEnabled();

@@ -49,7 +49,9 @@ protected:
         app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
     }
 
-    VQX3LogoutWindowController* signedOutWindow() const { return app->windowManager()->logoutWindowController(); }
+    VQX3LogoutWindowController* signedOutWindow() const {
+        return app->windowManager()->signInWindows().logoutWindowController();
+    }
     bool showsSignedOutWindow() const {
         return TestSupport::runUntil(
             [&] {
@@ -91,7 +93,7 @@ protected:
         TestSupport::processEvents();
     }
     VQX3LoginConfigurationWindowController* signInWindow() const {
-        return app->windowManager()->loginWindowController();
+        return app->windowManager()->signInWindows().loginWindowController();
     }
     bool signInWindowAsks(const QString& header) const {
         return TestSupport::runUntil([&] {

@@ -373,7 +373,8 @@ TEST(StartupTest, CredentialRequestsAreRoutedByService) {
                 ++steps;
                 stepCompletion = done;
             });
-        auto delegate = std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr);
+        auto delegate =
+            std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr, VQX3Container::defaultContainer());
         VQXLClient client(VQX3DeviceData::sharedInstance());
         client.setState(routing.clientState);
         auto challenge = std::make_shared<VQXLChallenge>(
@@ -408,7 +409,7 @@ TEST(StartupTest, CredentialRequestsAreRoutedByService) {
 }
 
 TEST(StartupTest, LibraryEventsAreRepublishedAsNotifications) {
-    auto delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
+    auto delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr, VQX3Container::defaultContainer());
     VQXLClient client(VQX3DeviceData::sharedInstance());
     QStringList names;
     QVariant configurationObject;

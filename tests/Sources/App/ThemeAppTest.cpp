@@ -190,7 +190,7 @@ void rowsHoldTheirTexts(const char* name, double points) {
 
     // History: the name over the time, each label as tall as its font's line.
     QTest::mouseClick(main->tabBarViewController()->historyButton(), Qt::LeftButton);
-    auto* history = qobject_cast<VQX3CallLogsListViewController*>(main->callLogsListViewController());
+    auto* history = qobject_cast<VQX3CallLogsListViewController*>(main->callLogs().callLogsListViewController());
     ASSERT_TRUE(history && history->listView());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !history->listView()->rows().isEmpty(); }, 10000));
     TestSupport::processEvents();

@@ -79,7 +79,7 @@ protected:
         CallEngineTest::TearDown();
     }
     bool waitForAnimation() {
-        return QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000);
+        return QTest::qWaitFor([this] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000);
     }
     int containerHeight() const { return bar->stagingArea()->height(); }
     static void grab(QWidget* window, const QString& name) {
@@ -106,32 +106,32 @@ TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClo
                           Case{State::AddToSelectedGroup, 140, true}}) {
         SCOPED_TRACE(int(c.state));
         bar->setState(c.state);
-        controller->toggleConferenceStagingArea();
-        ASSERT_TRUE(controller->isStagingAreaAnimating());
-        EXPECT_FALSE(controller->isConferenceStagingAreaVisible());
+        controller->stagingArea().toggleConferenceStagingArea();
+        ASSERT_TRUE(controller->stagingArea().isStagingAreaAnimating());
+        EXPECT_FALSE(controller->stagingArea().isConferenceStagingAreaVisible());
         ASSERT_TRUE(waitForAnimation());
-        EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
+        EXPECT_TRUE(controller->stagingArea().isConferenceStagingAreaVisible());
         EXPECT_EQ(containerHeight(), c.height);
         EXPECT_EQ(bar->startConversationButton()->isEnabled(), c.state == State::Default);
-        EXPECT_TRUE(controller->stagingAreaViewController()->isVisible());
-        EXPECT_EQ(controller->stagingAreaViewController()->groupNameField()->isVisible(),
+        EXPECT_TRUE(controller->stagingArea().stagingAreaViewController()->isVisible());
+        EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->groupNameField()->isVisible(),
                   c.state == State::NewContactGroup);
         if (c.state == State::Default) {
             grab(controller->mainWindow(), QStringLiteral("staging-area-open"));
-            controller->toggleConferenceStagingArea(true, {}, QUrl());
+            controller->stagingArea().toggleConferenceStagingArea(true, {}, QUrl());
             ASSERT_TRUE(waitForAnimation());
-            EXPECT_TRUE(controller->isConferenceStagingAreaVisible()) << "a drag keeps it open";
+            EXPECT_TRUE(controller->stagingArea().isConferenceStagingAreaVisible()) << "a drag keeps it open";
         }
         const QRect before = controller->mainWindow()->geometry();
-        const int viewHeight = controller->stagingAreaViewHeight();
-        controller->toggleConferenceStagingArea();
+        const int viewHeight = controller->stagingArea().stagingAreaViewHeight();
+        controller->stagingArea().toggleConferenceStagingArea();
         ASSERT_TRUE(waitForAnimation());
-        EXPECT_EQ(controller->isConferenceStagingAreaVisible(), c.staysOpen);
+        EXPECT_EQ(controller->stagingArea().isConferenceStagingAreaVisible(), c.staysOpen);
         if (c.staysOpen) {
             EXPECT_EQ(containerHeight(), c.height);
-            controller->hideStagingArea();
+            controller->stagingArea().hideStagingArea();
             ASSERT_TRUE(waitForAnimation());
-            EXPECT_FALSE(controller->isConferenceStagingAreaVisible());
+            EXPECT_FALSE(controller->stagingArea().isConferenceStagingAreaVisible());
         } else {
             const QRect after = controller->mainWindow()->geometry();
             EXPECT_EQ(after.top(), before.top());
@@ -148,52 +148,53 @@ TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClo
 TEST_F(FullModeCallsTest, TogglesDuringTheOpeningAreDroppedUnlessTheyClear) {
     const QVariant bob = QVariantMap{{QStringLiteral("name"), QStringLiteral("Bob")},
                                      {QStringLiteral("number"), QStringLiteral("5010")}};
-    controller->toggleConferenceStagingArea();
-    controller->toggleConferenceStagingArea();                      // dropped: the area must still open
+    controller->stagingArea().toggleConferenceStagingArea();
+    controller->stagingArea().toggleConferenceStagingArea();        // dropped: the area must still open
     controller->showConferenceStagingAreaWithDrag(false, {}, true); // clearing: honoured
     ASSERT_TRUE(waitForAnimation());
     TestSupport::processEvents();
-    EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
+    EXPECT_TRUE(controller->stagingArea().isConferenceStagingAreaVisible());
     EXPECT_EQ(controller->clientMainViewController()->heightLockCounter(), 0u) << "every opening unpinned";
-    controller->stagingAreaViewController()->addParticipantsToStagingArea({QStringLiteral("5020")});
+    controller->stagingArea().stagingAreaViewController()->addParticipantsToStagingArea({QStringLiteral("5020")});
 
-    controller->hideStagingArea();
+    controller->stagingArea().hideStagingArea();
     controller->showConferenceStagingAreaWithDrag(true, {bob}, true); // clearing: honoured
     ASSERT_TRUE(waitForAnimation());
     TestSupport::processEvents();
-    EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
-    EXPECT_EQ(controller->stagingAreaViewController()->numbers(), QStringList{QStringLiteral("5010")})
+    EXPECT_TRUE(controller->stagingArea().isConferenceStagingAreaVisible());
+    EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->numbers(), QStringList{QStringLiteral("5010")})
         << "only the clearing request's people";
 }
 
 TEST_F(FullModeCallsTest, ACallLinkStagesItsNumberOnceTheAreaHasOpened) {
     controller->handleURL(QUrl(QStringLiteral("tel:5551234")), QDateTime());
-    ASSERT_TRUE(controller->stagingAreaViewController());
-    EXPECT_TRUE(controller->stagingAreaViewController()->participants().isEmpty()) << "not before the animation";
+    ASSERT_TRUE(controller->stagingArea().stagingAreaViewController());
+    EXPECT_TRUE(controller->stagingArea().stagingAreaViewController()->participants().isEmpty())
+        << "not before the animation";
     ASSERT_TRUE(waitForAnimation());
-    EXPECT_EQ(controller->stagingAreaViewController()->numbers(), QStringList{QStringLiteral("5551234")});
+    EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->numbers(), QStringList{QStringLiteral("5551234")});
 
     // While open, a link joins the staged people at once; the same one again adds
     // nothing; a bad one changes nothing.
     controller->handleURL(QUrl(QStringLiteral("callto:5005;phone-context=example.test")), QDateTime());
-    EXPECT_EQ(controller->stagingAreaViewController()->numbers(),
+    EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->numbers(),
               (QStringList{QStringLiteral("5551234"), QStringLiteral("5005")}));
-    EXPECT_EQ(controller->stagingAreaViewController()->addParticipantToStagingAreaFromURL(
+    EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->addParticipantToStagingAreaFromURL(
                   QUrl(QStringLiteral("callto:5005"))),
               VQX3StagingAreaViewController::AlreadyStaged);
     controller->handleURL(QUrl(QStringLiteral("tel:")), QDateTime());
     ASSERT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().size(), 1);
     EXPECT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().first()->message(),
               QStringLiteral("Could not add number to staging area, because URL is invalid."));
-    EXPECT_EQ(controller->stagingAreaViewController()->numbers(),
+    EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->numbers(),
               (QStringList{QStringLiteral("5551234"), QStringLiteral("5005")}));
-    EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
+    EXPECT_TRUE(controller->stagingArea().isConferenceStagingAreaVisible());
 }
 
 TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenceForSeveral) {
-    controller->toggleConferenceStagingArea(false, {AnswersNumber}, QUrl());
+    controller->stagingArea().toggleConferenceStagingArea(false, {AnswersNumber}, QUrl());
     ASSERT_TRUE(waitForAnimation());
-    auto* audio = controller->stagingAreaViewController()->findChild<QAbstractButton*>(
+    auto* audio = controller->stagingArea().stagingAreaViewController()->findChild<QAbstractButton*>(
         VQX3AutomationStagingAreaAudioButtonIdentifier);
     ASSERT_TRUE(audio);
     EXPECT_FALSE(audio->accessibleName().isEmpty());
@@ -203,23 +204,24 @@ TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenc
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber)) << calls.first()->remoteAddress().toStdString();
     ASSERT_TRUE(waitForAnimation());
-    EXPECT_FALSE(controller->isConferenceStagingAreaVisible()) << "the area closes after the call starts";
+    EXPECT_FALSE(controller->stagingArea().isConferenceStagingAreaVisible()) << "the area closes after the call starts";
     manager->endAllCalls();
     settle();
 
     server->addConference(QStringLiteral("7000"), QStringLiteral("Staged"));
     configuration.insert(QStringLiteral("conferenceConfiguration.conferenceFactoryUri"), QStringLiteral("7000"));
     const QStringList three{AnswersNumber, QStringLiteral("5006"), QStringLiteral("5007")};
-    controller->toggleConferenceStagingArea(false, {three[0], three[1], three[2]}, QUrl());
+    controller->stagingArea().toggleConferenceStagingArea(false, {three[0], three[1], three[2]}, QUrl());
     ASSERT_TRUE(waitForAnimation());
-    controller->startAudioConferenceWithNumbers(controller->stagingAreaViewController()->numbers());
+    controller->stagingArea().startAudioConferenceWithNumbers(
+        controller->stagingArea().stagingAreaViewController()->numbers());
     calls = manager->sortedCallSessions();
     ASSERT_EQ(calls.size(), 1) << "one conference, not three calls";
     EXPECT_TRUE(calls.first()->isAdHocConference());
     EXPECT_EQ(manager->conferenceParticipantNumbers(), three);
     settle();
     ASSERT_TRUE(waitForAnimation());
-    EXPECT_FALSE(controller->isConferenceStagingAreaVisible());
+    EXPECT_FALSE(controller->stagingArea().isConferenceStagingAreaVisible());
     EXPECT_EQ(bar->state(), VQX3StagingAreaState::Default);
 }
 
@@ -229,9 +231,9 @@ TEST_F(FullModeCallsTest, DialPadKeysSendTheirTonesIntoTheActiveCall) {
     const qint64 dialog = server->lastDialogTo(AnswersNumber);
 
     controller->toggleMainWindowDialPadWithString(QStringLiteral("5"));
-    auto* pad = controller->dialPadWindowController();
+    auto* pad = controller->dialPad().dialPadWindowController();
     ASSERT_TRUE(pad);
-    EXPECT_TRUE(controller->isDialPadOpened());
+    EXPECT_TRUE(controller->dialPad().isDialPadOpened());
     EXPECT_TRUE(pad->isVisible());
     EXPECT_EQ(pad->dialPadText(), QStringLiteral("5"));
     for (const QString& key : {VQX3AutomationDialPadKeyIdentifier + QStringLiteral("11"),
@@ -248,10 +250,10 @@ TEST_F(FullModeCallsTest, DialPadKeysSendTheirTonesIntoTheActiveCall) {
     grab(pad, QStringLiteral("dial-pad"));
 
     controller->toggleMainWindowDialPadWithString(QStringLiteral("7"));
-    EXPECT_FALSE(controller->isDialPadOpened()) << "a key while open closes the pad";
+    EXPECT_FALSE(controller->dialPad().isDialPadOpened()) << "a key while open closes the pad";
     EXPECT_FALSE(pad->isVisible());
     controller->toggleMainWindowDialPadWithString(QStringLiteral("q"));
-    EXPECT_TRUE(controller->isDialPadOpened());
+    EXPECT_TRUE(controller->dialPad().isDialPadOpened());
     EXPECT_TRUE(pad->dialPadText().isEmpty()) << "a letter opens the pad without entering it";
     settle();
     EXPECT_EQ(server->receivedDigits(dialog), QStringLiteral("5#1*")) << "nothing sent for the letter or the close";
@@ -262,14 +264,14 @@ TEST_F(FullModeCallsTest, ReturnOnTheDialPadCallsItsNumberAndClosesIt) {
         controller->dialBarViewController()->findChild<QAbstractButton*>(VQX3AutomationDialBarDialPadButtonIdentifier);
     ASSERT_TRUE(keypad);
     QTest::mouseClick(keypad, Qt::LeftButton); // the dial bar's keypad button opens the pad
-    EXPECT_TRUE(controller->isDialPadOpened());
-    auto* pad = controller->dialPadWindowController();
+    EXPECT_TRUE(controller->dialPad().isDialPadOpened());
+    auto* pad = controller->dialPad().dialPadWindowController();
     ASSERT_TRUE(pad);
     QTest::keyClick(pad, Qt::Key_Return); // nothing to call yet
     EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
     QTest::keyClicks(pad, AnswersNumber);
     QTest::keyClick(pad, Qt::Key_Return);
-    EXPECT_FALSE(controller->isDialPadOpened());
+    EXPECT_FALSE(controller->dialPad().isDialPadOpened());
     const auto calls = manager->sortedCallSessions();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
@@ -280,8 +282,8 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
     auto call = placeAnsweredCall();
     ASSERT_TRUE(call);
     const qint64 dialog = server->lastDialogTo(AnswersNumber);
-    controller->showTransferDialPad(call->callId());
-    auto* pad = controller->dialPadWindowController();
+    controller->dialPad().showTransferDialPad(call->callId());
+    auto* pad = controller->dialPad().dialPadWindowController();
     ASSERT_TRUE(pad);
     EXPECT_TRUE(pad->isVisible());
     EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::TransferMode);
@@ -296,10 +298,10 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
     grab(pad, QStringLiteral("transfer-dial-pad"));
 
     // The pad shown again closes it.
-    controller->showTransferDialPad(call->callId());
+    controller->dialPad().showTransferDialPad(call->callId());
     EXPECT_FALSE(pad->isVisible());
     EXPECT_EQ(pad->boundCallId(), 0) << "a closed pad keeps no call";
-    controller->showTransferDialPad(call->callId());
+    controller->dialPad().showTransferDialPad(call->callId());
     ASSERT_TRUE(pad->isVisible());
     EXPECT_EQ(pad->dialPadText(), QStringLiteral("5006")) << "the number stays for the next opening";
     pad->clearButton()->click();
@@ -317,7 +319,7 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
     ASSERT_TRUE(conference);
     ASSERT_TRUE(TestSupport::runUntil([&] { return conference->isConference(); }));
     recorder->take();
-    controller->showTransferDialPad(conference->callId());
+    controller->dialPad().showTransferDialPad(conference->callId());
     QTest::keyClicks(pad, AnswersNumber);
     QTest::mouseClick(transfer, Qt::LeftButton);
     settle();
@@ -333,7 +335,7 @@ TEST_F(FullModeCallsTest, KeysReachingTheMainWindowOpenThePadDuringACallAndTheSe
     window->activateWindow();
     window->setFocus();
     QTest::keyClick(window, Qt::Key_5);
-    EXPECT_FALSE(controller->isDialPadOpened()) << "no call: a digit does nothing";
+    EXPECT_FALSE(controller->dialPad().isDialPadOpened()) << "no call: a digit does nothing";
     QTest::keyClick(window, Qt::Key_F3);
     EXPECT_TRUE(search->hasFocus() || QApplication::focusWidget() == search);
 
@@ -342,18 +344,18 @@ TEST_F(FullModeCallsTest, KeysReachingTheMainWindowOpenThePadDuringACallAndTheSe
     const qint64 dialog = server->lastDialogTo(AnswersNumber);
     window->setFocus();
     QTest::keyClick(window, Qt::Key_5);
-    ASSERT_TRUE(controller->isDialPadOpened());
-    EXPECT_EQ(controller->dialPadWindowController()->dialPadText(), QStringLiteral("5"));
+    ASSERT_TRUE(controller->dialPad().isDialPadOpened());
+    EXPECT_EQ(controller->dialPad().dialPadWindowController()->dialPadText(), QStringLiteral("5"));
     settle();
     EXPECT_EQ(server->receivedDigits(dialog), QStringLiteral("5"));
     QTest::keyClick(window, Qt::Key_7);
-    EXPECT_FALSE(controller->isDialPadOpened()) << "a key while the pad is open closes it";
+    EXPECT_FALSE(controller->dialPad().isDialPadOpened()) << "a key while the pad is open closes it";
 
     // Keys are left alone while the conference passcode popover is shown.
     VQX3CallWindowServices::shared().isPasscodePopoverVisible = [] { return true; };
     QTest::keyClick(window, Qt::Key_5);
     VQX3CallWindowServices::shared().isPasscodePopoverVisible = nullptr;
-    EXPECT_FALSE(controller->isDialPadOpened());
+    EXPECT_FALSE(controller->dialPad().isDialPadOpened());
 }
 
 TEST_F(FullModeCallsTest, AddFromTheTransferPadDialsTheNumberIntoTheCallsConference) {
@@ -361,8 +363,8 @@ TEST_F(FullModeCallsTest, AddFromTheTransferPadDialsTheNumberIntoTheCallsConfere
     ASSERT_TRUE(call && call->conference());
     const auto before = call->conference()->participants().size();
     // The during-call pad of Add Someone; no bound call: the active call.
-    controller->showTransferDialPad(0, VQX3DialPadWindowController::DuringCallMode);
-    auto* pad = controller->dialPadWindowController();
+    controller->dialPad().showTransferDialPad(0, VQX3DialPadWindowController::DuringCallMode);
+    auto* pad = controller->dialPad().dialPadWindowController();
     auto* add = pad->findChild<QPushButton*>(VQX3AutomationDialPadAddButtonIdentifier);
     ASSERT_TRUE(add && add->isVisible());
     EXPECT_FALSE(add->accessibleName().isEmpty());
@@ -373,7 +375,7 @@ TEST_F(FullModeCallsTest, AddFromTheTransferPadDialsTheNumberIntoTheCallsConfere
 
     // Bound to the call: a number nobody answers is reported over the window.
     EXPECT_FALSE(pad->isVisible()) << "an add closes the pad";
-    controller->showTransferDialPad(call->callId(), VQX3DialPadWindowController::DuringCallMode);
+    controller->dialPad().showTransferDialPad(call->callId(), VQX3DialPadWindowController::DuringCallMode);
     ASSERT_TRUE(pad->isVisible());
     QTest::keyClicks(pad, QStringLiteral("5999"));
     QTest::mouseClick(add, Qt::LeftButton);

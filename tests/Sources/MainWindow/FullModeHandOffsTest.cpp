@@ -241,10 +241,10 @@ TEST_F(FullModeHandOffsTest, TheAudioVideoButtonIsLockedWhileAMessageIsRecorded)
 
 TEST_F(FullModeHandOffsTest, TheSignedOutWindowsSettingsButtonOpensTheSettingsWindow) {
     VQX3WindowManager windows;
-    windows.showLogoutWindow(false);
-    ASSERT_TRUE(windows.logoutWindowController());
-    ASSERT_TRUE(windows.logoutWindowController()->settingsButton());
-    QTest::mouseClick(windows.logoutWindowController()->settingsButton(), Qt::LeftButton);
+    windows.signInWindows().showLogoutWindow(false);
+    ASSERT_TRUE(windows.signInWindows().logoutWindowController());
+    ASSERT_TRUE(windows.signInWindows().logoutWindowController()->settingsButton());
+    QTest::mouseClick(windows.signInWindows().logoutWindowController()->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(windows.configurationWindowRequests(), 1);
     windows.shutdown();
 }

@@ -83,7 +83,8 @@ protected:
     }
 
     void dispatch(const QString& url, double ageSeconds = 0) {
-        controller->dispatchURL(QUrl(url), clock->now().addMSecs(static_cast<qint64>(-ageSeconds * 1000)));
+        controller->urlDispatch().dispatchURL(QUrl(url),
+                                              clock->now().addMSecs(static_cast<qint64>(-ageSeconds * 1000)));
         TestSupport::processEvents();
     }
 
@@ -165,11 +166,11 @@ TEST_F(MainWindowControllerTest, TheCallbackURLOpensOnlyWhenTheLinkedCallRingsAn
     };
 
     dispatch(PortalLink);
-    EXPECT_EQ(controller->callbackCallId(), 42);
+    EXPECT_EQ(controller->urlDispatch().callbackCallId(), 42);
     center.post(VQX3CallDidBeginRemoteAlertingNotification, qint64(7));
     EXPECT_TRUE(opened.isEmpty()) << "another call ringing does not open it";
     failWith(42, 320);
-    EXPECT_EQ(controller->callbackCallId(), 42) << "320 keeps it";
+    EXPECT_EQ(controller->urlDispatch().callbackCallId(), 42) << "320 keeps it";
     center.post(VQX3CallDidBeginRemoteAlertingNotification, qint64(42));
     EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://portal.example.test/called"))}));
     center.post(VQX3CallDidBeginRemoteAlertingNotification, qint64(42));
@@ -177,16 +178,17 @@ TEST_F(MainWindowControllerTest, TheCallbackURLOpensOnlyWhenTheLinkedCallRingsAn
 
     dispatch(PortalLink);
     failWith(42, 486);
-    EXPECT_TRUE(controller->urlToOpenIfDialSucceeds().isEmpty()) << "a refused call drops it";
+    EXPECT_TRUE(controller->urlDispatch().urlToOpenIfDialSucceeds().isEmpty()) << "a refused call drops it";
     dispatch(PortalLink);
     center.post(VQX3CallDidEndNotification, qint64(42));
-    EXPECT_TRUE(controller->urlToOpenIfDialSucceeds().isEmpty()) << "an ended call drops it";
+    EXPECT_TRUE(controller->urlDispatch().urlToOpenIfDialSucceeds().isEmpty()) << "an ended call drops it";
     dispatch(PortalLink);
-    clock->advance(VQX3MainWindowController::CallbackURLTimeout + 1);
-    EXPECT_TRUE(controller->urlToOpenIfDialSucceeds().isEmpty()) << "a call that never rings drops it";
+    clock->advance(VQX3MainWindowURLDispatch::CallbackURLTimeout + 1);
+    EXPECT_TRUE(controller->urlDispatch().urlToOpenIfDialSucceeds().isEmpty()) << "a call that never rings drops it";
     joinedCallId = 0;
     dispatch(PortalLink);
-    EXPECT_TRUE(controller->urlToOpenIfDialSucceeds().isEmpty()) << "no call started, nothing to call back for";
+    EXPECT_TRUE(controller->urlDispatch().urlToOpenIfDialSucceeds().isEmpty())
+        << "no call started, nothing to call back for";
     center.post(VQX3CallDidBeginRemoteAlertingNotification, qint64(42));
     EXPECT_EQ(opened.size(), 1);
 }
@@ -210,8 +212,8 @@ TEST(MainWindowCallbackURL, OnlyWebAddressesOnThePortalsOwnHostAreOpened) {
         {"", true, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(VQX3MainWindowController::isAcceptableCallbackURL(QUrl(QString::fromLatin1(c.callback)),
-                                                                    c.withPortal ? portal : QUrl()),
+        EXPECT_EQ(VQX3MainWindowURLDispatch::isAcceptableCallbackURL(QUrl(QString::fromLatin1(c.callback)),
+                                                                     c.withPortal ? portal : QUrl()),
                   c.accepted)
             << c.callback;
     }
@@ -231,7 +233,7 @@ TEST_F(MainWindowControllerTest, ABridgeNumberFromALinkIsDialledOnlyAfterTheUser
     EXPECT_EQ(alerts.first()->buttonModels().at(0).title, QStringLiteral("Call"));
     alerts.first()->close(1);
     TestSupport::processEvents();
-    EXPECT_EQ(controller->callbackCallId(), 0) << "cancelled: nothing dialled";
+    EXPECT_EQ(controller->urlDispatch().callbackCallId(), 0) << "cancelled: nothing dialled";
 }
 
 TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhereItWasLeft) {
@@ -241,18 +243,18 @@ TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhe
     window->show();
     TestSupport::processEvents();
     auto* main = controller->clientMainViewController();
-    auto* panel = controller->featuresManagerViewController();
-    ASSERT_TRUE(controller->isFeaturesPanelCollapsed()) << "collapsed at start";
+    auto* panel = controller->featuresPanel().featuresManagerViewController();
+    ASSERT_TRUE(controller->featuresPanel().isFeaturesPanelCollapsed()) << "collapsed at start";
     const int width = window->width();
 
     NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
     TestSupport::processEvents();
-    EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
+    EXPECT_FALSE(controller->featuresPanel().isFeaturesPanelCollapsed());
     EXPECT_EQ(window->width(), width + panel->viewWidth());
     EXPECT_EQ(main->widthLockCounter(), 1u) << "the data area keeps its width";
     NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
     TestSupport::processEvents();
-    EXPECT_TRUE(controller->isFeaturesPanelCollapsed());
+    EXPECT_TRUE(controller->featuresPanel().isFeaturesPanelCollapsed());
     EXPECT_EQ(window->width(), width);
     EXPECT_EQ(main->widthLockCounter(), 0u);
 
@@ -260,8 +262,9 @@ TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhe
     panel->toggleAttachedStateAction();
     clock->advance(0.2);
     EXPECT_FALSE(panel->attached());
-    EXPECT_FALSE(controller->splitViewItemWithType(VQX3MainWindowController::SplitViewItemType::FeaturesPanel));
-    QWidget* floating = controller->existingFeaturesManagerPanel();
+    EXPECT_FALSE(
+        controller->featuresPanel().splitViewItemWithType(VQX3MainWindowController::SplitViewItemType::FeaturesPanel));
+    QWidget* floating = controller->featuresPanel().existingFeaturesManagerPanel();
     ASSERT_TRUE(floating);
     EXPECT_TRUE(floating->isVisible());
     EXPECT_EQ(floating->geometry().x(), window->geometry().x() + main->width());
@@ -269,23 +272,25 @@ TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhe
     floating->setGeometry(QRect(40, 60, panel->viewWidth(), 400));
     const QRect moved = floating->geometry();
     panel->closeAction();
-    EXPECT_FALSE(controller->existingFeaturesManagerPanel());
+    EXPECT_FALSE(controller->featuresPanel().existingFeaturesManagerPanel());
     EXPECT_EQ(panel->detachedViewRect(), moved);
-    controller->toggleFeaturesManager();
-    ASSERT_TRUE(controller->existingFeaturesManagerPanel());
-    EXPECT_EQ(controller->existingFeaturesManagerPanel()->geometry(), moved);
+    controller->featuresPanel().toggleFeaturesManager();
+    ASSERT_TRUE(controller->featuresPanel().existingFeaturesManagerPanel());
+    EXPECT_EQ(controller->featuresPanel().existingFeaturesManagerPanel()->geometry(), moved);
 
     // Attach again: back in the split view, open.
     panel->toggleAttachedStateAction();
     EXPECT_TRUE(panel->attached());
-    EXPECT_FALSE(controller->existingFeaturesManagerPanel());
-    EXPECT_EQ(controller->splitViewItemWithType(VQX3MainWindowController::SplitViewItemType::FeaturesPanel), panel);
-    EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
+    EXPECT_FALSE(controller->featuresPanel().existingFeaturesManagerPanel());
+    EXPECT_EQ(
+        controller->featuresPanel().splitViewItemWithType(VQX3MainWindowController::SplitViewItemType::FeaturesPanel),
+        panel);
+    EXPECT_FALSE(controller->featuresPanel().isFeaturesPanelCollapsed());
 
     // The bridged-line request opens a closed panel first.
     NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
     NotificationCenter::defaultCenter().post(VQX3OpenFeatureManagerLineAppearancePopupButtonNotification);
-    EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
+    EXPECT_FALSE(controller->featuresPanel().isFeaturesPanelCollapsed());
     EXPECT_EQ(panel->bridgedLineMenuRequests(), 0) << "shown once the panel has opened";
     clock->advance(0.2);
     EXPECT_EQ(panel->bridgedLineMenuRequests(), 1);
@@ -294,24 +299,25 @@ TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhe
 TEST(MainWindowSheets, SheetsOfThePanelAreCentredOverItOthersMoveDown) {
     // A 200-wide sheet centred on a 680-wide window starts at 240; over the panel
     // (400 to 680) it starts at 440.
-    EXPECT_DOUBLE_EQ(VQX3MainWindowController::horizontalOffsetToFeatureManager(400, 280, 200, 680), 200);
-    EXPECT_DOUBLE_EQ(VQX3MainWindowController::horizontalOffsetToFeatureManager(350, 300, 300, 650), 175);
+    EXPECT_DOUBLE_EQ(VQX3MainWindowFeaturesPanel::horizontalOffsetToFeatureManager(400, 280, 200, 680), 200);
+    EXPECT_DOUBLE_EQ(VQX3MainWindowFeaturesPanel::horizontalOffsetToFeatureManager(350, 300, 300, 650), 175);
 }
 
 TEST_F(MainWindowControllerTest, ContentSwitchingKeepsTabDashboardAndNavigationInStep) {
     auto* navigation = controller->contentNavigationController();
     ASSERT_TRUE(navigation);
-    controller->switchToCallLogDetails(QStringLiteral("Call with Bob"));
+    controller->callLogs().switchToCallLogDetails(QStringLiteral("Call with Bob"));
     EXPECT_EQ(navigation->viewControllerStack().size(), 2) << "the list below the details";
     EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), navigation);
     EXPECT_EQ(navigation->titleTextField()->text(), QStringLiteral("Call with Bob"));
     controller->homeTabClicked();
     controller->historyTabClicked();
-    EXPECT_EQ(controller->currentlyOpenedCallLog(), QStringLiteral("Call with Bob")) << "the details come back";
+    EXPECT_EQ(controller->callLogs().currentlyOpenedCallLog(), QStringLiteral("Call with Bob"))
+        << "the details come back";
     EXPECT_EQ(navigation->viewControllerStack().size(), 2);
     QTest::mouseClick(navigation->backButton(), Qt::LeftButton);
-    EXPECT_TRUE(controller->currentlyOpenedCallLog().isEmpty());
-    EXPECT_EQ(controller->currentContentViewController(), controller->callLogsListViewController());
+    EXPECT_TRUE(controller->callLogs().currentlyOpenedCallLog().isEmpty());
+    EXPECT_EQ(controller->currentContentViewController(), controller->callLogs().callLogsListViewController());
     EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), controller->dialBarViewController());
 
     int cleared = -1;
@@ -459,11 +465,11 @@ TEST(MainWindowPortal, OnlyTheConfiguredPortalOverHttpsHearsTheClientInformation
         {"", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(VQX3MainWindowController::isConfiguredPortal(QUrl(QString::fromLatin1(c.link)), configured),
+        EXPECT_EQ(VQX3MainWindowURLDispatch::isConfiguredPortal(QUrl(QString::fromLatin1(c.link)), configured),
                   c.accepted)
             << c.link;
     }
-    EXPECT_FALSE(VQX3MainWindowController::isConfiguredPortal(configured, QUrl())) << "no portal configured";
+    EXPECT_FALSE(VQX3MainWindowURLDispatch::isConfiguredPortal(configured, QUrl())) << "no portal configured";
 }
 
 TEST_F(MainWindowControllerTest, TheWindowFrameIsRememberedInTheUserSettings) {

@@ -111,9 +111,9 @@ protected:
     }
 
     VQX3StagingAreaViewController* open() {
-        controller->toggleConferenceStagingArea();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
-        return controller->stagingAreaViewController();
+        controller->stagingArea().toggleConferenceStagingArea();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000));
+        return controller->stagingArea().stagingAreaViewController();
     }
     VQX3ContactPtr bob() const {
         for (const auto& contact : contacts->sortedContacts()) {
@@ -181,9 +181,10 @@ protected:
     VQX3StagingAreaViewController* openForGroup(const std::shared_ptr<ContactGroup>& group) {
         NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification,
                                                  group ? QVariant::fromValue(group) : QVariant());
-        EXPECT_TRUE(QTest::qWaitFor([this] { return controller->isConferenceStagingAreaVisible(); }, 3000));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
-        return controller->stagingAreaViewController();
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return controller->stagingArea().isConferenceStagingAreaVisible(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000));
+        return controller->stagingArea().stagingAreaViewController();
     }
     // A contact of the user's address book, saved through the contact service.
     VQX3ContactPtr addressBookContact(const QString& first, const QString& last, const QString& number) {
@@ -311,10 +312,10 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isHintFading(); }, 3000));
     EXPECT_TRUE(hint->isVisible());
     EXPECT_FALSE(staging->audioCallButton()->isEnabled());
-    EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
+    EXPECT_TRUE(controller->stagingArea().isConferenceStagingAreaVisible());
     QTest::mouseClick(staging->cancelButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
-    EXPECT_FALSE(controller->isConferenceStagingAreaVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000));
+    EXPECT_FALSE(controller->stagingArea().isConferenceStagingAreaVisible());
 }
 
 TEST_F(StagingAreaTest, TheCallButtonsCallTheStagedNumbersAndLeaveOutContactsWithoutOne) {
@@ -430,9 +431,9 @@ TEST_F(StagingAreaTest, ReturnStagesTheContactsSelectedInTheContactsList) {
     list->item(1)->setSelected(true);
     controller->mainWindow()->setFocus();
     QTest::keyClick(controller->mainWindow(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->isConferenceStagingAreaVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->stagingArea().isConferenceStagingAreaVisible(); }, 3000));
     TestSupport::processEvents();
-    auto* staging = controller->stagingAreaViewController();
+    auto* staging = controller->stagingArea().stagingAreaViewController();
     ASSERT_EQ(staging->stagedContacts().size(), 2);
     EXPECT_EQ(staging->stagedContacts().at(0)->contact(), contacts->sortedContacts().at(0));
     EXPECT_EQ(staging->stagedContacts().at(1)->contact(), contacts->sortedContacts().at(1));
@@ -656,7 +657,7 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
     EXPECT_EQ(starts.first().contacts, QList<VQX3ContactPtr>{contact});
     EXPECT_TRUE(starts.first().preferCreateNew);
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
-    EXPECT_TRUE(controller->isConferenceStagingAreaVisible()) << "the area stays open";
+    EXPECT_TRUE(controller->stagingArea().isConferenceStagingAreaVisible()) << "the area stays open";
 
     // A one-person provider passed over after the best one does not hide who is left
     // out: the tooltip and the alert still name her before the chat starts.
@@ -750,9 +751,10 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     const auto made = groups.groupsOf(stagingTestUser).first();
     EXPECT_EQ(made.name, QStringLiteral("Team Blue"));
     EXPECT_EQ(made.memberIds.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isConferenceStagingAreaVisible(); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isStagingAreaAnimating(); }, 3000));
-    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::Default) << "closing leaves the group mode";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->stagingArea().isConferenceStagingAreaVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000));
+    EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::Default)
+        << "closing leaves the group mode";
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
     EXPECT_TRUE(name->text().isEmpty());
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
@@ -761,7 +763,7 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     // and the entries stay.
     controller->bottomBarViewController()->setState(VQX3StagingAreaState::NewContactGroup);
     controller->showConferenceStagingAreaWithDrag(false, {}, true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000));
     controller->mainWindow()->activateWindow();
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
     EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
@@ -837,11 +839,11 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
 
     // From a group row: contacts are added to that group.
     NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification, QVariant::fromValue(group));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->isConferenceStagingAreaVisible(); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
-    auto* staging = controller->stagingAreaViewController();
-    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
-    EXPECT_EQ(controller->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>(), group);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->stagingArea().isConferenceStagingAreaVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000));
+    auto* staging = controller->stagingArea().stagingAreaViewController();
+    EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
+    EXPECT_EQ(controller->stagingArea().selectedContactsGroup().value<std::shared_ptr<ContactGroup>>(), group);
     EXPECT_FALSE(staging->groupNameField()->isVisible()) << "the group has its name";
     QPushButton* add = staging->createGroupButton();
     ASSERT_TRUE(add->isVisible());
@@ -860,13 +862,13 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     EXPECT_FALSE(alert->message().isEmpty());
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     EXPECT_EQ(staging->stagedContacts().size(), 1) << "the entries stay";
-    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
+    EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
 
     // From the New Group item: a new group is named.
     NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
-    EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
-    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::NewContactGroup);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000));
+    EXPECT_TRUE(controller->stagingArea().isConferenceStagingAreaVisible());
+    EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::NewContactGroup);
     EXPECT_TRUE(staging->stagedContacts().isEmpty()) << "group mode starts cleared";
     EXPECT_TRUE(staging->groupNameField()->isVisible());
     EXPECT_EQ(staging->createGroupButton()->text(), QStringLiteral("Create Group"));
@@ -878,7 +880,7 @@ TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefu
     ASSERT_TRUE(group);
     auto* staging = openForGroup(group);
     ASSERT_TRUE(staging);
-    ASSERT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
+    ASSERT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
     const VQX3ContactPtr contact = bob();
     ASSERT_TRUE(contact);
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
@@ -893,18 +895,19 @@ TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefu
     EXPECT_FALSE(alert->message().isEmpty());
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     EXPECT_EQ(staging->stagedContacts().size(), 1) << "the entries stay";
-    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
+    EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
     EXPECT_TRUE(server.groupsOf(stagingTestUser).first().memberIds.isEmpty());
 
     QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !server.groupsOf(stagingTestUser).first().memberIds.isEmpty(); }));
     EXPECT_EQ(server.groupsOf(stagingTestUser).first().memberIds.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isConferenceStagingAreaVisible(); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isStagingAreaAnimating(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->stagingArea().isConferenceStagingAreaVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000));
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
-    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::Default);
-    EXPECT_FALSE(controller->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>()) << "the group is dropped";
+    EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::Default);
+    EXPECT_FALSE(controller->stagingArea().selectedContactsGroup().value<std::shared_ptr<ContactGroup>>())
+        << "the group is dropped";
     EXPECT_TRUE(VQX3UserDefaultsUtil::contactGroupExpandedWithIdentifier(QStringLiteral("Team")));
 }
 
@@ -914,7 +917,7 @@ TEST_F(StagingAreaTest, AnAddressBookContactBecomesAnEnterpriseContactWithConsen
     ASSERT_TRUE(ada);
     auto* staging = openForGroup(nullptr);
     ASSERT_TRUE(staging);
-    ASSERT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::NewContactGroup);
+    ASSERT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::NewContactGroup);
     const VQX3ContactPtr enterprise = bob();
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{enterprise}); // needs nothing
 
@@ -1138,8 +1141,8 @@ TEST_F(StagingAreaTest, TheHintFadesTheNameRowKeepsItsPlaceAndTheDialPadHidesThe
 
     // The name row: 32 points while a group is named; hidden in place while people are
     // added to a group; gone in the default state.
-    controller->hideStagingArea();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isStagingAreaAnimating(); }, 3000));
+    controller->stagingArea().hideStagingArea();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->stagingArea().isStagingAreaAnimating(); }, 3000));
     openForGroup(nullptr);
     TestSupport::processEvents();
     QWidget* row = staging->contactGroupNameView();

@@ -82,11 +82,11 @@ TEST_F(WindowManagerReleaseTest, AForgottenVideoWindowStaysOpenUntilItIsClosedAn
 }
 
 TEST_F(WindowManagerReleaseTest, TheBrowserWindowIsBroughtInFrontOfTheOthers) {
-    EXPECT_FALSE(windows->bringToFrontBrowserWindow()) << "no browser window";
+    EXPECT_FALSE(windows->signInWindows().bringToFrontBrowserWindow()) << "no browser window";
 
     // A request the browser cannot serve still makes its window, without a page.
-    windows->showBrowserWindowWithChallenge(nullptr, QUrl(), false, {});
-    QPointer<VQX3BrowserWindowController> browser = windows->browserWindowController();
+    windows->signInWindows().showBrowserWindowWithChallenge(nullptr, QUrl(), false, {});
+    QPointer<VQX3BrowserWindowController> browser = windows->signInWindows().browserWindowController();
     ASSERT_TRUE(browser);
     QWidget other;
     other.setObjectName(QStringLiteral("OtherWindow"));
@@ -97,11 +97,11 @@ TEST_F(WindowManagerReleaseTest, TheBrowserWindowIsBroughtInFrontOfTheOthers) {
     ASSERT_EQ(QApplication::activeWindow(), &other);
 
     browser->showMinimized();
-    ASSERT_TRUE(windows->bringToFrontBrowserWindow());
+    ASSERT_TRUE(windows->signInWindows().bringToFrontBrowserWindow());
     TestSupport::runUntil([&] { return QApplication::activeWindow() == browser.data(); });
     EXPECT_EQ(QApplication::activeWindow(), browser.data());
     EXPECT_TRUE(browser->isVisible());
     EXPECT_FALSE(browser->isMinimized());
-    windows->closeBrowserWindow();
+    windows->signInWindows().closeBrowserWindow();
     TestSupport::runUntil([&] { return browser.isNull(); });
 }

@@ -111,14 +111,16 @@ TEST(WindowManagerSignedOut, TheSignedOutWindowNamesTheUserWhoSignedOut) {
     {
         VQX3WindowManager windows;
         // Signing out shows the window while the user is still known...
-        windows.showLogoutWindow(false);
-        ASSERT_TRUE(windows.logoutWindowController());
-        EXPECT_EQ(windows.logoutWindowController()->nameTextField()->accessibleName(), QStringLiteral("Alice Archer"));
+        windows.signInWindows().showLogoutWindow(false);
+        ASSERT_TRUE(windows.signInWindows().logoutWindowController());
+        EXPECT_EQ(windows.signInWindows().logoutWindowController()->nameTextField()->accessibleName(),
+                  QStringLiteral("Alice Archer"));
         // ...and the contacts forgetting the user at its end changes nothing there.
         contacts->setContactService(nullptr);
-        windows.showLogoutWindow(false);
-        EXPECT_EQ(windows.logoutWindowController()->nameTextField()->accessibleName(), QStringLiteral("Alice Archer"));
-        windows.closeLogoutWindow();
+        windows.signInWindows().showLogoutWindow(false);
+        EXPECT_EQ(windows.signInWindows().logoutWindowController()->nameTextField()->accessibleName(),
+                  QStringLiteral("Alice Archer"));
+        windows.signInWindows().closeLogoutWindow();
     }
     VQX3Container::resetDefaultContainer();
 }

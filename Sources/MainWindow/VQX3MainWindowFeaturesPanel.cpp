@@ -1,7 +1,9 @@
 // The call-features side panel of the main window: attached beside the client main
 // view (the window grows and shrinks by its width) or floating in a window of its own.
 
-#include "VQX3MainWindowController.h"
+#include "VQX3MainWindowFeaturesPanel.h"
+
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
@@ -22,27 +24,40 @@ void afterDelay(double seconds, std::weak_ptr<VQX3MainWindowController> weak,
 }
 } // namespace
 
-QWidget* VQX3MainWindowController::splitViewItemWithType(SplitViewItemType type) const {
-    if (!m_splitView) {
+VQX3MainWindowFeaturesPanel::VQX3MainWindowFeaturesPanel(VQX3MainWindowController& controller)
+    : m_controller(controller) {}
+
+VQX3MainWindowFeaturesPanel::~VQX3MainWindowFeaturesPanel() = default;
+
+VQX3CallFeaturesManagerViewController* VQX3MainWindowFeaturesPanel::featuresManagerViewController() {
+    if (!m_featuresManagerViewController) {
+        m_featuresManagerViewController = new VQX3CallFeaturesManagerViewController(m_controller.BLADelegate());
+    }
+    return m_featuresManagerViewController;
+}
+
+QWidget* VQX3MainWindowFeaturesPanel::splitViewItemWithType(SplitViewItemType type) const {
+    if (!m_controller.m_splitView) {
         return nullptr;
     }
-    if (type == SplitViewItemType::ClientMain && m_splitView->count() > 0 &&
-        qobject_cast<VQX3ClientMainViewController*>(m_splitView->widget(0))) {
-        return m_splitView->widget(0);
+    if (type == SplitViewItemType::ClientMain && m_controller.m_splitView->count() > 0 &&
+        qobject_cast<VQX3ClientMainViewController*>(m_controller.m_splitView->widget(0))) {
+        return m_controller.m_splitView->widget(0);
     }
-    if (type == SplitViewItemType::FeaturesPanel && m_splitView->count() > 1 &&
-        qobject_cast<VQX3CallFeaturesManagerViewController*>(m_splitView->widget(m_splitView->count() - 1))) {
-        return m_splitView->widget(m_splitView->count() - 1);
+    if (type == SplitViewItemType::FeaturesPanel && m_controller.m_splitView->count() > 1 &&
+        qobject_cast<VQX3CallFeaturesManagerViewController*>(
+            m_controller.m_splitView->widget(m_controller.m_splitView->count() - 1))) {
+        return m_controller.m_splitView->widget(m_controller.m_splitView->count() - 1);
     }
     return nullptr;
 }
 
-bool VQX3MainWindowController::isFeaturesPanelCollapsed() const {
+bool VQX3MainWindowFeaturesPanel::isFeaturesPanelCollapsed() const {
     QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
     return !item || item->isHidden();
 }
 
-void VQX3MainWindowController::toggleFeaturesManagerWithCompletionHandler(std::function<void()> completion) {
+void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerWithCompletionHandler(std::function<void()> completion) {
     if (featuresManagerViewController()->attached()) {
         toggleFeaturesManagerViewWithCompletionHandler(std::move(completion));
     } else {
@@ -50,30 +65,32 @@ void VQX3MainWindowController::toggleFeaturesManagerWithCompletionHandler(std::f
     }
 }
 
-void VQX3MainWindowController::toggleFeaturesManagerViewWithCompletionHandler(std::function<void()> completion) {
+void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerViewWithCompletionHandler(std::function<void()> completion) {
     QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
-    if (!item || !m_mainWindow) {
+    if (!item || !m_controller.m_mainWindow) {
         return;
     }
     const bool collapsed = item->isHidden();
     const int panelWidth = featuresManagerViewController()->viewWidth();
     // The window changes width; the client main view keeps its size.
     if (collapsed) {
-        m_clientMainViewController->setDataContainerWidthLocked(true);
+        m_controller.m_clientMainViewController->setDataContainerWidthLocked(true);
         item->show();
-        m_mainWindow->resize(m_mainWindow->width() + panelWidth, m_mainWindow->height());
+        m_controller.m_mainWindow->resize(m_controller.m_mainWindow->width() + panelWidth,
+                                          m_controller.m_mainWindow->height());
     } else {
-        m_clientMainViewController->setDataContainerWidthLocked(false);
+        m_controller.m_clientMainViewController->setDataContainerWidthLocked(false);
         item->hide();
-        m_mainWindow->resize(std::max(m_mainWindow->minimumWidth(), m_mainWindow->width() - panelWidth),
-                             m_mainWindow->height());
+        m_controller.m_mainWindow->resize(
+            std::max(m_controller.m_mainWindow->minimumWidth(), m_controller.m_mainWindow->width() - panelWidth),
+            m_controller.m_mainWindow->height());
     }
     if (completion) {
-        afterDelay(0.1, weak_from_this(), [completion](VQX3MainWindowController&) { completion(); });
+        afterDelay(0.1, m_controller.weak_from_this(), [completion](VQX3MainWindowController&) { completion(); });
     }
 }
 
-QWidget* VQX3MainWindowController::featuresManagerPanel() {
+QWidget* VQX3MainWindowFeaturesPanel::featuresManagerPanel() {
     if (!m_featuresManagerPanel) {
         auto panel = std::make_unique<QWidget>(nullptr, Qt::Window);
         panel->setObjectName(VQX3AutomationFeaturesManagerPanelIdentifier);
@@ -82,10 +99,10 @@ QWidget* VQX3MainWindowController::featuresManagerPanel() {
         grid->setContentsMargins(0, 0, 0, 0);
         auto* features = featuresManagerViewController();
         QRect frame = features->detachedViewRect();
-        if (frame.isEmpty() && m_mainWindow) {
-            const QRect window = m_mainWindow->geometry();
-            frame = QRect(window.x() + m_clientMainViewController->width(), window.y(), features->viewWidth(),
-                          std::max(features->height(), window.height()));
+        if (frame.isEmpty() && m_controller.m_mainWindow) {
+            const QRect window = m_controller.m_mainWindow->geometry();
+            frame = QRect(window.x() + m_controller.m_clientMainViewController->width(), window.y(),
+                          features->viewWidth(), std::max(features->height(), window.height()));
         }
         panel->setGeometry(frame);
         m_featuresManagerPanel = std::move(panel);
@@ -93,7 +110,7 @@ QWidget* VQX3MainWindowController::featuresManagerPanel() {
     return m_featuresManagerPanel.get();
 }
 
-void VQX3MainWindowController::toggleFeaturesManagerWindowWithCompletionHandler(std::function<void()> completion) {
+void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerWindowWithCompletionHandler(std::function<void()> completion) {
     if (m_featuresManagerPanel) {
         closeFeaturesManagerWindow();
     } else {
@@ -110,35 +127,36 @@ void VQX3MainWindowController::toggleFeaturesManagerWindowWithCompletionHandler(
     }
 }
 
-void VQX3MainWindowController::toggleFeaturesManagerAttachedState() {
+void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerAttachedState() {
     auto* features = featuresManagerViewController();
     if (features->attached()) {
         if (QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel)) {
             const bool wasOpen = !item->isHidden();
             item->hide();
-            if (wasOpen && m_mainWindow) {
-                m_mainWindow->resize(
-                    std::max(m_mainWindow->minimumWidth(), m_mainWindow->width() - features->viewWidth()),
-                    m_mainWindow->height());
+            if (wasOpen && m_controller.m_mainWindow) {
+                m_controller.m_mainWindow->resize(std::max(m_controller.m_mainWindow->minimumWidth(),
+                                                           m_controller.m_mainWindow->width() - features->viewWidth()),
+                                                  m_controller.m_mainWindow->height());
             }
-            afterDelay(0.1, weak_from_this(), [](VQX3MainWindowController& self) {
+            afterDelay(0.1, m_controller.weak_from_this(), [](VQX3MainWindowController& self) {
                 self.m_clientMainViewController->setDataContainerWidthLocked(false);
             });
             item->setParent(nullptr);
         }
         toggleFeaturesManagerWindowWithCompletionHandler(nullptr);
     } else {
-        m_clientMainViewController->setDataContainerWidthLocked(true);
+        m_controller.m_clientMainViewController->setDataContainerWidthLocked(true);
         closeFeaturesManagerWindow();
-        m_splitView->addWidget(features);
+        m_controller.m_splitView->addWidget(features);
         features->show();
-        if (m_mainWindow) {
-            m_mainWindow->resize(m_mainWindow->width() + features->viewWidth(), m_mainWindow->height());
+        if (m_controller.m_mainWindow) {
+            m_controller.m_mainWindow->resize(m_controller.m_mainWindow->width() + features->viewWidth(),
+                                              m_controller.m_mainWindow->height());
         }
     }
 }
 
-void VQX3MainWindowController::closeFeaturesManagerWindow() {
+void VQX3MainWindowFeaturesPanel::closeFeaturesManagerWindow() {
     if (!m_featuresManagerPanel) {
         if (m_featuresManagerViewController) {
             m_featuresManagerViewController->setDetachedViewRect(QRect());
@@ -156,26 +174,27 @@ void VQX3MainWindowController::closeFeaturesManagerWindow() {
     m_featuresManagerPanel.reset();
 }
 
-void VQX3MainWindowController::closeFeaturePanel() {
+void VQX3MainWindowFeaturesPanel::closeFeaturePanel() {
     QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
     if (item && !item->isHidden()) {
         item->hide();
-        if (m_mainWindow) {
-            m_mainWindow->resize(std::max(m_mainWindow->minimumWidth(),
-                                          m_mainWindow->width() - featuresManagerViewController()->viewWidth()),
-                                 m_mainWindow->height());
+        if (m_controller.m_mainWindow) {
+            m_controller.m_mainWindow->resize(
+                std::max(m_controller.m_mainWindow->minimumWidth(),
+                         m_controller.m_mainWindow->width() - featuresManagerViewController()->viewWidth()),
+                m_controller.m_mainWindow->height());
         }
     }
 }
 
-void VQX3MainWindowController::openFeatureManagerLineAppearancePopupButtonNotification() {
+void VQX3MainWindowFeaturesPanel::openFeatureManagerLineAppearancePopupButtonNotification() {
     auto* features = featuresManagerViewController();
     const bool closed = features->attached() ? isFeaturesPanelCollapsed() : !m_featuresManagerPanel;
     if (closed) {
-        std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+        std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
         toggleFeaturesManagerWithCompletionHandler([weak] {
             if (auto self = weak.lock()) {
-                self->featuresManagerViewController()->showBridgedLineAppearanceMenu();
+                self->featuresPanel().featuresManagerViewController()->showBridgedLineAppearanceMenu();
             }
         });
     } else {
@@ -183,17 +202,18 @@ void VQX3MainWindowController::openFeatureManagerLineAppearancePopupButtonNotifi
     }
 }
 
-double VQX3MainWindowController::horizontalOffsetToFeatureManager(double mainWidth, double panelWidth,
-                                                                  double sheetWidth, double windowWidth) {
+double VQX3MainWindowFeaturesPanel::horizontalOffsetToFeatureManager(double mainWidth, double panelWidth,
+                                                                     double sheetWidth, double windowWidth) {
     return mainWidth + (panelWidth - sheetWidth) / 2 - (windowWidth / 2 - sheetWidth / 2);
 }
 
-QRect VQX3MainWindowController::windowWillPositionSheet(const QString& sheetIdentifier, const QRect& proposed) const {
+QRect VQX3MainWindowFeaturesPanel::windowWillPositionSheet(const QString& sheetIdentifier,
+                                                           const QRect& proposed) const {
     auto offset = [&] {
         QWidget* main = splitViewItemWithType(SplitViewItemType::ClientMain);
         QWidget* panel = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
         return horizontalOffsetToFeatureManager(main ? main->width() : 0, panel ? panel->width() : 0, proposed.width(),
-                                                m_mainWindow ? m_mainWindow->width() : 0);
+                                                m_controller.m_mainWindow ? m_controller.m_mainWindow->width() : 0);
     };
     double dx = 0;
     double down = 100;

@@ -1,0 +1,48 @@
+// Whether the screen-edge bar shows, as the preference and the application mode say.
+
+#include "VQX3EngagementBarControl.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3EngagementBarPresenting.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+
+VQX3EngagementBarControl::VQX3EngagementBarControl(VQX3WindowManager& manager) : m_manager(manager) {}
+
+void VQX3EngagementBarControl::showEngagementBar() {
+    VQX3Log::info("[%@] Called method: %@", VQX3WindowManager::ClassName, QStringLiteral("showEngagementBar"));
+    if (auto presenter = m_engagementBarPresenter.lock()) {
+        presenter->showEngagementBar();
+    }
+}
+
+void VQX3EngagementBarControl::closeEngagementBar() {
+    VQX3Log::info("[%@] Called method: %@", VQX3WindowManager::ClassName, QStringLiteral("closeEngagementBar"));
+    if (auto presenter = m_engagementBarPresenter.lock()) {
+        presenter->closeEngagementBar();
+    }
+}
+
+bool VQX3EngagementBarControl::engagementBarShownFor(qint64 visibilityType, VQXLApplicationMode mode) {
+    return mode == VQXLApplicationMode::Full &&
+           (visibilityType == EngagementBarShown || visibilityType == EngagementBarAutohidden);
+}
+
+void VQX3EngagementBarControl::updateEngagementBarVisibility() {
+    if (!m_manager.isMainWindowOpen()) {
+        return;
+    }
+    auto factory = defaultComponent<VQX3ConfigFactory>();
+    auto config = factory ? factory->currentConfig() : nullptr;
+    auto client = defaultComponent<VQXLClient>();
+    const bool shown =
+        config && client && engagementBarShownFor(config->engagementBarVisibilityType(), client->applicationMode());
+    if (shown) {
+        showEngagementBar();
+    } else {
+        closeEngagementBar();
+    }
+}

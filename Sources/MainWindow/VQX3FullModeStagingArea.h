@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Sources/MainWindow/VQX3StagingAreaViewController.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+
+class QAbstractAnimation;
+class QGraphicsOpacityEffect;
+class VQX3FullModeMainWindowController;
+
+// The full client's conference staging area: its container above the bottom bar,
+// opened and closed with an animation, and the calls and conferences it starts. It is
+// the staging area's delegate.
+class VQX3FullModeStagingArea : public VQX3StagingAreaViewControllerDelegate {
+public:
+    explicit VQX3FullModeStagingArea(VQX3FullModeMainWindowController& controller);
+    ~VQX3FullModeStagingArea() override;
+    VQX3FullModeStagingArea(const VQX3FullModeStagingArea&) = delete;
+    VQX3FullModeStagingArea& operator=(const VQX3FullModeStagingArea&) = delete;
+
+    // Opens the staging area's container above the bottom bar (animated), resizes it
+    // for contact-group modes or closes it; requests during an animation are dropped
+    // unless they clear the area.
+    void toggleConferenceStagingArea(bool drag, const QVariantList& contacts, const QUrl& url, bool clearingFirst);
+    void toggleConferenceStagingArea(bool drag, const QVariantList& contacts, const QUrl& url) {
+        toggleConferenceStagingArea(drag, contacts, url, false);
+    }
+    void toggleConferenceStagingArea() { toggleConferenceStagingArea(false, {}, QUrl(), false); }
+    bool isConferenceStagingAreaVisible() const;
+    VQX3StagingAreaViewController* stagingAreaViewController() const { return m_stagingAreaViewController; }
+    // The container's height when open in a bottom-bar state: 172 while a group is
+    // made, else 140.
+    static int stagingAreaHeightForState(VQX3StagingAreaState state) {
+        return state == VQX3StagingAreaState::NewContactGroup ? 172 : 140;
+    }
+    int stagingAreaViewHeight() const;
+    bool isStagingAreaAnimating() const;
+
+    void hideStagingArea() override;
+    VQX3StagingAreaState stagingAreaState() const override;
+    QVariant selectedContactsGroup() const override;
+    void clearSelectedGroup() override;
+    void startAudioConferenceWithNumbers(const QStringList& numbers) override;
+    void startVideoConferenceWithNumbers(const QStringList& numbers) override;
+
+private:
+    friend class VQX3FullModeMainWindowController;
+    void makeStagingArea();
+    void openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url);
+    void addNumberFromURL(const QUrl& url);
+    void setStagingAreaHeight(int height);
+    QGraphicsOpacityEffect* stagingAreaOpacity() const;
+    void stopStagingAreaAnimation();
+
+    VQX3FullModeMainWindowController& m_controller;
+    QPointer<VQX3StagingAreaViewController> m_stagingAreaViewController;
+    QPointer<QAbstractAnimation> m_stagingAreaAnimation;
+    bool m_stagingAreaOpening = false;
+};

@@ -1,0 +1,201 @@
+// The URLs that reach the program through the main window: configuration, messaging
+// and portal links, and the callback URLs of portal links.
+
+#include "VQX3MainWindowURLDispatch.h"
+
+#include "Sources/Core/VQX3PortalURLAction.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Configuration/VQX3ConfigurationURLParser.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+VQX3MainWindowURLDispatch::VQX3MainWindowURLDispatch(VQX3MainWindowController& controller) : m_controller(controller) {}
+
+VQX3MainWindowURLDispatch::~VQX3MainWindowURLDispatch() = default;
+
+void VQX3MainWindowURLDispatch::protocolHandlerDidReceiveURLNotification(const Notification& notification) {
+    if (m_controller.m_mainWindow) {
+        if (m_controller.m_mainWindow->isMinimized()) {
+            m_controller.m_mainWindow->showNormal();
+        } else if (m_controller.m_mainWindow->isActiveWindow()) {
+            m_controller.m_mainWindow->raise();
+        }
+    }
+    const QUrl url = notification.userInfo.value(VQX3ProtocolHandlerDidReceiveURLNotificationURLKey).toUrl();
+    const QDateTime date =
+        notification.userInfo.value(VQX3ProtocolHandlerDidReceiveURLNotificationDateKey).toDateTime();
+    dispatchURL(url, date);
+}
+
+void VQX3MainWindowURLDispatch::dispatchURL(const QUrl& url, const QDateTime& receivedDate) {
+    // Configuration links first, then messaging links, then portal links.
+    if (auto configuration = VQX3ConfigurationURLParser::parse(url);
+        configuration && !configuration->configurationFileURL.isEmpty()) {
+        VQX3ConfigurationUtils::configureWithWebAddress(configuration->configurationFileURL,
+                                                        configuration->shouldReset);
+        return;
+    }
+    auto& hosts = VQX3MainWindowHosts::services();
+    if (const QVariantMap messaging = hosts.messagingURLData(url);
+        messaging.value(QStringLiteral("action")).toInt() != 0) {
+        hosts.openConversationWithMessagingData(messaging);
+        return;
+    }
+    const QVariantMap portal = hosts.portalURLData(url);
+    const VQX3PortalURLAction action =
+        VQX3PortalURLActionFromNumber(portal.value(QStringLiteral("action")).toULongLong());
+    if (action != VQX3PortalURLAction::None) {
+        if (!portal.value(QStringLiteral("sessionID")).toString().isEmpty()) {
+            if (isConfiguredPortal(QUrl(portal.value(QStringLiteral("portalURL")).toString()), configuredPortalURL())) {
+                VQX3Log::info("[%@] SessionId is not nil. Send client info to portal",
+                              VQX3MainWindowController::ClassName);
+                hosts.sendClientInfo(portal);
+            } else {
+                VQX3Log::warn("[%@] The link's portal is not the configured one: no client info is sent",
+                              VQX3MainWindowController::ClassName);
+            }
+        }
+        if (action == VQX3PortalURLAction::DeviceManagement) {
+            VQX3Log::info("[%@] Open Device Managament window. { Called from: %@ }",
+                          VQX3MainWindowController::ClassName,
+                          QStringLiteral("protocolHandlerDidReceiveURLNotification:"));
+            m_controller.audioVideoProfilesButtonClicked(nullptr);
+            return;
+        }
+        const double age = receivedDate.isValid() ? std::abs(receivedDate.msecsTo(Clock::current().now()) / 1000.0) : 0;
+        if (age > PortalLinkMaximumAge) {
+            VQX3Log::warn("[%@] Time expired for processing notification! %.2f seconds have ellapsed",
+                          VQX3MainWindowController::ClassName, age);
+            return;
+        }
+        const QUrl callbackURL(portal.value(QStringLiteral("callbackURL")).toString());
+        const QUrl portalURL(portal.value(QStringLiteral("portalURL")).toString());
+        const QUrl acceptedCallback = isAcceptableCallbackURL(callbackURL, portalURL) ? callbackURL : QUrl();
+        if (!callbackURL.isEmpty() && acceptedCallback.isEmpty()) {
+            VQX3Log::warn("[%@] Callback URL refused: not on the portal's host", VQX3MainWindowController::ClassName);
+        }
+        if (!portal.value(QStringLiteral("portalURL")).toString().isEmpty() &&
+            !portal.value(QStringLiteral("meetingID")).toString().isEmpty()) {
+            clearCallbackURL();
+            joinMeetingWithPortalData(portal);
+            return;
+        }
+        dialBridgeNumberAfterConfirmation(portal, action, acceptedCallback);
+        return;
+    }
+    VQX3Log::warn("[%@] Incorrect url received", VQX3MainWindowController::ClassName);
+    m_controller.handleURL(url, receivedDate);
+}
+
+void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const QVariantMap& portal, VQX3PortalURLAction action,
+                                                                  const QUrl& acceptedCallback) {
+    const QString bridge = portal.value(QStringLiteral("bridgeNumber")).toString();
+    if (!bridge.isEmpty() && VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::Full) {
+        clearCallbackURL();
+        const QString subject = portal.value(QStringLiteral("subject")).toString();
+        // A link from a web page never dials by itself: the user confirms the number.
+        std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3MainWindowController.ConfirmLinkCall.Title", "Call this number?"), bridge,
+            QStringList{VQX3LocalizedString("VQX3Common.Call", "Call"),
+                        VQX3LocalizedString("VQX3Common.Cancel", "Cancel")},
+            VQX3MainWindowIdentifier, QString(), [weak, bridge, subject, action, acceptedCallback](qint64 index) {
+                auto self = weak.lock();
+                auto calls = VQX3MainWindowServices::callSessionManager();
+                if (!self || !calls || index != 0) {
+                    return;
+                }
+                auto session = action == VQX3PortalURLAction::Video
+                                   ? calls->startVideoCallWithNumber(bridge, std::nullopt, nullptr,
+                                                                     VQX3VideoType::VideoEnabled, subject)
+                                   : calls->startCallWithNumber(bridge, std::nullopt, nullptr, subject);
+                if (session) {
+                    self->urlDispatch().bindCallbackURL(acceptedCallback, session->callId());
+                }
+            });
+    }
+}
+
+void VQX3MainWindowURLDispatch::joinMeetingWithPortalData(const QVariantMap& data) {
+    const QUrl callbackURL(data.value(QStringLiteral("callbackURL")).toString());
+    const QUrl portalURL(data.value(QStringLiteral("portalURL")).toString());
+    const qint64 callId = VQX3MainWindowHosts::services().joinMeetingWithPortalData(data);
+    // No call started (the meeting cannot be joined now): nothing to call back for.
+    if (callId != 0 && isAcceptableCallbackURL(callbackURL, portalURL)) {
+        bindCallbackURL(callbackURL, callId);
+    }
+}
+
+void VQX3MainWindowURLDispatch::bindCallbackURL(const QUrl& url, qint64 callId) {
+    clearCallbackURL();
+    if (url.isEmpty() || callId == 0) {
+        return;
+    }
+    m_urlToOpenIfDialSucceeds = url;
+    m_callbackCallId = callId;
+    std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
+    m_callbackTimeout = Clock::current().schedule(CallbackURLTimeout, false, [weak] {
+        if (auto self = weak.lock()) {
+            VQX3Log::info("[%@] The linked call did not ring in time: its callback URL is dropped",
+                          VQX3MainWindowController::ClassName);
+            self->m_urlDispatch->m_callbackTimeout.reset();
+            self->m_urlDispatch->clearCallbackURL();
+        }
+    });
+}
+
+void VQX3MainWindowURLDispatch::clearCallbackURL() {
+    if (m_callbackTimeout) {
+        m_callbackTimeout->cancel();
+        m_callbackTimeout.reset();
+    }
+    m_urlToOpenIfDialSucceeds = QUrl();
+    m_callbackCallId = 0;
+}
+
+void VQX3MainWindowURLDispatch::openCallBackURLIfNeeded(const QUrl& url) {
+    if (url.isEmpty()) {
+        return;
+    }
+    VQX3Log::info("[%@] Opening the callback URL %@", VQX3MainWindowController::ClassName,
+                  VQX3ProtocolHandler::logDescription(url));
+    VQX3MainWindowHosts::services().openURL(url);
+}
+
+bool VQX3MainWindowURLDispatch::isAcceptableCallbackURL(const QUrl& callbackURL, const QUrl& portalURL) {
+    if (!callbackURL.isValid() || callbackURL.isEmpty()) {
+        return false;
+    }
+    const QString scheme = callbackURL.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
+        return false;
+    }
+    if (callbackURL.host().isEmpty()) {
+        return false;
+    }
+    return portalURL.isEmpty() || callbackURL.host().compare(portalURL.host(), Qt::CaseInsensitive) == 0;
+}
+
+bool VQX3MainWindowURLDispatch::isConfiguredPortal(const QUrl& portalURL, const QUrl& configuredPortal) {
+    return portalURL.isValid() && !portalURL.host().isEmpty() &&
+           portalURL.scheme().toLower() == QLatin1String("https") && configuredPortal.isValid() &&
+           portalURL.host().compare(configuredPortal.host(), Qt::CaseInsensitive) == 0;
+}
+
+QUrl VQX3MainWindowURLDispatch::configuredPortalURL() {
+    return QUrl(
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.conferencePortalUri"))
+            .toString());
+}

@@ -1,0 +1,198 @@
+// The window manager's sign-in and sign-out windows and the sign-in browser.
+
+#include "VQX3SignInWindows.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserData.h"
+#include "Sources/SignIn/VQX3BrowserWindowController.h"
+#include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
+#include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
+#include "Sources/SignIn/VQX3LogoutWindowController.h"
+
+VQX3SignInWindows::VQX3SignInWindows(VQX3WindowManager& manager) : m_manager(manager) {}
+
+VQX3SignInWindows::~VQX3SignInWindows() = default;
+
+bool VQX3SignInWindows::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
+                                                             const QVariantMap& configurationOptions,
+                                                             VQX3WindowManager::LoginStepCompletion completionBlock) {
+    VQX3Log::info("[%@] Showing sign-in step %d", VQX3WindowManager::ClassName, type);
+    if (m_manager.m_presenter) {
+        m_manager.m_presenter(type, configurationOptions, completionBlock);
+        return true;
+    }
+    auto theClient = client ? client : VQX3Container::defaultContainer()->component<VQXLClient>();
+    VQX3LoginConfigurationWindowController* window = loginWindow(theClient);
+    closeLogoutWindow();
+    VQX3LoginConfigurationUtils::configureWindowController(window, type, theClient, configurationOptions,
+                                                           std::move(completionBlock));
+    window->showWindow();
+    return true;
+}
+
+VQX3LoginConfigurationWindowController* VQX3SignInWindows::loginWindow(const std::shared_ptr<VQXLClient>& client) {
+    if (!m_loginWindow) {
+        m_loginWindow = std::make_unique<VQX3LoginConfigurationWindowController>(client);
+        m_loginWindow->setSignInFlags(m_manager.m_signInFlags);
+        VQX3LoginConfigurationWindowController::Delegate delegate;
+        delegate.loginWindowWillAppear = [this] { m_manager.closeSplashScreenWindow(); };
+        delegate.shutdownRequested = [this] {
+            if (m_manager.m_shutdownHandler) {
+                m_manager.m_shutdownHandler();
+            }
+        };
+        m_loginWindow->setDelegate(delegate);
+    } else if (client) {
+        m_loginWindow->setClient(client);
+    }
+    return m_loginWindow.get();
+}
+
+VQX3LogoutWindowController* VQX3SignInWindows::logoutWindow() {
+    if (!m_logoutWindow) {
+        VQX3LogoutWindowController::Delegate delegate;
+        delegate.logoutWindowWillAppear = [this] { m_manager.closeSplashScreenWindow(); };
+        delegate.shutdownRequested = [this] {
+            if (m_manager.m_shutdownHandler) {
+                m_manager.m_shutdownHandler();
+            }
+        };
+        delegate.settingsOpenRequested = [this] { m_manager.showConfigurationWindow(); };
+        // The user the contacts know; until they know one, the account last used.
+        delegate.userDetails = [] {
+            VQX3LogoutWindowController::UserDetails details;
+            const auto container = VQX3Container::defaultContainer();
+            const auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
+            if (const auto provider = contacts ? contacts->userDetailsProvider() : nullptr) {
+                details.displayName = provider->displayName();
+                if (provider->userDetails()->hasAvatarImage()) {
+                    details.avatarImage = provider->userDetails()->avatarImage();
+                }
+            }
+            const auto client = container ? container->component<VQXLClient>() : nullptr;
+            if (details.displayName.isEmpty() && client) {
+                details.displayName = client->configurationManager()->lastEmailAddress();
+            }
+            return details;
+        };
+        m_logoutWindow = std::make_unique<VQX3LogoutWindowController>(
+            VQX3Container::defaultContainer()->component<VQXLClient>(), delegate);
+    }
+    return m_logoutWindow.get();
+}
+
+bool VQX3SignInWindows::isLoginWindowVisible() const { return m_loginWindow && m_loginWindow->isVisible(); }
+
+bool VQX3SignInWindows::isLogoutWindowVisible() const { return m_logoutWindow && m_logoutWindow->isVisible(); }
+
+void VQX3SignInWindows::closeLoginWindow() {
+    if (m_loginWindow) {
+        m_loginWindow->hide();
+    }
+}
+
+void VQX3SignInWindows::showLoginWindowError(const Error& error) {
+    VQX3Log::info("[%@] Sign-in window error: %@", VQX3WindowManager::ClassName, error.localizedDescription());
+    if (m_loginWindow) {
+        m_loginWindow->showError(error);
+    }
+}
+
+void VQX3SignInWindows::enableLoginWindowControls(bool enable) {
+    if (m_loginWindow) {
+        m_loginWindow->enableInteraction(enable);
+    }
+}
+
+void VQX3SignInWindows::closeLogoutWindow() {
+    if (m_logoutWindow) {
+        m_logoutWindow->hide();
+    }
+}
+
+void VQX3SignInWindows::closeBrowserWindow() {
+    VQX3Log::info("[%@] Close browser window", VQX3WindowManager::ClassName);
+    if (m_browserWindow) {
+        m_browserWindow->close();
+    }
+}
+
+void VQX3SignInWindows::showBrowserWindowWithChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
+                                                       const QUrl& challengeURL, bool cancelChallengeWhenClosed,
+                                                       VQX3WindowManager::BrowserCompletion completion) {
+    if (m_browserWindow) {
+        m_browserWindow->supersede();
+    }
+    VQX3Log::info("[%@] Show browser window with challenge: %@", VQX3WindowManager::ClassName,
+                  challenge ? challenge->description() : QStringLiteral("(null)"));
+    m_browserWindow =
+        new VQX3BrowserWindowController(challenge, challengeURL, cancelChallengeWhenClosed, std::move(completion));
+    m_browserWindow->show();
+    m_browserWindow->raise();
+}
+
+VQX3BrowserWindowController* VQX3SignInWindows::browserWindowController() const { return m_browserWindow; }
+
+void VQX3SignInWindows::showLogoutWindowError(const Error& error) {
+    VQX3Log::info("[%@] Sign-out window error: %@", VQX3WindowManager::ClassName, error.localizedDescription());
+    if (m_logoutWindow) {
+        m_logoutWindow->showLogoutError(error);
+    }
+}
+
+void VQX3SignInWindows::showLoggingOutMessage() {
+    VQX3Log::info("[%@] Called method: %@", VQX3WindowManager::ClassName, QStringLiteral("showLoggingOutMessage"));
+    if (m_logoutWindow) {
+        m_logoutWindow->showLoggingOutMessage();
+    }
+}
+
+void VQX3SignInWindows::showLogoutClearingDataMessage() {
+    VQX3Log::info("[%@] Called method: %@", VQX3WindowManager::ClassName,
+                  QStringLiteral("showLogoutClearingDataMessage"));
+    if (m_logoutWindow) {
+        m_logoutWindow->showClearingDataMessage();
+    }
+}
+
+void VQX3SignInWindows::showLogoutWindow(bool relogin) {
+    VQX3Log::info("[%@] Showing the sign-out window, relogin: %hhd", VQX3WindowManager::ClassName, relogin);
+    if (m_manager.m_presenter) {
+        // Tests that answer the sign-in steps themselves have no windows.
+        return;
+    }
+    VQX3LogoutWindowController* window = logoutWindow();
+    window->setLoginButtonHandler([this] {
+        if (m_manager.m_signInAgain) {
+            m_manager.m_signInAgain();
+        } else if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
+            client->startInitializationWithUserData(VQX3UserData::sharedInstance());
+        }
+    });
+    closeLoginWindow();
+    window->showWindow();
+    if (relogin) {
+        window->performLogin();
+    }
+}
+
+bool VQX3SignInWindows::bringToFrontBrowserWindow() {
+    if (!m_browserWindow) {
+        return false;
+    }
+    if (m_browserWindow->isMinimized()) {
+        m_browserWindow->showNormal();
+    }
+    m_browserWindow->show();
+    m_browserWindow->raise();
+    m_browserWindow->activateWindow();
+    return true;
+}
