@@ -45,6 +45,7 @@ void SystemClockSource::setCurrent(std::shared_ptr<SystemClockSource> source) {
 }
 
 TimerfdSystemClockSource::TimerfdSystemClockSource() {
+    m_toldOffset = wallClockOffset();
     m_fd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd < 0 || !arm()) {
         VQX3Log::warn(QStringLiteral("[%@] Clock changes are not watched"), QStringLiteral("SystemClockSource"));
@@ -61,6 +62,22 @@ TimerfdSystemClockSource::~TimerfdSystemClockSource() {
     }
 }
 
+std::int64_t TimerfdSystemClockSource::wallClockOffset() {
+    timespec wall{};
+    timespec monotonic{};
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    ::clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return nanoseconds(wall) - nanoseconds(monotonic);
+}
+
+bool TimerfdSystemClockSource::isStep(std::int64_t toldOffset, std::int64_t offset) {
+    const std::int64_t moved = offset > toldOffset ? offset - toldOffset : toldOffset - offset;
+    return moved >= MinimumStepNanoseconds;
+}
+
 bool TimerfdSystemClockSource::arm() {
     itimerspec when{};
     when.it_value.tv_sec = std::time(nullptr) + 10L * 365 * 86400;
@@ -72,7 +89,12 @@ void TimerfdSystemClockSource::readable() {
     const ssize_t read = ::read(m_fd, &expirations, sizeof expirations);
     const bool changed = read < 0 && errno == ECANCELED;
     arm();
-    if (changed) {
+    if (!changed) {
+        return;
+    }
+    const std::int64_t offset = wallClockOffset();
+    if (isStep(m_toldOffset, offset)) {
+        m_toldOffset = offset;
         deliver();
     }
 }

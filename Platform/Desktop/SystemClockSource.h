@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,15 +31,27 @@ private:
 
 // CLOCK_REALTIME watched through a timerfd armed far in the future with
 // TFD_TIMER_CANCEL_ON_SET: a read that fails with ECANCELED means the clock was set.
+// The kernel also cancels the timer for steps of a few microseconds (a virtual
+// machine's clock kept in line with its host does that many times a second), which
+// change nothing anybody sees: only a step of at least MinimumStep since the last one
+// told is passed on.
 class TimerfdSystemClockSource : public SystemClockSource {
 public:
+    static constexpr std::int64_t MinimumStepNanoseconds = 1'000'000'000;
+
     TimerfdSystemClockSource();
     ~TimerfdSystemClockSource() override;
+
+    // The wall clock less the monotonic clock, in nanoseconds: what a setting changes.
+    static std::int64_t wallClockOffset();
+    // Whether the wall clock moved far enough between two offsets to be told.
+    static bool isStep(std::int64_t toldOffset, std::int64_t offset);
 
 private:
     bool arm();
     void readable();
 
     int m_fd = -1;
+    std::int64_t m_toldOffset = 0;
     QSocketNotifier* m_notifier = nullptr;
 };
