@@ -192,7 +192,7 @@ void VQX3BLACallView::updateDetailsText() {
         if (remote) {
             m_detailsTextField->setText(VQX3LocalizedString("VQX3BLAActive", "Active"));
         } else {
-            m_detailsTextField->setText(session->timeCounter().title());
+            m_detailsTextField->setText(session->progress().timeCounter().title());
         }
         break;
     case KXCallState::Held:
@@ -201,7 +201,7 @@ void VQX3BLACallView::updateDetailsText() {
             m_detailsTextField->setText(VQX3LocalizedString("VQX3BLAHold", "Hold"));
         } else {
             m_detailsTextField->setText(
-                VQX3BLAHeldCallStateValueTransformer::transformedValue(session->holdTimeCounter().title()));
+                VQX3BLAHeldCallStateValueTransformer::transformedValue(session->progress().holdTimeCounter().title()));
         }
         break;
     default:

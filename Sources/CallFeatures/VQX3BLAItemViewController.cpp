@@ -49,7 +49,18 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    buildHeader(column);
+    buildCallsView(column);
+    connectButtons();
+    observeNotifications();
+    applyHighlight();
+    updateLineOwnerData();
+    updateCallListWithForceUpdate(true);
+}
 
+// The line owner's presence, name and call count, the options shown on hover and the
+// disclosure button.
+void VQX3BLAItemViewController::buildHeader(QVBoxLayout* column) {
     m_headerView = new QWidget(this);
     m_headerView->setObjectName(VQX3AutomationBLARowHeaderIdentifier);
     m_headerView->setFixedHeight(HeaderHeight);
@@ -107,7 +118,9 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
     m_toggleButton->setState(true);
     row->addWidget(m_toggleButton);
     column->addWidget(m_headerView);
+}
 
+void VQX3BLAItemViewController::buildCallsView(QVBoxLayout* column) {
     m_callsSeparatorView = new QWidget(this);
     m_callsSeparatorView->setFixedHeight(1);
     m_callsSeparatorView->setAutoFillBackground(true);
@@ -122,11 +135,15 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
     m_callsLayout->setSpacing(0);
     column->addWidget(m_callsView);
     column->addStretch(1);
+}
 
+void VQX3BLAItemViewController::connectButtons() {
     connect(m_startConversationButton, &QAbstractButton::clicked, this, [this] { startConversation(); });
     connect(m_moreOptionsButton, &QAbstractButton::clicked, this, [this] { showMoreOptions(); });
     connect(m_toggleButton, &QAbstractButton::clicked, this, [this] { toggleCallStack(); });
+}
 
+void VQX3BLAItemViewController::observeNotifications() {
     QPointer<VQX3BLAItemViewController> self(this);
     auto& center = NotificationCenter::defaultCenter();
     const auto observe = [&](const QString& name, std::function<void(VQX3BLAItemViewController&)> handler) {
@@ -147,9 +164,6 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
                                 VQX3IncomingCall, VQX3CallDidStartNotification}) {
         observe(name, [](VQX3BLAItemViewController& row) { row.updateLineAppearanceCalls(); });
     }
-    applyHighlight();
-    updateLineOwnerData();
-    updateCallListWithForceUpdate(true);
 }
 
 VQX3BLAItemViewController::~VQX3BLAItemViewController() = default;

@@ -115,6 +115,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps: the header row, the list of the line's calls, the buttons'
+    // actions and the notifications heard.
+    void buildHeader(QVBoxLayout* column);
+    void buildCallsView(QVBoxLayout* column);
+    void connectButtons();
+    void observeNotifications();
     void updateOptionsContainerWidth();
     void applyHighlight();
     void updateContentViewSize();

@@ -67,11 +67,6 @@ public:
         // The one type past the lists above that the service still gates by capability.
         ServiceGatedExtraFeature = 22,
     };
-    // The types whose capability comes from the service itself: its own list
-    // (up to enhanced call forwarding) and the one extra type.
-    static bool isServiceGatedFeatureType(quint64 type) {
-        return type <= quint64(EnhancedCallForwarding) || type == quint64(ServiceGatedExtraFeature);
-    }
 
     using Completion = std::function<void(const std::optional<Error>& error)>;
 
@@ -127,17 +122,6 @@ public:
 
     static QSet<int> featureTypesForFeatureMask(quint64 mask);
 
-    // --- Notifications ------------------------------------------------------------------
-    void postNotification(const QString& name, const QVariantMap& userInfo);
-    static QVariantMap generateUserInfo(bool enabled, const QString& extension, qint64 featureType);
-    void postFeatureStateChangeNotificationNamed(const QString& name, const QString& extension, qint64 featureType,
-                                                 bool enabled);
-    // The first report of a feature after the service became usable is announced only
-    // when it is on.
-    void sendCallFeatureNotificationWithName(const QString& name, const QString& extension, quint64 mask, bool enabled);
-    void postHuntGroupStateChangedNotification(const QString& name,
-                                               const std::shared_ptr<KXFeatureStatusParameters>& status);
-
     // --- Switching -------------------------------------------------------------------------
     // An empty extension means the user's own. Every completion given is called exactly
     // once: with the server's answer, or with an error when the manager went away.
@@ -168,10 +152,6 @@ public:
     void dismissPickupAlert();
     void dismisCallPickupNotification();
     void didIgnoreAllAlertingCalls();
-    void toogleAudio(bool on, qint64 ringPattern, qint64 ringType);
-    static int callbackTypeForFeatureParams(const std::shared_ptr<KXCallPickupAlertArgs>& args);
-    // The call-progress sound of a pickup ring pattern and ring type; 0 for none.
-    static int pickupToneForRing(qint64 ringPattern, qint64 ringType);
 
     // --- SDK delegate -----------------------------------------------------------------------
     void callFeatureServiceDidBecomeAvailable(const Service&) override;
@@ -200,6 +180,27 @@ public:
 
 private:
     explicit VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service);
+    // The types whose capability comes from the service itself: its own list
+    // (up to enhanced call forwarding) and the one extra type.
+    static bool isServiceGatedFeatureType(quint64 type) {
+        return type <= quint64(EnhancedCallForwarding) || type == quint64(ServiceGatedExtraFeature);
+    }
+    // The feature notifications this manager posts.
+    void postNotification(const QString& name, const QVariantMap& userInfo);
+    static QVariantMap generateUserInfo(bool enabled, const QString& extension, qint64 featureType);
+    void postFeatureStateChangeNotificationNamed(const QString& name, const QString& extension, qint64 featureType,
+                                                 bool enabled);
+    // The first report of a feature after the service became usable is announced only
+    // when it is on.
+    void sendCallFeatureNotificationWithName(const QString& name, const QString& extension, quint64 mask, bool enabled);
+    void postHuntGroupStateChangedNotification(const QString& name,
+                                               const std::shared_ptr<KXFeatureStatusParameters>& status);
+
+    // The pickup alert's sound.
+    void toogleAudio(bool on, qint64 ringPattern, qint64 ringType);
+    static int callbackTypeForFeatureParams(const std::shared_ptr<KXCallPickupAlertArgs>& args);
+    // The call-progress sound of a pickup ring pattern and ring type; 0 for none.
+    static int pickupToneForRing(qint64 ringPattern, qint64 ringType);
     void observeIgnoredCalls();
     bool allowed(int featureType) const;
     // What a switching request does when the server answers.

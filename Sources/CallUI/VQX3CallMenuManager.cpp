@@ -252,17 +252,17 @@ void VQX3CallMenuManager::updateMenuItemsWithRootNode(const NodePtr& root, const
     if (!root) {
         return;
     }
-    const auto& disable = VQX3CallSession::featuresToDisableSelectorMap();
-    const auto& states = VQX3CallSession::featureStatesToUpdateSelectorMap();
+    const auto& disable = VQX3CallMenuFeatures::featuresToDisableSelectorMap();
+    const auto& states = VQX3CallMenuFeatures::featureStatesToUpdateSelectorMap();
     for (const auto& child : root->children()) {
         const QString identifier = child->identifier();
         if (!identifier.isEmpty()) {
-            if (VQX3CallSession::featuresToDisable().contains(identifier)) {
+            if (VQX3CallMenuFeatures::featuresToDisable().contains(identifier)) {
                 if (auto query = disable.find(identifier); query != disable.end() && query->second) {
                     child->setEnabled(query->second(session));
                 }
             }
-            if (VQX3CallSession::featureStatesToUpdate().contains(identifier)) {
+            if (VQX3CallMenuFeatures::featureStatesToUpdate().contains(identifier)) {
                 if (auto query = states.find(identifier); query != states.end() && query->second) {
                     child->setRepresentedFeatureEnabled(query->second(session));
                 }
@@ -602,7 +602,7 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
                      // offers what to share; any other gets one added first.
                      const auto& options = services().openCollaborationOptions;
                      const bool running = call->sharing().canStartBFCPSharingInP2PCall() ||
-                                          (call->isConference() && call->collaborationState().exists);
+                                          (call->isConference() && call->sharing().collaborationState().exists);
                      if (running && options) {
                          options(call->callId());
                      } else {
@@ -706,7 +706,7 @@ VQX3CallMenuManager::parkCallWithCallSession(const std::shared_ptr<VQX3CallSessi
                  .identifier = VQX3CallParkFeatureIdentifier,
                  .automationIdentifier = VQX3AutomationCallMenuParkCallIdentifier,
                  .type = OnOffRow,
-                 .enabled = session->callParkCapabilityAllowed(),
+                 .enabled = session->callFeatures().callParkCapabilityAllowed(),
                  .drawSeparator = true,
                  .onClickHandler = [weakSelf](const NodePtr&) {
                      VQX3Log::info("[%@] call park menu item", ClassName);

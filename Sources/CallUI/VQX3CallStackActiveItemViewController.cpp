@@ -187,6 +187,16 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    buildLineHeader(root, column, session);
+    buildCallSummary(root, column);
+    buildControls(root, column);
+    connectControls();
+    showInitialState(session);
+    return root;
+}
+
+void VQX3CallStackActiveItemViewController::buildLineHeader(QWidget* root, QVBoxLayout* column,
+                                                            const std::shared_ptr<VQX3CallSession>& session) {
     m_header = new QWidget(root);
     m_header->setObjectName(VQX3AutomationCallStackActiveItemLineAppearanceHeaderViewIdentifier);
     fillBackground(m_header, QStringLiteral("VQX3LightBlue"));
@@ -206,7 +216,9 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
         m_header->hide();
     }
     column->addWidget(m_header);
+}
 
+void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBoxLayout* column) {
     auto* top = new QWidget(root);
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(6, 6, 8, 2);
@@ -270,7 +282,9 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     texts->addWidget(m_speakerLine);
     topRow->addLayout(texts, 1);
     column->addWidget(top, 1);
+}
 
+void VQX3CallStackActiveItemViewController::buildControls(QWidget* root, QVBoxLayout* column) {
     auto* bottom = new QWidget(root);
     bottom->setObjectName(VQX3AutomationCallStackActiveItemBottomViewIdentifier);
     fillBackground(bottom, QStringLiteral("VQX3CallStackActiveItemBottomViewColor"));
@@ -311,14 +325,18 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     } else {
         m_dialpad->setCustomToolTip(VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
     }
+}
 
+void VQX3CallStackActiveItemViewController::connectControls() {
     connect(m_mute, &QAbstractButton::clicked, this, [this] { muteCallButtonPressed(); });
     connect(m_video, &QAbstractButton::clicked, this, [this] { videoCallButtonPressed(); });
     connect(m_pause, &QAbstractButton::clicked, this, [this] { pauseCallButtonPressed(); });
     connect(m_drop, &QAbstractButton::clicked, this, [this] { ignoreOrEndCall(); });
     connect(m_dialpad, &QAbstractButton::clicked, this, [this] { toggleDialPad(); });
     connect(m_menu, &QAbstractButton::clicked, this, [this] { showMidCallMenu(m_menu); });
+}
 
+void VQX3CallStackActiveItemViewController::showInitialState(const std::shared_ptr<VQX3CallSession>& session) {
     updateAvatarImage();
     updateCallTitle();
     updateTimer();
@@ -340,7 +358,6 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     m_httpua->setVisible(session && session->call() && session->call()->callType() == KXCallType::HTTP);
     updateLectureIndicator();
     refreshActiveTalkerIndicator();
-    return root;
 }
 
 void VQX3CallStackActiveItemViewController::observeActiveRowNotifications() {
@@ -430,7 +447,7 @@ void VQX3CallStackActiveItemViewController::updateTimer() {
     if (!m_timer || !m_timerBound || !session) {
         return;
     }
-    m_timer->setText(session->timeCounter().title());
+    m_timer->setText(session->progress().timeCounter().title());
 }
 
 void VQX3CallStackActiveItemViewController::admissionEvent(const QString& name) {

@@ -50,6 +50,7 @@ inline const QString VQX3AutomationCallStackActiveItemVideoButtonIdentifier =
     QStringLiteral("VQX3AutomationCallStackActiveItemVideoButtonIdentifier");
 
 class QLabel;
+class QVBoxLayout;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 class VQX3CallStackActiveItemViewController;
@@ -121,6 +122,13 @@ protected:
     QWidget* loadView() override;
 
 private:
+    // The view's parts, top to bottom: the bridged line's header, the avatar with the
+    // title, timer and badges, and the call controls; then their actions and first state.
+    void buildLineHeader(QWidget* root, QVBoxLayout* column, const std::shared_ptr<VQX3CallSession>& session);
+    void buildCallSummary(QWidget* root, QVBoxLayout* column);
+    void buildControls(QWidget* root, QVBoxLayout* column);
+    void connectControls();
+    void showInitialState(const std::shared_ptr<VQX3CallSession>& session);
     void observeActiveRowNotifications();
     void updateMuteButtonState();
     void updateLectureIndicator();

@@ -104,7 +104,12 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     // The name is shortened to the room the row leaves it, which changes with the
     // controls beside it (the hold timer's text), not only with the row's width.
     m_displayName->installEventFilter(this);
+    makeControls();
+    applyContent(content, white);
+    layOut();
+}
 
+void VQX3CallStackItemSubView::makeControls() {
     m_answer = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier,
                                            QStringLiteral("VQX3CallStackItemSubView.answerCallButton.accessibility"),
                                            QStringLiteral("Call Stck Answer Call"),
@@ -142,7 +147,10 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     m_answerMode = makeLabel(this, VQX3AutomationCallStackItemSubViewAnswerModeIndicatorIdentifier);
     m_answerMode->setFixedSize(20, 20);
     m_answerMode->setScaledContents(true);
+}
 
+// What the row of this kind shows besides the common controls; white is the name's palette.
+void VQX3CallStackItemSubView::applyContent(Content content, const QPalette& white) {
     switch (content) {
     case Content::Outgoing:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3EndCallTooltip", "End call"));
@@ -183,7 +191,6 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
         m_tip->setText(VQX3LocalizedString("VQX3CallStackViewController.RemoteCall.TipLabel", "Pick Up"));
         break;
     }
-    layOut();
 }
 
 void VQX3CallStackItemSubView::stepAnimation() {

@@ -86,6 +86,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps after the name: the buttons and labels every row has, then
+    // what the row's kind adds or changes.
+    void makeControls();
+    void applyContent(Content content, const QPalette& white);
     void layOut();
     void stepAnimation();
     Content m_content;

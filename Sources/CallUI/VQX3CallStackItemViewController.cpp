@@ -264,7 +264,7 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
         auto session = row.callSession();
         if (content && session && content->content() == VQX3CallStackRules::Content::OnHold) {
             content->setTimerText(VQX3LocalizedString("VQX3CallStackItemOnHoldSubView.holdLabel", "Hold") +
-                                  QLatin1Char(' ') + session->holdTimeCounter().title());
+                                  QLatin1Char(' ') + session->progress().holdTimeCounter().title());
         }
     });
     observe(VQX3ContactReloadedNotification, false, [](Self& row) {
@@ -377,7 +377,7 @@ VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewF
         }
     } else if (kind == VQX3CallStackRules::Content::OnHold && session) {
         content->setTimerText(VQX3LocalizedString("VQX3CallStackItemOnHoldSubView.holdLabel", "Hold") +
-                              QLatin1Char(' ') + session->holdTimeCounter().title());
+                              QLatin1Char(' ') + session->progress().holdTimeCounter().title());
     }
     updateAvatarViewForContentView();
     setupCallStackItemSubview(content);
@@ -390,7 +390,7 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
     if (!item) {
         return;
     }
-    const bool conference = session && (session->isConference() || session->startEscalationToConference());
+    const bool conference = session && (session->isConference() || session->transfers().startEscalationToConference());
     if (session && session->isConference()) {
         item->avatarView()->setPixmap(pixmap(QStringLiteral("conference-avatars"), 36));
     } else {

@@ -37,7 +37,7 @@ std::optional<qint64> callIdOf(const Notification& notification) {
 }
 
 bool hiddenByAlertMode(const VQX3CallSession& session) {
-    const VQX3CallAlertMode mode = session.callAlertMode();
+    const VQX3CallAlertMode mode = session.progress().callAlertMode();
     return mode == VQX3CallAlertMode::SharedControlNotConnected || mode == VQX3CallAlertMode::RemoteBridgedLine;
 }
 
@@ -365,7 +365,7 @@ QString VQX3CallStackViewController::callSessionManagerSortedCallsString() const
     const auto sorted = sessions ? sessions->sortedCallSessions() : QList<std::shared_ptr<VQX3CallSession>>();
     for (const auto& session : sorted) {
         text += cocoaFormat(QStringLiteral("\n\tCall ID '%lu', can be presented '%ld';"), session->callId(),
-                            qint64(session->callAlertMode()));
+                            qint64(session->progress().callAlertMode()));
     }
     text += sorted.isEmpty() ? QStringLiteral(")") : QStringLiteral("\n)");
     return text;

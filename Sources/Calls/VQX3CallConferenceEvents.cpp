@@ -66,7 +66,7 @@ void VQX3CallConferenceEvents::conferenceCapabilitiesDidChange(const KXConferenc
     auto session = manager().callSessionForConference(conference);
     const qint64 callId = session ? session->callId() : 0;
     if (session && conference && KXCapability::isAllowed(conference->retrieveParticipantListCapability())) {
-        session->setStartEscalationToConference(false);
+        session->transfers().setStartEscalationToConference(false);
         manager().post(VQX3NotificationEscalationToConference, callId);
         if (manager().m_conferenceRequiredOTP) {
             const QStringList numbers = std::exchange(manager().m_conferenceParticipantNumbers, QStringList());
@@ -185,7 +185,7 @@ void VQX3CallConferenceEvents::conferenceDidChangeContinuationStatus(const KXCon
 void VQX3CallConferenceEvents::conferenceCapabilityChangedNotificationWithTitle(
     const KXConferenceDelegate::Conference& conference, qint64 capability, const QString&, const QString& message) {
     auto session = manager().callSessionForConference(conference);
-    if (!session || session->initializeConferenceCapability(capability)) {
+    if (!session || session->moderation().initializeConferenceCapability(capability)) {
         return;
     }
     auto notification = std::make_shared<UserNotification>();

@@ -67,30 +67,33 @@ void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
     audio.stop(VQX3AudioHelper::Ring);
     audio.stop(VQX3AudioHelper::CoverageRing);
     if (auto session = manager().callSessionWithID(callId)) {
-        session->timeCounter().resume();
-        session->setAcceptRequested(false);
+        session->progress().timeCounter().resume();
+        session->progress().setAcceptRequested(false);
         if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
             devices->startAudioDevices();
         }
-        session->setCallAlertMode(VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
-        if (!session->hasAlwaysBeenConference()) {
-            session->setHasAlwaysBeenConference(session->isConference());
+        session->progress().setCallAlertMode(
+            VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
+        if (!session->transfers().hasAlwaysBeenConference()) {
+            session->transfers().setHasAlwaysBeenConference(session->isConference());
         }
         if (session->isConference()) {
             VQX3Log::debug("[%@] isAdhoc: %hhd was always conference: %hhd", VQX3CallSessionManager::ClassName,
-                           session->isAdHocConference(), session->hasAlwaysBeenConference().value_or(false));
-            if (!session->isAdHocConference() && session->hasAlwaysBeenConference().value_or(false)) {
+                           session->transfers().isAdHocConference(),
+                           session->transfers().hasAlwaysBeenConference().value_or(false));
+            if (!session->transfers().isAdHocConference() &&
+                session->transfers().hasAlwaysBeenConference().value_or(false)) {
                 session->media().muteAudioIfJoinWithAudioMuted();
             }
         }
-        if (session->shouldEnableVideoIfIsNotConference()) {
+        if (session->media().shouldEnableVideoIfIsNotConference()) {
             if (!session->isConference() && session->media().callHasVideo()) {
                 VQX3Log::debug("[%@] Setting conference local video blocked status to NO based on "
                                "shouldEnableVideoIfIsNotConference=YES. Call id='%ld'. { Called from: %@ }",
                                VQX3CallSessionManager::ClassName, callId, session->description());
                 session->media().setVideoBlocked(false);
             }
-            session->setShouldEnableVideoIfIsNotConference(false);
+            session->media().setShouldEnableVideoIfIsNotConference(false);
         } else if (session->isConference() && session->media().callHasVideo() &&
                    VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
             VQX3Log::debug("[%@] Setting conference local video blocked status to YES based on "
@@ -116,7 +119,7 @@ void VQX3CallEvents::callDidHold(const KXCallDelegate::Call& call) {
             auto locked = entry.lock();
             return !locked || locked == session;
         });
-        session->holdTimeCounter().resume();
+        session->progress().holdTimeCounter().resume();
     }
     if (call->isConference()) {
         manager().post(VQX3NotificationConferenceDidHold, callId);
@@ -137,7 +140,7 @@ void VQX3CallEvents::callDidUnhold(const KXCallDelegate::Call& call) {
             auto locked = entry.lock();
             return !locked || locked == session;
         });
-        session->holdTimeCounter().reset();
+        session->progress().holdTimeCounter().reset();
     }
     if (call->isConference()) {
         manager().post(VQX3NotificationConferenceDidUnhold, callId);
@@ -150,7 +153,7 @@ void VQX3CallEvents::callDidUnhold(const KXCallDelegate::Call& call) {
 void VQX3CallEvents::callDidRemoteHold(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callDidRemoteHold:");
     if (auto session = manager().callSessionWithID(call->callId())) {
-        session->setCallHeldRemotely(true);
+        session->progress().setCallHeldRemotely(true);
     }
     manager().post(VQX3NotificationCallDidRemoteHold, call->callId());
 }
@@ -158,7 +161,7 @@ void VQX3CallEvents::callDidRemoteHold(const KXCallDelegate::Call& call) {
 void VQX3CallEvents::callDidRemoteUnhold(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callDidRemoteUnhold:");
     if (auto session = manager().callSessionWithID(call->callId())) {
-        session->setCallHeldRemotely(false);
+        session->progress().setCallHeldRemotely(false);
     }
     manager().post(VQX3NotificationCallDidRemoteUnhold, call->callId());
 }
@@ -166,9 +169,10 @@ void VQX3CallEvents::callDidRemoteUnhold(const KXCallDelegate::Call& call) {
 void VQX3CallEvents::callDidJoin(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callDidJoin:");
     if (auto session = manager().callSessionWithID(call->callId())) {
-        session->timeCounter().reset();
-        session->timeCounter().resume();
-        session->setCallAlertMode(VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
+        session->progress().timeCounter().reset();
+        session->progress().timeCounter().resume();
+        session->progress().setCallAlertMode(
+            VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
     }
     manager().post(VQX3NotificationRemoteCallJoinDidFinish, call->callId());
 }
@@ -178,7 +182,7 @@ void VQX3CallEvents::callWasIgnored(const KXCallDelegate::Call& call) {
     manager().cancelPendingAlerts(call->callId());
     manager().stopAllRings();
     if (auto session = manager().callSessionWithID(call->callId())) {
-        session->setAcceptRequested(false);
+        session->progress().setAcceptRequested(false);
     }
     manager().post(VQX3NotificationCallWasIgnored, call->callId());
     VQX3Analytics::reportCallIgnored();
@@ -204,10 +208,10 @@ void VQX3CallEvents::callDidEnd(const KXCallDelegate::Call& call, KXCallEndReaso
     auto session = manager().callSessionWithID(callId);
     quint64 conferenceNumber = 0;
     if (session) {
-        session->timeCounter().pause();
-        session->setAcceptRequested(false);
-        VQX3Analytics::reportCallDuration(std::fabs(session->timeCounter().totalTimeInterval()));
-        conferenceNumber = session->conferenceNumber();
+        session->progress().timeCounter().pause();
+        session->progress().setAcceptRequested(false);
+        VQX3Analytics::reportCallDuration(std::fabs(session->progress().timeCounter().totalTimeInterval()));
+        conferenceNumber = session->transfers().conferenceNumber();
     }
     // The camera stops with the last established call (a message recording keeps it,
     // which the main window looks after).
@@ -407,7 +411,7 @@ void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call
             }
         }
         if (!session->media().callHasVideo()) {
-            session->setConferenceRosterHidden(false);
+            session->participants().setConferenceRosterHidden(false);
             VQX3Log::info("[%@] Call has no video. Sending VQX3CallDidDeescalateToAudioNotification notification. { "
                           "Called from: %@ }",
                           VQX3CallSessionManager::ClassName, session->description());
@@ -450,12 +454,12 @@ void VQX3CallEvents::callDidChangeConferenceStatus(const KXCallDelegate::Call& c
     if (auto session = manager().callSessionWithID(call->callId())) {
         if (isConference) {
             session->participants().setConferenceParticipantsListDelegates();
-            if (session->conferenceNumber() == 0) {
-                session->setConferenceNumber(manager().firstAvailableConferenceNumber());
+            if (session->transfers().conferenceNumber() == 0) {
+                session->transfers().setConferenceNumber(manager().firstAvailableConferenceNumber());
             }
-        } else if (session->conferenceNumber() != 0) {
-            manager().m_conferenceNumbers.removeAll(session->conferenceNumber());
-            session->setConferenceNumber(0);
+        } else if (session->transfers().conferenceNumber() != 0) {
+            manager().m_conferenceNumbers.removeAll(session->transfers().conferenceNumber());
+            session->transfers().setConferenceNumber(0);
         }
         if (!manager().m_streamingStatusToCallIdMap.contains(call->callId())) {
             manager().m_streamingStatusToCallIdMap.insert(

@@ -270,7 +270,8 @@ void VQX3CallMedia::enableSendVideo() {
         return;
     }
     if (blockedByServer && local) {
-        if (!KXCapability::isAllowed(local->unblockParticipantVideoCapability()) && !m_session.isVerdakConference()) {
+        if (!KXCapability::isAllowed(local->unblockParticipantVideoCapability()) &&
+            !m_session.meeting().isVerdakConference()) {
             VQX3Log::warn("[%@] Unblocking local participant video not allowed. { Called from: %@ }",
                           VQX3CallSession::ClassName, m_session.description());
             return;
@@ -379,7 +380,7 @@ bool VQX3CallMedia::videoBlockAllowed() const {
         VQX3Log::info("[%@] Case 4 - Shared control enabled", VQX3CallSession::ClassName);
         return false;
     }
-    if (isVideoBlockedByRemote() && !m_session.isVerdakConference()) {
+    if (isVideoBlockedByRemote() && !m_session.meeting().isVerdakConference()) {
         VQX3Log::info("[%@] Case 5 - Video blocked remotely and is not verdak conference", VQX3CallSession::ClassName);
         auto local = m_session.conferenceLocalParticipant();
         return local && KXCapability::isAllowed(local->unblockParticipantVideoCapability());

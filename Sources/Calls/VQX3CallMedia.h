@@ -54,9 +54,17 @@ public:
     std::shared_ptr<KXVideoChannel> outgoingVideoChannel() const;
     bool allVideoChannelsAreDisabledByRemoteUser() const;
 
+    // The local camera preview is shown; the setter tells the call window.
+    bool cameraPreviewVisible() const { return m_cameraPreviewVisible; }
+    void setCameraPreviewVisible(bool visible);
+    bool shouldEnableVideoIfIsNotConference() const { return m_shouldEnableVideoIfIsNotConference; }
+    void setShouldEnableVideoIfIsNotConference(bool value) { m_shouldEnableVideoIfIsNotConference = value; }
+
 private:
     void enableSendVideo();
     void disableSendVideo();
 
     VQX3CallSession& m_session;
+    bool m_cameraPreviewVisible = true;
+    bool m_shouldEnableVideoIfIsNotConference = false;
 };

@@ -433,10 +433,11 @@ void VQX3CallModeration::pinVideoWithSourcePoint(const QPointF& sourcePoint, con
 
 void VQX3CallModeration::pinVideoWithDestinationPoint(const QPointF& destinationPoint) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("pinVideoWithDestinationPoint:"));
-    if (m_session.m_selectedConferenceParticipants.isEmpty() || !m_session.m_selectedConferenceParticipants.first()) {
+    if (m_session.participants().selectedConferenceParticipants().isEmpty() ||
+        !m_session.participants().selectedConferenceParticipants().first()) {
         return;
     }
-    m_session.m_selectedConferenceParticipants.first()->pinVideoWithDestinationPoint(
+    m_session.participants().selectedConferenceParticipants().first()->pinVideoWithDestinationPoint(
         destinationPoint,
         m_session.loggedCompletion(
             {.failureFormat = QStringLiteral("[%@] participant pin video error: %@. { Called from: %@ }"),

@@ -100,6 +100,10 @@ public:
     // A two-party call shown as a conference for its sharing has its two parties.
     quint64 conferenceActiveParticipantsCount() const;
     quint64 conferencePendingParticipantsCount() const { return m_conferencePendingParticipantsCount; }
+    // The conference settings already reported once, one bit each.
+    qint64 initializedConferenceCapabilitiesFlag() const { return m_initializedConferenceCapabilitiesFlag; }
+    // Marks a conference setting as reported; false when it was reported before.
+    bool initializeConferenceCapability(qint64 bit);
 
 private:
     // Admits (or refuses) a waiting participant; the id counts as in flight until the
@@ -107,6 +111,7 @@ private:
     void answerPendingParticipantRequest(const std::shared_ptr<KXPendingParticipant>& participant, bool admit);
 
     VQX3CallSession& m_session;
+    qint64 m_initializedConferenceCapabilitiesFlag = 0;
     bool m_videoLayoutsInitialized = false;
     QStringList m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;
     quint64 m_conferenceActiveParticipantsCount = 0;

@@ -3,6 +3,7 @@
 #include "Platform/VornuKexcore/KXTypes.h"
 
 #include <QList>
+#include <QString>
 
 #include <memory>
 
@@ -45,6 +46,23 @@ public:
     bool hasParticipantWithControlableCamera() const;
     QList<std::shared_ptr<KXActiveParticipant>> conferenceParticipantsWithControlableCamera() const;
     QList<std::shared_ptr<KXParticipant>> conferencePendingDataSetParticipants() const;
+    static bool participantsSet(const std::shared_ptr<KXDataSet>& dataSet, const QString& address);
+
+    // What the conference window shows of the roster, the active talker and the name
+    // banners; each setter tells the window.
+    bool conferenceRosterHidden() const { return m_conferenceRosterHidden; }
+    void setConferenceRosterHidden(bool hidden);
+    bool conferenceActiveTalkerHidden() const { return m_conferenceActiveTalkerHidden; }
+    void setConferenceActiveTalkerHidden(bool hidden);
+    // Held by every call's conference window: the value lives in the user defaults.
+    bool MSSConferenceNameBannersHidden() const;
+    void setMSSConferenceNameBannersHidden(bool hidden);
+    QList<std::shared_ptr<KXActiveParticipant>> selectedConferenceParticipants() const {
+        return m_selectedConferenceParticipants;
+    }
+    void setSelectedConferenceParticipants(const QList<std::shared_ptr<KXActiveParticipant>>& participants) {
+        m_selectedConferenceParticipants = participants;
+    }
 
 private:
     void activeTalkersDidChange(const std::shared_ptr<KXDataSet>& dataSet, KXDataSetChangeType changeType,
@@ -59,4 +77,7 @@ private:
     std::unique_ptr<VQX3Timer> m_participantUpdateTimer;
     std::shared_ptr<VQX3ParticipantStateManager> m_participantStateManager;
     std::weak_ptr<VQX3ConferenceParticipantsDelegate> m_conferenceParticipantsDelegate;
+    bool m_conferenceRosterHidden = false;
+    bool m_conferenceActiveTalkerHidden = false;
+    QList<std::shared_ptr<KXActiveParticipant>> m_selectedConferenceParticipants;
 };

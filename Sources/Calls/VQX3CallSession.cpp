@@ -42,12 +42,14 @@ VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
       m_moderation(std::make_unique<VQX3CallModeration>(*this)),
       m_videoChannels(std::make_unique<VQX3CallVideoChannels>(*this)),
       m_participants(std::make_unique<VQX3CallParticipants>(*this)), m_media(std::make_unique<VQX3CallMedia>(*this)),
-      m_sharing(std::make_unique<VQX3CallSharing>(*this)) {
-    m_timeCounter.setDelegate(this);
-    m_holdTimeCounter.setDelegate(this);
+      m_sharing(std::make_unique<VQX3CallSharing>(*this)), m_meeting(std::make_unique<VQX3CallMeeting>(*this)),
+      m_callFeatures(std::make_unique<VQX3CallFeatureCapabilities>(*this)) {
+    m_progress.m_timeCounter.setDelegate(this);
+    m_progress.m_holdTimeCounter.setDelegate(this);
     m_callId = call->callId();
     m_conference = call->conference();
-    m_previousMultipleVideoChannelsEnabled = KXCapability::isAllowed(call->multiVideoChannelsCapability());
+    m_videoChannels->m_previousMultipleVideoChannelsEnabled =
+        KXCapability::isAllowed(call->multiVideoChannelsCapability());
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
@@ -96,8 +98,8 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
 
 VQX3CallSession::~VQX3CallSession() {
     VQX3Log::debug("[%@] Call session will be removed. { Called from: %@ }", ClassName, description());
-    m_timeCounter.setDelegate(nullptr);
-    m_holdTimeCounter.setDelegate(nullptr);
+    m_progress.m_timeCounter.setDelegate(nullptr);
+    m_progress.m_holdTimeCounter.setDelegate(nullptr);
     if (m_call) {
         m_call->setDelegate(std::weak_ptr<KXCallDelegate>());
     }
@@ -119,19 +121,19 @@ void VQX3CallSession::post(const QString& name, const QVariantMap& userInfo) con
 
 void VQX3CallSession::alertError(const Error& error) { VQX3AlertService::shared().handleError(error); }
 
-void VQX3CallSession::setCameraPreviewVisible(bool visible) {
+void VQX3CallMedia::setCameraPreviewVisible(bool visible) {
     m_cameraPreviewVisible = visible;
-    post(VQX3CallCameraPreviewVisibilityDidChangeNotification);
+    m_session.post(VQX3CallCameraPreviewVisibilityDidChangeNotification);
 }
 
-void VQX3CallSession::setConferenceRosterHidden(bool hidden) {
+void VQX3CallParticipants::setConferenceRosterHidden(bool hidden) {
     m_conferenceRosterHidden = hidden;
-    post(VQX3ConferenceRosterVisibilityDidChangeNotification);
+    m_session.post(VQX3ConferenceRosterVisibilityDidChangeNotification);
 }
 
-void VQX3CallSession::setConferenceActiveTalkerHidden(bool hidden) {
+void VQX3CallParticipants::setConferenceActiveTalkerHidden(bool hidden) {
     m_conferenceActiveTalkerHidden = hidden;
-    post(VQX3ConferenceActiveTalkerVisibilityDidChangeNotification);
+    m_session.post(VQX3ConferenceActiveTalkerVisibilityDidChangeNotification);
 }
 
 void VQX3CallSession::vimeCounterDidChangeTime(VQX3TimeCounter*) { post(VQX3CallDidCahngeCurrentTimeNotification); }
@@ -359,11 +361,11 @@ void VQX3CallSession::acceptAudioCall() {
         return;
     }
     const KXCallState state = callState();
-    if (m_acceptRequested || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
+    if (m_progress.m_acceptRequested || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
         VQX3Log::warn("[%@] Call accept already requested or in wrong state (%ld)", ClassName, qint64(state));
         return;
     }
-    m_acceptRequested = true;
+    m_progress.m_acceptRequested = true;
     if (m_call->isRemote()) {
         joinCall();
     } else {
@@ -378,7 +380,7 @@ KXCompletionHandler VQX3CallSession::acceptCompletion() {
         }
         VQX3Log::error("[%@] Accept call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
                        self.description());
-        self.m_acceptRequested = false;
+        self.m_progress.m_acceptRequested = false;
         VQX3AlertService::shared().handleError(*error);
     });
 }
@@ -401,11 +403,11 @@ void VQX3CallSession::acceptVideoCall() {
         mode = KXVideoMode::ReceiveOnly;
     }
     const KXCallState state = callState();
-    if (m_acceptRequested || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
+    if (m_progress.m_acceptRequested || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
         VQX3Log::warn("[%@] Call accept already requested or in wrong state (%ld)", ClassName, qint64(state));
         return;
     }
-    m_acceptRequested = true;
+    m_progress.m_acceptRequested = true;
     media().setVideoMode(mode, nullptr);
     m_call->accept(acceptCompletion());
 }
@@ -417,7 +419,7 @@ void VQX3CallSession::joinCall() {
                       ClassName, description());
         return;
     }
-    m_wasRemoteBeforeJoining = callIsRemote();
+    m_progress.m_wasRemoteBeforeJoining = callIsRemote();
     std::weak_ptr<VQX3CallSession> weak = weak_from_this();
     m_call->joinWithStatusHandler([weak](KXJoinStatus status, const std::optional<Error>& error) {
         auto self = weak.lock();
@@ -429,7 +431,7 @@ void VQX3CallSession::joinCall() {
                            self->description());
             if (status != KXJoinStatus::Completed) {
                 // The join did not happen: the user may answer again.
-                self->m_acceptRequested = false;
+                self->m_progress.m_acceptRequested = false;
             }
         } else {
             VQX3Log::debug("[%@] Call joined successfully with status: %@. { Called from: %@ }", ClassName,
@@ -443,7 +445,7 @@ void VQX3CallSession::joinCall() {
             userInfo.insert(VQXNotificationUserInfoErrorKey, QVariant::fromValue(*error));
         }
         self->post(VQX3NotificationRemoteCallJoinDidFinish, userInfo);
-        self->m_joinedCall = true;
+        self->m_progress.m_joinedCall = true;
         if (self->isConference()) {
             self->media().muteAudioIfJoinWithAudioMuted();
         }
@@ -477,7 +479,7 @@ void VQX3CallSession::denyCallWithReason(KXCallDenialReason reason) {
 void VQX3CallSession::endCall() {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("endCall"));
     m_call->end();
-    m_joinedCall = false;
+    m_progress.m_joinedCall = false;
 }
 
 // --- Hold -----------------------------------------------------------------------------
@@ -541,8 +543,8 @@ void VQX3CallSession::setAudioMuted(bool muted) {
     }
 }
 
-bool VQX3CallSession::isVerdakConference() const {
-    return m_conference && KXCapability::isAllowed(m_conference->updateVideoLayoutCapability());
+bool VQX3CallMeeting::isVerdakConference() const {
+    return m_session.m_conference && KXCapability::isAllowed(m_session.m_conference->updateVideoLayoutCapability());
 }
 
 std::shared_ptr<KXActiveParticipant> VQX3CallSession::conferenceLocalParticipant() const {
@@ -559,3 +561,7 @@ VQX3CallMedia& VQX3CallSession::media() { return *m_media; }
 const VQX3CallMedia& VQX3CallSession::media() const { return *m_media; }
 VQX3CallSharing& VQX3CallSession::sharing() { return *m_sharing; }
 const VQX3CallSharing& VQX3CallSession::sharing() const { return *m_sharing; }
+VQX3CallMeeting& VQX3CallSession::meeting() { return *m_meeting; }
+const VQX3CallMeeting& VQX3CallSession::meeting() const { return *m_meeting; }
+VQX3CallFeatureCapabilities& VQX3CallSession::callFeatures() { return *m_callFeatures; }
+const VQX3CallFeatureCapabilities& VQX3CallSession::callFeatures() const { return *m_callFeatures; }

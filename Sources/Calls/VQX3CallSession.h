@@ -8,9 +8,13 @@
 #include "Platform/VornuKexcore/Conference/KXDataSetDelegate.h"
 #include "Platform/VornuKexcore/KXTypes.h"
 #include "Sources/Calls/VQX3CallAlertMode.h"
+#include "Sources/Calls/VQX3CallFeatureCapabilities.h"
 #include "Sources/Calls/VQX3CallMedia.h"
+#include "Sources/Calls/VQX3CallMeeting.h"
+#include "Sources/Calls/VQX3CallMenuFeatures.h"
 #include "Sources/Calls/VQX3CallModeration.h"
 #include "Sources/Calls/VQX3CallParticipants.h"
+#include "Sources/Calls/VQX3CallProgress.h"
 #include "Sources/Calls/VQX3CallSharing.h"
 #include "Sources/Calls/VQX3CallTransfers.h"
 #include "Sources/Calls/VQX3CallVideoChannels.h"
@@ -171,48 +175,10 @@ public:
     VQX3VideoType videoType() const { return m_videoType; }
     void setVideoType(VQX3VideoType type) { m_videoType = type; }
     bool createdLocally() const { return m_createdLocally; }
-    int callOrigination() const { return m_callOrigination; }
-    void setCallOrigination(int origination) { m_callOrigination = origination; }
-    VQX3TimeCounter& timeCounter() { return m_timeCounter; }
-    VQX3TimeCounter& holdTimeCounter() { return m_holdTimeCounter; }
-    quint64 conferenceNumber() const { return m_conferenceNumber; }
-    void setConferenceNumber(quint64 number) { m_conferenceNumber = number; }
-    VQX3CallAlertMode callAlertMode() const { return m_callAlertMode; }
-    void setCallAlertMode(VQX3CallAlertMode mode) { m_callAlertMode = mode; }
-    std::optional<bool> hasAlwaysBeenConference() const { return m_hasAlwaysBeenConference; }
-    void setHasAlwaysBeenConference(bool value) { m_hasAlwaysBeenConference = value; }
-    bool isAdHocConference() const { return m_isAdHocConference; }
-    void setIsAdHocConference(bool value) { m_isAdHocConference = value; }
-    bool isAcceptRequested() const { return m_acceptRequested; }
-    void setAcceptRequested(bool value) { m_acceptRequested = value; }
-    bool joinedCall() const { return m_joinedCall; }
-    bool wasRemoteBeforeJoining() const { return m_wasRemoteBeforeJoining; }
-    bool callHeldRemotely() const { return m_callHeldRemotely; }
-    void setCallHeldRemotely(bool value) { m_callHeldRemotely = value; }
-    bool shouldEnableVideoIfIsNotConference() const { return m_shouldEnableVideoIfIsNotConference; }
-    void setShouldEnableVideoIfIsNotConference(bool value) { m_shouldEnableVideoIfIsNotConference = value; }
-    bool previousMultipleVideoChannelsEnabled() const { return m_previousMultipleVideoChannelsEnabled; }
-    bool cameraPreviewVisible() const { return m_cameraPreviewVisible; }
-    void setCameraPreviewVisible(bool visible);
-    bool conferenceRosterHidden() const { return m_conferenceRosterHidden; }
-    // The meeting's branding from the portal: file name to picture.
-    QHash<QString, QImage> brandingData() const { return m_brandingData; }
-    void setBrandingData(const QHash<QString, QImage>& data) { m_brandingData = data; }
-    // The portal meeting this call joined, and whether it joined without own audio and
-    // video (presentation-only, with a callback number).
-    std::shared_ptr<VQX3VerdakMeetingInfo> verdakMeetingInfo() const { return m_verdakMeetingInfo; }
-    void setVerdakMeetingInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info) { m_verdakMeetingInfo = info; }
-    bool presentationOnlyMode() const { return m_presentationOnlyMode; }
-    void setPresentationOnlyMode(bool mode) { m_presentationOnlyMode = mode; }
-    void setConferenceRosterHidden(bool hidden);
-    bool conferenceActiveTalkerHidden() const { return m_conferenceActiveTalkerHidden; }
-    void setConferenceActiveTalkerHidden(bool hidden);
-    qint64 initializedConferenceCapabilitiesFlag() const { return m_initializedConferenceCapabilitiesFlag; }
-    // Marks a conference setting as reported; false when it was reported before.
-    bool initializeConferenceCapability(qint64 bit);
-    // Held by every call's conference window: the value lives in the user defaults.
-    bool MSSConferenceNameBannersHidden() const;
-    void setMSSConferenceNameBannersHidden(bool hidden);
+    // How the call was started and alerts, the answer and join flags and the talk and
+    // hold counters (the progress part keeps these).
+    VQX3CallProgress& progress() { return m_progress; }
+    const VQX3CallProgress& progress() const { return m_progress; }
 
     // --- Participant lists --------------------------------------------------------------
     // The roster, held weakly; it hears of every change of the conference's lists,
@@ -229,18 +195,7 @@ public:
     // The waiting participant a lobby notification stands for, or nothing.
     std::shared_ptr<KXPendingParticipant>
     pendingParticipantForUserNotification(const UserNotification& notification) const;
-    static bool participantsSet(const std::shared_ptr<KXDataSet>& dataSet, const QString& address);
     bool shouldMuteLocallyIfMutedByServer() const override;
-
-    // --- Call menus ---------------------------------------------------------------------
-    using FeatureQuery = std::function<bool(const VQX3CallSession&)>;
-    // The items whose availability the session answers, and the query of each; an
-    // item without a query here stays as the menu built it.
-    static const QStringList& featuresToDisable();
-    static const std::map<QString, FeatureQuery>& featuresToDisableSelectorMap();
-    // The items that show an on/off state, and the state query of each.
-    static const QStringList& featureStatesToUpdate();
-    static const std::map<QString, FeatureQuery>& featureStatesToUpdateSelectorMap();
 
     QString description() const;
 
@@ -272,7 +227,10 @@ public:
     VQX3CallSharing& sharing();
     const VQX3CallSharing& sharing() const;
 
-    bool isVerdakConference() const;
+    // The portal meeting the call joined and its branding (the meeting part answers these).
+    VQX3CallMeeting& meeting();
+    const VQX3CallMeeting& meeting() const;
+
     std::shared_ptr<KXActiveParticipant> conferenceLocalParticipant() const;
 
     // --- State and identity -------------------------------------------------------------
@@ -305,30 +263,14 @@ public:
     const VQX3CallTransfers& transfers() const;
     // The collaboration of a call, as the collaboration subsystem (above this one)
     // reports it; without a reporter no call has one.
-    struct CollaborationState {
-        bool exists = false;
-        bool isBFCPCollaboration = false;
-        bool isSharingActive = false;
-        // The SDK's collaboration object, for the figures of its session.
-        std::shared_ptr<KXCollaboration> collaboration;
-        bool isWhiteboardActive = false;
-        bool isLibrarySharingReceivingContent = false;
-    };
+    using CollaborationState = VQX3CallSharing::CollaborationState;
     static void setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider);
-    CollaborationState collaborationState() const;
     // A conference's room-system manager, which the room-system layer above this one
     // makes over the conference's room-system link: the manager itself (for the screens
     // that show it), its connection status and its disconnection.
-    struct RoomSystemSharing {
-        std::shared_ptr<void> manager;
-        std::function<VQX3RoomSystemConnectionStatus()> connectionStatus;
-        std::function<void(bool includingRoomSystem)> requestDisconnectIncludingRoomSystem;
-    };
+    using RoomSystemSharing = VQX3CallSharing::RoomSystemSharing;
     using RoomSystemSharingFactory = std::function<RoomSystemSharing(const std::shared_ptr<KXConferenceDrovik>&)>;
     static void setRoomSystemSharingManagerFactory(RoomSystemSharingFactory factory);
-    // Made on first use; none for a call that is no conference, without a link or
-    // without a factory.
-    const RoomSystemSharing* roomSystemSharingManager();
     // The user's call features (extending to cellular, exclusion, automatic callback,
     // park), as the call-feature manager above this layer answers them; without
     // answers every feature reads as not allowed and off.
@@ -347,14 +289,9 @@ public:
         }
     };
     static void setCallFeatureQueries(CallFeatureQueries queries);
-    bool extendCapabilityAllowed() const;
-    bool exclusionCapabilityAllowed() const;
-    bool automaticCallbackCapabilityAllowed() const;
-    // Not for a conference other than a YQ one; otherwise the status of the last
-    // provisioned park feature (2: available).
-    bool callParkCapabilityAllowed() const;
-    bool isExclusionEnabled() const;
-    bool isExtendActiveCallRequestPending() const;
+    // What those answers allow for this call (the call-features part answers these).
+    VQX3CallFeatureCapabilities& callFeatures();
+    const VQX3CallFeatureCapabilities& callFeatures() const;
 
     // The remote party's contact, as the contacts subsystem above this layer resolves
     // an address: the contact's display text (empty when nobody was found) and the
@@ -371,21 +308,12 @@ public:
     // name shown changed.
     void resolveRemoteContact();
     std::optional<ResolvedContact> remoteContact() const { return m_remoteContact; }
-    bool escalatedFromP2P() const { return m_escalatedFromP2P; }
     // Conference moderation, recording and layout (the moderation part answers these);
     // refusals by a capability are logged only.
     VQX3CallModeration& moderation();
     const VQX3CallModeration& moderation() const;
-    QList<std::shared_ptr<KXActiveParticipant>> selectedConferenceParticipants() const {
-        return m_selectedConferenceParticipants;
-    }
-    void setSelectedConferenceParticipants(const QList<std::shared_ptr<KXActiveParticipant>>& participants) {
-        m_selectedConferenceParticipants = participants;
-    }
     // Ids with this moderator's admit or refuse request in flight, once per request.
     QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const override;
-    bool startEscalationToConference() const { return m_startEscalationToConference; }
-    void setStartEscalationToConference(bool value) { m_startEscalationToConference = value; }
 
     // --- Received video channels (the video-channels part answers these) ---------------
     VQX3CallVideoChannels& videoChannels();
@@ -402,9 +330,6 @@ public:
     // Video received on a channel that is not the presentation's.
     bool callReceivingVideo() override;
     void networkQualityIndicatorManagerDidReportNetworkQualityChange(VQX3NetworkQualityIndicatorManager*) override;
-    static bool isAvailableChannel(const KXVideoChannel& channel);
-    // The received-channel count: the user's last choice (4 when never made).
-    static int preferredVideoChannelCount();
 
     // The user part of an address ("sip:123@host" → "123"), without case.
     static QString ownerUserPart(const QString& address);
@@ -431,6 +356,8 @@ private:
     friend class VQX3CallModeration;
     friend class VQX3CallVideoChannels;
     friend class VQX3CallParticipants;
+    friend class VQX3CallMeeting;
+    friend class VQX3CallFeatureCapabilities;
 
     void wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
               const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate);
@@ -468,38 +395,15 @@ private:
 
     std::shared_ptr<KXCall> m_call;
     std::optional<ResolvedContact> m_remoteContact;
-    bool m_startEscalationToConference = false;
     std::shared_ptr<KXConference> m_conference;
-    std::optional<RoomSystemSharing> m_roomSystemSharing;
     std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
     std::weak_ptr<VQX3CallSessionStateDelegate> m_stateDelegate;
-    VQX3TimeCounter m_timeCounter;
+    VQX3CallProgress m_progress;
     std::shared_ptr<VQX3NetworkQualityIndicatorManager> m_networkQualityIndicatorManager;
-    VQX3TimeCounter m_holdTimeCounter;
     std::optional<QStringList> m_phoneNumbers;
     qint64 m_callId = 0;
     VQX3VideoType m_videoType = VQX3VideoType::NoVideo;
     bool m_createdLocally = false;
-    int m_callOrigination = 0;
-    quint64 m_conferenceNumber = 0;
-    VQX3CallAlertMode m_callAlertMode = VQX3CallAlertMode::Normal;
-    qint64 m_initializedConferenceCapabilitiesFlag = 0;
-    std::optional<bool> m_hasAlwaysBeenConference;
-    bool m_isAdHocConference = false;
-    bool m_acceptRequested = false;
-    bool m_joinedCall = false;
-    bool m_wasRemoteBeforeJoining = false;
-    bool m_callHeldRemotely = false;
-    bool m_shouldEnableVideoIfIsNotConference = false;
-    bool m_previousMultipleVideoChannelsEnabled = false;
-    bool m_cameraPreviewVisible = true;
-    bool m_conferenceRosterHidden = false;
-    QHash<QString, QImage> m_brandingData;
-    std::shared_ptr<VQX3VerdakMeetingInfo> m_verdakMeetingInfo;
-    bool m_presentationOnlyMode = false;
-    bool m_conferenceActiveTalkerHidden = false;
-    bool m_escalatedFromP2P = false;
-    QList<std::shared_ptr<KXActiveParticipant>> m_selectedConferenceParticipants;
     ObserverToken m_actionButtonToken;
     ObserverToken m_dismissToken;
     std::unique_ptr<VQX3CallTransfers> m_transfers;
@@ -508,4 +412,6 @@ private:
     std::unique_ptr<VQX3CallParticipants> m_participants;
     std::unique_ptr<VQX3CallMedia> m_media;
     std::unique_ptr<VQX3CallSharing> m_sharing;
+    std::unique_ptr<VQX3CallMeeting> m_meeting;
+    std::unique_ptr<VQX3CallFeatureCapabilities> m_callFeatures;
 };

@@ -119,10 +119,10 @@ void VQX3CallSessionManager::post(const QString& name, qint64 callId, const QVar
 
 void VQX3CallSessionManager::checkCallPresentingStatus() {
     for (const auto& session : sortedCallSessions()) {
-        const VQX3CallAlertMode previous = session->callAlertMode();
+        const VQX3CallAlertMode previous = session->progress().callAlertMode();
         const VQX3CallAlertMode mode =
             VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
-        session->setCallAlertMode(mode);
+        session->progress().setCallAlertMode(mode);
         if (mode == previous) {
             continue;
         }

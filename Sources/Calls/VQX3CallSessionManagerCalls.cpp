@@ -230,7 +230,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumbe
     VQX3Log::debug("[%@] Created call with remote address: %@, video type: %@", ClassName, call->remoteAddress(),
                    VQX3ValueToString::stringWithVQX3VideoType(videoType));
     auto session = registerNewSession(call, participantAddresses, videoType, number);
-    session->setShouldEnableVideoIfIsNotConference(enableAtEstablish);
+    session->media().setShouldEnableVideoIfIsNotConference(enableAtEstablish);
     return session;
 }
 
@@ -251,7 +251,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumbe
                    VQX3ValueToString::stringWithCallOrigination(callOrigination),
                    VQX3ValueToString::stringWithVQX3VideoType(videoType));
     auto session = registerNewSession(call, std::nullopt, videoType, number);
-    session->setCallOrigination(callOrigination);
+    session->progress().setCallOrigination(callOrigination);
     return session;
 }
 
@@ -311,7 +311,7 @@ void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString&
     VQX3Log::debug("[%@] ignoreOrEndCallWithId: %lu state: %lu", ClassName, callId, qint64(state));
     if (shouldContinueIgnoring(state)) {
         ignoreCallWithId(callId);
-        session->setAcceptRequested(false);
+        session->progress().setAcceptRequested(false);
         post(VQX3CallSessionManagerCallIgnoredNotification, callId);
         if (completion) {
             completion(true);
@@ -362,7 +362,8 @@ void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString&
 void VQX3CallSessionManager::endCallWithID(qint64 callId, const QString& preferredWindowIDForAlerts,
                                            std::function<void(bool)> completion) {
     auto session = callSessionWithID(callId);
-    const auto* roomSystem = session && session->isConference() ? session->roomSystemSharingManager() : nullptr;
+    const auto* roomSystem =
+        session && session->isConference() ? session->sharing().roomSystemSharingManager() : nullptr;
     if (!roomSystem || roomSystem->connectionStatus() != VQX3RoomSystemConnectionStatus::Connected) {
         endCallWithId(callId);
         if (completion) {
@@ -494,7 +495,7 @@ std::shared_ptr<VQX3CallSession> startAdHocConference(VQX3CallSessionManager& ma
     auto session = video ? manager.startVideoCallWithNumber(factory, numbers, nullptr, VQX3VideoType::VideoEnabled)
                          : manager.startCallWithNumber(factory, numbers, nullptr);
     if (session) {
-        session->setIsAdHocConference(true);
+        session->transfers().setIsAdHocConference(true);
     }
     if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
         devices->startAudioDevices();
@@ -567,13 +568,14 @@ void VQX3CallSessionManager::callServiceDidCreateCall(const KXCallServiceDelegat
         session->initializeCall();
     } else {
         session = makeSessionForReportedCall(call);
-        session->setCallAlertMode(VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
+        session->progress().setCallAlertMode(
+            VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
         if (call->isRemote()) {
             post(VQX3NotificationRemoteCallEstablished, callId);
         }
     }
     if (session->isConference()) {
-        session->setConferenceNumber(firstAvailableConferenceNumber());
+        session->transfers().setConferenceNumber(firstAvailableConferenceNumber());
     }
     if (auto preparative = m_callIdToPreparativeCallMap.take(callId)) {
         VQX3Log::warn(
@@ -601,10 +603,10 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
     }
     auto session = makeSessionForReportedCall(call);
     if (session->isConference()) {
-        session->setConferenceNumber(firstAvailableConferenceNumber());
+        session->transfers().setConferenceNumber(firstAvailableConferenceNumber());
     }
     const VQX3CallAlertMode mode = VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
-    session->setCallAlertMode(mode);
+    session->progress().setCallAlertMode(mode);
     auto& audio = VQX3AudioHelper::sharedInstance();
     if (findActiveCall()) {
         if (mode == VQX3CallAlertMode::SharedControlNotConnected || call->alertType() == KXCallAlertType::NoRing) {

@@ -117,8 +117,8 @@ VQX3CallSessionManager::joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3Verd
         complete(completionHandler, KXMakeError(KXErrorFailed));
         return nullptr;
     }
-    session->setVerdakMeetingInfo(info);
-    session->setPresentationOnlyMode(info->presentationOnlyMode());
+    session->meeting().setVerdakMeetingInfo(info);
+    session->meeting().setPresentationOnlyMode(info->presentationOnlyMode());
     if (const auto portal = portalJoinService()) {
         portal->retrievePortalBrandingDataWithUrl(info->portalURL(), info->ID(), session);
     }
@@ -186,9 +186,9 @@ void VQX3CallSessionManager::joinMeetingViaHttpWithInfo(const std::shared_ptr<VQ
                 return;
             }
             auto session = self->registerNewSession(call, std::nullopt, info->videoType(), call->remoteNumber());
-            session->setPresentationOnlyMode(info->presentationOnlyMode());
-            session->setVerdakMeetingInfo(info);
-            session->setCallOrigination(2);
+            session->meeting().setPresentationOnlyMode(info->presentationOnlyMode());
+            session->meeting().setVerdakMeetingInfo(info);
+            session->progress().setCallOrigination(2);
             self->setPreparativeCallForCallId(call->callId(), preparative);
             if (const auto portal = portalJoinService()) {
                 portal->retrievePortalBrandingDataWithUrl(portalURL, info->ID(), session);
@@ -211,7 +211,7 @@ void VQX3CallSessionManager::didReceiveOneTimePinRequiredError(const Error& erro
     if (m_originatingPortalMeetingInfo && m_originatingPortalMeetingInfo->ID() == call->remoteNumber()) {
         info = std::exchange(m_originatingPortalMeetingInfo, nullptr);
     } else if (session) {
-        info = session->verdakMeetingInfo();
+        info = session->meeting().verdakMeetingInfo();
     }
     if (!info) {
         info = VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(call->remoteAddress(), call->remoteNumber(),
@@ -261,7 +261,7 @@ void VQX3CallSessionManager::didReceiveOneTimePinRequiredError(const Error& erro
 void VQX3CallSessionManager::autoSignInToConference(const std::shared_ptr<VQX3CallSession>& session,
                                                     const std::shared_ptr<KXConference>& conference) {
     const auto portal = portalJoinService();
-    const auto info = session ? session->verdakMeetingInfo() : nullptr;
+    const auto info = session ? session->meeting().verdakMeetingInfo() : nullptr;
     if (!conference || !info || !portal || !KXCapability::isAllowed(conference->signInCapability()) ||
         !portal->isConnected()) {
         return;

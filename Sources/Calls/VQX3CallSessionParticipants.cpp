@@ -72,7 +72,7 @@ VQX3CallSession::pendingParticipantForUserNotification(const UserNotification& n
     return nullptr;
 }
 
-bool VQX3CallSession::participantsSet(const std::shared_ptr<KXDataSet>& dataSet, const QString& address) {
+bool VQX3CallParticipants::participantsSet(const std::shared_ptr<KXDataSet>& dataSet, const QString& address) {
     return dataSet && dataSet->indexWhere([&](const KXParticipant& p) { return p.address() == address; }) >= 0;
 }
 
@@ -87,7 +87,7 @@ bool VQX3CallSession::shouldMuteLocallyIfMutedByServer() const {
     return state != KXCallState::Holding && state != KXCallState::Held && state != KXCallState::Unholding;
 }
 
-bool VQX3CallSession::initializeConferenceCapability(qint64 bit) {
+bool VQX3CallModeration::initializeConferenceCapability(qint64 bit) {
     if (m_initializedConferenceCapabilitiesFlag & bit) {
         return false;
     }
@@ -97,18 +97,18 @@ bool VQX3CallSession::initializeConferenceCapability(qint64 bit) {
 
 // --- Visibility of the conference window's parts -------------------------------------------------
 
-bool VQX3CallSession::MSSConferenceNameBannersHidden() const {
+bool VQX3CallParticipants::MSSConferenceNameBannersHidden() const {
     return VQX3UserDefaultsUtil::shouldHideUserNameBanners();
 }
 
-void VQX3CallSession::setMSSConferenceNameBannersHidden(bool hidden) {
+void VQX3CallParticipants::setMSSConferenceNameBannersHidden(bool hidden) {
     VQX3UserDefaultsUtil::setShouldHideUserNameBanners(hidden);
-    post(VQX3ConferenceNameBannersVisibilityDidChangeNotification);
+    m_session.post(VQX3ConferenceNameBannersVisibilityDidChangeNotification);
 }
 
 // --- Call menus ------------------------------------------------------------------------------------
 
-const QStringList& VQX3CallSession::featuresToDisable() {
+const QStringList& VQX3CallMenuFeatures::featuresToDisable() {
     static const QStringList features{
         VQX3HoldFeatureIdentifier,
         VQX3DialNewParticipantFeatureIdentifier,
@@ -135,7 +135,7 @@ const QStringList& VQX3CallSession::featuresToDisable() {
     return features;
 }
 
-const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::featuresToDisableSelectorMap() {
+const std::map<QString, VQX3CallMenuFeatures::FeatureQuery>& VQX3CallMenuFeatures::featuresToDisableSelectorMap() {
     using S = VQX3CallSession;
     static const std::map<QString, FeatureQuery> map{
         {VQX3HoldFeatureIdentifier, &S::holdCapabilityAllowed},
@@ -143,8 +143,8 @@ const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::feature
          [](const S& s) { return s.transfers().dialNewParticipantCallMenuCapabilityAllowed(); }},
         {VQX3DropLastParticipantFeatureIdentifier,
          [](const S& s) { return s.transfers().dropLastYQParticipantCapabilityAllowed(); }},
-        {VQX3ExtendCallFeatureIdentifier, &S::extendCapabilityAllowed},
-        {VQX3ExclusionFeatureIdentifier, &S::exclusionCapabilityAllowed},
+        {VQX3ExtendCallFeatureIdentifier, [](const S& s) { return s.callFeatures().extendCapabilityAllowed(); }},
+        {VQX3ExclusionFeatureIdentifier, [](const S& s) { return s.callFeatures().exclusionCapabilityAllowed(); }},
         {VQX3TransferCallFeatureIdentifier, [](const S& s) { return s.transfers().transferCapabilityAllowed(); }},
         {VQX3TransferToExtensionCallFeatureIdentifier,
          [](const S& s) { return s.transfers().callCanBeTransferedToExtension(); }},
@@ -157,10 +157,11 @@ const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::feature
         {VQX3ContinuationFeatureIdentifier, [](const S& s) { return s.moderation().continuationCapabilityAllowed(); }},
         {VQX3LockMeetingFeatureIdentifier, [](const S& s) { return s.moderation().lockMeetingCapabilityAllowed(); }},
         {VQX3AddCollaborationFeatureIdentifier, [](const S& s) { return s.sharing().startSharingCapabilityAllowed(); }},
-        {VQX3CallParkFeatureIdentifier, &S::callParkCapabilityAllowed},
+        {VQX3CallParkFeatureIdentifier, [](const S& s) { return s.callFeatures().callParkCapabilityAllowed(); }},
         {VQX3TerminateConferenceFeatureIdentifier,
          [](const S& s) { return s.moderation().terminateConferenceCapabilityAllowed(); }},
-        {VQX3AutomaticCallbackFeatureIdentifier, &S::automaticCallbackCapabilityAllowed},
+        {VQX3AutomaticCallbackFeatureIdentifier,
+         [](const S& s) { return s.callFeatures().automaticCallbackCapabilityAllowed(); }},
         {VQX3CameraControlIdentifier,
          [](const S& s) { return s.participants().hasParticipantWithControlableCamera(); }},
         {VQX3DialInInformationIdentifier,
@@ -170,7 +171,7 @@ const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::feature
     return map;
 }
 
-const QStringList& VQX3CallSession::featureStatesToUpdate() {
+const QStringList& VQX3CallMenuFeatures::featureStatesToUpdate() {
     static const QStringList features{
         VQX3LecturerModeFeatureIdentifier, VQX3RecordingFeatureIdentifier,        VQX3ContinuationFeatureIdentifier,
         VQX3EntryTonesFeatureIdentifier,   VQX3LockMeetingFeatureIdentifier,      VQX3ExclusionFeatureIdentifier,
@@ -179,7 +180,7 @@ const QStringList& VQX3CallSession::featureStatesToUpdate() {
     return features;
 }
 
-const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::featureStatesToUpdateSelectorMap() {
+const std::map<QString, VQX3CallMenuFeatures::FeatureQuery>& VQX3CallMenuFeatures::featureStatesToUpdateSelectorMap() {
     using S = VQX3CallSession;
     static const std::map<QString, FeatureQuery> map{
         {VQX3LecturerModeFeatureIdentifier, [](const S& s) { return s.moderation().isConferenceLectureModeActive(); }},
@@ -187,8 +188,9 @@ const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::feature
         {VQX3ContinuationFeatureIdentifier, [](const S& s) { return s.moderation().isConferenceContinuationActive(); }},
         {VQX3EntryTonesFeatureIdentifier, [](const S& s) { return s.moderation().isConferenceEntryToneActive(); }},
         {VQX3LockMeetingFeatureIdentifier, [](const S& s) { return s.moderation().isConferenceLocked(); }},
-        {VQX3ExclusionFeatureIdentifier, &S::isExclusionEnabled},
-        {VQX3ExtendCallFeatureIdentifier, &S::isExtendActiveCallRequestPending},
+        {VQX3ExclusionFeatureIdentifier, [](const S& s) { return s.callFeatures().isExclusionEnabled(); }},
+        {VQX3ExtendCallFeatureIdentifier,
+         [](const S& s) { return s.callFeatures().isExtendActiveCallRequestPending(); }},
     };
     return map;
 }
@@ -211,22 +213,26 @@ bool ask(const std::function<bool()>& query) { return query && query(); }
 
 void VQX3CallSession::setCallFeatureQueries(CallFeatureQueries queries) { callFeatureQueries() = std::move(queries); }
 
-bool VQX3CallSession::extendCapabilityAllowed() const { return ask(callFeatureQueries().isExtendActiveCallAllowed); }
+bool VQX3CallFeatureCapabilities::extendCapabilityAllowed() const {
+    return ask(callFeatureQueries().isExtendActiveCallAllowed);
+}
 
-bool VQX3CallSession::exclusionCapabilityAllowed() const { return ask(callFeatureQueries().isExclusionAllowed); }
+bool VQX3CallFeatureCapabilities::exclusionCapabilityAllowed() const {
+    return ask(callFeatureQueries().isExclusionAllowed);
+}
 
-bool VQX3CallSession::automaticCallbackCapabilityAllowed() const {
+bool VQX3CallFeatureCapabilities::automaticCallbackCapabilityAllowed() const {
     return ask(callFeatureQueries().isAutomaticCallbackAllowed);
 }
 
-bool VQX3CallSession::isExclusionEnabled() const { return ask(callFeatureQueries().isExclusionEnabled); }
+bool VQX3CallFeatureCapabilities::isExclusionEnabled() const { return ask(callFeatureQueries().isExclusionEnabled); }
 
-bool VQX3CallSession::isExtendActiveCallRequestPending() const {
+bool VQX3CallFeatureCapabilities::isExtendActiveCallRequestPending() const {
     return ask(callFeatureQueries().isExtendActiveCallRequestPending);
 }
 
-bool VQX3CallSession::callParkCapabilityAllowed() const {
-    if (isConference() && !isYQConference()) {
+bool VQX3CallFeatureCapabilities::callParkCapabilityAllowed() const {
+    if (m_session.isConference() && !m_session.isYQConference()) {
         return false;
     }
     const auto& features = callFeatureQueries().availableFeatures;

@@ -54,8 +54,9 @@ QString VQX3CallSession::remoteDisplayName() const {
         name = conference ? conference->subject() : QString();
         if (name.trimmed().isEmpty()) {
             name = VQX3LocalizedString("VQX3CallSession.conferenceTitle", "Conference %@")
-                       .replace(QStringLiteral("%@"),
-                                m_conferenceNumber != 0 ? QString::number(m_conferenceNumber) : QString());
+                       .replace(QStringLiteral("%@"), transfers().conferenceNumber() != 0
+                                                          ? QString::number(transfers().conferenceNumber())
+                                                          : QString());
         }
     } else {
         if (m_remoteContact && !m_remoteContact->displayName.trimmed().isEmpty()) {
@@ -163,7 +164,7 @@ bool VQX3CallSession::localUserModerator() const {
 
 // --- Received video channels ------------------------------------------------------------
 
-bool VQX3CallSession::isAvailableChannel(const KXVideoChannel& channel) {
+bool VQX3CallVideoChannels::isAvailableChannel(const KXVideoChannel& channel) {
     const auto direction = channel.negotiatedDirection();
     return !channel.isPresentationChannel() && channel.enabled() &&
            (direction == KXMediaDirection::SendReceive || direction == KXMediaDirection::ReceiveOnly);
@@ -188,4 +189,6 @@ void VQX3CallSession::networkQualityIndicatorManagerDidReportNetworkQualityChang
     post(VQX3CallDidCahngeNetworkQualityNotification);
 }
 
-int VQX3CallSession::preferredVideoChannelCount() { return VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount(); }
+int VQX3CallVideoChannels::preferredVideoChannelCount() {
+    return VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount();
+}

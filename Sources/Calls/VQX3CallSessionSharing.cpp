@@ -36,12 +36,12 @@ void VQX3CallSession::setRoomSystemSharingManagerFactory(RoomSystemSharingFactor
     roomSystemSharingFactory() = std::move(factory);
 }
 
-const VQX3CallSession::RoomSystemSharing* VQX3CallSession::roomSystemSharingManager() {
+const VQX3CallSharing::RoomSystemSharing* VQX3CallSharing::roomSystemSharingManager() {
     if (m_roomSystemSharing && m_roomSystemSharing->manager) {
         return &*m_roomSystemSharing;
     }
     const auto& factory = roomSystemSharingFactory();
-    const auto conference = isConference() && m_call ? m_call->conference() : nullptr;
+    const auto conference = m_session.isConference() && m_session.m_call ? m_session.m_call->conference() : nullptr;
     const auto drovik = conference ? conference->drovik() : nullptr;
     if (!factory || !drovik) {
         return nullptr;
@@ -54,9 +54,9 @@ const VQX3CallSession::RoomSystemSharing* VQX3CallSession::roomSystemSharingMana
     return &*m_roomSystemSharing;
 }
 
-VQX3CallSession::CollaborationState VQX3CallSession::collaborationState() const {
+VQX3CallSharing::CollaborationState VQX3CallSharing::collaborationState() const {
     const auto& provider = collaborationStateProvider();
-    return provider ? provider(m_callId) : CollaborationState();
+    return provider ? provider(m_session.m_callId) : CollaborationState();
 }
 
 bool VQX3CallSharing::addCollaborationCapabilityAllowed() const {
@@ -97,7 +97,7 @@ void VQX3CallSharing::addCollaboration() {
                                          "persists, please contact your support team."));
              },
          .successFormat = QStringLiteral("[%@] Add Collaboration succeeded. { Called from: %@ }"),
-         .onSuccess = [](VQX3CallSession& self) { self.m_escalatedFromP2P = true; }}));
+         .onSuccess = [](VQX3CallSession& self) { self.sharing().m_escalatedFromP2P = true; }}));
 }
 
 bool VQX3CallSharing::canStartBFCPSharingInP2PCall() const {
@@ -129,7 +129,7 @@ bool VQX3CallSharing::startSharingCapabilityAllowed() const {
     if (canStartBFCPSharingInP2PCall()) {
         return true;
     }
-    if (m_session.isConference() && m_session.collaborationState().exists) {
+    if (m_session.isConference() && collaborationState().exists) {
         const auto local = m_session.conferenceLocalParticipant();
         return local && (local->isModerator() || local->isPresenter() || local->isLecturer());
     }

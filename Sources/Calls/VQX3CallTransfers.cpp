@@ -172,7 +172,7 @@ void VQX3CallTransfers::addToCallConfirmed(const VQX3CallSession& other) {
             if (survivor->callState() == KXCallState::Held) {
                 survivor->unholdCall();
             }
-            survivor->timeCounter().resume();
+            survivor->progress().timeCounter().resume();
             if (survivor->media().callHasVideo() && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*survivor)) {
                 survivor->media().escalateCallToVideo();
             }
@@ -190,7 +190,7 @@ void VQX3CallTransfers::transformToConference() {
 }
 
 void VQX3CallTransfers::transformToConferenceConfirmed() {
-    m_session.setStartEscalationToConference(true);
+    setStartEscalationToConference(true);
     m_session.post(VQX3StartEscalationToConference);
     if (!m_session.conference()) {
         VQX3Log::error("[%@] Transform to conference failed with error: %@. { Called from: %@ }",

@@ -64,6 +64,19 @@ public:
     // Asks whether the running presentation may stop; Continue runs the action.
     void showBfcpConfirmationDialog(std::function<void()> action);
 
+    // How the call became a conference: whether it has been one since it was first
+    // established (unknown before), whether this client started it by adding someone,
+    // whether an escalation to a conference is under way, and the number that labels
+    // the conference in the window titles (0 for none).
+    std::optional<bool> hasAlwaysBeenConference() const { return m_hasAlwaysBeenConference; }
+    void setHasAlwaysBeenConference(bool value) { m_hasAlwaysBeenConference = value; }
+    bool isAdHocConference() const { return m_isAdHocConference; }
+    void setIsAdHocConference(bool value) { m_isAdHocConference = value; }
+    bool startEscalationToConference() const { return m_startEscalationToConference; }
+    void setStartEscalationToConference(bool value) { m_startEscalationToConference = value; }
+    quint64 conferenceNumber() const { return m_conferenceNumber; }
+    void setConferenceNumber(quint64 number) { m_conferenceNumber = number; }
+
 private:
     // The log lines of a transfer's answer: its status, its failure and its success.
     struct TransferLines {
@@ -90,4 +103,8 @@ private:
 
     VQX3CallSession& m_session;
     std::shared_ptr<VQX3YqConferenceCreationHandler> m_conferenceCreationHandler;
+    std::optional<bool> m_hasAlwaysBeenConference;
+    bool m_isAdHocConference = false;
+    bool m_startEscalationToConference = false;
+    quint64 m_conferenceNumber = 0;
 };

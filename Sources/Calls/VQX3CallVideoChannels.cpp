@@ -21,7 +21,7 @@ std::shared_ptr<VQX3VideoChannelInfo> VQX3CallVideoChannels::remoteVideoChannelI
     auto info = std::make_shared<VQX3VideoChannelInfo>(channelId);
     for (const auto& channel : m_session.m_call->videoChannels()) {
         if (channel->channelId() == channelId) {
-            info->setAvailable(VQX3CallSession::isAvailableChannel(*channel));
+            info->setAvailable(VQX3CallVideoChannels::isAvailableChannel(*channel));
             break;
         }
     }
@@ -31,7 +31,8 @@ std::shared_ptr<VQX3VideoChannelInfo> VQX3CallVideoChannels::remoteVideoChannelI
 
 void VQX3CallVideoChannels::updateVideoChannelsAvailability() {
     for (const auto& channel : m_session.m_call->videoChannels()) {
-        remoteVideoChannelInfoForID(channel->channelId())->setAvailable(VQX3CallSession::isAvailableChannel(*channel));
+        remoteVideoChannelInfoForID(channel->channelId())
+            ->setAvailable(VQX3CallVideoChannels::isAvailableChannel(*channel));
     }
 }
 
@@ -82,12 +83,12 @@ void VQX3CallVideoChannels::alignWithCallCapabilities() {
     const bool multiple = m_session.multipleVideoChannelsEnabled();
     VQX3Log::debug("[%@] Capabilities changed. Actual multipleVideoChannelsEnabled: %d, previous value for "
                    "multipleVideoChannelsEnabled: %d. { Called from: %@ }",
-                   VQX3CallSession::ClassName, multiple, m_session.m_previousMultipleVideoChannelsEnabled,
+                   VQX3CallSession::ClassName, multiple, m_previousMultipleVideoChannelsEnabled,
                    m_session.description());
-    if (multiple != m_session.m_previousMultipleVideoChannelsEnabled) {
+    if (multiple != m_previousMultipleVideoChannelsEnabled) {
         resetToDefultMaxVideoChannelCount();
     }
-    m_session.m_previousMultipleVideoChannelsEnabled = multiple;
+    m_previousMultipleVideoChannelsEnabled = multiple;
 }
 
 void VQX3CallVideoChannels::resetToDefultMaxVideoChannelCount() {
@@ -98,7 +99,7 @@ void VQX3CallVideoChannels::resetToDefultMaxVideoChannelCount() {
     if (configured && multiple && VQX3CallSession::isMultiStreamVideoMode(m_session.m_call->videoMode())) {
         VQX3Log::debug("[%@] Trying to set initial max video channels count to preferred one. { Called from: %@ }",
                        VQX3CallSession::ClassName, m_session.description());
-        updateMaxVideoChannelCount(VQX3CallSession::preferredVideoChannelCount(), nullptr);
+        updateMaxVideoChannelCount(VQX3CallVideoChannels::preferredVideoChannelCount(), nullptr);
         return;
     }
     VQX3Log::debug("[%@] MSS enabled by configuration: %d, MSS enabled by KXSDK: %d, videoMode: %@. Setting initial "
@@ -110,7 +111,7 @@ void VQX3CallVideoChannels::resetToDefultMaxVideoChannelCount() {
 
 void VQX3CallVideoChannels::setMaxVideoChannelCount(int count, KXCompletionHandler completion) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("setMaxVideoChannelCount"));
-    if (count == VQX3CallSession::preferredVideoChannelCount()) {
+    if (count == VQX3CallVideoChannels::preferredVideoChannelCount()) {
         if (completion) {
             completion(std::nullopt);
         }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+class KXVideoChannel;
 class VQX3CallSession;
 class VQX3VideoChannelInfo;
 
@@ -36,8 +37,16 @@ public:
     // A received or sent video channel runs at a lower resolution because the processor
     // is overloaded.
     bool videoQualityReducedByCPUUsage() const;
+    // Whether the call allowed several channels when it was last aligned (or made).
+    bool previousMultipleVideoChannelsEnabled() const { return m_previousMultipleVideoChannelsEnabled; }
+    static bool isAvailableChannel(const KXVideoChannel& channel);
+    // The received-channel count: the user's last choice (4 when never made).
+    static int preferredVideoChannelCount();
 
 private:
+    friend class VQX3CallSession;
+
     VQX3CallSession& m_session;
+    bool m_previousMultipleVideoChannelsEnabled = false;
     std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
 };

@@ -84,7 +84,19 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 5, 12, 12);
     column->setSpacing(8);
+    buildTitleBar(column, title);
+    buildAddressRow(column, withDialPad);
+    m_body = new QVBoxLayout;
+    column->addLayout(m_body, 1);
+    if (withDialPad) {
+        addDialPad();
+    }
+    buildAddButton(column, buttonTitle);
+    setAddToMeetingButtonEnabled(false);
+}
 
+// The close button and the window's title.
+void VQX3ConferenceAddParticipantWindow::buildTitleBar(QVBoxLayout* column, const QString& title) {
     auto* top = new QHBoxLayout;
     auto* close = new QPushButton(QStringLiteral("\u2715"), this);
     close->setObjectName(VQX3AutomationConferenceAddParticipantCloseButtonIdentifier);
@@ -106,7 +118,10 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     top->addWidget(m_titleLabel, 1);
     top->addSpacing(22);
     column->addLayout(top);
+}
 
+// The address field with its caption, and the help text beside it when the dial pad shows.
+void VQX3ConferenceAddParticipantWindow::buildAddressRow(QVBoxLayout* column, bool withDialPad) {
     auto* numberLabel = whiteLabel(
         VQX3LocalizedString("VQX3ConferenceAddParticipantViewNumberOrAddressTitle", "Enter a Number or Address"), this);
     column->addWidget(numberLabel);
@@ -151,13 +166,9 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
             addDialOutNumberToConference();
         }
     });
+}
 
-    m_body = new QVBoxLayout;
-    column->addLayout(m_body, 1);
-    if (withDialPad) {
-        addDialPad();
-    }
-
+void VQX3ConferenceAddParticipantWindow::buildAddButton(QVBoxLayout* column, const QString& buttonTitle) {
     m_addButton = new VQX3HoverButton(this);
     m_addButton->setObjectName(VQX3AutomationConferenceAddParticipantAddButtonIdentifier);
     m_addButton->setButtonTitle(buttonTitle);
@@ -175,7 +186,6 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     black.setAlphaF(0.5f);
     m_disabledIndicator = new Veil(black, m_addButton);
     m_disabledIndicator->setGeometry(0, 0, 207, 32);
-    setAddToMeetingButtonEnabled(false);
 }
 
 VQX3ConferenceAddParticipantWindow::~VQX3ConferenceAddParticipantWindow() = default;

@@ -85,6 +85,11 @@ protected:
     std::weak_ptr<VQX3CallSession> m_callSession;
 
 private:
+    // The constructor's steps, top to bottom: the title bar, the address row and the
+    // add button (the dial pad, when asked for, goes between them).
+    void buildTitleBar(QVBoxLayout* column, const QString& title);
+    void buildAddressRow(QVBoxLayout* column, bool withDialPad);
+    void buildAddButton(QVBoxLayout* column, const QString& buttonTitle);
     void addDialPad();
     std::shared_ptr<VQX3EditableComboBoxViewController> m_combo;
     // Hands the combo box's callbacks to this window for as long as it lives.

@@ -74,7 +74,15 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
     for (int i = 0; i < 4; ++i) {
         m_loadingIndicatorImages.append(image(QStringLiteral("ParticipantRowLoadingIndicator.%1").arg(i)));
     }
+    buildIdentity();
+    buildButtonsBar();
+    layOutRow();
+    buildCoverView();
+    connectButtons();
+    observeLocalParticipantRole();
+}
 
+void VQX3ConferenceRosterParticipantListItemView::buildIdentity() {
     m_participantRoleImageView = new QLabel(this);
     m_participantRoleImageView->setFixedSize(SlotWidth, SlotWidth);
     m_participantRoleImageView->setObjectName(VQX3AutomationConferenceRosterParticipantRoleImageIdentifier);
@@ -91,7 +99,9 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
     QFont nameFont = m_participantNameLabel->font();
     nameFont.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     m_participantNameLabel->setFont(nameFont);
+}
 
+void VQX3ConferenceRosterParticipantListItemView::buildButtonsBar() {
     m_buttonsBar = new QWidget(this);
     m_buttonsBar->setFixedHeight(34);
     auto* bar = new QHBoxLayout(m_buttonsBar);
@@ -138,7 +148,9 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
     bar->addWidget(m_audioButton);
     bar->addWidget(m_moreButton);
     m_buttonsBar->hide();
+}
 
+void VQX3ConferenceRosterParticipantListItemView::layOutRow() {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 10, 0);
     row->setSpacing(2);
@@ -147,7 +159,9 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
     row->addWidget(m_participantNameLabel, 1);
     row->addSpacing(2);
     row->addWidget(m_buttonsBar);
+}
 
+void VQX3ConferenceRosterParticipantListItemView::buildCoverView() {
     m_coverView = new QWidget(this);
     m_coverView->setAttribute(Qt::WA_TranslucentBackground);
     auto* cover = new QHBoxLayout(m_coverView);
@@ -165,7 +179,9 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
     cover->addWidget(m_cancelDialout);
     m_cancelDialout->hide();
     m_coverView->hide();
+}
 
+void VQX3ConferenceRosterParticipantListItemView::connectButtons() {
     auto forward = [this](auto action) {
         return [this, action] { VQX3Log::debug("[%@] Called method: %@", ClassName, QString::fromLatin1(action)); };
     };
@@ -206,7 +222,9 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
                                                                   m_buttonsBar->geometry().topLeft());
         }
     });
+}
 
+void VQX3ConferenceRosterParticipantListItemView::observeLocalParticipantRole() {
     if (auto delegate = m_delegate.lock()) {
         auto session = delegate->conferenceCallSession();
         if (auto local = session ? session->conferenceLocalParticipant() : nullptr) {

@@ -101,6 +101,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The constructor's steps: role, avatar and name; the buttons bar; the row; the
+    // cover shown while a participant is dialled out; the buttons' actions; and the
+    // local participant's role changes.
+    void buildIdentity();
+    void buildButtonsBar();
+    void layOutRow();
+    void buildCoverView();
+    void connectButtons();
+    void observeLocalParticipantRole();
     void setupForNonActiveParticipant(bool loading);
     void hideButtons();
     void applyButtonConstraints(bool hovered);

@@ -634,7 +634,7 @@ bool Controller::tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData
     VQX3Log::debug("[%@] Table view %p write %ld row view(s) to pasteboard=%p. { Called from: %@ }", ClassName,
                    static_cast<const void*>(tableView()), qlonglong(rows.size()), static_cast<const void*>(pasteboard),
                    ClassName);
-    if (!m_callSession || !pasteboard || rows.size() != 1 || !m_callSession->isVerdakConference()) {
+    if (!m_callSession || !pasteboard || rows.size() != 1 || !m_callSession->meeting().isVerdakConference()) {
         return false;
     }
     // While the video shares the roster's panel with a collaboration there is no video to
@@ -666,7 +666,7 @@ bool Controller::tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData
     }
     VQX3Log::info("[%@] Dragging %lu participant(s). { Called from: %@ }", ClassName, qulonglong(dragged.size()),
                   ClassName);
-    m_callSession->setSelectedConferenceParticipants(dragged);
+    m_callSession->participants().setSelectedConferenceParticipants(dragged);
     return true;
 }
 

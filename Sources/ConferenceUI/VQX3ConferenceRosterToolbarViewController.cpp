@@ -96,6 +96,19 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     auto* layout = new QHBoxLayout(view);
     layout->setContentsMargins(SidePadding, 0, SidePadding, 0);
     layout->setSpacing(0);
+    makeButtons(view);
+    layOutButtons(view, layout);
+    m_view = view;
+    makeBadges(view);
+    connectButtons();
+    observeNotifications(callSession);
+    refreshMuteAudioButtonState();
+    refreshBlockCameraButtonState();
+    updateToolbarDevicesButtonImage();
+    updateMediaOptionsButtonEnabled();
+}
+
+void VQX3ConferenceRosterToolbarViewController::makeButtons(QWidget* view) {
     using Toolbar = VQX3ConferenceRosterToolbarViewController;
     m_leaveButton = makeButton<VQX3HoverButton>(
         view, VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier,
@@ -156,6 +169,9 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
                             "Conference Colaboration Options"),
         Toolbar::CollaborationOptionsButtonWidth);
     m_collaborationButton->setEnabled(false);
+}
+
+void VQX3ConferenceRosterToolbarViewController::layOutButtons(QWidget* view, QHBoxLayout* layout) {
     layout->addWidget(m_leaveButton);
     layout->addSpacing(8);
     layout->addWidget(makeSeparator(view));
@@ -176,7 +192,9 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     layout->addWidget(m_cameraButton);
     layout->addSpacing(8);
     layout->addWidget(m_muteButton);
-    m_view = view;
+}
+
+void VQX3ConferenceRosterToolbarViewController::makeBadges(QWidget* view) {
     // The badges lie over the strip at the top right corner of their buttons.
     auto makeBadge = [view](const QString& identifier) {
         auto* badge = new QLabel(view);
@@ -191,7 +209,9 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     m_videoBadge = makeBadge(VQX3AutomationConferenceRosterVideoAdditionalInformationIdentifier);
     m_muteButton->installEventFilter(this);
     m_cameraButton->installEventFilter(this);
+}
 
+void VQX3ConferenceRosterToolbarViewController::connectButtons() {
     connect(m_leaveButton, &QAbstractButton::clicked, this, [this] { leaveConferenceAction(); });
     connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenuRelativeToView(m_moreButton); });
     connect(m_collaborationButton, &QAbstractButton::clicked, this, [this] { collaborationOptionsAction(); });
@@ -202,7 +222,10 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     connect(m_recordingButton, &QAbstractButton::clicked, this, [this] { recordingIndicatorClicked(); });
     connect(m_muteButton, &QAbstractButton::clicked, this, [this] { muteAudioAction(); });
     connect(m_cameraButton, &QAbstractButton::clicked, this, [this] { disableVideoAction(); });
+}
 
+void VQX3ConferenceRosterToolbarViewController::observeNotifications(
+    const std::shared_ptr<VQX3CallSession>& callSession) {
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
     m_tokens.push_back(
@@ -267,10 +290,6 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
                                           [this](const Notification& n) { updateRemoteAudioStatusToUnmuted(n); }));
     m_tokens.push_back(center.addObserver(VQX3ActiveParticipantDidChangeVideoStatus,
                                           [this](const Notification& n) { updateRemoteVideoStatus(n); }));
-    refreshMuteAudioButtonState();
-    refreshBlockCameraButtonState();
-    updateToolbarDevicesButtonImage();
-    updateMediaOptionsButtonEnabled();
 }
 
 VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewController() {
@@ -532,7 +551,7 @@ bool VQX3ConferenceRosterToolbarViewController::eventFilter(QObject* watched, QE
 void VQX3ConferenceRosterToolbarViewController::updateToolbarDevicesButtonImage() {
     auto container = VQX3Container::defaultContainer();
     auto devices = container ? container->component<VQX3Devices>() : nullptr;
-    m_speakerMuted = devices && devices->getSpeakerLevel() == 0.0;
+    m_speakerMuted = devices && devices->volumes().getSpeakerLevel() == 0.0;
     const QString image = m_speakerMuted ? QStringLiteral("ConferenceRosterToolbarMediaOptionsButtonMutedSpeaker")
                                          : QStringLiteral("ConferenceRosterToolbarMediaOptionsButton");
     m_mediaButton->setProperty("imageName", image);
@@ -543,7 +562,7 @@ void VQX3ConferenceRosterToolbarViewController::updateToolbarDevicesButtonImage(
 
 void VQX3ConferenceRosterToolbarViewController::updateMediaOptionsButtonEnabled() {
     auto session = m_callSession.lock();
-    m_mediaButton->setEnabled(!(session && session->presentationOnlyMode()) &&
+    m_mediaButton->setEnabled(!(session && session->meeting().presentationOnlyMode()) &&
                               !VQX3AudioHelper::sharedInstance().qibActiveRecording());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class VQX3HoverButton;
 class VQX3ToggleButton;
@@ -142,6 +143,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps: the strip's buttons, their order on the strip, the
+    // badges over the media buttons, the buttons' actions and the notifications heard.
+    void makeButtons(QWidget* view);
+    void layOutButtons(QWidget* view, QHBoxLayout* layout);
+    void makeBadges(QWidget* view);
+    void connectButtons();
+    void observeNotifications(const std::shared_ptr<VQX3CallSession>& callSession);
     void updateMenus();
     void updateRecordingIndicator();
     void updateMediaOptionsButtonEnabled();

@@ -79,10 +79,19 @@ void VQX3ConferenceWindowController::setUp() {
     m_windowTitle = makeBaseTitle();
     m_window->setWindowTitle(m_windowTitle);
     m_window->setAccessibleName(m_windowTitle);
-    m_window->toggleRosterButton()->setState(session->conferenceRosterHidden());
+    m_window->toggleRosterButton()->setState(session->participants().conferenceRosterHidden());
     m_window->installEventFilter(this);
     m_window->rightPanel()->installEventFilter(this);
+    observeCallAndRoster();
+    observeMeeting(session);
+    observeServices(session);
+    showPanelsAndVideo(session);
+    auto* fullScreen = new QShortcut(QKeySequence::FullScreen, m_window.get());
+    connect(fullScreen, &QShortcut::activated, this, [this] { toggleFullScreen(); });
+}
 
+// The title's time and name, the video, the roster's visibility, the branding and the chat.
+void VQX3ConferenceWindowController::observeCallAndRoster() {
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
     m_tokens.push_back(center.addObserver(
@@ -110,7 +119,12 @@ void VQX3ConferenceWindowController::setUp() {
     m_tokens.push_back(center.addObserver(
         VQX3ConferenceDidUpdateCapabilitiesNotification, [this](const Notification&) { enableChatIfAllowed(); }, this,
         callId));
+}
 
+// The meeting's end reminder and the notices of its encryption and streaming.
+void VQX3ConferenceWindowController::observeMeeting(const std::shared_ptr<VQX3CallSession>& session) {
+    auto& center = NotificationCenter::defaultCenter();
+    const QVariant callId = QVariant::fromValue(m_callId);
     std::weak_ptr<VQX3CallSession> weakSession = session;
     m_meetingEndReminder = std::make_unique<VQX3ConferenceMeetingEndReminder>(m_callId, [weakSession] {
         auto current = weakSession.lock();
@@ -140,7 +154,10 @@ void VQX3ConferenceWindowController::setUp() {
             showConferenceNotice(19, n.userInfo.value(VQX3StreamingEnabledNotificationKey).toBool());
         },
         this, callId));
+}
 
+void VQX3ConferenceWindowController::observeServices(const std::shared_ptr<VQX3CallSession>& session) {
+    auto& center = NotificationCenter::defaultCenter();
     // A bridge that lost the meeting and could not get it back: one warning at a time,
     // gone once the service is back.
     m_tokens.push_back(center.addObserver(VQX3ConferenceServiceDidBecomeUnavailableNotification,
@@ -165,9 +182,12 @@ void VQX3ConferenceWindowController::setUp() {
             VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("localParticipantDidChangeRole:"));
             updateCollaborationOptionsButtonState();
         });
+}
 
+// The roster panel, the collaboration already running, and the video (or the escalation to it).
+void VQX3ConferenceWindowController::showPanelsAndVideo(const std::shared_ptr<VQX3CallSession>& session) {
     m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(session);
-    if (!session->conferenceRosterHidden()) {
+    if (!session->participants().conferenceRosterHidden()) {
         m_window->setLeftPanelView(m_leftPanel->view());
     }
     m_BFCPConference = session->sharing().isP2PCallBFCPSharingActive();
@@ -186,9 +206,6 @@ void VQX3ConferenceWindowController::setUp() {
     }
     enableChatIfAllowed();
     updateCollaborationOptionsButtonState();
-
-    auto* fullScreen = new QShortcut(QKeySequence::FullScreen, m_window.get());
-    connect(fullScreen, &QShortcut::activated, this, [this] { toggleFullScreen(); });
 }
 
 VQX3ConferenceWindowController::~VQX3ConferenceWindowController() {
@@ -240,10 +257,10 @@ void VQX3ConferenceWindowController::updateTitleFromCounter() {
     QString counter;
     switch (session->callState()) {
     case KXCallState::Established:
-        counter = session->timeCounter().title();
+        counter = session->progress().timeCounter().title();
         break;
     case KXCallState::Held:
-        counter = session->holdTimeCounter().title();
+        counter = session->progress().holdTimeCounter().title();
         break;
     default:
         VQX3Log::debug("[%@] Unsupported keyPath: %@", ClassName, QStringLiteral("timeCounter.title"));
@@ -356,7 +373,8 @@ void VQX3ConferenceWindowController::toggleRosterButtonClicked(QAbstractButton* 
     if (!session) {
         return;
     }
-    session->setConferenceRosterHidden(sender ? sender->isChecked() : !session->conferenceRosterHidden());
+    session->participants().setConferenceRosterHidden(sender ? sender->isChecked()
+                                                             : !session->participants().conferenceRosterHidden());
     updateSwapabilityAndDetachability();
     updateFullscreenCollectionBehaviour();
 }
@@ -366,7 +384,7 @@ void VQX3ConferenceWindowController::conferenceRosterVisibilityDidChange() {
     if (!session) {
         return;
     }
-    const bool hidden = session->conferenceRosterHidden();
+    const bool hidden = session->participants().conferenceRosterHidden();
     m_window->toggleRosterButton()->setState(hidden);
     m_window->toggleRosterButton()->setAccessibleName(
         hidden ? VQX3LocalizedString("VQX3ConferenceWindow.toggleRoster", "Show roster")
@@ -439,7 +457,7 @@ void VQX3ConferenceWindowController::setCanSwapComponents(bool canSwap) {
 
 void VQX3ConferenceWindowController::updateSwapabilityAndDetachability() {
     auto session = m_callSession.lock();
-    const bool rosterShown = session && !session->conferenceRosterHidden();
+    const bool rosterShown = session && !session->participants().conferenceRosterHidden();
     VQX3DetachableViewController* content = contentComponent();
     const bool anyDetached = (m_videoComponent && m_videoComponent->isDetached()) || (content && content->isDetached());
     const bool canDetach = !anyDetached && rosterShown;
@@ -768,14 +786,14 @@ bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event
 bool VQX3ConferenceWindowController::canDisplayBrandingData() const {
     auto session = m_callSession.lock();
     return m_rightPanelController && m_rightPanelController->brandingView() && session &&
-           !session->brandingData().isEmpty() && !m_dontDisplayBrandingData;
+           !session->meeting().brandingData().isEmpty() && !m_dontDisplayBrandingData;
 }
 
 void VQX3ConferenceWindowController::didDownloadBrandingData() {
     if (!canDisplayBrandingData()) {
         return;
     }
-    displayBrandingData(m_callSession.lock()->brandingData(), m_rightPanelController->brandingView());
+    displayBrandingData(m_callSession.lock()->meeting().brandingData(), m_rightPanelController->brandingView());
 }
 
 QSize VQX3ConferenceWindowController::brandingLogoSize(const QSize& view, const QSize& image) {
@@ -883,7 +901,7 @@ void VQX3ConferenceWindowController::updateCollaborationOptionsButtonState() {
 void VQX3ConferenceWindowController::updateCollaborationStateWithEnableCollaboration(bool enableCollaboration) {
     updateCollaborationOptionsButtonState();
     auto session = m_callSession.lock();
-    if (enableCollaboration && session && session->escalatedFromP2P()) {
+    if (enableCollaboration && session && session->sharing().escalatedFromP2P()) {
         m_leftPanel->toolbarViewController()->showCollaborationOptions();
     }
     enableChatIfAllowed();

@@ -202,6 +202,12 @@ public:
 
 private:
     void setUp();
+    // setUp's steps: the call's and the meeting's notifications, the services', then the
+    // panels and the video.
+    void observeCallAndRoster();
+    void observeMeeting(const std::shared_ptr<VQX3CallSession>& session);
+    void observeServices(const std::shared_ptr<VQX3CallSession>& session);
+    void showPanelsAndVideo(const std::shared_ptr<VQX3CallSession>& session);
     QString makeBaseTitle() const;
     // The other attached component of a two-component window, or none.
     VQX3DetachableViewController* contentComponent() const;

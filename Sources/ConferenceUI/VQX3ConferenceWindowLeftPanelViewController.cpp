@@ -133,7 +133,7 @@ VQX3RoomSystemControlsViewController* VQX3ConferenceWindowLeftPanelViewControlle
         return m_roomSystemControls.get();
     }
     const auto session = m_callSession.lock();
-    const auto* roomSystem = session ? session->roomSystemSharingManager() : nullptr;
+    const auto* roomSystem = session ? session->sharing().roomSystemSharingManager() : nullptr;
     VQX3Log::info("[%@] Call session room system manager: %@. { Called from: %@ }", ClassName,
                   roomSystem && roomSystem->manager ? QStringLiteral("present") : QStringLiteral("(null)"),
                   session ? session->description() : QString());
@@ -207,7 +207,7 @@ bool VQX3ConferenceWindowLeftPanelViewController::roomSystemControlsShouldAskPer
                   QStringLiteral("roomSystemControlsViewControllerShouldAskPermissionToConnect:"));
     const auto session = m_callSession.lock();
     const VQX3CallSession::CollaborationState state =
-        session ? session->collaborationState() : VQX3CallSession::CollaborationState();
+        session ? session->sharing().collaborationState() : VQX3CallSession::CollaborationState();
     VQX3Log::info("Sharing uses BFCP: %d. Sharing is active: %d", int(state.isBFCPCollaboration),
                   int(state.isSharingActive));
     return state.exists && state.isBFCPCollaboration && state.isSharingActive;
@@ -414,8 +414,9 @@ void VQX3ConferenceWindowLeftPanelViewController::viewDidAppear() {
     if (!session) {
         return;
     }
-    const bool joinedMeeting = (session->joinedCall() && session->wasRemoteBeforeJoining()) ||
-                               (!session->isAdHocConference() && session->hasAlwaysBeenConference().value_or(false));
+    const bool joinedMeeting =
+        (session->progress().joinedCall() && session->progress().wasRemoteBeforeJoining()) ||
+        (!session->transfers().isAdHocConference() && session->transfers().hasAlwaysBeenConference().value_or(false));
     auto container = VQX3Container::defaultContainer();
     auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
     auto config = factory ? factory->currentConfig() : nullptr;
@@ -432,9 +433,9 @@ void VQX3ConferenceWindowLeftPanelViewController::viewDidAppear() {
     VQX3Log::debug("[%@] Not showing video calling flyout popup. muteMicrophoneWhenJoining '%hhd', "
                    "videoCallingFlyoutByDefaultShowed '%hhd', isAdHocConference '%hhd', hasAlwaysBeenConference "
                    "'%hhd', joinedCall '%hhd', wasRemoteBeforeJoining '%hhd'. { Called from: %@ }",
-                   ClassName, muteWhenJoining, m_flyoutByDefaultShowed, session->isAdHocConference(),
-                   session->hasAlwaysBeenConference().value_or(false), session->joinedCall(),
-                   session->wasRemoteBeforeJoining(), session->description());
+                   ClassName, muteWhenJoining, m_flyoutByDefaultShowed, session->transfers().isAdHocConference(),
+                   session->transfers().hasAlwaysBeenConference().value_or(false), session->progress().joinedCall(),
+                   session->progress().wasRemoteBeforeJoining(), session->description());
 }
 
 void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode mode) {

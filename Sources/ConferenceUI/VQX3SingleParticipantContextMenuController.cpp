@@ -208,7 +208,7 @@ void VQX3SingleParticipantContextMenuController::updateMenu() {
 std::shared_ptr<VQX3MenuNode>
 VQX3SingleParticipantContextMenuController::treeFor(const Participant& participant,
                                                     const std::shared_ptr<VQX3CallSession>& callSession) {
-    if (callSession && callSession->presentationOnlyMode()) {
+    if (callSession && callSession->meeting().presentationOnlyMode()) {
         return presentationOnlyModeParticipantMenuNodeForParticipant(participant, callSession);
     }
     if (participant && participant->connectionStatus() == KXActiveParticipantConnectionStatus::Connecting) {

@@ -250,12 +250,12 @@ void VQX3ConfigurationDevicesUpdater::updateAudioDeviceCell(VQX3CellWithAudioDev
     // A fresh row starts from the model's current levels.
     if (auto model = devices()) {
         if (type == Microphone) {
-            model->setTempMicrophoneVolume(model->getMicrophoneLevel());
+            model->tempSettings().setTempMicrophoneVolume(model->volumes().getMicrophoneLevel());
         } else if (type == Speaker) {
-            model->setTempSpeakerVolume(model->getSpeakerLevel());
-            model->setLastTempSpeakerVolume(model->getSpeakerLevel());
+            model->tempSettings().setTempSpeakerVolume(model->volumes().getSpeakerLevel());
+            model->tempSettings().setLastTempSpeakerVolume(model->volumes().getSpeakerLevel());
         } else if (type == Ringer) {
-            model->setTempRingerVolume(model->getRingerLevel());
+            model->tempSettings().setTempRingerVolume(model->volumes().getRingerLevel());
         }
     }
     refill(type);
@@ -276,23 +276,23 @@ void VQX3ConfigurationDevicesUpdater::refill(int type) {
     case Microphone:
         names = model->inputDeviceNames();
         selection = model->selectedMicrophoneName();
-        pending = model->tempMicrophoneDevice();
-        temporary = model->tempMicrophoneVolume();
-        level = model->getMicrophoneLevel();
+        pending = model->tempSettings().tempMicrophoneDevice();
+        temporary = model->tempSettings().tempMicrophoneVolume();
+        level = model->volumes().getMicrophoneLevel();
         break;
     case Speaker:
         names = model->outputDeviceNames();
         selection = model->selectedSpeakerName();
-        pending = model->tempSpeakerDevice();
-        temporary = model->tempSpeakerVolume();
-        level = model->getSpeakerLevel();
+        pending = model->tempSettings().tempSpeakerDevice();
+        temporary = model->tempSettings().tempSpeakerVolume();
+        level = model->volumes().getSpeakerLevel();
         break;
     case Ringer:
         names = model->ringingDeviceNames();
         selection = model->selectedRingingName();
-        pending = model->tempRingingDevice();
-        temporary = model->tempRingerVolume();
-        level = model->getRingerLevel();
+        pending = model->tempSettings().tempRingingDevice();
+        temporary = model->tempSettings().tempRingerVolume();
+        level = model->volumes().getRingerLevel();
         break;
     default:
         return;
@@ -304,11 +304,11 @@ void VQX3ConfigurationDevicesUpdater::refill(int type) {
     if (temporary && names.contains(levelDevice)) {
         level = *temporary;
     } else if (type == Microphone) {
-        model->setTempMicrophoneVolume(level);
+        model->tempSettings().setTempMicrophoneVolume(level);
     } else if (type == Speaker) {
-        model->setTempSpeakerVolume(level);
+        model->tempSettings().setTempSpeakerVolume(level);
     } else {
-        model->setTempRingerVolume(level);
+        model->tempSettings().setTempRingerVolume(level);
     }
     m_seenSelection[type] = selection;
     m_seenLevel[type] = currentLevel(type);
@@ -335,11 +335,11 @@ double VQX3ConfigurationDevicesUpdater::currentLevel(int type) const {
     }
     switch (type) {
     case Microphone:
-        return model->getMicrophoneLevel();
+        return model->volumes().getMicrophoneLevel();
     case Speaker:
-        return model->getSpeakerLevel();
+        return model->volumes().getSpeakerLevel();
     case Ringer:
-        return model->getRingerLevel();
+        return model->volumes().getRingerLevel();
     default:
         return 0;
     }
@@ -353,11 +353,11 @@ void VQX3ConfigurationDevicesUpdater::selectionChanged(int type, const QVariant&
     if (object.toString() != m_seenSelection[type]) {
         // Done must not take back what the user just chose in the popover or the menu.
         if (type == Microphone) {
-            model->setTempMicrophoneDevice(QString());
+            model->tempSettings().setTempMicrophoneDevice(QString());
         } else if (type == Speaker) {
-            model->setTempSpeakerDevice(QString());
+            model->tempSettings().setTempSpeakerDevice(QString());
         } else if (type == Ringer) {
-            model->setTempRingingDevice(QString());
+            model->tempSettings().setTempRingingDevice(QString());
         }
     }
     refill(type);
@@ -376,12 +376,12 @@ void VQX3ConfigurationDevicesUpdater::volumeChanged(int type) {
     m_seenLevel[type] = level;
     // The slider shows the level Done applies: the one set elsewhere.
     if (type == Microphone) {
-        model->setTempMicrophoneVolume(level);
+        model->tempSettings().setTempMicrophoneVolume(level);
     } else if (type == Speaker) {
-        model->setTempSpeakerVolume(level);
-        model->setLastTempSpeakerVolume(level);
+        model->tempSettings().setTempSpeakerVolume(level);
+        model->tempSettings().setLastTempSpeakerVolume(level);
     } else if (type == Ringer) {
-        model->setTempRingerVolume(level);
+        model->tempSettings().setTempRingerVolume(level);
     }
     {
         QSignalBlocker block(cell->volumeSlider());
@@ -437,7 +437,7 @@ void VQX3ConfigurationDevicesUpdater::updateVideoDeviceCell(VQX3CellWithVideoDev
     const auto selected = model->selectedCameraDevice();
     QString shown = selected ? selected->localizedName() : QString();
     // An unsaved camera choice stays shown while that camera is there.
-    const QString pending = model->tempCameraDevice();
+    const QString pending = model->tempSettings().tempCameraDevice();
     const QStringList names = model->cameraDeviceNames();
     if (!pending.isEmpty() && names.contains(pending)) {
         shown = pending;
@@ -528,31 +528,31 @@ void VQX3ConfigurationDevicesUpdater::newVqxlConfiguration(const QVariant& confi
 
 void VQX3ConfigurationDevicesUpdater::didChangeInputDevice(const QString& name) {
     if (auto model = devices()) {
-        model->setTempMicrophoneDevice(name);
-        model->setTempMicrophoneVolume(std::nullopt);
+        model->tempSettings().setTempMicrophoneDevice(name);
+        model->tempSettings().setTempMicrophoneVolume(std::nullopt);
         refill(Microphone);
     }
 }
 
 void VQX3ConfigurationDevicesUpdater::didChangeOutputDevice(const QString& name) {
     if (auto model = devices()) {
-        model->setTempSpeakerDevice(name);
-        model->setTempSpeakerVolume(std::nullopt);
+        model->tempSettings().setTempSpeakerDevice(name);
+        model->tempSettings().setTempSpeakerVolume(std::nullopt);
         refill(Speaker);
     }
 }
 
 void VQX3ConfigurationDevicesUpdater::didChangeRingingDevice(const QString& name) {
     if (auto model = devices()) {
-        model->setTempRingingDevice(name);
-        model->setTempRingerVolume(std::nullopt);
+        model->tempSettings().setTempRingingDevice(name);
+        model->tempSettings().setTempRingerVolume(std::nullopt);
         refill(Ringer);
     }
 }
 
 void VQX3ConfigurationDevicesUpdater::didSelectCameraDevice(const QString& name) {
     if (auto model = devices()) {
-        model->setTempCameraDevice(name);
+        model->tempSettings().setTempCameraDevice(name);
         startPreviewRenderingFromCameraWithName(name);
     }
 }
@@ -561,9 +561,9 @@ void VQX3ConfigurationDevicesUpdater::didChangeInputVolume(float level) {
     auto model = devices();
     auto* cell = m_cells[Microphone].data();
     if (model) {
-        model->setTempMicrophoneVolume(level);
+        model->tempSettings().setTempMicrophoneVolume(level);
         if (cell) {
-            model->setTempMicrophoneDevice(cell->customComboBox()->currentText());
+            model->tempSettings().setTempMicrophoneDevice(cell->customComboBox()->currentText());
         }
     }
 }
@@ -572,10 +572,10 @@ void VQX3ConfigurationDevicesUpdater::didChangeOutputVolume(float level) {
     auto model = devices();
     auto* cell = m_cells[Speaker].data();
     if (model) {
-        model->setTempSpeakerVolume(level);
-        model->setLastTempSpeakerVolume(level);
+        model->tempSettings().setTempSpeakerVolume(level);
+        model->tempSettings().setLastTempSpeakerVolume(level);
         if (cell) {
-            model->setTempSpeakerDevice(cell->customComboBox()->currentText());
+            model->tempSettings().setTempSpeakerDevice(cell->customComboBox()->currentText());
         }
     }
     updateSpeakerIcon(level);
@@ -585,9 +585,9 @@ void VQX3ConfigurationDevicesUpdater::didChangeRingerVolume(float level) {
     auto model = devices();
     auto* cell = m_cells[Ringer].data();
     if (model) {
-        model->setTempRingerVolume(level);
+        model->tempSettings().setTempRingerVolume(level);
         if (cell) {
-            model->setTempRingingDevice(cell->customComboBox()->currentText());
+            model->tempSettings().setTempRingingDevice(cell->customComboBox()->currentText());
         }
     }
 }
@@ -597,14 +597,14 @@ void VQX3ConfigurationDevicesUpdater::didToggleSpeakerMute() {
     if (!model) {
         return;
     }
-    const double current = model->tempSpeakerVolume().value_or(model->getSpeakerLevel());
+    const double current = model->tempSettings().tempSpeakerVolume().value_or(model->volumes().getSpeakerLevel());
     if (current != 0) {
-        model->setLastTempSpeakerVolume(current);
-        model->setTempSpeakerVolume(0);
+        model->tempSettings().setLastTempSpeakerVolume(current);
+        model->tempSettings().setTempSpeakerVolume(0);
     } else {
-        model->setTempSpeakerVolume(model->lastTempSpeakerVolume());
+        model->tempSettings().setTempSpeakerVolume(model->tempSettings().lastTempSpeakerVolume());
     }
-    const double level = model->tempSpeakerVolume().value_or(0);
+    const double level = model->tempSettings().tempSpeakerVolume().value_or(0);
     if (auto* cell = m_cells[Speaker].data()) {
         QSignalBlocker block(cell->volumeSlider());
         cell->volumeSlider()->setValue(sliderValue(level));
@@ -621,29 +621,29 @@ void VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices() {
     auto differs = [](const QString& chosen, const QString& selected) {
         return !chosen.isEmpty() && chosen != selected;
     };
-    if (differs(model->tempMicrophoneDevice(), model->selectedMicrophoneName())) {
-        model->changeMicrophoneDevice(model->tempMicrophoneDevice());
+    if (differs(model->tempSettings().tempMicrophoneDevice(), model->selectedMicrophoneName())) {
+        model->changeMicrophoneDevice(model->tempSettings().tempMicrophoneDevice());
     }
-    if (differs(model->tempSpeakerDevice(), model->selectedSpeakerName())) {
-        model->changeSpeakerDevice(model->tempSpeakerDevice());
+    if (differs(model->tempSettings().tempSpeakerDevice(), model->selectedSpeakerName())) {
+        model->changeSpeakerDevice(model->tempSettings().tempSpeakerDevice());
     }
-    if (differs(model->tempRingingDevice(), model->selectedRingingName())) {
-        model->changeRingingDevice(model->tempRingingDevice());
+    if (differs(model->tempSettings().tempRingingDevice(), model->selectedRingingName())) {
+        model->changeRingingDevice(model->tempSettings().tempRingingDevice());
     }
     // During a call the camera belongs to the call: a camera choice waits for none.
     const auto camera = model->selectedCameraDevice();
     if (VQX3VideoFeatureManager::allowsChangeCameraSettings() &&
-        differs(model->tempCameraDevice(), camera ? camera->localizedName() : QString())) {
-        model->changeCameraDevice(model->tempCameraDevice());
+        differs(model->tempSettings().tempCameraDevice(), camera ? camera->localizedName() : QString())) {
+        model->changeCameraDevice(model->tempSettings().tempCameraDevice());
     }
-    if (auto level = model->tempMicrophoneVolume()) {
-        model->setMicrophoneVolume(*level, nameOf(model->selectedMicrophoneDevice()));
+    if (auto level = model->tempSettings().tempMicrophoneVolume()) {
+        model->volumes().setMicrophoneVolume(*level, nameOf(model->selectedMicrophoneDevice()));
     }
-    if (auto level = model->tempSpeakerVolume()) {
-        model->setSpeakerVolume(*level, nameOf(model->selectedSpeakerDevice()));
+    if (auto level = model->tempSettings().tempSpeakerVolume()) {
+        model->volumes().setSpeakerVolume(*level, nameOf(model->selectedSpeakerDevice()));
     }
-    if (auto level = model->tempRingerVolume()) {
-        model->setRingingVolume(*level, nameOf(model->selectedRingingDevice()));
+    if (auto level = model->tempSettings().tempRingerVolume()) {
+        model->volumes().setRingingVolume(*level, nameOf(model->selectedRingingDevice()));
     }
-    model->clearTempDevicesSettings();
+    model->tempSettings().clearTempDevicesSettings();
 }

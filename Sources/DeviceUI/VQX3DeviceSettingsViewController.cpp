@@ -148,9 +148,24 @@ void VQX3DeviceSettingsViewController::buildView() {
     buildVideoSwitch(grid, row);
     m_videoComboBox = addPicker(VQX3LocalizedString("VQX3DeviceSettings.camera", "Camera"), CameraIdentifier,
                                 QStringLiteral("Camera"), nullptr, false);
+    buildPreview(grid, row, full);
 
-    // The preview area, aspect-fitted by the capturer's frames; the cover stands in
-    // for it while no camera is there.
+    if (full) {
+        buildCallingModeSection(grid, row);
+    }
+
+    m_additionalControlsContainer = new QWidget(this);
+    m_additionalControlsContainer->setObjectName(VQX3AutomationDeviceSettingsAdditionalControlsIdentifier);
+    grid->addWidget(m_additionalControlsContainer, row++, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    adjustWidth(grid);
+    connectControls();
+    updateSpeakerImage();
+}
+
+// The preview area, aspect-fitted by the capturer's frames; the cover stands in
+// for it while no camera is there.
+void VQX3DeviceSettingsViewController::buildPreview(QGridLayout* grid, int& row, bool full) {
     auto* preview = new VQX3VideoPreviewView(this);
     preview->setObjectName(VQX3AutomationAVSettingsVideoPreviewIdentifier);
     preview->setFixedSize(232, full ? 130 : 150);
@@ -170,17 +185,10 @@ void VQX3DeviceSettingsViewController::buildView() {
     previewLayout->addWidget(m_coverView);
     m_videoPreviewContainer = preview;
     grid->addWidget(preview, row++, 0, 1, 2, Qt::AlignHCenter);
+}
 
-    if (full) {
-        buildCallingModeSection(grid, row);
-    }
-
-    m_additionalControlsContainer = new QWidget(this);
-    m_additionalControlsContainer->setObjectName(VQX3AutomationDeviceSettingsAdditionalControlsIdentifier);
-    grid->addWidget(m_additionalControlsContainer, row++, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-    adjustWidth(grid);
-
+// The pickers choose a device, the sliders set its level and the mute button mutes the speaker.
+void VQX3DeviceSettingsViewController::connectControls() {
     auto connectPicker = [this](VQX3ComboBoxAvSettings* combo, int kind) {
         if (combo) {
             connect(combo, &QComboBox::activated, this, [this, kind](int index) { changeDevice(kind, index); });
@@ -207,11 +215,10 @@ void VQX3DeviceSettingsViewController::buildView() {
     if (m_speakerMuteButton) {
         connect(m_speakerMuteButton, &QPushButton::clicked, this, [this] {
             if (auto model = devices()) {
-                model->toggleMuteSpeaker();
+                model->volumes().toggleMuteSpeaker();
             }
         });
     }
-    updateSpeakerImage();
 }
 
 void VQX3DeviceSettingsViewController::registerNotifications() {
@@ -336,21 +343,21 @@ void VQX3DeviceSettingsViewController::selectDeviceItemWithName(const QString& n
 
 void VQX3DeviceSettingsViewController::setupMicrophoneSlider() {
     if (auto model = devices(); model && m_microphoneSlider) {
-        m_microphoneSlider->setValue(int(std::lround(model->getMicrophoneLevel() * SliderMaximum)));
+        m_microphoneSlider->setValue(int(std::lround(model->volumes().getMicrophoneLevel() * SliderMaximum)));
         m_microphoneSlider->setEnabled(!m_names[Microphone].isEmpty());
     }
 }
 
 void VQX3DeviceSettingsViewController::setupSpeakerSlider() {
     if (auto model = devices(); model && m_speakerSlider) {
-        m_speakerSlider->setValue(int(std::lround(model->getSpeakerLevel() * SliderMaximum)));
+        m_speakerSlider->setValue(int(std::lround(model->volumes().getSpeakerLevel() * SliderMaximum)));
         m_speakerSlider->setEnabled(!m_names[Speaker].isEmpty());
     }
 }
 
 void VQX3DeviceSettingsViewController::setupRingerSlider() {
     if (auto model = devices(); model && m_ringingSlider) {
-        m_ringingSlider->setValue(int(std::lround(model->getRingerLevel() * SliderMaximum)));
+        m_ringingSlider->setValue(int(std::lround(model->volumes().getRingerLevel() * SliderMaximum)));
         // The ringer can sound on any speaker, so the speakers decide.
         m_ringingSlider->setEnabled(!m_names[Speaker].isEmpty());
     }
@@ -358,7 +365,7 @@ void VQX3DeviceSettingsViewController::setupRingerSlider() {
 
 void VQX3DeviceSettingsViewController::updateSpeakerImage() {
     auto model = devices();
-    const double level = model ? model->getSpeakerLevel() : 0;
+    const double level = model ? model->volumes().getSpeakerLevel() : 0;
     m_speakerImageName = level > 0 ? QStringLiteral("avsett-output-n") : QStringLiteral("avsett-output-muted-n");
     if (!m_speakerMuteButton) {
         return;
@@ -474,13 +481,13 @@ void VQX3DeviceSettingsViewController::sliderChanged(int kind, int value) {
     auto nameOf = [](const auto& device) { return device ? device->name() : QString(); };
     switch (kind) {
     case Microphone:
-        model->setMicrophoneVolume(level, nameOf(model->selectedMicrophoneDevice()));
+        model->volumes().setMicrophoneVolume(level, nameOf(model->selectedMicrophoneDevice()));
         break;
     case Speaker:
-        model->setSpeakerVolume(level, nameOf(model->selectedSpeakerDevice()));
+        model->volumes().setSpeakerVolume(level, nameOf(model->selectedSpeakerDevice()));
         break;
     case Ringing:
-        model->setRingingVolume(level, nameOf(model->selectedRingingDevice()));
+        model->volumes().setRingingVolume(level, nameOf(model->selectedRingingDevice()));
         break;
     default:
         break;

@@ -235,6 +235,8 @@ private:
     std::optional<int> m_widthConstant;
     QPointer<QWidget> m_additionalControlsContainer;
     QPointer<QWidget> m_additionalControlView;
+    void buildPreview(class QGridLayout* grid, int& row, bool full);
+    void connectControls();
     void buildVideoSwitch(class QGridLayout* grid, int& row);
     QPointer<VQX3Switch> m_videoSwitch;
     QPointer<QLabel> m_videoTitleTextField;

@@ -667,7 +667,7 @@ void VQX3Devices::reselect(int kind, bool forced) {
         devicesPost(VQX3MicrophoneDeviceChanged, chosen, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
         devicesPost(VQX3MicrophoneVolumeChanged, device);
     } else if (kind == Speaker) {
-        setSpeakerVolume(getSpeakerLevel(), device);
+        volumes().setSpeakerVolume(volumes().getSpeakerLevel(), device);
         devicesPost(VQX3SpeakerDeviceChanged, chosen, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
         devicesPost(VQX3SpeakerVolumeChanged, device);
         if (m_shouldReloadInputDevicesLater) {
@@ -678,7 +678,8 @@ void VQX3Devices::reselect(int kind, bool forced) {
         if (!device.isNull()) {
             const QVariantMap stored = VQX3UserDefaultsUtil::ringingDevicesVolumes();
             const QVariant volume = stored.value(device);
-            setRingingVolume(volume.canConvert<double>() ? std::clamp(volume.toDouble(), 0.0, 1.0) : 1.0, device);
+            volumes().setRingingVolume(volume.canConvert<double>() ? std::clamp(volume.toDouble(), 0.0, 1.0) : 1.0,
+                                       device);
         }
         devicesPost(VQX3RingingDeviceChanged, chosen);
     }

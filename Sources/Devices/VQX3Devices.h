@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Devices/VQX3DeviceSettingsChoices.h"
+#include "Sources/Devices/VQX3DeviceVolumes.h"
 
 #include <QHash>
 #include <QList>
@@ -204,45 +206,17 @@ public:
     // The end of a call: with no established call left, every kind is re-selected.
     void refreshPreferredDevices();
 
-    // Levels from 0 to 1. The SDK's gains (0 to 255) are logarithmic in the level;
-    // the ringing volume is linear and kept per ringing device in user defaults.
-    static double logarithmicLevel(double level);
-    static double linearLevel(double logarithmic);
-    static int gainForLevel(double level);
-    static double levelForGain(int gain);
-    double getMicrophoneLevel() const;
-    double getSpeakerLevel() const;
-    double getRingerLevel() const { return m_ringerVolume; }
-    void setMicrophoneVolume(double level, const QString& forMicrophoneDevice);
-    void setSpeakerVolume(double level, const QString& forSpeakerDevice);
-    void setRingingVolume(double volume, const QString& forRingingDevice);
-    // Mutes the selected speaker, remembering its level, or restores that level.
-    void toggleMuteSpeaker();
-    double ringerVolume() const { return m_ringerVolume; }
-    void setRingerVolume(double volume) { m_ringerVolume = volume; }
-    QHash<QString, double> lastUnmutedSpeakerVolumes() const { return m_lastUnmutedSpeakerVolumes; }
-
-    // Choices of the settings page, applied on its Done.
-    QString tempMicrophoneDevice() const { return m_tempDevice[Microphone]; }
-    void setTempMicrophoneDevice(const QString& name) { m_tempDevice[Microphone] = name; }
-    QString tempSpeakerDevice() const { return m_tempDevice[Speaker]; }
-    void setTempSpeakerDevice(const QString& name) { m_tempDevice[Speaker] = name; }
-    QString tempRingingDevice() const { return m_tempDevice[RingingDevice]; }
-    void setTempRingingDevice(const QString& name) { m_tempDevice[RingingDevice] = name; }
-    QString tempCameraDevice() const { return m_tempDevice[Camera]; }
-    void setTempCameraDevice(const QString& name) { m_tempDevice[Camera] = name; }
-    std::optional<double> tempMicrophoneVolume() const { return m_tempMicrophoneVolume; }
-    void setTempMicrophoneVolume(std::optional<double> volume) { m_tempMicrophoneVolume = volume; }
-    std::optional<double> tempSpeakerVolume() const { return m_tempSpeakerVolume; }
-    void setTempSpeakerVolume(std::optional<double> volume) { m_tempSpeakerVolume = volume; }
-    std::optional<double> tempRingerVolume() const { return m_tempRingerVolume; }
-    void setTempRingerVolume(std::optional<double> volume) { m_tempRingerVolume = volume; }
-    double lastTempSpeakerVolume() const { return m_lastTempSpeakerVolume; }
-    // Stores the level when above 0, else 0.5.
-    void setLastTempSpeakerVolume(std::optional<double> volume);
-    void clearTempDevicesSettings();
+    // The selected devices' levels and the speaker's mute (the volumes part answers these).
+    VQX3DeviceVolumes& volumes() { return m_volumes; }
+    const VQX3DeviceVolumes& volumes() const { return m_volumes; }
+    // Choices of the settings page, applied on its Done (the choices part keeps them).
+    VQX3DeviceSettingsChoices& tempSettings() { return m_tempSettings; }
+    const VQX3DeviceSettingsChoices& tempSettings() const { return m_tempSettings; }
 
 private:
+    // The levels work on the media engine's audio interface and the selected speaker.
+    friend class VQX3DeviceVolumes;
+
     struct Comparison {
         QList<std::shared_ptr<KXAudioDevice>> appearedAudio;
         QList<std::shared_ptr<KXVideoCaptureDevice>> appearedCameras;
@@ -313,13 +287,8 @@ private:
     bool m_choosingAmongKnownDevices = false;
     std::vector<std::function<void()>> m_mediaDevicesWaiters;
 
-    double m_ringerVolume = 0.0;
-    QHash<QString, double> m_lastUnmutedSpeakerVolumes;
-    QString m_tempDevice[4];
-    std::optional<double> m_tempMicrophoneVolume;
-    std::optional<double> m_tempSpeakerVolume;
-    std::optional<double> m_tempRingerVolume;
-    double m_lastTempSpeakerVolume = 0.5;
+    VQX3DeviceVolumes m_volumes{*this};
+    VQX3DeviceSettingsChoices m_tempSettings;
 
     std::shared_ptr<KXMicrophoneDevice> m_selectedMicrophone;
     std::shared_ptr<KXSpeakerDevice> m_selectedSpeaker;

@@ -10,45 +10,45 @@
 #include <algorithm>
 #include <cmath>
 
-double VQX3Devices::logarithmicLevel(double level) { return VQX3LevelToLogScale(level); }
+double VQX3DeviceVolumes::logarithmicLevel(double level) { return VQX3LevelToLogScale(level); }
 
-double VQX3Devices::linearLevel(double logarithmic) { return VQX3LogScaleToLevel(logarithmic); }
+double VQX3DeviceVolumes::linearLevel(double logarithmic) { return VQX3LogScaleToLevel(logarithmic); }
 
-int VQX3Devices::gainForLevel(double level) {
+int VQX3DeviceVolumes::gainForLevel(double level) {
     if (std::isnan(level)) {
         return 0;
     }
     return std::clamp(static_cast<int>(255.0 * logarithmicLevel(level)), 0, 255);
 }
 
-double VQX3Devices::levelForGain(int gain) { return linearLevel(gain / 255.0); }
+double VQX3DeviceVolumes::levelForGain(int gain) { return linearLevel(gain / 255.0); }
 
-double VQX3Devices::getMicrophoneLevel() const {
-    return m_audioInterface ? levelForGain(m_audioInterface->microphoneGain()) : 0.0;
+double VQX3DeviceVolumes::getMicrophoneLevel() const {
+    return m_devices.m_audioInterface ? levelForGain(m_devices.m_audioInterface->microphoneGain()) : 0.0;
 }
 
-double VQX3Devices::getSpeakerLevel() const {
-    return m_audioInterface ? levelForGain(m_audioInterface->speakerGain()) : 0.0;
+double VQX3DeviceVolumes::getSpeakerLevel() const {
+    return m_devices.m_audioInterface ? levelForGain(m_devices.m_audioInterface->speakerGain()) : 0.0;
 }
 
-void VQX3Devices::setMicrophoneVolume(double level, const QString& forMicrophoneDevice) {
-    if (m_audioInterface) {
-        m_audioInterface->setMicrophoneGain(gainForLevel(level));
+void VQX3DeviceVolumes::setMicrophoneVolume(double level, const QString& forMicrophoneDevice) {
+    if (m_devices.m_audioInterface) {
+        m_devices.m_audioInterface->setMicrophoneGain(gainForLevel(level));
     }
     NotificationCenter::defaultCenter().post(VQX3MicrophoneVolumeChanged, forMicrophoneDevice);
 }
 
-void VQX3Devices::setSpeakerVolume(double level, const QString& forSpeakerDevice) {
-    if (m_audioInterface) {
-        m_audioInterface->setSpeakerGain(gainForLevel(level));
+void VQX3DeviceVolumes::setSpeakerVolume(double level, const QString& forSpeakerDevice) {
+    if (m_devices.m_audioInterface) {
+        m_devices.m_audioInterface->setSpeakerGain(gainForLevel(level));
     }
     VQX3AudioHelper::sharedInstance().setSpeakerVolume(std::isnan(level) ? 0.0 : VQX3ClampValue(level, 0.0, 1.0));
     NotificationCenter::defaultCenter().post(VQX3SpeakerVolumeChanged, forSpeakerDevice);
 }
 
-void VQX3Devices::setRingingVolume(double volume, const QString& forRingingDevice) {
+void VQX3DeviceVolumes::setRingingVolume(double volume, const QString& forRingingDevice) {
     if (forRingingDevice.isNull()) {
-        VQX3Log::error("[%@] Ringing device is nil!", ClassName);
+        VQX3Log::error("[%@] Ringing device is nil!", VQX3Devices::ClassName);
         return;
     }
     volume = std::isnan(volume) ? 0.0 : VQX3ClampValue(volume, 0.0, 1.0);
@@ -60,37 +60,39 @@ void VQX3Devices::setRingingVolume(double volume, const QString& forRingingDevic
     NotificationCenter::defaultCenter().post(VQX3RingingVolumeChanged, forRingingDevice);
 }
 
-void VQX3Devices::toggleMuteSpeaker() {
+void VQX3DeviceVolumes::toggleMuteSpeaker() {
     const double level = getSpeakerLevel();
-    const QString name = m_selectedSpeaker ? m_selectedSpeaker->name() : QString();
+    const QString name = m_devices.m_selectedSpeaker ? m_devices.m_selectedSpeaker->name() : QString();
     if (std::abs(level) < 0.00001) {
-        VQX3Log::debug("[%@] Unmuting speaker.. { Called from: %@ }", ClassName, QStringLiteral("toggleMuteSpeaker"));
+        VQX3Log::debug("[%@] Unmuting speaker.. { Called from: %@ }", VQX3Devices::ClassName,
+                       QStringLiteral("toggleMuteSpeaker"));
         double restored = 0.5;
         if (const auto it = m_lastUnmutedSpeakerVolumes.constFind(name); it != m_lastUnmutedSpeakerVolumes.cend()) {
             restored = *it;
         } else {
             VQX3Log::warn("[%@] Could not read last unmuted volume for speaker with name '%@'. Using the default '%f' "
                           "volume.. { Called from: %@ }",
-                          ClassName, name, 0.5, QStringLiteral("toggleMuteSpeaker"));
+                          VQX3Devices::ClassName, name, 0.5, QStringLiteral("toggleMuteSpeaker"));
         }
         setSpeakerVolume(static_cast<float>(restored), name);
         return;
     }
-    VQX3Log::debug("[%@] Muting speaker.. { Called from: %@ }", ClassName, QStringLiteral("toggleMuteSpeaker"));
+    VQX3Log::debug("[%@] Muting speaker.. { Called from: %@ }", VQX3Devices::ClassName,
+                   QStringLiteral("toggleMuteSpeaker"));
     if (!name.isEmpty()) {
         m_lastUnmutedSpeakerVolumes.insert(name, level);
     } else {
-        VQX3Log::warn("[%@] Can't save last unmuted volume for speaker with name '%@'. { Called from: %@ }", ClassName,
-                      name, QStringLiteral("toggleMuteSpeaker"));
+        VQX3Log::warn("[%@] Can't save last unmuted volume for speaker with name '%@'. { Called from: %@ }",
+                      VQX3Devices::ClassName, name, QStringLiteral("toggleMuteSpeaker"));
     }
     setSpeakerVolume(0.0, name);
 }
 
-void VQX3Devices::setLastTempSpeakerVolume(std::optional<double> volume) {
+void VQX3DeviceSettingsChoices::setLastTempSpeakerVolume(std::optional<double> volume) {
     m_lastTempSpeakerVolume = volume && *volume > 0.0 ? *volume : 0.5;
 }
 
-void VQX3Devices::clearTempDevicesSettings() {
+void VQX3DeviceSettingsChoices::clearTempDevicesSettings() {
     for (auto& name : m_tempDevice) {
         name = QString();
     }

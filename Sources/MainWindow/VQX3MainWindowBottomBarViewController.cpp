@@ -257,7 +257,7 @@ void VQX3MainWindowBottomBarViewController::setupAudioVideoProfilesButton() {
     double level = 1.0;
     if (auto container = VQX3Container::defaultContainer()) {
         if (auto devices = container->component<VQX3Devices>()) {
-            level = devices->getSpeakerLevel();
+            level = devices->volumes().getSpeakerLevel();
         }
     }
     const auto look = audioVideoButtonLook(VQX3CallEngineSettings::isSharedControlEnabled(),

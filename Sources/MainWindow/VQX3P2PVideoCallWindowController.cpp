@@ -139,9 +139,9 @@ void VQX3P2PVideoCallWindowController::timeCounterDidChange() {
     }
     QString time;
     if (call->callState() == KXCallState::Established) {
-        time = call->timeCounter().title();
+        time = call->progress().timeCounter().title();
     } else if (call->callState() == KXCallState::Held) {
-        time = call->holdTimeCounter().title();
+        time = call->progress().holdTimeCounter().title();
     } else {
         VQX3Log::info("[%@] Unsupported keyPath: %@", ClassName, QStringLiteral("timeCounter.title"));
         return;
@@ -156,7 +156,7 @@ void VQX3P2PVideoCallWindowController::applyCloseButtonRule() {
         m_closeButtonEnabled = true;
         return;
     }
-    m_closeButtonEnabled = call->callState() != KXCallState::Held && !call->callHeldRemotely();
+    m_closeButtonEnabled = call->callState() != KXCallState::Held && !call->progress().callHeldRemotely();
     // Window managers draw the close button themselves; the reason shows on the window.
     m_window->setToolTip(m_closeButtonEnabled ? QString()
                                               : VQX3LocalizedString("VQX3VideoWindow.tooltip.closeWindow",

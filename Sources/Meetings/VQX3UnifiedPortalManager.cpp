@@ -44,7 +44,7 @@ VQX3PortalBrandingDataRetriever::Completion brandingSetter(const std::shared_ptr
                 images.insert(it.key(), it.value().value<QImage>());
             }
         }
-        session->setBrandingData(images);
+        session->meeting().setBrandingData(images);
         NotificationCenter::defaultCenter().post(VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
                                                  session->callId());
     };

@@ -75,8 +75,8 @@ void VQX3ConfigurationRightSettingDataSource::followSystemMixer() {
             return;
         }
         const double shown = muted ? 0.0 : level;
-        if (std::abs(devices->getSpeakerLevel() - shown) > 0.005) {
-            devices->setSpeakerVolume(shown, devices->selectedSpeakerDevice()->name());
+        if (std::abs(devices->volumes().getSpeakerLevel() - shown) > 0.005) {
+            devices->volumes().setSpeakerVolume(shown, devices->selectedSpeakerDevice()->name());
         }
     });
     m_mixerMonitor->start();

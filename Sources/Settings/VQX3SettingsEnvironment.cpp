@@ -121,7 +121,7 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
                                           [] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
     fill<decltype(e.clearTempDevicesSettings)>(e.clearTempDevicesSettings, [] {
         if (auto devices = defaultComponent<VQX3Devices>()) {
-            devices->clearTempDevicesSettings();
+            devices->tempSettings().clearTempDevicesSettings();
         }
     });
     fill<decltype(e.isRecording)>(e.isRecording, [] { return VQX3AudioHelper::sharedInstance().qibActiveRecording(); });

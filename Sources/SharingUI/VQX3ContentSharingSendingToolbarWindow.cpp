@@ -58,6 +58,15 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     auto* row = new QHBoxLayout(m_strip);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(2);
+    makeButtons();
+    layOutStripButtons(row);
+    createColorPickerPopover();
+    makeRemoteControlBar();
+    layoutStrip();
+    connectButtons();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::makeButtons() {
     m_pen = addButton(
         VQX3AutomationContentSharingDrawingButtonIdentifier,
         VQX3LocalizedString("VQX3ContentSharing.showDrawingButton.tooltip", "Pen tool for making notes and drawings"),
@@ -97,6 +106,9 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     m_colorPalletBackgroundView->setFixedSize(18, 18);
     m_colorPalletBackgroundView->lower();
     m_color->installEventFilter(this);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::layOutStripButtons(QHBoxLayout* row) {
     const auto separator = [this] {
         auto* line = new QWidget(m_strip);
         line->setAttribute(Qt::WA_StyledBackground);
@@ -115,7 +127,10 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     row->addWidget(separator());
     row->addWidget(m_pause);
     row->addWidget(m_stop);
-    createColorPickerPopover();
+}
+
+// The bar under the strip that shows who controls the shared desktop.
+void VQX3ContentSharingSendingToolbarWindow::makeRemoteControlBar() {
     auto* bar = new VQX3RemoteControlBarView(this);
     m_remoteControlBar = bar;
     m_remoteControlPresenterView = new VQX3RemoteControlPresenterView(bar);
@@ -123,8 +138,9 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     m_remoteControlLabel = m_remoteControlPresenterView->labelTextField();
     m_endRemoteControl = m_remoteControlPresenterView->closeButton();
     m_remoteControlBar->setVisible(false);
-    layoutStrip();
+}
 
+void VQX3ContentSharingSendingToolbarWindow::connectButtons() {
     connect(m_pen, &QToolButton::toggled, this, [this](bool on) {
         setToggleTooltip(m_pen, on ? VQX3LocalizedString("VQX3ContentSharing.hideDrawingButton.tooltip",
                                                          "Clear drawings, notes and de-activate the pen tool")

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
@@ -114,6 +115,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The constructor's steps: the strip's buttons, their order with the separators, the
+    // remote-control bar, and the buttons' actions.
+    void makeButtons();
+    void layOutStripButtons(QHBoxLayout* row);
+    void makeRemoteControlBar();
+    void connectButtons();
     QToolButton* addButton(const QString& identifier, const QString& tooltip, const QString& pictures);
     static void setPictures(QToolButton* button, const QString& stem);
     static void setToggleTooltip(QToolButton* button, const QString& tooltip);

@@ -53,6 +53,17 @@ VQX3InstantConnectionWidgetViewController::rowModelForEndpointCount(int endpoint
 VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewController(QWidget* parent)
     : QWidget(parent) {
     setObjectName(VQX3AutomationInstantConnectionWidgetIdentifier);
+    makeContactViews();
+    makeButtons();
+    layOutViews();
+    setFixedWidth(240);
+    observeCapabilitiesAndContact();
+    updateAudioButtonState();
+    updateVideoButtonState();
+}
+
+// The contact's names, presence and picture, and the table of their numbers.
+void VQX3InstantConnectionWidgetViewController::makeContactViews() {
     m_firstNameLabel = new QLabel(this);
     m_firstNameLabel->setObjectName(VQX3AutomationInstantConnectionNameIdentifier);
     m_lastNameLabel = new QLabel(this);
@@ -74,7 +85,9 @@ VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewContro
 
     m_tableView = new VQX3InstantConnectionTableView(this);
     m_tableView->selectionDidChange = [this](int row) { tableViewSelectionDidChange(row); };
+}
 
+void VQX3InstantConnectionWidgetViewController::makeButtons() {
     m_audio =
         makeButton(VQX3LocalizedString("VQX3InstantConnectionWidget.call", "Call"),
                    VQX3AutomationInstantConnectionCallButtonIdentifier,
@@ -101,7 +114,9 @@ VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewContro
         button->setFlat(true);
         button->setFixedWidth(28);
     }
+}
 
+void VQX3InstantConnectionWidgetViewController::layOutViews() {
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     names->addWidget(m_firstNameLabel);
@@ -128,8 +143,9 @@ VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewContro
             &VQX3InstantConnectionWidgetViewController::audioConnectButtonClicked);
     connect(m_video, &QPushButton::clicked, this,
             &VQX3InstantConnectionWidgetViewController::videoConnectButtonClicked);
-    setFixedWidth(240);
+}
 
+void VQX3InstantConnectionWidgetViewController::observeCapabilitiesAndContact() {
     QPointer<VQX3InstantConnectionWidgetViewController> guard(this);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
         this, guardedObserver(guard, &VQX3InstantConnectionWidgetViewController::updateAudioButtonState),
@@ -147,8 +163,6 @@ VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewContro
             }
         }));
     }
-    updateAudioButtonState();
-    updateVideoButtonState();
 }
 
 VQX3InstantConnectionWidgetViewController::~VQX3InstantConnectionWidgetViewController() {

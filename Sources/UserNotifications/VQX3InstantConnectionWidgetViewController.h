@@ -94,6 +94,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The constructor's steps: the contact's views, the buttons, their layout (with the
+    // call buttons' actions), and the capability and contact changes heard.
+    void makeContactViews();
+    void makeButtons();
+    void layOutViews();
+    void observeCapabilitiesAndContact();
     QString firstEndpointAddress() const;
     void call(const QString& address, bool video);
     void showPicturesAndPresence();

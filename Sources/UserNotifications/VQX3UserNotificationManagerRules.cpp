@@ -193,7 +193,7 @@ void VQX3UserNotificationManager::callIncomingNotification(const Notification& e
         "[%@] Call notification details - remote number: %@ remote participant name: %@", ClassName,
         VQX3NSString::encodeConfidentialDataWithDefaultMethod(call ? call->remoteNumber() : QString()),
         VQX3NSString::encodeConfidentialDataWithDefaultMethod(participant ? participant->displayName() : QString()));
-    const VQX3CallAlertMode mode = session->callAlertMode();
+    const VQX3CallAlertMode mode = session->progress().callAlertMode();
     if ((mode == VQX3CallAlertMode::Normal || mode == VQX3CallAlertMode::RemoteBridgedLine) &&
         !session->canAutoAnswer()) {
         stopPickup(

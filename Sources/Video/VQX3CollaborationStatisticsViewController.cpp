@@ -269,7 +269,7 @@ bool VQX3CollaborationStatisticsViewController::isTimerRunning() const {
 void VQX3CollaborationStatisticsViewController::refresh() {
     QPointer<VQX3CollaborationStatisticsViewController> guard(this);
     auto session = m_statisticsDelegate ? m_statisticsDelegate->callSession() : nullptr;
-    auto collaboration = session ? session->collaborationState().collaboration : nullptr;
+    auto collaboration = session ? session->sharing().collaborationState().collaboration : nullptr;
     if (collaboration) {
         collaboration->acquireCollaborationDetailsWithCompletionHandler(
             [guard](const Details& details, const std::optional<Error>& error) {

@@ -90,8 +90,8 @@ VQX3MSSLayoutsViewController::VQX3MSSLayoutsViewController(std::shared_ptr<VQX3C
 
 void VQX3MSSLayoutsViewController::viewWillAppear() {
     if (m_callSession) {
-        m_nameBanners->setState(!m_callSession->MSSConferenceNameBannersHidden());
-        m_hideSelfView->setState(!m_callSession->cameraPreviewVisible());
+        m_nameBanners->setState(!m_callSession->participants().MSSConferenceNameBannersHidden());
+        m_hideSelfView->setState(!m_callSession->media().cameraPreviewVisible());
     }
     const int stored = VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount();
     const int index = m_channelCount->findData(stored);
@@ -124,12 +124,12 @@ void VQX3MSSLayoutsViewController::channelCountSelected(int index) {
 
 void VQX3MSSLayoutsViewController::nameBannersToggled() {
     if (m_callSession) {
-        m_callSession->setMSSConferenceNameBannersHidden(!m_nameBanners->state());
+        m_callSession->participants().setMSSConferenceNameBannersHidden(!m_nameBanners->state());
     }
 }
 
 void VQX3MSSLayoutsViewController::cameraPreviewToggled() {
     if (m_callSession) {
-        m_callSession->setCameraPreviewVisible(!m_hideSelfView->state());
+        m_callSession->media().setCameraPreviewVisible(!m_hideSelfView->state());
     }
 }

@@ -264,7 +264,7 @@ bool VQX3P2PCallStatisticsWindowController::eventFilter(QObject* watched, QEvent
             }
             collaborationStateChanged();
             auto session = m_callSession.lock();
-            if (session && session->collaborationState().isBFCPCollaboration) {
+            if (session && session->sharing().collaborationState().isBFCPCollaboration) {
                 m_collaboration->startStatisticsTimer();
             }
         } else if (event->type() == QEvent::Close) {

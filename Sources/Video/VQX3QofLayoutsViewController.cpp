@@ -21,13 +21,13 @@ VQX3QofLayoutsViewController::VQX3QofLayoutsViewController(std::shared_ptr<VQX3C
         m_tokens.push_back(center.addObserver(
             VQX3ConferenceActiveTalkerVisibilityDidChangeNotification,
             [this](const Notification&) {
-                m_layoutsView->setDisplayNameButtonState(!m_callSession->conferenceActiveTalkerHidden());
+                m_layoutsView->setDisplayNameButtonState(!m_callSession->participants().conferenceActiveTalkerHidden());
             },
             this, call));
         m_tokens.push_back(center.addObserver(
             VQX3CallCameraPreviewVisibilityDidChangeNotification,
             [this](const Notification&) {
-                m_layoutsView->setCameraPreviewButtonState(!m_callSession->cameraPreviewVisible());
+                m_layoutsView->setCameraPreviewButtonState(!m_callSession->media().cameraPreviewVisible());
             },
             this, call));
     }
@@ -43,18 +43,18 @@ void VQX3QofLayoutsViewController::viewWillAppear() {
     if (!m_callSession) {
         return;
     }
-    m_layoutsView->setDisplayNameButtonState(!m_callSession->conferenceActiveTalkerHidden());
-    m_layoutsView->setCameraPreviewButtonState(!m_callSession->cameraPreviewVisible());
+    m_layoutsView->setDisplayNameButtonState(!m_callSession->participants().conferenceActiveTalkerHidden());
+    m_layoutsView->setCameraPreviewButtonState(!m_callSession->media().cameraPreviewVisible());
 }
 
 void VQX3QofLayoutsViewController::displayNameToggled(bool on) {
     if (m_callSession) {
-        m_callSession->setConferenceActiveTalkerHidden(!on);
+        m_callSession->participants().setConferenceActiveTalkerHidden(!on);
     }
 }
 
 void VQX3QofLayoutsViewController::cameraPreviewToggled(bool on) {
     if (m_callSession) {
-        m_callSession->setCameraPreviewVisible(!on);
+        m_callSession->media().setCameraPreviewVisible(!on);
     }
 }

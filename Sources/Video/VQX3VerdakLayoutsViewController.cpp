@@ -72,6 +72,17 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(19, 18, 19, 21);
     column->setSpacing(10);
+    buildHeader(column);
+    buildLayoutChoices(column);
+    buildMyVideoChoices(column);
+    buildLayoutsTable();
+    connectControls();
+    observeConference();
+    updateButtonStates();
+    updateMyVideoPopupMenu();
+}
+
+void VQX3VerdakLayoutsViewController::buildHeader(QVBoxLayout* column) {
     auto* header = new QHBoxLayout();
     header->addWidget(panelLabel(this, VQX3AutomationVerdakLayoutsViewVideoLayoutLabelIdentifier,
                                  VQX3LocalizedString("VQX3VerdakLayoutsViewVideoLayoutLabel", "Video Layout"), 15,
@@ -87,6 +98,9 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     m_close->setFixedSize(10, 10);
     header->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(header);
+}
+
+void VQX3VerdakLayoutsViewController::buildLayoutChoices(QVBoxLayout* column) {
     auto* choices = new QHBoxLayout();
     choices->setSpacing(0);
     m_automatic = layoutChoice(this, VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier,
@@ -104,6 +118,9 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     choices->addWidget(m_automatic);
     choices->addWidget(m_fixed);
     column->addLayout(choices);
+}
+
+void VQX3VerdakLayoutsViewController::buildMyVideoChoices(QVBoxLayout* column) {
     column->addWidget(panelLabel(this, VQX3AutomationVerdakLayoutsViewMyVideoLabelIdentifier,
                                  VQX3LocalizedString("VQX3VerdakLayoutsViewMyVideoLabel", "My Video"), 15,
                                  QStringLiteral("VQX3White")));
@@ -131,7 +148,9 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
                                       VQX3LocalizedString("VQX3ShowNameBannersButtonTitle", "Show name banners"));
     m_nameBanners->setState(true);
     column->addWidget(m_nameBanners);
+}
 
+void VQX3VerdakLayoutsViewController::buildLayoutsTable() {
     auto conference = m_callSession ? m_callSession->conference() : nullptr;
     m_table = new VQX3VerdakLayoutsTableViewController(conference ? int(conference->videoLayout()) : 0);
     m_table->setDelegate(this);
@@ -146,7 +165,9 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     if (m_callSession) {
         m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->moderation().conferenceSupportedVideoLayouts());
     }
+}
 
+void VQX3VerdakLayoutsViewController::connectControls() {
     connect(m_automatic, &QAbstractButton::clicked, this,
             &VQX3VerdakLayoutsViewController::automaticLayoutButtonClicked);
     connect(m_fixed, &QAbstractButton::clicked, this, &VQX3VerdakLayoutsViewController::fixedLayoutButtonClicked);
@@ -169,7 +190,9 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
             break;
         }
     });
+}
 
+void VQX3VerdakLayoutsViewController::observeConference() {
     if (m_callSession) {
         auto& center = NotificationCenter::defaultCenter();
         const QVariant call = QVariant::fromValue(m_callSession->callId());
@@ -206,8 +229,6 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
             },
             this));
     }
-    updateButtonStates();
-    updateMyVideoPopupMenu();
 }
 
 VQX3VerdakLayoutsViewController::~VQX3VerdakLayoutsViewController() {
@@ -256,7 +277,7 @@ void VQX3VerdakLayoutsViewController::updateMyVideoPopupMenu() {
     auto capability = conference ? conference->updateVideoSelfSeeCapability() : nullptr;
     m_myVideo->setEnabled(capability && capability->allowed());
     const bool selfSee = conference && conference->videoSelfSeeActive();
-    const bool preview = m_callSession && m_callSession->cameraPreviewVisible();
+    const bool preview = m_callSession && m_callSession->media().cameraPreviewVisible();
     m_myVideo->setCurrentIndex(selfSee && preview ? MixedAndSeparate : selfSee ? Mixed : preview ? Separate : Hidden);
 }
 
@@ -278,7 +299,7 @@ void VQX3VerdakLayoutsViewController::myVideoItemSelected(int item) {
             VQX3Log::debug("[%@] Video self see set succesfully", ClassName);
         }
     });
-    m_callSession->setCameraPreviewVisible(preview);
+    m_callSession->media().setCameraPreviewVisible(preview);
 }
 
 void VQX3VerdakLayoutsViewController::fixedLayoutButtonClicked() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QVBoxLayout;
 class QComboBox;
 class VQX3CallSession;
 class VQX3HoverButton;
@@ -80,6 +81,15 @@ public:
     void myVideoItemSelected(int item);
 
 private:
+    // The constructor's steps, top to bottom: the title with the close button, the
+    // automatic and fixed choices, the own-video choices with the name banners, the
+    // layouts table's popover; then the controls' actions and the conference's changes.
+    void buildHeader(QVBoxLayout* column);
+    void buildLayoutChoices(QVBoxLayout* column);
+    void buildMyVideoChoices(QVBoxLayout* column);
+    void buildLayoutsTable();
+    void connectControls();
+    void observeConference();
     void closePopovers();
 
     std::shared_ptr<VQX3CallSession> m_callSession;

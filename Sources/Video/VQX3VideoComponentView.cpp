@@ -885,7 +885,7 @@ void VQX3VideoComponentView::updateCallState() {
                                                     : QPixmap::fromImage(VQX3ToolkitImages::imageNamed(badge)));
     m_userBadgeImageView->setProperty("vqx3BadgeImage", badge);
     m_userBadgeImageView->adjustSize();
-    if (s->cameraPreviewVisible()) {
+    if (s->media().cameraPreviewVisible()) {
         openPIPView();
     } else {
         closePIPView();

@@ -141,16 +141,29 @@ void VQX3VideoComponentViewController::updateNameBanners() {
     if (!session) {
         return;
     }
-    m_view->setHidesParticipantNameBanners(session->MSSConferenceNameBannersHidden() ||
+    m_view->setHidesParticipantNameBanners(session->participants().MSSConferenceNameBannersHidden() ||
                                            !session->multipleVideoChannelsEnabled());
 }
 
+void VQX3VideoComponentViewController::observe(const QString& name, std::function<void()> work,
+                                               const QVariant& object) {
+    m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+        name, [work](const Notification&) { work(); }, this, object));
+}
+
 void VQX3VideoComponentViewController::registerNotifications() {
+    registerCallStateNotifications();
+    registerConferenceViewNotifications();
+    registerServiceAndDeviceNotifications();
+    updateAudioVideoButtonForRecording(VQX3AudioHelper::sharedInstance().qibActiveRecording());
+}
+
+// The call's and the conference's state: menus, mute, hold, video channels and capabilities.
+void VQX3VideoComponentViewController::registerCallStateNotifications() {
     auto& center = NotificationCenter::defaultCenter();
     const QVariant call = QVariant::fromValue(m_callId);
-    auto on = [&](const QString& name, std::function<void()> work, const QVariant& object) {
-        m_tokens.push_back(center.addObserver(
-            name, [work](const Notification&) { work(); }, this, object));
+    const auto on = [this](const QString& name, std::function<void()> work, const QVariant& object) {
+        observe(name, std::move(work), object);
     };
     for (const QString& name :
          {VQX3NotificationConferencedidChangeEntryExitToneStatus, VQX3NotificationConferencedidChangeContinuationStatus,
@@ -194,6 +207,14 @@ void VQX3VideoComponentViewController::registerNotifications() {
         call);
     on(
         VQX3ConferenceDidUpdateCapabilitiesNotification, [this] { conferenceCapabilitiesChanged(); }, call);
+}
+
+// The local camera, the remote name, the call service, the talker and what the window shows.
+void VQX3VideoComponentViewController::registerConferenceViewNotifications() {
+    const QVariant call = QVariant::fromValue(m_callId);
+    const auto on = [this](const QString& name, std::function<void()> work, const QVariant& object) {
+        observe(name, std::move(work), object);
+    };
     on(
         VQX3DevicesDidStartCameraNotification,
         [this] {
@@ -229,7 +250,7 @@ void VQX3VideoComponentViewController::registerNotifications() {
         VQX3CallCameraPreviewVisibilityDidChangeNotification,
         [this] {
             auto session = m_callSession.lock();
-            if (session && session->cameraPreviewVisible()) {
+            if (session && session->media().cameraPreviewVisible()) {
                 m_view->openPIPView();
             } else {
                 m_view->closePIPView();
@@ -242,7 +263,7 @@ void VQX3VideoComponentViewController::registerNotifications() {
         VQX3ConferenceActiveTalkerVisibilityDidChangeNotification,
         [this] {
             auto session = m_callSession.lock();
-            if (session && session->conferenceActiveTalkerHidden()) {
+            if (session && session->participants().conferenceActiveTalkerHidden()) {
                 m_view->setActiveTalkerName(QString());
             } else {
                 updateActiveTalker();
@@ -253,13 +274,23 @@ void VQX3VideoComponentViewController::registerNotifications() {
         VQX3ConferenceRosterVisibilityDidChangeNotification,
         [this] {
             auto session = m_callSession.lock();
-            setVideoComponentMode(session && session->conferenceRosterHidden() ? Mode::Detached : Mode::Main);
+            setVideoComponentMode(session && session->participants().conferenceRosterHidden() ? Mode::Detached
+                                                                                              : Mode::Main);
         },
         call);
     on(
         VQX3ActiveParticipantDidChangeRoleNotification, [this] { m_view->updateCallState(); }, QVariant());
     on(
         VQX3ConferenceDidUpdateActiveParticipantsNotification, [this] { m_view->updateCallState(); }, call);
+}
+
+// The collaboration service, the cameras, the network quality, the call time and recording.
+void VQX3VideoComponentViewController::registerServiceAndDeviceNotifications() {
+    auto& center = NotificationCenter::defaultCenter();
+    const QVariant call = QVariant::fromValue(m_callId);
+    const auto on = [this](const QString& name, std::function<void()> work, const QVariant& object) {
+        observe(name, std::move(work), object);
+    };
     for (const bool available : {true, false}) {
         on(
             available ? VQX3CollaborationServiceDidBecomeAvailableNotification
@@ -281,7 +312,6 @@ void VQX3VideoComponentViewController::registerNotifications() {
     m_tokens.push_back(center.addObserver(
         VQX3AudioHelperActiveRecordingChanged,
         [this](const Notification& n) { updateAudioVideoButtonForRecording(n.object.toBool()); }, this));
-    updateAudioVideoButtonForRecording(VQX3AudioHelper::sharedInstance().qibActiveRecording());
 }
 
 void VQX3VideoComponentViewController::updateAudioVideoButtonForRecording(bool recording) {
@@ -475,7 +505,7 @@ void VQX3VideoComponentViewController::updateActiveTalker() {
         m_view->setActiveTalkerChannelIDs(ids);
         return;
     }
-    if (session->conferenceActiveTalkerHidden()) {
+    if (session->participants().conferenceActiveTalkerHidden()) {
         return;
     }
     if (talkers.isEmpty()) {
@@ -513,7 +543,7 @@ void VQX3VideoComponentViewController::updateActiveTalker() {
 
 void VQX3VideoComponentViewController::conferenceCapabilitiesChanged() {
     auto session = m_callSession.lock();
-    if (!session || m_verdakLayoutInitialized || !session->isVerdakConference()) {
+    if (!session || m_verdakLayoutInitialized || !session->meeting().isVerdakConference()) {
         return;
     }
     m_verdakLayoutInitialized = true;
@@ -530,7 +560,7 @@ void VQX3VideoComponentViewController::conferenceCapabilitiesChanged() {
         return;
     }
     if (conference->videoSelfSeeActive()) {
-        session->setCameraPreviewVisible(false);
+        session->media().setCameraPreviewVisible(false);
         return;
     }
     QPointer<VQX3VideoComponentViewController> guard(this);
@@ -545,7 +575,7 @@ void VQX3VideoComponentViewController::conferenceCapabilitiesChanged() {
             VQX3Log::debug("[%@] Video self see set succesfully", ClassName);
         }
         if (session) {
-            session->setCameraPreviewVisible(error.has_value());
+            session->media().setCameraPreviewVisible(error.has_value());
         }
     });
 }
@@ -557,9 +587,9 @@ void VQX3VideoComponentViewController::updateCallTime() {
     }
     const KXCallState state = session->callState();
     if (state == KXCallState::Established) {
-        m_view->setVideoTitle(m_videoTitle, session->timeCounter().title());
+        m_view->setVideoTitle(m_videoTitle, session->progress().timeCounter().title());
     } else if (state == KXCallState::Held) {
-        m_view->setVideoTitle(m_videoTitle, session->holdTimeCounter().title());
+        m_view->setVideoTitle(m_videoTitle, session->progress().holdTimeCounter().title());
     }
 }
 
@@ -570,7 +600,7 @@ void VQX3VideoComponentViewController::updateNetworkQuality() {
     }
     auto session = m_callSession.lock();
     auto quality = session ? session->networkQualityIndicatorManager() : nullptr;
-    if (!session || !quality || !(session->isVerdakConference() || session->isConference()) ||
+    if (!session || !quality || !(session->meeting().isVerdakConference() || session->isConference()) ||
         quality->networkQuality() == 0) {
         indicator->clear();
         indicator->setToolTip(QString());
@@ -789,7 +819,7 @@ void VQX3VideoComponentViewController::layoutButtonClicked(QWidget* sender) {
         if (!panel) {
             panel = new VQX3MSSLayoutsViewController(session);
         }
-    } else if (session->isVerdakConference()) {
+    } else if (session->meeting().isVerdakConference()) {
         panel = qobject_cast<VQX3VerdakLayoutsViewController*>(current);
         if (!panel) {
             panel = new VQX3VerdakLayoutsViewController(session);
@@ -850,14 +880,14 @@ void VQX3VideoComponentViewController::fullscreenButtonClicked(QWidget*) {
 void VQX3VideoComponentViewController::openPIPButtonClicked(QWidget*) {
     logCalled(QStringLiteral("openPIPButtonClicked:"));
     if (auto session = m_callSession.lock()) {
-        session->setCameraPreviewVisible(true);
+        session->media().setCameraPreviewVisible(true);
     }
 }
 
 void VQX3VideoComponentViewController::closePIPButtonClicked(QWidget*) {
     logCalled(QStringLiteral("closePIPButtonClicked:"));
     if (auto session = m_callSession.lock()) {
-        session->setCameraPreviewVisible(false);
+        session->media().setCameraPreviewVisible(false);
     }
 }
 

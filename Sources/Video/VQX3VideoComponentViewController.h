@@ -11,8 +11,10 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QVariant>
 
 #include <map>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,6 +114,12 @@ public:
 
 private:
     void registerNotifications();
+    // The notifications registerNotifications hears, by what they concern.
+    void registerCallStateNotifications();
+    void registerConferenceViewNotifications();
+    void registerServiceAndDeviceNotifications();
+    // Runs work on the notification (for object, or any when it is empty) while this lives.
+    void observe(const QString& name, std::function<void()> work, const QVariant& object);
     void updateAudioVideoButtonForRecording(bool recording);
     void observeChannel(qint32 channelId);
     void updateVideoViewWithChannelID(qint32 channelId, const std::shared_ptr<KXActiveParticipant>& participant);

@@ -364,7 +364,7 @@ TEST(ConferenceWindowAppTest, TheComposedPictureMeetingOffersItsLayoutsFromTheVi
     auto* video = controller->videoComponentViewController();
     auto* overlay = qobject_cast<VQX3VideoComponentMainOverlayView*>(video->videoOverlayView());
     ASSERT_TRUE(overlay);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return call->isVerdakConference(); }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return call->meeting().isVerdakConference(); }, 5000));
     overlay->layoutButton()->click();
     VQX3Popover* layouts = video->layoutsPopover();
     ASSERT_TRUE(layouts && TestSupport::runUntil([&] { return layouts->isVisible(); }, 5000));

@@ -219,14 +219,14 @@ TEST_F(BridgedLineRowTest, ACallOnTheLineIsAnsweredHeldWithItsTimerAndResumed) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
     EXPECT_FALSE(session->callIsRemote());
     view->setHover(false);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return view->stateText() == session->timeCounter().title(); }))
+    EXPECT_TRUE(TestSupport::runUntil([&] { return view->stateText() == session->progress().timeCounter().title(); }))
         << "an own call shows its running time";
     EXPECT_EQ(view->detailsTextField()->textColor(), theme("VQX3MidOrange"));
 
     calls->holdCallWithId(session->callId());
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Held; }));
     settle();
-    EXPECT_EQ(view->stateText(), QStringLiteral("Hold ") + session->holdTimeCounter().title());
+    EXPECT_EQ(view->stateText(), QStringLiteral("Hold ") + session->progress().holdTimeCounter().title());
     EXPECT_EQ(view->detailsTextField()->textColor(), theme("VQX3LightBlue"));
     ASSERT_TRUE(settleSection());
     grabRow(section.get(), QStringLiteral("bridged-line-held-call"));

@@ -225,7 +225,7 @@ TEST_F(CallEngineRulesTest, SessionsAreListedNewestFirstAndNumberedConferencesRe
     EXPECT_EQ(manager->firstAvailableConferenceNumber(), 2u);
     EXPECT_EQ(manager->firstAvailableConferenceNumber(), 3u);
     manager->callDidChangeConferenceStatus(manager->sortedCallSessions().first()->call(), true);
-    EXPECT_EQ(manager->sortedCallSessions().first()->conferenceNumber(), 4u);
+    EXPECT_EQ(manager->sortedCallSessions().first()->transfers().conferenceNumber(), 4u);
     manager->endAllCalls();
     settle();
 }

@@ -41,7 +41,7 @@ TEST_F(CallFlowTest, AnOutgoingCallIsAnsweredHeldResumedAndEnded) {
     advance(2.0);
     ASSERT_EQ(session->callState(), KXCallState::Established);
     EXPECT_EQ(player->take(), QStringList({"stop:3"}));
-    EXPECT_TRUE(session->timeCounter().isRunning());
+    EXPECT_TRUE(session->progress().timeCounter().isRunning());
     EXPECT_EQ(recorder->take(),
               QStringList({VQX3CallSessionManagerDidCreateCallNotification, VQX3CallDidStartNotification,
                            VQX3CallDidBeginRemoteAlertingNotification, VQX3NotificationCallDidEstablish}));
@@ -52,7 +52,7 @@ TEST_F(CallFlowTest, AnOutgoingCallIsAnsweredHeldResumedAndEnded) {
     EXPECT_EQ(session->callState(), KXCallState::Held);
     EXPECT_FALSE(manager->anyCallInTransition());
     EXPECT_TRUE(manager->hasHeldCalls());
-    EXPECT_TRUE(session->holdTimeCounter().isRunning());
+    EXPECT_TRUE(session->progress().holdTimeCounter().isRunning());
     // The request's outcome, then the SDK's state change.
     EXPECT_EQ(recorder->take(),
               QStringList({kNotificationCallHoldRequested, VQX3CallDidHoldNotification, VQX3CallDidHoldNotification}));
@@ -60,19 +60,19 @@ TEST_F(CallFlowTest, AnOutgoingCallIsAnsweredHeldResumedAndEnded) {
     manager->unholdCallWithId(callId);
     settle();
     EXPECT_EQ(session->callState(), KXCallState::Established);
-    EXPECT_FALSE(session->holdTimeCounter().isRunning());
+    EXPECT_FALSE(session->progress().holdTimeCounter().isRunning());
     EXPECT_EQ(recorder->take(), QStringList({kNotificationCallUnholdRequested, VQX3CallDidUnholdNotification,
                                              VQX3CallDidUnholdNotification}));
 
     advance(65);
-    EXPECT_EQ(session->timeCounter().title(), "1:05");
+    EXPECT_EQ(session->progress().timeCounter().title(), "1:05");
     manager->endCallWithId(callId);
     settle();
     EXPECT_EQ(recorder->take(), QStringList({VQX3CallEndRequestedNotification, VQX3CallDidEndNotification,
                                              VQX3CallDidRemoveNotification}));
     EXPECT_FALSE(manager->callSessionWithID(callId));
     EXPECT_EQ(manager->numberOfCallsIncludingPreparativeCalls(true), 0);
-    EXPECT_NEAR(session->timeCounter().totalTimeInterval(), 65.0, 0.01);
+    EXPECT_NEAR(session->progress().timeCounter().totalTimeInterval(), 65.0, 0.01);
     EXPECT_TRUE(player->onMainThreadOnly) << "the ringback starts on the main thread";
 }
 
@@ -83,7 +83,7 @@ TEST_F(CallFlowTest, AnIncomingCallRingsAndIgnoringItStopsTheRing) {
     EXPECT_FALSE(session->createdLocally());
     EXPECT_EQ(session->videoType(), VQX3VideoType::NoVideo);
     EXPECT_FALSE(session->phoneNumbers());
-    EXPECT_EQ(session->callAlertMode(), VQX3CallAlertMode::Normal);
+    EXPECT_EQ(session->progress().callAlertMode(), VQX3CallAlertMode::Normal);
     EXPECT_EQ(recorder->take(), QStringList({VQX3IncomingCall}));
     EXPECT_EQ(player->take(), QStringList({"play:1"}));
     EXPECT_EQ(manager->findIncomingCall(), session);
@@ -116,11 +116,11 @@ TEST_F(CallFlowTest, ACallArrivingDuringACallPlaysTheWaitingToneAndIsAnswered) {
     manager->holdCallWithId(first->callId());
     settle();
     manager->acceptAudioCallWithId(waiting->callId());
-    EXPECT_TRUE(waiting->isAcceptRequested());
+    EXPECT_TRUE(waiting->progress().isAcceptRequested());
     manager->acceptAudioCallWithId(waiting->callId()); // a second answer is refused
     settle();
     EXPECT_EQ(waiting->callState(), KXCallState::Established);
-    EXPECT_FALSE(waiting->isAcceptRequested());
+    EXPECT_FALSE(waiting->progress().isAcceptRequested());
     EXPECT_EQ(manager->findActiveCall(), waiting);
     EXPECT_EQ(manager->findHeldCall(), first);
     EXPECT_EQ(recorder->take(), QStringList({kNotificationCallHoldRequested, VQX3CallDidHoldNotification,
@@ -389,9 +389,9 @@ TEST_F(CallFlowTest, AMeetingJoinedAsAConferenceIsMutedWhenTheUserAskedForIt) {
     ASSERT_TRUE(waitUntilStarted(meeting));
     ASSERT_TRUE(TestSupport::runUntil([&] { return meeting->callState() == KXCallState::Established; }));
     settle();
-    EXPECT_EQ(meeting->hasAlwaysBeenConference(), std::optional<bool>(true));
+    EXPECT_EQ(meeting->transfers().hasAlwaysBeenConference(), std::optional<bool>(true));
     EXPECT_TRUE(meeting->media().isAudioMuted());
-    EXPECT_NE(meeting->conferenceNumber(), 0u);
+    EXPECT_NE(meeting->transfers().conferenceNumber(), 0u);
     EXPECT_EQ(meeting->remoteDisplayName(), "Weekly Planning");
 
     // A two-party call is never muted for it.
@@ -411,14 +411,14 @@ TEST_F(CallFlowTest, WhileTheDeskPhoneIsNotConnectedAWaitingCallGivesNoTone) {
     player->take();
     auto waiting = receiveCall(QStringLiteral("5000"), QStringLiteral("Second Caller"));
     ASSERT_TRUE(waiting);
-    EXPECT_EQ(waiting->callAlertMode(), VQX3CallAlertMode::SharedControlNotConnected);
+    EXPECT_EQ(waiting->progress().callAlertMode(), VQX3CallAlertMode::SharedControlNotConnected);
     EXPECT_TRUE(player->take().isEmpty()) << "no tone, no ring";
     EXPECT_TRUE(recorder->take().contains(VQX3IncomingCall));
 
     // Shared control gives up on the desk phone: the waiting call presents itself again.
     preferences()->setSharedControlMode(0);
     NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidFailToConnectToEndpointNotification);
-    EXPECT_EQ(waiting->callAlertMode(), VQX3CallAlertMode::Normal);
+    EXPECT_EQ(waiting->progress().callAlertMode(), VQX3CallAlertMode::Normal);
     EXPECT_EQ(recorder->take(), QStringList({VQX3IncomingCall}));
     // Nothing changed the second time: nothing is posted.
     NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidConnectToEndpointNotification);
@@ -458,12 +458,12 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     EXPECT_TRUE(recorder->take().isEmpty());
 
     // The user's received-channel choice is stored once the SDK took it.
-    EXPECT_EQ(VQX3CallSession::preferredVideoChannelCount(), 4);
+    EXPECT_EQ(VQX3CallVideoChannels::preferredVideoChannelCount(), 4);
     std::optional<Error> answer = Error();
     session->videoChannels().setMaxVideoChannelCount(2, [&](const std::optional<Error>& error) { answer = error; });
     settle();
     EXPECT_FALSE(answer);
-    EXPECT_EQ(VQX3CallSession::preferredVideoChannelCount(), 2);
+    EXPECT_EQ(VQX3CallVideoChannels::preferredVideoChannelCount(), 2);
     recorder->take(); // the channels set up again for the new count
 
     session->media().deescalateCallToAudio();
@@ -550,7 +550,7 @@ TEST_F(CallFlowTest, QueuedParticipantsThatFailShowOneAlertUnlessAnAdHocConferen
     configuration.insert(QStringLiteral("conferenceConfiguration.conferenceFactoryUri"), QStringLiteral("7000"));
     auto adHoc = manager->startConferenceWithNumbers({"no-such-1", "no-such-2"});
     ASSERT_TRUE(adHoc);
-    EXPECT_TRUE(adHoc->isAdHocConference());
+    EXPECT_TRUE(adHoc->transfers().isAdHocConference());
     EXPECT_TRUE(manager->hasStartedConference());
     EXPECT_EQ(manager->conferenceParticipantNumbers(), QStringList({"no-such-1", "no-such-2"}));
     settle();

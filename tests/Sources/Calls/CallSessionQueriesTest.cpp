@@ -32,20 +32,20 @@ TEST_F(CallSessionQueriesTest, TheCallMenusFeatureMapsAnswerEveryListedItemFromT
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
     // Every item the menus refresh has its query; the states likewise.
-    for (const QString& identifier : VQX3CallSession::featuresToDisable()) {
-        EXPECT_TRUE(VQX3CallSession::featuresToDisableSelectorMap().count(identifier)) << identifier.toStdString();
+    for (const QString& identifier : VQX3CallMenuFeatures::featuresToDisable()) {
+        EXPECT_TRUE(VQX3CallMenuFeatures::featuresToDisableSelectorMap().count(identifier)) << identifier.toStdString();
     }
-    for (const QString& identifier : VQX3CallSession::featureStatesToUpdate()) {
+    for (const QString& identifier : VQX3CallMenuFeatures::featureStatesToUpdate()) {
         if (identifier != VQX3AddCollaborationFeatureIdentifier) { // shown, but no state of its own
-            EXPECT_TRUE(VQX3CallSession::featureStatesToUpdateSelectorMap().count(identifier))
+            EXPECT_TRUE(VQX3CallMenuFeatures::featureStatesToUpdateSelectorMap().count(identifier))
                 << identifier.toStdString();
         }
     }
     const auto enabled = [&](const QString& identifier) {
-        return VQX3CallSession::featuresToDisableSelectorMap().at(identifier)(*session);
+        return VQX3CallMenuFeatures::featuresToDisableSelectorMap().at(identifier)(*session);
     };
     const auto on = [&](const QString& identifier) {
-        return VQX3CallSession::featureStatesToUpdateSelectorMap().at(identifier)(*session);
+        return VQX3CallMenuFeatures::featureStatesToUpdateSelectorMap().at(identifier)(*session);
     };
     // Without the call-feature manager nothing is allowed or on.
     for (const QString& identifier : {VQX3ExtendCallFeatureIdentifier, VQX3ExclusionFeatureIdentifier,

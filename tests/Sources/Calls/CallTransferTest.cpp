@@ -194,7 +194,7 @@ TEST_F(CallTransferTest, CollaborationTheServerCannotAddIsReported) {
         SimulatedCollaborationOperation::AddCollaboration);
     call->sharing().addCollaboration();
     EXPECT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
-    EXPECT_FALSE(call->escalatedFromP2P());
+    EXPECT_FALSE(call->sharing().escalatedFromP2P());
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     call->endCall();
 }

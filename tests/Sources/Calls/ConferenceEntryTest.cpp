@@ -276,7 +276,8 @@ TEST_F(ConferenceEntryTest, ASettingChangeReplacesItsNotificationAndTheFirstRepo
     manager->conferenceDidChangeLectureModeStatus(conference, false);
     EXPECT_EQ(muteControlUpdates, 2);
     manager->conferenceDidChangeRecordingStatus(conference, KXConferenceRecordingStatus(3));
-    EXPECT_EQ(session->initializedConferenceCapabilitiesFlag() & 1, 0) << "an unknown recording status is no report";
+    EXPECT_EQ(session->moderation().initializedConferenceCapabilitiesFlag() & 1, 0)
+        << "an unknown recording status is no report";
     manager->conferenceDidChangeRecordingStatus(conference, KXConferenceRecordingStatus::Recording);
     manager->conferenceDidChangeRecordingStatus(conference, KXConferenceRecordingStatus::Paused);
     EXPECT_EQ(texts(), QStringList({QStringLiteral("Meeting is locked"), QStringLiteral("Lecture Mode is off."),

@@ -173,7 +173,7 @@ TEST_F(ConferenceModerationTest, PinningSendsOnlyAMoveAndShowsTheServersRefusal)
     settle();
     EXPECT_FALSE(log.contains(QStringLiteral("pin success")) || log.contains(QStringLiteral("pin video error")))
         << "nobody selected";
-    session->setSelectedConferenceParticipants(session->conference()->participants());
+    session->participants().setSelectedConferenceParticipants(session->conference()->participants());
     session->moderation().pinVideoWithDestinationPoint({0.5, 0.5});
     EXPECT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("Participant video pin success")); }));
 }

@@ -129,10 +129,10 @@ TEST_F(ConferenceParticipantsTest, TheRosterFollowsJoinsUpdatesDropsAndTheLobby)
               QStringList({QStringLiteral("active"), QStringLiteral("updated:Riley"), QStringLiteral("active"),
                            QStringLiteral("dropped"), QStringLiteral("pending")}));
     EXPECT_EQ(updates, 3) << "join, update and drop of the active list";
-    EXPECT_TRUE(VQX3CallSession::participantsSet(session->conference()->droppedParticipantsDS(),
-                                                 QStringLiteral("riley@lorimel.test")));
-    EXPECT_FALSE(VQX3CallSession::participantsSet(session->conference()->activeParticipants(),
-                                                  QStringLiteral("riley@lorimel.test")));
+    EXPECT_TRUE(VQX3CallParticipants::participantsSet(session->conference()->droppedParticipantsDS(),
+                                                      QStringLiteral("riley@lorimel.test")));
+    EXPECT_FALSE(VQX3CallParticipants::participantsSet(session->conference()->activeParticipants(),
+                                                       QStringLiteral("riley@lorimel.test")));
 }
 
 TEST_F(ConferenceParticipantsTest, TalkerChangesReachTheRosterAtOnceThenAtMostOnceASecond) {
@@ -255,18 +255,19 @@ TEST_F(ConferenceParticipantsTest, ALobbyNotificationStandsForItsWaitingParticip
 }
 
 TEST_F(ConferenceParticipantsTest, MenuTablesReadTheCurrentStateAndVisibilitySettersAlwaysPost) {
-    EXPECT_EQ(VQX3CallSession::featuresToDisable().size(), 21);
-    for (const auto& [identifier, query] : VQX3CallSession::featuresToDisableSelectorMap()) {
-        EXPECT_TRUE(VQX3CallSession::featuresToDisable().contains(identifier)) << identifier.toStdString();
+    EXPECT_EQ(VQX3CallMenuFeatures::featuresToDisable().size(), 21);
+    for (const auto& [identifier, query] : VQX3CallMenuFeatures::featuresToDisableSelectorMap()) {
+        EXPECT_TRUE(VQX3CallMenuFeatures::featuresToDisable().contains(identifier)) << identifier.toStdString();
     }
-    for (const auto& [identifier, query] : VQX3CallSession::featureStatesToUpdateSelectorMap()) {
-        EXPECT_TRUE(VQX3CallSession::featureStatesToUpdate().contains(identifier)) << identifier.toStdString();
+    for (const auto& [identifier, query] : VQX3CallMenuFeatures::featureStatesToUpdateSelectorMap()) {
+        EXPECT_TRUE(VQX3CallMenuFeatures::featureStatesToUpdate().contains(identifier)) << identifier.toStdString();
     }
-    const auto& lockState = VQX3CallSession::featureStatesToUpdateSelectorMap().at(VQX3LockMeetingFeatureIdentifier);
+    const auto& lockState =
+        VQX3CallMenuFeatures::featureStatesToUpdateSelectorMap().at(VQX3LockMeetingFeatureIdentifier);
     EXPECT_FALSE(lockState(*session));
     bridge->setLocked(true);
     ASSERT_TRUE(TestSupport::runUntil([&] { return lockState(*session); })) << "the query is asked, not a copy";
-    EXPECT_TRUE(VQX3CallSession::featuresToDisableSelectorMap().at(VQX3LockMeetingFeatureIdentifier)(*session))
+    EXPECT_TRUE(VQX3CallMenuFeatures::featuresToDisableSelectorMap().at(VQX3LockMeetingFeatureIdentifier)(*session))
         << "the local user moderates this meeting";
 
     QStringList posted;
@@ -278,13 +279,13 @@ TEST_F(ConferenceParticipantsTest, MenuTablesReadTheCurrentStateAndVisibilitySet
     };
     auto t1 = record(VQX3CallCameraPreviewVisibilityDidChangeNotification);
     auto t2 = record(VQX3ConferenceNameBannersVisibilityDidChangeNotification);
-    session->setCameraPreviewVisible(session->cameraPreviewVisible());
-    session->setMSSConferenceNameBannersHidden(true);
-    session->setMSSConferenceNameBannersHidden(true);
+    session->media().setCameraPreviewVisible(session->media().cameraPreviewVisible());
+    session->participants().setMSSConferenceNameBannersHidden(true);
+    session->participants().setMSSConferenceNameBannersHidden(true);
     EXPECT_EQ(posted.size(), 3);
     EXPECT_TRUE(VQX3UserDefaultsUtil::shouldHideUserNameBanners()) << "kept for every call, not in the session";
-    EXPECT_TRUE(session->MSSConferenceNameBannersHidden());
-    session->setMSSConferenceNameBannersHidden(false);
+    EXPECT_TRUE(session->participants().MSSConferenceNameBannersHidden());
+    session->participants().setMSSConferenceNameBannersHidden(false);
 }
 
 TEST_F(ConferenceParticipantsTest, AnEndedCallTakesItsSystemNotificationsAlong) {

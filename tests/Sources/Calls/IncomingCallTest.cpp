@@ -120,7 +120,7 @@ TEST_F(IncomingCallTest, TheDelayedAnswerIsCancelledByIgnoreAndByTheCallerHangin
         advance(0.6);
         if (ignore) {
             EXPECT_EQ(session->callState(), KXCallState::Ignored) << "still ignored, not answered";
-            EXPECT_FALSE(session->isAcceptRequested());
+            EXPECT_FALSE(session->progress().isAcceptRequested());
         } else {
             EXPECT_FALSE(manager->callSessionWithID(callId));
         }
@@ -152,7 +152,7 @@ TEST_F(IncomingCallTest, TheAlertTypeChoosesTheRingAndIgnoringStopsIt) {
         player->take();
         auto session = offer(details);
         ASSERT_TRUE(session);
-        EXPECT_EQ(session->callAlertMode(), c.alertMode);
+        EXPECT_EQ(session->progress().callAlertMode(), c.alertMode);
         EXPECT_EQ(player->take(), c.atOnce);
         advance(1.0);
         EXPECT_EQ(player->take(), c.afterASecond);
@@ -219,7 +219,7 @@ TEST_F(IncomingCallTest, ARingingCallOnABridgedLineIsShownAsSuchAndJoinedOnAnswe
     auto session = manager->sortedCallSessions().first();
     EXPECT_TRUE(session->callIsRemote());
     EXPECT_TRUE(session->isBLACall());
-    EXPECT_EQ(session->callAlertMode(), VQX3CallAlertMode::RemoteBridgedLine);
+    EXPECT_EQ(session->progress().callAlertMode(), VQX3CallAlertMode::RemoteBridgedLine);
     recorder->take();
 
     manager->acceptAudioCallWithId(session->callId());
@@ -327,7 +327,7 @@ TEST_F(IncomingCallTest, RefusedHoldAndAnswerAreReported) {
     settle();
     EXPECT_NE(incoming->callState(), KXCallState::Established);
     EXPECT_FALSE(recorder->take().contains(VQX3NotificationCallDidEstablish));
-    EXPECT_FALSE(incoming->isAcceptRequested()) << "the user may try again";
+    EXPECT_FALSE(incoming->progress().isAcceptRequested()) << "the user may try again";
     EXPECT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().size(), 1);
     server->clearRequestFailure(SimulatedCallServer::CallRequest::Answer);
     manager->acceptAudioCallWithId(incoming->callId());

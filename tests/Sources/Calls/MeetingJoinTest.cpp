@@ -124,11 +124,11 @@ TEST_F(MeetingJoinTest, ThroughThePortalAPlaceholderShowsUntilTheCallIsMadeWithT
     ASSERT_EQ(sessions.size(), 1);
     const auto session = sessions.first();
     EXPECT_EQ(session->call()->callType(), KXCallType::HTTP);
-    EXPECT_TRUE(session->presentationOnlyMode());
+    EXPECT_TRUE(session->meeting().presentationOnlyMode());
     EXPECT_TRUE(session->call()->isPresentationOnlyMode());
-    ASSERT_TRUE(session->verdakMeetingInfo());
-    EXPECT_EQ(session->verdakMeetingInfo()->ID(), AnswersNumber);
-    EXPECT_EQ(session->callOrigination(), 2);
+    ASSERT_TRUE(session->meeting().verdakMeetingInfo());
+    EXPECT_EQ(session->meeting().verdakMeetingInfo()->ID(), AnswersNumber);
+    EXPECT_EQ(session->progress().callOrigination(), 2);
     EXPECT_EQ(portal->branding, QStringList{QStringLiteral("portal.test/5000")});
     EXPECT_TRUE(manager->preparativeCallSessions().isEmpty()) << "the real call replaced the placeholder";
 }
@@ -194,7 +194,7 @@ TEST_F(MeetingJoinTest, ASipMeetingIsCalledAtItsAddressAndKeepsItsInfo) {
     const auto sessions = manager->sortedCallSessions();
     ASSERT_EQ(sessions.size(), 1);
     EXPECT_EQ(sessions.first()->call()->callType(), KXCallType::SIP);
-    EXPECT_EQ(sessions.first()->verdakMeetingInfo(), info);
+    EXPECT_EQ(sessions.first()->meeting().verdakMeetingInfo(), info);
     EXPECT_EQ(portal->branding, QStringList{QStringLiteral("portal.test/7000")});
     EXPECT_TRUE(portal->oneTimePins.isEmpty()) << "no portal request for a SIP join";
 
@@ -227,7 +227,7 @@ TEST_F(MeetingJoinTest, AnOwnRoomStartsWithTheOneTimePinItsOwnerChoseAndEachPinR
     EXPECT_EQ(second->oneTimePin(), QStringLiteral("2222"));
     EXPECT_TRUE(first->participants().first().moderator) << "the owner moderates";
     for (const auto& session : manager->sortedCallSessions()) {
-        ASSERT_TRUE(session->verdakMeetingInfo());
+        ASSERT_TRUE(session->meeting().verdakMeetingInfo());
         EXPECT_EQ(session->callState(), KXCallState::Established);
     }
     manager->endAllCalls();

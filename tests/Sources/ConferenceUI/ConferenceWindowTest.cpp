@@ -269,11 +269,11 @@ TEST_F(ConferenceWindowTest, TheRosterToggleCollapsesTheLeftPanelAndTheChatToggl
     EXPECT_FALSE(toggle->accessibleName().isEmpty());
     toggle->click();
     settle();
-    EXPECT_TRUE(session->conferenceRosterHidden());
+    EXPECT_TRUE(session->participants().conferenceRosterHidden());
     EXPECT_EQ(window->leftPanel()->width(), 0);
     toggle->click();
     settle();
-    EXPECT_FALSE(session->conferenceRosterHidden());
+    EXPECT_FALSE(session->participants().conferenceRosterHidden());
     EXPECT_EQ(window->leftPanel()->width(), 300);
 
     // The chat toggles closed and open again, by its button and by a double click.
@@ -623,13 +623,13 @@ TEST_F(ConferenceWindowTest, TheToolbarsBadgesSayWhatHoldsTheMicrophoneAndCamera
     auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
     ASSERT_TRUE(devices && devices->selectedSpeakerDevice());
     VQX3ToggleButton* media = toolbar->mediaOptionButton();
-    const double level = devices->getSpeakerLevel();
-    devices->setSpeakerVolume(0.0, devices->selectedSpeakerDevice()->guid());
+    const double level = devices->volumes().getSpeakerLevel();
+    devices->volumes().setSpeakerVolume(0.0, devices->selectedSpeakerDevice()->guid());
     EXPECT_TRUE(TestSupport::runUntil([&] {
         return media->property("imageName").toString() ==
                QStringLiteral("ConferenceRosterToolbarMediaOptionsButtonMutedSpeaker");
     }));
-    devices->setSpeakerVolume(level > 0 ? level : 0.5, devices->selectedSpeakerDevice()->guid());
+    devices->volumes().setSpeakerVolume(level > 0 ? level : 0.5, devices->selectedSpeakerDevice()->guid());
     EXPECT_TRUE(TestSupport::runUntil([&] {
         return media->property("imageName").toString() == QStringLiteral("ConferenceRosterToolbarMediaOptionsButton");
     }));
@@ -919,11 +919,11 @@ TEST_F(ConferenceWindowTest, TheBrandingSplashCoversTheVideoOncePerWindow) {
     // Branding without the logo shows nothing and leaves the splash for later.
     QImage logo(200, 100, QImage::Format_ARGB32);
     logo.fill(Qt::white);
-    session->setBrandingData({{QStringLiteral("other.png"), logo}});
+    session->meeting().setBrandingData({{QStringLiteral("other.png"), logo}});
     NotificationCenter::defaultCenter().post(VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
                                              QVariant::fromValue(session->callId()));
     EXPECT_FALSE(controller->brandingSplash());
-    session->setBrandingData({{QStringLiteral("ic_branding_customlogo.png"), logo}});
+    session->meeting().setBrandingData({{QStringLiteral("ic_branding_customlogo.png"), logo}});
     NotificationCenter::defaultCenter().post(VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
                                              QVariant::fromValue(session->callId()));
     ASSERT_TRUE(controller->brandingSplash());
@@ -1251,7 +1251,8 @@ TEST_F(ConferenceWindowTest, TheDevicePopoverCarriesTheRoomSystemControlsAndTheP
     EXPECT_EQ(popover->deviceSettingsViewController()->videoSwitchCallSession(), session);
     auto* controls = panel->roomSystemControlsViewController();
     ASSERT_TRUE(controls);
-    EXPECT_EQ(session->roomSystemSharingManager()->manager, controls->roomSystemController()->roomSystemManager());
+    EXPECT_EQ(session->sharing().roomSystemSharingManager()->manager,
+              controls->roomSystemController()->roomSystemManager());
     EXPECT_EQ(popover->deviceSettingsViewController()->additionalControlView(), controls->view());
     EXPECT_TRUE(controls->view()->isVisibleTo(popover));
     EXPECT_TRUE(controls->viewExpanded()) << "the running conference allows pairing";

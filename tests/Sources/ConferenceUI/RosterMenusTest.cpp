@@ -250,7 +250,7 @@ TEST_F(RosterMenusTest, APresentationOnlyCallOffersTheCallbackTheHandAndTheDropT
             callBack = std::move(call);
             return std::make_shared<QObject>();
         });
-    session->setPresentationOnlyMode(true);
+    session->meeting().setPresentationOnlyMode(true);
     auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>();
     const struct {
         const char* name;

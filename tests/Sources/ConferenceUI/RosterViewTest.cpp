@@ -389,7 +389,7 @@ TEST_F(RosterViewTest, AParticipantRowDragsItsPictureAndSelectsThatParticipantFo
     ASSERT_TRUE(TestSupport::runUntil([&] { return rowNamed(QStringLiteral("Blake Moor")) >= 0; }));
     const int avery = rowNamed(QStringLiteral("Avery Stone"));
     const int blake = rowNamed(QStringLiteral("Blake Moor"));
-    ASSERT_TRUE(session->isVerdakConference());
+    ASSERT_TRUE(session->meeting().isVerdakConference());
 
     // One row drags the participant's round picture beside the name, and the call takes
     // that participant as the one the video pins where it is dropped.
@@ -399,8 +399,9 @@ TEST_F(RosterViewTest, AParticipantRowDragsItsPictureAndSelectsThatParticipantFo
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.height(), 55);
     EXPECT_GT(picture.width(), 55) << "the name is beside the picture";
-    ASSERT_EQ(session->selectedConferenceParticipants().size(), 1);
-    EXPECT_EQ(session->selectedConferenceParticipants().at(0)->displayName(), QStringLiteral("Avery Stone"));
+    ASSERT_EQ(session->participants().selectedConferenceParticipants().size(), 1);
+    EXPECT_EQ(session->participants().selectedConferenceParticipants().at(0)->displayName(),
+              QStringLiteral("Avery Stone"));
 
     // Two rows at once drag nothing.
     QMimeData two;

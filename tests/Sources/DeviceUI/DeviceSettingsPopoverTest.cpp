@@ -242,16 +242,16 @@ TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLis
 
     // A level set on the slider goes to the selected device.
     controller->speakerSlider()->triggerAction(QAbstractSlider::SliderToMinimum);
-    EXPECT_DOUBLE_EQ(devices->getSpeakerLevel(), 0.0);
+    EXPECT_DOUBLE_EQ(devices->volumes().getSpeakerLevel(), 0.0);
     EXPECT_EQ(controller->speakerImageName(), QStringLiteral("avsett-output-muted-n"));
     const qint64 mutedIcon = controller->speakerMuteButton()->icon().cacheKey();
     EXPECT_FALSE(controller->speakerMuteButton()->icon().isNull());
     controller->speakerMuteButton()->click();
-    EXPECT_GT(devices->getSpeakerLevel(), 0.0);
+    EXPECT_GT(devices->volumes().getSpeakerLevel(), 0.0);
     EXPECT_EQ(controller->speakerImageName(), QStringLiteral("avsett-output-n"));
     EXPECT_FALSE(controller->speakerMuteButton()->icon().isNull());
     EXPECT_NE(controller->speakerMuteButton()->icon().cacheKey(), mutedIcon) << "the button's picture follows";
-    EXPECT_EQ(controller->speakerSlider()->value(), int(std::lround(devices->getSpeakerLevel() * 100)));
+    EXPECT_EQ(controller->speakerSlider()->value(), int(std::lround(devices->volumes().getSpeakerLevel() * 100)));
 
     // A selection the controller makes itself is no choice of the user's.
     controller->selectDeviceItemWithName(QStringLiteral("Built-in Microphone"), Controller::Microphone);
@@ -465,7 +465,7 @@ TEST_F(DeviceSettingsPopoverTest, VideoCallingLockedByTheAdministratorCannotBeCh
 TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("USB Headset"), QStringLiteral("usb-in"), 3, false});
     devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
-    const double before = devices->getMicrophoneLevel();
+    const double before = devices->volumes().getMicrophoneLevel();
     auto updater = VQX3ConfigurationDevicesUpdater::create();
     QWidget page;
     auto* layout = new QVBoxLayout(&page);
@@ -485,22 +485,22 @@ TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {
     updater->didChangeInputDevice(QStringLiteral("USB Headset"));
     updater->didChangeInputVolume(0.25f);
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("Built-in Microphone")) << "not before Done";
-    EXPECT_DOUBLE_EQ(devices->getMicrophoneLevel(), before);
+    EXPECT_DOUBLE_EQ(devices->volumes().getMicrophoneLevel(), before);
 
     // An unrelated plug keeps the unsaved level and choice.
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("Desk Mic"), QStringLiteral("desk-in"), 3, false});
     TestSupport::processEvents();
     EXPECT_EQ(microphoneRow->customComboBox()->currentText(), QStringLiteral("USB Headset"));
     EXPECT_EQ(microphoneRow->volumeSlider()->value(), 25);
-    ASSERT_TRUE(devices->tempMicrophoneVolume().has_value());
-    EXPECT_DOUBLE_EQ(*devices->tempMicrophoneVolume(), 0.25f);
+    ASSERT_TRUE(devices->tempSettings().tempMicrophoneVolume().has_value());
+    EXPECT_DOUBLE_EQ(*devices->tempSettings().tempMicrophoneVolume(), 0.25f);
 
     // The speaker's mute button works on the temporary level only.
-    const double speaker = devices->getSpeakerLevel();
+    const double speaker = devices->volumes().getSpeakerLevel();
     speakerRow->deviceImageButton()->click();
     EXPECT_EQ(speakerRow->volumeSlider()->value(), 0);
     EXPECT_EQ(speakerRow->imageName(), QStringLiteral("configuration-speaker-muted"));
-    EXPECT_DOUBLE_EQ(devices->getSpeakerLevel(), speaker);
+    EXPECT_DOUBLE_EQ(devices->volumes().getSpeakerLevel(), speaker);
     speakerRow->deviceImageButton()->click();
     EXPECT_EQ(speakerRow->imageName(), QStringLiteral("configuration-speaker-active"));
     page.resize(480, 90);
@@ -509,7 +509,7 @@ TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {
     VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
     EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
-    EXPECT_NEAR(devices->getMicrophoneLevel(), 0.25, 0.01);
-    EXPECT_FALSE(devices->tempMicrophoneVolume().has_value());
-    EXPECT_TRUE(devices->tempMicrophoneDevice().isEmpty());
+    EXPECT_NEAR(devices->volumes().getMicrophoneLevel(), 0.25, 0.01);
+    EXPECT_FALSE(devices->tempSettings().tempMicrophoneVolume().has_value());
+    EXPECT_TRUE(devices->tempSettings().tempMicrophoneDevice().isEmpty());
 }

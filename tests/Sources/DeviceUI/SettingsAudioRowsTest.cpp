@@ -48,9 +48,9 @@ protected:
         devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
         devices->changeSpeakerDevice(QStringLiteral("Built-in Speakers"));
         devices->changeRingingDevice(QStringLiteral("Built-in Speakers"));
-        devices->setMicrophoneVolume(0.5, QStringLiteral("Built-in Microphone"));
-        devices->setSpeakerVolume(0.5, QStringLiteral("Built-in Speakers"));
-        devices->setRingingVolume(0.5, QStringLiteral("Built-in Speakers"));
+        devices->volumes().setMicrophoneVolume(0.5, QStringLiteral("Built-in Microphone"));
+        devices->volumes().setSpeakerVolume(0.5, QStringLiteral("Built-in Speakers"));
+        devices->volumes().setRingingVolume(0.5, QStringLiteral("Built-in Speakers"));
         TestSupport::processEvents();
 
         updater = VQX3ConfigurationDevicesUpdater::create();
@@ -97,22 +97,23 @@ TEST_F(SettingsAudioRowsTest, LevelsChangedElsewhereMoveTheSlidersAndAreWhatDone
     updater->didChangeInputVolume(0.2f);
     updater->didChangeOutputVolume(0.7f);
     updater->didChangeRingerVolume(0.9f);
-    devices->setMicrophoneVolume(0.6, QStringLiteral("Built-in Microphone"));
-    devices->setSpeakerVolume(0.3, QStringLiteral("Built-in Speakers"));
-    devices->setRingingVolume(0.1, QStringLiteral("Built-in Speakers"));
+    devices->volumes().setMicrophoneVolume(0.6, QStringLiteral("Built-in Microphone"));
+    devices->volumes().setSpeakerVolume(0.3, QStringLiteral("Built-in Speakers"));
+    devices->volumes().setRingingVolume(0.1, QStringLiteral("Built-in Speakers"));
     EXPECT_EQ(slider(U::Microphone), 60);
     EXPECT_EQ(slider(U::Speaker), 30);
     EXPECT_EQ(slider(U::Ringer), 10);
     EXPECT_EQ(rows[U::Speaker]->imageName(), QStringLiteral("configuration-speaker-active"));
-    ASSERT_TRUE(devices->tempMicrophoneVolume() && devices->tempSpeakerVolume() && devices->tempRingerVolume());
-    EXPECT_NEAR(*devices->tempMicrophoneVolume(), 0.6, 0.01);
-    EXPECT_NEAR(*devices->tempSpeakerVolume(), 0.3, 0.01);
-    EXPECT_NEAR(devices->lastTempSpeakerVolume(), 0.3, 0.01);
-    EXPECT_NEAR(*devices->tempRingerVolume(), 0.1, 0.01);
+    ASSERT_TRUE(devices->tempSettings().tempMicrophoneVolume() && devices->tempSettings().tempSpeakerVolume() &&
+                devices->tempSettings().tempRingerVolume());
+    EXPECT_NEAR(*devices->tempSettings().tempMicrophoneVolume(), 0.6, 0.01);
+    EXPECT_NEAR(*devices->tempSettings().tempSpeakerVolume(), 0.3, 0.01);
+    EXPECT_NEAR(devices->tempSettings().lastTempSpeakerVolume(), 0.3, 0.01);
+    EXPECT_NEAR(*devices->tempSettings().tempRingerVolume(), 0.1, 0.01);
 
     // The speaker muted elsewhere: slider at 0, muted icon; the row's own unmute then
     // brings back the model's default for a muted level.
-    devices->toggleMuteSpeaker();
+    devices->volumes().toggleMuteSpeaker();
     EXPECT_EQ(slider(U::Speaker), 0);
     EXPECT_EQ(rows[U::Speaker]->imageName(), QStringLiteral("configuration-speaker-muted"));
     rows[U::Speaker]->deviceImageButton()->click();
@@ -121,9 +122,9 @@ TEST_F(SettingsAudioRowsTest, LevelsChangedElsewhereMoveTheSlidersAndAreWhatDone
 
     // Done applies what the sliders show, not the edits made before.
     VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
-    EXPECT_NEAR(devices->getMicrophoneLevel(), 0.6, 0.01);
-    EXPECT_NEAR(devices->getSpeakerLevel(), 0.5, 0.01);
-    EXPECT_NEAR(devices->getRingerLevel(), 0.1, 0.01);
+    EXPECT_NEAR(devices->volumes().getMicrophoneLevel(), 0.6, 0.01);
+    EXPECT_NEAR(devices->volumes().getSpeakerLevel(), 0.5, 0.01);
+    EXPECT_NEAR(devices->volumes().getRingerLevel(), 0.1, 0.01);
 }
 
 TEST_F(SettingsAudioRowsTest, TheModelRepeatingALevelItAlreadyHadKeepsTheUnsavedEdits) {
@@ -136,12 +137,12 @@ TEST_F(SettingsAudioRowsTest, TheModelRepeatingALevelItAlreadyHadKeepsTheUnsaved
     sim().plugIn(Kind::Speaker, SimDevice{QStringLiteral("Desk Speaker"), QStringLiteral("desk"), 2, false});
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("Desk Mic"), QStringLiteral("desk"), 2, false});
     TestSupport::processEvents();
-    devices->setSpeakerVolume(devices->getSpeakerLevel(), QStringLiteral("Built-in Speakers"));
+    devices->volumes().setSpeakerVolume(devices->volumes().getSpeakerLevel(), QStringLiteral("Built-in Speakers"));
     EXPECT_EQ(slider(U::Microphone), 20);
     EXPECT_EQ(slider(U::Speaker), 70);
-    ASSERT_TRUE(devices->tempSpeakerVolume().has_value());
-    EXPECT_NEAR(*devices->tempSpeakerVolume(), 0.7, 1e-6);
-    EXPECT_NEAR(*devices->tempMicrophoneVolume(), 0.2, 1e-6);
+    ASSERT_TRUE(devices->tempSettings().tempSpeakerVolume().has_value());
+    EXPECT_NEAR(*devices->tempSettings().tempSpeakerVolume(), 0.7, 1e-6);
+    EXPECT_NEAR(*devices->tempSettings().tempMicrophoneVolume(), 0.2, 1e-6);
 }
 
 TEST_F(SettingsAudioRowsTest, ASelectionMadeElsewhereMovesTheRowAndReplacesTheUnsavedChoice) {
@@ -152,7 +153,7 @@ TEST_F(SettingsAudioRowsTest, ASelectionMadeElsewhereMovesTheRowAndReplacesTheUn
     // A notification without a device name changes nothing.
     NotificationCenter::defaultCenter().post(VQX3MicrophoneDeviceChanged, QVariant());
     EXPECT_EQ(rows[U::Microphone]->customComboBox()->currentText(), QStringLiteral("USB Headset"));
-    EXPECT_EQ(devices->tempMicrophoneDevice(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(devices->tempSettings().tempMicrophoneDevice(), QStringLiteral("USB Headset"));
 
     // The menu chooses the built-in microphone again: the row follows, and Done does
     // not take that choice back.
@@ -161,7 +162,7 @@ TEST_F(SettingsAudioRowsTest, ASelectionMadeElsewhereMovesTheRowAndReplacesTheUn
     EXPECT_EQ(rows[U::Microphone]->customComboBox()->currentText(), QStringLiteral("USB Headset")) << "a plug only";
     devices->changeMicrophoneDevice(QStringLiteral("Desk Mic"));
     EXPECT_EQ(rows[U::Microphone]->customComboBox()->currentText(), QStringLiteral("Desk Mic"));
-    EXPECT_TRUE(devices->tempMicrophoneDevice().isEmpty());
+    EXPECT_TRUE(devices->tempSettings().tempMicrophoneDevice().isEmpty());
     VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("Desk Mic"));
 

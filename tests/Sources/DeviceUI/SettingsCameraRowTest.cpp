@@ -172,7 +172,7 @@ TEST_F(SettingsCameraRowTest, ACameraChoiceIsPreviewedAndWaitsForDone) {
     EXPECT_EQ(cameraRow->customComboBox()->currentText(), BuiltIn);
 
     updater->didSelectCameraDevice(Usb);
-    EXPECT_EQ(devices->tempCameraDevice(), Usb);
+    EXPECT_EQ(devices->tempSettings().tempCameraDevice(), Usb);
     ASSERT_TRUE(TestSupport::runUntil([&] {
         auto camera = devices->videoCapturer()->openDevice();
         return camera && camera->localizedName() == Usb;
@@ -194,7 +194,7 @@ TEST_F(SettingsCameraRowTest, ACameraChoiceIsPreviewedAndWaitsForDone) {
 
     VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
     EXPECT_EQ(devices->selectedCameraDevice()->localizedName(), Usb);
-    EXPECT_TRUE(devices->tempCameraDevice().isEmpty());
+    EXPECT_TRUE(devices->tempSettings().tempCameraDevice().isEmpty());
 
     // Leaving the page ends its preview.
     ASSERT_TRUE(TestSupport::runUntil([&] { return devices->isVideoCapturerRunning(); }));

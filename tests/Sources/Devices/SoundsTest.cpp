@@ -57,7 +57,7 @@ TEST_F(SoundsTest, SoundsPlayOnTheChosenDevicesAndStopByType) {
         SimulatedMediaDevices::Kind::Speaker,
         SimulatedMediaDevices::Device{QStringLiteral("Desk Ringer"), QStringLiteral("desk-ringer"), 2, false});
     devices.changeRingingDevice(QStringLiteral("Desk Ringer"));
-    devices.setRingingVolume(0.4, QStringLiteral("Desk Ringer"));
+    devices.volumes().setRingingVolume(0.4, QStringLiteral("Desk Ringer"));
     recorder->take();
 
     audio.start(VQX3AudioHelper::Ring);
@@ -66,7 +66,7 @@ TEST_F(SoundsTest, SoundsPlayOnTheChosenDevicesAndStopByType) {
     EXPECT_EQ(recorder->take(), QStringList({QStringLiteral("device:1:desk-ringer"), QStringLiteral("volume:1:0.4"),
                                              QStringLiteral("play:1:ringattendant.wav:1"),
                                              QStringLiteral("device:3:simulated-speaker-builtin"),
-                                             QStringLiteral("volume:3:%1").arg(devices.getSpeakerLevel()),
+                                             QStringLiteral("volume:3:%1").arg(devices.volumes().getSpeakerLevel()),
                                              QStringLiteral("play:3:ringback.wav:1")}));
 
     // Stopping the ringback leaves the ringing of another call alone.

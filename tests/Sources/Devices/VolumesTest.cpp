@@ -20,10 +20,10 @@ TEST(VolumesTest, LevelsMapToTruncatedLogarithmicGains) {
     };
     for (const auto& c : {Case{0, 0}, Case{0.01, 9}, Case{0.1, 71}, Case{0.25, 130}, Case{0.5, 188}, Case{0.75, 226},
                           Case{1, 255}, Case{1.5, 255}, Case{-0.2, 0}, Case{std::nan(""), 0}}) {
-        EXPECT_EQ(VQX3Devices::gainForLevel(c.level), c.gain) << c.level;
+        EXPECT_EQ(VQX3DeviceVolumes::gainForLevel(c.level), c.gain) << c.level;
     }
     for (const double level : {0.0, 0.1, 0.5, 1.0}) {
-        EXPECT_NEAR(VQX3Devices::levelForGain(VQX3Devices::gainForLevel(level)), level, 0.01);
+        EXPECT_NEAR(VQX3DeviceVolumes::levelForGain(VQX3DeviceVolumes::gainForLevel(level)), level, 0.01);
     }
 }
 
@@ -35,29 +35,29 @@ TEST(VolumesTest, SpeakerMuteRemembersTheLevelAndRingingVolumesAreKeptPerDevice)
     // The first selection of a ringing device stores full volume for it.
     EXPECT_EQ(VQX3UserDefaultsUtil::ringingDevicesVolumes().value(speaker).toDouble(), 1.0);
 
-    devices.setSpeakerVolume(0.75, speaker);
+    devices.volumes().setSpeakerVolume(0.75, speaker);
     EXPECT_EQ(KXMediaServicesInstance::sharedInstance()->audioInterface()->speakerGain(), 226);
-    devices.toggleMuteSpeaker();
-    EXPECT_EQ(devices.getSpeakerLevel(), 0.0);
+    devices.volumes().toggleMuteSpeaker();
+    EXPECT_EQ(devices.volumes().getSpeakerLevel(), 0.0);
     EXPECT_EQ(VQX3AudioHelper::sharedInstance().speakerVolume(), 0.0);
-    devices.toggleMuteSpeaker();
-    EXPECT_NEAR(devices.getSpeakerLevel(), 0.75, 0.01);
+    devices.volumes().toggleMuteSpeaker();
+    EXPECT_NEAR(devices.volumes().getSpeakerLevel(), 0.75, 0.01);
     // Brought to 0 some other way: unmutes to one half.
     VQX3Devices fresh;
     fresh.setupMediaInterfaces();
-    fresh.setSpeakerVolume(0, speaker);
-    fresh.toggleMuteSpeaker();
-    EXPECT_NEAR(fresh.getSpeakerLevel(), 0.5, 0.01);
+    fresh.volumes().setSpeakerVolume(0, speaker);
+    fresh.volumes().toggleMuteSpeaker();
+    EXPECT_NEAR(fresh.volumes().getSpeakerLevel(), 0.5, 0.01);
 
-    devices.setRingingVolume(0.3, speaker);
-    devices.setRingingVolume(0.9, QString());
+    devices.volumes().setRingingVolume(0.3, speaker);
+    devices.volumes().setRingingVolume(0.9, QString());
     EXPECT_EQ(VQX3UserDefaultsUtil::ringingDevicesVolumes().value(speaker).toDouble(), 0.3);
     EXPECT_EQ(VQX3AudioHelper::sharedInstance().ringerVolume(), 0.3);
     devices.updateSelectedRingingDevice(false);
-    EXPECT_EQ(devices.getRingerLevel(), 0.3);
+    EXPECT_EQ(devices.volumes().getRingerLevel(), 0.3);
 
-    devices.setLastTempSpeakerVolume(0.0);
-    EXPECT_EQ(devices.lastTempSpeakerVolume(), 0.5);
+    devices.tempSettings().setLastTempSpeakerVolume(0.0);
+    EXPECT_EQ(devices.tempSettings().lastTempSpeakerVolume(), 0.5);
     qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
 }
 

@@ -217,7 +217,7 @@ TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenc
         controller->stagingArea().stagingAreaViewController()->numbers());
     calls = manager->sortedCallSessions();
     ASSERT_EQ(calls.size(), 1) << "one conference, not three calls";
-    EXPECT_TRUE(calls.first()->isAdHocConference());
+    EXPECT_TRUE(calls.first()->transfers().isAdHocConference());
     EXPECT_EQ(manager->conferenceParticipantNumbers(), three);
     settle();
     ASSERT_TRUE(waitForAnimation());

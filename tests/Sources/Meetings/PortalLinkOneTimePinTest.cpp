@@ -88,7 +88,7 @@ TEST_F(PortalLinkOneTimePinTest, TheLinksDataAreKeptForThePinPromptOfTheOwnRoom)
     EXPECT_EQ(room->oneTimePin(), QStringLiteral("1357")) << "the chosen PIN, not the link's";
     const auto sessions = manager->sortedCallSessions();
     ASSERT_EQ(sessions.size(), 1);
-    const auto info = sessions.first()->verdakMeetingInfo();
+    const auto info = sessions.first()->meeting().verdakMeetingInfo();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->portalURL().host(), QStringLiteral("meet.example.test"));
     EXPECT_EQ(info->ID(), QStringLiteral("7100"));

@@ -153,7 +153,7 @@ TEST_F(Tap2CallListTest, AGroupListsEveryMemberAndStartsAPlainCallForOneNumber) 
     QTest::mouseClick(startButton(), Qt::LeftButton);
     EXPECT_TRUE(dialled(QStringLiteral("5101")));
     ASSERT_EQ(calls->sortedCallSessions().size(), 1);
-    EXPECT_FALSE(calls->sortedCallSessions().first()->isAdHocConference());
+    EXPECT_FALSE(calls->sortedCallSessions().first()->transfers().isAdHocConference());
     settle();
     EXPECT_FALSE(tap2Call->tap2CallPopover()->isVisible());
     EXPECT_FALSE(tap2Call->isMenuOpen());
@@ -170,7 +170,7 @@ TEST_F(Tap2CallListTest, SeveralNumbersStartAnAdHocConference) {
     QTest::mouseClick(startButton(), Qt::LeftButton);
     settle();
     ASSERT_EQ(calls->sortedCallSessions().size(), 1);
-    EXPECT_TRUE(calls->sortedCallSessions().first()->isAdHocConference());
+    EXPECT_TRUE(calls->sortedCallSessions().first()->transfers().isAdHocConference());
     EXPECT_EQ(calls->conferenceParticipantNumbers(), (QStringList{"5100", "5120"}));
     EXPECT_TRUE(dialled(QStringLiteral("7000")));
     calls->endAllCalls();

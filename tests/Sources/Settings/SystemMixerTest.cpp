@@ -108,7 +108,7 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     VQX3Container::containerWithAssemblies({std::make_shared<Graph>(devices)})->makeDefault();
     devices->setupMediaInterfaces();
     devices->changeSpeakerDevice(QStringLiteral("Built-in Speakers"));
-    devices->setSpeakerVolume(0.5, QStringLiteral("Built-in Speakers"));
+    devices->volumes().setSpeakerVolume(0.5, QStringLiteral("Built-in Speakers"));
     TestSupport::processEvents();
 
     auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
@@ -145,7 +145,7 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
             {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("40%")}));
         EXPECT_TRUE(TestSupport::runUntil([speaker] { return speaker->volumeSlider()->value() == 40; }))
             << speaker->volumeSlider()->value();
-        EXPECT_NEAR(devices->getSpeakerLevel(), 0.4, 0.01);
+        EXPECT_NEAR(devices->volumes().getSpeakerLevel(), 0.4, 0.01);
     }
     VQX3SettingsEnvironment::reset();
     VQX3XMLSettingsProvider::environment() = VQX3XMLSettingsProvider::Environment();

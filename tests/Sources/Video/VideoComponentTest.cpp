@@ -252,7 +252,7 @@ TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
     EXPECT_EQ(container->pos(), QPoint(6, topEdge->mapTo(view(), QPoint(0, topEdge->height())).y() + 6));
 
     // Collapsed by the call, the badge sits in the same corner; its click opens it again.
-    session->setCameraPreviewVisible(false);
+    session->media().setCameraPreviewVisible(false);
     EXPECT_FALSE(view()->cameraPreviewIsOpen());
     EXPECT_TRUE(view()->pipBadgeButton()->isVisible());
     EXPECT_FALSE(view()->localVideoView()->isVisible());
@@ -265,10 +265,10 @@ TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
     mouse(badge, QEvent::MouseButtonPress, QPoint(4, 4), Qt::LeftButton);
     mouse(badge, QEvent::MouseButtonRelease, QPoint(9, 4));
     EXPECT_EQ(clicked.count(), 0);
-    EXPECT_FALSE(session->cameraPreviewVisible());
+    EXPECT_FALSE(session->media().cameraPreviewVisible());
     press(badge);
     EXPECT_TRUE(TestSupport::runUntil([&] { return view()->cameraPreviewIsOpen(); }));
-    EXPECT_TRUE(session->cameraPreviewVisible());
+    EXPECT_TRUE(session->media().cameraPreviewVisible());
     EXPECT_TRUE(view()->localVideoView()->isVisible());
     EXPECT_EQ(view()->cameraPreviewCorner(), Corner::TopLeft);
 }
@@ -374,7 +374,7 @@ TEST_F(VideoComponentTest, TheHoldAndNoVideoOverlaysFollowTheCall) {
 
 TEST_F(VideoComponentTest, TheSmallLayoutsPanelSwitchesTheTalkersNameAndTheSelfViewForTheCall) {
     QPushButton anchor(QStringLiteral("Layout"), host.get());
-    session->setCameraPreviewVisible(false);
+    session->media().setCameraPreviewVisible(false);
     controller->layoutButtonClicked(&anchor);
     settle();
     auto* panel = qobject_cast<VQX3QofLayoutsViewController*>(controller->layoutsPopover()->subViewController());
@@ -385,11 +385,11 @@ TEST_F(VideoComponentTest, TheSmallLayoutsPanelSwitchesTheTalkersNameAndTheSelfV
     EXPECT_TRUE(view->displayNameToggleButton()->state());
 
     press(view->displayNameToggleButton());
-    EXPECT_TRUE(session->conferenceActiveTalkerHidden());
+    EXPECT_TRUE(session->participants().conferenceActiveTalkerHidden());
     press(view->cameraPreviewToggleButton());
-    EXPECT_TRUE(session->cameraPreviewVisible());
+    EXPECT_TRUE(session->media().cameraPreviewVisible());
     // A change made elsewhere shows here.
-    session->setConferenceActiveTalkerHidden(false);
+    session->participants().setConferenceActiveTalkerHidden(false);
     EXPECT_TRUE(view->displayNameToggleButton()->state());
 }
 
@@ -423,8 +423,9 @@ protected:
         session = manager->startCallWithNumber(QStringLiteral("7400"), std::nullopt, nullptr);
         ASSERT_TRUE(session);
         ASSERT_TRUE(waitUntilStarted(session));
-        ASSERT_TRUE(TestSupport::runUntil(
-            [&] { return session->callState() == KXCallState::Established && session->isVerdakConference(); }));
+        ASSERT_TRUE(TestSupport::runUntil([&] {
+            return session->callState() == KXCallState::Established && session->meeting().isVerdakConference();
+        }));
         settle();
         controller = std::make_shared<VQX3VideoComponentViewController>(session);
         host = std::make_unique<QWidget>();
@@ -628,11 +629,11 @@ TEST_F(MSSLayoutsTest, TheStreamCountAndTheBannersAreKeptAndTheSelfViewBelongsTo
     auto* selfView = panel->findChild<QAbstractButton*>(VQX3AutomationMSSLayoutsHideSelfViewButtonIdentifier);
     ASSERT_TRUE(banners && selfView);
     press(banners);
-    EXPECT_TRUE(session->MSSConferenceNameBannersHidden());
+    EXPECT_TRUE(session->participants().MSSConferenceNameBannersHidden());
     EXPECT_TRUE(VQX3UserDefaultsUtil::shouldHideUserNameBanners()) << "the banners stay off for the next call";
-    const bool previewBefore = session->cameraPreviewVisible();
+    const bool previewBefore = session->media().cameraPreviewVisible();
     press(selfView);
-    EXPECT_NE(session->cameraPreviewVisible(), previewBefore) << "the self-view is the call's own";
+    EXPECT_NE(session->media().cameraPreviewVisible(), previewBefore) << "the self-view is the call's own";
 
     // The panel is kept and reads its state again when it shows.
     popover->close();
