@@ -1,6 +1,7 @@
 #pragma once
 
 class QScreen;
+class VQX3PortalURLData;
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
@@ -216,7 +217,7 @@ public:
     virtual void subscribeToNotifications();
     void protocolHandlerDidReceiveURLNotification(const Notification& notification);
     void dispatchURL(const QUrl& url, const QDateTime& receivedDate);
-    void joinMeetingWithPortalData(const QVariantMap& data);
+    void joinMeetingWithPortalData(const VQX3PortalURLData& data);
     // Whether a callback URL may be opened for a link naming that portal: http(s) only,
     // and on the portal's own host when the link names one.
     static bool isAcceptableCallbackURL(const QUrl& callbackURL, const QUrl& portalURL);

@@ -94,7 +94,7 @@ void VQX3MainWindowController::subscribeToNotifications() {
        [](VQX3MainWindowController& self, const Notification&) {
            if (self.m_tabBarViewController) {
                self.m_tabBarViewController->showBadgeWithMissedCallsNumber(
-                   VQX3MainWindowHosts::services().missedCallLogs());
+                   VQX3MainWindowHosts::callHistory().missedCallLogs());
            }
        });
     on(VQX3CloudManagerDidChangeConnectionStatusNotification, [](VQX3MainWindowController& self, const Notification&) {
@@ -136,20 +136,17 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
                                                         configuration->shouldReset);
         return;
     }
-    auto& hosts = VQX3MainWindowHosts::services();
-    if (const QVariantMap messaging = hosts.messagingURLData(url);
-        messaging.value(QStringLiteral("action")).toInt() != 0) {
-        hosts.openConversationWithMessagingData(messaging);
+    auto& links = VQX3MainWindowHosts::links();
+    if (links.openMessagingLink(url)) {
         return;
     }
-    const QVariantMap portal = hosts.portalURLData(url);
-    const VQX3PortalURLAction action =
-        VQX3PortalURLActionFromNumber(portal.value(QStringLiteral("action")).toULongLong());
+    const auto portal = links.portalLink(url);
+    const VQX3PortalURLAction action = portal ? portal->action : VQX3PortalURLAction::None;
     if (action != VQX3PortalURLAction::None) {
-        if (!portal.value(QStringLiteral("sessionID")).toString().isEmpty()) {
-            if (isConfiguredPortal(QUrl(portal.value(QStringLiteral("portalURL")).toString()), configuredPortalURL())) {
+        if (!portal->sessionID.isEmpty()) {
+            if (isConfiguredPortal(portal->portalURL, configuredPortalURL())) {
                 VQX3Log::info("[%@] SessionId is not nil. Send client info to portal", ClassName);
-                hosts.sendClientInfo(portal);
+                links.sendClientInfo(*portal);
             } else {
                 VQX3Log::warn("[%@] The link's portal is not the configured one: no client info is sent", ClassName);
             }
@@ -165,22 +162,20 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
             VQX3Log::warn("[%@] Time expired for processing notification! %.2f seconds have ellapsed", ClassName, age);
             return;
         }
-        const QUrl callbackURL(portal.value(QStringLiteral("callbackURL")).toString());
-        const QUrl portalURL(portal.value(QStringLiteral("portalURL")).toString());
-        const QUrl acceptedCallback = isAcceptableCallbackURL(callbackURL, portalURL) ? callbackURL : QUrl();
+        const QUrl callbackURL = portal->callbackURL;
+        const QUrl acceptedCallback = isAcceptableCallbackURL(callbackURL, portal->portalURL) ? callbackURL : QUrl();
         if (!callbackURL.isEmpty() && acceptedCallback.isEmpty()) {
             VQX3Log::warn("[%@] Callback URL refused: not on the portal's host", ClassName);
         }
-        if (!portal.value(QStringLiteral("portalURL")).toString().isEmpty() &&
-            !portal.value(QStringLiteral("meetingID")).toString().isEmpty()) {
+        if (!portal->portalURL.isEmpty() && !portal->meetingID.isEmpty()) {
             clearCallbackURL();
-            joinMeetingWithPortalData(portal);
+            joinMeetingWithPortalData(*portal);
             return;
         }
-        const QString bridge = portal.value(QStringLiteral("bridgeNumber")).toString();
+        const QString bridge = portal->bridgeNumber;
         if (!bridge.isEmpty() && VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::Full) {
             clearCallbackURL();
-            const QString subject = portal.value(QStringLiteral("subject")).toString();
+            const QString subject = portal->subject;
             // A link from a web page never dials by itself: the user confirms the number.
             std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
             VQX3AlertHandler::sharedInstance().showAlertWithTitle(
@@ -208,13 +203,11 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
     handleURL(url, receivedDate);
 }
 
-void VQX3MainWindowController::joinMeetingWithPortalData(const QVariantMap& data) {
-    const QUrl callbackURL(data.value(QStringLiteral("callbackURL")).toString());
-    const QUrl portalURL(data.value(QStringLiteral("portalURL")).toString());
-    const qint64 callId = VQX3MainWindowHosts::services().joinMeetingWithPortalData(data);
+void VQX3MainWindowController::joinMeetingWithPortalData(const VQX3PortalURLData& data) {
+    const qint64 callId = VQX3MainWindowHosts::links().joinMeeting(data);
     // No call started (the meeting cannot be joined now): nothing to call back for.
-    if (callId != 0 && isAcceptableCallbackURL(callbackURL, portalURL)) {
-        bindCallbackURL(callbackURL, callId);
+    if (callId != 0 && isAcceptableCallbackURL(data.callbackURL, data.portalURL)) {
+        bindCallbackURL(data.callbackURL, callId);
     }
 }
 
@@ -275,7 +268,7 @@ void VQX3MainWindowController::openCallBackURLIfNeeded(const QUrl& url) {
         return;
     }
     VQX3Log::info("[%@] Opening the callback URL %@", ClassName, VQX3ProtocolHandler::logDescription(url));
-    VQX3MainWindowHosts::services().openURL(url);
+    VQX3MainWindowHosts::links().openURL(url);
 }
 
 void VQX3MainWindowController::resizeCallStack() {
