@@ -26,7 +26,7 @@ std::shared_ptr<VQX3ClientDelegate> settingsClientDelegate() {
 }
 
 // The signed-in user's own details, as the contacts know them.
-std::shared_ptr<VQX3UserDetails> ownDetails() {
+std::shared_ptr<const VQX3UserDetails> ownDetails() {
     const auto contacts = defaultComponent<VQX3ContactsManager>();
     const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
     return provider ? provider->userDetails() : nullptr;
