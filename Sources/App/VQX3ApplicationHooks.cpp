@@ -79,6 +79,28 @@ void installConfigurationEnvironment() {
     });
 }
 
+// Leaving the guest session signs out without signing in again, then configures anew.
+class GuestSession final : public VQX3MainWindowHosts::Session {
+public:
+    void signOutAndReconfigure(int method) override {
+        auto delegate = currentClientDelegate();
+        if (!delegate) {
+            return;
+        }
+        std::weak_ptr<VQX3ClientDelegate> weak = delegate;
+        delegate->logoutWithRelogin(false, [weak, method] {
+            auto self = weak.lock();
+            auto client = defaultComponent<VQXLClient>();
+            if (!self || !client) {
+                return;
+            }
+            self->setConfigurationCancellable(true);
+            self->setLoginAfterCancelledConfiguration(true);
+            self->startInteractiveConfiguration(*client, method);
+        });
+    }
+};
+
 // The views and answers of the subsystems above the main window.
 void installMainWindowHosts() {
     using namespace VQX3MainWindowHosts;
@@ -101,24 +123,7 @@ void installMainWindowHosts() {
             return view;
         };
     }
-    Services& s = services();
-    s.signOutAndReconfigure = [](int method) {
-        auto delegate = currentClientDelegate();
-        if (!delegate) {
-            return;
-        }
-        std::weak_ptr<VQX3ClientDelegate> weak = delegate;
-        delegate->logoutWithRelogin(false, [weak, method] {
-            auto self = weak.lock();
-            auto client = defaultComponent<VQXLClient>();
-            if (!self || !client) {
-                return;
-            }
-            self->setConfigurationCancellable(true);
-            self->setLoginAfterCancelledConfiguration(true);
-            self->startInteractiveConfiguration(*client, method);
-        });
-    };
+    VQX3MainWindowHosts::install(std::make_shared<GuestSession>());
 }
 
 // The history offers messaging (which sits above it) through the signed-in user's

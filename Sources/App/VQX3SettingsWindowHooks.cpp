@@ -25,122 +25,117 @@ std::shared_ptr<VQX3ClientDelegate> settingsClientDelegate() {
     return app ? app->clientDelegate() : nullptr;
 }
 
-template <class Member, class Value>
-void fillSettingsHook(Member& member, Value&& value) {
-    if (!member) {
-        member = std::forward<Value>(value);
-    }
+// The signed-in user's own details, as the contacts know them.
+std::shared_ptr<const VQX3UserDetails> ownDetails() {
+    const auto contacts = defaultComponent<VQX3ContactsManager>();
+    const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+    return provider ? provider->userDetails() : nullptr;
 }
 
-} // namespace
-
-void VQX3SettingsWindowHooks::install() {
-    VQX3SettingsEnvironment& e = VQX3SettingsEnvironment::shared();
-    fillSettingsHook(e.reloginWithCustomDialog, [](const QString& title, const QString& message,
-                                                   const QString& positive, const QString& negative,
-                                                   std::function<void()> onPositive) {
+// What the settings window asks of the application: the client delegate's sign-in and
+// sign-out, the login item, the tutorial, the contacts and the state of the services.
+class VQX3ApplicationSettingsEnvironment final : public VQX3SettingsDefaultEnvironment {
+public:
+    void reloginWithCustomDialog(const QString& title, const QString& message, const QString& positive,
+                                 const QString& negative, Completion onPositive) override {
         if (auto delegate = settingsClientDelegate()) {
             delegate->reloginWithCustomDialogTitle(title, message, positive, negative, std::move(onPositive));
         }
-    });
-    fillSettingsHook(e.relogin, [] {
+    }
+    void relogin() override {
         if (auto delegate = settingsClientDelegate()) {
             delegate->relogin();
         }
-    });
-    fillSettingsHook(e.logout, [] {
+    }
+    void logout() override {
         if (auto delegate = settingsClientDelegate()) {
             delegate->logout();
         }
-    });
-    fillSettingsHook(e.logoutWithCompletionHandler, [](std::function<void()> completion) {
+    }
+    void logoutWithCompletionHandler(Completion completion) override {
         if (auto delegate = settingsClientDelegate()) {
             delegate->logoutWithCompletionHandler(std::move(completion));
         }
-    });
-    fillSettingsHook(e.startInteractiveConfiguration, [](int method) {
+    }
+    void startInteractiveConfiguration(int method) override {
         auto delegate = settingsClientDelegate();
         auto client = defaultComponent<VQXLClient>();
         if (delegate && client) {
             delegate->startInteractiveConfiguration(*client, method);
         }
-    });
-    fillSettingsHook(e.showInApplicationTutorial, [] {
+    }
+    void showInApplicationTutorial() override {
         if (auto windows = defaultComponent<VQX3WindowManager>()) {
-            auto delegate = settingsClientDelegate();
-            windows->showInApplicationTutorial(delegate && delegate->cloudManager() &&
-                                               delegate->cloudManager()->isEnabled());
+            windows->showInApplicationTutorial(cloudEnabled());
         }
-    });
-    fillSettingsHook(e.launchOnLogin, [] {
+    }
+    bool launchOnLogin() override {
         auto app = VQX3AppDelegate::instance();
         return app && app->launchOnLogin();
-    });
-    fillSettingsHook(e.setLaunchOnLogin, [](bool launch) {
+    }
+    void setLaunchOnLogin(bool launch) override {
         if (auto app = VQX3AppDelegate::instance()) {
             app->setLaunchOnLogin(launch);
         }
-    });
+    }
     // The presence service of the signed-in user takes the auto-away time; signed out
     // there is none and the saved preference waits for the next sign-in.
-    fillSettingsHook(e.setAutoAwayTimeout, [](qint64 seconds) {
-        const auto& ownPresence = VQX3MainWindowHosts::services().ownPresenceManager;
-        const auto presence = ownPresence ? ownPresence() : nullptr;
+    void setAutoAwayTimeout(qint64 seconds) override {
+        const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
         if (const auto service = presence ? presence->presenceService() : nullptr) {
             service->setAutoAwayTimeout(double(seconds));
         }
-    });
-    // The signed-in user's own details, as the contacts know them.
-    const auto ownDetails = [] {
-        const auto contacts = defaultComponent<VQX3ContactsManager>();
-        const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
-        return provider ? provider->userDetails() : nullptr;
-    };
-    fillSettingsHook(e.userDisplayName, [ownDetails] {
+    }
+    QString userDisplayName() override {
         const auto details = ownDetails();
         return details ? details->displayName() : QString();
-    });
-    fillSettingsHook(e.userEmailAddress, [ownDetails] {
+    }
+    QString userEmailAddress() override {
         const auto details = ownDetails();
         return details ? details->emailAddress() : QString();
-    });
-    fillSettingsHook(e.reloadContacts, [] {
+    }
+    void reloadContacts() override {
         if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
             contacts->reloadContacts();
         }
-    });
-    fillSettingsHook(e.cloudEnabled, [] {
+    }
+    bool cloudEnabled() override {
         auto delegate = settingsClientDelegate();
         return delegate && delegate->cloudManager() && delegate->cloudManager()->isEnabled();
-    });
+    }
     // The service rows read where the call server, the cloud and the portal stand.
-    fillSettingsHook(e.connectionState, [] {
+    VQX3ConnectionState connectionState() override {
         auto connections = defaultComponent<VQX3ConnectionManager>();
         return connections ? connections->connectionState() : VQX3ConnectionState::None;
-    });
-    fillSettingsHook(e.cloudConnected, [] {
+    }
+    bool cloudConnected() override {
         auto delegate = settingsClientDelegate();
         return delegate && delegate->cloudManager() && delegate->cloudManager()->isConnected();
-    });
-    fillSettingsHook(e.unifiedPortalLastErrorCode, [] {
+    }
+    int unifiedPortalLastErrorCode() override {
         const auto portal = VQX3UnifiedPortalManager::current();
         const auto error = portal ? portal->lastError() : std::nullopt;
         return error ? static_cast<int>(error->code()) : 0;
-    });
-    fillSettingsHook(e.oAuthInUse, [] {
+    }
+    bool oAuthInUse() override {
         auto delegate = settingsClientDelegate();
         return delegate && delegate->oAuthManager() && delegate->oAuthManager()->isUsingOAuth();
-    });
-    fillSettingsHook(
-        e.requestOAuthAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge,
-                                         std::function<void(int, const QString&, const QString&)> completion) {
-            auto delegate = settingsClientDelegate();
-            if (!delegate || !delegate->oAuthManager()) {
-                if (completion) {
-                    completion(3, QString(), QString());
-                }
-                return;
+    }
+    void requestOAuthAuthentication(const std::shared_ptr<VQXLChallenge>& challenge,
+                                    OAuthCompletion completion) override {
+        auto delegate = settingsClientDelegate();
+        if (!delegate || !delegate->oAuthManager()) {
+            if (completion) {
+                completion(3, QString(), QString());
             }
-            delegate->oAuthManager()->requestAuthenticationForChallenge(challenge, true, std::move(completion));
-        });
+            return;
+        }
+        delegate->oAuthManager()->requestAuthenticationForChallenge(challenge, true, std::move(completion));
+    }
+};
+
+} // namespace
+
+void VQX3SettingsWindowHooks::install() {
+    VQX3SettingsEnvironment::install(std::make_shared<VQX3ApplicationSettingsEnvironment>());
 }

@@ -205,6 +205,29 @@ void showContactDetailsOfLineOwner(const QString& ownerAddress) {
     }
 }
 
+// The user strip's history menu: the action filter and the removal of every entry.
+class UserStripHistory final : public VQX3MainWindowHosts::NeutralCallHistory {
+public:
+    qint64 callLogActionFilter() override {
+        auto history = defaultComponent<VQX3CallLogsManager>();
+        return history ? history->callLogActionFilter() : qint64(-1);
+    }
+    void setCallLogActionFilter(qint64 filter) override {
+        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
+            history->setCallLogActionFilter(filter);
+        }
+    }
+    bool removeCallLogAllowed() override {
+        auto history = defaultComponent<VQX3CallLogsManager>();
+        return history && history->removeCallLogAllowed();
+    }
+    void removeAllCallLogs() override {
+        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
+            history->removeAllCallLogs();
+        }
+    }
+};
+
 } // namespace
 
 QString VQX3CallHistoryInstall::keyForCallLogItem(const VQX3CallLogItemPtr& item) {
@@ -230,26 +253,7 @@ void VQX3CallHistoryInstall::install() {
     VQX3MainWindowHosts::tabScreens().callLogs = [](QWidget* parent) {
         return new VQX3CallLogsListViewController(parent);
     };
-    // The user strip's history menu: the action filter and the removal of every entry.
-    auto& hosts = VQX3MainWindowHosts::services();
-    hosts.callLogActionFilter = [] {
-        auto history = defaultComponent<VQX3CallLogsManager>();
-        return history ? history->callLogActionFilter() : qint64(-1);
-    };
-    hosts.setCallLogActionFilter = [](qint64 filter) {
-        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
-            history->setCallLogActionFilter(filter);
-        }
-    };
-    hosts.removeCallLogAllowed = [] {
-        auto history = defaultComponent<VQX3CallLogsManager>();
-        return history && history->removeCallLogAllowed();
-    };
-    hosts.removeAllCallLogs = [] {
-        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
-            history->removeAllCallLogs();
-        }
-    };
+    VQX3MainWindowHosts::install(std::make_shared<UserStripHistory>());
     VQX3MainWindowHosts::detailsScreens().callLog = makeCallLogDetails;
     VQX3MainWindowHosts::bars().callLogDetailsToolbar = makeCallLogDetailsToolbar;
     VQX3CallLogsListViewController::setDetailsOpener(openCallLogDetailsInMainWindow);

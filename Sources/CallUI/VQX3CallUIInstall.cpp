@@ -75,6 +75,53 @@ QWidget* makeDialBar(QWidget* parent) {
     return bar;
 }
 
+// The main window's call menus: the Call and Features menus of the menu bar and a call
+// window's menu.
+class MainWindowCallMenus final : public VQX3MainWindowHosts::NeutralCallControls {
+public:
+    void showVideoWindowCallMenu(qint64 callId, QWidget* anchor) override {
+        auto sessions = VQX3CallSessionManager::current();
+        auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
+        if (session) {
+            auto manager = VQX3CallMenuManager::sharedInstance();
+            auto tree = manager->videoWindowCallMenuForCallSession(session);
+            VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+            VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
+        }
+    }
+    void fillFeaturesMenu(QMenu* featuresMenu) override {
+        if (featuresMenu) {
+            (new VQX3FeaturesMainMenuController({}, featuresMenu))->attachToMenu(featuresMenu);
+        }
+    }
+    void fillCallMenu(QMenu* callMenu) override {
+        if (!callMenu) {
+            return;
+        }
+        // Answer, hang up, hold, mute, video, transfer and conference, following the calls;
+        // the controller lives as long as the menu.
+        (new VQX3CallMainMenuController({}, callMenu))->attachToMenu(callMenu);
+        callMenu->addSeparator();
+        // The active call's menu, refreshed from its capabilities each time it opens.
+        QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
+        active->menuAction()->setObjectName(VQX3AutomationMainMenuActiveCallItemIdentifier);
+        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active] {
+            active->clear();
+            auto sessions = VQX3CallSessionManager::current();
+            auto session = sessions ? sessions->findActiveCall() : nullptr;
+            active->setEnabled(session != nullptr);
+            if (!session) {
+                return;
+            }
+            auto manager = VQX3CallMenuManager::sharedInstance();
+            auto tree = session->isConference() ? manager->conferenceCallMenuForCallSession(session)
+                                                : manager->callMenuForCallSession(session);
+            VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+            VQX3CallMenuManager::fillMenuWithTree(active, tree);
+        });
+    }
+};
+
 } // namespace
 
 void VQX3CallUIInstall::install() {
@@ -170,48 +217,7 @@ void VQX3CallUIInstall::install() {
         auto* monitor = connection ? connection->networkMonitor() : nullptr;
         return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
     };
-    auto& hosts = VQX3MainWindowHosts::services();
-    hosts.showVideoWindowCallMenu = [](qint64 callId, QWidget* anchor) {
-        auto sessions = VQX3CallSessionManager::current();
-        auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
-        if (session) {
-            auto manager = VQX3CallMenuManager::sharedInstance();
-            auto tree = manager->videoWindowCallMenuForCallSession(session);
-            VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
-            VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
-        }
-    };
-    hosts.fillFeaturesMenu = [](QMenu* featuresMenu) {
-        if (featuresMenu) {
-            (new VQX3FeaturesMainMenuController({}, featuresMenu))->attachToMenu(featuresMenu);
-        }
-    };
-    hosts.fillCallMenu = [](QMenu* callMenu) {
-        if (!callMenu) {
-            return;
-        }
-        // Answer, hang up, hold, mute, video, transfer and conference, following the calls;
-        // the controller lives as long as the menu.
-        (new VQX3CallMainMenuController({}, callMenu))->attachToMenu(callMenu);
-        callMenu->addSeparator();
-        // The active call's menu, refreshed from its capabilities each time it opens.
-        QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
-        active->menuAction()->setObjectName(VQX3AutomationMainMenuActiveCallItemIdentifier);
-        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active] {
-            active->clear();
-            auto sessions = VQX3CallSessionManager::current();
-            auto session = sessions ? sessions->findActiveCall() : nullptr;
-            active->setEnabled(session != nullptr);
-            if (!session) {
-                return;
-            }
-            auto manager = VQX3CallMenuManager::sharedInstance();
-            auto tree = session->isConference() ? manager->conferenceCallMenuForCallSession(session)
-                                                : manager->callMenuForCallSession(session);
-            VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
-            VQX3CallMenuManager::fillMenuWithTree(active, tree);
-        });
-    };
+    VQX3MainWindowHosts::install(std::make_shared<MainWindowCallMenus>());
     // "To a number" opens the main window's pad in its transfer mode and "Add Someone to
     // Call…" in its during-call mode, bound to the menu's call: Transfer moves the call to
     // the typed number, Add to call dials the number into the call's conference. Asked

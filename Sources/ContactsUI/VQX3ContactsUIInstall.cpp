@@ -94,6 +94,32 @@ std::shared_ptr<VQX3QIBMessagingManager> installedMessagingManager() {
     return VQX3LastConversationController(nullptr).messagingManager();
 }
 
+// The user strip's message-search switch turns the dial bar's field into a message
+// search.
+class FieldMessageSearch final : public VQX3MainWindowHosts::MessageSearch {
+public:
+    FieldMessageSearch(VQX3UnifiedSearchViewController* search, QWidget* dialBar) : m_search(search), m_bar(dialBar) {}
+    void searchMessages(bool on) override {
+        if (!m_search) {
+            return;
+        }
+        m_search->setQibMessagesSearchActive(on);
+        if (on && m_search->searchTextField()) {
+            m_search->searchTextField()->setFocus(Qt::OtherFocusReason);
+        } else if (!on) {
+            m_search->cancelSearch();
+        }
+        // The bar widens its field and hides its keypad button while messages are searched.
+        if (m_bar) {
+            QMetaObject::invokeMethod(m_bar, on ? "searchBarForMessages" : "endMessagesSearch");
+        }
+    }
+
+private:
+    QPointer<VQX3UnifiedSearchViewController> m_search;
+    QPointer<QWidget> m_bar;
+};
+
 // The dial bar's field becomes the unified search over contacts and messages.
 void attachUnifiedSearch(QWidget* dialBar) {
     auto* field = dialBar ? dialBar->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier) : nullptr;
@@ -105,22 +131,7 @@ void attachUnifiedSearch(QWidget* dialBar) {
     auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
     auto* search = new VQX3UnifiedSearchViewController(field, contacts, host, dialBar);
     // The user strip's message-search switch turns this field into a message search.
-    VQX3MainWindowHosts::services().searchMessages = [guard = QPointer<VQX3UnifiedSearchViewController>(search),
-                                                      bar = QPointer<QWidget>(dialBar)](bool on) {
-        if (!guard) {
-            return;
-        }
-        guard->setQibMessagesSearchActive(on);
-        if (on && guard->searchTextField()) {
-            guard->searchTextField()->setFocus(Qt::OtherFocusReason);
-        } else if (!on) {
-            guard->cancelSearch();
-        }
-        // The bar widens its field and hides its keypad button while messages are searched.
-        if (bar) {
-            QMetaObject::invokeMethod(bar, on ? "searchBarForMessages" : "endMessagesSearch");
-        }
-    };
+    VQX3MainWindowHosts::install(std::make_shared<FieldMessageSearch>(search, dialBar));
     search->setMessageSearch({[](const QString& phrase) {
                                   if (auto messaging = installedMessagingManager()) {
                                       messaging->searchPhrase(phrase);
@@ -148,8 +159,7 @@ std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
 void installCallHistoryMessaging() {
     VQX3CallLogMessaging::Hooks hooks;
     hooks.isAnyMessagingProviderEnabled = [] {
-        const auto& enabled = VQX3MainWindowHosts::services().anyMessagingProviderEnabled;
-        return enabled && enabled();
+        return VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
     };
     hooks.isMessagingAvailable = [] {
         auto manager = signedInMessagingManager();

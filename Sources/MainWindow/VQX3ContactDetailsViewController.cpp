@@ -227,8 +227,7 @@ VQX3ContactDetailsViewController::~VQX3ContactDetailsViewController() {
 }
 
 bool VQX3ContactDetailsViewController::messagingEnabled() const {
-    const auto& hosts = VQX3MainWindowHosts::services();
-    return hosts.anyMessagingProviderEnabled && hosts.anyMessagingProviderEnabled();
+    return VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
 }
 
 void VQX3ContactDetailsViewController::initializeObjects() {

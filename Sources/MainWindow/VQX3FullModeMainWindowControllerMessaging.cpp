@@ -52,9 +52,7 @@ void VQX3FullModeMainWindowController::didStartSearch() {
 
 void VQX3FullModeMainWindowController::cleanBeforeLogout() {
     VQX3MainWindowController::cleanBeforeLogout();
-    if (const auto& close = VQX3MainWindowHosts::services().closeConversationWindow) {
-        close();
-    }
+    VQX3MainWindowHosts::messaging().closeConversationWindow();
 }
 
 void VQX3FullModeMainWindowController::subscribeToMessagingNotifications() {
@@ -89,10 +87,9 @@ void VQX3FullModeMainWindowController::messagingManagerDidChangeProviderAvailabi
 }
 
 void VQX3FullModeMainWindowController::didUpdateConversation() {
-    const auto& unread = VQX3MainWindowHosts::services().unreadConversations;
+    const auto unread = VQX3MainWindowHosts::messaging().unreadConversations();
     if (auto* tabs = tabBarViewController(); tabs && unread) {
-        const auto [count, available] = unread();
-        tabs->showBagdeWithConversationNumber(count, available);
+        tabs->showBagdeWithConversationNumber(unread->count, unread->messagingAvailable);
     }
 }
 

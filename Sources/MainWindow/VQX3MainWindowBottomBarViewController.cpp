@@ -233,7 +233,7 @@ void VQX3MainWindowBottomBarViewController::draggingExited() {
 void VQX3MainWindowBottomBarViewController::draggingEnded() {
     draggingExited();
     if (m_state == VQX3StagingAreaState::Default) {
-        requestShowConferenceStagingArea(true, VQX3MainWindowHosts::services().draggedContacts(), true);
+        requestShowConferenceStagingArea(true, VQX3MainWindowHosts::contactsAndDevices().draggedContacts(), true);
     }
 }
 
@@ -281,7 +281,7 @@ void VQX3MainWindowBottomBarViewController::setupAudioVideoProfilesButton() {
 }
 
 void VQX3MainWindowBottomBarViewController::updateCallFeaturesButtonState() {
-    const bool available = VQX3MainWindowHosts::services().anyCallFeatureAvailable();
+    const bool available = VQX3MainWindowHosts::callControls().anyCallFeatureAvailable();
     if (available == m_anyCallFeatureAvailable) {
         return;
     }

@@ -98,7 +98,7 @@ void VQX3MainWindowCallLogs::showCallLogList() {
 
 void VQX3MainWindowCallLogs::updateCallLogBadge() {
     if (m_shouldClearMisseedCallLogBadge) {
-        VQX3MainWindowHosts::services().setMissedCallLogs(0);
+        VQX3MainWindowHosts::callHistory().setMissedCallLogs(0);
         NotificationCenter::defaultCenter().post(VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification);
         m_shouldClearMisseedCallLogBadge = false;
     }

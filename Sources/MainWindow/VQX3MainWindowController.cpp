@@ -212,18 +212,10 @@ void VQX3MainWindowController::compose() {
 void VQX3MainWindowController::attachMenuBar() {
     m_mainMenu = std::make_unique<VQX3MainMenuController>();
     m_mainWindow->layout()->setMenuBar(m_mainMenu->menuBar());
-    if (const auto& fill = VQX3MainWindowHosts::services().fillAudioVideoMenu; fill) {
-        fill(m_mainMenu->audioVideoMainMenuItem());
-    }
-    if (const auto& fill = VQX3MainWindowHosts::services().fillCallMenu; fill) {
-        fill(m_mainMenu->callMainMenuItem());
-    }
-    if (const auto& fill = VQX3MainWindowHosts::services().fillFeaturesMenu; fill) {
-        fill(m_mainMenu->featuresMainMenuItem());
-    }
-    if (const auto& fill = VQX3MainWindowHosts::services().fillTovrelMenu; fill) {
-        fill(m_mainMenu->appHelpMainMenuItem());
-    }
+    VQX3MainWindowHosts::contactsAndDevices().fillAudioVideoMenu(m_mainMenu->audioVideoMainMenuItem());
+    VQX3MainWindowHosts::callControls().fillCallMenu(m_mainMenu->callMainMenuItem());
+    VQX3MainWindowHosts::callControls().fillFeaturesMenu(m_mainMenu->featuresMainMenuItem());
+    VQX3MainWindowHosts::roomSystems().fillTovrelMenu(m_mainMenu->appHelpMainMenuItem());
     m_mainMenu->setupMenuItemsVisibility();
     m_mainMenu->validateAll();
 }
@@ -319,7 +311,7 @@ void VQX3MainWindowController::cleanBeforeLogout() {
     } else {
         m_featuresPanel->closeFeaturesManagerWindow();
     }
-    VQX3MainWindowHosts::services().setMissedCallLogs(0);
+    VQX3MainWindowHosts::callHistory().setMissedCallLogs(0);
     if (m_userDashboardViewController) {
         m_userDashboardViewController->cleanupUserPopup();
     }
@@ -415,9 +407,8 @@ void VQX3MainWindowController::audioVideoProfilesButtonClicked(QWidget* sender) 
     if (!button && m_bottomBarViewController) {
         button = m_bottomBarViewController->audioVideoProfilesButton();
     }
-    const auto& toggle = VQX3MainWindowHosts::services().toggleDeviceSettings;
-    if (toggle && button) {
-        toggle(button);
+    if (button) {
+        VQX3MainWindowHosts::contactsAndDevices().toggleDeviceSettings(button);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 class QScreen;
+class VQX3PortalURLData;
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"

@@ -71,7 +71,7 @@ void VQX3MainWindowController::subscribeToNotifications() {
             [](VQX3MainWindowController& self, const Notification&) {
                 if (self.m_tabBarViewController) {
                     self.m_tabBarViewController->showBadgeWithMissedCallsNumber(
-                        VQX3MainWindowHosts::services().missedCallLogs());
+                        VQX3MainWindowHosts::callHistory().missedCallLogs());
                 }
             });
     observe(VQX3CloudManagerDidChangeConnectionStatusNotification,

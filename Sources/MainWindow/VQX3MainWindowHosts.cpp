@@ -56,28 +56,19 @@ const ViewFactory* findEntry(const QString& className) {
     return entry && *entry ? entry : nullptr;
 }
 
-Services defaults() {
-    Services s;
-    s.favoriteContactsAllowed = [] { return true; };
-    s.anyMessagingProviderEnabled = [] { return false; };
-    s.missedCallLogs = [] { return 0; };
-    s.setMissedCallLogs = [](int) {};
-    s.messagingURLData = [](const QUrl&) { return QVariantMap(); };
-    s.portalURLData = [](const QUrl&) { return QVariantMap(); };
-    s.openConversationWithMessagingData = [](const QVariantMap&) {};
-    s.sendClientInfo = [](const QVariantMap&) {};
-    s.joinMeetingWithPortalData = [](const QVariantMap&) { return qint64(0); };
-    s.ownPresenceNote = [] { return QString(); };
-    s.ownPresenceState = [] { return KXPresenceState::Unspecified; };
-    s.anyCallFeatureAvailable = [] { return false; };
-    s.draggedContacts = [] { return QVariantList(); };
-    s.signOutAndReconfigure = [](int) {};
-    s.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    s.callLogActionFilter = [] { return qint64(-1); };
-    s.setCallLogActionFilter = [](qint64) {};
-    s.removeCallLogAllowed = [] { return false; };
-    s.removeAllCallLogs = [] {};
-    return s;
+template <class Answers>
+SharedSlot<std::shared_ptr<Answers>>& installed() {
+    static SharedSlot<std::shared_ptr<Answers>> slot;
+    return slot;
+}
+
+template <class Answers, class Neutral>
+Answers& answers() {
+    if (const auto& answers = *installed<Answers>()) {
+        return *answers;
+    }
+    static Neutral neutral;
+    return neutral;
 }
 } // namespace
 
@@ -162,13 +153,56 @@ QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget*
     return view;
 }
 
-Services& services() {
-    static SharedSlot<Services> s(defaults);
-    return *s;
+void NeutralLinks::openURL(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+Links& links() { return answers<Links, NeutralLinks>(); }
+OwnUser& ownUser() { return answers<OwnUser, NeutralOwnUser>(); }
+ContactsAndDevices& contactsAndDevices() { return answers<ContactsAndDevices, NeutralContactsAndDevices>(); }
+Messaging& messaging() { return answers<Messaging, NeutralMessaging>(); }
+MessageSearch& messageSearch() { return answers<MessageSearch, NeutralMessageSearch>(); }
+CallControls& callControls() { return answers<CallControls, NeutralCallControls>(); }
+CallHistory& callHistory() { return answers<CallHistory, NeutralCallHistory>(); }
+Session& session() { return answers<Session, NeutralSession>(); }
+RoomSystems& roomSystems() { return answers<RoomSystems, NeutralRoomSystems>(); }
+
+std::shared_ptr<Links> install(std::shared_ptr<Links> answers) {
+    return std::exchange(*installed<Links>(), std::move(answers));
+}
+std::shared_ptr<OwnUser> install(std::shared_ptr<OwnUser> answers) {
+    return std::exchange(*installed<OwnUser>(), std::move(answers));
+}
+std::shared_ptr<ContactsAndDevices> install(std::shared_ptr<ContactsAndDevices> answers) {
+    return std::exchange(*installed<ContactsAndDevices>(), std::move(answers));
+}
+std::shared_ptr<Messaging> install(std::shared_ptr<Messaging> answers) {
+    return std::exchange(*installed<Messaging>(), std::move(answers));
+}
+std::shared_ptr<MessageSearch> install(std::shared_ptr<MessageSearch> answers) {
+    return std::exchange(*installed<MessageSearch>(), std::move(answers));
+}
+std::shared_ptr<CallControls> install(std::shared_ptr<CallControls> answers) {
+    return std::exchange(*installed<CallControls>(), std::move(answers));
+}
+std::shared_ptr<CallHistory> install(std::shared_ptr<CallHistory> answers) {
+    return std::exchange(*installed<CallHistory>(), std::move(answers));
+}
+std::shared_ptr<Session> install(std::shared_ptr<Session> answers) {
+    return std::exchange(*installed<Session>(), std::move(answers));
+}
+std::shared_ptr<RoomSystems> install(std::shared_ptr<RoomSystems> answers) {
+    return std::exchange(*installed<RoomSystems>(), std::move(answers));
 }
 
 void resetServices() {
-    services() = defaults();
+    *installed<Links>() = nullptr;
+    *installed<OwnUser>() = nullptr;
+    *installed<ContactsAndDevices>() = nullptr;
+    *installed<Messaging>() = nullptr;
+    *installed<MessageSearch>() = nullptr;
+    *installed<CallControls>() = nullptr;
+    *installed<CallHistory>() = nullptr;
+    *installed<Session>() = nullptr;
+    *installed<RoomSystems>() = nullptr;
     bars() = {};
     tabScreens() = {};
     dashboardSections() = {};

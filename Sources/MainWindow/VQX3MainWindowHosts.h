@@ -1,8 +1,7 @@
 #pragma once
 
-#include <tuple>
-
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
+#include "Sources/Core/VQX3PortalURLData.h"
 
 #include <QString>
 #include <QUrl>
@@ -10,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -25,9 +25,9 @@ class QWidget;
 class VQX3PresenceManager;
 
 // What the main window shows and asks of the subsystems above it (call controls,
-// call history, contacts, meetings, messaging). The composition root installs the
-// factories and answers at launch; until then each place holds a plain themed
-// screen named after the class it stands for, and each answer has a neutral default.
+// call history, contacts, meetings, messaging). Each library installs its views and
+// answers at launch; until then each place holds a plain themed screen named after
+// the class it stands for, and each answer is a neutral one.
 namespace VQX3MainWindowHosts {
 
 // The identifier a hosted view carries when its maker gave it none: the one its class
@@ -90,80 +90,197 @@ QWidget* makeView(const QString& className, QWidget* parent);
 void setItemViewFactory(const QString& className, ItemViewFactory factory);
 QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget* parent);
 
-// Answers and operations of the subsystems above the main window.
-struct Services {
-    std::function<bool()> favoriteContactsAllowed;     // contacts manager; default true
-    std::function<bool()> anyMessagingProviderEnabled; // library configuration; default false
-    std::function<int()> missedCallLogs;               // call-history manager; default 0
-    std::function<void(int)> setMissedCallLogs;        // call-history manager
-    // Parses a messaging link; an empty map or "action" 0 when it is none.
-    std::function<QVariantMap(const QUrl&)> messagingURLData;
-    // Parses a portal link ("action", "sessionID", "ACBrandingURL", "portalURL",
-    // "meetingID", "bridgeNumber", "subject", "callbackURL"); "action" 0 when none.
-    std::function<QVariantMap(const QUrl&)> portalURLData;
-    // The signed-in user's messaging: the number of conversations with unread
-    // content and whether messaging is available (default 0, false); closing the
-    // messaging window.
-    std::function<std::pair<qint64, bool>()> unreadConversations;
-    std::function<void()> closeConversationWindow;
-    // Opens or creates the conversation of a messaging link.
-    std::function<void(const QVariantMap& data)> openConversationWithMessagingData;
-    // Sends the client information to the portal of a link.
-    std::function<void(const QVariantMap& data)> sendClientInfo;
+// What the main window asks of the subsystems above it, one interface per concern, each
+// installed by the library that answers it (its install()). Until one is installed, a
+// neutral one answers (nothing shown, nothing done); each Neutral class is also the
+// base of an installed one that answers only part of its concern. One reset of the
+// shared instances (or resetServices()) removes every installed one.
+
+// The links the main window receives: a messaging link opens its conversation; a
+// portal link is read, its client information sent to the portal and its meeting
+// joined; a callback link opens with the desktop.
+class Links {
+public:
+    virtual ~Links() = default;
+    // Opens the conversation of a messaging link; false when the link is none.
+    virtual bool openMessagingLink(const QUrl& url) = 0;
+    // The portal link read; none when the link is not one.
+    virtual std::optional<VQX3PortalURLData> portalLink(const QUrl& url) = 0;
+    virtual void sendClientInfo(const VQX3PortalURLData& link) = 0;
     // Joins a portal meeting; answers the id of the call it started, 0 for none.
-    std::function<qint64(const QVariantMap& data)> joinMeetingWithPortalData;
-    // The signed-in user's own presence: its note and overall state.
-    std::function<QString()> ownPresenceNote;
-    std::function<KXPresenceState()> ownPresenceState;
-    // The signed-in user's presence manager (none while nobody is signed in), the
-    // user's first and last name, and the sign-out of the settings window.
-    std::function<std::shared_ptr<VQX3PresenceManager>()> ownPresenceManager;
-    std::function<std::pair<QString, QString>()> ownName;
-    std::function<void()> signOut;
-    // The contacts of the drag in progress (the contacts manager's dragged contacts).
-    std::function<QVariantList()> draggedContacts;
-    // Whether any call feature (or a bridged line) is there for the features button.
-    std::function<bool()> anyCallFeatureAvailable;
-    // Leaves the guest session: signs out without signing in again, then starts the
-    // interactive configuration with the given method (cancellable, falling back to
-    // the old configuration when cancelled).
-    std::function<void(int configurationMethod)> signOutAndReconfigure;
+    virtual qint64 joinMeeting(const VQX3PortalURLData& link) = 0;
+    virtual void openURL(const QUrl& url) = 0;
+};
+class NeutralLinks : public Links {
+public:
+    bool openMessagingLink(const QUrl&) override { return false; }
+    std::optional<VQX3PortalURLData> portalLink(const QUrl&) override { return std::nullopt; }
+    void sendClientInfo(const VQX3PortalURLData&) override {}
+    qint64 joinMeeting(const VQX3PortalURLData&) override { return 0; }
+    // With the desktop's handler.
+    void openURL(const QUrl& url) override;
+};
+
+// The signed-in user: their presence manager (none while nobody is signed in), their
+// own presence note and overall state, and their first and last name.
+class OwnUser {
+public:
+    virtual ~OwnUser() = default;
+    virtual std::shared_ptr<VQX3PresenceManager> presenceManager() = 0;
+    virtual QString presenceNote() = 0;
+    virtual KXPresenceState presenceState() = 0;
+    virtual std::pair<QString, QString> name() = 0;
+};
+class NeutralOwnUser : public OwnUser {
+public:
+    std::shared_ptr<VQX3PresenceManager> presenceManager() override { return nullptr; }
+    QString presenceNote() override { return QString(); }
+    KXPresenceState presenceState() override { return KXPresenceState::Unspecified; }
+    std::pair<QString, QString> name() override { return {}; }
+};
+
+// The contacts, the messaging settings and the devices as the main window's bars use them.
+class ContactsAndDevices {
+public:
+    virtual ~ContactsAndDevices() = default;
+    virtual bool favoriteContactsAllowed() = 0;
+    virtual bool anyMessagingProviderEnabled() = 0;
+    // The contacts of the drag in progress.
+    virtual QVariantList draggedContacts() = 0;
     // The audio/video device popover of the bottom bar's button: closes it when it is
     // shown, otherwise shows it next to the button.
-    std::function<void(QWidget* button)> toggleDeviceSettings;
+    virtual void toggleDeviceSettings(QWidget* button) = 0;
     // Fills the menu bar's Audio/Video menu with the device choices.
-    std::function<void(QMenu* audioVideoMenu)> fillAudioVideoMenu;
-    // Opens a URL with the desktop (callback links).
-    std::function<void(const QUrl& url)> openURL;
-    // The menu bar's Call menu gets the active call's menu, refreshed each time it opens.
-    std::function<void(QMenu* callMenu)> fillCallMenu;
-    // The call history's action filter (-1 all, 1 missed, 2 outgoing, 4 incoming) and
-    // its removal of every entry, for the user strip's history menu; default -1, none.
-    std::function<qint64()> callLogActionFilter;
-    std::function<void(qint64 filter)> setCallLogActionFilter;
-    std::function<bool()> removeCallLogAllowed;
-    std::function<void()> removeAllCallLogs;
-    // The menu bar's Features menu gets the call-feature items.
-    std::function<void(QMenu* featuresMenu)> fillFeaturesMenu;
-    // The menu that ends with the separator before the Tovrel item gets that item.
-    std::function<void(QMenu* menu)> fillTovrelMenu;
-    // A call window's menu (hold, transfer, merge, ...) next to the button that asks.
-    std::function<void(qint64 callId, QWidget* anchor)> showVideoWindowCallMenu;
-    // The user strip's message-search switch: the search field searches messages (on)
-    // or contacts again (off).
-    std::function<void(bool on)> searchMessages;
-    // Every entry, for the check that a reset empties them.
-    auto entries() const {
-        return std::tie(favoriteContactsAllowed, anyMessagingProviderEnabled, missedCallLogs, setMissedCallLogs,
-                        messagingURLData, portalURLData, unreadConversations, closeConversationWindow,
-                        openConversationWithMessagingData, sendClientInfo, joinMeetingWithPortalData, ownPresenceNote,
-                        ownPresenceState, ownPresenceManager, ownName, signOut, draggedContacts,
-                        anyCallFeatureAvailable, signOutAndReconfigure, toggleDeviceSettings, fillAudioVideoMenu,
-                        openURL, fillCallMenu, callLogActionFilter, setCallLogActionFilter, removeCallLogAllowed,
-                        removeAllCallLogs, fillFeaturesMenu, fillTovrelMenu, showVideoWindowCallMenu, searchMessages);
-    }
+    virtual void fillAudioVideoMenu(QMenu* audioVideoMenu) = 0;
 };
-Services& services();
+class NeutralContactsAndDevices : public ContactsAndDevices {
+public:
+    bool favoriteContactsAllowed() override { return true; }
+    bool anyMessagingProviderEnabled() override { return false; }
+    QVariantList draggedContacts() override { return {}; }
+    void toggleDeviceSettings(QWidget*) override {}
+    void fillAudioVideoMenu(QMenu*) override {}
+};
+
+// The signed-in user's messaging: the conversations with unread content and closing
+// the messaging window.
+struct UnreadConversations {
+    qint64 count = 0;
+    bool messagingAvailable = false;
+};
+class Messaging {
+public:
+    virtual ~Messaging() = default;
+    // None while no messaging is installed.
+    virtual std::optional<UnreadConversations> unreadConversations() = 0;
+    virtual void closeConversationWindow() = 0;
+};
+class NeutralMessaging : public Messaging {
+public:
+    std::optional<UnreadConversations> unreadConversations() override { return std::nullopt; }
+    void closeConversationWindow() override {}
+};
+
+// The user strip's message-search switch: the search field searches messages when on,
+// contacts again when off.
+class MessageSearch {
+public:
+    virtual ~MessageSearch() = default;
+    virtual void searchMessages(bool on) = 0;
+};
+class NeutralMessageSearch : public MessageSearch {
+public:
+    void searchMessages(bool) override {}
+};
+
+// The call controls' menus: the menu bar's Call menu (the active call's menu, refreshed
+// each time it opens) and Features menu, a call window's menu (hold, transfer, merge,
+// ...) next to the button that asks, and whether any call feature (or a bridged line)
+// is there for the features button.
+class CallControls {
+public:
+    virtual ~CallControls() = default;
+    virtual void fillCallMenu(QMenu* callMenu) = 0;
+    virtual void fillFeaturesMenu(QMenu* featuresMenu) = 0;
+    virtual void showVideoWindowCallMenu(qint64 callId, QWidget* anchor) = 0;
+    virtual bool anyCallFeatureAvailable() = 0;
+};
+class NeutralCallControls : public CallControls {
+public:
+    void fillCallMenu(QMenu*) override {}
+    void fillFeaturesMenu(QMenu*) override {}
+    void showVideoWindowCallMenu(qint64, QWidget*) override {}
+    bool anyCallFeatureAvailable() override { return false; }
+};
+
+// The call history: its count of missed calls, its action filter (-1 all, 1 missed, 2
+// outgoing, 4 incoming) and the removal of every entry, for the user strip's menu.
+class CallHistory {
+public:
+    virtual ~CallHistory() = default;
+    virtual int missedCallLogs() = 0;
+    virtual void setMissedCallLogs(int count) = 0;
+    virtual qint64 callLogActionFilter() = 0;
+    virtual void setCallLogActionFilter(qint64 filter) = 0;
+    virtual bool removeCallLogAllowed() = 0;
+    virtual void removeAllCallLogs() = 0;
+};
+class NeutralCallHistory : public CallHistory {
+public:
+    int missedCallLogs() override { return 0; }
+    void setMissedCallLogs(int) override {}
+    qint64 callLogActionFilter() override { return -1; }
+    void setCallLogActionFilter(qint64) override {}
+    bool removeCallLogAllowed() override { return false; }
+    void removeAllCallLogs() override {}
+};
+
+// The application's session: leaving the guest session signs out without signing in
+// again, then starts the interactive configuration with the given method (cancellable,
+// falling back to the old configuration when cancelled).
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual void signOutAndReconfigure(int configurationMethod) = 0;
+};
+class NeutralSession : public Session {
+public:
+    void signOutAndReconfigure(int) override {}
+};
+
+// The room systems' menu: the menu that ends with the separator before the Tovrel
+// item gets that item.
+class RoomSystems {
+public:
+    virtual ~RoomSystems() = default;
+    virtual void fillTovrelMenu(QMenu* menu) = 0;
+};
+class NeutralRoomSystems : public RoomSystems {
+public:
+    void fillTovrelMenu(QMenu*) override {}
+};
+
+// The installed answers of each concern, or the neutral ones; install() answers the
+// answers it replaces.
+Links& links();
+OwnUser& ownUser();
+ContactsAndDevices& contactsAndDevices();
+Messaging& messaging();
+MessageSearch& messageSearch();
+CallControls& callControls();
+CallHistory& callHistory();
+Session& session();
+RoomSystems& roomSystems();
+std::shared_ptr<Links> install(std::shared_ptr<Links> answers);
+std::shared_ptr<OwnUser> install(std::shared_ptr<OwnUser> answers);
+std::shared_ptr<ContactsAndDevices> install(std::shared_ptr<ContactsAndDevices> answers);
+std::shared_ptr<Messaging> install(std::shared_ptr<Messaging> answers);
+std::shared_ptr<MessageSearch> install(std::shared_ptr<MessageSearch> answers);
+std::shared_ptr<CallControls> install(std::shared_ptr<CallControls> answers);
+std::shared_ptr<CallHistory> install(std::shared_ptr<CallHistory> answers);
+std::shared_ptr<Session> install(std::shared_ptr<Session> answers);
+std::shared_ptr<RoomSystems> install(std::shared_ptr<RoomSystems> answers);
+// Removes every installed answer and view factory.
 void resetServices();
 
 } // namespace VQX3MainWindowHosts

@@ -149,13 +149,13 @@ std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const V
 }
 
 // The main window's answers from the contacts, the messaging settings and the devices.
-void installContactAndDeviceAnswers() {
-    auto& services = VQX3MainWindowHosts::services();
-    services.favoriteContactsAllowed = [] {
+class BarsContactsAndDevices final : public VQX3MainWindowHosts::ContactsAndDevices {
+public:
+    bool favoriteContactsAllowed() override {
         auto contacts = defaultComponent<VQX3ContactsManager>();
         return !contacts || contacts->isFavoriteContactsAllowed();
-    };
-    services.draggedContacts = [] {
+    }
+    QVariantList draggedContacts() override {
         QVariantList dragged;
         if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
             for (const auto& contact : contacts->draggedContacts()) {
@@ -163,14 +163,14 @@ void installContactAndDeviceAnswers() {
             }
         }
         return dragged;
-    };
-    services.anyMessagingProviderEnabled = [] {
+    }
+    bool anyMessagingProviderEnabled() override {
         auto client = defaultComponent<VQXLClient>();
         auto data =
             client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
         return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
-    };
-    services.toggleDeviceSettings = [](QWidget* button) {
+    }
+    void toggleDeviceSettings(QWidget* button) override {
         // One popover for the main window, made at its first use.
         static QPointer<VQX3DeviceSettingsWindow> window;
         if (!window) {
@@ -182,7 +182,44 @@ void installContactAndDeviceAnswers() {
         } else {
             window->showRelativeToRect(QRectF(button->rect()), button);
         }
-    };
+    }
+    void fillAudioVideoMenu(QMenu* menu) override {
+        if (menu) {
+            new VQX3AudioVideoMainMenuController(menu);
+        }
+    }
+};
+
+// The signed-in user of the dashboard strip and the status strip: the presence manager
+// from sign-in to sign-out, the own presence, note and overall state as the server last
+// reported them, and the user's name.
+class SignedInUser final : public VQX3MainWindowHosts::OwnUser {
+public:
+    SignedInUser(const VQX3PresenceManagerPtr& presenceManager, const std::weak_ptr<KXUser>& user)
+        : m_presenceManager(presenceManager), m_user(user) {}
+    std::shared_ptr<VQX3PresenceManager> presenceManager() override { return m_presenceManager; }
+    QString presenceNote() override {
+        const auto presence = m_presenceManager ? m_presenceManager->currentPresence() : nullptr;
+        return presence ? presence->note() : QString();
+    }
+    KXPresenceState presenceState() override {
+        const auto presence = m_presenceManager ? m_presenceManager->currentPresence() : nullptr;
+        return presence ? presence->overallState() : KXPresenceState::Unspecified;
+    }
+    std::pair<QString, QString> name() override {
+        const auto user = m_user.lock();
+        const QString name = user ? user->displayName().trimmed() : QString();
+        const qsizetype space = name.indexOf(QLatin1Char(' '));
+        return space < 0 ? std::pair{name, QString()} : std::pair{name.left(space), name.mid(space + 1)};
+    }
+
+private:
+    const VQX3PresenceManagerPtr& m_presenceManager;
+    const std::weak_ptr<KXUser>& m_user;
+};
+
+void installContactAndDeviceAnswers() {
+    VQX3MainWindowHosts::install(std::make_shared<BarsContactsAndDevices>());
     // "Configure Other Phones..." of the device popover opens the settings window.
     VQX3DeviceSettingsViewController::setSettingsWindowOpener([](const QString& category, const QString& subcategory) {
         if (auto windows = defaultComponent<VQX3WindowManager>()) {
@@ -190,11 +227,6 @@ void installContactAndDeviceAnswers() {
         }
     });
     VQX3SettingsModel::setDoneHandler([] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
-    services.fillAudioVideoMenu = [](QMenu* menu) {
-        if (menu) {
-            new VQX3AudioVideoMainMenuController(menu);
-        }
-    };
 }
 
 // What the call engine's layers ask of the windows: whether the main window shows and
@@ -271,29 +303,6 @@ void VQX3MainWindowInstall::install() {
         *presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
         *signedInUser = user;
     });
-    // The user popup of the dashboard strip: the presence, the name and the sign-out the
-    // settings window offers.
-    VQX3MainWindowHosts::services().ownPresenceManager = [] { return *presenceManager; };
-    VQX3MainWindowHosts::services().ownName = [] {
-        const auto user = signedInUser->lock();
-        const QString name = user ? user->displayName().trimmed() : QString();
-        const qsizetype space = name.indexOf(QLatin1Char(' '));
-        return space < 0 ? std::pair{name, QString()} : std::pair{name.left(space), name.mid(space + 1)};
-    };
-    VQX3MainWindowHosts::services().signOut = [] {
-        if (const auto& logout = VQX3SettingsEnvironment::current().logoutWithCompletionHandler) {
-            logout([] {});
-        }
-    };
     VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
-    // The main window's header and status strip show the own presence, note and overall
-    // state, as the server last reported it to the presence manager.
-    VQX3MainWindowHosts::services().ownPresenceNote = [] {
-        const auto presence = *presenceManager ? (*presenceManager)->currentPresence() : nullptr;
-        return presence ? presence->note() : QString();
-    };
-    VQX3MainWindowHosts::services().ownPresenceState = [] {
-        const auto presence = *presenceManager ? (*presenceManager)->currentPresence() : nullptr;
-        return presence ? presence->overallState() : KXPresenceState::Unspecified;
-    };
+    VQX3MainWindowHosts::install(std::make_shared<SignedInUser>(*presenceManager, *signedInUser));
 }

@@ -85,7 +85,7 @@ void VQX3MainWindowStatusBarViewController::showStatusBarAndResetState(bool rese
     if (reset) {
         m_statusBarClosedByUser = false;
     }
-    if (VQX3MainWindowHosts::services().ownPresenceNote().isEmpty() || m_compactModeEnabled) {
+    if (VQX3MainWindowHosts::ownUser().presenceNote().isEmpty() || m_compactModeEnabled) {
         return;
     }
     if (m_statusBarClosedByUser) {
@@ -141,12 +141,12 @@ void VQX3MainWindowStatusBarViewController::scheduleReminder(const QDateTime& da
 void VQX3MainWindowStatusBarViewController::updateStatusBarPresenceImage() {
     if (m_statusBarView) {
         m_statusBarView->statusImage()->setImage(
-            VQX3Presence::imageForPresenceState(VQX3MainWindowHosts::services().ownPresenceState()));
+            VQX3Presence::imageForPresenceState(VQX3MainWindowHosts::ownUser().presenceState()));
     }
 }
 
 void VQX3MainWindowStatusBarViewController::updateStatusBarPresenceNote() {
-    const QString note = VQX3MainWindowHosts::services().ownPresenceNote();
+    const QString note = VQX3MainWindowHosts::ownUser().presenceNote();
     if (m_statusBarView) {
         m_statusBarView->setStringNote(note);
     }

@@ -234,7 +234,7 @@ void VQX3MainWindowTabBarViewController::updateButtonsVisibility() {
     const bool enabled = VQX3MainWindowServices::cloudEnabled();
     const bool exists = VQX3MainWindowServices::cloudAccountExists();
     const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
-    const auto& hosts = VQX3MainWindowHosts::services();
+    auto& hosts = VQX3MainWindowHosts::contactsAndDevices();
     const bool favoritesAllowed = hosts.favoriteContactsAllowed();
     const bool messaging = hosts.anyMessagingProviderEnabled();
     switch (mode) {
@@ -279,7 +279,7 @@ void VQX3MainWindowTabBarViewController::showBagdeWithConversationNumber(qint64 
         m_conversationBadgeView->hide();
         m_unreadedConversationLabel->hide();
         m_imButton->setToolTip(
-            VQX3MainWindowHosts::services().anyMessagingProviderEnabled()
+            VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled()
                 ? VQX3LocalizedString("VQX3QIBToolTipErrorDescriptionMainWindow",
                                       "There is a problem \nwith messaging service")
                 : VQX3LocalizedString("VQX3QIBIsDisabledDescriptionRow", "Multimedia Messaging is disabled"));

@@ -47,21 +47,18 @@ void VQX3MainWindowURLDispatch::dispatchURL(const QUrl& url, const QDateTime& re
                                                         configuration->shouldReset);
         return;
     }
-    auto& hosts = VQX3MainWindowHosts::services();
-    if (const QVariantMap messaging = hosts.messagingURLData(url);
-        messaging.value(QStringLiteral("action")).toInt() != 0) {
-        hosts.openConversationWithMessagingData(messaging);
+    auto& links = VQX3MainWindowHosts::links();
+    if (links.openMessagingLink(url)) {
         return;
     }
-    const QVariantMap portal = hosts.portalURLData(url);
-    const VQX3PortalURLAction action =
-        VQX3PortalURLActionFromNumber(portal.value(QStringLiteral("action")).toULongLong());
+    const auto portal = links.portalLink(url);
+    const VQX3PortalURLAction action = portal ? portal->action : VQX3PortalURLAction::None;
     if (action != VQX3PortalURLAction::None) {
-        if (!portal.value(QStringLiteral("sessionID")).toString().isEmpty()) {
-            if (isConfiguredPortal(QUrl(portal.value(QStringLiteral("portalURL")).toString()), configuredPortalURL())) {
+        if (!portal->sessionID.isEmpty()) {
+            if (isConfiguredPortal(portal->portalURL, configuredPortalURL())) {
                 VQX3Log::info("[%@] SessionId is not nil. Send client info to portal",
                               VQX3MainWindowController::ClassName);
-                hosts.sendClientInfo(portal);
+                links.sendClientInfo(*portal);
             } else {
                 VQX3Log::warn("[%@] The link's portal is not the configured one: no client info is sent",
                               VQX3MainWindowController::ClassName);
@@ -80,31 +77,30 @@ void VQX3MainWindowURLDispatch::dispatchURL(const QUrl& url, const QDateTime& re
                           VQX3MainWindowController::ClassName, age);
             return;
         }
-        const QUrl callbackURL(portal.value(QStringLiteral("callbackURL")).toString());
-        const QUrl portalURL(portal.value(QStringLiteral("portalURL")).toString());
-        const QUrl acceptedCallback = isAcceptableCallbackURL(callbackURL, portalURL) ? callbackURL : QUrl();
+        const QUrl callbackURL = portal->callbackURL;
+        const QUrl acceptedCallback = isAcceptableCallbackURL(callbackURL, portal->portalURL) ? callbackURL : QUrl();
         if (!callbackURL.isEmpty() && acceptedCallback.isEmpty()) {
             VQX3Log::warn("[%@] Callback URL refused: not on the portal's host", VQX3MainWindowController::ClassName);
         }
-        if (!portal.value(QStringLiteral("portalURL")).toString().isEmpty() &&
-            !portal.value(QStringLiteral("meetingID")).toString().isEmpty()) {
+        if (!portal->portalURL.isEmpty() && !portal->meetingID.isEmpty()) {
             clearCallbackURL();
-            joinMeetingWithPortalData(portal);
+            joinMeetingWithPortalData(*portal);
             return;
         }
-        dialBridgeNumberAfterConfirmation(portal, action, acceptedCallback);
+        dialBridgeNumberAfterConfirmation(*portal, action, acceptedCallback);
         return;
     }
     VQX3Log::warn("[%@] Incorrect url received", VQX3MainWindowController::ClassName);
     m_controller.handleURL(url, receivedDate);
 }
 
-void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const QVariantMap& portal, VQX3PortalURLAction action,
+void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const VQX3PortalURLData& portal,
+                                                                  VQX3PortalURLAction action,
                                                                   const QUrl& acceptedCallback) {
-    const QString bridge = portal.value(QStringLiteral("bridgeNumber")).toString();
+    const QString bridge = portal.bridgeNumber;
     if (!bridge.isEmpty() && VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::Full) {
         clearCallbackURL();
-        const QString subject = portal.value(QStringLiteral("subject")).toString();
+        const QString subject = portal.subject;
         // A link from a web page never dials by itself: the user confirms the number.
         std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
@@ -128,13 +124,11 @@ void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const QVariant
     }
 }
 
-void VQX3MainWindowURLDispatch::joinMeetingWithPortalData(const QVariantMap& data) {
-    const QUrl callbackURL(data.value(QStringLiteral("callbackURL")).toString());
-    const QUrl portalURL(data.value(QStringLiteral("portalURL")).toString());
-    const qint64 callId = VQX3MainWindowHosts::services().joinMeetingWithPortalData(data);
+void VQX3MainWindowURLDispatch::joinMeetingWithPortalData(const VQX3PortalURLData& data) {
+    const qint64 callId = VQX3MainWindowHosts::links().joinMeeting(data);
     // No call started (the meeting cannot be joined now): nothing to call back for.
-    if (callId != 0 && isAcceptableCallbackURL(callbackURL, portalURL)) {
-        bindCallbackURL(callbackURL, callId);
+    if (callId != 0 && isAcceptableCallbackURL(data.callbackURL, data.portalURL)) {
+        bindCallbackURL(data.callbackURL, callId);
     }
 }
 
@@ -171,7 +165,7 @@ void VQX3MainWindowURLDispatch::openCallBackURLIfNeeded(const QUrl& url) {
     }
     VQX3Log::info("[%@] Opening the callback URL %@", VQX3MainWindowController::ClassName,
                   VQX3ProtocolHandler::logDescription(url));
-    VQX3MainWindowHosts::services().openURL(url);
+    VQX3MainWindowHosts::links().openURL(url);
 }
 
 bool VQX3MainWindowURLDispatch::isAcceptableCallbackURL(const QUrl& callbackURL, const QUrl& portalURL) {

@@ -4,13 +4,13 @@
 
 #include <QDateTime>
 #include <QUrl>
-#include <QVariantMap>
 
 #include <memory>
 
 class ScheduledTimer;
 enum class VQX3PortalURLAction : quint64;
 class VQX3MainWindowController;
+class VQX3PortalURLData;
 
 // The URLs that reach a main window: configuration, messaging and portal links (a
 // portal link's call confirmed by the user), and the callback URL a portal link arms
@@ -27,7 +27,7 @@ public:
 
     void protocolHandlerDidReceiveURLNotification(const Notification& notification);
     void dispatchURL(const QUrl& url, const QDateTime& receivedDate);
-    void joinMeetingWithPortalData(const QVariantMap& data);
+    void joinMeetingWithPortalData(const VQX3PortalURLData& data);
     void openCallBackURLIfNeeded(const QUrl& url);
     QUrl urlToOpenIfDialSucceeds() const { return m_urlToOpenIfDialSucceeds; }
     qint64 callbackCallId() const { return m_callbackCallId; }
@@ -45,9 +45,10 @@ public:
 
 private:
     // A portal link's bridge number, dialled once the user confirms it (the full client only).
-    void dialBridgeNumberAfterConfirmation(const QVariantMap& portal, VQX3PortalURLAction action,
+    void dialBridgeNumberAfterConfirmation(const VQX3PortalURLData& portal, VQX3PortalURLAction action,
                                            const QUrl& acceptedCallback);
     friend class VQX3MainWindowController;
+class VQX3PortalURLData;
     VQX3MainWindowController& m_controller;
     QUrl m_urlToOpenIfDialSucceeds;
     qint64 m_callbackCallId = 0;

@@ -26,8 +26,7 @@ std::function<QString()>& userExtensionProvider() {
 VQX3NexboardSettingsModel::Environment environment() {
     VQX3NexboardSettingsModel::Environment env;
     env.applicationMode = VQX3MainWindowServices::applicationMode();
-    const auto& messaging = VQX3MainWindowHosts::services().anyMessagingProviderEnabled;
-    env.anyMessagingProviderEnabled = messaging && messaging();
+    env.anyMessagingProviderEnabled = VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
     const QVariant panel = VQX3CallEngineSettings::configurationValue(
         QStringLiteral("conferenceConfiguration.showLorimelMeetingPanelInNxb"));
     env.showMeetingPanel = panel.isValid() ? panel.toBool() : true;

@@ -69,11 +69,8 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
                                      m_window.get());
         more->setObjectName(VQX3AutomationP2PVideoCallWindowMoreOptionsButtonIdentifier);
         more->setAccessibleName(more->text());
-        QObject::connect(more, &QPushButton::clicked, this, [this, more] {
-            if (const auto& show = VQX3MainWindowHosts::services().showVideoWindowCallMenu) {
-                show(m_callId, more);
-            }
-        });
+        QObject::connect(more, &QPushButton::clicked, this,
+                         [this, more] { VQX3MainWindowHosts::callControls().showVideoWindowCallMenu(m_callId, more); });
         layout->addWidget(more, 0, Qt::AlignHCenter);
     }
     resizeContent(contentSizeForRatio(16.0 / 9.0).toSize());

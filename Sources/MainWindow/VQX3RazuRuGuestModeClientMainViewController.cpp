@@ -40,5 +40,5 @@ void VQX3RazuRuGuestModeClientMainViewController::setupPortalLoginButton() {
 void VQX3RazuRuGuestModeClientMainViewController::startInteractiveConfiguration() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
                   QStringLiteral("startInteractiveConfiguration"), QStringLiteral("portal button"));
-    VQX3MainWindowHosts::services().signOutAndReconfigure(ConfigurationMethod);
+    VQX3MainWindowHosts::session().signOutAndReconfigure(ConfigurationMethod);
 }

@@ -14,8 +14,7 @@ using namespace VQX3StagingAreaMessaging;
 void VQX3StagingAreaViewController::setupMessaging() {
     // Without any messaging provider configured the chat button takes no room; this is
     // decided once, when the strip is made.
-    const auto& enabled = VQX3MainWindowHosts::services().anyMessagingProviderEnabled;
-    m_chatButtonCollapsed = !(enabled && enabled());
+    m_chatButtonCollapsed = !VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
     m_chatButton->setVisible(!m_chatButtonCollapsed);
     connect(m_chatButton, &QAbstractButton::clicked, this, [this] { chatCallButtonClicked(); });
     // Worded when it shows, from the explanation the last check left.

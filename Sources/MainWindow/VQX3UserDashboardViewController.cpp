@@ -171,14 +171,12 @@ void VQX3UserDashboardViewController::buildAvatarAndPresence() {
     m_featureObservers.push_back(center.addObserver(
         VQX3PresenceManager::DidReceiveSelfPresenceNotification,
         [this](const Notification&) {
-            const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
-            setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
+            setPresenceBadgeForPresence(VQX3MainWindowHosts::ownUser().presenceState());
             updateDetailText();
         },
         this));
     {
-        const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
-        setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
+        setPresenceBadgeForPresence(VQX3MainWindowHosts::ownUser().presenceState());
         updateDetailText();
     }
 }
@@ -353,13 +351,12 @@ void VQX3UserDashboardViewController::updateDetailText() {
     // While the phone service is registered, the line tells the own presence as the
     // presence manager last reported it; before the first report, and while the phone
     // service is not there, it tells the connection.
-    const auto& services = VQX3MainWindowHosts::services();
-    const KXPresenceState state =
-        services.ownPresenceState ? services.ownPresenceState() : KXPresenceState::Unspecified;
+    auto& ownUser = VQX3MainWindowHosts::ownUser();
+    const KXPresenceState state = ownUser.presenceState();
     const bool connected =
         m_connectionState == VQX3ConnectionState::Connected || m_connectionState == VQX3ConnectionState::None;
     const QString text = connected && state != KXPresenceState::Unspecified
-                             ? presenceDetail(state, services.ownPresenceNote ? services.ownPresenceNote() : QString())
+                             ? presenceDetail(state, ownUser.presenceNote())
                              : connectionDetail(m_connectionState, m_connectionError);
     m_detailLabel->setText(text);
     m_detailLabel->setToolTip(text);
@@ -515,10 +512,10 @@ void VQX3UserDashboardViewController::showCallLogActionFilterMenu() {
         m_callLogActionFilterMenu->hide();
         m_callLogActionFilterMenu->deleteLater();
     }
-    auto& hosts = VQX3MainWindowHosts::services();
+    auto& history = VQX3MainWindowHosts::callHistory();
     m_callLogActionFilterMenu = new QMenu(this);
     m_callLogActionFilterMenu->setObjectName(VQX3AutomationDashboardCallLogActionFilterMenuIdentifier);
-    const qint64 current = hosts.callLogActionFilter ? hosts.callLogActionFilter() : -1;
+    const qint64 current = history.callLogActionFilter();
     const QList<std::pair<qint64, QString>> filters = {{-1, VQX3LocalizedString("VQX3CallLogsAll", "All History")},
                                                        {1, titleForCallLogActionFilter(1)},
                                                        {2, titleForCallLogActionFilter(2)},
@@ -530,9 +527,7 @@ void VQX3UserDashboardViewController::showCallLogActionFilterMenu() {
         item->setData(tag);
         connect(item, &QAction::triggered, this, [this, tag = tag] {
             VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("callLogActionFilterChanged:"));
-            if (const auto& set = VQX3MainWindowHosts::services().setCallLogActionFilter) {
-                set(tag);
-            }
+            VQX3MainWindowHosts::callHistory().setCallLogActionFilter(tag);
             m_descriptionLabel->setText(titleForCallLogActionFilter(tag));
         });
     }
@@ -540,12 +535,8 @@ void VQX3UserDashboardViewController::showCallLogActionFilterMenu() {
     QAction* removeAll =
         m_callLogActionFilterMenu->addAction(VQX3LocalizedString("VQX3CallLogsDeleteAll", "Delete All History"));
     removeAll->setObjectName(VQX3AutomationDashboardDeleteAllHistoryIdentifier);
-    removeAll->setEnabled(hosts.removeCallLogAllowed && hosts.removeCallLogAllowed());
-    connect(removeAll, &QAction::triggered, this, [] {
-        if (const auto& remove = VQX3MainWindowHosts::services().removeAllCallLogs) {
-            remove();
-        }
-    });
+    removeAll->setEnabled(history.removeCallLogAllowed());
+    connect(removeAll, &QAction::triggered, this, [] { VQX3MainWindowHosts::callHistory().removeAllCallLogs(); });
     connect(m_callLogActionFilterMenu, &QMenu::aboutToHide, this, [this] { m_activeTabButton->setState(false); });
     m_callLogActionFilterMenu->popup(m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height())));
 }
@@ -593,8 +584,8 @@ void VQX3UserDashboardViewController::setActiveTab(VQX3DashboardTab tab) {
     if (tab == Tab::Contacts) {
         updateContactsMenuItemsStates();
     } else if (tab == Tab::CallHistory) {
-        const auto& filter = VQX3MainWindowHosts::services().callLogActionFilter;
-        m_descriptionLabel->setText(titleForCallLogActionFilter(filter ? filter() : -1));
+        m_descriptionLabel->setText(
+            titleForCallLogActionFilter(VQX3MainWindowHosts::callHistory().callLogActionFilter()));
     }
 }
 
@@ -712,24 +703,18 @@ VQX3UserPopupViewController* VQX3UserDashboardViewController::userPopup() const 
 VQX3UserPopupWindowController* VQX3UserDashboardViewController::userPopupWindowController() {
     if (!m_userPopupWindowController) {
         m_userPopupWindowController = new VQX3UserPopupWindowController(
-            m_callFeatures,
-            [] {
-                const auto& source = VQX3MainWindowHosts::services().ownPresenceManager;
-                return source ? source() : std::shared_ptr<VQX3PresenceManager>();
-            },
-            this);
+            m_callFeatures, [] { return VQX3MainWindowHosts::ownUser().presenceManager(); }, this);
     }
     return m_userPopupWindowController;
 }
 
 void VQX3UserDashboardViewController::showUserPopupWindow(bool focusNote) {
     ++m_userPopupRequests;
-    const auto& services = VQX3MainWindowHosts::services();
     auto* controller = userPopupWindowController();
     auto* popup = controller->userPopupViewController();
     auto name = m_userName;
-    if (name.first.isEmpty() && name.second.isEmpty() && services.ownName) {
-        name = services.ownName();
+    if (name.first.isEmpty() && name.second.isEmpty()) {
+        name = VQX3MainWindowHosts::ownUser().name();
     }
     if (name.first.isEmpty() && name.second.isEmpty()) {
         name.first = m_nameLabel->text();

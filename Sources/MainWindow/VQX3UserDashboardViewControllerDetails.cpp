@@ -68,9 +68,7 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
     m_statusTextField->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.presenceNote", "Presence note"));
     m_statusTextField->hide();
     column->addWidget(m_statusTextField);
-    if (const auto& note = VQX3MainWindowHosts::services().ownPresenceNote) {
-        m_statusTextField->setText(note());
-    }
+    m_statusTextField->setText(VQX3MainWindowHosts::ownUser().presenceNote());
 
     if (m_nibName == FullModeNibName) {
         m_bridgedLineAppearanceButton = new VQX3HoverButton(this);
@@ -95,10 +93,7 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
         VQX3UserDetailsDidChangeNotification, [this](const Notification&) { updateUserDetails(); }, this));
     m_detailsObservers.push_back(center.addObserver(
         VQX3PresenceManager::DidReceiveSelfPresenceNotification,
-        [this](const Notification&) {
-            const auto& note = VQX3MainWindowHosts::services().ownPresenceNote;
-            m_statusTextField->setText(note ? note() : QString());
-        },
+        [this](const Notification&) { m_statusTextField->setText(VQX3MainWindowHosts::ownUser().presenceNote()); },
         this));
     m_detailsObservers.push_back(center.addObserver(
         VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification,
@@ -198,8 +193,8 @@ void VQX3UserDashboardViewController::showMessagingSearchMenu() {
         VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.search", "Search All Messages"), popover);
     m_searchMessagesSwitch->setObjectName(VQX3AutomationDashboardMessagesSearchSwitchIdentifier);
     m_searchMessagesSwitch->setChecked(m_searchMessagesOn);
-    const auto& unread = VQX3MainWindowHosts::services().unreadConversations;
-    m_searchMessagesSwitch->setEnabled(unread && unread().second);
+    const auto unread = VQX3MainWindowHosts::messaging().unreadConversations();
+    m_searchMessagesSwitch->setEnabled(unread && unread->messagingAvailable);
     layout->addWidget(m_searchMessagesSwitch);
     connect(m_searchMessagesSwitch, &QCheckBox::toggled, this, [this](bool on) { searchMessages(on); });
     popover->installEventFilter(new PopoverCloseWatcher(popover, [this] { settingsPopupDidClose(); }));
@@ -223,9 +218,7 @@ void VQX3UserDashboardViewController::searchMessages(bool on) {
     if (m_messagingSearchMenuWindow) {
         m_messagingSearchMenuWindow->close();
     }
-    if (const auto& search = VQX3MainWindowHosts::services().searchMessages) {
-        search(on);
-    }
+    VQX3MainWindowHosts::messageSearch().searchMessages(on);
 }
 
 void VQX3UserDashboardViewController::cancelQIBSearch() {

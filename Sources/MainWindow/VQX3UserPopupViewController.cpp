@@ -422,12 +422,7 @@ void VQX3UserPopupViewController::logoutButtonClicked() {
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     auto client = container->component<VQXLClient>();
     const bool namedMeetingOnly = client && client->applicationMode() == VQXLClient::ApplicationModeNamedMeetingOnly;
-    const auto& logout = VQX3SettingsEnvironment::current().logoutWithCompletionHandler;
-    if (!logout) {
-        VQX3Log::error("[%@] No sign-out to run", ClassName);
-        return;
-    }
-    logout([namedMeetingOnly] {
+    VQX3SettingsEnvironment::current().logoutWithCompletionHandler([namedMeetingOnly] {
         if (!namedMeetingOnly) {
             return;
         }

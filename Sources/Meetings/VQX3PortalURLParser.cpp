@@ -22,26 +22,7 @@ QString portalMaskedLink(const QString& link) {
     return masked.replace(secrets, QStringLiteral("\\1") + PortalMasked);
 }
 
-QString portalText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
-
 } // namespace
-
-bool VQX3PortalURLData::isMeetingURLData() const {
-    return !ACBrandingURL.isEmpty() || (!meetingID.isEmpty() && !portalURL.isEmpty());
-}
-
-QString VQX3PortalURLData::description() const {
-    const auto secret = [](const QString& value) { return value.isEmpty() ? QStringLiteral("") : PortalMasked; };
-    return QStringLiteral("%1=%2 { action=%3 bridgeNumber=%4 meetingID=%5 sessionID=%6 meetingPasscode=%7 "
-                          "correlationToken=%8 userName=%9 serviceGWURL=%10 VQXPURL=%11 ACBrandingURL=%12 "
-                          "portalURL=%13 presentationOnly=%14 } ")
-        .arg(ClassName, QString::asprintf("%p", static_cast<const void*>(this)))
-        .arg(quint64(action))
-        .arg(portalText(bridgeNumber), portalText(meetingID), portalText(sessionID), secret(meetingPasscode),
-             secret(correlationToken), portalText(userName), serviceGWURL.toString(), VQXPURL.toString())
-        .arg(ACBrandingURL.toString(), portalURL.toString())
-        .arg(int(presentationOnly));
-}
 
 VQX3PortalURLAction VQX3PortalURLParser::actionForString(const QString& action) {
     if (action == QLatin1String("call")) {
@@ -162,42 +143,5 @@ std::shared_ptr<VQX3PortalURLData> VQX3PortalURLParser::parse(const QUrl& url) {
             VQX3Log::warn("[%@] Skipping unsupported parameter: '%@'", ClassName, name);
         }
     }
-    return data;
-}
-
-QVariantMap VQX3PortalURLData::dictionary() const {
-    return {{QStringLiteral("presentationOnly"), presentationOnly},
-            {QStringLiteral("action"), quint64(action)},
-            {QStringLiteral("bridgeNumber"), bridgeNumber},
-            {QStringLiteral("meetingID"), meetingID},
-            {QStringLiteral("sessionID"), sessionID},
-            {QStringLiteral("meetingPasscode"), meetingPasscode},
-            {QStringLiteral("correlationToken"), correlationToken},
-            {QStringLiteral("userName"), userName},
-            {QStringLiteral("subject"), subject},
-            {QStringLiteral("serviceGWURL"), serviceGWURL.toString()},
-            {QStringLiteral("VQXPURL"), VQXPURL.toString()},
-            {QStringLiteral("ACBrandingURL"), ACBrandingURL.toString()},
-            {QStringLiteral("portalURL"), portalURL.toString()},
-            {QStringLiteral("callbackURL"), callbackURL.toString()}};
-}
-
-VQX3PortalURLData VQX3PortalURLData::fromDictionary(const QVariantMap& d) {
-    const auto text = [&d](const char* key) { return d.value(QLatin1String(key)).toString(); };
-    VQX3PortalURLData data;
-    data.presentationOnly = d.value(QStringLiteral("presentationOnly")).toBool();
-    data.action = VQX3PortalURLActionFromNumber(d.value(QStringLiteral("action")).toULongLong());
-    data.bridgeNumber = text("bridgeNumber");
-    data.meetingID = text("meetingID");
-    data.sessionID = text("sessionID");
-    data.meetingPasscode = text("meetingPasscode");
-    data.correlationToken = text("correlationToken");
-    data.userName = text("userName");
-    data.subject = text("subject");
-    data.serviceGWURL = QUrl(text("serviceGWURL"));
-    data.VQXPURL = QUrl(text("VQXPURL"));
-    data.ACBrandingURL = QUrl(text("ACBrandingURL"));
-    data.portalURL = QUrl(text("portalURL"));
-    data.callbackURL = QUrl(text("callbackURL"));
     return data;
 }

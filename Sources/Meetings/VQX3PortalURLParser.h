@@ -1,46 +1,11 @@
 #pragma once
 
-#include "Sources/Core/VQX3PortalURLAction.h"
+#include "Sources/Core/VQX3PortalURLData.h"
 
 #include <QString>
 #include <QUrl>
-#include <QVariantMap>
 
 #include <memory>
-
-// What a link of the application's "vornu" scheme asks of the client: an audio or video
-// call to a bridge number, a portal meeting, the portal's branding, the device settings,
-// and the session for which the client reports its capabilities.
-class VQX3PortalURLData {
-public:
-    inline static const QString ClassName = QStringLiteral("VQX3PortalURLData");
-    // "call", "video" or "DeviceManagement".
-    using Action = VQX3PortalURLAction;
-
-    bool presentationOnly = false;
-    Action action = Action::None;
-    QString bridgeNumber;
-    QString meetingID;
-    QString sessionID;
-    QString meetingPasscode;
-    QString correlationToken;
-    QString userName;
-    QString subject;
-    QUrl serviceGWURL;
-    QUrl VQXPURL;
-    QUrl ACBrandingURL;
-    QUrl portalURL;
-    QUrl callbackURL;
-
-    // A branding address, or both a meeting id and a portal address.
-    bool isMeetingURLData() const;
-    // For log lines: the pass code and the token show as "*****".
-    QString description() const;
-    // The record as texts by field name ("action", "meetingID", "portalURL", ...), as the
-    // main window hands it on, and back.
-    QVariantMap dictionary() const;
-    static VQX3PortalURLData fromDictionary(const QVariantMap& dictionary);
-};
 
 // Reads portal links. A refused link gives nothing; the reason goes to the log only.
 class VQX3PortalURLParser {

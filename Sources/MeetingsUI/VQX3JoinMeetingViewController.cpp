@@ -103,8 +103,4 @@ void VQX3JoinMeetingViewController::setupViews() {
     m_rootStackView->addStretch(1);
 }
 
-void VQX3JoinMeetingViewController::backButtonClicked() {
-    if (const auto& signOut = VQX3MainWindowHosts::services().signOutAndReconfigure) {
-        signOut(3);
-    }
-}
+void VQX3JoinMeetingViewController::backButtonClicked() { VQX3MainWindowHosts::session().signOutAndReconfigure(3); }

@@ -64,6 +64,24 @@ QWidget* makeMeetingRoomSection(const VQX3NexboardSectionModelPtr&, VQX3Nexboard
     return provider;
 }
 
+// Portal links: read by the parser, the client information sent by the signed-in
+// user's portal manager, the meeting joined through the portal dialer.
+class PortalLinks final : public VQX3MainWindowHosts::NeutralLinks {
+public:
+    std::optional<VQX3PortalURLData> portalLink(const QUrl& url) override {
+        const auto data = VQX3PortalURLParser::parse(url);
+        return data ? std::optional<VQX3PortalURLData>(*data) : std::nullopt;
+    }
+    void sendClientInfo(const VQX3PortalURLData& link) override {
+        if (const auto portal = VQX3UnifiedPortalManager::current()) {
+            portal->sendClientInfo(link);
+        }
+    }
+    qint64 joinMeeting(const VQX3PortalURLData& link) override {
+        return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(link);
+    }
+};
+
 } // namespace
 
 void VQX3MeetingsUIInstall::install() {
@@ -90,18 +108,5 @@ void VQX3MeetingsUIInstall::install() {
     };
     VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarSection);
     VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MyMeetingRoomSection, makeMeetingRoomSection);
-    // Portal links: read by the parser, the client information sent by the signed-in
-    // user's portal manager, the meeting joined through the portal dialer.
-    services().portalURLData = [](const QUrl& url) {
-        const auto data = VQX3PortalURLParser::parse(url);
-        return data ? data->dictionary() : QVariantMap();
-    };
-    services().sendClientInfo = [](const QVariantMap& data) {
-        if (const auto portal = VQX3UnifiedPortalManager::current()) {
-            portal->sendClientInfo(VQX3PortalURLData::fromDictionary(data));
-        }
-    };
-    services().joinMeetingWithPortalData = [](const QVariantMap& data) {
-        return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(VQX3PortalURLData::fromDictionary(data));
-    };
+    VQX3MainWindowHosts::install(std::make_shared<PortalLinks>());
 }

@@ -172,8 +172,8 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::openPrukDashboard() {
     }
     if (m_urlOpener) {
         m_urlOpener(dashboard);
-    } else if (const auto& open = VQX3MainWindowHosts::services().openURL) {
-        open(dashboard);
+    } else {
+        VQX3MainWindowHosts::links().openURL(dashboard);
     }
 }
 
@@ -211,7 +211,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::goToPortal() {
     }
     if (m_urlOpener) {
         m_urlOpener(portal);
-    } else if (const auto& open = VQX3MainWindowHosts::services().openURL) {
-        open(portal);
+    } else {
+        VQX3MainWindowHosts::links().openURL(portal);
     }
 }

@@ -40,11 +40,8 @@ VQX3VirtualRoomInfoItemView::VQX3VirtualRoomInfoItemView(const QString& title, c
         m_value->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), description.toHtmlEscaped()));
         m_value->setTextInteractionFlags(Qt::TextBrowserInteraction);
-        connect(m_value, &QLabel::linkActivated, this, [](const QString& link) {
-            if (const auto& open = VQX3MainWindowHosts::services().openURL) {
-                open(QUrl(link));
-            }
-        });
+        connect(m_value, &QLabel::linkActivated, this,
+                [](const QString& link) { VQX3MainWindowHosts::links().openURL(QUrl(link)); });
     } else {
         m_value->setTextFormat(Qt::PlainText);
         m_value->setText(transformDescriptionToHyperlink ? QString() : description);

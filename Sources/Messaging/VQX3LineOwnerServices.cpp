@@ -67,8 +67,7 @@ void VQX3LineOwnerServices::install() {
         return messaging && messaging->isMessagingAvailable();
     };
     owner.isAnyMessagingProviderEnabled = [] {
-        const auto& enabled = VQX3MainWindowHosts::services().anyMessagingProviderEnabled;
-        return enabled && enabled();
+        return VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
     };
     owner.ownDisplayName = [] {
         auto contacts = defaultComponent<VQX3ContactsManager>();

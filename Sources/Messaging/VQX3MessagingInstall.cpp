@@ -95,6 +95,24 @@ void installStagingAreaMessaging() {
     VQX3StagingAreaMessaging::setHooks(std::move(hooks));
 }
 
+// The main window's Messages badge and the messaging window it closes at sign-out.
+class MainWindowConversations final : public VQX3MainWindowHosts::Messaging {
+public:
+    std::optional<VQX3MainWindowHosts::UnreadConversations> unreadConversations() override {
+        auto messaging = signedInMessagingManager();
+        if (!messaging) {
+            return VQX3MainWindowHosts::UnreadConversations{};
+        }
+        return VQX3MainWindowHosts::UnreadConversations{messaging->numberOfConversationsWithUnreadContent(),
+                                                        messaging->isMessagingAvailable()};
+    }
+    void closeConversationWindow() override {
+        if (auto messaging = signedInMessagingManager()) {
+            messaging->closeConversationWindow();
+        }
+    }
+};
+
 } // namespace
 
 void VQX3MessagingInstall::install() {
@@ -116,20 +134,7 @@ void VQX3MessagingInstall::install() {
         auto connection = defaultComponent<VQX3ConnectionManager>();
         return new VQX3ConversationListViewController(connection ? connection->messagingManager() : nullptr, parent);
     };
-    auto& hosts = VQX3MainWindowHosts::services();
-    hosts.unreadConversations = []() -> std::pair<qint64, bool> {
-        auto connection = defaultComponent<VQX3ConnectionManager>();
-        auto messaging = connection ? connection->messagingManager() : nullptr;
-        return messaging ? std::pair<qint64, bool>(messaging->numberOfConversationsWithUnreadContent(),
-                                                   messaging->isMessagingAvailable())
-                         : std::pair<qint64, bool>(0, false);
-    };
-    hosts.closeConversationWindow = [] {
-        auto connection = defaultComponent<VQX3ConnectionManager>();
-        if (auto messaging = connection ? connection->messagingManager() : nullptr) {
-            messaging->closeConversationWindow();
-        }
-    };
+    VQX3MainWindowHosts::install(std::make_shared<MainWindowConversations>());
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;
     // the messaging manager opens conversations through the window manager.
@@ -145,8 +150,7 @@ void VQX3MessagingInstall::install() {
         });
     // New-message notifications are held back while the own presence is Do Not Disturb.
     VQX3QIBMessagingManager::setOwnPresenceSource([]() -> KXPresencePtr {
-        const auto& source = VQX3MainWindowHosts::services().ownPresenceManager;
-        const auto presence = source ? source() : nullptr;
+        const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
         return presence ? presence->currentPresence() : nullptr;
     });
     // Cloud connection failures are filed only for a user with a cloud account.

@@ -59,19 +59,21 @@ VQX3CallSession::RoomSystemSharing roomSystemSharingForDrovik(const std::shared_
                 }};
 }
 
+// The menu before the Tovrel item gets that item.
+class TovrelMenu final : public VQX3MainWindowHosts::RoomSystems {
+public:
+    void fillTovrelMenu(QMenu* menu) override {
+        if (menu) {
+            menu->addAction(makeMenu()->tovrelMenuItem());
+        }
+    }
+};
+
 } // namespace
 
 void VQX3RoomSystemsInstall::install() {
     VQX3CallSession::setRoomSystemSharingManagerFactory(roomSystemSharingForDrovik);
-    auto& services = VQX3MainWindowHosts::services();
-    if (services.fillTovrelMenu) {
-        return;
-    }
-    services.fillTovrelMenu = [](QMenu* menu) {
-        if (menu) {
-            menu->addAction(makeMenu()->tovrelMenuItem());
-        }
-    };
+    VQX3MainWindowHosts::install(std::make_shared<TovrelMenu>());
 }
 
 void VQX3RoomSystemsInstall::addTovrelMenuToDockMenu(QMenu* dockMenu) {

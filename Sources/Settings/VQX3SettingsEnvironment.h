@@ -1,7 +1,5 @@
 #pragma once
 
-#include <tuple>
-
 #include "Sources/Core/VQX3ConnectionState.h"
 #include <QString>
 #include <QStringList>
@@ -34,100 +32,170 @@ struct VQX3SettingsPasswordPrompt {
     QString preferredWindowIdentifier;
 };
 
-// What the settings window asks of the rest of the application. Empty members fall back
-// to the container and the shared services of the layers below; the composition root
-// installs the ones that live above (the client delegate, the window manager), and
-// tests replace any of them.
-struct VQX3SettingsEnvironment {
+// What the settings window asks of the rest of the application, one typed question
+// each. The defaults answer from the layers below (the container, the call engine, the
+// devices, the alerts); the application installs its own answers at launch (the
+// client delegate, the window manager, the user's details), and a test installs one
+// that answers as it needs. One reset of the shared instances removes what was
+// installed.
+class VQX3SettingsEnvironment {
+public:
     using Completion = std::function<void()>;
     using ButtonHandler = std::function<void(int index)>;
+    using OAuthCompletion = std::function<void(int result, const QString& user, const QString& password)>;
+    using PasswordHandler = std::function<void(int index, const QString& password)>;
+    using PathHandler = std::function<void(const QString& path)>;
 
-    std::function<std::shared_ptr<VQXLClient>()> client;
-    std::function<std::shared_ptr<VQX3SignInFlags>()> signInFlags;
-    std::function<std::shared_ptr<VQX3ConfigFactory>()> configFactory;
+    virtual ~VQX3SettingsEnvironment() = default;
+
+    virtual std::shared_ptr<VQXLClient> client() = 0;
+    virtual std::shared_ptr<VQX3SignInFlags> signInFlags() = 0;
+    virtual std::shared_ptr<VQX3ConfigFactory> configFactory() = 0;
 
     // The client delegate.
-    std::function<void(const QString& title, const QString& message, const QString& positive, const QString& negative,
-                       Completion onPositive)>
-        reloginWithCustomDialog;
-    std::function<void()> relogin;
-    std::function<void()> logout;
-    std::function<void(Completion)> logoutWithCompletionHandler;
-    std::function<void(int method)> startInteractiveConfiguration;
-    std::function<void()> resetConfiguration;
-    std::function<void()> showInApplicationTutorial;
-    std::function<void()> sendErrorReport;
+    virtual void reloginWithCustomDialog(const QString& title, const QString& message, const QString& positive,
+                                         const QString& negative, Completion onPositive) = 0;
+    virtual void relogin() = 0;
+    virtual void logout() = 0;
+    virtual void logoutWithCompletionHandler(Completion completion) = 0;
+    virtual void startInteractiveConfiguration(int method) = 0;
+    virtual void resetConfiguration() = 0;
+    virtual void showInApplicationTutorial() = 0;
+    virtual void sendErrorReport() = 0;
 
     // Calls.
-    std::function<bool()> logoutAffectingCallsExist;
-    std::function<bool()> isSharedControlEnabled;
-    std::function<bool()> hasHeldCalls;
-    std::function<bool()> hasActiveCall;
-    std::function<int(bool includingPreparative)> numberOfCallsIncludingPreparativeCalls;
-    std::function<void()> endAllCalls;
+    virtual bool logoutAffectingCallsExist() = 0;
+    virtual bool isSharedControlEnabled() = 0;
+    virtual bool hasHeldCalls() = 0;
+    virtual bool hasActiveCall() = 0;
+    virtual int numberOfCallsIncludingPreparativeCalls(bool includingPreparative) = 0;
+    virtual void endAllCalls() = 0;
 
     // Devices.
-    std::function<bool()> allowsChangeCameraSettings;
-    std::function<bool()> allowsSettingsCameraPreview;
-    std::function<void()> stopVideoCapturer;
-    std::function<void()> saveDevicesSettings;
-    std::function<void()> clearTempDevicesSettings;
-    std::function<bool()> isRecording;
+    virtual bool allowsChangeCameraSettings() = 0;
+    virtual bool allowsSettingsCameraPreview() = 0;
+    virtual void stopVideoCapturer() = 0;
+    virtual void saveDevicesSettings() = 0;
+    virtual void clearTempDevicesSettings() = 0;
+    virtual bool isRecording() = 0;
 
     // What saving applies.
-    std::function<bool()> launchOnLogin;
-    std::function<void(bool)> setLaunchOnLogin;
+    virtual bool launchOnLogin() = 0;
+    virtual void setLaunchOnLogin(bool launch) = 0;
+
     // Registers for every telephone scheme (true) or drops all but the program's own
     // (false); the completion gets false when registering failed.
-    std::function<void(bool, std::function<void(bool)>)> setDefaultApplicationForTelephoneServices;
-    std::function<void(qint64 seconds)> setAutoAwayTimeout;
-    std::function<void()> reloadContacts;
-    std::function<void(bool)> setQibAddressValidationManualOptOut;
-    std::function<void(bool)> setAnalyticsManualOptOut;
+    virtual void setDefaultApplicationForTelephoneServices(bool enable,
+                                                           std::function<void(bool registered)> completion) = 0;
+    virtual void setAutoAwayTimeout(qint64 seconds) = 0;
+    virtual void reloadContacts() = 0;
+    virtual void setQibAddressValidationManualOptOut(bool optOut) = 0;
+    virtual void setAnalyticsManualOptOut(bool optOut) = 0;
 
     // Updates.
-    std::function<bool()> updatesFeedAvailable;
-    std::function<void()> checkForApplicationUpdates;
+    virtual bool updatesFeedAvailable() = 0;
+    virtual void checkForApplicationUpdates() = 0;
 
     // Service state.
-    std::function<VQX3ConnectionState()> connectionState;
-    std::function<int()> unifiedPortalLastErrorCode;
-    std::function<bool()> cloudEnabled;
-    std::function<bool()> cloudConnected;
-    std::function<bool()> oAuthInUse;
-    std::function<void(const std::shared_ptr<VQXLChallenge>&,
-                       std::function<void(int result, const QString& user, const QString& password)>)>
-        requestOAuthAuthentication;
-    std::function<QString()> userDisplayName;
-    std::function<QString()> userEmailAddress;
+    virtual VQX3ConnectionState connectionState() = 0;
+    virtual int unifiedPortalLastErrorCode() = 0;
+    virtual bool cloudEnabled() = 0;
+    virtual bool cloudConnected() = 0;
+    virtual bool oAuthInUse() = 0;
+    virtual void requestOAuthAuthentication(const std::shared_ptr<VQXLChallenge>& challenge,
+                                            OAuthCompletion completion) = 0;
+    virtual QString userDisplayName() = 0;
+    virtual QString userEmailAddress() = 0;
 
     // Questions and panels.
-    std::function<void(const VQX3SettingsAlert&, ButtonHandler)> showAlert;
-    std::function<void(const VQX3SettingsPasswordPrompt&, std::function<void(int index, const QString& password)>)>
-        showPasswordPrompt;
+    virtual void showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) = 0;
+    virtual void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler handler) = 0;
+
     // A progress alert with a Cancel button; the handler runs when it closes, by Cancel
     // or by the returned closer.
-    std::function<std::function<void()>(const QString& message, const QString& window, std::function<void()> closed)>
-        showProgressAlert;
-    // Asks for a certificate file; the handler gets its path, or an empty text.
-    std::function<void(std::function<void(const QString& path)>)> chooseCertificateFile;
+    virtual std::function<void()> showProgressAlert(const QString& message, const QString& window,
+                                                    Completion closed) = 0;
 
-    static VQX3SettingsEnvironment& shared();
-    // The shared environment with every empty member given its default.
+    // Asks for a certificate file; the handler gets its path, or an empty text.
+    virtual void chooseCertificateFile(PathHandler handler) = 0;
+
+    // The installed answers, or the defaults while none are installed.
     static VQX3SettingsEnvironment& current();
+    static void install(std::shared_ptr<VQX3SettingsEnvironment> environment);
     static void reset();
-    // Every entry, for the check that a reset empties them.
-    auto entries() const {
-        return std::tie(client, signInFlags, configFactory, reloginWithCustomDialog, relogin, logout,
-                        logoutWithCompletionHandler, startInteractiveConfiguration, resetConfiguration,
-                        showInApplicationTutorial, sendErrorReport, logoutAffectingCallsExist, isSharedControlEnabled,
-                        hasHeldCalls, hasActiveCall, numberOfCallsIncludingPreparativeCalls, endAllCalls,
-                        allowsChangeCameraSettings, allowsSettingsCameraPreview, stopVideoCapturer, saveDevicesSettings,
-                        clearTempDevicesSettings, isRecording, launchOnLogin, setLaunchOnLogin,
-                        setDefaultApplicationForTelephoneServices, setAutoAwayTimeout, reloadContacts,
-                        setQibAddressValidationManualOptOut, setAnalyticsManualOptOut, updatesFeedAvailable,
-                        checkForApplicationUpdates, connectionState, unifiedPortalLastErrorCode, cloudEnabled,
-                        cloudConnected, oAuthInUse, requestOAuthAuthentication, userDisplayName, userEmailAddress,
-                        showAlert, showPasswordPrompt, showProgressAlert, chooseCertificateFile);
-    }
+};
+
+// The answers of the layers below; an installed environment derives from it and
+// answers anew only what it knows better.
+class VQX3SettingsDefaultEnvironment : public VQX3SettingsEnvironment {
+public:
+    std::shared_ptr<VQXLClient> client() override;
+    std::shared_ptr<VQX3SignInFlags> signInFlags() override;
+    std::shared_ptr<VQX3ConfigFactory> configFactory() override;
+
+    // The client delegate.
+    void reloginWithCustomDialog(const QString& title, const QString& message, const QString& positive,
+                                 const QString& negative, Completion onPositive) override;
+    void relogin() override;
+    void logout() override;
+    void logoutWithCompletionHandler(Completion completion) override;
+    void startInteractiveConfiguration(int method) override;
+    void resetConfiguration() override;
+    void showInApplicationTutorial() override;
+    void sendErrorReport() override;
+
+    // Calls.
+    bool logoutAffectingCallsExist() override;
+    bool isSharedControlEnabled() override;
+    bool hasHeldCalls() override;
+    bool hasActiveCall() override;
+    int numberOfCallsIncludingPreparativeCalls(bool includingPreparative) override;
+    void endAllCalls() override;
+
+    // Devices.
+    bool allowsChangeCameraSettings() override;
+    bool allowsSettingsCameraPreview() override;
+    void stopVideoCapturer() override;
+    void saveDevicesSettings() override;
+    void clearTempDevicesSettings() override;
+    bool isRecording() override;
+
+    // What saving applies.
+    bool launchOnLogin() override;
+    void setLaunchOnLogin(bool launch) override;
+
+    // Registers for every telephone scheme (true) or drops all but the program's own
+    // (false); the completion gets false when registering failed.
+    void setDefaultApplicationForTelephoneServices(bool enable,
+                                                   std::function<void(bool registered)> completion) override;
+    void setAutoAwayTimeout(qint64 seconds) override;
+    void reloadContacts() override;
+    void setQibAddressValidationManualOptOut(bool optOut) override;
+    void setAnalyticsManualOptOut(bool optOut) override;
+
+    // Updates.
+    bool updatesFeedAvailable() override;
+    void checkForApplicationUpdates() override;
+
+    // Service state.
+    VQX3ConnectionState connectionState() override;
+    int unifiedPortalLastErrorCode() override;
+    bool cloudEnabled() override;
+    bool cloudConnected() override;
+    bool oAuthInUse() override;
+    void requestOAuthAuthentication(const std::shared_ptr<VQXLChallenge>& challenge,
+                                    OAuthCompletion completion) override;
+    QString userDisplayName() override;
+    QString userEmailAddress() override;
+
+    // Questions and panels.
+    void showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) override;
+    void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler handler) override;
+
+    // A progress alert with a Cancel button; the handler runs when it closes, by Cancel
+    // or by the returned closer.
+    std::function<void()> showProgressAlert(const QString& message, const QString& window, Completion closed) override;
+
+    // Asks for a certificate file; the handler gets its path, or an empty text.
+    void chooseCertificateFile(PathHandler handler) override;
 };

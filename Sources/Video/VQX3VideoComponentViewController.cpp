@@ -759,16 +759,12 @@ void VQX3VideoComponentViewController::blockCameraButtonClicked(QWidget*) {
 
 void VQX3VideoComponentViewController::showMenuButtonClicked(QWidget* sender) {
     logCalled(QStringLiteral("showMenuButtonClicked:"));
-    if (const auto& show = VQX3MainWindowHosts::services().showVideoWindowCallMenu) {
-        show(m_callId, sender);
-    }
+    VQX3MainWindowHosts::callControls().showVideoWindowCallMenu(m_callId, sender);
 }
 
 void VQX3VideoComponentViewController::audioVideoButtonClicked(QWidget* sender) {
     logCalled(QStringLiteral("audioVideoButtonClicked:"));
-    if (const auto& toggle = VQX3MainWindowHosts::services().toggleDeviceSettings) {
-        toggle(sender);
-    }
+    VQX3MainWindowHosts::contactsAndDevices().toggleDeviceSettings(sender);
 }
 
 void VQX3VideoComponentViewController::dialpadButtonClicked(QWidget*) {

@@ -161,7 +161,7 @@ TEST_F(CallHistoryMessagingHookTest, TheStagingAreaValidatesAndStartsConversatio
     auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
     ASSERT_TRUE(contacts);
     contacts->setDraggedContacts({bob});
-    const QVariantList dragged = VQX3MainWindowHosts::services().draggedContacts();
+    const QVariantList dragged = VQX3MainWindowHosts::contactsAndDevices().draggedContacts();
     ASSERT_EQ(dragged.size(), 1);
     EXPECT_EQ(dragged.first().value<VQX3ContactPtr>(), bob);
     contacts->setDraggedContacts({});

@@ -43,8 +43,9 @@ TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
     EXPECT_GE(filled.size(), 50u) << joined(filled);
     // The tables of hooks of several layers, and the views the call controls register.
     for (const char* table :
-         {"VQX3MainWindowHosts::Services", "VQX3CallMenuManager::Services", "VQX3CallWindowServices",
-          "VQX3ConfigurationUtils::Environment", "VQX3HIDManager::Environment", "VQX3StagingAreaMessaging::Hooks"}) {
+         {"VQX3MainWindowHosts::CallControls", "VQX3MainWindowHosts::OwnUser", "VQX3SettingsEnvironment",
+          "VQX3CallMenuManager::Services", "VQX3CallWindowServices", "VQX3ConfigurationUtils::Environment",
+          "VQX3HIDManager::Environment", "VQX3StagingAreaMessaging::Hooks"}) {
         EXPECT_TRUE(named(filled, table)) << table << " among" << joined(filled);
     }
     EXPECT_TRUE(VQX3MainWindowHosts::hasViewFactory(VQX3DialBarViewController::ClassName));

@@ -185,7 +185,17 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     shoot(QStringLiteral("full"));
 
     // The status strip with the own note, and the call-features panel beside the view.
-    VQX3MainWindowHosts::services().ownPresenceNote = [] { return QStringLiteral("Working from the lab today"); };
+    // The signed-in user with this note.
+    struct WithNote : VQX3MainWindowHosts::OwnUser {
+        std::shared_ptr<VQX3MainWindowHosts::OwnUser> user;
+        std::shared_ptr<VQX3PresenceManager> presenceManager() override { return user->presenceManager(); }
+        QString presenceNote() override { return QStringLiteral("Working from the lab today"); }
+        KXPresenceState presenceState() override { return user->presenceState(); }
+        std::pair<QString, QString> name() override { return user->name(); }
+    };
+    const auto withNote = std::make_shared<WithNote>();
+    withNote->user = VQX3MainWindowHosts::install(withNote);
+    ASSERT_TRUE(withNote->user);
     auto& center = NotificationCenter::defaultCenter();
     // The presence service comes back with the own note.
     center.post(VQX3PresenceManager::DidBecomeUnavailableNotification);
@@ -195,7 +205,7 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     center.post(VQX3ToggleFeaturesManagerNotification);
     EXPECT_FALSE(controller->featuresPanel().isFeaturesPanelCollapsed());
     shoot(QStringLiteral("full-status-panel"));
-    VQX3MainWindowHosts::services().ownPresenceNote = [] { return QString(); };
+    VQX3MainWindowHosts::install(withNote->user);
 }
 
 TEST_F(MainWindowFormsTest, TheMenuBarAndTheSearchPlaceholderFitTheWindowAtItsOpeningSize) {

@@ -53,7 +53,7 @@ TEST_F(OwnPresenceAppTest, APresenceSetInTheUserPopupShowsInTheHeaderWithItsNote
     auto controller = app->windowManager()->mainWindowController();
     VQX3UserDashboardViewController* header = controller->userDashboardViewController();
     ASSERT_TRUE(header);
-    const auto manager = VQX3MainWindowHosts::services().ownPresenceManager();
+    const auto manager = VQX3MainWindowHosts::ownUser().presenceManager();
     ASSERT_TRUE(manager);
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->isPresenceAvailable(); }));
 

@@ -66,7 +66,7 @@ protected:
 TEST_F(SettingsAppTest, TheAutoAwayTimeChosenInTheSettingsReachesTheUsersPresenceServiceInSeconds) {
     ASSERT_NO_FATAL_FAILURE(
         DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
-    const auto presence = VQX3MainWindowHosts::services().ownPresenceManager();
+    const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
     ASSERT_TRUE(presence && presence->presenceService());
 
     ASSERT_NO_FATAL_FAILURE(

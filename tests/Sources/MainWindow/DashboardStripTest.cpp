@@ -64,7 +64,10 @@ TEST_F(DashboardStripTest, TheNameAndPictureFollowTheUserDetails) {
     EXPECT_TRUE(strip.bridgedLineTooltip().isEmpty());
 
     // Compact mode shows the presence note in place of the status line.
-    VQX3MainWindowHosts::services().ownPresenceNote = [] { return QStringLiteral("At lunch"); };
+    struct AtLunch : VQX3MainWindowHosts::NeutralOwnUser {
+        QString presenceNote() override { return QStringLiteral("At lunch"); }
+    };
+    VQX3MainWindowHosts::install(std::make_shared<AtLunch>());
     NotificationCenter::defaultCenter().post(VQX3PresenceManager::DidReceiveSelfPresenceNotification);
     EXPECT_FALSE(strip.statusTextField()->isVisibleTo(&strip));
     NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterCompactModeNotification);
@@ -80,8 +83,14 @@ TEST_F(DashboardStripTest, TheNameAndPictureFollowTheUserDetails) {
 TEST_F(DashboardStripTest, TheLineUnderTheNameFollowsTheOwnPresenceWhileRegistered) {
     KXPresenceState state = KXPresenceState::Unspecified;
     QString note;
-    VQX3MainWindowHosts::services().ownPresenceState = [&] { return state; };
-    VQX3MainWindowHosts::services().ownPresenceNote = [&] { return note; };
+    struct Reported : VQX3MainWindowHosts::NeutralOwnUser {
+        Reported(const KXPresenceState& state, const QString& note) : state(state), note(note) {}
+        KXPresenceState presenceState() override { return state; }
+        QString presenceNote() override { return note; }
+        const KXPresenceState& state;
+        const QString& note;
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Reported>(state, note));
     VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
     auto& center = NotificationCenter::defaultCenter();
     const auto report = [&](KXPresenceState reported, const QString& reportedNote) {
@@ -161,8 +170,20 @@ TEST_F(DashboardStripTest, ThePictureTheNameAndThePresenceButtonEachOpenTheUserP
 TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndTheSearchsCancelSwitchesItBack) {
     QList<bool> heard;
     bool available = false;
-    VQX3MainWindowHosts::services().searchMessages = [&](bool on) { heard << on; };
-    VQX3MainWindowHosts::services().unreadConversations = [&] { return std::pair<qint64, bool>(0, available); };
+    struct Search : VQX3MainWindowHosts::MessageSearch {
+        explicit Search(QList<bool>& heard) : heard(heard) {}
+        void searchMessages(bool on) override { heard << on; }
+        QList<bool>& heard;
+    };
+    struct Messaging : VQX3MainWindowHosts::NeutralMessaging {
+        explicit Messaging(const bool& available) : available(available) {}
+        std::optional<VQX3MainWindowHosts::UnreadConversations> unreadConversations() override {
+            return VQX3MainWindowHosts::UnreadConversations{0, available};
+        }
+        const bool& available;
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Search>(heard));
+    VQX3MainWindowHosts::install(std::make_shared<Messaging>(available));
     QWidget window;
     auto* strip = new VQX3UserDashboardViewController(VQX3UserDashboardViewController::FullModeNibName, &window);
     window.resize(420, 60);

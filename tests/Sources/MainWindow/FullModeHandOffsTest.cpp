@@ -138,7 +138,17 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     // Messaging availability: the Messages list is made again while its tab shows, and
     // the badge shows the unread conversations.
     qint64 unread = 3;
-    VQX3MainWindowHosts::services().unreadConversations = [&] { return std::pair<qint64, bool>(unread, true); };
+    struct Messaging : VQX3MainWindowHosts::NeutralMessaging {
+        explicit Messaging(const qint64& unread, int& closed) : unread(unread), closed(closed) {}
+        std::optional<VQX3MainWindowHosts::UnreadConversations> unreadConversations() override {
+            return VQX3MainWindowHosts::UnreadConversations{unread, true};
+        }
+        void closeConversationWindow() override { ++closed; }
+        const qint64& unread;
+        int& closed;
+    };
+    int closed = 0;
+    VQX3MainWindowHosts::install(std::make_shared<Messaging>(unread, closed));
     QWidget* messages = controller->currentContentViewController();
     NotificationCenter::defaultCenter().post(VQX3MessagingManagerDidChangeProviderAvailability);
     EXPECT_NE(controller->currentContentViewController(), messages) << "rebuilt for the new manager";
@@ -149,8 +159,6 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     EXPECT_TRUE(controller->tabBarViewController()->conversationBadgeView()->isHidden());
 
     // Signing out closes the messaging window too.
-    int closed = 0;
-    VQX3MainWindowHosts::services().closeConversationWindow = [&] { ++closed; };
     controller->cleanBeforeLogout();
     EXPECT_EQ(closed, 1);
 }

@@ -89,7 +89,10 @@ TEST(MainWindowTabBar, BadgesShowCountsAndMessagingTroubleReplacesTheTooltip) {
     bar.showBagdeWithConversationNumber(5, false);
     EXPECT_TRUE(bar.conversationBadgeView()->isHidden());
     EXPECT_EQ(bar.imButton()->toolTip(), QStringLiteral("Multimedia Messaging is disabled"));
-    VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [] { return true; };
+    struct Messaging : VQX3MainWindowHosts::NeutralContactsAndDevices {
+        bool anyMessagingProviderEnabled() override { return true; }
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Messaging>());
     bar.showBagdeWithConversationNumber(5, false);
     EXPECT_EQ(bar.imButton()->toolTip(), QStringLiteral("There is a problem \nwith messaging service"));
     VQX3MainWindowHosts::resetServices();
@@ -165,7 +168,12 @@ TEST(MainWindowBottomBar, TheFeaturesButtonAppearsOnceAndNewConversationOnlyStar
     EXPECT_TRUE(bar.featuresManagerButton()->isHidden());
     EXPECT_FALSE(bar.isStagingAreaVisible());
     bool features = true;
-    VQX3MainWindowHosts::services().anyCallFeatureAvailable = [&] { return features; };
+    struct Features : VQX3MainWindowHosts::NeutralCallControls {
+        explicit Features(const bool& available) : available(available) {}
+        bool anyCallFeatureAvailable() override { return available; }
+        const bool& available;
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Features>(features));
     NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
     EXPECT_FALSE(bar.featuresManagerButton()->isHidden());
     EXPECT_TRUE(bar.featuresManagerButton()->isEnabled());
@@ -305,7 +313,10 @@ TEST(MainWindowBottomBar, ContactsDraggedOntoTheFooterOpenTheStagingAreaAfterAPa
     auto clock = std::make_shared<ManualClock>();
     Clock::setCurrent(clock);
     VQX3MainWindowHosts::resetServices();
-    VQX3MainWindowHosts::services().draggedContacts = [] { return QVariantList{QStringLiteral("bob")}; };
+    struct Dragged : VQX3MainWindowHosts::NeutralContactsAndDevices {
+        QVariantList draggedContacts() override { return {QStringLiteral("bob")}; }
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Dragged>());
     struct Recorder : VQX3MainWindowBottomBarViewControllerDelegate {
         QList<std::tuple<bool, QVariantList, bool>> requests;
         void audioVideoProfilesButtonClicked(QWidget*) override {}

@@ -48,24 +48,7 @@ protected:
         clock = std::make_shared<ManualClock>(Start);
         Clock::setCurrent(clock);
         VQX3MainWindowHosts::resetServices();
-        auto& hosts = VQX3MainWindowHosts::services();
-        hosts.messagingURLData = [this](const QUrl& url) {
-            asked << QStringLiteral("messaging");
-            return url.scheme() == QLatin1String("im") ? QVariantMap{{QStringLiteral("action"), 1}} : QVariantMap();
-        };
-        hosts.portalURLData = [this](const QUrl& url) {
-            asked << QStringLiteral("portal");
-            return portalLinks.value(url.toString());
-        };
-        hosts.openConversationWithMessagingData = [this](const QVariantMap&) {
-            handled << QStringLiteral("messaging");
-        };
-        hosts.joinMeetingWithPortalData = [this](const QVariantMap&) {
-            handled << QStringLiteral("portal");
-            return joinedCallId;
-        };
-        hosts.sendClientInfo = [this](const QVariantMap&) { handled << QStringLiteral("client info"); };
-        hosts.openURL = [this](const QUrl& url) { opened << url; };
+        VQX3MainWindowHosts::install(std::make_shared<Links>(*this));
         VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
         VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
         VQX3ConfigurationUtils::environment().resetBufferURL = [] {};
@@ -88,9 +71,38 @@ protected:
         TestSupport::processEvents();
     }
 
+    // The subsystems that take the links: a messaging link is one of the "im" scheme, a
+    // portal link one the test lists.
+    class Links final : public VQX3MainWindowHosts::Links {
+    public:
+        explicit Links(MainWindowControllerTest& test) : t(test) {}
+        bool openMessagingLink(const QUrl& url) override {
+            t.asked << QStringLiteral("messaging");
+            if (url.scheme() != QLatin1String("im")) {
+                return false;
+            }
+            t.handled << QStringLiteral("messaging");
+            return true;
+        }
+        std::optional<VQX3PortalURLData> portalLink(const QUrl& url) override {
+            t.asked << QStringLiteral("portal");
+            const auto link = t.portalLinks.constFind(url.toString());
+            return link == t.portalLinks.cend() ? std::nullopt : std::optional(*link);
+        }
+        void sendClientInfo(const VQX3PortalURLData&) override { t.handled << QStringLiteral("client info"); }
+        qint64 joinMeeting(const VQX3PortalURLData&) override {
+            t.handled << QStringLiteral("portal");
+            return t.joinedCallId;
+        }
+        void openURL(const QUrl& url) override { t.opened << url; }
+
+    private:
+        MainWindowControllerTest& t;
+    };
+
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<VQX3MainWindowController> controller;
-    QHash<QString, QVariantMap> portalLinks;
+    QHash<QString, VQX3PortalURLData> portalLinks;
     qint64 joinedCallId = 42;
     QStringList asked;
     QStringList handled;
@@ -99,11 +111,18 @@ protected:
 
 const QString PortalLink = QStringLiteral("https://portal.example.test/join?id=1");
 
-QVariantMap portalMeeting(const QString& callback = QStringLiteral("https://portal.example.test/called")) {
-    return {{QStringLiteral("action"), 1},
-            {QStringLiteral("portalURL"), QStringLiteral("https://portal.example.test")},
-            {QStringLiteral("meetingID"), QStringLiteral("777")},
-            {QStringLiteral("callbackURL"), callback}};
+VQX3PortalURLData portalLink(VQX3PortalURLAction action) {
+    VQX3PortalURLData link;
+    link.action = action;
+    return link;
+}
+
+VQX3PortalURLData portalMeeting(const QString& callback = QStringLiteral("https://portal.example.test/called")) {
+    VQX3PortalURLData link = portalLink(VQX3PortalURLAction::Call);
+    link.portalURL = QUrl(QStringLiteral("https://portal.example.test"));
+    link.meetingID = QStringLiteral("777");
+    link.callbackURL = QUrl(callback);
+    return link;
 }
 
 } // namespace
@@ -150,7 +169,9 @@ TEST_F(MainWindowControllerTest, PortalLinksOlderThanTwoMinutesAreDroppedButDevi
 
     handled.clear();
     const QString devices = QStringLiteral("https://portal.example.test/devices");
-    portalLinks.insert(devices, {{QStringLiteral("action"), 3}, {QStringLiteral("sessionID"), QStringLiteral("s-1")}});
+    VQX3PortalURLData deviceManagement = portalLink(VQX3PortalURLAction::DeviceManagement);
+    deviceManagement.sessionID = QStringLiteral("s-1");
+    portalLinks.insert(devices, deviceManagement);
     dispatch(devices, 500);
     EXPECT_TRUE(handled.isEmpty()) << "a portal that is not the configured one hears nothing";
     EXPECT_EQ(controller->deviceSettingsRequests(), 1) << "the device popover opens whatever the age";
@@ -221,8 +242,9 @@ TEST(MainWindowCallbackURL, OnlyWebAddressesOnThePortalsOwnHostAreOpened) {
 
 TEST_F(MainWindowControllerTest, ABridgeNumberFromALinkIsDialledOnlyAfterTheUserConfirms) {
     const QString bridge = QStringLiteral("https://portal.example.test/bridge");
-    portalLinks.insert(bridge,
-                       {{QStringLiteral("action"), 1}, {QStringLiteral("bridgeNumber"), QStringLiteral("+1900555")}});
+    VQX3PortalURLData bridgeCall = portalLink(VQX3PortalURLAction::Call);
+    bridgeCall.bridgeNumber = QStringLiteral("+1900555");
+    portalLinks.insert(bridge, bridgeCall);
     VQX3BaseWindow* window = controller->mainWindow();
     window->show();
     dispatch(bridge);
@@ -321,7 +343,12 @@ TEST_F(MainWindowControllerTest, ContentSwitchingKeepsTabDashboardAndNavigationI
     EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), controller->dialBarViewController());
 
     int cleared = -1;
-    VQX3MainWindowHosts::services().setMissedCallLogs = [&](int count) { cleared = count; };
+    struct History : VQX3MainWindowHosts::NeutralCallHistory {
+        explicit History(int& cleared) : cleared(cleared) {}
+        void setMissedCallLogs(int count) override { cleared = count; }
+        int& cleared;
+    };
+    VQX3MainWindowHosts::install(std::make_shared<History>(cleared));
     controller->historyTabClicked();
     EXPECT_EQ(cleared, -1) << "entering the history keeps the badge";
     controller->calendarTabClicked();
@@ -383,7 +410,12 @@ TEST(MainWindowStatusBar, AClosedBarComesBackWithTheOneOClockReminderAndOnAWakeO
     ScreenStateSource::setCurrent(screens);
     VQX3MainWindowHosts::resetServices();
     QString note = QStringLiteral("In the lab");
-    VQX3MainWindowHosts::services().ownPresenceNote = [&] { return note; };
+    struct Noted : VQX3MainWindowHosts::NeutralOwnUser {
+        explicit Noted(const QString& note) : note(note) {}
+        QString presenceNote() override { return note; }
+        const QString& note;
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Noted>(note));
     {
         StatusBarDelegate delegate;
         VQX3MainWindowStatusBarViewController bar(&delegate);

@@ -154,7 +154,12 @@ protected:
             }
             return QVariant();
         });
-        VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [this] { return messaging; };
+        struct Messaging : VQX3MainWindowHosts::NeutralContactsAndDevices {
+            explicit Messaging(const bool& enabled) : enabled(enabled) {}
+            bool anyMessagingProviderEnabled() override { return enabled; }
+            const bool& enabled;
+        };
+        VQX3MainWindowHosts::install(std::make_shared<Messaging>(messaging));
     }
     void TearDown() override {
         VQX3NexboardSections::reset();
@@ -597,11 +602,16 @@ TEST(CloudSignInRowTest, TheRowShowsItsTitleInRedAndEveryWayOfPressingItReachesT
 TEST_F(NexboardTest, TheHistoryTabButtonFiltersTheCallHistoryAndNamesTheFilter) {
     qint64 filter = -1;
     int removals = 0;
-    auto& hosts = VQX3MainWindowHosts::services();
-    hosts.callLogActionFilter = [&] { return filter; };
-    hosts.setCallLogActionFilter = [&](qint64 f) { filter = f; };
-    hosts.removeCallLogAllowed = [] { return true; };
-    hosts.removeAllCallLogs = [&] { ++removals; };
+    struct History : VQX3MainWindowHosts::NeutralCallHistory {
+        History(qint64& filter, int& removals) : filter(filter), removals(removals) {}
+        qint64 callLogActionFilter() override { return filter; }
+        void setCallLogActionFilter(qint64 f) override { filter = f; }
+        bool removeCallLogAllowed() override { return true; }
+        void removeAllCallLogs() override { ++removals; }
+        qint64& filter;
+        int& removals;
+    };
+    VQX3MainWindowHosts::install(std::make_shared<History>(filter, removals));
     VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName, mainWindow.get());
     strip.show();
     strip.setActiveTab(VQX3DashboardTab::CallHistory);

@@ -616,7 +616,10 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
         starts.append({type, addresses, contacts, preferCreateNew});
     };
     VQX3StagingAreaMessaging::setHooks(hooks);
-    VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [] { return true; };
+    struct Messaging : VQX3MainWindowHosts::NeutralContactsAndDevices {
+        bool anyMessagingProviderEnabled() override { return true; }
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Messaging>());
 
     auto* staging = open();
     ASSERT_TRUE(staging);
@@ -692,7 +695,7 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
     VQX3StagingAreaMessaging::setHooks({});
 
     // Without a messaging provider the chat button takes no room.
-    VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [] { return false; };
+    VQX3MainWindowHosts::install(std::make_shared<VQX3MainWindowHosts::NeutralContactsAndDevices>());
     VQX3StagingAreaViewController plain;
     plain.show();
     EXPECT_FALSE(plain.chatButton()->isVisible());

@@ -39,10 +39,19 @@ class UserPopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VQX3PresenceManager::setConfigurationValueProvider([](const QString&) { return QVariant(false); });
-        VQX3SettingsEnvironment::shared().logoutWithCompletionHandler = [this](std::function<void()> done) {
-            ++signOuts;
-            done();
+        // Signing out is only counted.
+        class Environment final : public VQX3SettingsDefaultEnvironment {
+        public:
+            explicit Environment(int& signOuts) : m_signOuts(signOuts) {}
+            void logoutWithCompletionHandler(Completion done) override {
+                ++m_signOuts;
+                done();
+            }
+
+        private:
+            int& m_signOuts;
         };
+        VQX3SettingsEnvironment::install(std::make_shared<Environment>(signOuts));
     }
     void TearDown() override {
         popup.reset();

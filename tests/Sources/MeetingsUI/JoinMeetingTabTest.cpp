@@ -105,7 +105,12 @@ TEST_F(MeetingsScreensTest, GuestsGetABackButtonThatSignsOutAndReconfigures) {
     VQX3MeetingsSettings::setOverride(guest);
     VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(false);
     QList<int> methods;
-    VQX3MainWindowHosts::services().signOutAndReconfigure = [&](int method) { methods << method; };
+    struct Session : VQX3MainWindowHosts::Session {
+        explicit Session(QList<int>& methods) : methods(methods) {}
+        void signOutAndReconfigure(int method) override { methods << method; }
+        QList<int>& methods;
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Session>(methods));
     VQX3JoinMeetingViewController tab;
     ASSERT_TRUE(tab.backButton());
     EXPECT_FALSE(tab.backButton()->isHidden());

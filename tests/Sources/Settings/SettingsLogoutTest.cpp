@@ -54,12 +54,22 @@ TEST(SettingsLogoutTest, ANamedMeetingsOnlySignOutRemovesTheUserTokensOnceItIsDo
             ASSERT_TRUE(TestSupport::runUntil([&] { return saved; }));
         }
         bool signedOut = false;
-        VQX3SettingsEnvironment::reset();
-        VQX3SettingsEnvironment::shared().client = [client] { return client; };
-        VQX3SettingsEnvironment::shared().logoutWithCompletionHandler = [&](std::function<void()> done) {
-            signedOut = true;
-            done();
+        // The settings over this client; signing out is only noted.
+        class Environment final : public VQX3SettingsDefaultEnvironment {
+        public:
+            Environment(std::shared_ptr<VQXLClient> client, bool& signedOut)
+                : m_client(std::move(client)), m_signedOut(signedOut) {}
+            std::shared_ptr<VQXLClient> client() override { return m_client; }
+            void logoutWithCompletionHandler(Completion done) override {
+                m_signedOut = true;
+                done();
+            }
+
+        private:
+            std::shared_ptr<VQXLClient> m_client;
+            bool& m_signedOut;
         };
+        VQX3SettingsEnvironment::install(std::make_shared<Environment>(client, signedOut));
 
         auto source = VQX3ConfigurationRightSettingDataSource::create({});
         source->didClickLogoutButton(nullptr);

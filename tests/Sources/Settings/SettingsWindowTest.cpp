@@ -110,50 +110,66 @@ protected:
         provider.cloudAccountExists = [] { return false; };
         provider.presenceACLPolicy = [] { return 2; };
 
-        VQX3SettingsEnvironment::reset();
-        auto& e = VQX3SettingsEnvironment::shared();
-        e.client = [this] { return client; };
-        e.configFactory = [this] { return factory; };
-        e.signInFlags = [this] { return flags; };
-        e.showAlert = [this](const VQX3SettingsAlert& alert, VQX3SettingsEnvironment::ButtonHandler handler) {
-            alerts << alert;
-            handlers.push_back(std::move(handler));
-        };
-        e.reloginWithCustomDialog = [this](const QString& title, const QString&, const QString&, const QString&,
-                                           std::function<void()> positive) {
-            reloginTitles << title;
-            reloginPositive = std::move(positive);
-        };
-        e.resetConfiguration = [this] { ++resets; };
-        e.startInteractiveConfiguration = [this](int method) { methods << method; };
-        e.logoutWithCompletionHandler = [](std::function<void()> done) { done(); };
-        e.setAnalyticsManualOptOut = [this](bool optOut) { analyticsOptOut = optOut; };
-        e.numberOfCallsIncludingPreparativeCalls = [this](bool) { return calls; };
-        e.isSharedControlEnabled = [] { return false; };
-        e.logoutAffectingCallsExist = [this] { return calls > 0; };
-        e.hasActiveCall = [this] { return calls > 0; };
-        e.hasHeldCalls = [] { return false; };
-        e.allowsChangeCameraSettings = [] { return false; };
-        e.allowsSettingsCameraPreview = [] { return false; };
-        e.isRecording = [] { return false; };
-        e.updatesFeedAvailable = [] { return false; };
-        e.saveDevicesSettings = [] {};
-        e.clearTempDevicesSettings = [] {};
-        e.showProgressAlert = [this](const QString& message, const QString&, std::function<void()> closed) {
-            progressMessages << message;
-            return std::function<void()>([this, closed] {
-                ++progressClosed;
-                if (closed) {
-                    closed();
-                }
-            });
-        };
+        VQX3SettingsEnvironment::install(std::make_shared<Environment>(*this));
 
         window = std::make_unique<VQX3ConfigurationWindowController>();
         window->window()->resize(720, 560);
     }
 
     void TearDown() override { window.reset(); }
+
+    // The application as this window sees it: answers from the fixture, records what
+    // the window asks.
+    class Environment final : public VQX3SettingsDefaultEnvironment {
+    public:
+        explicit Environment(SettingsWindowTest& test) : t(test) {}
+        std::shared_ptr<VQXLClient> client() override { return t.client; }
+        std::shared_ptr<VQX3ConfigFactory> configFactory() override { return t.factory; }
+        std::shared_ptr<VQX3SignInFlags> signInFlags() override { return t.flags; }
+        void showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) override {
+            t.alerts << alert;
+            t.handlers.push_back(std::move(handler));
+        }
+        void reloginWithCustomDialog(const QString& title, const QString&, const QString&, const QString&,
+                                     Completion positive) override {
+            t.reloginTitles << title;
+            t.reloginPositive = std::move(positive);
+        }
+        void resetConfiguration() override { ++t.resets; }
+        void startInteractiveConfiguration(int method) override { t.methods << method; }
+        void logoutWithCompletionHandler(Completion done) override { done(); }
+        void setAnalyticsManualOptOut(bool optOut) override { t.analyticsOptOut = optOut; }
+        int numberOfCallsIncludingPreparativeCalls(bool) override { return t.calls; }
+        bool isSharedControlEnabled() override { return false; }
+        bool logoutAffectingCallsExist() override { return t.calls > 0; }
+        bool hasActiveCall() override { return t.calls > 0; }
+        bool hasHeldCalls() override { return false; }
+        bool allowsChangeCameraSettings() override { return false; }
+        bool allowsSettingsCameraPreview() override { return false; }
+        bool isRecording() override { return false; }
+        bool updatesFeedAvailable() override { return false; }
+        void saveDevicesSettings() override {}
+        void clearTempDevicesSettings() override {}
+        std::function<void()> showProgressAlert(const QString& message, const QString&, Completion closed) override {
+            t.progressMessages << message;
+            return [this, closed] {
+                ++t.progressClosed;
+                if (closed) {
+                    closed();
+                }
+            };
+        }
+        void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler done) override {
+            if (t.passwordPrompt) {
+                t.passwordPrompt(prompt, std::move(done));
+            } else {
+                VQX3SettingsDefaultEnvironment::showPasswordPrompt(prompt, std::move(done));
+            }
+        }
+
+    private:
+        SettingsWindowTest& t;
+    };
 
     void open(const QString& category, const QString& subcategory = QString()) {
         window->showWindow(category, subcategory, VQXLApplicationMode::Full, [this](int result, const auto& data) {
@@ -214,6 +230,8 @@ protected:
     int progressClosed = 0;
     int calls = 0;
     std::optional<bool> analyticsOptOut;
+    // The password question of a certificate import, where a test answers it.
+    std::function<void(const VQX3SettingsPasswordPrompt&, VQX3SettingsEnvironment::PasswordHandler)> passwordPrompt;
 };
 
 } // namespace
@@ -955,8 +973,7 @@ TEST_F(SettingsWindowTest, APkcs12ImportAsksForItsPasswordAndStoresNothingUntilI
     ASSERT_FALSE(p12.isEmpty());
     QList<VQX3SettingsPasswordPrompt> prompts;
     std::function<void(int, const QString&)> promptAnswer;
-    VQX3SettingsEnvironment::shared().showPasswordPrompt = [&](const VQX3SettingsPasswordPrompt& prompt,
-                                                               std::function<void(int, const QString&)> done) {
+    passwordPrompt = [&](const VQX3SettingsPasswordPrompt& prompt, std::function<void(int, const QString&)> done) {
         prompts << prompt;
         promptAnswer = std::move(done);
     };

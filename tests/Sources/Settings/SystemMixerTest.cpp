@@ -119,12 +119,19 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     provider.certificates = [] { return QList<QSslCertificate>(); };
     provider.cloudAccountExists = [] { return false; };
     provider.presenceACLPolicy = [] { return 2; };
-    VQX3SettingsEnvironment::reset();
-    auto& e = VQX3SettingsEnvironment::shared();
-    e.client = [client] { return client; };
-    e.allowsChangeCameraSettings = [] { return false; };
-    e.allowsSettingsCameraPreview = [] { return false; };
-    e.isRecording = [] { return false; };
+    // The settings window over this client, with no camera and no recording.
+    class Environment final : public VQX3SettingsDefaultEnvironment {
+    public:
+        explicit Environment(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
+        std::shared_ptr<VQXLClient> client() override { return m_client; }
+        bool allowsChangeCameraSettings() override { return false; }
+        bool allowsSettingsCameraPreview() override { return false; }
+        bool isRecording() override { return false; }
+
+    private:
+        std::shared_ptr<VQXLClient> m_client;
+    };
+    VQX3SettingsEnvironment::install(std::make_shared<Environment>(client));
     {
         VQX3ConfigurationWindowController window;
         window.showWindow(QStringLiteral("userPreferencesCategoryTitleKey"),
