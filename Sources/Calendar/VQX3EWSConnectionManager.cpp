@@ -191,6 +191,16 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
     autodiscoverWithURL(URL, email, 0, 0, std::move(completion));
 }
 
+namespace {
+
+void autodiscoverFailed(const VQX3EWSConnectionManager::ConnectionCompletion& completion, const Error& error) {
+    VQX3Log::error(QStringLiteral("[%@] Autodiscover failed with error: %@"), VQX3EWSConnectionManager::ClassName,
+                   error);
+    completion(nullptr, error);
+}
+
+} // namespace
+
 void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QString& email, int redirections,
                                                    int addressRedirections, ConnectionCompletion completion) {
     VQX3Log::info(QStringLiteral("[%@] Autodiscover with URL: '%@' email: '%@' and redirections: %ld"), ClassName,
@@ -214,73 +224,90 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
     }
     auto request = std::make_shared<VQX3EWSAutodiscoverRequest>(*serverInfo, email);
     std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
-    auto fail = [](const ConnectionCompletion& completion, const Error& error) {
-        VQX3Log::error(QStringLiteral("[%@] Autodiscover failed with error: %@"), ClassName, error);
-        completion(nullptr, error);
-    };
-    sendRequest(request, [weak, URL, email, redirections, addressRedirections, completion,
-                          fail](const std::shared_ptr<VQX3EWSResponse>& base) {
+    sendRequest(request, [weak, URL, email, redirections, addressRedirections,
+                          completion](const std::shared_ptr<VQX3EWSResponse>& base) {
         const auto self = weak.lock();
         if (!self) {
             return;
         }
         const auto response = std::static_pointer_cast<VQX3EWSAutodiscoverResponse>(base);
         if (const auto error = response->error()) {
-            fail(completion, *error);
+            autodiscoverFailed(completion, *error);
             return;
         }
         if (!response->redirectionURL().isEmpty() || !response->redirectionEmail().isEmpty()) {
-            if (redirections >= MaximumURLRedirections) {
-                fail(completion, VQX3EWSConnectionManagerInvalidConfiguration());
-                return;
-            }
-            if (!response->redirectionURL().isEmpty()) {
-                const QUrl target = response->redirectionURL();
-                VQX3Log::warn(QStringLiteral("[%@] Autodiscover redirected to URL: '%@'"), ClassName,
-                              VQX3RichObjectsDescriptions::maskedURLString(target));
-                // The account's details go only over https.
-                if (target.scheme() != QLatin1String("https") || !self->hostIsOfAccount(target)) {
-                    fail(completion, VQX3EWSConnectionManagerInvalidConfiguration());
-                    return;
-                }
-                self->autodiscoverWithURL(target, email, redirections + 1, addressRedirections, completion);
-                return;
-            }
-            const QString address = response->redirectionEmail();
-            VQX3Log::warn(QStringLiteral("[%@] Autodiscover redirected to email: '%@'"), ClassName, address);
-            const QString domain = VQX3EWSConnectionManagerDomain(address);
-            const QList<QUrl> URLs = domain.isEmpty() ? QList<QUrl>() : self->m_URLsForDomain(domain);
-            if (URLs.isEmpty() || addressRedirections >= MaximumAddressRedirections) {
-                fail(completion, VQX3EWSConnectionManagerInvalidConfiguration());
-                return;
-            }
-            self->m_session->addCredentialDomain(domain);
-            self->autodiscoverWithURLs(
-                URLs, email, {}, addressRedirections + 1,
-                [completion](const std::shared_ptr<VQX3EWSConnectionInfo>& info, const QList<Error>& errors) {
-                    completion(info, info || errors.isEmpty() ? std::nullopt : std::optional<Error>(errors.first()));
-                });
+            followAutodiscoverRedirect(self, *response, email, redirections, addressRedirections, completion);
             return;
         }
-        const std::optional<quint32> version = response->serverVersion();
-        if (!version || (response->externalURL().isEmpty() && response->internalURL().isEmpty())) {
-            fail(completion, VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse));
-            return;
-        }
-        if (!VQX3EWSServerInfo::isSupportedVersion(*version)) {
-            fail(completion, VQX3EWSError::errorWithCode(VQX3EWSErrorCode::UnsupportedServerVersion));
-            return;
-        }
-        const QUrl services = response->externalURL().isEmpty() ? response->internalURL() : response->externalURL();
-        // The server that autodiscover named over https may receive the account's credentials.
-        if (URL.scheme() == QLatin1String("https")) {
-            self->m_session->addCredentialDomain(services.host());
-        }
-        const auto info = VQX3EWSConnectionInfo::make(email, VQX3EWSServerInfo::make(services, *version), URL,
-                                                      VQX3EWSConnectionManagerInfoExpiry);
-        VQX3Log::info(QStringLiteral("[%@] Autodiscover completed with connection info: %@"), ClassName, info);
-        completion(info, std::nullopt);
+        finishAutodiscover(self, *response, URL, email, completion);
     });
+}
+
+// An answer that sends the client on: to another https address of the account's domains,
+// or to the autodiscover addresses of another mail address's domain.
+void VQX3EWSConnectionManager::followAutodiscoverRedirect(const std::shared_ptr<VQX3EWSConnectionManager>& self,
+                                                          const VQX3EWSAutodiscoverResponse& answer,
+                                                          const QString& email, int redirections,
+                                                          int addressRedirections,
+                                                          const ConnectionCompletion& completion) {
+    const auto* response = &answer;
+    const auto fail = autodiscoverFailed;
+    if (redirections >= MaximumURLRedirections) {
+        fail(completion, VQX3EWSConnectionManagerInvalidConfiguration());
+        return;
+    }
+    if (!response->redirectionURL().isEmpty()) {
+        const QUrl target = response->redirectionURL();
+        VQX3Log::warn(QStringLiteral("[%@] Autodiscover redirected to URL: '%@'"), ClassName,
+                      VQX3RichObjectsDescriptions::maskedURLString(target));
+        // The account's details go only over https.
+        if (target.scheme() != QLatin1String("https") || !self->hostIsOfAccount(target)) {
+            fail(completion, VQX3EWSConnectionManagerInvalidConfiguration());
+            return;
+        }
+        self->autodiscoverWithURL(target, email, redirections + 1, addressRedirections, completion);
+        return;
+    }
+    const QString address = response->redirectionEmail();
+    VQX3Log::warn(QStringLiteral("[%@] Autodiscover redirected to email: '%@'"), ClassName, address);
+    const QString domain = VQX3EWSConnectionManagerDomain(address);
+    const QList<QUrl> URLs = domain.isEmpty() ? QList<QUrl>() : self->m_URLsForDomain(domain);
+    if (URLs.isEmpty() || addressRedirections >= MaximumAddressRedirections) {
+        fail(completion, VQX3EWSConnectionManagerInvalidConfiguration());
+        return;
+    }
+    self->m_session->addCredentialDomain(domain);
+    self->autodiscoverWithURLs(
+        URLs, email, {}, addressRedirections + 1,
+        [completion](const std::shared_ptr<VQX3EWSConnectionInfo>& info, const QList<Error>& errors) {
+            completion(info, info || errors.isEmpty() ? std::nullopt : std::optional<Error>(errors.first()));
+        });
+}
+
+// The final answer: the server's version and services address make the connection info.
+void VQX3EWSConnectionManager::finishAutodiscover(const std::shared_ptr<VQX3EWSConnectionManager>& self,
+                                                  const VQX3EWSAutodiscoverResponse& answer, const QUrl& URL,
+                                                  const QString& email, const ConnectionCompletion& completion) {
+    const auto* response = &answer;
+    const auto fail = autodiscoverFailed;
+    const std::optional<quint32> version = response->serverVersion();
+    if (!version || (response->externalURL().isEmpty() && response->internalURL().isEmpty())) {
+        fail(completion, VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse));
+        return;
+    }
+    if (!VQX3EWSServerInfo::isSupportedVersion(*version)) {
+        fail(completion, VQX3EWSError::errorWithCode(VQX3EWSErrorCode::UnsupportedServerVersion));
+        return;
+    }
+    const QUrl services = response->externalURL().isEmpty() ? response->internalURL() : response->externalURL();
+    // The server that autodiscover named over https may receive the account's credentials.
+    if (URL.scheme() == QLatin1String("https")) {
+        self->m_session->addCredentialDomain(services.host());
+    }
+    const auto info = VQX3EWSConnectionInfo::make(email, VQX3EWSServerInfo::make(services, *version), URL,
+                                                  VQX3EWSConnectionManagerInfoExpiry);
+    VQX3Log::info(QStringLiteral("[%@] Autodiscover completed with connection info: %@"), ClassName, info);
+    completion(info, std::nullopt);
 }
 
 bool VQX3EWSConnectionManager::hostIsOfAccount(const QUrl& URL) const {

@@ -14,6 +14,7 @@
 #include <optional>
 
 class VQX3EWSAppManifest;
+class VQX3EWSAutodiscoverResponse;
 class VQX3EWSCalendar;
 class VQX3EWSCalendarMeeting;
 class VQX3EWSConnectionInfo;
@@ -148,6 +149,13 @@ private:
                               ListCompletion completionHandler);
     void autodiscoverWithURL(const QUrl& URL, const QString& email, int redirections, int addressRedirections,
                              ConnectionCompletion completionHandler);
+    static void followAutodiscoverRedirect(const std::shared_ptr<VQX3EWSConnectionManager>& self,
+                                           const VQX3EWSAutodiscoverResponse& answer, const QString& email,
+                                           int redirections, int addressRedirections,
+                                           const ConnectionCompletion& completion);
+    static void finishAutodiscover(const std::shared_ptr<VQX3EWSConnectionManager>& self,
+                                   const VQX3EWSAutodiscoverResponse& answer, const QUrl& URL, const QString& email,
+                                   const ConnectionCompletion& completion);
     void findMeetingsPage(const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
                           const QList<std::shared_ptr<VQX3EWSCalendar>>& calendars, const QDateTime& startDate,
                           const QDateTime& endDate, quint32 maxResults, QList<VQX3EWSId> found, int page,

@@ -110,10 +110,10 @@ void noteBaseline(const Item& parent, VQX3SettingsBaseline& baseline,
     for (const ItemPtr& item : parent.subItems()) {
         item->setBaseline(shared);
         baseline.note(item->vqxlConfig());
-        baseline.note(item->vqxlPasswordConfig());
-        baseline.note(item->vqxlGlobalSsoConfig());
-        baseline.note(item->vqxlServiceSsoConfig());
-        baseline.note(item->vqxlServiceConfig());
+        baseline.note(item->credentials().vqxlPasswordConfig());
+        baseline.note(item->credentials().vqxlGlobalSsoConfig());
+        baseline.note(item->credentials().vqxlServiceSsoConfig());
+        baseline.note(item->credentials().vqxlServiceConfig());
         noteBaseline(*item, baseline, shared);
     }
 }
@@ -379,10 +379,14 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
             }
         };
         bind(k->vqxlConfigItemPath(), [&k](auto item) { k->setVqxlConfig(item); });
-        bind(k->vqxlPasswordConfigItemPath(), [&k](auto item) { k->setVqxlPasswordConfig(item); });
-        bind(k->vqxlGlobalSsoConfigItemPath(), [&k](auto item) { k->setVqxlGlobalSsoConfig(item); });
-        bind(k->vqxlServiceSsoConfigItemPath(), [&k](auto item) { k->setVqxlServiceSsoConfig(item); });
-        bind(k->vqxlServiceConfigItemPath(), [&k](auto item) { k->setVqxlServiceConfig(item); });
+        bind(k->credentials().vqxlPasswordConfigItemPath(),
+             [&k](auto item) { k->credentials().setVqxlPasswordConfig(item); });
+        bind(k->credentials().vqxlGlobalSsoConfigItemPath(),
+             [&k](auto item) { k->credentials().setVqxlGlobalSsoConfig(item); });
+        bind(k->credentials().vqxlServiceSsoConfigItemPath(),
+             [&k](auto item) { k->credentials().setVqxlServiceSsoConfig(item); });
+        bind(k->credentials().vqxlServiceConfigItemPath(),
+             [&k](auto item) { k->credentials().setVqxlServiceConfig(item); });
 
         // Section switches open or close with their value.
         if (k->itemType() == Item::TypeCheckBox && k->onClickActionType() == Item::ActionToggleConfigsVisibility) {

@@ -260,22 +260,22 @@ void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3Settin
                 setFilterRegularExpression(text());
                 break;
             case Field::PasswordPath:
-                m_vqxlPasswordConfigItemPath = text();
+                m_credentials.m_vqxlPasswordConfigItemPath = text();
                 break;
             case Field::GlobalSsoPath:
-                m_vqxlGlobalSsoConfigItemPath = text();
+                m_credentials.m_vqxlGlobalSsoConfigItemPath = text();
                 break;
             case Field::ServiceSsoPath:
-                m_vqxlServiceSsoConfigItemPath = text();
+                m_credentials.m_vqxlServiceSsoConfigItemPath = text();
                 break;
             case Field::ServicePath:
-                m_vqxlServiceConfigItemPath = text();
+                m_credentials.m_vqxlServiceConfigItemPath = text();
                 break;
             case Field::PasswordLabelAccessibility:
-                m_passwordLabelAccessibilityDescription = text();
+                m_credentials.m_passwordLabelAccessibilityDescription = text();
                 break;
             case Field::PasswordControlAccessibility:
-                m_passwordControlAccessibilityDescription = text();
+                m_credentials.m_passwordControlAccessibilityDescription = text();
                 break;
             case Field::Filename:
                 m_filename = text();
@@ -287,25 +287,25 @@ void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3Settin
                 m_onClickActionType = position(clickActionNames(), element);
                 break;
             case Field::UnitType:
-                m_unitType = position(unitTypeNames(), element);
+                m_inputRules.m_unitType = position(unitTypeNames(), element);
                 break;
             case Field::AudioDeviceType:
                 m_audioDeviceConfigurationType = VQX3AudioDeviceTypeFromString(text());
                 break;
             case Field::CredentialsType:
-                m_credentialsType = VQX3XSDConfigurationCredentialsTypeFromString(text());
+                m_credentials.m_credentialsType = VQX3XSDConfigurationCredentialsTypeFromString(text());
                 break;
             case Field::MinValue:
-                m_minValue = number(element, reading);
+                m_inputRules.m_minValue = number(element, reading);
                 break;
             case Field::MaxValue:
-                m_maxValue = number(element, reading);
+                m_inputRules.m_maxValue = number(element, reading);
                 break;
             case Field::IsService:
-                m_isService = flag(element);
+                m_credentials.m_isService = flag(element);
                 break;
             case Field::ShouldLockIfUnifiedLoginLocked:
-                m_shouldLockIfUnifiedLoginLocked = flag(element);
+                m_credentials.m_shouldLockIfUnifiedLoginLocked = flag(element);
                 break;
             case Field::ForceObscure:
                 m_forceObscure = flag(element);
@@ -314,10 +314,10 @@ void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3Settin
                 m_forceLock = flag(element);
                 break;
             case Field::ObscureInput:
-                m_obscureInput = flag(element);
+                m_inputRules.m_obscureInput = flag(element);
                 break;
             case Field::ConvertToHyperlink:
-                m_convertToHyperlink = flag(element);
+                m_inputRules.m_convertToHyperlink = flag(element);
                 break;
             case Field::FlipBoolValue:
                 m_flipBoolValue = flag(element);
@@ -338,7 +338,7 @@ void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3Settin
 }
 
 void VQX3XSDConfigurationItem::setFilterRegularExpression(const QString& v) {
-    m_filterRegularExpression = v;
+    m_inputRules.m_filterRegularExpression = v;
     m_textFieldFilterRegularExpression.reset();
 }
 
@@ -364,9 +364,9 @@ QVariantMap VQX3XSDConfigurationItem::dictionary() const {
         }
         map.insert(QStringLiteral("subItems"), list);
     }
-    putText(map, "filterRegularExpression", m_filterRegularExpression);
-    putFlag(map, "obscureInput", m_obscureInput);
-    putFlag(map, "convertToHyperlink", m_convertToHyperlink);
+    putText(map, "filterRegularExpression", m_inputRules.m_filterRegularExpression);
+    putFlag(map, "obscureInput", m_inputRules.m_obscureInput);
+    putFlag(map, "convertToHyperlink", m_inputRules.m_convertToHyperlink);
     if (!m_selectionItems.isEmpty()) {
         QVariantList list;
         for (const auto& selection : m_selectionItems) {
@@ -374,19 +374,19 @@ QVariantMap VQX3XSDConfigurationItem::dictionary() const {
         }
         map.insert(QStringLiteral("selectionItems"), list);
     }
-    putNumber(map, "minValue", m_minValue);
-    putNumber(map, "maxValue", m_maxValue);
-    putName(map, "unitType", name(unitTypeNames(), m_unitType));
+    putNumber(map, "minValue", m_inputRules.m_minValue);
+    putNumber(map, "maxValue", m_inputRules.m_maxValue);
+    putName(map, "unitType", name(unitTypeNames(), m_inputRules.m_unitType));
     putName(map, "onClickActionType", name(clickActionNames(), m_onClickActionType));
     putFlag(map, "flipBoolValue", m_flipBoolValue);
     putName(map, "audioDeviceConfigurationType", name(audioNames, m_audioDeviceConfigurationType));
-    putName(map, "credentialsType", name(credentialNames, static_cast<qint64>(m_credentialsType)));
-    putText(map, "vqxlPasswordConfigItemPath", m_vqxlPasswordConfigItemPath);
-    putText(map, "vqxlGlobalSsoConfigItemPath", m_vqxlGlobalSsoConfigItemPath);
-    putText(map, "vqxlServiceSsoConfigItemPath", m_vqxlServiceSsoConfigItemPath);
-    putText(map, "vqxlServiceConfigItemPath", m_vqxlServiceConfigItemPath);
-    putText(map, "passwordLabelAccessibilityDescription", m_passwordLabelAccessibilityDescription);
-    putText(map, "passwordControlAccessibilityDescription", m_passwordControlAccessibilityDescription);
+    putName(map, "credentialsType", name(credentialNames, static_cast<qint64>(m_credentials.m_credentialsType)));
+    putText(map, "vqxlPasswordConfigItemPath", m_credentials.m_vqxlPasswordConfigItemPath);
+    putText(map, "vqxlGlobalSsoConfigItemPath", m_credentials.m_vqxlGlobalSsoConfigItemPath);
+    putText(map, "vqxlServiceSsoConfigItemPath", m_credentials.m_vqxlServiceSsoConfigItemPath);
+    putText(map, "vqxlServiceConfigItemPath", m_credentials.m_vqxlServiceConfigItemPath);
+    putText(map, "passwordLabelAccessibilityDescription", m_credentials.m_passwordLabelAccessibilityDescription);
+    putText(map, "passwordControlAccessibilityDescription", m_credentials.m_passwordControlAccessibilityDescription);
     putText(map, "filename", m_filename);
     return map;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Configuration/VQX3XSDConfigurationItemParts.h"
 #include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
 #include "Sources/Support/VQX3CustomComboBoxDelegate.h"
 
@@ -172,7 +173,7 @@ public:
     virtual void buttonClicked(QObject* sender);
     void audioSliderValueChanged(float value);
     void toggleDeviceMute();
-    void cellDidAnswerCredentialChallenge() { m_credentialsChanged = false; }
+    void cellDidAnswerCredentialChallenge() { m_credentials.m_credentialsChanged = false; }
     void cellDidClickConnectButton();
 
     // --- Properties
@@ -193,31 +194,17 @@ public:
     QList<std::shared_ptr<VQX3XSDConfigurationItem>>& subItems() { return m_subItems; }
     const QList<std::shared_ptr<VQX3XSDConfigurationItem>>& subItems() const { return m_subItems; }
     void setSubItems(const QList<std::shared_ptr<VQX3XSDConfigurationItem>>& v) { m_subItems = v; }
-    const QString& filterRegularExpression() const { return m_filterRegularExpression; }
     void setFilterRegularExpression(const QString& v);
-    std::optional<bool> obscureInput() const { return m_obscureInput; }
-    std::optional<bool> convertToHyperlink() const { return m_convertToHyperlink; }
-    void setConvertToHyperlink(std::optional<bool> v) { m_convertToHyperlink = v; }
     const QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>>& selectionItems() const { return m_selectionItems; }
     void setSelectionItems(const QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>>& v) { m_selectionItems = v; }
     QVariant previousSelectedValue() const { return m_previousSelectedValue; }
     void setPreviousSelectedValue(const QVariant& v) { m_previousSelectedValue = v; }
-    std::optional<double> minValue() const { return m_minValue; }
-    std::optional<double> maxValue() const { return m_maxValue; }
-    qint64 unitType() const { return m_unitType; }
     qint64 onClickActionType() const { return m_onClickActionType; }
     void setOnClickActionType(qint64 v) { m_onClickActionType = v; }
     std::optional<bool> flipBoolValue() const { return m_flipBoolValue; }
     void setFlipBoolValue(std::optional<bool> v) { m_flipBoolValue = v; }
     qint64 audioDeviceConfigurationType() const { return m_audioDeviceConfigurationType; }
     void setAudioDeviceConfigurationType(qint64 v) { m_audioDeviceConfigurationType = v; }
-    VQX3XSDConfigurationCredentialsType credentialsType() const { return m_credentialsType; }
-    const QString& vqxlPasswordConfigItemPath() const { return m_vqxlPasswordConfigItemPath; }
-    const QString& vqxlGlobalSsoConfigItemPath() const { return m_vqxlGlobalSsoConfigItemPath; }
-    const QString& vqxlServiceSsoConfigItemPath() const { return m_vqxlServiceSsoConfigItemPath; }
-    const QString& vqxlServiceConfigItemPath() const { return m_vqxlServiceConfigItemPath; }
-    const QString& passwordLabelAccessibilityDescription() const { return m_passwordLabelAccessibilityDescription; }
-    const QString& passwordControlAccessibilityDescription() const { return m_passwordControlAccessibilityDescription; }
     const QString& buttonAccessibilityDescription() const { return m_buttonAccessibilityDescription; }
     const QString& filename() const { return m_filename; }
     const QString& tooltip() const { return m_tooltip; }
@@ -227,43 +214,26 @@ public:
     void setLocalConfig(const std::shared_ptr<VQX3Config>& v) { m_localConfig = v; }
     const std::shared_ptr<VQXLXSDConfigItem>& vqxlConfig() const { return m_vqxlConfig; }
     void setVqxlConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlConfig = v; }
-    const std::shared_ptr<VQXLXSDConfigItem>& vqxlPasswordConfig() const { return m_vqxlPasswordConfig; }
-    void setVqxlPasswordConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlPasswordConfig = v; }
-    const std::shared_ptr<VQXLXSDConfigItem>& vqxlGlobalSsoConfig() const { return m_vqxlGlobalSsoConfig; }
-    void setVqxlGlobalSsoConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlGlobalSsoConfig = v; }
-    const std::shared_ptr<VQXLXSDConfigItem>& vqxlServiceSsoConfig() const { return m_vqxlServiceSsoConfig; }
-    void setVqxlServiceSsoConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlServiceSsoConfig = v; }
-    const std::shared_ptr<VQXLXSDConfigItem>& vqxlServiceConfig() const { return m_vqxlServiceConfig; }
-    void setVqxlServiceConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlServiceConfig = v; }
     std::optional<QSslCertificate> certificateInfo() const { return m_certificateInfo; }
     void setCertificateInfo(const std::optional<QSslCertificate>& v) { m_certificateInfo = v; }
     const QString& title() const { return m_title; }
     void setTitle(const QString& v) { m_title = v; }
-    bool credentialsChanged() const { return m_credentialsChanged; }
-    void setCredentialsChanged(bool v) { m_credentialsChanged = v; }
     bool isSectionExpanded() const { return m_sectionExpanded; }
     void setSectionExpanded(bool v) { m_sectionExpanded = v; }
-    std::shared_ptr<VQX3XSDConfigurationItemDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<VQX3XSDConfigurationItemDelegate>& v) { m_delegate = v; }
-    std::shared_ptr<VQX3XSDConfigurationItemDevicesDelegate> devicesDelegate() const {
-        return m_devicesDelegate.lock();
-    }
-    void setDevicesDelegate(const std::shared_ptr<VQX3XSDConfigurationItemDevicesDelegate>& v) {
-        m_devicesDelegate = v;
-    }
-    std::shared_ptr<VQX3XSDConfigurationCategoryItemDelegate> categoryItemDelegate() const {
-        return m_categoryItemDelegate.lock();
-    }
-    void setCategoryItemDelegate(const std::shared_ptr<VQX3XSDConfigurationCategoryItemDelegate>& v) {
-        m_categoryItemDelegate = v;
-    }
-    bool isService() const { return m_isService; }
-    bool shouldLockIfUnifiedLoginLocked() const { return m_shouldLockIfUnifiedLoginLocked; }
 
     // The values of the library items as they stood when the model was built; an
     // item's updated mark says whether it differs from them. Set by the binder.
     std::shared_ptr<VQX3SettingsBaseline> baseline() const { return m_baseline; }
     void setBaseline(const std::shared_ptr<VQX3SettingsBaseline>& v) { m_baseline = v; }
+
+    // The sign-in a credentials row binds, who listens to the item, and what its text
+    // accepts.
+    VQX3XSDConfigurationCredentials& credentials() { return m_credentials; }
+    const VQX3XSDConfigurationCredentials& credentials() const { return m_credentials; }
+    VQX3XSDConfigurationItemListeners& listeners() { return m_listeners; }
+    const VQX3XSDConfigurationItemListeners& listeners() const { return m_listeners; }
+    VQX3XSDConfigurationInputRules& inputRules() { return m_inputRules; }
+    const VQX3XSDConfigurationInputRules& inputRules() const { return m_inputRules; }
 
 protected:
     // Writes value under the local key path; false when the key takes no such value.
@@ -282,46 +252,26 @@ private:
     QString m_vqxlConfigItemPath;
     QString m_localConfigItemPath;
     QList<std::shared_ptr<VQX3XSDConfigurationItem>> m_subItems;
-    QString m_filterRegularExpression;
-    std::optional<bool> m_obscureInput;
-    std::optional<bool> m_convertToHyperlink;
     QPointer<QObject> m_hyperlinkTextField;
     QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>> m_selectionItems;
     QVariant m_previousSelectedValue;
-    std::optional<double> m_minValue;
-    std::optional<double> m_maxValue;
-    qint64 m_unitType = UnitUnknown;
     qint64 m_onClickActionType = ActionUnknown;
     std::optional<bool> m_flipBoolValue;
     qint64 m_audioDeviceConfigurationType = 0;
-    VQX3XSDConfigurationCredentialsType m_credentialsType = VQX3XSDConfigurationCredentialsType::Unknown;
-    QString m_vqxlPasswordConfigItemPath;
-    QString m_vqxlGlobalSsoConfigItemPath;
-    QString m_vqxlServiceSsoConfigItemPath;
-    QString m_vqxlServiceConfigItemPath;
-    QString m_passwordLabelAccessibilityDescription;
-    QString m_passwordControlAccessibilityDescription;
     QString m_buttonAccessibilityDescription;
     QString m_filename;
     QString m_tooltip;
     QString m_buttonTitleKey;
     std::shared_ptr<VQX3Config> m_localConfig;
     std::shared_ptr<VQXLXSDConfigItem> m_vqxlConfig;
-    std::shared_ptr<VQXLXSDConfigItem> m_vqxlPasswordConfig;
-    std::shared_ptr<VQXLXSDConfigItem> m_vqxlGlobalSsoConfig;
-    std::shared_ptr<VQXLXSDConfigItem> m_vqxlServiceSsoConfig;
-    std::shared_ptr<VQXLXSDConfigItem> m_vqxlServiceConfig;
     std::optional<QSslCertificate> m_certificateInfo;
     QString m_title;
-    bool m_credentialsChanged = false;
     bool m_sectionExpanded = false;
-    std::weak_ptr<VQX3XSDConfigurationItemDelegate> m_delegate;
-    std::weak_ptr<VQX3XSDConfigurationItemDevicesDelegate> m_devicesDelegate;
-    std::weak_ptr<VQX3XSDConfigurationCategoryItemDelegate> m_categoryItemDelegate;
-    bool m_isService = false;
-    bool m_shouldLockIfUnifiedLoginLocked = false;
     std::shared_ptr<VQX3SettingsBaseline> m_baseline;
 
     std::optional<QRegularExpression> m_textFieldFilterRegularExpression;
     QString m_currentTextFieldStringValue;
+    VQX3XSDConfigurationCredentials m_credentials;
+    VQX3XSDConfigurationItemListeners m_listeners;
+    VQX3XSDConfigurationInputRules m_inputRules;
 };

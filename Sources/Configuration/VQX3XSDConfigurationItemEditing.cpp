@@ -77,7 +77,7 @@ bool VQX3XSDConfigurationItem::controlTextDidChange(const QString& text, const Q
         written = writeLocal(text);
     } else {
         const bool password = fieldIdentifier == PasswordTextFieldIdentifier && itemType() == TypeCredentials;
-        written = updateVQXLConfig(password ? m_vqxlPasswordConfig : m_vqxlConfig, text);
+        written = updateVQXLConfig(password ? m_credentials.m_vqxlPasswordConfig : m_vqxlConfig, text);
     }
     if (!written) {
         return false;
@@ -88,8 +88,8 @@ bool VQX3XSDConfigurationItem::controlTextDidChange(const QString& text, const Q
         QMetaObject::invokeMethod(m_hyperlinkTextField, "setStringValue", Qt::DirectConnection, Q_ARG(QString, text));
     }
     if (itemType() == TypeCredentials) {
-        m_credentialsChanged = true;
-        if (auto d = delegate()) {
+        m_credentials.m_credentialsChanged = true;
+        if (auto d = listeners().delegate()) {
             d->configurationItemDidUpdateCredentials(*this);
         }
     }
@@ -97,12 +97,13 @@ bool VQX3XSDConfigurationItem::controlTextDidChange(const QString& text, const Q
 }
 
 bool VQX3XSDConfigurationItem::isTextFieldStringValueValid(const QString& text) {
-    if (!m_filterRegularExpression.isEmpty()) {
+    if (!m_inputRules.m_filterRegularExpression.isEmpty()) {
         if (!m_textFieldFilterRegularExpression) {
-            QRegularExpression compiled(m_filterRegularExpression, QRegularExpression::CaseInsensitiveOption);
+            QRegularExpression compiled(m_inputRules.m_filterRegularExpression,
+                                        QRegularExpression::CaseInsensitiveOption);
             if (!compiled.isValid()) {
                 VQX3Log::error("[%@] Could not create regular expression with string: %@", ClassName,
-                               m_filterRegularExpression);
+                               m_inputRules.m_filterRegularExpression);
                 return false;
             }
             m_textFieldFilterRegularExpression = compiled;
@@ -114,7 +115,7 @@ bool VQX3XSDConfigurationItem::isTextFieldStringValueValid(const QString& text) 
             }
         }
     }
-    if (m_convertToHyperlink.value_or(false) && !text.isEmpty()) {
+    if (m_inputRules.m_convertToHyperlink.value_or(false) && !text.isEmpty()) {
         if (!QUrl(text, QUrl::StrictMode).isValid()) {
             return false;
         }
@@ -141,7 +142,7 @@ bool VQX3XSDConfigurationItem::updateVQXLConfig(const std::shared_ptr<VQXLXSDCon
         }
     } else if (auto list = std::dynamic_pointer_cast<VQXLXSDSipControllerList>(config)) {
         auto servers = list->values();
-        const bool port = !m_filterRegularExpression.isEmpty();
+        const bool port = !m_inputRules.m_filterRegularExpression.isEmpty();
         if (servers.isEmpty() && !port && !text.trimmed().isEmpty()) {
             // An account found through its domain has no server yet: the address typed
             // is its first one, not lost.
@@ -197,7 +198,7 @@ void VQX3XSDConfigurationItem::itemSelected(const std::shared_ptr<VQX3CustomComb
     if (m_localConfig) {
         writeLocal(chosen);
         const QString name = chosen.toString();
-        auto devices = devicesDelegate();
+        auto devices = listeners().devicesDelegate();
         if (devices && itemType() == TypeAudioDevice) {
             switch (m_audioDeviceConfigurationType) {
             case qint64(VQX3AudioDeviceType::InputDevice):
@@ -269,7 +270,7 @@ void VQX3XSDConfigurationItem::checkBoxClicked(bool checked, QObject* control) {
         }
         baseline.markUpdated(m_vqxlConfig);
     }
-    auto d = delegate();
+    auto d = listeners().delegate();
     if (m_onClickActionType == ActionToggleConfigsVisibility) {
         m_sectionExpanded = v;
         if (d) {
@@ -288,7 +289,7 @@ void VQX3XSDConfigurationItem::buttonClicked(QObject* sender) {
                        sender ? QString::fromLatin1(sender->metaObject()->className()) : QStringLiteral("nil"),
                        QStringLiteral("VQX3HoverButton"));
     }
-    auto d = delegate();
+    auto d = listeners().delegate();
     switch (m_onClickActionType) {
     case ActionToggleConfigsVisibility:
         m_sectionExpanded = !m_sectionExpanded;
@@ -317,7 +318,7 @@ void VQX3XSDConfigurationItem::buttonClicked(QObject* sender) {
         }
         break;
     case ActionCheckForServices:
-        if (auto category = categoryItemDelegate()) {
+        if (auto category = listeners().categoryItemDelegate()) {
             category->configurationItemDidClickCheckForServiceButton(*this);
         }
         break;
@@ -329,7 +330,7 @@ void VQX3XSDConfigurationItem::buttonClicked(QObject* sender) {
 // --- Devices and credentials
 
 void VQX3XSDConfigurationItem::audioSliderValueChanged(float value) {
-    auto devices = devicesDelegate();
+    auto devices = listeners().devicesDelegate();
     switch (m_audioDeviceConfigurationType) {
     case qint64(VQX3AudioDeviceType::InputDevice):
         if (devices) {
@@ -358,14 +359,14 @@ void VQX3XSDConfigurationItem::audioSliderValueChanged(float value) {
 
 void VQX3XSDConfigurationItem::toggleDeviceMute() {
     if (m_audioDeviceConfigurationType == qint64(VQX3AudioDeviceType::OutputDevice)) {
-        if (auto devices = devicesDelegate()) {
+        if (auto devices = listeners().devicesDelegate()) {
             devices->didToggleSpeakerMute();
         }
     }
 }
 
 void VQX3XSDConfigurationItem::cellDidClickConnectButton() {
-    if (auto d = delegate()) {
+    if (auto d = listeners().delegate()) {
         d->didClickConnectButton(*this);
     }
 }

@@ -52,7 +52,7 @@ QWidget* VQX3ConfigurationMasterSettingDataSource::tableViewViewForRow(VQX3Confi
             }
         });
         cell->button()->setAccessibleName(item->title());
-        item->setCategoryItemDelegate(shared_from_this());
+        item->listeners().setCategoryItemDelegate(shared_from_this());
         if (item->onClickActionType() == VQX3XSDConfigurationItem::ActionCheckForServices) {
             m_checkForServiceCellView = cell;
             updateCheckForServiceButtonAvailabilityAndTooltips();

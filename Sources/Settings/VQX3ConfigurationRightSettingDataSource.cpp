@@ -389,7 +389,7 @@ int VQX3ConfigurationRightSettingDataSource::heightForRow(const Row& row) const 
             return 1;
         }
         const VQX3CredentialState state = credentialsStateForConfigurationItem(*item);
-        const bool oauth = item->credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth;
+        const bool oauth = item->credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth;
         if (state == VQX3CredentialState::CredentialsRequired || state == VQX3CredentialState::Rejected ||
             state == VQX3CredentialState::ReadyToConnect) {
             return oauth ? 130 : 160;
@@ -649,7 +649,7 @@ void VQX3ConfigurationRightSettingDataSource::configurationItemDidClickCheckForS
 }
 
 void VQX3ConfigurationRightSettingDataSource::didClickConnectButton(VQX3XSDConfigurationItem& item) {
-    if (item.credentialsType() == VQX3XSDConfigurationCredentialsType::Sip &&
+    if (item.credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::Sip &&
         isConfigurationItemConfiguredWithSIPAndDisconnected(item)) {
         if (auto d = m_delegate.lock()) {
             d->didClickConnectButton();

@@ -146,7 +146,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
             description =
                 VQX3LocalizedString("VQX3ConfigurationDesktopIntegration.ewsDisabled", "Exchange service disabled.");
         }
-        if (boolItem->locked() && !item->isService()) {
+        if (boolItem->locked() && !item->credentials().isService()) {
             QColor grey = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
             grey.setAlphaF(0.7);
             cell->descriptionLabel()->setTextColor(grey);
@@ -212,7 +212,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
                VQX3LocalizedString("VQX3ConfigurationUtils.audioVideoCategoryTitleKey", "Audio/Video")) {
         enabled = !VQX3SettingsEnvironment::current().isRecording();
     } else if (item->vqxlConfig()) {
-        enabled = !item->vqxlConfig()->locked() || item->isService();
+        enabled = !item->vqxlConfig()->locked() || item->credentials().isService();
     }
     cell->setEnabled(enabled);
     QWidget::setTabOrder(cell, cell);
@@ -281,9 +281,9 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createLicenseView(const ItemPt
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const ItemPtr& item) {
-    const auto kind = item->convertToHyperlink().value_or(false) ? VQX3CellWithTextField::Kind::Hyperlink
-                      : item->obscureInput().value_or(false)     ? VQX3CellWithTextField::Kind::Secure
-                                                                 : VQX3CellWithTextField::Kind::Plain;
+    const auto kind = item->inputRules().convertToHyperlink().value_or(false) ? VQX3CellWithTextField::Kind::Hyperlink
+                      : item->inputRules().obscureInput().value_or(false)     ? VQX3CellWithTextField::Kind::Secure
+                                                                              : VQX3CellWithTextField::Kind::Plain;
     auto* cell = new VQX3CellWithTextField(kind);
     cell->menuItemLabel()->setFont(VQX3SettingsCellLook::labelFont());
     cell->setMenuLabel(item->title());
@@ -299,8 +299,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const Item
         } else if (const auto list = std::dynamic_pointer_cast<VQXLXSDSipControllerList>(config)) {
             const auto servers = list->values();
             if (!servers.isEmpty()) {
-                text = item->filterRegularExpression().isEmpty() ? servers.first().hostname
-                                                                 : QString::number(servers.first().port);
+                text = item->inputRules().filterRegularExpression().isEmpty() ? servers.first().hostname
+                                                                              : QString::number(servers.first().port);
             }
             haveText = true;
         } else if (const auto lengths = std::dynamic_pointer_cast<VQXLXSDConfigItemDialPlanLengthList>(config)) {
@@ -332,7 +332,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCheckBoxCell(const ItemP
     cell->menuItemLabel()->setWordWrap(true);
     cell->setMenuLabel(item->title());
     bool locked = itemLocked(*item);
-    if (item->shouldLockIfUnifiedLoginLocked() && unifiedLoginIsLocked()) {
+    if (item->credentials().shouldLockIfUnifiedLoginLocked() && unifiedLoginIsLocked()) {
         locked = true;
     }
     bool enabled = !locked;
@@ -387,7 +387,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCheckBoxCell(const ItemP
             i->checkBoxClicked(toggle->checked(), toggle);
         }
     });
-    item->setDelegate(shared_from_this());
+    item->listeners().setDelegate(shared_from_this());
     setAccessibility(cell->menuItemLabel(), cell->switchCheckBox(), *item);
     return cell;
 }
@@ -440,7 +440,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
             if (const auto number = VQX3ConfigurationUtils::numberFromConfigValue(config)) {
                 current = *number;
             }
-            if (item->vqxlServiceConfig() && data &&
+            if (item->credentials().vqxlServiceConfig() && data &&
                 !data->valueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoEnabled")).toBool() &&
                 current.toLongLong() == 1) {
                 current = 0;
@@ -526,9 +526,9 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
     default:
         break;
     }
-    item->setDelegate(shared_from_this());
+    item->listeners().setDelegate(shared_from_this());
     if (action == VQX3XSDConfigurationItem::ActionCheckForServices) {
-        item->setCategoryItemDelegate(shared_from_this());
+        item->listeners().setCategoryItemDelegate(shared_from_this());
     }
     std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
     QObject::connect(button, &QAbstractButton::clicked, button, [weak, button] {
@@ -554,8 +554,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const It
     cell->customComboBox()->setAccessibleName(item->title());
     cell->volumeSlider()->setAccessibleName(item->title());
     cell->setEnabled(!itemLocked(*item));
-    item->setDelegate(shared_from_this());
-    item->setDevicesDelegate(m_devicesUpdater);
+    item->listeners().setDelegate(shared_from_this());
+    item->listeners().setDevicesDelegate(m_devicesUpdater);
     m_devicesUpdater->updateAudioDeviceCell(cell, item);
     std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
     QObject::connect(cell->customComboBox(), &QComboBox::textActivated, cell, [weak](const QString& name) {
@@ -582,9 +582,9 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const It
     cell->customComboBox()->setAccessibleName(item->title());
     const bool allowed = VQX3SettingsEnvironment::current().allowsChangeCameraSettings();
     cell->setEnabled(!itemLocked(*item) && allowed);
-    item->setDevicesDelegate(m_devicesUpdater);
+    item->listeners().setDevicesDelegate(m_devicesUpdater);
     m_devicesUpdater->updateVideoDeviceCell(cell, item);
-    item->setDelegate(shared_from_this());
+    item->listeners().setDelegate(shared_from_this());
     m_devicesUpdater->setCameraCellView(cell);
     m_devicesUpdater->setCameraConfigurationItem(item);
     std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
@@ -785,12 +785,12 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
         return nullptr;
     }
     auto* cell = new VQX3CellWithCredentials;
-    cell->setObjectName(item->credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth
+    cell->setObjectName(item->credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth
                             ? VQX3AutomationCellWithOAuthCredentialsIdentifier
                             : VQX3AutomationCellWithCredentialsIdentifier);
     configureCredentialsCell(*cell, item);
     cell->setEnabled(!itemLocked(*item));
-    item->setDelegate(shared_from_this());
+    item->listeners().setDelegate(shared_from_this());
     cell->setDelegate(item);
     cell->labelTextField()->setText(item->title());
     cell->passwordLabelTextField()->setText(VQX3LocalizedString("VQX3ConfigurationUtils.passwordTitleKey", "Password"));
@@ -800,7 +800,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
     if (serviceNameForConfigurationItem(*item) == QLatin1String("VornuOAuthService")) {
         const QString name = VQX3SettingsEnvironment::current().userDisplayName();
         cell->loginTextField()->setText(name.isEmpty() ? VQX3SettingsEnvironment::current().userEmailAddress() : name);
-    } else if (item->credentialsType() == VQX3XSDConfigurationCredentialsType::Pruk ||
+    } else if (item->credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::Pruk ||
                isConfigurationItemConfiguredWithPrukAndConnected(*item)) {
         const auto cache = mediator ? mediator->credentialCacheForService(QStringLiteral("VornuPrukService")) : nullptr;
         cell->loginTextField()->setText(cache ? cache->account() : QString());
@@ -808,16 +808,16 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
         if (std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item->vqxlConfig())) {
             cell->loginTextField()->setText(item->vqxlConfig()->value().toString());
         }
-        if (std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item->vqxlPasswordConfig())) {
-            cell->passwordTextField()->setText(item->vqxlPasswordConfig()->value().toString());
+        if (std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item->credentials().vqxlPasswordConfig())) {
+            cell->passwordTextField()->setText(item->credentials().vqxlPasswordConfig()->value().toString());
         }
     }
     // Accessibility.
     if (!item->labelAccessibilityDescription().isEmpty()) {
         cell->loginLabelTextField()->setObjectName(item->labelAccessibilityDescription());
     }
-    if (!item->passwordLabelAccessibilityDescription().isEmpty()) {
-        cell->passwordLabelTextField()->setObjectName(item->passwordLabelAccessibilityDescription());
+    if (!item->credentials().passwordLabelAccessibilityDescription().isEmpty()) {
+        cell->passwordLabelTextField()->setObjectName(item->credentials().passwordLabelAccessibilityDescription());
     }
     cell->loginLabelTextField()->setAccessibleName(cell->loginLabelTextField()->text());
     cell->loginTextField()->setAccessibleName(item->title() + QLatin1Char(' ') + cell->loginLabelTextField()->text());
@@ -846,7 +846,7 @@ void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellW
             };
         }
     }
-    if (item->credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth && handler) {
+    if (item->credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth && handler) {
         std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
         QPointer<VQX3CellWithCredentials> guard = &cell;
         handler = [weak, guard, challenge, handler](int, const QString&, const QString&) {
@@ -867,6 +867,6 @@ void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellW
     }
     const bool allowEmpty =
         challenge && challenge->credentialCache() && challenge->credentialCache()->isEmptyPasswordAllowed();
-    cell.configureWithState(credentialsStateForConfigurationItem(*item), item->credentialsType(), allowEmpty,
-                            std::move(handler));
+    cell.configureWithState(credentialsStateForConfigurationItem(*item), item->credentials().credentialsType(),
+                            allowEmpty, std::move(handler));
 }

@@ -78,7 +78,7 @@ QString VQX3ConfigurationRightSettingDataSource::serviceNameForCredentialsType(V
 
 QString VQX3ConfigurationRightSettingDataSource::serviceNameForConfigurationItem(const VQX3XSDConfigurationItem& item,
                                                                                  bool oAuthMode) const {
-    return serviceNameForCredentialsType(item.credentialsType(), oAuthMode);
+    return serviceNameForCredentialsType(item.credentials().credentialsType(), oAuthMode);
 }
 
 std::shared_ptr<VQXLChallenge>
@@ -114,17 +114,17 @@ bool VQX3ConfigurationRightSettingDataSource::serviceEnabledForCredentialsType(
 
 bool VQX3ConfigurationRightSettingDataSource::serviceLocallyEnabledForConfigurationItem(
     const VQX3XSDConfigurationItem& item) const {
-    return serviceEnabledForCredentialsType(item.credentialsType(), localData().get());
+    return serviceEnabledForCredentialsType(item.credentials().credentialsType(), localData().get());
 }
 
 bool VQX3ConfigurationRightSettingDataSource::serviceGloballyEnabledForConfigurationItem(
     const VQX3XSDConfigurationItem& item) const {
-    return serviceEnabledForCredentialsType(item.credentialsType(), globalData().get());
+    return serviceEnabledForCredentialsType(item.credentials().credentialsType(), globalData().get());
 }
 
 bool VQX3ConfigurationRightSettingDataSource::serviceEnabledFromVQXLServiceConfigForConfigurationItem(
     const VQX3XSDConfigurationItem& item) {
-    const auto flag = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.vqxlServiceConfig());
+    const auto flag = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.credentials().vqxlServiceConfig());
     return !flag || flag->value().toBool();
 }
 
@@ -186,7 +186,7 @@ bool VQX3ConfigurationRightSettingDataSource::existsOAuthPendingChallengeWithLoc
 bool VQX3ConfigurationRightSettingDataSource::localCredentialsValidForConfigurationItem(
     const VQX3XSDConfigurationItem& item, bool allowEmptyPassword) {
     const auto user = std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item.vqxlConfig());
-    const auto password = std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item.vqxlPasswordConfig());
+    const auto password = std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item.credentials().vqxlPasswordConfig());
     if (!user || user->value().toString().isEmpty() || !password) {
         return false;
     }
@@ -209,28 +209,28 @@ bool VQX3ConfigurationRightSettingDataSource::isSIPConfigurationItemAndConfigure
     if (!data || data->valueForKeyPath(QStringLiteral("sipConfiguration.sipSso")).toLongLong() != 2) {
         return false;
     }
-    return item.credentialsType() == VQX3XSDConfigurationCredentialsType::Sip;
+    return item.credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::Sip;
 }
 
 bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithPrukAndConnected(
     const VQX3XSDConfigurationItem& item) const {
     return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
            VQX3SettingsEnvironment::current().connectionState() == VQX3ConnectionState::Connected &&
-           (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.vqxlPasswordConfig()).isEmpty());
+           (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.credentials().vqxlPasswordConfig()).isEmpty());
 }
 
 bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithSIPAndDisconnected(
     const VQX3XSDConfigurationItem& item) const {
     return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
            VQX3SettingsEnvironment::current().connectionState() == VQX3ConnectionState::Disconnected &&
-           !stringValue(item.vqxlConfig()).isEmpty() && !stringValue(item.vqxlPasswordConfig()).isEmpty();
+           !stringValue(item.vqxlConfig()).isEmpty() && !stringValue(item.credentials().vqxlPasswordConfig()).isEmpty();
 }
 
 bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithPrukAndDisconnected(
     const VQX3XSDConfigurationItem& item) const {
     return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
            VQX3SettingsEnvironment::current().connectionState() == VQX3ConnectionState::Disconnected &&
-           (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.vqxlPasswordConfig()).isEmpty());
+           (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.credentials().vqxlPasswordConfig()).isEmpty());
 }
 
 VQX3CredentialState VQX3ConfigurationRightSettingDataSource::credentialsStateForConfigurationItem(
@@ -252,7 +252,8 @@ VQX3CredentialState VQX3ConfigurationRightSettingDataSource::credentialsStateFor
         const bool allowEmpty =
             challenge && challenge->credentialCache() && challenge->credentialCache()->isEmptyPasswordAllowed();
         if (localCredentialsValidForConfigurationItem(item, allowEmpty)) {
-            return item.credentialsChanged() ? VQX3CredentialState::ReadyToConnect : VQX3CredentialState::Rejected;
+            return item.credentials().credentialsChanged() ? VQX3CredentialState::ReadyToConnect
+                                                           : VQX3CredentialState::Rejected;
         }
         return VQX3CredentialState::CredentialsRequired;
     }
@@ -274,7 +275,7 @@ VQX3CredentialState VQX3ConfigurationRightSettingDataSource::credentialsStateFor
 
 bool VQX3ConfigurationRightSettingDataSource::credentialsDisabled(const VQX3XSDConfigurationItem& item) const {
     using Type = VQX3XSDConfigurationCredentialsType;
-    const Type type = item.credentialsType();
+    const Type type = item.credentials().credentialsType();
     switch (type) {
     case Type::Unknown:
         VQX3Log::error("[%@] Credential configuration item has incorrect credential type!. { Called from: %@ }",
@@ -288,9 +289,9 @@ bool VQX3ConfigurationRightSettingDataSource::credentialsDisabled(const VQX3XSDC
     case Type::Vyr:
     case Type::Ews:
     case Type::UnifiedPortal: {
-        const auto global = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.vqxlGlobalSsoConfig());
+        const auto global = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.credentials().vqxlGlobalSsoConfig());
         const bool ssoEnabled = global && global->value().toBool();
-        const auto serviceSso = item.vqxlServiceSsoConfig();
+        const auto serviceSso = item.credentials().vqxlServiceSsoConfig();
         bool serviceSsoEnabled = false;
         if (std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(serviceSso)) {
             serviceSsoEnabled = serviceSso->value().toBool();
@@ -311,7 +312,7 @@ bool VQX3ConfigurationRightSettingDataSource::credentialsDisabled(const VQX3XSDC
         return (serviceOAuthEnabled && oauthEnabled) || !serviceEnabled;
     }
     case Type::UnifiedLogin: {
-        const auto own = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.vqxlServiceSsoConfig());
+        const auto own = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.credentials().vqxlServiceSsoConfig());
         return (own && !own->value().toBool()) || !someServiceEnabledIsUsingAuthorizationMode(1, localData().get());
     }
     case Type::Pruk:

@@ -496,6 +496,56 @@ const CredentialsTexts* credentialsTextsForChallenge(const VQXLChallenge& challe
     return nullptr;
 }
 
+// The fields are the window's own, kept from step to step: a stored password prefilled
+// for the stored account is taken away when another user name is typed.
+void watchStoredPassword(VQX3InputView* user, VQX3InputView* password,
+                         const std::shared_ptr<VQXLCredentialCache>& cache) {
+    // The fields are the window's own, kept from step to step: an earlier step's watch of
+    // the stored password goes with the object that holds its connections.
+    static const char* const StoredPasswordWatch = "lorimelStoredPasswordWatch";
+    delete password->property(StoredPasswordWatch).value<QObject*>();
+    password->setProperty(StoredPasswordWatch, QVariant());
+    if (cache && !cache->account().isEmpty() && !cache->password().isEmpty()) {
+        // The stored password belongs to the stored account: another user name takes it away,
+        // so that it never goes out with someone else's name.
+        auto* watch = new QObject(password);
+        password->setProperty(StoredPasswordWatch, QVariant::fromValue<QObject*>(watch));
+        const QString storedAccount = cache->account();
+        QPointer<VQX3InputView> prefilled(password);
+        QObject::connect(user->inputTextField(), &QLineEdit::textChanged, watch,
+                         [prefilled, storedAccount](const QString& text) {
+                             if (prefilled && text.trimmed() != storedAccount) {
+                                 prefilled->clearInputField();
+                             }
+                         });
+        // A password the user types is the user's own.
+        QPointer<QLineEdit> userField(user->inputTextField());
+        QObject::connect(password->inputTextField(), &QLineEdit::textEdited, watch, [watch, userField] {
+            if (userField) {
+                QObject::disconnect(userField, nullptr, watch, nullptr);
+            }
+            watch->deleteLater();
+        });
+    }
+}
+
+// What the window shows while the credentials go out: the step's own text, or the
+// text of the service.
+QString credentialsProgressText(const QVariantMap& options, const QString& service, bool cloud) {
+    QString progress = options.value(VQX3ChallengeCustomLoadingMessageKey).toString();
+    if (progress.isEmpty()) {
+        if (service == VQXLCredentialServiceNames::AutoConfig) {
+            progress = settingUpText();
+        } else if (cloud) {
+            progress = loginText("VQX3LoginConfigurationWindowController.progress.checkingAccount",
+                                 "Checking your account...");
+        } else {
+            progress = loginText("VQX3LoginConfigurationWindowController.progress.connecting", "CONNECTING");
+        }
+    }
+    return progress;
+}
+
 } // namespace
 
 QString VQX3LoginConfigurationUtils::credentialsLabelForChallenge(const VQXLChallenge& challenge) {
@@ -538,50 +588,14 @@ void VQX3LoginConfigurationUtils::credentialsConfiguration(Window* window, const
     user->inputTextField()->setPlaceholderText(QString());
     password->inputTextField()->setAccessibleName(
         loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
-    // The fields are the window's own, kept from step to step: an earlier step's watch of
-    // the stored password goes with the object that holds its connections.
-    static const char* const StoredPasswordWatch = "lorimelStoredPasswordWatch";
-    delete password->property(StoredPasswordWatch).value<QObject*>();
-    password->setProperty(StoredPasswordWatch, QVariant());
-    if (cache && !cache->account().isEmpty() && !cache->password().isEmpty()) {
-        // The stored password belongs to the stored account: another user name takes it away,
-        // so that it never goes out with someone else's name.
-        auto* watch = new QObject(password);
-        password->setProperty(StoredPasswordWatch, QVariant::fromValue<QObject*>(watch));
-        const QString storedAccount = cache->account();
-        QPointer<VQX3InputView> prefilled(password);
-        QObject::connect(user->inputTextField(), &QLineEdit::textChanged, watch,
-                         [prefilled, storedAccount](const QString& text) {
-                             if (prefilled && text.trimmed() != storedAccount) {
-                                 prefilled->clearInputField();
-                             }
-                         });
-        // A password the user types is the user's own.
-        QPointer<QLineEdit> userField(user->inputTextField());
-        QObject::connect(password->inputTextField(), &QLineEdit::textEdited, watch, [watch, userField] {
-            if (userField) {
-                QObject::disconnect(userField, nullptr, watch, nullptr);
-            }
-            watch->deleteLater();
-        });
-    }
+    watchStoredPassword(user, password, cache);
     window->setEmptyPasswordAllowed(cache && cache->isEmptyPasswordAllowed());
     window->setLoginContainerView(user);
     window->setPasswordContainerView(password);
 
     const bool cloud =
         challenge && service == VQXLCredentialServiceNames::UnifiedPortal && isOnlineMeetingsCloudChallenge(*challenge);
-    QString progress = options.value(VQX3ChallengeCustomLoadingMessageKey).toString();
-    if (progress.isEmpty()) {
-        if (service == VQXLCredentialServiceNames::AutoConfig) {
-            progress = settingUpText();
-        } else if (cloud) {
-            progress = loginText("VQX3LoginConfigurationWindowController.progress.checkingAccount",
-                                 "Checking your account...");
-        } else {
-            progress = loginText("VQX3LoginConfigurationWindowController.progress.connecting", "CONNECTING");
-        }
-    }
+    const QString progress = credentialsProgressText(options, service, cloud);
     QPointer<Window> weak(window);
     QPointer<VQX3InputView> weakUser(user);
     QPointer<VQX3InputView> weakPassword(password);
@@ -971,19 +985,30 @@ QVariantMap VQX3LoginConfigurationUtils::manualConfigurationSettings(const Manua
     return settings;
 }
 
-void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const CompletionBlock& completion) {
-    const QString progress =
-        loginText("VQX3LoginConfigurationWindowController.progress.configuringManually", "CONFIGURING MANUALLY");
-    if (!completion) {
-        // Nobody to answer: the step only says what is going on.
-        window->loginButton()->hide();
-        window->showMessage(progress, Window::MessageProgress);
-        window->enableInteraction(false);
-        return;
-    }
-    window->showMessage(loginText("VQX3LoginConfigurationUtils.manual.text", "Enter your account's settings"),
-                        Window::MessageInformation);
+namespace {
+
+// The fields of the manual step, in a scroll area of their own.
+struct ManualFields {
+    QScrollArea* scroll = nullptr;
+    QWidget* form = nullptr;
+    QComboBox* transport = nullptr;
+    QLineEdit* server = nullptr;
+    QLineEdit* port = nullptr;
+    QLineEdit* domain = nullptr;
+    QLineEdit* user = nullptr;
+    QLineEdit* authUser = nullptr;
+    QLineEdit* password = nullptr;
+    QLineEdit* displayName = nullptr;
+    QLineEdit* directory = nullptr;
+    QLineEdit* searchRoot = nullptr;
+    QLineEdit* calendar = nullptr;
+    QLineEdit* calendarDomain = nullptr;
+};
+
+ManualFields makeManualFields() {
+    ManualFields fields;
     auto* form = new QWidget;
+    fields.form = form;
     auto* layout = new QFormLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setVerticalSpacing(4);
@@ -998,52 +1023,83 @@ void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const Comp
         layout->addRow(title, field);
         return field;
     };
-    QLineEdit* server = addField(VQX3AutomationLoginManualSipServerFieldIdentifier,
-                                 loginText("serverAddressTitleKey", "Server Address"),
-                                 "VQX3LoginConfigurationUtils.manual.server.accessibility");
-    QLineEdit* port =
-        addField(VQX3AutomationLoginManualSipPortFieldIdentifier, loginText("portTitleKey", "Server Port"),
-                 "VQX3LoginConfigurationUtils.manual.port.accessibility");
+    fields.server = addField(VQX3AutomationLoginManualSipServerFieldIdentifier,
+                             loginText("serverAddressTitleKey", "Server Address"),
+                             "VQX3LoginConfigurationUtils.manual.server.accessibility");
+    fields.port = addField(VQX3AutomationLoginManualSipPortFieldIdentifier, loginText("portTitleKey", "Server Port"),
+                           "VQX3LoginConfigurationUtils.manual.port.accessibility");
     auto* transport = new QComboBox;
+    fields.transport = transport;
     transport->setObjectName(VQX3AutomationLoginManualSipTransportPopUpIdentifier);
     transport->setAccessibleName(loginText("VQX3LoginConfigurationUtils.manual.transport.accessibility", "Transport"));
     transport->addItem(QStringLiteral("TLS"), 4);
     transport->addItem(QStringLiteral("TCP"), 2);
     transport->addItem(QStringLiteral("UDP"), 1);
     layout->addRow(loginText("VQX3LoginConfigurationUtils.manual.transport", "Transport"), transport);
-    QLineEdit* domain =
-        addField(VQX3AutomationLoginManualSipDomainFieldIdentifier, loginText("domainTitleKey", "Domain"),
-                 "VQX3LoginConfigurationUtils.manual.domain.accessibility");
-    QLineEdit* user = addField(VQX3AutomationLoginManualSipUserFieldIdentifier,
-                               loginText("VQX3LoginConfigurationUtils.manual.user", "User"),
-                               "VQX3LoginConfigurationUtils.manual.user.accessibility");
-    QLineEdit* authUser = addField(VQX3AutomationLoginManualSipAuthUserFieldIdentifier,
-                                   loginText("VQX3LoginConfigurationUtils.manual.authUser", "Authentication Name"),
-                                   "VQX3LoginConfigurationUtils.manual.authUser.accessibility");
-    QLineEdit* password =
+    fields.domain = addField(VQX3AutomationLoginManualSipDomainFieldIdentifier, loginText("domainTitleKey", "Domain"),
+                             "VQX3LoginConfigurationUtils.manual.domain.accessibility");
+    fields.user = addField(VQX3AutomationLoginManualSipUserFieldIdentifier,
+                           loginText("VQX3LoginConfigurationUtils.manual.user", "User"),
+                           "VQX3LoginConfigurationUtils.manual.user.accessibility");
+    fields.authUser = addField(VQX3AutomationLoginManualSipAuthUserFieldIdentifier,
+                               loginText("VQX3LoginConfigurationUtils.manual.authUser", "Authentication Name"),
+                               "VQX3LoginConfigurationUtils.manual.authUser.accessibility");
+    fields.password =
         addField(VQX3AutomationLoginManualSipPasswordFieldIdentifier, loginText("passwordTitleKey", "Password"),
                  "VQX3LoginConfigurationUtils.manual.password.accessibility", true);
-    QLineEdit* displayName = addField(VQX3AutomationLoginManualDisplayNameFieldIdentifier,
-                                      loginText("VQX3LoginConfigurationUtils.manual.displayName", "Display Name"),
-                                      "VQX3LoginConfigurationUtils.manual.displayName.accessibility");
-    QLineEdit* directory = addField(VQX3AutomationLoginManualDirectoryServerFieldIdentifier,
-                                    loginText("VQX3LoginConfigurationUtils.manual.directoryServer", "Directory Server"),
-                                    "VQX3LoginConfigurationUtils.manual.directoryServer.accessibility");
-    QLineEdit* searchRoot = addField(VQX3AutomationLoginManualDirectorySearchRootFieldIdentifier,
-                                     loginText("searchRootTitleKey", "LDAP Search Base"),
-                                     "VQX3LoginConfigurationUtils.manual.searchRoot.accessibility");
-    QLineEdit* calendar = addField(VQX3AutomationLoginManualCalendarServerFieldIdentifier,
-                                   loginText("VQX3LoginConfigurationUtils.manual.calendarServer", "Calendar Server"),
-                                   "VQX3LoginConfigurationUtils.manual.calendarServer.accessibility");
-    QLineEdit* calendarDomain =
-        addField(VQX3AutomationLoginManualCalendarDomainFieldIdentifier,
-                 loginText("VQX3LoginConfigurationUtils.manual.calendarDomain", "Calendar Domain"),
-                 "VQX3LoginConfigurationUtils.manual.calendarDomain.accessibility");
+    fields.displayName = addField(VQX3AutomationLoginManualDisplayNameFieldIdentifier,
+                                  loginText("VQX3LoginConfigurationUtils.manual.displayName", "Display Name"),
+                                  "VQX3LoginConfigurationUtils.manual.displayName.accessibility");
+    fields.directory = addField(VQX3AutomationLoginManualDirectoryServerFieldIdentifier,
+                                loginText("VQX3LoginConfigurationUtils.manual.directoryServer", "Directory Server"),
+                                "VQX3LoginConfigurationUtils.manual.directoryServer.accessibility");
+    fields.searchRoot = addField(VQX3AutomationLoginManualDirectorySearchRootFieldIdentifier,
+                                 loginText("searchRootTitleKey", "LDAP Search Base"),
+                                 "VQX3LoginConfigurationUtils.manual.searchRoot.accessibility");
+    fields.calendar = addField(VQX3AutomationLoginManualCalendarServerFieldIdentifier,
+                               loginText("VQX3LoginConfigurationUtils.manual.calendarServer", "Calendar Server"),
+                               "VQX3LoginConfigurationUtils.manual.calendarServer.accessibility");
+    fields.calendarDomain = addField(VQX3AutomationLoginManualCalendarDomainFieldIdentifier,
+                                     loginText("VQX3LoginConfigurationUtils.manual.calendarDomain", "Calendar Domain"),
+                                     "VQX3LoginConfigurationUtils.manual.calendarDomain.accessibility");
     auto* scroll = new QScrollArea;
+    fields.scroll = scroll;
     scroll->setWidget(form);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return fields;
+}
+
+} // namespace
+
+void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const CompletionBlock& completion) {
+    const QString progress =
+        loginText("VQX3LoginConfigurationWindowController.progress.configuringManually", "CONFIGURING MANUALLY");
+    if (!completion) {
+        // Nobody to answer: the step only says what is going on.
+        window->loginButton()->hide();
+        window->showMessage(progress, Window::MessageProgress);
+        window->enableInteraction(false);
+        return;
+    }
+    window->showMessage(loginText("VQX3LoginConfigurationUtils.manual.text", "Enter your account's settings"),
+                        Window::MessageInformation);
+    const ManualFields fields = makeManualFields();
+    QWidget* form = fields.form;
+    QScrollArea* scroll = fields.scroll;
+    QComboBox* transport = fields.transport;
+    QLineEdit* server = fields.server;
+    QLineEdit* port = fields.port;
+    QLineEdit* domain = fields.domain;
+    QLineEdit* user = fields.user;
+    QLineEdit* authUser = fields.authUser;
+    QLineEdit* password = fields.password;
+    QLineEdit* displayName = fields.displayName;
+    QLineEdit* directory = fields.directory;
+    QLineEdit* searchRoot = fields.searchRoot;
+    QLineEdit* calendar = fields.calendar;
+    QLineEdit* calendarDomain = fields.calendarDomain;
 
     QPointer<Window> weak(window);
     QPointer<QWidget> weakForm(form);
@@ -1081,8 +1137,11 @@ void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const Comp
 
 // --- Application-mode and success steps
 
-void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, const CompletionBlock& completion) {
-    window->showMessage(QString(), Window::MessageInformation);
+namespace {
+
+// The mode step shows no message and none of the window's own buttons.
+void clearForApplicationMode(VQX3LoginConfigurationWindowController* window) {
+    window->showMessage(QString(), VQX3LoginConfigurationWindowController::MessageInformation);
     window->backCancelButton()->hide();
     window->loginButton()->hide();
     window->skipButton()->hide();
@@ -1090,6 +1149,39 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
     window->setContentContainerViewTopConstraint(0);
     window->setContentContainerViewBottomConstraint(30);
     window->setLoginHeaderViewTopConstraint(0);
+}
+
+// The two choices of the mode step, each with its hint, a line between them.
+void addApplicationModeChoices(VQX3LoginConfigurationWindowController* window) {
+    auto* meeting = window->viewsProvider()->applicationModeButtonWithTitle(
+        loginText("VQX3LoginConfigurationUtils.razuRuMode", "Join a meeting"), QStringLiteral("VQX3MidOrange"));
+    meeting->setObjectName(VQX3AutomationLoginRazuRuModeButtonIdentifier);
+    auto* full = window->viewsProvider()->applicationModeButtonWithTitle(
+        loginText("VQX3LoginConfigurationUtils.zrMode", "Configure my account"), QStringLiteral("VQX3MidOrange"));
+    full->setObjectName(VQX3AutomationLoginZrModeButtonIdentifier);
+    window->setRazuRuModeButton(meeting);
+    window->setZrModeButton(full);
+    auto* meetingHint = loginStepLabel(loginText("VQX3LoginConfigurationUtils.razuRuModeHint",
+                                                 "Let’s get into the meeting!\nYou can also join from your "
+                                                 "calendar\ntap the link in the meeting invite"),
+                                       QStringLiteral("VQX3DarkGray"));
+    auto* fullHint =
+        loginStepLabel(loginText("VQX3LoginConfigurationUtils.zrModeHint",
+                                 "I have an Vornu Lorimel account,\nlet’s set it up and get me signed in!"),
+                       QStringLiteral("VQX3DarkGray"));
+    auto* separator = new VQX3LineView();
+    separator->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
+    loginStepAddMarginRow(window, meeting, 34, 0, 60, 235);
+    loginStepAddMarginRow(window, meetingHint, -1, 8, 20);
+    loginStepAddMarginRow(window, separator, 1, 13, 20);
+    loginStepAddMarginRow(window, full, 34, 13, 60, 235);
+    loginStepAddMarginRow(window, fullHint, -1, 8, 20);
+}
+
+} // namespace
+
+void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, const CompletionBlock& completion) {
+    clearForApplicationMode(window);
     QPointer<Window> weak(window);
     // Both answers end the wait for a link.
     auto answered = std::make_shared<bool>(false);
@@ -1160,29 +1252,7 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
     }
     window->setRazuRuModeButtonHandler([answer] { answer(1); });
     window->setZrModeButtonHandler([answer] { answer(0); });
-    auto* meeting = window->viewsProvider()->applicationModeButtonWithTitle(
-        loginText("VQX3LoginConfigurationUtils.razuRuMode", "Join a meeting"), QStringLiteral("VQX3MidOrange"));
-    meeting->setObjectName(VQX3AutomationLoginRazuRuModeButtonIdentifier);
-    auto* full = window->viewsProvider()->applicationModeButtonWithTitle(
-        loginText("VQX3LoginConfigurationUtils.zrMode", "Configure my account"), QStringLiteral("VQX3MidOrange"));
-    full->setObjectName(VQX3AutomationLoginZrModeButtonIdentifier);
-    window->setRazuRuModeButton(meeting);
-    window->setZrModeButton(full);
-    auto* meetingHint = loginStepLabel(loginText("VQX3LoginConfigurationUtils.razuRuModeHint",
-                                                 "Let’s get into the meeting!\nYou can also join from your "
-                                                 "calendar\ntap the link in the meeting invite"),
-                                       QStringLiteral("VQX3DarkGray"));
-    auto* fullHint =
-        loginStepLabel(loginText("VQX3LoginConfigurationUtils.zrModeHint",
-                                 "I have an Vornu Lorimel account,\nlet’s set it up and get me signed in!"),
-                       QStringLiteral("VQX3DarkGray"));
-    auto* separator = new VQX3LineView();
-    separator->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
-    loginStepAddMarginRow(window, meeting, 34, 0, 60, 235);
-    loginStepAddMarginRow(window, meetingHint, -1, 8, 20);
-    loginStepAddMarginRow(window, separator, 1, 13, 20);
-    loginStepAddMarginRow(window, full, 34, 13, 60, 235);
-    loginStepAddMarginRow(window, fullHint, -1, 8, 20);
+    addApplicationModeChoices(window);
 }
 
 void VQX3LoginConfigurationUtils::gimloSuccessModeConfiguration(Window* window, const CompletionBlock& completion) {

@@ -85,12 +85,12 @@ TEST(SettingsItemTest, ReadsEveryElementAndGivesTheDictionaryBack) {
     EXPECT_EQ(item->itemType(), VQX3XSDConfigurationItem::TypeTextField);
     EXPECT_EQ(item->flipBoolValue(), std::optional<bool>(false));
     EXPECT_EQ(item->forceLock(), std::optional<bool>(true));
-    EXPECT_TRUE(item->isService());
-    EXPECT_EQ(item->minValue(), std::optional<double>(1.5));
-    EXPECT_FALSE(item->maxValue());
+    EXPECT_TRUE(item->credentials().isService());
+    EXPECT_EQ(item->inputRules().minValue(), std::optional<double>(1.5));
+    EXPECT_FALSE(item->inputRules().maxValue());
     EXPECT_EQ(item->audioDeviceConfigurationType(), 0);
-    EXPECT_EQ(item->credentialsType(), VQX3XSDConfigurationCredentialsType::Ews);
-    EXPECT_EQ(item->filterRegularExpression(), QStringLiteral("^[0-9]*$"));
+    EXPECT_EQ(item->credentials().credentialsType(), VQX3XSDConfigurationCredentialsType::Ews);
+    EXPECT_EQ(item->inputRules().filterRegularExpression(), QStringLiteral("^[0-9]*$"));
     EXPECT_TRUE(item->filename().isNull());
     ASSERT_EQ(item->selectionItems().size(), 2);
     EXPECT_FALSE(item->selectionItems().at(1)->value());
@@ -134,7 +134,7 @@ TEST(SettingsItemTest, NumbersAndNamesReadAsTheLocaleAndTheListsHaveThem) {
             bool ok = false;
             const double expected = QLocale().toDouble(text.trimmed(), &ok);
             const std::optional<double> wanted = ok ? std::optional<double>(expected) : std::nullopt;
-            EXPECT_EQ(item->minValue(), wanted) << name << " " << text.toStdString();
+            EXPECT_EQ(item->inputRules().minValue(), wanted) << name << " " << text.toStdString();
             EXPECT_EQ(item->selectionItems().at(0)->value(), wanted) << name << " " << text.toStdString();
         }
     }
@@ -234,7 +234,7 @@ TEST(SettingsItemTest, CheckBoxesMarkOnlyRealChanges) {
     auto delegate = std::make_shared<RecordingDelegate>();
     VQX3XSDConfigurationItem section;
     section.setOnClickActionType(VQX3XSDConfigurationItem::ActionToggleConfigsVisibility);
-    section.setDelegate(delegate);
+    section.listeners().setDelegate(delegate);
     section.checkBoxClicked(true);
     EXPECT_TRUE(section.isSectionExpanded());
     EXPECT_EQ(delegate->calls, (QStringList{"section", "toggle"}));
@@ -256,7 +256,7 @@ TEST(SettingsItemTest, TextFieldsValidateAndWriteByKind) {
     broken.setFilterRegularExpression(QStringLiteral("([0-9"));
     EXPECT_FALSE(broken.isTextFieldStringValueValid(QStringLiteral("1")));
     VQX3XSDConfigurationItem link;
-    link.setConvertToHyperlink(true);
+    link.inputRules().setConvertToHyperlink(true);
     EXPECT_TRUE(link.isTextFieldStringValueValid(QStringLiteral("https://portal.example.org/x")));
     EXPECT_FALSE(link.isTextFieldStringValueValid(QStringLiteral("http://exa mple.org")));
 
@@ -328,15 +328,15 @@ TEST(SettingsItemTest, TextFieldsValidateAndWriteByKind) {
     auto user = std::make_shared<VQXLXSDConfigItemString>(QStringLiteral("alice"));
     auto password = std::make_shared<VQXLXSDConfigItemString>(QString());
     credentials.setVqxlConfig(user);
-    credentials.setVqxlPasswordConfig(password);
-    credentials.setDelegate(delegate);
+    credentials.credentials().setVqxlPasswordConfig(password);
+    credentials.listeners().setDelegate(delegate);
     EXPECT_TRUE(credentials.controlTextDidChange(QStringLiteral("secret"),
                                                  VQX3XSDConfigurationItem::PasswordTextFieldIdentifier));
     EXPECT_EQ(password->value().toString(), QStringLiteral("secret"));
     EXPECT_EQ(user->value().toString(), QStringLiteral("alice"));
-    EXPECT_TRUE(credentials.credentialsChanged());
+    EXPECT_TRUE(credentials.credentials().credentialsChanged());
     credentials.cellDidAnswerCredentialChallenge();
-    EXPECT_FALSE(credentials.credentialsChanged());
+    EXPECT_FALSE(credentials.credentials().credentialsChanged());
     EXPECT_EQ(delegate->calls, QStringList{"credentials"});
 
     // The widget form puts a refused text back.
@@ -392,7 +392,7 @@ TEST(SettingsItemTest, PopUpsLocalPreferencesAndButtons) {
     // Buttons: a sender that is not a hover button is logged and the action still runs.
     auto delegate = std::make_shared<RecordingDelegate>();
     VQX3XSDConfigurationItem reset;
-    reset.setDelegate(delegate);
+    reset.listeners().setDelegate(delegate);
     reset.setOnClickActionType(VQX3XSDConfigurationItem::ActionResetConfiguration);
     TestSupport::LogCapture log;
     QObject notAButton;

@@ -217,8 +217,9 @@ TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
                 EXPECT_TRUE(i.vqxlConfig()) << i.vqxlConfigItemPath().toStdString();
                 EXPECT_EQ(i.vqxlConfig(), model->vqxlSettingsModel()->itemForKeyPath(i.vqxlConfigItemPath()));
             }
-            if (!i.vqxlPasswordConfigItemPath().isEmpty()) {
-                EXPECT_TRUE(i.vqxlPasswordConfig()) << i.vqxlPasswordConfigItemPath().toStdString();
+            if (!i.credentials().vqxlPasswordConfigItemPath().isEmpty()) {
+                EXPECT_TRUE(i.credentials().vqxlPasswordConfig())
+                    << i.credentials().vqxlPasswordConfigItemPath().toStdString();
             }
             if (!i.localConfigItemPath().isEmpty() && i.itemType() != VQX3XSDConfigurationItem::TypeCategory) {
                 EXPECT_EQ(i.localConfig(), model->localSettingsModel()) << i.localConfigItemPath().toStdString();

@@ -893,7 +893,7 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
     const int row = rowWithTitleKey(QStringLiteral("phoneServiceCategoryTitleKey"));
     ASSERT_GE(row, 0);
     const auto item = right().configItemForRow(row);
-    ASSERT_EQ(item->credentialsType(), VQX3XSDConfigurationCredentialsType::Sip);
+    ASSERT_EQ(item->credentials().credentialsType(), VQX3XSDConfigurationCredentialsType::Sip);
     EXPECT_EQ(right().credentialsStateForConfigurationItem(*item), VQX3CredentialState::CredentialsRequired);
     EXPECT_EQ(right().heightForRow({item, nullptr}), 160);
     auto* cell = dynamic_cast<VQX3CellWithCredentials*>(table().viewAtRow(row));
