@@ -48,7 +48,6 @@ private:
     void dialBridgeNumberAfterConfirmation(const VQX3PortalURLData& portal, VQX3PortalURLAction action,
                                            const QUrl& acceptedCallback);
     friend class VQX3MainWindowController;
-class VQX3PortalURLData;
     VQX3MainWindowController& m_controller;
     QUrl m_urlToOpenIfDialSucceeds;
     qint64 m_callbackCallId = 0;
