@@ -1,5 +1,6 @@
 #include "KXSipAgentPacer.h"
 
+#include <QList>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -18,24 +19,33 @@ quint64 socketInode(int fd) {
     return ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode) ? quint64(status.st_ino) : 0;
 }
 
-// The inodes of the process's sockets now.
-QSet<quint64> socketInodes() {
-    QSet<quint64> inodes;
+// The descriptors the process has open now.
+QList<int> openDescriptors() {
+    QList<int> descriptors;
     DIR* folder = ::opendir("/proc/self/fd");
     if (!folder) {
-        return inodes;
+        return descriptors;
     }
     const int own = ::dirfd(folder);
     while (const dirent* entry = ::readdir(folder)) {
         char* end = nullptr;
         const long number = std::strtol(entry->d_name, &end, 10);
         if (end != entry->d_name && *end == '\0' && number != own) {
-            if (const quint64 inode = socketInode(int(number))) {
-                inodes.insert(inode);
-            }
+            descriptors << int(number);
         }
     }
     ::closedir(folder);
+    return descriptors;
+}
+
+// The inodes of the process's sockets now.
+QSet<quint64> socketInodes() {
+    QSet<quint64> inodes;
+    for (const int fd : openDescriptors()) {
+        if (const quint64 inode = socketInode(fd)) {
+            inodes.insert(inode);
+        }
+    }
     return inodes;
 }
 
@@ -181,18 +191,7 @@ void KXSipAgentPacer::watchSockets(const QSet<int>& sockets) {
 QSet<int> KXSipAgentPacer::socketsOf(const QSet<int>& datagramPorts, const QSet<int>& streamPorts,
                                      const QSet<int>& serverPorts) const {
     QSet<int> found;
-    DIR* folder = ::opendir("/proc/self/fd");
-    if (!folder) {
-        return found;
-    }
-    const int own = ::dirfd(folder);
-    while (const dirent* entry = ::readdir(folder)) {
-        char* end = nullptr;
-        const long number = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || number == own) {
-            continue;
-        }
-        const int fd = int(number);
+    for (const int fd : openDescriptors()) {
         const quint64 inode = socketInode(fd);
         if (inode == 0) {
             continue;
@@ -221,6 +220,5 @@ QSet<int> KXSipAgentPacer::socketsOf(const QSet<int>& datagramPorts, const QSet<
             found.insert(fd);
         }
     }
-    ::closedir(folder);
     return found;
 }
