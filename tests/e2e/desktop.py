@@ -15,6 +15,11 @@ import tempfile
 import time
 
 
+# A build that runs slower than usual for the same work (the sanitized build) gives every
+# wait for the program this many times longer.
+TIME_FACTOR = max(1.0, float(os.environ.get("LORIMEL_TEST_TIME_FACTOR") or 1))
+
+
 class StepFailed(Exception):
     pass
 
@@ -60,7 +65,7 @@ class Desktop:
                                                stderr=subprocess.DEVNULL)
 
     def wait_for_display(self, number, seconds=15):
-        deadline = time.monotonic() + seconds
+        deadline = time.monotonic() + seconds * TIME_FACTOR
         while time.monotonic() < deadline:
             if self.xvfb.poll() is not None:
                 return False
@@ -128,7 +133,7 @@ class Desktop:
     def program_ended(self, seconds):
         """The program's exit status once it ends within the time, else None."""
         try:
-            return self.app.wait(timeout=seconds)
+            return self.app.wait(timeout=seconds * TIME_FACTOR)
         except subprocess.TimeoutExpired:
             return None
 

@@ -6,7 +6,7 @@ import time
 
 import pyatspi
 
-from desktop import StepFailed, describe, tree_text, walk
+from desktop import TIME_FACTOR, StepFailed, describe, tree_text, walk
 
 KEY_RETURN = 0xFF0D
 KEY_TAB = 0xFF09
@@ -122,7 +122,7 @@ class Driver:
     def wait_for(self, what, seconds=15, **query):
         """The first control that matches, once it is on screen; the step fails with the
         window's tree when none comes within the time."""
-        deadline = time.monotonic() + seconds
+        deadline = time.monotonic() + seconds * TIME_FACTOR
         while True:
             try:
                 found = self.find_all(**query)
@@ -154,7 +154,7 @@ class Driver:
         return found[0]
 
     def wait_until(self, what, condition, seconds=15):
-        deadline = time.monotonic() + seconds
+        deadline = time.monotonic() + seconds * TIME_FACTOR
         while True:
             try:
                 if condition():
@@ -284,9 +284,9 @@ class Driver:
     def press_when_shown(self, what, seconds=15, **query):
         """Finds the control and presses it; a control that went away between the two
         (a pane built anew) is looked for again until the time is up."""
-        deadline = time.monotonic() + seconds
+        deadline = time.monotonic() + seconds * TIME_FACTOR
         while True:
-            node = self.wait_for(what, seconds=max(1, deadline - time.monotonic()), **query)
+            node = self.wait_for(what, seconds=max(1, deadline - time.monotonic()) / TIME_FACTOR, **query)
             try:
                 node.queryAction()
                 self.press(node)

@@ -6,6 +6,8 @@ import re
 import subprocess
 import time
 
+from desktop import TIME_FACTOR
+
 # The screen the road runs on: a small laptop's, where a tall window would reach below.
 SCREEN = "1280x800x24"
 
@@ -63,7 +65,7 @@ def windows_on_screen(d, where, expected=(), at_least=1):
         return shown and all(l >= 0 and t >= 0 and r <= width and b <= height for l, t, r, b in seen.values())
 
     # A window is placed as the desktop decorates it: a moment after it is shown.
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + 10 * TIME_FACTOR
     while not all_on_screen():
         if time.monotonic() > deadline:
             off = [f"'{title}' at ({l}, {t})-({r}, {b})" for title, (l, t, r, b) in seen.items()

@@ -52,7 +52,7 @@ class Announcements:
 
     def wait_for(self, d, what, *words, since=0, seconds=20):
         """The first announcement after the mark that holds every word."""
-        deadline = time.monotonic() + seconds
+        deadline = time.monotonic() + seconds * driver.TIME_FACTOR
         while True:
             self.pump()
             for text in self.heard[since:]:

@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 
-from desktop import Desktop, StepFailed  # noqa: E402
+from desktop import TIME_FACTOR, Desktop, StepFailed  # noqa: E402
 
 STARTS = int(os.environ.get("LORIMEL_LOAD_STARTS", "6"))
 WORKERS = int(os.environ.get("LORIMEL_LOAD_WORKERS", str(2 * (os.cpu_count() or 2))))
@@ -143,7 +143,7 @@ def crash_texts(desktop):
 def wait_while_running(d, desktop, what, seconds, **query):
     """The first control that matches once it is on screen, as the driver's wait_for; the
     wait ends at once when the program ends on the way."""
-    deadline = time.monotonic() + seconds
+    deadline = time.monotonic() + seconds * TIME_FACTOR
     while True:
         status = desktop.app.poll()
         if status is not None:

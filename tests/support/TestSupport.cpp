@@ -78,8 +78,23 @@ QString& currentHome() {
 
 QString homeDirectory() { return currentHome(); }
 
+double timeFactor() {
+    static const double factor = [] {
+        bool ok = false;
+        const double value = qEnvironmentVariable("LORIMEL_TEST_TIME_FACTOR").toDouble(&ok);
+        return ok && value > 1.0 ? value : 1.0;
+    }();
+    return factor;
+}
+
+int scaledTimeout(int milliseconds) { return int(std::lround(milliseconds * timeFactor())); }
+
 bool runUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
+    return runUntilWithin(condition, scaledTimeout(timeoutMs));
+}
+
+bool runUntilWithin(const std::function<bool()>& condition, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
         if (deadline.hasExpired()) {
             return condition();

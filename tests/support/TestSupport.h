@@ -24,9 +24,19 @@ namespace TestSupport {
 // XDG_CACHE_HOME and XDG_STATE_HOME all point inside it).
 QString homeDirectory();
 
-// Runs the event loop until the condition holds or the time-out passes; returns
-// whether it held.
+// How much longer than usual the build under test takes for the same work: 1, or the
+// factor in LORIMEL_TEST_TIME_FACTOR (the sanitized build's runs set it). Time-outs of
+// waits for an event are scaled by it; measured bounds that the program promises are not.
+double timeFactor();
+// A wait's time-out in milliseconds, scaled by timeFactor().
+int scaledTimeout(int milliseconds);
+
+// Runs the event loop until the condition holds or the time-out (scaled by timeFactor())
+// passes; returns whether it held.
 bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// The same over a span that is never scaled: where the span is a measure of the program's
+// own pace (how often it runs while idle, how long a call stays up), not a wait.
+bool runUntilWithin(const std::function<bool()>& condition, int milliseconds);
 // Lets queued work (dispatchMain, deferred deletes) run.
 void processEvents(int rounds = 3);
 // Thirty rounds of the event loop without deferred deletes: what the call fixtures let

@@ -1,5 +1,6 @@
 #include "KXSipAgentPacer.h"
 
+#include <QList>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -11,6 +12,42 @@
 #include <cstdlib>
 
 namespace {
+
+// The socket's inode while the descriptor is open on a socket; 0 otherwise.
+quint64 socketInode(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode) ? quint64(status.st_ino) : 0;
+}
+
+// The descriptors the process has open now.
+QList<int> openDescriptors() {
+    QList<int> descriptors;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder) {
+        return descriptors;
+    }
+    const int own = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        char* end = nullptr;
+        const long number = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && number != own) {
+            descriptors << int(number);
+        }
+    }
+    ::closedir(folder);
+    return descriptors;
+}
+
+// The inodes of the process's sockets now.
+QSet<quint64> socketInodes() {
+    QSet<quint64> inodes;
+    for (const int fd : openDescriptors()) {
+        if (const quint64 inode = socketInode(fd)) {
+            inodes.insert(inode);
+        }
+    }
+    return inodes;
+}
 
 // The port of an IPv4 or IPv6 socket address; 0 for any other.
 int portOf(const sockaddr_storage& address) {
@@ -43,6 +80,9 @@ void KXSipAgentPacer::stop() {
     m_running = false;
     m_busy = false;
     m_timer->stop();
+    for (auto& [fd, watch] : m_notifiers) {
+        letGo(watch);
+    }
     m_notifiers.clear();
 }
 
@@ -55,9 +95,17 @@ void KXSipAgentPacer::wake() {
 
 void KXSipAgentPacer::runAgent() {
     ++m_iterations;
+    // The agent may close any of its sockets as it runs: no notifier is left on one
+    // meanwhile. They are looked up and watched again when it goes back to sleep.
+    pauseNotifiers();
+    // The sockets that appear while it runs are its own: the connections it opens.
+    const QSet<quint64> before = socketInodes();
     if (m_hooks.iterate) {
         m_hooks.iterate();
     }
+    const QSet<quint64> after = socketInodes();
+    m_ownSockets.intersect(after);
+    m_ownSockets.unite(after - before);
 }
 
 void KXSipAgentPacer::tick() {
@@ -80,12 +128,23 @@ void KXSipAgentPacer::tick() {
     }
 }
 
+void KXSipAgentPacer::pauseNotifiers() {
+    for (auto& [fd, watch] : m_notifiers) {
+        watch.notifier->setEnabled(false);
+    }
+}
+
+void KXSipAgentPacer::letGo(Watch& watch) {
+    // Off the socket at once; the object goes once the loop is back, as it may be the
+    // one whose activation runs now.
+    watch.notifier->setEnabled(false);
+    watch.notifier.release()->deleteLater();
+}
+
 void KXSipAgentPacer::goBusy() {
     m_busy = true;
     // Sockets are read by the agent's own runs now; their notifiers rest until it sleeps.
-    for (auto& [fd, notifier] : m_notifiers) {
-        notifier->setEnabled(false);
-    }
+    pauseNotifiers();
     m_timer->setTimerType(Qt::CoarseTimer);
     m_timer->setSingleShot(false);
     m_timer->start(BusyIntervalMilliseconds);
@@ -103,13 +162,19 @@ void KXSipAgentPacer::goIdle() {
 
 void KXSipAgentPacer::watchSockets(const QSet<int>& sockets) {
     for (auto it = m_notifiers.begin(); it != m_notifiers.end();) {
-        it = sockets.contains(it->first) ? std::next(it) : m_notifiers.erase(it);
+        if (sockets.contains(it->first) && socketInode(it->first) == it->second.inode) {
+            ++it;
+        } else {
+            letGo(it->second);
+            it = m_notifiers.erase(it);
+        }
     }
     for (const int fd : sockets) {
-        auto& notifier = m_notifiers[fd];
-        if (!notifier) {
-            notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-            QObject::connect(notifier.get(), &QSocketNotifier::activated, m_context.get(), [this] {
+        auto& watch = m_notifiers[fd];
+        if (!watch.notifier) {
+            watch.inode = socketInode(fd);
+            watch.notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(watch.notifier.get(), &QSocketNotifier::activated, m_context.get(), [this] {
                 if (!m_running || m_busy) {
                     return;
                 }
@@ -119,26 +184,16 @@ void KXSipAgentPacer::watchSockets(const QSet<int>& sockets) {
                 runAgent();
             });
         }
-        notifier->setEnabled(true);
+        watch.notifier->setEnabled(true);
     }
 }
 
-QSet<int> KXSipAgentPacer::socketsOf(const QSet<int>& localPorts, const QSet<int>& serverPorts) {
+QSet<int> KXSipAgentPacer::socketsOf(const QSet<int>& datagramPorts, const QSet<int>& streamPorts,
+                                     const QSet<int>& serverPorts) const {
     QSet<int> found;
-    DIR* folder = ::opendir("/proc/self/fd");
-    if (!folder) {
-        return found;
-    }
-    const int own = ::dirfd(folder);
-    while (const dirent* entry = ::readdir(folder)) {
-        char* end = nullptr;
-        const long number = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || number == own) {
-            continue;
-        }
-        const int fd = int(number);
-        struct stat status {};
-        if (::fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) {
+    for (const int fd : openDescriptors()) {
+        const quint64 inode = socketInode(fd);
+        if (inode == 0) {
             continue;
         }
         sockaddr_storage address{};
@@ -147,25 +202,23 @@ QSet<int> KXSipAgentPacer::socketsOf(const QSet<int>& localPorts, const QSet<int
             continue;
         }
         const int localPort = portOf(address);
-        if (localPort == 0) {
-            continue;
-        }
-        if (localPorts.contains(localPort)) {
-            found.insert(fd);
-            continue;
-        }
         int type = 0;
         socklen_t typeLength = sizeof type;
-        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM) {
+        if (localPort == 0 || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0) {
+            continue;
+        }
+        if ((type == SOCK_DGRAM && datagramPorts.contains(localPort)) ||
+            (type == SOCK_STREAM && streamPorts.contains(localPort))) {
+            found.insert(fd);
             continue;
         }
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+        if (type == SOCK_STREAM && m_ownSockets.contains(inode) &&
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
             serverPorts.contains(portOf(peer))) {
             found.insert(fd);
         }
     }
-    ::closedir(folder);
     return found;
 }

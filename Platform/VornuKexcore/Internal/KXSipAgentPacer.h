@@ -51,21 +51,34 @@ public:
     // Whether the agent sleeps until a socket or its coarse cadence wakes it.
     bool idle() const { return m_running && !m_busy; }
 
-    // The sockets of this process that belong to an agent listening on these local ports
-    // (UDP or TCP) or connected to a server's port over TCP.
-    static QSet<int> socketsOf(const QSet<int>& localPorts, const QSet<int>& serverPorts);
+    // The sockets of this agent: those listening on its local ports (UDP or TCP, and the
+    // connections they accepted), and the TCP connections to a server's port that were
+    // opened while it ran. Other sockets of the process, a second agent's or an HTTP
+    // connection to the same server among them, are not the agent's.
+    QSet<int> socketsOf(const QSet<int>& datagramPorts, const QSet<int>& streamPorts,
+                        const QSet<int>& serverPorts) const;
 
 private:
+    // A notifier on one socket, with the socket's inode: a number closed and given to
+    // another socket is told apart by it.
+    struct Watch {
+        quint64 inode = 0;
+        std::unique_ptr<QSocketNotifier> notifier;
+    };
     void tick();
     void goBusy();
     void goIdle();
+    void pauseNotifiers();
     void watchSockets(const QSet<int>& sockets);
+    static void letGo(Watch& watch);
     void runAgent();
 
     Hooks m_hooks;
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<QTimer> m_timer;
-    std::map<int, std::unique_ptr<QSocketNotifier>> m_notifiers;
+    std::map<int, Watch> m_notifiers;
+    // The inodes of the sockets that opened while the agent ran and are still open.
+    QSet<quint64> m_ownSockets;
     QElapsedTimer m_sinceWake;
     quint64 m_iterations = 0;
     bool m_running = false;

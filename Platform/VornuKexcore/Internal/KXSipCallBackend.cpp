@@ -653,19 +653,23 @@ quint64 KXSipCallBackend::agentIterations() const { return m_pacer ? m_pacer->it
 bool KXSipCallBackend::agentIdle() const { return m_pacer && m_pacer->idle(); }
 
 QSet<int> KXSipCallBackend::agentSockets() const {
-    QSet<int> localPorts;
+    QSet<int> datagramPorts;
+    QSet<int> streamPorts;
     if (m_core) {
         if (auto used = m_core->getTransportsUsed()) {
-            for (const int port : {used->getUdpPort(), used->getTcpPort(), used->getTlsPort()}) {
+            if (used->getUdpPort() > 0) {
+                datagramPorts.insert(used->getUdpPort());
+            }
+            for (const int port : {used->getTcpPort(), used->getTlsPort()}) {
                 if (port > 0) {
-                    localPorts.insert(port);
+                    streamPorts.insert(port);
                 }
             }
         }
     }
     const int serverPort =
         m_configuration.registrarPort > 0 ? m_configuration.registrarPort : defaultPort(m_configuration.transport);
-    return KXSipAgentPacer::socketsOf(localPorts, {serverPort});
+    return m_pacer ? m_pacer->socketsOf(datagramPorts, streamPorts, {serverPort}) : QSet<int>();
 }
 
 QString KXSipCallBackend::displayNameForAccount(const QString& address) const {

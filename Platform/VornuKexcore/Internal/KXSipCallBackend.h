@@ -107,6 +107,8 @@ public:
     // socket or its cadence wakes it.
     quint64 agentIterations() const;
     bool agentIdle() const;
+    // The agent's own sockets now (file descriptors): what wakes it while it sleeps.
+    QSet<int> agentSockets() const;
     // A request was made of the agent or an event came from it: its work runs soon.
     void wakeAgent();
 
@@ -181,7 +183,6 @@ private:
     explicit KXSipCallBackend(const KXUserConfiguration& configuration);
     bool setUp();
     void iterate();
-    QSet<int> agentSockets() const;
     std::shared_ptr<SimulatedCallEndpoint> endpoint() const { return m_endpoint.lock(); }
     Dialog* dialog(qint64 dialogId);
     const Dialog* dialog(qint64 dialogId) const;

@@ -485,7 +485,9 @@ void KamailioServer::stop() {
         // Its workers may outlive it for a moment: a new server must find the ports free.
         // Some of them do not end on the request at all: after a grace they are killed,
         // and then waited for as long as that takes.
-        if (!TestSupport::runUntil([group] { return !groupAlive(group); }, 5000)) {
+        // (The grace is the same in every build: a worker that ignores the request would
+        // only be waited for longer.)
+        if (!TestSupport::runUntilWithin([group] { return !groupAlive(group); }, 5000)) {
             ::kill(-group, SIGKILL);
             TestSupport::runUntil([group] { return !groupAlive(group); }, ServerPatienceMilliseconds);
         }

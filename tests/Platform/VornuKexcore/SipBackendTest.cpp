@@ -45,11 +45,15 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <functional>
 #include <iostream>
@@ -764,7 +768,7 @@ TEST_F(SipBackendTest, AnIdleRegisteredAgentSleepsUntilItsSocketWakesIt) {
         ASSERT_TRUE(runUntil([&] { return agent->agentIdle(); }, Patience));
         // Three idle seconds: polled every 10 ms it would run about 300 times.
         const quint64 asleep = agent->agentIterations();
-        EXPECT_FALSE(runUntil([&] { return agent->agentIterations() > asleep + 2; }, 3000))
+        EXPECT_FALSE(TestSupport::runUntilWithin([&] { return agent->agentIterations() > asleep + 2; }, 3000))
             << agent->agentIterations() - asleep << " runs while idle";
         std::cout << "[ figures  ] the agent ran " << agent->agentIterations() - asleep
                   << " times in 3 idle seconds, registered over " << int(transport) << std::endl;
@@ -788,6 +792,67 @@ TEST_F(SipBackendTest, AnIdleRegisteredAgentSleepsUntilItsSocketWakesIt) {
         ASSERT_TRUE(runUntil([&] { return alice.heard("unregisteredAll"); }, Patience));
         TestSupport::processEvents();
     }
+}
+
+// Another connection of the process to the server's port (an HTTP request to the same
+// server, a second agent's) is not the agent's: it is never watched, so it may open and
+// close while the agent sleeps with no notifier left on a closed socket, and a call still
+// wakes the agent through its own connection.
+TEST_F(SipBackendTest, AnotherConnectionToTheServersPortIsNotTheAgentsAndMayCloseWhileItSleeps) {
+    RUN_INSIDE_NAMESPACE();
+    static QStringList warnings;
+    warnings.clear();
+    // What Qt says of the socket notifiers of the process (one left on a closed socket
+    // is disabled with a warning).
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QStringLiteral("QSocketNotifier"))) {
+                warnings << text;
+            }
+        });
+    Party bob = signIn(QStringLiteral("bob"));
+    Party alice = signIn(QStringLiteral("alice"));
+    auto agent = alice.backend();
+    ASSERT_TRUE(agent);
+    ASSERT_TRUE(runUntil([&] { return agent->agentIdle(); }, Patience));
+    const auto serverConnections = [](const QSet<int>& sockets) {
+        QSet<int> found;
+        for (const int fd : sockets) {
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.ss_family == AF_INET &&
+                ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) == KamailioServer::Port) {
+                found.insert(fd);
+            }
+        }
+        return found;
+    };
+    // Her registration's connection is hers.
+    EXPECT_EQ(serverConnections(agent->agentSockets()).size(), 1);
+
+    QTcpSocket other;
+    other.connectToHost(QStringLiteral("127.0.0.1"), KamailioServer::Port);
+    ASSERT_TRUE(runUntil([&] { return other.state() == QAbstractSocket::ConnectedState; }, Patience));
+    const int otherSocket = int(other.socketDescriptor());
+    // She wakes at her cadence and goes back to sleep with the other connection open...
+    const quint64 before = agent->agentIterations();
+    ASSERT_TRUE(runUntil([&] { return agent->agentIterations() > before && agent->agentIdle(); }, Patience));
+    EXPECT_FALSE(agent->agentSockets().contains(otherSocket));
+    EXPECT_EQ(serverConnections(agent->agentSockets()).size(), 1);
+    // ...and sleeps on while it closes, to her next run.
+    other.close();
+    const quint64 closed = agent->agentIterations();
+    ASSERT_TRUE(runUntil([&] { return agent->agentIterations() > closed && agent->agentIdle(); }, Patience));
+
+    alice.recorder->incoming.reset();
+    auto outgoing = dial(bob, QStringLiteral("alice@localhost"));
+    ASSERT_TRUE(runUntil([&] { return alice.recorder->incoming != nullptr; }, Patience));
+    alice.recorder->incoming->accept();
+    ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Established; }, Patience));
+    outgoing->end();
+    ASSERT_TRUE(runUntil([&] { return alice.recorder->incoming->state() == KXCallState::Ended; }, Patience));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SipBackendTest, TheAccountsServersAreTriedInOrderUntilOneCanBeReached) {
@@ -1696,7 +1761,7 @@ TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationAndPresenc
     EXPECT_FALSE(alice.user->isRegistered());
     // ...while the call goes on, its media between the two agents whole.
     const qint64 before = packetsReceived(bobCall);
-    EXPECT_FALSE(runUntil(
+    EXPECT_FALSE(TestSupport::runUntilWithin(
         [&] { return aliceCall->state() != KXCallState::Established || bobCall->state() != KXCallState::Established; },
         20000))
         << alice.recorder->events.join(',').toStdString();

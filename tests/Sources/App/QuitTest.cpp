@@ -144,6 +144,7 @@ TEST(QuitSipTest, AQuitTakesTheRegistrationOffTheServerBeforeItEnds) {
     connection->connectToServer(false, {});
     ASSERT_TRUE(TestSupport::runUntil([&] { return alice->isRegistered(); }, 15000));
     std::optional<bool> reply;
+    TestSupport::LogCapture log;
     QElapsedTimer quitting;
     quitting.start();
     delegate->applicationShouldTerminate([&](bool terminate) { reply = terminate; });
@@ -153,5 +154,10 @@ TEST(QuitSipTest, AQuitTakesTheRegistrationOffTheServerBeforeItEnds) {
     // The agent reports the unregistration done only once the server has answered the
     // REGISTER with expiry 0; the quit waited for that, not for its time-out.
     EXPECT_FALSE(alice->isUnregistering()) << "the server has answered the unregistration";
-    EXPECT_LT(quitting.elapsed(), qint64(VQX3AppDelegate::UnregistrationTimeoutSeconds * 1000));
+    EXPECT_FALSE(log.contains(QStringLiteral("did not answer the unregistration in time")));
+    // The whole quit, shut-down included, ends before the unregistration's time-out would
+    // have: in a build that runs slower than usual the rest of the shut-down takes longer,
+    // so the bound grows with it there (the time-out itself is the program's own).
+    EXPECT_LT(quitting.elapsed(),
+              qint64(TestSupport::scaledTimeout(int(VQX3AppDelegate::UnregistrationTimeoutSeconds * 1000))));
 }
