@@ -16,6 +16,8 @@
 
 #include "support/TestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 // The portal as the call engine sees it: join requests wait until the test answers them.
@@ -226,6 +228,13 @@ TEST_F(MeetingJoinTest, AnOwnRoomStartsWithTheOneTimePinItsOwnerChoseAndEachPinR
     EXPECT_EQ(first->oneTimePin(), QStringLiteral("1111"));
     EXPECT_EQ(second->oneTimePin(), QStringLiteral("2222"));
     EXPECT_TRUE(first->participants().first().moderator) << "the owner moderates";
+    // The rooms list their participant a moment before each call hears it is established.
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        const auto sessions = manager->sortedCallSessions();
+        return sessions.size() == 2 && std::all_of(sessions.begin(), sessions.end(), [](const auto& session) {
+                   return session->callState() == KXCallState::Established;
+               });
+    }));
     for (const auto& session : manager->sortedCallSessions()) {
         ASSERT_TRUE(session->meeting().verdakMeetingInfo());
         EXPECT_EQ(session->callState(), KXCallState::Established);
