@@ -80,13 +80,7 @@ class Desktop:
     # -- the program ----------------------------------------------------------------
     def environment(self):
         env = dict(os.environ)
-        # A runtime folder of its own, as a desktop session has: the program's
-        # single-instance lock and link socket live there, so that another copy of the
-        # program elsewhere on the machine does not take this one's start for a second one.
-        runtime = os.path.join(self.home, "runtime")
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
         env.update({
-            "XDG_RUNTIME_DIR": runtime,
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),

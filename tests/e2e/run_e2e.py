@@ -173,7 +173,9 @@ def dial(d, number):
 
 
 def end_the_call(d):
-    d.press(d.wait_for("the call's end button", role="push button", contains="end call", seconds=10))
+    # The call's row is built anew as the call connects: a button found just before
+    # that is looked for again.
+    d.press_when_shown("the call's end button", role="push button", contains="end call", seconds=10)
     d.wait_until("the call to leave the call stack",
                  lambda: not d.find_all(role="push button", contains="end call"), 10)
 
