@@ -98,30 +98,39 @@ bool startsWith(const QString& text, const QString& prefix) {
 
 // --- Validation
 
-bool validateStringMatchRegex(const QString& text, const QString& pattern) {
+namespace {
+
+// Whether the whole of the trimmed text matches.
+bool matchesWhole(const QString& text, const QRegularExpression& expression) {
     const QString trimmed = trimmedOfWhitespace(text);
-    if (trimmed.isEmpty()) {
-        return false;
-    }
-    const QRegularExpression expression(pattern);
-    if (!expression.isValid()) {
+    if (trimmed.isEmpty() || !expression.isValid()) {
         return false;
     }
     const QRegularExpressionMatch match = expression.match(trimmed);
     return match.hasMatch() && match.capturedStart() == 0 && match.capturedLength() == trimmed.size();
 }
 
+} // namespace
+
+bool validateStringMatchRegex(const QString& text, const QString& pattern) {
+    return matchesWhole(text, QRegularExpression(pattern));
+}
+
+// The fixed patterns are compiled once: a history list asks for every row it makes.
 bool isValidAddress(const QString& text) {
-    return validateStringMatchRegex(text, QStringLiteral("^[\\d,(\\)\\.\\+\\*\\-#\\s]+$"));
+    static const QRegularExpression expression(QStringLiteral("^[\\d,(\\)\\.\\+\\*\\-#\\s]+$"));
+    return matchesWhole(text, expression);
 }
 
 bool isValidIMAddress(const QString& text) {
-    return validateStringMatchRegex(text, QStringLiteral("(?=.*@.*\\..*)(?=^[^:]*$).*"));
+    static const QRegularExpression expression(QStringLiteral("(?=.*@.*\\..*)(?=^[^:]*$).*"));
+    return matchesWhole(text, expression);
 }
 
 bool isValidAddressWithLetters(const QString& text) {
     // "." does not cross a line feed, so a text with one never matches whole.
-    return validateStringMatchRegex(text, QStringLiteral(".*\\d+.*"));
+    static const QRegularExpression expression(QStringLiteral(".*\\d+.*"));
+    return matchesWhole(text, expression);
 }
 
 bool isValidIPv4Address(const QString& text) {
