@@ -103,9 +103,26 @@ void KXSipAgentPacer::runAgent() {
     if (m_hooks.iterate) {
         m_hooks.iterate();
     }
+    adoptSocketsOpenedSince(before);
+}
+
+void KXSipAgentPacer::adoptSocketsOpenedSince(const QSet<quint64>& before) {
     const QSet<quint64> after = socketInodes();
     m_ownSockets.intersect(after);
     m_ownSockets.unite(after - before);
+}
+
+KXSipAgentPacer::Request::Request(KXSipAgentPacer* pacer) : m_pacer(pacer) {
+    if (m_pacer) {
+        m_before = socketInodes();
+    }
+}
+
+KXSipAgentPacer::Request::~Request() {
+    if (m_pacer) {
+        m_pacer->adoptSocketsOpenedSince(m_before);
+        m_pacer->wake();
+    }
 }
 
 void KXSipAgentPacer::tick() {

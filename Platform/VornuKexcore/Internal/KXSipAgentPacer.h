@@ -43,6 +43,21 @@ public:
     // Something was asked of the agent or came from it: it runs soon and often for a while.
     void wake();
 
+    // Brackets a request made of the agent outside its runs (a call placed, a message
+    // sent, a registration renewed): the connections it opens meanwhile are its own, as
+    // those it opens while it runs are, and once the request is made the agent wakes.
+    class Request {
+    public:
+        explicit Request(KXSipAgentPacer* pacer);
+        ~Request();
+        Request(const Request&) = delete;
+        Request& operator=(const Request&) = delete;
+
+    private:
+        KXSipAgentPacer* m_pacer;
+        QSet<quint64> m_before;
+    };
+
     // The object that the agent's own single-shot timers hang on; it lives as long as
     // the pacer.
     QObject* context() const { return m_context.get(); }
@@ -72,6 +87,8 @@ private:
     void watchSockets(const QSet<int>& sockets);
     static void letGo(Watch& watch);
     void runAgent();
+    // The sockets that opened since `before` are the agent's; those that closed are gone.
+    void adoptSocketsOpenedSince(const QSet<quint64>& before);
 
     Hooks m_hooks;
     std::unique_ptr<QObject> m_context;

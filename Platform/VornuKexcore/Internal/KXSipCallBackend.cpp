@@ -429,7 +429,7 @@ void KXSipCallBackend::defer(std::function<void(KXSipCallBackend&)> work) {
 
 void KXSipCallBackend::runDeferred() {
     // What follows an event comes soon: the agent stays awake for it.
-    wakeAgent();
+    const auto request = agentRequest();
     // Work that defers more starts a new round.
     const auto round = std::exchange(m_deferred, {});
     for (const auto& work : round) {
@@ -648,6 +648,8 @@ void KXSipCallBackend::wakeAgent() {
     }
 }
 
+KXSipAgentPacer::Request KXSipCallBackend::agentRequest() { return KXSipAgentPacer::Request(m_pacer.get()); }
+
 quint64 KXSipCallBackend::agentIterations() const { return m_pacer ? m_pacer->iterations() : 0; }
 
 bool KXSipCallBackend::agentIdle() const { return m_pacer && m_pacer->idle(); }
@@ -752,7 +754,7 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
     if (!m_core && !setUp()) {
         VQX3Log::error("[%@] the SIP user agent could not start", ClassName);
     }
-    wakeAgent();
+    const auto request = agentRequest();
     removeAccount();
     auto factory = linphone::Factory::get();
     auto identity = m_core ? factory->createAddress(sipAddress(address).toStdString()) : nullptr;
@@ -821,7 +823,7 @@ void KXSipCallBackend::removeAccount() {
 int KXSipCallBackend::unregisterEndpoint(const QString&, const SimulatedCallEndpoint*) {
     m_unregistering = true;
     m_presenceDocument.clear();
-    wakeAgent();
+    const auto request = agentRequest();
     endAllDialogs();
     // Removing the account sends the unregistration; nothing waits for its answer.
     removeAccount();
@@ -898,7 +900,7 @@ void KXSipCallBackend::networkChanged() {
     if (!m_core) {
         return;
     }
-    wakeAgent();
+    const auto request = agentRequest();
     m_core->setNetworkReachable(false);
     m_core->setNetworkReachable(true);
     if (m_account) {
@@ -994,8 +996,8 @@ void KXSipCallBackend::sendTextMessage(const QString& toAddress, const QString& 
     }
     message->addListener(std::make_shared<KXSipMessageListener>(weak));
     m_sendingMessages.append(std::make_pair(message, std::move(completion)));
+    const auto request = agentRequest();
     message->send();
-    wakeAgent();
 }
 
 void KXSipCallBackend::textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code) {
@@ -1135,6 +1137,7 @@ int KXSipCallBackend::dialIntoMix(qint64 hostDialogId, const QString& address, s
     // user stays in the conference meanwhile.
     auto params = m_core->createCallParams(nullptr);
     params->enableVideo(false);
+    const auto request = agentRequest();
     auto call = m_core->inviteAddressWithParams(target, params);
     if (!call) {
         VQX3Log::error("[%@] the agent could not call %@ into its conference", ClassName, address);
@@ -1143,7 +1146,6 @@ int KXSipCallBackend::dialIntoMix(qint64 hostDialogId, const QString& address, s
     const qint64 id = addDialog(call, false);
     m_dialogs[id].joiningMix = std::move(joined);
     VQX3Log::info("[%@] calling %@ into the conference", ClassName, m_dialogs[id].remoteAddress);
-    wakeAgent();
     return 0;
 }
 
@@ -1246,6 +1248,7 @@ void KXSipCallBackend::sendPresence(const QByteArray& document, std::function<vo
     if (auto superseded = std::exchange(m_pendingPublish, std::move(completion))) {
         dispatchMain([superseded] { superseded(KXErrorCancelled); });
     }
+    const auto request = agentRequest();
     auto content = m_core->createContent();
     content->setType("application");
     content->setSubtype("pidf+xml");
@@ -1264,7 +1267,6 @@ void KXSipCallBackend::sendPresence(const QByteArray& document, std::function<vo
         publishStateChanged(nullptr, static_cast<int>(linphone::PublishState::Error));
         return;
     }
-    wakeAgent();
     if (!sendAgainIfUnanswered) {
         return;
     }
@@ -1353,13 +1355,13 @@ void KXSipCallBackend::subscribe(const std::shared_ptr<PresenceWatch>& watch) {
         state == linphone::SubscriptionState::OutgoingProgress) {
         return;
     }
+    const auto request = agentRequest();
     watch->subscription = m_core->createSubscribe(address, watch->event.toStdString(), PresencePublicationSeconds);
     if (watch->subscription) {
         watch->subscription->addCustomHeader("Accept", watch->event == QLatin1String("presence.winfo")
                                                            ? "application/watcherinfo+xml"
                                                            : "application/pidf+xml");
         watch->subscription->sendSubscribe(nullptr);
-        wakeAgent();
     }
 }
 
@@ -1432,7 +1434,7 @@ void KXSipCallBackend::endAllDialogs() {
 qint64 KXSipCallBackend::placeCall(const QString&, const std::weak_ptr<SimulatedCallEndpoint>& from,
                                    const QString& toAddress, bool withVideo) {
     m_endpoint = from;
-    wakeAgent();
+    const auto request = agentRequest();
     std::shared_ptr<linphone::Call> call;
     if (m_core && m_registered) {
         if (auto address = linphone::Factory::get()->createAddress(sipAddress(toAddress).toStdString())) {

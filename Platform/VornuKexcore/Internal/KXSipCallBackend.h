@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KXCallBackend.h"
+#include "KXSipAgentPacer.h"
 
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class KXSipAgentPacer;
 class KXSipCoreListener;
 class QTemporaryDir;
 
@@ -133,6 +133,8 @@ public:
     void defer(std::function<void(KXSipCallBackend&)> work);
 
 private:
+    // Brackets a request made of the agent: see KXSipAgentPacer::Request.
+    KXSipAgentPacer::Request agentRequest();
     void runDeferred();
     // One watched presence: its subscription (once registered) and who hears of it.
     struct PresenceWatch;
