@@ -6,6 +6,7 @@
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 
@@ -20,12 +21,17 @@
 
 namespace {
 
-QString largestLayout() {
-    const QByteArray resources = qgetenv("LORIMEL_RESOURCES_DIR");
-    const QDir dir = resources.isEmpty()
-                         ? QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../Resources"))
-                         : QDir(QString::fromLocal8Bit(resources));
-    return dir.filePath(QStringLiteral("configuration-ZR.xml"));
+// The program's own resources, found as the program finds them (not from this file's
+// name, which the compiler cache gives relative to the build folder).
+QString largestLayout() { return QDir(Bundle::defaultResourcePath()).filePath(QStringLiteral("configuration-ZR.xml")); }
+
+// A figure of a missing layout would be the cost of opening nothing.
+bool layoutFound(benchmark::State& state) {
+    if (QFileInfo::exists(largestLayout())) {
+        return true;
+    }
+    state.SkipWithError(qPrintable(QStringLiteral("no layout at %1").arg(largestLayout())));
+    return false;
 }
 
 // Points the preferences at a private folder and the binder at a client of our own.
@@ -54,6 +60,9 @@ void prepareEnvironment() {
 
 // Opens the file and visits every node, touching its name and value: the floor.
 static void BM_SettingsLayoutBareTextReader(benchmark::State& state) {
+    if (!layoutFound(state)) {
+        return;
+    }
     const QByteArray path = QFile::encodeName(largestLayout());
     for (auto _ : state) {
         xmlTextReaderPtr reader = xmlReaderForFile(path.constData(), nullptr, XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA);
@@ -73,6 +82,9 @@ BENCHMARK(BM_SettingsLayoutBareTextReader)->Unit(benchmark::kMicrosecond);
 
 // The item tree alone.
 static void BM_SettingsLayoutItemTree(benchmark::State& state) {
+    if (!layoutFound(state)) {
+        return;
+    }
     const QString path = largestLayout();
     for (auto _ : state) {
         auto root = VQX3XMLSettingsProvider::readConfigurationFromFile(path);
@@ -84,6 +96,9 @@ BENCHMARK(BM_SettingsLayoutItemTree)->Unit(benchmark::kMicrosecond);
 // The whole model as the settings window asks for it: the configuration copy, the
 // preferences, the tree, the binding and the pruning.
 static void BM_SettingsModelBuild(benchmark::State& state) {
+    if (!layoutFound(state)) {
+        return;
+    }
     prepareEnvironment();
     for (auto _ : state) {
         auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::Full);
