@@ -117,7 +117,7 @@ VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Co
                 contacts->isFavoriteFlagEditableForContact(contact)) {
                 entries.append(
                     {Action::Favorite,
-                     contact->isFavorite()
+                     contact->details().isFavorite()
                          ? VQX3LocalizedString("VQX3ContactContextMenu.removeFavorite", "Remove from Favorites")
                          : VQX3LocalizedString("VQX3ContactContextMenu.addFavorite", "Add to Favorites"),
                      {}});
@@ -181,7 +181,7 @@ void VQX3ContactContextMenuController::choose(qsizetype index) {
             return;
         }
         if (entry.action == Action::Favorite) {
-            contacts->setFavoriteFlag(!m_contact->isFavorite(), m_contact, std::nullopt, {});
+            contacts->setFavoriteFlag(!m_contact->details().isFavorite(), m_contact, std::nullopt, {});
         } else if (entry.action == Action::AddToGroup && entry.group) {
             contacts->addContactToGroup(m_contact, entry.group);
         } else if (entry.action == Action::RemoveContact) {

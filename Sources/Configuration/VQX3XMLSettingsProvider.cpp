@@ -168,7 +168,7 @@ VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicat
         return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
     });
     // The soft reset saves the object, with the login-item state, in one write.
-    local->setApplicationAutoStart(ask(e.launchOnLogin, [] { return VQX3Launcher::launchOnLogin(); }));
+    local->application().setApplicationAutoStart(ask(e.launchOnLogin, [] { return VQX3Launcher::launchOnLogin(); }));
     local->syncVQXItemsAndSoftResetValuesWithVQXLConfig(data);
 
     // The mode's layout, titled and bound to both configurations.
@@ -181,7 +181,7 @@ VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicat
 
     // The model over both configurations and the layout, with the values it starts from.
     if (auto autoStart = dataItem(data, "userPreferences.applicationAutoStart")) {
-        autoStart->setValue(local->applicationAutoStart());
+        autoStart->setValue(local->application().applicationAutoStart());
     }
     model->setVqxlSettingsModel(data);
     model->setLocalSettingsModel(local);

@@ -104,14 +104,15 @@ bool VQX3ConfigurationViewController::settingsRequireRelogin() {
     if (!edited || !data) {
         return false;
     }
-    const bool contacts = current && current->useLocalContacts() != edited->useLocalContacts();
+    const bool contacts = current && current->contacts().useLocalContacts() != edited->contacts().useLocalContacts();
     const int bandwidth =
         data->valueForKeyPath(QStringLiteral("videoConfiguration.videoMaxBandwidthAnyNetwork")).toInt();
     // Both sides as the bandwidth admits them: a stored resolution above what the
     // bandwidth allows, left as it was, is no change.
     const bool resolution =
-        current && VQXLXSDVideoConfiguration::adjustVideoResolution(int(current->maxVideoResolution()), bandwidth) !=
-                       VQXLXSDVideoConfiguration::adjustVideoResolution(int(edited->maxVideoResolution()), bandwidth);
+        current &&
+        VQXLXSDVideoConfiguration::adjustVideoResolution(int(current->devices().maxVideoResolution()), bandwidth) !=
+            VQXLXSDVideoConfiguration::adjustVideoResolution(int(edited->devices().maxVideoResolution()), bandwidth);
     const auto enableVideo = data->itemForKeyPath(QStringLiteral("videoConfiguration.enableVideo"));
     const bool video = enableVideo && enableVideo->updated() && e.numberOfCallsIncludingPreparativeCalls(true) > 0 &&
                        !e.isSharedControlEnabled();
@@ -186,13 +187,14 @@ void VQX3ConfigurationViewController::saveSettings() {
     bool handlerChanged = false;
     bool cameraChanged = false;
     if (edited && saved) {
-        sortChanged = saved->contactSortOrder() != edited->contactSortOrder() ||
-                      saved->contactDisplayOrder() != edited->contactDisplayOrder() ||
-                      saved->contactDefaultNumber() != edited->contactDefaultNumber();
-        awayChanged = saved->autoAwayTime() != edited->autoAwayTime();
-        validationChanged = saved->messagingAddressValidation() != edited->messagingAddressValidation();
-        handlerChanged =
-            saved->isDefaultApplicationForTelephoneServices() != edited->isDefaultApplicationForTelephoneServices();
+        sortChanged = saved->contacts().contactSortOrder() != edited->contacts().contactSortOrder() ||
+                      saved->contacts().contactDisplayOrder() != edited->contacts().contactDisplayOrder() ||
+                      saved->contacts().contactDefaultNumber() != edited->contacts().contactDefaultNumber();
+        awayChanged = saved->application().autoAwayTime() != edited->application().autoAwayTime();
+        validationChanged =
+            saved->contacts().messagingAddressValidation() != edited->contacts().messagingAddressValidation();
+        handlerChanged = saved->application().isDefaultApplicationForTelephoneServices() !=
+                         edited->application().isDefaultApplicationForTelephoneServices();
         cameraChanged = saved->blockCameraWhenJoiningMeeting() != edited->blockCameraWhenJoiningMeeting();
     }
     if (edited) {
@@ -203,28 +205,29 @@ void VQX3ConfigurationViewController::saveSettings() {
     }
     e.saveDevicesSettings();
     if (handlerChanged) {
-        e.setDefaultApplicationForTelephoneServices(edited->isDefaultApplicationForTelephoneServices(), [](bool ok) {
-            if (ok) {
-                return;
-            }
-            VQX3SettingsAlert alert;
-            alert.title = VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error");
-            alert.message = VQX3LocalizedString("VQX3DefaultApplicationForTelephoneServicesError",
-                                                "Failed to set Vornu Lorimel as the default application for "
-                                                "telephone services.");
-            alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
-            alert.preferredWindowIdentifier = QStringLiteral("VQX3MainWindowIdentifier");
-            VQX3SettingsEnvironment::current().showAlert(alert, {});
-        });
+        e.setDefaultApplicationForTelephoneServices(
+            edited->application().isDefaultApplicationForTelephoneServices(), [](bool ok) {
+                if (ok) {
+                    return;
+                }
+                VQX3SettingsAlert alert;
+                alert.title = VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error");
+                alert.message = VQX3LocalizedString("VQX3DefaultApplicationForTelephoneServicesError",
+                                                    "Failed to set Vornu Lorimel as the default application for "
+                                                    "telephone services.");
+                alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
+                alert.preferredWindowIdentifier = QStringLiteral("VQX3MainWindowIdentifier");
+                VQX3SettingsEnvironment::current().showAlert(alert, {});
+            });
     }
     if (awayChanged) {
-        e.setAutoAwayTimeout(edited->autoAwayTime() * 60);
+        e.setAutoAwayTimeout(edited->application().autoAwayTime() * 60);
     }
     if (sortChanged) {
         e.reloadContacts();
     }
     if (validationChanged) {
-        e.setQibAddressValidationManualOptOut(!edited->messagingAddressValidation());
+        e.setQibAddressValidationManualOptOut(!edited->contacts().messagingAddressValidation());
         NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
     }
     if (cameraChanged) {
@@ -242,9 +245,10 @@ void VQX3ConfigurationViewController::saveSettings() {
         }
         // The cloud account's password stays in the secret store; the configuration is not given a copy.
     }
-    if (edited && e.launchOnLogin() != edited->applicationAutoStart()) {
-        VQX3Log::info("[%@] launch on login was changed manually to '%hhd'", ClassName, edited->applicationAutoStart());
-        e.setLaunchOnLogin(edited->applicationAutoStart());
+    if (edited && e.launchOnLogin() != edited->application().applicationAutoStart()) {
+        VQX3Log::info("[%@] launch on login was changed manually to '%hhd'", ClassName,
+                      edited->application().applicationAutoStart());
+        e.setLaunchOnLogin(edited->application().applicationAutoStart());
     }
     if (client && client->configurationManager() && data) {
         if (data->updated()) {
