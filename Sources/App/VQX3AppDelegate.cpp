@@ -587,20 +587,20 @@ void VQX3AppDelegate::fillEmptyDeviceChoices() {
         return;
     }
     struct Choice {
-        QString (VQX3Config::*get)() const;
-        void (VQX3Config::*set)(const QString&);
+        QString (VQX3ConfigDevices::*get)() const;
+        void (VQX3ConfigDevices::*set)(const QString&);
         QStringList names;
     };
     const Choice choices[] = {
-        {&VQX3Config::microphone, &VQX3Config::setMicrophone, devices->inputDeviceNames()},
-        {&VQX3Config::ringingDevice, &VQX3Config::setRingingDevice, devices->ringingDeviceNames()},
-        {&VQX3Config::speaker, &VQX3Config::setSpeaker, devices->outputDeviceNames()},
-        {&VQX3Config::camera, &VQX3Config::setCamera, devices->cameraDeviceNames()},
+        {&VQX3ConfigDevices::microphone, &VQX3ConfigDevices::setMicrophone, devices->inputDeviceNames()},
+        {&VQX3ConfigDevices::ringingDevice, &VQX3ConfigDevices::setRingingDevice, devices->ringingDeviceNames()},
+        {&VQX3ConfigDevices::speaker, &VQX3ConfigDevices::setSpeaker, devices->outputDeviceNames()},
+        {&VQX3ConfigDevices::camera, &VQX3ConfigDevices::setCamera, devices->cameraDeviceNames()},
     };
     bool filled = false;
     for (const Choice& choice : choices) {
-        if ((config.get()->*choice.get)().isEmpty() && !choice.names.isEmpty()) {
-            (config.get()->*choice.set)(choice.names.first());
+        if ((config->devices().*choice.get)().isEmpty() && !choice.names.isEmpty()) {
+            (config->devices().*choice.set)(choice.names.first());
             filled = true;
         }
     }

@@ -182,7 +182,7 @@ void VQX3AppDelegate::finishApplicationTermination() {
     m_trayIcon.reset();
     m_unreadObserver.reset();
     m_messagingLinkHandler.reset();
-    VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(true);
+    VQX3AccountDefaults::setDontShowBackButtonOnJoinMeetingView(true);
     // Settings a full disk kept in memory are saved now if there is room again.
     AtomicFile::savePending();
     if (auto reply = std::exchange(m_terminateReply, nullptr)) {

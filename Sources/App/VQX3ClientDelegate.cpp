@@ -489,30 +489,30 @@ void VQX3ClientDelegate::initializeUserPreferencesWithConfigurationData(
         config->save();
         return;
     }
-    config->setAutoAwayTime(preferences->intValue(QStringLiteral("autoAwayTime")));
-    config->setMessagingAddressValidation(preferences->boolValue(QStringLiteral("addressValidation")));
-    config->setApplicationAutoStart(preferences->boolValue(QStringLiteral("applicationAutoStart")));
+    config->application().setAutoAwayTime(preferences->intValue(QStringLiteral("autoAwayTime")));
+    config->contacts().setMessagingAddressValidation(preferences->boolValue(QStringLiteral("addressValidation")));
+    config->application().setApplicationAutoStart(preferences->boolValue(QStringLiteral("applicationAutoStart")));
     const qint64 priority = preferences->intValue(QStringLiteral("phoneNumberPriority"));
     if (priority >= 1 && priority <= 6) {
-        config->setContactDefaultNumber(priority - 1);
+        config->contacts().setContactDefaultNumber(priority - 1);
     } else {
         VQX3Log::debug("[%@] Unsupported 'phoneNumberPriority' value: %ld", ClassName, priority);
     }
     const qint64 sortOrder = preferences->intValue(QStringLiteral("nameSortOrder"));
     if (sortOrder == 1 || sortOrder == 2) {
-        config->setContactSortOrder(sortOrder == 2 ? 1 : 0);
+        config->contacts().setContactSortOrder(sortOrder == 2 ? 1 : 0);
     } else {
         VQX3Log::debug("[%@] Unsupported 'nameSortOrder' value: %ld", ClassName, sortOrder);
     }
     const qint64 displayOrder = preferences->intValue(QStringLiteral("nameDisplayOrder"));
     if (displayOrder == 1 || displayOrder == 2) {
-        config->setContactDisplayOrder(displayOrder == 2 ? 1 : 0);
+        config->contacts().setContactDisplayOrder(displayOrder == 2 ? 1 : 0);
     } else {
         VQX3Log::debug("[%@] Unsupported 'nameDisplayOrder' value: %ld", ClassName, displayOrder);
     }
     const qint64 closeWindow = preferences->intValue(QStringLiteral("applicationCloseWindow"));
     if (closeWindow >= 1 && closeWindow <= 3) {
-        config->setMainWindowCloseAction(closeWindow == 3 ? 1 : 0);
+        config->application().setMainWindowCloseAction(closeWindow == 3 ? 1 : 0);
     } else {
         VQX3Log::debug("[%@] Unsupported 'applicationCloseWindow' value: %ld", ClassName, closeWindow);
     }

@@ -252,7 +252,7 @@ bool VQX3CallFeatureManager::isAutomaticCallbackEnabled() const {
 QString VQX3CallFeatureManager::lastForwardedDestination() const {
     auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
     auto config = factory ? factory->currentConfig() : nullptr;
-    return config ? config->lastCallForwardingDestination() : QString();
+    return config ? config->calls().lastCallForwardingDestination() : QString();
 }
 
 // --- Other extensions ---------------------------------------------------------------------------

@@ -32,7 +32,7 @@ void storeLastForwardingDestination(const QString& destination) {
                    OmittedDestination);
     auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
     if (auto config = factory ? factory->currentConfig() : nullptr) {
-        config->setLastCallForwardingDestination(destination);
+        config->calls().setLastCallForwardingDestination(destination);
         config->save();
     }
 }

@@ -793,7 +793,8 @@ void VQX3CallLogsListView::processPasteboardWithContact(const std::shared_ptr<VQ
         name = contact->attributedDisplayStringForSortOrder(contacts ? contacts->contactsSortOrder() : 0,
                                                             contacts ? contacts->contactDisplayOrder() : 0);
     }
-    const QImage image = VQX3Contact::contactImageWithAvatar(avatar.isNull() ? defaultAvatar(28) : avatar, name);
+    const QImage image =
+        VQX3ContactDragImage::contactImageWithAvatar(avatar.isNull() ? defaultAvatar(28) : avatar, name);
     data->setData(VQX3DraggedContactsPasteboardType, pngData(image));
 }
 

@@ -150,8 +150,8 @@ void VQX3CallLogsManager::setLastLogoutDateProvider(std::function<QDateTime()> p
 VQX3CallLogsManager::VQX3CallLogsManager() {
     observe();
     initializeLastCallLogsServiceAvailabilityDate();
-    const qint64 action = VQX3UserDefaultsUtil::selectedCallLogActionFilter();
-    const qint64 owner = VQX3UserDefaultsUtil::selectedCallLogOwnerFilter();
+    const qint64 action = VQX3ListDefaults::selectedCallLogActionFilter();
+    const qint64 owner = VQX3ListDefaults::selectedCallLogOwnerFilter();
     m_callLogActionFilter = action == 0 ? -1 : action;
     m_callLogOwnerFilter = owner == 0 ? -1 : owner;
     filterAndSortArrays();
@@ -221,7 +221,7 @@ void VQX3CallLogsManager::setCallLogActionFilter(qint64 filter) {
     }
     m_callLogActionFilter = filter;
     filterAndSortArrays();
-    VQX3UserDefaultsUtil::setSelectedCallLogActionFilter(int(filter));
+    VQX3ListDefaults::setSelectedCallLogActionFilter(int(filter));
     postUpdate();
 }
 
@@ -231,7 +231,7 @@ void VQX3CallLogsManager::setCallLogOwnerFilter(qint64 filter) {
     }
     m_callLogOwnerFilter = filter;
     filterAndSortArrays();
-    VQX3UserDefaultsUtil::setSelectedCallLogOwnerFilter(int(filter));
+    VQX3ListDefaults::setSelectedCallLogOwnerFilter(int(filter));
     postUpdate();
 }
 

@@ -62,6 +62,82 @@ VQX3ContactContextMenuController::~VQX3ContactContextMenuController() = default;
 
 VQX3Popover* VQX3ContactContextMenuController::menuWindow() const { return m_menu.window(); }
 
+namespace {
+
+using ContextMenuEntry = VQX3ContactContextMenuController::Entry;
+using ContextMenuAction = VQX3ContactContextMenuController::Action;
+
+// One entry per messaging address of the contact.
+void appendMessageEntries(QList<ContextMenuEntry>& entries, const std::shared_ptr<VQX3Contact>& contact) {
+    if (!contact) {
+        return;
+    }
+    for (const QString& address : VQX3CallLogMessaging::messagingAddressesForContact(contact)) {
+        entries.append({ContextMenuAction::Message,
+                        cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.message", "Message %@"), address),
+                        address});
+    }
+}
+
+// The details of the call or else of the contact, the contact's removal, and the
+// call's removal from the history.
+void appendDetailsEntries(QList<ContextMenuEntry>& entries, const std::shared_ptr<VQX3Contact>& contact,
+                          const VQX3CallLogItemPtr& item, const std::shared_ptr<VQX3ContactsManager>& contacts) {
+    if (item) {
+        entries.append(
+            {ContextMenuAction::Details, VQX3LocalizedString("UVQX3CallLogOpenDetails", "Open Call Details"), {}});
+    } else if (contact) {
+        entries.append(
+            {ContextMenuAction::Details, VQX3LocalizedString("VQX3ContactOpenDetails", "Open Contact Details"), {}});
+        if (contacts && contacts->canRemoveContact(contact)) {
+            entries.append({ContextMenuAction::RemoveContact,
+                            VQX3LocalizedString("VQX3ContactRemoveContact", "Remove Contact"),
+                            {}});
+        }
+    }
+    if (item) {
+        auto logs = VQX3Container::defaultContainer()->component<VQX3CallLogsManager>();
+        entries.append({ContextMenuAction::RemoveFromHistory,
+                        VQX3LocalizedString("VQX3CallLogRemoveFromHistory", "Remove From Call History"),
+                        {},
+                        nullptr,
+                        !logs || logs->removeCallLogAllowed()});
+    }
+}
+
+// The favourite star, and every group: one that already holds the contact says so and
+// is not chosen.
+void appendFavoriteAndGroupEntries(QList<ContextMenuEntry>& entries, const std::shared_ptr<VQX3Contact>& contact,
+                                   VQX3ContactsManager& contacts) {
+    if (contacts.isFavoriteFlagAvailableForContact(contact) && contacts.isFavoriteFlagEditableForContact(contact)) {
+        entries.append({ContextMenuAction::Favorite,
+                        contact->details().isFavorite()
+                            ? VQX3LocalizedString("VQX3ContactContextMenu.removeFavorite", "Remove from Favorites")
+                            : VQX3LocalizedString("VQX3ContactContextMenu.addFavorite", "Add to Favorites"),
+                        {}});
+    }
+    if (!contacts.contactGroupCapabilityAllowed()) {
+        return;
+    }
+    for (const auto& candidate : contacts.contactGroupManager().contactGroups()) {
+        if (!candidate) {
+            continue;
+        }
+        const bool member = candidate->containsContact(contact);
+        entries.append({ContextMenuAction::AddToGroup,
+                        cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.addToGroup", "Add to group %@"),
+                                    candidate->name()),
+                        {},
+                        candidate,
+                        !member && candidate->canAddContact(),
+                        member ? VQX3LocalizedString("VQX3ContactGroupContactAlreadyInThisGroup",
+                                                     "The contact is already in this group")
+                               : QString()});
+    }
+}
+
+} // namespace
+
 QList<VQX3ContactContextMenuController::Entry>
 VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Contact>& contact,
                                                     const VQX3CallLogItemPtr& item, int menuType,
@@ -86,62 +162,10 @@ VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Co
     default:
         addNumbers(Action::AudioCall, VQX3LocalizedString("VQX3ContactContextMenu.callFull", "Call %@: %@"));
         addNumbers(Action::VideoCall, VQX3LocalizedString("VQX3ContactContextMenu.videoFull", "Video call %@: %@"));
-        if (contact) {
-            for (const QString& address : VQX3CallLogMessaging::messagingAddressesForContact(contact)) {
-                entries.append(
-                    {Action::Message,
-                     cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.message", "Message %@"), address),
-                     address});
-            }
-        }
-        if (item) {
-            entries.append({Action::Details, VQX3LocalizedString("UVQX3CallLogOpenDetails", "Open Call Details"), {}});
-        } else if (contact) {
-            entries.append(
-                {Action::Details, VQX3LocalizedString("VQX3ContactOpenDetails", "Open Contact Details"), {}});
-            if (contacts && contacts->canRemoveContact(contact)) {
-                entries.append(
-                    {Action::RemoveContact, VQX3LocalizedString("VQX3ContactRemoveContact", "Remove Contact"), {}});
-            }
-        }
-        if (item) {
-            auto logs = VQX3Container::defaultContainer()->component<VQX3CallLogsManager>();
-            entries.append({Action::RemoveFromHistory,
-                            VQX3LocalizedString("VQX3CallLogRemoveFromHistory", "Remove From Call History"),
-                            {},
-                            nullptr,
-                            !logs || logs->removeCallLogAllowed()});
-        }
+        appendMessageEntries(entries, contact);
+        appendDetailsEntries(entries, contact, item, contacts);
         if (contacts && contact) {
-            if (contacts->isFavoriteFlagAvailableForContact(contact) &&
-                contacts->isFavoriteFlagEditableForContact(contact)) {
-                entries.append(
-                    {Action::Favorite,
-                     contact->isFavorite()
-                         ? VQX3LocalizedString("VQX3ContactContextMenu.removeFavorite", "Remove from Favorites")
-                         : VQX3LocalizedString("VQX3ContactContextMenu.addFavorite", "Add to Favorites"),
-                     {}});
-            }
-            if (contacts->contactGroupCapabilityAllowed()) {
-                // Every group shows; one that already holds the contact says so and is
-                // not chosen.
-                for (const auto& candidate : contacts->contactGroupManager().contactGroups()) {
-                    if (!candidate) {
-                        continue;
-                    }
-                    const bool member = candidate->containsContact(contact);
-                    entries.append(
-                        {Action::AddToGroup,
-                         cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.addToGroup", "Add to group %@"),
-                                     candidate->name()),
-                         {},
-                         candidate,
-                         !member && candidate->canAddContact(),
-                         member ? VQX3LocalizedString("VQX3ContactGroupContactAlreadyInThisGroup",
-                                                      "The contact is already in this group")
-                                : QString()});
-                }
-            }
+            appendFavoriteAndGroupEntries(entries, contact, *contacts);
         }
         break;
     }
@@ -181,7 +205,7 @@ void VQX3ContactContextMenuController::choose(qsizetype index) {
             return;
         }
         if (entry.action == Action::Favorite) {
-            contacts->setFavoriteFlag(!m_contact->isFavorite(), m_contact, std::nullopt, {});
+            contacts->setFavoriteFlag(!m_contact->details().isFavorite(), m_contact, std::nullopt, {});
         } else if (entry.action == Action::AddToGroup && entry.group) {
             contacts->addContactToGroup(m_contact, entry.group);
         } else if (entry.action == Action::RemoveContact) {

@@ -32,7 +32,7 @@ VQX3PresentationOnlyModeCallbackNumberViewController::VQX3PresentationOnlyModeCa
     m_numberField = new QLineEdit(m_view);
     m_numberField->setObjectName(VQX3AutomationPresentationOnlyModeCallbackNumberIdentifier);
     m_numberField->setAccessibleName(VQX3LocalizedString("VQX3PresentationOnlyModeCallbackNumber", "Callback number"));
-    const auto lastUsed = VQX3UserDefaultsUtil::presentationOnlyModeCallbacks();
+    const auto lastUsed = VQX3AccountDefaults::presentationOnlyModeCallbacks();
     if (lastUsed && !lastUsed->isEmpty()) {
         m_numberField->setText(lastUsed->first());
     }
@@ -79,7 +79,7 @@ void VQX3PresentationOnlyModeCallbackNumberViewController::callAction() {
         return;
     }
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callAction:"));
-    VQX3UserDefaultsUtil::addLastUsedCallbackNumber(number);
+    VQX3AccountDefaults::addLastUsedCallbackNumber(number);
     if (auto delegate = m_delegate.lock()) {
         delegate->presentationOnlyModeCallBackDidCallActionWithCallbackNumber(number, m_item);
     }

@@ -67,12 +67,12 @@ bool muteMicrophoneWhenJoiningMeeting() {
 
 bool pauseITunesOnCall() {
     auto config = engineCurrentConfig();
-    return config && config->pauseITunesOnCall();
+    return config && config->calls().pauseITunesOnCall();
 }
 
 quint64 sharedControlMode() {
     auto config = engineCurrentConfig();
-    return config ? config->sharedControlMode() : 0;
+    return config ? config->calls().sharedControlMode() : 0;
 }
 
 bool isSharedControlEnabled() { return sharedControlMode() == VQX3SharedControlManager::DeskPhoneMode; }

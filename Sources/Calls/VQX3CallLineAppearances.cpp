@@ -85,7 +85,7 @@ VQX3CallLineAppearances::lineAppearanceGroupWithOwner(const QString& owner) cons
 
 std::shared_ptr<VQX3LineAppearanceGroup> VQX3CallLineAppearances::activeLineAppearanceGroup() const {
     auto preferences = lineAppearancePreferences();
-    return preferences ? lineAppearanceGroupWithOwner(preferences->callAsBLAExtension()) : nullptr;
+    return preferences ? lineAppearanceGroupWithOwner(preferences->calls().callAsBLAExtension()) : nullptr;
 }
 
 void VQX3CallLineAppearances::setActiveLineAppearanceGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group) {
@@ -93,27 +93,27 @@ void VQX3CallLineAppearances::setActiveLineAppearanceGroup(const std::shared_ptr
     if (!preferences) {
         return;
     }
-    const QString current = preferences->callAsBLAExtension();
+    const QString current = preferences->calls().callAsBLAExtension();
     const QString owner = group ? group->lineOwnerAddress() : QString();
     if (owner.isEmpty() == current.isEmpty() && normalizedOwnerNumber(owner) == normalizedOwnerNumber(current)) {
         return;
     }
-    preferences->setCallAsBLAExtension(owner);
+    preferences->calls().setCallAsBLAExtension(owner);
     preferences->save();
     NotificationCenter::defaultCenter().post(VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification);
 }
 
 bool VQX3CallLineAppearances::autoRevertToDefaultLineAppearance() const {
     auto preferences = lineAppearancePreferences();
-    return preferences && preferences->autoRevertToDefaultLineAppearance();
+    return preferences && preferences->calls().autoRevertToDefaultLineAppearance();
 }
 
 void VQX3CallLineAppearances::setAutoRevertToDefaultLineAppearance(bool value) {
     auto preferences = lineAppearancePreferences();
-    if (!preferences || preferences->autoRevertToDefaultLineAppearance() == value) {
+    if (!preferences || preferences->calls().autoRevertToDefaultLineAppearance() == value) {
         return;
     }
-    preferences->setAutoRevertToDefaultLineAppearance(value);
+    preferences->calls().setAutoRevertToDefaultLineAppearance(value);
     preferences->save();
     NotificationCenter::defaultCenter().post(
         VQX3CallSessionManagerDidChangeAutoRevertToDefaultLineAppearanceGroupNotification);

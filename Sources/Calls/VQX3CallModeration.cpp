@@ -263,7 +263,7 @@ void VQX3CallModeration::setVideoLayout(int layout) {
                 return;
             }
             // Only a layout the conference took becomes the choice for later conferences.
-            VQX3UserDefaultsUtil::saveSelectedVideoLayout(uint(layout));
+            VQX3DeviceDefaults::saveSelectedVideoLayout(uint(layout));
             const QString now = self.m_conference
                                     ? VQX3ValueToString::stringWithKXVideoLayout(int(self.m_conference->videoLayout()))
                                     : QString();
@@ -273,7 +273,7 @@ void VQX3CallModeration::setVideoLayout(int layout) {
 }
 
 void VQX3CallModeration::initializeVideoLayout() {
-    const int saved = int(VQX3UserDefaultsUtil::selectedVideoLayout());
+    const int saved = int(VQX3DeviceDefaults::selectedVideoLayout());
     if (saved == 0 || m_videoLayoutsInitialized || !m_session.m_conference) {
         return;
     }

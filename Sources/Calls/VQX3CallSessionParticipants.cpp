@@ -98,11 +98,11 @@ bool VQX3CallModeration::initializeConferenceCapability(qint64 bit) {
 // --- Visibility of the conference window's parts -------------------------------------------------
 
 bool VQX3CallParticipants::MSSConferenceNameBannersHidden() const {
-    return VQX3UserDefaultsUtil::shouldHideUserNameBanners();
+    return VQX3DeviceDefaults::shouldHideUserNameBanners();
 }
 
 void VQX3CallParticipants::setMSSConferenceNameBannersHidden(bool hidden) {
-    VQX3UserDefaultsUtil::setShouldHideUserNameBanners(hidden);
+    VQX3DeviceDefaults::setShouldHideUserNameBanners(hidden);
     m_session.post(VQX3ConferenceNameBannersVisibilityDidChangeNotification);
 }
 

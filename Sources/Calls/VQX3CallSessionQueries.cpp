@@ -190,5 +190,5 @@ void VQX3CallSession::networkQualityIndicatorManagerDidReportNetworkQualityChang
 }
 
 int VQX3CallVideoChannels::preferredVideoChannelCount() {
-    return VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount();
+    return VQX3DeviceDefaults::lastMaxPreferredVideoChannelCount();
 }

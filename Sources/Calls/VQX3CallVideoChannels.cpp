@@ -119,7 +119,7 @@ void VQX3CallVideoChannels::setMaxVideoChannelCount(int count, KXCompletionHandl
     }
     updateMaxVideoChannelCount(count, [count, completion](const std::optional<Error>& error) {
         if (!error) {
-            VQX3UserDefaultsUtil::setLastMaxPreferredVideoChannelCount(count);
+            VQX3DeviceDefaults::setLastMaxPreferredVideoChannelCount(count);
         }
         if (completion) {
             completion(error);

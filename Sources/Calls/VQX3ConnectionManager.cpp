@@ -264,8 +264,8 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         calls->setUser(m_user);
     }
     auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-    if (auto config = factory ? factory->currentConfig() : nullptr; config && config->firstLogIn()) {
-        config->setFirstLogIn(false);
+    if (auto config = factory ? factory->currentConfig() : nullptr; config && config->application().firstLogIn()) {
+        config->application().setFirstLogIn(false);
         config->save();
     }
     return true;
@@ -319,11 +319,11 @@ void VQX3ConnectionManager::didRegisterWithServer() {
     }
     m_registrationDate = QDateTime::currentDateTimeUtc();
     if (m_shouldReportTimeSinceLastRegistration) {
-        const QDateTime last = VQX3UserDefaultsUtil::lastRegistrationDate();
+        const QDateTime last = VQX3AccountDefaults::lastRegistrationDate();
         if (last.isValid()) {
             VQX3Analytics::reportTimeSinceLastRegistration(std::abs(last.secsTo(m_registrationDate)));
         }
-        VQX3UserDefaultsUtil::setLastRegistrationDate(m_registrationDate);
+        VQX3AccountDefaults::setLastRegistrationDate(m_registrationDate);
         m_shouldReportTimeSinceLastRegistration = false;
     }
     m_connectionState->connected();

@@ -92,7 +92,7 @@ void VQX3OtherPhoneManager::deactivateOtherPhoneModeWithCompletionHandler(Comple
 void VQX3OtherPhoneManager::deactivateOtherPhoneMode() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("deactivateOtherPhoneMode"));
     auto config = otherPhonePreferences();
-    if (!config || config->sharedControlMode() != VQX3SharedControlManager::DeskPhoneMode) {
+    if (!config || config->calls().sharedControlMode() != VQX3SharedControlManager::DeskPhoneMode) {
         NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidDisconnectFromEndpointNotification);
     }
     deactivateOtherPhoneModeWithCompletionHandler({});
@@ -100,7 +100,7 @@ void VQX3OtherPhoneManager::deactivateOtherPhoneMode() {
 
 void VQX3OtherPhoneManager::showOtherPhoneReminderNotification() {
     auto config = otherPhonePreferences();
-    const bool preference = config && config->otherPhoneTCModeReminderNotificationEnabled();
+    const bool preference = config && config->calls().otherPhoneTCModeReminderNotificationEnabled();
     if (preference && isOtherPhoneActivated()) {
         VQX3Log::debug("[%@] showing reminder notification", ClassName);
         NotificationCenter::defaultCenter().post(VQX3OtherPhoneManagerShouldShowReminderNotification);
@@ -142,8 +142,8 @@ void VQX3OtherPhoneManager::otherPhoneServiceDidDeactivate(const std::shared_ptr
         config->setLastOtherPhoneDestination(QString());
         // The calls are back on this computer: the mode says so too, so that desk-phone
         // notices are no longer held back.
-        if (config->sharedControlMode() == VQX3SharedControlManager::OtherPhoneMode) {
-            config->setSharedControlMode(VQX3SharedControlManager::ComputerMode);
+        if (config->calls().sharedControlMode() == VQX3SharedControlManager::OtherPhoneMode) {
+            config->calls().setSharedControlMode(VQX3SharedControlManager::ComputerMode);
         }
         otherPhoneSave(config);
     }

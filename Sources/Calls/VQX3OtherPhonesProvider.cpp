@@ -88,7 +88,7 @@ QStringList& VQX3OtherPhonesProvider::labelList() {
 
 void VQX3OtherPhonesProvider::loadSharedInstances() {
     QList<VQX3OtherPhone> phones;
-    for (const QVariant& entry : VQX3UserDefaultsUtil::otherPhones()) {
+    for (const QVariant& entry : VQX3OtherPhoneDefaults::otherPhones()) {
         const QVariantMap record = entry.toMap();
         phones << VQX3OtherPhone{record.value(QStringLiteral("label")).toString(),
                                  record.value(QStringLiteral("phone")).toString()};
@@ -145,7 +145,7 @@ bool VQX3OtherPhonesProvider::saveCurrentPhones() {
     for (const VQX3OtherPhone& phone : phones) {
         records << QVariantMap{{QStringLiteral("phone"), phone.phone}, {QStringLiteral("label"), phone.label}};
     }
-    VQX3UserDefaultsUtil::saveOtherPhones(records);
+    VQX3OtherPhoneDefaults::saveOtherPhones(records);
     if (auto provider = sharedInstanceIfMade()) {
         provider->reloadCurrentPhones();
     } else {

@@ -97,13 +97,13 @@ void VQX3SharedControlManager::setSharedControlService(std::shared_ptr<KXSharedC
 
 bool VQX3SharedControlManager::isSharedControlEnabled() const {
     auto config = sharedControlPreferences();
-    return config && config->sharedControlMode() == DeskPhoneMode;
+    return config && config->calls().sharedControlMode() == DeskPhoneMode;
 }
 
 void VQX3SharedControlManager::setSharedControlModePreference(quint64 mode) {
     auto config = sharedControlPreferences();
     if (config) {
-        config->setSharedControlMode(mode);
+        config->calls().setSharedControlMode(mode);
     }
     sharedControlPost(mode == DeskPhoneMode ? VQX3SharedControlManagerDidEnableSharedControlNotification
                                             : VQX3SharedControlManagerDidDisableSharedControlNotification);
@@ -151,7 +151,7 @@ void VQX3SharedControlManager::connectToActiveEndpoint() {
 
 void VQX3SharedControlManager::showSharedControlReminderNotification() {
     auto config = sharedControlPreferences();
-    const bool preference = config && config->sharedControlReminderNotificationEnabled();
+    const bool preference = config && config->calls().sharedControlReminderNotificationEnabled();
     if (preference && isSharedControlEnabled()) {
         VQX3Log::debug("[%@] showing reminder notification", ClassName);
         sharedControlPost(VQX3SharedControlManagerWillShowReminderNotification);
@@ -273,7 +273,7 @@ void VQX3SharedControlManager::sharedControlServiceDidDisconnectFromEndpoint(con
     m_connectedToEndpoint = false;
     m_connectingToEndpoint = false;
     auto config = sharedControlPreferences();
-    if (!config || config->sharedControlMode() != OtherPhoneMode) {
+    if (!config || config->calls().sharedControlMode() != OtherPhoneMode) {
         sharedControlPost(VQX3SharedControlManagerDidDisconnectFromEndpointNotification,
                           reported ? QVariant::fromValue(*reported) : QVariant());
     }

@@ -37,10 +37,10 @@ void VQX3ConferenceRosterVideoCallingFlyout::showAgainCheckBoxClicked() {
     switch (m_mode) {
     case Mode::MutedOnJoin:
     case Mode::MutedOnJoinProvisioned:
-        VQX3UserDefaultsUtil::setNexboardVideoCallingFlyoutDisabled(disabled);
+        VQX3DeviceDefaults::setNexboardVideoCallingFlyoutDisabled(disabled);
         break;
     case Mode::UnmutedByModerator:
-        VQX3UserDefaultsUtil::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled(disabled);
+        VQX3DeviceDefaults::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled(disabled);
         break;
     }
     hide();

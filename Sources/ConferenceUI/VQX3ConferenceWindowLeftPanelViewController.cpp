@@ -456,8 +456,8 @@ void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode 
         return;
     }
     const bool disabled = mode == FlyoutMode::UnmutedByModerator
-                              ? VQX3UserDefaultsUtil::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled()
-                              : VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled();
+                              ? VQX3DeviceDefaults::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled()
+                              : VQX3DeviceDefaults::isNexboardVideoCallingFlyoutDisabled();
     if (disabled) {
         VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because don't show again was clicked "
                        "before.. { Called from: %@ }",

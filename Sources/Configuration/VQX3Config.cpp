@@ -62,30 +62,30 @@ void VQX3Config::updatePropertiesFromDictionary(const QVariantMap& d) {
     auto flag = [&d](const QString& key) { return d.value(key).toBool(); };
     auto integer = [&d](const QString& key) { return d.value(key).toLongLong(); };
 
-    m_autoAwayTime = integer(AutoAwayTimeKey);
-    m_pauseITunesOnCall = flag(PauseITunesOnCallKey);
-    m_tutorialDisabled = flag(TutorialDisabledKey);
-    m_emojisAnimation = d.contains(EmojisAnimationKey) ? flag(EmojisAnimationKey) : true;
-    m_defaultApplicationForTelephoneServices = flag(DefaultApplicationForTelephoneServicesKey);
-    m_contactDisplayOrder = d.value(ContactDisplayOrderKey).toULongLong();
-    m_contactSortOrder = integer(ContactSortOrderKey);
-    m_contactDefaultNumber = integer(ContactDefaultNumberKey);
-    m_useLocalContacts = flag(UseLocalContactsKey);
-    m_messagingAddressValidation = flag(MessagingAddressValidationKey);
-    m_applicationAutoStart = flag(ApplicationAutoStartKey);
-    m_mainWindowCloseAction = integer(MainWindowCloseActionKey);
-    m_qibWindowAppearanceType = integer(QibWindowAppearanceTypeKey);
+    m_application.m_autoAwayTime = integer(AutoAwayTimeKey);
+    m_calls.m_pauseITunesOnCall = flag(PauseITunesOnCallKey);
+    m_application.m_tutorialDisabled = flag(TutorialDisabledKey);
+    m_application.m_emojisAnimation = d.contains(EmojisAnimationKey) ? flag(EmojisAnimationKey) : true;
+    m_application.m_defaultApplicationForTelephoneServices = flag(DefaultApplicationForTelephoneServicesKey);
+    m_contacts.m_contactDisplayOrder = d.value(ContactDisplayOrderKey).toULongLong();
+    m_contacts.m_contactSortOrder = integer(ContactSortOrderKey);
+    m_contacts.m_contactDefaultNumber = integer(ContactDefaultNumberKey);
+    m_contacts.m_useLocalContacts = flag(UseLocalContactsKey);
+    m_contacts.m_messagingAddressValidation = flag(MessagingAddressValidationKey);
+    m_application.m_applicationAutoStart = flag(ApplicationAutoStartKey);
+    m_application.m_mainWindowCloseAction = integer(MainWindowCloseActionKey);
+    m_application.m_qibWindowAppearanceType = integer(QibWindowAppearanceTypeKey);
     m_engagementBarVisibilityType = integer(EngagementBarVisibilityTypeKey);
-    m_microphone = textFrom(d, MicrophoneKey);
-    m_speaker = textFrom(d, SpeakerKey);
-    m_camera = textFrom(d, CameraKey);
-    m_ringingDevice = textFrom(d, RingingDeviceKey);
-    m_notificationDevice = textFrom(d, NotificationDeviceKey);
-    m_nexboardVideoCalling = flag(NexboardVideoCallingKey);
-    m_maxVideoResolution = integer(MaxVideoResolutionKey);
-    m_muteSpeakerWhenJoiningMeeting = flag(MuteSpeakerWhenJoiningMeetingKey);
-    m_playQibNotificationSound = flag(PlayQibNotificationSoundKey);
-    m_callPickupNotificationType = integer(CallPickupNotificationTypeKey);
+    m_devices.m_microphone = textFrom(d, MicrophoneKey);
+    m_devices.m_speaker = textFrom(d, SpeakerKey);
+    m_devices.m_camera = textFrom(d, CameraKey);
+    m_devices.m_ringingDevice = textFrom(d, RingingDeviceKey);
+    m_devices.m_notificationDevice = textFrom(d, NotificationDeviceKey);
+    m_devices.m_nexboardVideoCalling = flag(NexboardVideoCallingKey);
+    m_devices.m_maxVideoResolution = integer(MaxVideoResolutionKey);
+    m_calls.m_muteSpeakerWhenJoiningMeeting = flag(MuteSpeakerWhenJoiningMeetingKey);
+    m_application.m_playQibNotificationSound = flag(PlayQibNotificationSoundKey);
+    m_calls.m_callPickupNotificationType = integer(CallPickupNotificationTypeKey);
 
     m_nexboardSettings.clear();
     const QVariant nexboard = d.value(NexboardSettingsKey);
@@ -98,15 +98,16 @@ void VQX3Config::updatePropertiesFromDictionary(const QVariantMap& d) {
         }
     }
 
-    m_callAsBLAExtension = textFrom(d, CallAsBLAExtensionsKey);
-    m_autoRevertToDefaultLineAppearance = flag(AutoRevertToDefaultLineAppearanceKey);
-    m_engagementBarEdge = d.contains(EngagementBarEdgeKey) ? std::optional<qint64>(integer(EngagementBarEdgeKey))
-                                                           : std::optional<qint64>(3);
-    m_sharedControlMode = d.value(SharedControlModeKey).toULongLong();
-    m_firstLogIn = flag(ApplicationFirstLogInKey);
-    m_sharedControlReminderNotificationEnabled = flag(SharedControlReminderNotificationEnabledKey);
-    m_otherPhoneTCModeReminderNotificationEnabled = flag(OtherPhoneTCModeReminderNotificationEnabledKey);
-    m_lastCallForwardingDestination = textFrom(d, LastCallForwardingDestinationKey);
+    m_calls.m_callAsBLAExtension = textFrom(d, CallAsBLAExtensionsKey);
+    m_calls.m_autoRevertToDefaultLineAppearance = flag(AutoRevertToDefaultLineAppearanceKey);
+    m_application.m_engagementBarEdge = d.contains(EngagementBarEdgeKey)
+                                            ? std::optional<qint64>(integer(EngagementBarEdgeKey))
+                                            : std::optional<qint64>(3);
+    m_calls.m_sharedControlMode = d.value(SharedControlModeKey).toULongLong();
+    m_application.m_firstLogIn = flag(ApplicationFirstLogInKey);
+    m_calls.m_sharedControlReminderNotificationEnabled = flag(SharedControlReminderNotificationEnabledKey);
+    m_calls.m_otherPhoneTCModeReminderNotificationEnabled = flag(OtherPhoneTCModeReminderNotificationEnabledKey);
+    m_calls.m_lastCallForwardingDestination = textFrom(d, LastCallForwardingDestinationKey);
 
     setMuteMicrophoneWhenJoiningMeeting(flag(MuteMicrophoneWhenJoiningMeetingKey));
     setBlockCameraWhenJoiningMeeting(flag(BlockCameraWhenJoiningMeetingKey));
@@ -115,46 +116,46 @@ void VQX3Config::updatePropertiesFromDictionary(const QVariantMap& d) {
 
 QVariantMap VQX3Config::toDictionary() const {
     QVariantMap d;
-    d.insert(MicrophoneKey, textOrEmpty(m_microphone));
-    d.insert(SpeakerKey, textOrEmpty(m_speaker));
-    d.insert(RingingDeviceKey, textOrEmpty(m_ringingDevice));
-    d.insert(CameraKey, textOrEmpty(m_camera));
-    d.insert(NotificationDeviceKey, textOrEmpty(m_notificationDevice));
-    d.insert(LastCallForwardingDestinationKey, textOrEmpty(m_lastCallForwardingDestination));
+    d.insert(MicrophoneKey, textOrEmpty(m_devices.m_microphone));
+    d.insert(SpeakerKey, textOrEmpty(m_devices.m_speaker));
+    d.insert(RingingDeviceKey, textOrEmpty(m_devices.m_ringingDevice));
+    d.insert(CameraKey, textOrEmpty(m_devices.m_camera));
+    d.insert(NotificationDeviceKey, textOrEmpty(m_devices.m_notificationDevice));
+    d.insert(LastCallForwardingDestinationKey, textOrEmpty(m_calls.m_lastCallForwardingDestination));
 
-    d.insert(UseLocalContactsKey, m_useLocalContacts);
-    d.insert(MessagingAddressValidationKey, m_messagingAddressValidation);
-    d.insert(ApplicationAutoStartKey, m_applicationAutoStart);
-    d.insert(ApplicationFirstLogInKey, m_firstLogIn);
-    d.insert(PlayQibNotificationSoundKey, m_playQibNotificationSound);
-    d.insert(PauseITunesOnCallKey, m_pauseITunesOnCall);
-    d.insert(EmojisAnimationKey, m_emojisAnimation);
-    d.insert(DefaultApplicationForTelephoneServicesKey, m_defaultApplicationForTelephoneServices);
-    d.insert(SharedControlReminderNotificationEnabledKey, m_sharedControlReminderNotificationEnabled);
-    d.insert(OtherPhoneTCModeReminderNotificationEnabledKey, m_otherPhoneTCModeReminderNotificationEnabled);
-    d.insert(TutorialDisabledKey, m_tutorialDisabled);
-    d.insert(NexboardVideoCallingKey, m_nexboardVideoCalling);
+    d.insert(UseLocalContactsKey, m_contacts.m_useLocalContacts);
+    d.insert(MessagingAddressValidationKey, m_contacts.m_messagingAddressValidation);
+    d.insert(ApplicationAutoStartKey, m_application.m_applicationAutoStart);
+    d.insert(ApplicationFirstLogInKey, m_application.m_firstLogIn);
+    d.insert(PlayQibNotificationSoundKey, m_application.m_playQibNotificationSound);
+    d.insert(PauseITunesOnCallKey, m_calls.m_pauseITunesOnCall);
+    d.insert(EmojisAnimationKey, m_application.m_emojisAnimation);
+    d.insert(DefaultApplicationForTelephoneServicesKey, m_application.m_defaultApplicationForTelephoneServices);
+    d.insert(SharedControlReminderNotificationEnabledKey, m_calls.m_sharedControlReminderNotificationEnabled);
+    d.insert(OtherPhoneTCModeReminderNotificationEnabledKey, m_calls.m_otherPhoneTCModeReminderNotificationEnabled);
+    d.insert(TutorialDisabledKey, m_application.m_tutorialDisabled);
+    d.insert(NexboardVideoCallingKey, m_devices.m_nexboardVideoCalling);
     d.insert(MuteMicrophoneWhenJoiningMeetingKey, muteMicrophoneWhenJoiningMeeting());
-    d.insert(MuteSpeakerWhenJoiningMeetingKey, m_muteSpeakerWhenJoiningMeeting);
+    d.insert(MuteSpeakerWhenJoiningMeetingKey, m_calls.m_muteSpeakerWhenJoiningMeeting);
     d.insert(BlockCameraWhenJoiningMeetingKey, blockCameraWhenJoiningMeeting());
-    d.insert(AutoRevertToDefaultLineAppearanceKey, m_autoRevertToDefaultLineAppearance);
+    d.insert(AutoRevertToDefaultLineAppearanceKey, m_calls.m_autoRevertToDefaultLineAppearance);
 
-    d.insert(AutoAwayTimeKey, m_autoAwayTime);
-    d.insert(MainWindowCloseActionKey, m_mainWindowCloseAction);
-    d.insert(QibWindowAppearanceTypeKey, m_qibWindowAppearanceType);
-    d.insert(ContactSortOrderKey, m_contactSortOrder);
-    d.insert(ContactDefaultNumberKey, m_contactDefaultNumber);
-    d.insert(CallPickupNotificationTypeKey, m_callPickupNotificationType);
+    d.insert(AutoAwayTimeKey, m_application.m_autoAwayTime);
+    d.insert(MainWindowCloseActionKey, m_application.m_mainWindowCloseAction);
+    d.insert(QibWindowAppearanceTypeKey, m_application.m_qibWindowAppearanceType);
+    d.insert(ContactSortOrderKey, m_contacts.m_contactSortOrder);
+    d.insert(ContactDefaultNumberKey, m_contacts.m_contactDefaultNumber);
+    d.insert(CallPickupNotificationTypeKey, m_calls.m_callPickupNotificationType);
     d.insert(EngagementBarVisibilityTypeKey, m_engagementBarVisibilityType);
-    d.insert(MaxVideoResolutionKey, m_maxVideoResolution);
-    d.insert(ContactDisplayOrderKey, qint64(m_contactDisplayOrder));
-    d.insert(SharedControlModeKey, qint64(m_sharedControlMode));
+    d.insert(MaxVideoResolutionKey, m_devices.m_maxVideoResolution);
+    d.insert(ContactDisplayOrderKey, qint64(m_contacts.m_contactDisplayOrder));
+    d.insert(SharedControlModeKey, qint64(m_calls.m_sharedControlMode));
 
-    if (m_engagementBarEdge) {
-        d.insert(EngagementBarEdgeKey, *m_engagementBarEdge);
+    if (m_application.m_engagementBarEdge) {
+        d.insert(EngagementBarEdgeKey, *m_application.m_engagementBarEdge);
     }
-    if (!m_callAsBLAExtension.isNull()) {
-        d.insert(CallAsBLAExtensionsKey, m_callAsBLAExtension);
+    if (!m_calls.m_callAsBLAExtension.isNull()) {
+        d.insert(CallAsBLAExtensionsKey, m_calls.m_callAsBLAExtension);
     }
     d.insert(NexboardSettingsKey, m_nexboardSettings);
     d.insert(ConfigurationHasUIChangesKey, m_configurationsWithChanges);
@@ -341,12 +342,12 @@ void VQX3Config::setBlockCameraWhenJoiningMeeting(bool value) {
     setValue(QVariant(value), BlockCameraWhenJoiningMeetingItemSelector);
 }
 
-QString VQX3Config::lastOtherPhoneDestination() const { return VQX3UserDefaultsUtil::lastOtherPhone(); }
+QString VQX3Config::lastOtherPhoneDestination() const { return VQX3OtherPhoneDefaults::lastOtherPhone(); }
 
 void VQX3Config::setLastOtherPhoneDestination(const QString& destination) {
-    VQX3UserDefaultsUtil::saveLastOtherPhone(destination);
+    VQX3OtherPhoneDefaults::saveLastOtherPhone(destination);
     if (!destination.isEmpty()) {
-        m_sharedControlMode = 2;
+        m_calls.m_sharedControlMode = 2;
     }
 }
 

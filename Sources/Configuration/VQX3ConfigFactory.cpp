@@ -78,8 +78,8 @@ std::shared_ptr<VQX3Config> VQX3ConfigFactory::savedConfig() {
         return config;
     }
     auto config = std::make_shared<VQX3Config>(loaded.values, m_fileManager);
-    if (config->maxVideoResolution() == 7) {
-        config->setMaxVideoResolution(6);
+    if (config->devices().maxVideoResolution() == 7) {
+        config->devices().setMaxVideoResolution(6);
         config->save();
     }
     return config;

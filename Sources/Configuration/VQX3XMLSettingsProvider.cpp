@@ -168,7 +168,7 @@ VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicat
         return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
     });
     // The soft reset saves the object, with the login-item state, in one write.
-    local->setApplicationAutoStart(ask(e.launchOnLogin, [] { return VQX3Launcher::launchOnLogin(); }));
+    local->application().setApplicationAutoStart(ask(e.launchOnLogin, [] { return VQX3Launcher::launchOnLogin(); }));
     local->syncVQXItemsAndSoftResetValuesWithVQXLConfig(data);
 
     // The mode's layout, titled and bound to both configurations.
@@ -181,7 +181,7 @@ VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicat
 
     // The model over both configurations and the layout, with the values it starts from.
     if (auto autoStart = dataItem(data, "userPreferences.applicationAutoStart")) {
-        autoStart->setValue(local->applicationAutoStart());
+        autoStart->setValue(local->application().applicationAutoStart());
     }
     model->setVqxlSettingsModel(data);
     model->setLocalSettingsModel(local);
@@ -339,107 +339,129 @@ void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& pa
 
 namespace {
 
+// The title and tooltip of an item, from its title key.
+void bindTitle(Item& k) {
+    if (k.title().isEmpty()) {
+        k.setTitle(VQX3ConfigurationUtils::titleForKey(k.titleKey()));
+    }
+    k.setTooltip(VQX3ConfigurationUtils::tooltipForKey(k.titleKey()));
+}
+
+// The local preference or subitems provider of an item; the provider, when it has one.
+std::shared_ptr<VQX3ConfigSubitemsProvider> bindLocal(Item& k, const std::shared_ptr<VQX3Config>& local,
+                                                      const BindingPass& pass) {
+    std::shared_ptr<VQX3ConfigSubitemsProvider> provider;
+    if (!k.localConfigItemPath().isEmpty() && local) {
+        k.setLocalConfig(local);
+        const auto p = VQX3ConfigKeyValueCoding::valueForKey(*local, k.localConfigItemPath());
+        if (p.item) {
+            k.setVqxlConfig(p.item);
+        } else if (p.provider) {
+            provider = p.provider;
+            k.setSectionExpanded(provider->expanded());
+            if (k.localConfigItemPath() == QLatin1String("presenceFollowingMeConfig")) {
+                const bool hide = !pass.sipEnabled || pass.presenceACLPolicy <= 1 || pass.mirrowel;
+                k.setForceObscure(hide);
+            } else if (k.localConfigItemPath() == QLatin1String("otherPhonesProviderConfig")) {
+                k.setForceObscure(!pass.allowOtherPhones);
+            }
+        }
+    }
+    return provider;
+}
+
+// The library items: a library key path wins over a mirrored local item.
+void bindLibraryItems(Item& k, const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+    const auto bind = [&data](const QString& path, const std::function<void(std::shared_ptr<VQXLXSDConfigItem>)>& set) {
+        if (!path.isEmpty() && data) {
+            set(data->itemForKeyPath(path));
+        }
+    };
+    bind(k.vqxlConfigItemPath(), [&k](auto item) { k.setVqxlConfig(item); });
+    bind(k.credentials().vqxlPasswordConfigItemPath(),
+         [&k](auto item) { k.credentials().setVqxlPasswordConfig(item); });
+    bind(k.credentials().vqxlGlobalSsoConfigItemPath(),
+         [&k](auto item) { k.credentials().setVqxlGlobalSsoConfig(item); });
+    bind(k.credentials().vqxlServiceSsoConfigItemPath(),
+         [&k](auto item) { k.credentials().setVqxlServiceSsoConfig(item); });
+    bind(k.credentials().vqxlServiceConfigItemPath(), [&k](auto item) { k.credentials().setVqxlServiceConfig(item); });
+}
+
+// Section switches open or close with their value.
+void bindSectionSwitch(const ItemPtr& k, VQX3SettingsModel& model, const std::shared_ptr<VQX3Config>& local) {
+    if (k->itemType() != Item::TypeCheckBox || k->onClickActionType() != Item::ActionToggleConfigsVisibility) {
+        return;
+    }
+    if (k->titleKey() == QLatin1String("unifiedLoginCategoryTitleKey")) {
+        model.setUnifiedLoginConfigurationItem(k);
+    }
+    if (k->vqxlConfig()) {
+        k->setSectionExpanded(flagValue(k->vqxlConfig()));
+    } else if (k->localConfig()) {
+        k->setSectionExpanded(VQX3ConfigKeyValueCoding::valueForKey(*local, k->localConfigItemPath()).value.toBool());
+    }
+}
+
+// The analytics switch is hidden while it is off but not by the user, and turned off
+// once the user opted out.
+void bindAnalyticsSwitch(Item& k, VQXLXSDConfigItem& config, bool optedOut) {
+    const QString& ClassName = VQX3XMLSettingsProvider::ClassName;
+    if (!config.value().toBool() && !optedOut) {
+        VQX3Log::debug("[%@] manually obscuring Google Analytics swtich, because it is disabled, but not by "
+                       "user (manualOptOut).",
+                       ClassName);
+        k.setForceObscure(true);
+    }
+    if (optedOut && config.className() == VQXLXSDConfigItemBool::ClassName) {
+        VQX3Log::debug("[%@] manually turning off Google Analytics swtich, because user has manually opted out.",
+                       ClassName);
+        config.setValue(false);
+    }
+}
+
+// Items with rules of their own: the first rule that holds.
+void applyItemRules(Item& k, const Item& parent, const BindingPass& pass) {
+    const auto config = k.vqxlConfig();
+    if (config && config == pass.enableVideo && pass.videoAllowed && !*pass.videoAllowed) {
+        VQX3Log::debug("[%@] manually locking enable video switch, because QVJ has video disabled.",
+                       VQX3XMLSettingsProvider::ClassName);
+        k.setForceLock(true);
+    } else if (config && config == pass.analytics) {
+        bindAnalyticsSwitch(k, *config, pass.analyticsOptedOut);
+    } else if (config && config == pass.qv900Voicemail) {
+        k.setForceObscure(pass.mirrowel);
+    } else if (config && config == pass.pstnVoicemail) {
+        k.setForceObscure(!pass.mirrowel);
+    } else if (k.titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
+        k.setSubItems(certificateItems(ask(storedSettingsEnvironment().certificates, [] {
+            auto theClient = client();
+            return theClient ? theClient->certificates() : QList<QSslCertificate>();
+        })));
+    } else if (k.titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
+        auto identity = std::make_shared<Item>();
+        identity->setItemType(Item::TypeClientIdentityCertificate);
+        k.setSubItems({identity});
+    } else if (k.titleKey() == QLatin1String("contactsCategoryTitleKey")) {
+        if (pass.applicationMode == VQXLApplicationMode::NamedMeetingOnly && !pass.cloudAccountExists) {
+            k.setForceObscure(true);
+        }
+    } else if (parent.titleKey() == QLatin1String("signinServiceTitleKey")) {
+        VQX3XMLSettingsProvider::setupSingInServicesItem(k, pass.unifiedLogin);
+    }
+}
+
 void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
                const std::shared_ptr<VQXLXSDConfigurationData>& data, const std::shared_ptr<VQX3Config>& local,
                const BindingPass& pass) {
-    const QString& ClassName = VQX3XMLSettingsProvider::ClassName;
     QList<Item*> removals;
     const QList<ItemPtr> children = parent.subItems();
     for (const ItemPtr& k : children) {
-        // Title and tooltip.
-        if (k->title().isEmpty()) {
-            k->setTitle(VQX3ConfigurationUtils::titleForKey(k->titleKey()));
-        }
-        k->setTooltip(VQX3ConfigurationUtils::tooltipForKey(k->titleKey()));
-
-        // The local preference or subitems provider of the item.
-        std::shared_ptr<VQX3ConfigSubitemsProvider> provider;
-        if (!k->localConfigItemPath().isEmpty() && local) {
-            k->setLocalConfig(local);
-            const auto p = VQX3ConfigKeyValueCoding::valueForKey(*local, k->localConfigItemPath());
-            if (p.item) {
-                k->setVqxlConfig(p.item);
-            } else if (p.provider) {
-                provider = p.provider;
-                k->setSectionExpanded(provider->expanded());
-                if (k->localConfigItemPath() == QLatin1String("presenceFollowingMeConfig")) {
-                    const bool hide = !pass.sipEnabled || pass.presenceACLPolicy <= 1 || pass.mirrowel;
-                    k->setForceObscure(hide);
-                } else if (k->localConfigItemPath() == QLatin1String("otherPhonesProviderConfig")) {
-                    k->setForceObscure(!pass.allowOtherPhones);
-                }
-            }
-        }
-
-        // The library items: a library key path wins over a mirrored local item.
-        const auto bind = [&data](const QString& path,
-                                  const std::function<void(std::shared_ptr<VQXLXSDConfigItem>)>& set) {
-            if (!path.isEmpty() && data) {
-                set(data->itemForKeyPath(path));
-            }
-        };
-        bind(k->vqxlConfigItemPath(), [&k](auto item) { k->setVqxlConfig(item); });
-        bind(k->credentials().vqxlPasswordConfigItemPath(),
-             [&k](auto item) { k->credentials().setVqxlPasswordConfig(item); });
-        bind(k->credentials().vqxlGlobalSsoConfigItemPath(),
-             [&k](auto item) { k->credentials().setVqxlGlobalSsoConfig(item); });
-        bind(k->credentials().vqxlServiceSsoConfigItemPath(),
-             [&k](auto item) { k->credentials().setVqxlServiceSsoConfig(item); });
-        bind(k->credentials().vqxlServiceConfigItemPath(),
-             [&k](auto item) { k->credentials().setVqxlServiceConfig(item); });
-
-        // Section switches open or close with their value.
-        if (k->itemType() == Item::TypeCheckBox && k->onClickActionType() == Item::ActionToggleConfigsVisibility) {
-            if (k->titleKey() == QLatin1String("unifiedLoginCategoryTitleKey")) {
-                model.setUnifiedLoginConfigurationItem(k);
-            }
-            if (k->vqxlConfig()) {
-                k->setSectionExpanded(flagValue(k->vqxlConfig()));
-            } else if (k->localConfig()) {
-                k->setSectionExpanded(
-                    VQX3ConfigKeyValueCoding::valueForKey(*local, k->localConfigItemPath()).value.toBool());
-            }
-        }
-
-        // Items with rules of their own: the first rule that holds.
+        bindTitle(*k);
+        const std::shared_ptr<VQX3ConfigSubitemsProvider> provider = bindLocal(*k, local, pass);
+        bindLibraryItems(*k, data);
+        bindSectionSwitch(k, model, local);
         const auto config = k->vqxlConfig();
-        if (config && config == pass.enableVideo && pass.videoAllowed && !*pass.videoAllowed) {
-            VQX3Log::debug("[%@] manually locking enable video switch, because QVJ has video disabled.", ClassName);
-            k->setForceLock(true);
-        } else if (config && config == pass.analytics) {
-            const bool optedOut = pass.analyticsOptedOut;
-            if (!config->value().toBool() && !optedOut) {
-                VQX3Log::debug("[%@] manually obscuring Google Analytics swtich, because it is disabled, but not by "
-                               "user (manualOptOut).",
-                               ClassName);
-                k->setForceObscure(true);
-            }
-            if (optedOut && config->className() == VQXLXSDConfigItemBool::ClassName) {
-                VQX3Log::debug(
-                    "[%@] manually turning off Google Analytics swtich, because user has manually opted out.",
-                    ClassName);
-                config->setValue(false);
-            }
-        } else if (config && config == pass.qv900Voicemail) {
-            k->setForceObscure(pass.mirrowel);
-        } else if (config && config == pass.pstnVoicemail) {
-            k->setForceObscure(!pass.mirrowel);
-        } else if (k->titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
-            k->setSubItems(certificateItems(ask(storedSettingsEnvironment().certificates, [] {
-                auto theClient = client();
-                return theClient ? theClient->certificates() : QList<QSslCertificate>();
-            })));
-        } else if (k->titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
-            auto identity = std::make_shared<Item>();
-            identity->setItemType(Item::TypeClientIdentityCertificate);
-            k->setSubItems({identity});
-        } else if (k->titleKey() == QLatin1String("contactsCategoryTitleKey")) {
-            if (pass.applicationMode == VQXLApplicationMode::NamedMeetingOnly && !pass.cloudAccountExists) {
-                k->setForceObscure(true);
-            }
-        } else if (parent.titleKey() == QLatin1String("signinServiceTitleKey")) {
-            VQX3XMLSettingsProvider::setupSingInServicesItem(*k, pass.unifiedLogin);
-        }
+        applyItemRules(*k, parent, pass);
 
         // Categories are bound in turn; empty or hidden items are dropped.
         const bool descends = k->itemType() == Item::TypeCategory ||

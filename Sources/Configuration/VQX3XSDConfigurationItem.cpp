@@ -11,9 +11,9 @@
 
 #include <functional>
 
-namespace {
+namespace VQX3SettingsLayout {
 
-enum class Field {
+enum class ItemField : int {
     TitleKey,
     ButtonTitleKey,
     LabelAccessibility,
@@ -46,6 +46,12 @@ enum class Field {
     SubItem,
     SelectionItem,
 };
+
+} // namespace VQX3SettingsLayout
+
+namespace {
+
+using Field = VQX3SettingsLayout::ItemField;
 
 struct FieldName {
     std::string_view name;
@@ -190,6 +196,112 @@ std::shared_ptr<VQX3XSDConfigurationItem> VQX3XSDConfigurationItem::initWithRead
     return item;
 }
 
+// The texts: titles, accessibility descriptions, key paths, the filter and the file name.
+bool VQX3XSDConfigurationItem::storeTextField(Field field, const VQX3SettingsLayout::ElementText& element) {
+    switch (field) {
+    case Field::TitleKey:
+        m_titleKey = element.toString();
+        return true;
+    case Field::ButtonTitleKey:
+        m_buttonTitleKey = element.toString();
+        return true;
+    case Field::LabelAccessibility:
+        m_labelAccessibilityDescription = element.toString();
+        return true;
+    case Field::ControlAccessibility:
+        m_controlAccessibilityDescription = element.toString();
+        return true;
+    case Field::ButtonAccessibility:
+        m_buttonAccessibilityDescription = element.toString();
+        return true;
+    case Field::VqxlPath:
+        m_vqxlConfigItemPath = element.toString();
+        return true;
+    case Field::LocalPath:
+        m_localConfigItemPath = element.toString();
+        return true;
+    case Field::Filter:
+        setFilterRegularExpression(element.toString());
+        return true;
+    case Field::PasswordPath:
+        m_credentials.m_vqxlPasswordConfigItemPath = element.toString();
+        return true;
+    case Field::GlobalSsoPath:
+        m_credentials.m_vqxlGlobalSsoConfigItemPath = element.toString();
+        return true;
+    case Field::ServiceSsoPath:
+        m_credentials.m_vqxlServiceSsoConfigItemPath = element.toString();
+        return true;
+    case Field::ServicePath:
+        m_credentials.m_vqxlServiceConfigItemPath = element.toString();
+        return true;
+    case Field::PasswordLabelAccessibility:
+        m_credentials.m_passwordLabelAccessibilityDescription = element.toString();
+        return true;
+    case Field::PasswordControlAccessibility:
+        m_credentials.m_passwordControlAccessibilityDescription = element.toString();
+        return true;
+    case Field::Filename:
+        m_filename = element.toString();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The kinds, numbers and flags, read from the element's bytes, and the device and
+// credentials types, read from its text.
+void VQX3XSDConfigurationItem::storeCodedField(Field field, const VQX3SettingsLayout::ElementText& element,
+                                               VQX3SettingsLayoutReading& reading) {
+    using namespace VQX3SettingsLayout;
+    switch (field) {
+    case Field::ItemType:
+        m_itemType = position(itemTypeNames(), element);
+        break;
+    case Field::OnClickAction:
+        m_onClickActionType = position(clickActionNames(), element);
+        break;
+    case Field::UnitType:
+        m_inputRules.m_unitType = position(unitTypeNames(), element);
+        break;
+    case Field::AudioDeviceType:
+        m_audioDeviceConfigurationType = VQX3AudioDeviceTypeFromString(element.toString());
+        break;
+    case Field::CredentialsType:
+        m_credentials.m_credentialsType = VQX3XSDConfigurationCredentialsTypeFromString(element.toString());
+        break;
+    case Field::MinValue:
+        m_inputRules.m_minValue = number(element, reading);
+        break;
+    case Field::MaxValue:
+        m_inputRules.m_maxValue = number(element, reading);
+        break;
+    case Field::IsService:
+        m_credentials.m_isService = flag(element);
+        break;
+    case Field::ShouldLockIfUnifiedLoginLocked:
+        m_credentials.m_shouldLockIfUnifiedLoginLocked = flag(element);
+        break;
+    case Field::ForceObscure:
+        m_forceObscure = flag(element);
+        break;
+    case Field::ForceLock:
+        m_forceLock = flag(element);
+        break;
+    case Field::ObscureInput:
+        m_inputRules.m_obscureInput = flag(element);
+        break;
+    case Field::ConvertToHyperlink:
+        m_inputRules.m_convertToHyperlink = flag(element);
+        break;
+    case Field::FlipBoolValue:
+        m_flipBoolValue = flag(element);
+        break;
+    default:
+        break;
+    }
+}
+
 void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3SettingsLayoutReading& reading) {
     using namespace VQX3SettingsLayout;
     if (++reading.items > VQX3SettingsLayoutLimits::MaximumItemCount) {
@@ -232,99 +344,8 @@ void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3Settin
             if (!readElementText(reader, reading, &element)) {
                 break;
             }
-            // Names, flags and numbers are read from the bytes; the rest are texts.
-            const auto text = [&element] { return element.toString(); };
-            switch (field) {
-            case Field::TitleKey:
-                m_titleKey = text();
-                break;
-            case Field::ButtonTitleKey:
-                m_buttonTitleKey = text();
-                break;
-            case Field::LabelAccessibility:
-                m_labelAccessibilityDescription = text();
-                break;
-            case Field::ControlAccessibility:
-                m_controlAccessibilityDescription = text();
-                break;
-            case Field::ButtonAccessibility:
-                m_buttonAccessibilityDescription = text();
-                break;
-            case Field::VqxlPath:
-                m_vqxlConfigItemPath = text();
-                break;
-            case Field::LocalPath:
-                m_localConfigItemPath = text();
-                break;
-            case Field::Filter:
-                setFilterRegularExpression(text());
-                break;
-            case Field::PasswordPath:
-                m_credentials.m_vqxlPasswordConfigItemPath = text();
-                break;
-            case Field::GlobalSsoPath:
-                m_credentials.m_vqxlGlobalSsoConfigItemPath = text();
-                break;
-            case Field::ServiceSsoPath:
-                m_credentials.m_vqxlServiceSsoConfigItemPath = text();
-                break;
-            case Field::ServicePath:
-                m_credentials.m_vqxlServiceConfigItemPath = text();
-                break;
-            case Field::PasswordLabelAccessibility:
-                m_credentials.m_passwordLabelAccessibilityDescription = text();
-                break;
-            case Field::PasswordControlAccessibility:
-                m_credentials.m_passwordControlAccessibilityDescription = text();
-                break;
-            case Field::Filename:
-                m_filename = text();
-                break;
-            case Field::ItemType:
-                m_itemType = position(itemTypeNames(), element);
-                break;
-            case Field::OnClickAction:
-                m_onClickActionType = position(clickActionNames(), element);
-                break;
-            case Field::UnitType:
-                m_inputRules.m_unitType = position(unitTypeNames(), element);
-                break;
-            case Field::AudioDeviceType:
-                m_audioDeviceConfigurationType = VQX3AudioDeviceTypeFromString(text());
-                break;
-            case Field::CredentialsType:
-                m_credentials.m_credentialsType = VQX3XSDConfigurationCredentialsTypeFromString(text());
-                break;
-            case Field::MinValue:
-                m_inputRules.m_minValue = number(element, reading);
-                break;
-            case Field::MaxValue:
-                m_inputRules.m_maxValue = number(element, reading);
-                break;
-            case Field::IsService:
-                m_credentials.m_isService = flag(element);
-                break;
-            case Field::ShouldLockIfUnifiedLoginLocked:
-                m_credentials.m_shouldLockIfUnifiedLoginLocked = flag(element);
-                break;
-            case Field::ForceObscure:
-                m_forceObscure = flag(element);
-                break;
-            case Field::ForceLock:
-                m_forceLock = flag(element);
-                break;
-            case Field::ObscureInput:
-                m_inputRules.m_obscureInput = flag(element);
-                break;
-            case Field::ConvertToHyperlink:
-                m_inputRules.m_convertToHyperlink = flag(element);
-                break;
-            case Field::FlipBoolValue:
-                m_flipBoolValue = flag(element);
-                break;
-            case Field::SubItem:
-            case Field::SelectionItem:
-                break;
+            if (!storeTextField(field, element)) {
+                storeCodedField(field, element, reading);
             }
         }
         more = advance(reader, reading);

@@ -24,6 +24,11 @@ class VQX3SettingsBaseline;
 class VQX3XSDConfigurationItem;
 class VQX3XSDConfigurationSelectionItem;
 class VQXLXSDConfigItem;
+namespace VQX3SettingsLayout {
+class ElementText;
+// The fields an item element of a layout holds (VQX3XSDConfigurationItem.cpp).
+enum class ItemField : int;
+} // namespace VQX3SettingsLayout
 
 using VQX3XMLTextReader = _xmlTextReader*;
 
@@ -242,6 +247,11 @@ protected:
 
 private:
     bool readTextElement(VQX3XMLTextReader reader, VQX3SettingsLayoutReading& reading, QString* text);
+    // Stores what one element holds, by the field it names: the texts (false for a
+    // field of another kind), or the kinds, numbers and flags.
+    bool storeTextField(VQX3SettingsLayout::ItemField field, const VQX3SettingsLayout::ElementText& element);
+    void storeCodedField(VQX3SettingsLayout::ItemField field, const VQX3SettingsLayout::ElementText& element,
+                         VQX3SettingsLayoutReading& reading);
 
     qint64 m_itemType = TypeUnknown;
     std::optional<bool> m_forceObscure;

@@ -349,7 +349,7 @@ void VQX3XSDConfigurationItem::audioSliderValueChanged(float value) {
         break;
     case qint64(VQX3AudioDeviceType::NotificationDevice):
         if (m_localConfig) {
-            m_localConfig->setSettingsScreenTemporaryNotificationSoundLevel(double(value));
+            m_localConfig->devices().setSettingsScreenTemporaryNotificationSoundLevel(double(value));
         }
         break;
     default:

@@ -63,7 +63,7 @@ QString VQX3ContactRowState::callEndpointsText(const VQX3ContactPtr& contact) {
         return {};
     }
     const auto endpoints = contact->callEndpoints();
-    const auto preferred = VQX3Contact::findPreferedEndpoint(endpoints);
+    const auto preferred = VQX3ContactAddresses::findPreferedEndpoint(endpoints);
     if (!preferred) {
         return {};
     }
@@ -116,7 +116,7 @@ VQX3ContactRowState VQX3ContactRowState::forContact(const VQX3ContactPtr& contac
     const bool searchResult = contact->isEnterpriseSearchResult();
     if (searchResult) {
         s.contactButtonTooltip = VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts");
-    } else if (contact->isFavorite()) {
+    } else if (contact->details().isFavorite()) {
         s.contactButtonTooltip =
             VQX3LocalizedString("VQX3ContactRow.removeFromFavoritesButton.tooltip", "Remove from Favorites");
     } else {
@@ -126,9 +126,9 @@ VQX3ContactRowState VQX3ContactRowState::forContact(const VQX3ContactPtr& contac
         s.contactButton = ContactButton::AddContact;
         s.contactButtonEnabled = canAdd;
     } else if (hovered && e.favoritesAllowed) {
-        s.contactButton = contact->isFavorite() ? ContactButton::Favorite : ContactButton::NotFavorite;
+        s.contactButton = contact->details().isFavorite() ? ContactButton::Favorite : ContactButton::NotFavorite;
         s.contactButtonEnabled = favoriteEditable;
-    } else if (!hovered && e.favoritesAllowed && contact->isFavorite()) {
+    } else if (!hovered && e.favoritesAllowed && contact->details().isFavorite()) {
         s.contactButton = ContactButton::FavoriteResting;
         s.contactButtonEnabled = favoriteEditable;
     }

@@ -228,7 +228,8 @@ QString VQX3ContactWithNumberRowView::preferedContactWithPrefix() const {
     if (m_preferedContactEndpoint) {
         return stringForPreferedContactEndpoint(m_preferedContactEndpoint);
     }
-    return m_contact ? stringForPreferedContactEndpoint(VQX3Contact::findPreferedEndpoint(m_contact->callEndpoints()))
+    return m_contact ? stringForPreferedContactEndpoint(
+                           VQX3ContactAddresses::findPreferedEndpoint(m_contact->callEndpoints()))
                      : QString();
 }
 
@@ -245,7 +246,7 @@ QString VQX3ContactWithNumberRowView::validTypeNameForEndpoint(const VQX3Contact
     if (!manager || !m_contact) {
         return endpoint.typeName();
     }
-    return manager->validTypeNameForEndpoint(endpoint, m_contact->isExtendedContactDetailsAvailable(),
+    return manager->validTypeNameForEndpoint(endpoint, m_contact->details().isExtendedContactDetailsAvailable(),
                                              m_contact->callEndpoints());
 }
 
@@ -256,7 +257,7 @@ bool VQX3ContactWithNumberRowView::shouldMarkEndpointAsDefault(const VQX3Contact
     if (!m_contact) {
         return false;
     }
-    const auto prefered = VQX3Contact::findPreferedEndpoint(m_contact->callEndpoints());
+    const auto prefered = VQX3ContactAddresses::findPreferedEndpoint(m_contact->callEndpoints());
     return prefered && endpoint.address() == prefered->address();
 }
 

@@ -57,7 +57,8 @@ QByteArray pngData(const QImage& image) {
 void writeDragImages(QMimeData* data, const QImage& avatar, const VQX3AttributedString& name) {
     const QImage round = VQX3NSImageExtension::roundImage(avatar, QSizeF(55, 55));
     data->setData(VQX3StagingAreaDropImagePasteboardType, pngData(VQX3NSImageExtension::addOverlayToRoundImage(round)));
-    data->setData(VQX3DraggedContactsPasteboardType, pngData(VQX3Contact::contactImageWithAvatar(avatar, name)));
+    data->setData(VQX3DraggedContactsPasteboardType,
+                  pngData(VQX3ContactDragImage::contactImageWithAvatar(avatar, name)));
 }
 
 } // namespace
@@ -163,7 +164,7 @@ VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row
         cache.display = row.contact->contactDisplayForCase(0, displayOrder);
         cache.note = row.contact->presenceNote();
         cache.presence = row.contact->presenceState();
-        cache.favorite = row.contact->isFavorite();
+        cache.favorite = row.contact->details().isFavorite();
     }
     return cache;
 }
@@ -519,7 +520,7 @@ void VQX3ContactsTableViewBaseDataProvider::changeFavoriteFlagForContactAtRow(in
     emit dataChanged(index(row), index(row));
     const QPointer<VQX3ContactsTableViewBaseDataProvider> guard(this);
     const std::weak_ptr<VQX3Contact> weak = contact;
-    manager->setFavoriteFlag(!contact->isFavorite(), contact, std::nullopt,
+    manager->setFavoriteFlag(!contact->details().isFavorite(), contact, std::nullopt,
                              [guard, weak](VQX3ContactsManager::FavoriteFlagUpdateStatus, const auto&, const auto&) {
                                  const auto strong = weak.lock();
                                  if (!guard || !strong) {

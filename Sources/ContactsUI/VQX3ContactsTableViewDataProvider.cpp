@@ -96,8 +96,8 @@ VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
         return s;
     }
     s.showGroups = const_cast<VQX3ContactsTableViewDataProvider*>(this)->shouldShowContactGroups();
-    s.groupsExpanded = VQX3UserDefaultsUtil::groupsSectionExpanded();
-    s.contactsExpanded = VQX3UserDefaultsUtil::contactsSectionExpanded();
+    s.groupsExpanded = VQX3ListDefaults::groupsSectionExpanded();
+    s.contactsExpanded = VQX3ListDefaults::contactsSectionExpanded();
     s.currentFilter = manager->currentFilter();
     s.displaySource = manager->contactDisplaySource();
     s.enhancedSearching = manager->isEnhancedSearching();
@@ -125,9 +125,9 @@ void VQX3ContactsTableViewDataProvider::refreshContactsList() {
 
 void VQX3ContactsTableViewDataProvider::expandSection(int kind) {
     if (kind == 0) {
-        VQX3UserDefaultsUtil::setGroupsSectionExpanded(!VQX3UserDefaultsUtil::groupsSectionExpanded());
+        VQX3ListDefaults::setGroupsSectionExpanded(!VQX3ListDefaults::groupsSectionExpanded());
     } else {
-        VQX3UserDefaultsUtil::setContactsSectionExpanded(!VQX3UserDefaultsUtil::contactsSectionExpanded());
+        VQX3ListDefaults::setContactsSectionExpanded(!VQX3ListDefaults::contactsSectionExpanded());
     }
     refreshContactsList();
 }

@@ -100,7 +100,8 @@ QVariantList typedOtherPhones(const QVariant& value) {
         }
         const QVariantMap record = item.toMap();
         QVariantMap typed;
-        for (const QString& field : {Util::OtherPhonePhoneKey, Util::OtherPhoneLabelKey}) {
+        for (const QString& field :
+             {VQX3OtherPhoneDefaults::OtherPhonePhoneKey, VQX3OtherPhoneDefaults::OtherPhoneLabelKey}) {
             const QVariant text = record.value(field);
             if (text.typeId() == QMetaType::QString) {
                 typed.insert(field, text);
@@ -147,16 +148,16 @@ QVariant VQX3UserDefaultsUtil::userDefaultsValueForKey(const QString& key) {
     return defaults().objectForKey(key);
 }
 
-std::optional<QStringList> VQX3UserDefaultsUtil::presentationOnlyModeCallbacks() {
+std::optional<QStringList> VQX3AccountDefaults::presentationOnlyModeCallbacks() {
     return stringList(PresentationOnlyModeCallbacksKey);
 }
 
-void VQX3UserDefaultsUtil::setPresentationOnlyModeCallbacks(const std::optional<QStringList>& callbacks) {
-    setUserDefaultsValue(optionalStringList(callbacks), PresentationOnlyModeCallbacksKey,
-                         NilValuePolicyKeepStoredValue);
+void VQX3AccountDefaults::setPresentationOnlyModeCallbacks(const std::optional<QStringList>& callbacks) {
+    Util::setUserDefaultsValue(optionalStringList(callbacks), PresentationOnlyModeCallbacksKey,
+                               Util::NilValuePolicyKeepStoredValue);
 }
 
-std::optional<QStringList> VQX3UserDefaultsUtil::addLastUsedCallbackNumber(const QString& number) {
+std::optional<QStringList> VQX3AccountDefaults::addLastUsedCallbackNumber(const QString& number) {
     if (!number.isEmpty()) {
         QStringList callbacks = presentationOnlyModeCallbacks().value_or(QStringList());
         callbacks.removeAll(number);
@@ -169,108 +170,106 @@ std::optional<QStringList> VQX3UserDefaultsUtil::addLastUsedCallbackNumber(const
     return presentationOnlyModeCallbacks();
 }
 
-QString VQX3UserDefaultsUtil::lastUsedVerdakUserName() { return defaults().stringForKey(LastUsedVerdakUserNameKey); }
+QString VQX3AccountDefaults::lastUsedVerdakUserName() { return defaults().stringForKey(LastUsedVerdakUserNameKey); }
 
-void VQX3UserDefaultsUtil::setLastUsedVerdakUserName(const QString& name) {
-    setUserDefaultsValue(stringValue(name), LastUsedVerdakUserNameKey, NilValuePolicyRemoveKey);
+void VQX3AccountDefaults::setLastUsedVerdakUserName(const QString& name) {
+    Util::setUserDefaultsValue(stringValue(name), LastUsedVerdakUserNameKey, Util::NilValuePolicyRemoveKey);
 }
 
-QString VQX3UserDefaultsUtil::lastUsedVerdakURLString() { return defaults().stringForKey(LastUsedVerdakURLStringKey); }
+QString VQX3AccountDefaults::lastUsedVerdakURLString() { return defaults().stringForKey(LastUsedVerdakURLStringKey); }
 
-void VQX3UserDefaultsUtil::setLastUsedVerdakURLString(const QString& urlString) {
-    setUserDefaultsValue(stringValue(urlString), LastUsedVerdakURLStringKey, NilValuePolicyRemoveKey);
+void VQX3AccountDefaults::setLastUsedVerdakURLString(const QString& urlString) {
+    Util::setUserDefaultsValue(stringValue(urlString), LastUsedVerdakURLStringKey, Util::NilValuePolicyRemoveKey);
 }
 
-bool VQX3UserDefaultsUtil::dontShowBackButtonOnJoinMeetingView() {
+bool VQX3AccountDefaults::dontShowBackButtonOnJoinMeetingView() {
     return boolValue(DontShowBackButtonOnJoinMeetingViewKey, false);
 }
 
-void VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(bool dontShow) {
-    setUserDefaultsValue(dontShow, DontShowBackButtonOnJoinMeetingViewKey, NilValuePolicyKeepStoredValue);
+void VQX3AccountDefaults::setDontShowBackButtonOnJoinMeetingView(bool dontShow) {
+    Util::setUserDefaultsValue(dontShow, DontShowBackButtonOnJoinMeetingViewKey, Util::NilValuePolicyKeepStoredValue);
 }
 
-QString VQX3UserDefaultsUtil::lastUsedRoomSystemIP() { return defaults().stringForKey(LastUsedRoomSystemIPKey); }
+QString VQX3AccountDefaults::lastUsedRoomSystemIP() { return defaults().stringForKey(LastUsedRoomSystemIPKey); }
 
-void VQX3UserDefaultsUtil::setLastUsedRoomSystemIP(const QString& address) {
-    setUserDefaultsValue(stringValue(address), LastUsedRoomSystemIPKey, NilValuePolicyRemoveKey);
+void VQX3AccountDefaults::setLastUsedRoomSystemIP(const QString& address) {
+    Util::setUserDefaultsValue(stringValue(address), LastUsedRoomSystemIPKey, Util::NilValuePolicyRemoveKey);
 }
 
-bool VQX3UserDefaultsUtil::prukAccountExists() { return boolValue(PrukAccountExistsKey, false); }
+bool VQX3AccountDefaults::prukAccountExists() { return boolValue(PrukAccountExistsKey, false); }
 
-void VQX3UserDefaultsUtil::setPrukAccountExists(bool exists) {
-    setUserDefaultsValue(exists, PrukAccountExistsKey, NilValuePolicyRemoveKey);
+void VQX3AccountDefaults::setPrukAccountExists(bool exists) {
+    Util::setUserDefaultsValue(exists, PrukAccountExistsKey, Util::NilValuePolicyRemoveKey);
 }
 
-QString VQX3UserDefaultsUtil::oAuthLocationURI() { return defaults().stringForKey(OAuthLocationURIKey); }
+QString VQX3AccountDefaults::oAuthLocationURI() { return defaults().stringForKey(OAuthLocationURIKey); }
 
-void VQX3UserDefaultsUtil::setOAuthLocationURI(const QString& uri) {
-    setUserDefaultsValue(stringValue(uri), OAuthLocationURIKey, NilValuePolicyRemoveKey);
+void VQX3AccountDefaults::setOAuthLocationURI(const QString& uri) {
+    Util::setUserDefaultsValue(stringValue(uri), OAuthLocationURIKey, Util::NilValuePolicyRemoveKey);
 }
 
-bool VQX3UserDefaultsUtil::oAuthCanShowBrowserByUserActionOnly() {
+bool VQX3AccountDefaults::oAuthCanShowBrowserByUserActionOnly() {
     return defaults().boolForKey(OAuthCanShowBrowserByUserActionOnlyKey);
 }
 
-void VQX3UserDefaultsUtil::setOAuthCanShowBrowserByUserActionOnly(bool userActionOnly) {
+void VQX3AccountDefaults::setOAuthCanShowBrowserByUserActionOnly(bool userActionOnly) {
     defaults().setBool(OAuthCanShowBrowserByUserActionOnlyKey, userActionOnly);
     defaults().synchronize();
 }
 
-QVariantList VQX3UserDefaultsUtil::preferredAudioInputDevices() {
+QVariantList VQX3DeviceDefaults::preferredAudioInputDevices() {
     return defaults().arrayForKey(PreferredAudioInputDevicesKey);
 }
 
-void VQX3UserDefaultsUtil::savePreferredAudioInputDevices(const QVariantList& devices) {
+void VQX3DeviceDefaults::savePreferredAudioInputDevices(const QVariantList& devices) {
     defaults().setObject(PreferredAudioInputDevicesKey, devices);
 }
 
-QVariantList VQX3UserDefaultsUtil::preferredAudioOutputDevices() {
+QVariantList VQX3DeviceDefaults::preferredAudioOutputDevices() {
     return defaults().arrayForKey(PreferredAudioOutputDevicesKey);
 }
 
-void VQX3UserDefaultsUtil::savePreferredAudioOutputDevices(const QVariantList& devices) {
+void VQX3DeviceDefaults::savePreferredAudioOutputDevices(const QVariantList& devices) {
     defaults().setObject(PreferredAudioOutputDevicesKey, devices);
 }
 
-QVariantList VQX3UserDefaultsUtil::preferredAudioRingingDevices() {
+QVariantList VQX3DeviceDefaults::preferredAudioRingingDevices() {
     return defaults().arrayForKey(PreferredAudioRingingDevicesKey);
 }
 
-void VQX3UserDefaultsUtil::savePreferredAudioRingingDevices(const QVariantList& devices) {
+void VQX3DeviceDefaults::savePreferredAudioRingingDevices(const QVariantList& devices) {
     defaults().setObject(PreferredAudioRingingDevicesKey, devices);
 }
 
-QVariantList VQX3UserDefaultsUtil::preferredCameraDevices() {
-    return defaults().arrayForKey(PreferredCameraDevicesKey);
-}
+QVariantList VQX3DeviceDefaults::preferredCameraDevices() { return defaults().arrayForKey(PreferredCameraDevicesKey); }
 
-void VQX3UserDefaultsUtil::savePreferredCameraDevices(const QVariantList& devices) {
+void VQX3DeviceDefaults::savePreferredCameraDevices(const QVariantList& devices) {
     defaults().setObject(PreferredCameraDevicesKey, devices);
 }
 
-QVariantMap VQX3UserDefaultsUtil::ringingDevicesVolumes() {
+QVariantMap VQX3DeviceDefaults::ringingDevicesVolumes() {
     return defaults().dictionaryForKey(RingingDevicesVolumesKey);
 }
 
-void VQX3UserDefaultsUtil::saveRingingDevicesVolumes(const QVariantMap& volumes) {
+void VQX3DeviceDefaults::saveRingingDevicesVolumes(const QVariantMap& volumes) {
     defaults().setObject(RingingDevicesVolumesKey, volumes);
 }
 
-QVariantMap VQX3UserDefaultsUtil::speakerDevicesVolumes() {
+QVariantMap VQX3DeviceDefaults::speakerDevicesVolumes() {
     return defaults().dictionaryForKey(SpeakerDevicesVolumesKey);
 }
 
-void VQX3UserDefaultsUtil::saveSpeakerDevicesVolumes(const QVariantMap& volumes) {
+void VQX3DeviceDefaults::saveSpeakerDevicesVolumes(const QVariantMap& volumes) {
     defaults().setObject(SpeakerDevicesVolumesKey, volumes);
 }
 
-QPointF VQX3UserDefaultsUtil::preferredVideoWindowPosition() {
+QPointF VQX3DeviceDefaults::preferredVideoWindowPosition() {
     logCalledMethod(__func__);
     auto& store = defaults();
     if (store.contains(PreferredVideoWindowXPositionKey) && store.contains(PreferredVideoWindowYPositionKey)) {
         const QPointF position(store.doubleForKey(PreferredVideoWindowXPositionKey),
                                store.doubleForKey(PreferredVideoWindowYPositionKey));
-        VQX3Log::debug("[%@] Restoring position %@", ClassName, pointString(position));
+        VQX3Log::debug("[%@] Restoring position %@", Util::ClassName, pointString(position));
         return position;
     }
     std::function<QRect()> screenGeometry;
@@ -281,42 +280,42 @@ QPointF VQX3UserDefaultsUtil::preferredVideoWindowPosition() {
     const QRect frame = screenGeometry ? screenGeometry() : QRect();
     const QPointF position =
         frame.isEmpty() ? QPointF(0, 0) : QPointF(frame.x() + frame.width() / 2.0, frame.y() + frame.height() / 2.0);
-    VQX3Log::debug("[%@] Calculating new position %@", ClassName, pointString(position));
+    VQX3Log::debug("[%@] Calculating new position %@", Util::ClassName, pointString(position));
     return position;
 }
 
-void VQX3UserDefaultsUtil::savePreferredVideoWindowPosition(const QPointF& position) {
+void VQX3DeviceDefaults::savePreferredVideoWindowPosition(const QPointF& position) {
     logCalledMethod(__func__);
-    VQX3Log::debug("[%@] Saving position %@", ClassName, pointString(position));
+    VQX3Log::debug("[%@] Saving position %@", Util::ClassName, pointString(position));
     defaults().setDouble(PreferredVideoWindowXPositionKey, position.x());
     defaults().setDouble(PreferredVideoWindowYPositionKey, position.y());
 }
 
-uint VQX3UserDefaultsUtil::selectedVideoLayout() {
+uint VQX3DeviceDefaults::selectedVideoLayout() {
     return static_cast<uint>(std::max<qint64>(0, defaults().integerForKey(VerdakVideoLayoutKey)));
 }
 
-void VQX3UserDefaultsUtil::saveSelectedVideoLayout(uint layout) {
+void VQX3DeviceDefaults::saveSelectedVideoLayout(uint layout) {
     logCalledMethod(__func__);
     defaults().setInteger(VerdakVideoLayoutKey, layout);
 }
 
-std::optional<QStringList> VQX3UserDefaultsUtil::selectedCalendars() { return stringList(SelectedCalendarsKey); }
+std::optional<QStringList> VQX3ListDefaults::selectedCalendars() { return stringList(SelectedCalendarsKey); }
 
-void VQX3UserDefaultsUtil::saveSelectedCalendars(const std::optional<QStringList>& calendars) {
+void VQX3ListDefaults::saveSelectedCalendars(const std::optional<QStringList>& calendars) {
     defaults().setObject(SelectedCalendarsKey, optionalStringList(calendars));
 }
 
-int VQX3UserDefaultsUtil::selectedContactFilter() { return intValue(SelectedContactFilterKey, 0); }
+int VQX3ListDefaults::selectedContactFilter() { return intValue(SelectedContactFilterKey, 0); }
 
-void VQX3UserDefaultsUtil::saveSelectedContactFilter(int filter) {
+void VQX3ListDefaults::saveSelectedContactFilter(int filter) {
     logCalledMethod(__func__);
     defaults().setInteger(SelectedContactFilterKey, filter);
 }
 
-QDateTime VQX3UserDefaultsUtil::lastRegistrationDate() { return defaults().dateForKey(LastRegistrationDateKey); }
+QDateTime VQX3AccountDefaults::lastRegistrationDate() { return defaults().dateForKey(LastRegistrationDateKey); }
 
-void VQX3UserDefaultsUtil::setLastRegistrationDate(const QDateTime& date) {
+void VQX3AccountDefaults::setLastRegistrationDate(const QDateTime& date) {
     defaults().setObject(LastRegistrationDateKey, date.isValid() ? QVariant(date) : QVariant());
 }
 
@@ -360,46 +359,46 @@ void VQX3UserDefaultsUtil::setCheckForApplicationUpdatesOnStartup(bool check) {
     defaults().setBool(CheckForApplicationUpdatesOnStartupKey, check);
 }
 
-int VQX3UserDefaultsUtil::selectedCallLogActionFilter() { return intValue(SelectedCallLogActionFilterKey, 0); }
+int VQX3ListDefaults::selectedCallLogActionFilter() { return intValue(SelectedCallLogActionFilterKey, 0); }
 
-void VQX3UserDefaultsUtil::setSelectedCallLogActionFilter(int filter) {
+void VQX3ListDefaults::setSelectedCallLogActionFilter(int filter) {
     defaults().setInteger(SelectedCallLogActionFilterKey, filter);
 }
 
-int VQX3UserDefaultsUtil::selectedCallLogOwnerFilter() { return intValue(SelectedCallLogOwnerFilterKey, 0); }
+int VQX3ListDefaults::selectedCallLogOwnerFilter() { return intValue(SelectedCallLogOwnerFilterKey, 0); }
 
-void VQX3UserDefaultsUtil::setSelectedCallLogOwnerFilter(int filter) {
+void VQX3ListDefaults::setSelectedCallLogOwnerFilter(int filter) {
     defaults().setInteger(SelectedCallLogOwnerFilterKey, filter);
 }
 
-bool VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled() {
+bool VQX3DeviceDefaults::isNexboardVideoCallingFlyoutDisabled() {
     return boolValue(NexboardVideoCallingMuteMicFlyoutDisabledKey, false);
 }
 
-void VQX3UserDefaultsUtil::setNexboardVideoCallingFlyoutDisabled(bool disabled) {
+void VQX3DeviceDefaults::setNexboardVideoCallingFlyoutDisabled(bool disabled) {
     defaults().setBool(NexboardVideoCallingMuteMicFlyoutDisabledKey, disabled);
 }
 
-bool VQX3UserDefaultsUtil::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled() {
+bool VQX3DeviceDefaults::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled() {
     return boolValue(NexboardVideoCallingMuteMicModeratorUnmutedFlyoutDisabledKey, false);
 }
 
-void VQX3UserDefaultsUtil::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled(bool disabled) {
+void VQX3DeviceDefaults::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled(bool disabled) {
     defaults().setBool(NexboardVideoCallingMuteMicModeratorUnmutedFlyoutDisabledKey, disabled);
 }
 
-int VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount() {
+int VQX3DeviceDefaults::lastMaxPreferredVideoChannelCount() {
     return intValue(LastMaxPreferredVideoChannelCountKey, 4);
 }
 
-void VQX3UserDefaultsUtil::setLastMaxPreferredVideoChannelCount(int count) {
+void VQX3DeviceDefaults::setLastMaxPreferredVideoChannelCount(int count) {
     defaults().setInteger(LastMaxPreferredVideoChannelCountKey, count);
 }
 
-bool VQX3UserDefaultsUtil::shouldHideUserNameBanners() { return boolValue(ShouldHideUserNameBannersKey, false); }
+bool VQX3DeviceDefaults::shouldHideUserNameBanners() { return boolValue(ShouldHideUserNameBannersKey, false); }
 
-void VQX3UserDefaultsUtil::setShouldHideUserNameBanners(bool hide) {
-    setUserDefaultsValue(hide, ShouldHideUserNameBannersKey, NilValuePolicyKeepStoredValue);
+void VQX3DeviceDefaults::setShouldHideUserNameBanners(bool hide) {
+    Util::setUserDefaultsValue(hide, ShouldHideUserNameBannersKey, Util::NilValuePolicyKeepStoredValue);
 }
 
 bool VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial() {
@@ -428,7 +427,7 @@ QString VQX3UserDefaultsUtil::currentUserId() {
     return userId;
 }
 
-QVariantMap VQX3UserDefaultsUtil::allOtherPhones() {
+QVariantMap VQX3OtherPhoneDefaults::allOtherPhones() {
     QVariantMap phones;
     const QVariantMap stored = defaults().dictionaryForKey(OtherPhonesKey);
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
@@ -436,33 +435,33 @@ QVariantMap VQX3UserDefaultsUtil::allOtherPhones() {
             phones.insert(it.key(), typedOtherPhones(it.value()));
         }
     }
-    VQX3Log::debug("[%@] Getting all other phones %@", ClassName, phones);
+    VQX3Log::debug("[%@] Getting all other phones %@", Util::ClassName, phones);
     return phones;
 }
 
-QVariantList VQX3UserDefaultsUtil::otherPhones() {
+QVariantList VQX3OtherPhoneDefaults::otherPhones() {
     logCalledMethod(__func__);
-    const QString userId = currentUserId();
+    const QString userId = Util::currentUserId();
     if (userId.isNull()) {
         return {};
     }
     return allOtherPhones().value(userId).toList();
 }
 
-void VQX3UserDefaultsUtil::saveOtherPhones(const QVariantList& phones) {
+void VQX3OtherPhoneDefaults::saveOtherPhones(const QVariantList& phones) {
     logCalledMethod(__func__);
-    const QString userId = currentUserId();
+    const QString userId = Util::currentUserId();
     if (userId.isNull()) {
         return;
     }
     QVariantMap all = allOtherPhones();
     all.insert(userId, typedOtherPhones(phones));
-    VQX3Log::debug("[%@] Saving other phones %@", ClassName, all);
+    VQX3Log::debug("[%@] Saving other phones %@", Util::ClassName, all);
     defaults().setObject(OtherPhonesKey, all);
     defaults().synchronize();
 }
 
-QVariantMap VQX3UserDefaultsUtil::allLastOtherPhones() {
+QVariantMap VQX3OtherPhoneDefaults::allLastOtherPhones() {
     QVariantMap destinations;
     const QVariantMap stored = defaults().dictionaryForKey(LastOtherPhonesKey);
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
@@ -470,22 +469,22 @@ QVariantMap VQX3UserDefaultsUtil::allLastOtherPhones() {
             destinations.insert(it.key(), it.value());
         }
     }
-    VQX3Log::debug("[%@] Getting all last other phones %@", ClassName, destinations);
+    VQX3Log::debug("[%@] Getting all last other phones %@", Util::ClassName, destinations);
     return destinations;
 }
 
-QString VQX3UserDefaultsUtil::lastOtherPhone() {
+QString VQX3OtherPhoneDefaults::lastOtherPhone() {
     logCalledMethod(__func__);
-    const QString userId = currentUserId();
+    const QString userId = Util::currentUserId();
     if (userId.isNull()) {
         return {};
     }
     return allLastOtherPhones().value(userId).toString();
 }
 
-void VQX3UserDefaultsUtil::saveLastOtherPhone(const QString& destination) {
+void VQX3OtherPhoneDefaults::saveLastOtherPhone(const QString& destination) {
     logCalledMethod(__func__);
-    const QString userId = currentUserId();
+    const QString userId = Util::currentUserId();
     if (userId.isNull()) {
         return;
     }
@@ -495,16 +494,16 @@ void VQX3UserDefaultsUtil::saveLastOtherPhone(const QString& destination) {
     } else {
         all.insert(userId, destination);
     }
-    VQX3Log::debug("[%@] Saving last other phones %@", ClassName, all);
+    VQX3Log::debug("[%@] Saving last other phones %@", Util::ClassName, all);
     defaults().setObject(LastOtherPhonesKey, all);
     defaults().synchronize();
 }
 
-bool VQX3UserDefaultsUtil::contactGroupExpandedWithIdentifier(const QString& identifier) {
+bool VQX3ListDefaults::contactGroupExpandedWithIdentifier(const QString& identifier) {
     return defaults().dictionaryForKey(ContactGroupsExpandedKey).value(identifier).toBool();
 }
 
-void VQX3UserDefaultsUtil::setContactGroupExpanded(bool expanded, const QString& identifier) {
+void VQX3ListDefaults::setContactGroupExpanded(bool expanded, const QString& identifier) {
     if (identifier.isEmpty()) {
         return;
     }
@@ -514,16 +513,16 @@ void VQX3UserDefaultsUtil::setContactGroupExpanded(bool expanded, const QString&
     defaults().synchronize();
 }
 
-bool VQX3UserDefaultsUtil::groupsSectionExpanded() { return boolValue(ContactGroupsSectionExpandedKey, true); }
+bool VQX3ListDefaults::groupsSectionExpanded() { return boolValue(ContactGroupsSectionExpandedKey, true); }
 
-void VQX3UserDefaultsUtil::setGroupsSectionExpanded(bool expanded) {
+void VQX3ListDefaults::setGroupsSectionExpanded(bool expanded) {
     defaults().setBool(ContactGroupsSectionExpandedKey, expanded);
     defaults().synchronize();
 }
 
-bool VQX3UserDefaultsUtil::contactsSectionExpanded() { return boolValue(ContactsSectionExpandedKey, true); }
+bool VQX3ListDefaults::contactsSectionExpanded() { return boolValue(ContactsSectionExpandedKey, true); }
 
-void VQX3UserDefaultsUtil::setContactsSectionExpanded(bool expanded) {
+void VQX3ListDefaults::setContactsSectionExpanded(bool expanded) {
     defaults().setBool(ContactsSectionExpandedKey, expanded);
     defaults().synchronize();
 }

@@ -65,34 +65,34 @@ QString placeholderOf(int kind) { return VQX3LocalizedString(kinds[kind].placeho
 QString chosenName(const VQX3Config& config, int kind) {
     switch (kind) {
     case VQX3AudioVideoMainMenuController::Microphone:
-        return config.microphone();
+        return config.devices().microphone();
     case VQX3AudioVideoMainMenuController::Speaker:
-        return config.speaker();
+        return config.devices().speaker();
     case VQX3AudioVideoMainMenuController::Ringer:
-        return config.ringingDevice();
+        return config.devices().ringingDevice();
     case VQX3AudioVideoMainMenuController::Notifications:
-        return config.notificationDevice();
+        return config.devices().notificationDevice();
     default:
-        return config.camera();
+        return config.devices().camera();
     }
 }
 
 void setChosenName(VQX3Config& config, int kind, const QString& name) {
     switch (kind) {
     case VQX3AudioVideoMainMenuController::Microphone:
-        config.setMicrophone(name);
+        config.devices().setMicrophone(name);
         break;
     case VQX3AudioVideoMainMenuController::Speaker:
-        config.setSpeaker(name);
+        config.devices().setSpeaker(name);
         break;
     case VQX3AudioVideoMainMenuController::Ringer:
-        config.setRingingDevice(name);
+        config.devices().setRingingDevice(name);
         break;
     case VQX3AudioVideoMainMenuController::Notifications:
-        config.setNotificationDevice(name);
+        config.devices().setNotificationDevice(name);
         break;
     default:
-        config.setCamera(name);
+        config.devices().setCamera(name);
         break;
     }
 }

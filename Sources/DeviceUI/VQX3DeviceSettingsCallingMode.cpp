@@ -382,7 +382,7 @@ void VQX3DeviceSettingsViewController::changeOtherPhoneMode(const QString& numbe
             sharedControl->enableSharedControl(false);
             if (auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()) {
                 if (auto config = factory->currentConfig()) {
-                    config->setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
+                    config->calls().setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
                 }
             }
         }

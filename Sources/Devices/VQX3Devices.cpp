@@ -86,16 +86,16 @@ QStringList devicesLoadPreferred(int kind) {
     QVariantList stored;
     switch (kind) {
     case VQX3Devices::Microphone:
-        stored = VQX3UserDefaultsUtil::preferredAudioInputDevices();
+        stored = VQX3DeviceDefaults::preferredAudioInputDevices();
         break;
     case VQX3Devices::Speaker:
-        stored = VQX3UserDefaultsUtil::preferredAudioOutputDevices();
+        stored = VQX3DeviceDefaults::preferredAudioOutputDevices();
         break;
     case VQX3Devices::RingingDevice:
-        stored = VQX3UserDefaultsUtil::preferredAudioRingingDevices();
+        stored = VQX3DeviceDefaults::preferredAudioRingingDevices();
         break;
     default:
-        stored = VQX3UserDefaultsUtil::preferredCameraDevices();
+        stored = VQX3DeviceDefaults::preferredCameraDevices();
         break;
     }
     QStringList list;
@@ -117,16 +117,16 @@ void devicesSavePreferred(int kind, const QStringList& list) {
     }
     switch (kind) {
     case VQX3Devices::Microphone:
-        VQX3UserDefaultsUtil::savePreferredAudioInputDevices(values);
+        VQX3DeviceDefaults::savePreferredAudioInputDevices(values);
         break;
     case VQX3Devices::Speaker:
-        VQX3UserDefaultsUtil::savePreferredAudioOutputDevices(values);
+        VQX3DeviceDefaults::savePreferredAudioOutputDevices(values);
         break;
     case VQX3Devices::RingingDevice:
-        VQX3UserDefaultsUtil::savePreferredAudioRingingDevices(values);
+        VQX3DeviceDefaults::savePreferredAudioRingingDevices(values);
         break;
     default:
-        VQX3UserDefaultsUtil::savePreferredCameraDevices(values);
+        VQX3DeviceDefaults::savePreferredCameraDevices(values);
         break;
     }
 }
@@ -676,7 +676,7 @@ void VQX3Devices::reselect(int kind, bool forced) {
         }
     } else {
         if (!device.isNull()) {
-            const QVariantMap stored = VQX3UserDefaultsUtil::ringingDevicesVolumes();
+            const QVariantMap stored = VQX3DeviceDefaults::ringingDevicesVolumes();
             const QVariant volume = stored.value(device);
             volumes().setRingingVolume(volume.canConvert<double>() ? std::clamp(volume.toDouble(), 0.0, 1.0) : 1.0,
                                        device);

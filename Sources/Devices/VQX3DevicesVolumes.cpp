@@ -53,9 +53,9 @@ void VQX3DeviceVolumes::setRingingVolume(double volume, const QString& forRingin
     }
     volume = std::isnan(volume) ? 0.0 : VQX3ClampValue(volume, 0.0, 1.0);
     m_ringerVolume = volume;
-    QVariantMap stored = VQX3UserDefaultsUtil::ringingDevicesVolumes();
+    QVariantMap stored = VQX3DeviceDefaults::ringingDevicesVolumes();
     stored.insert(forRingingDevice, volume);
-    VQX3UserDefaultsUtil::saveRingingDevicesVolumes(stored);
+    VQX3DeviceDefaults::saveRingingDevicesVolumes(stored);
     VQX3AudioHelper::sharedInstance().setRingerVolume(volume);
     NotificationCenter::defaultCenter().post(VQX3RingingVolumeChanged, forRingingDevice);
 }

@@ -11,7 +11,7 @@ VQX3ContactDetailsEndpoints VQX3ContactDetailsEndpoints::forContact(const VQX3Co
     if (!contact) {
         return e;
     }
-    e.m_capabilities.extendedContactDetails = contact->isExtendedContactDetailsAvailable();
+    e.m_capabilities.extendedContactDetails = contact->details().isExtendedContactDetailsAvailable();
     e.list(Type::Phone) = contact->callEndpoints();
     e.list(Type::Mail) = contact->mailEndpoints();
     e.list(Type::Messaging) = contact->validMessagingEndpoints();
@@ -97,7 +97,7 @@ bool VQX3ContactDetailsEndpoints::remove(Type type, int row) {
 
 bool VQX3ContactDetailsEndpoints::setDefault(Type type, int row, bool on) {
     auto& endpoints = list(type);
-    if (row < 0 || row >= endpoints.size() || !VQX3Contact::canChangePreferedEndpoint(endpoints)) {
+    if (row < 0 || row >= endpoints.size() || !VQX3ContactAddresses::canChangePreferedEndpoint(endpoints)) {
         return false;
     }
     for (auto& endpoint : endpoints) {

@@ -68,7 +68,7 @@ VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewContro
     const VQX3ContactPtr& contact, std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
     QWidget* parent)
     : QWidget(parent), m_endpoints(VQX3ContactDetailsEndpoints::forContact(contact)), m_contact(contact),
-      m_delegate(std::move(delegate)), m_notes(contact ? contact->notes() : QString()) {
+      m_delegate(std::move(delegate)), m_notes(contact ? contact->details().notes() : QString()) {
     setObjectName(VQX3AutomationContactDetailsEndpointsViewIdentifier);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

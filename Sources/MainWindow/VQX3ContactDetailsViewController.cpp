@@ -149,7 +149,7 @@ VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3Con
     if (!m_editable) {
         m_editable = std::make_shared<KXEditableContact>();
     }
-    m_extended = contact && contact->isExtendedContactDetailsAvailable();
+    m_extended = contact && contact->details().isExtendedContactDetailsAvailable();
     m_detailView = new VQX3ContactDetailsView(false, m_extended, messagingEnabled());
     initializeObjects();
     auto* endpoints = new VQX3ContactDetailsEndpointsViewController(contact, m_relay);
@@ -339,25 +339,27 @@ void VQX3ContactDetailsViewController::setupTextContent() {
         QString title;
     };
     const VQX3ContactPtr& c = m_contact;
-    const auto text = [&c](QString (VQX3Contact::*getter)() const) { return c ? (c.get()->*getter)() : QString(); };
-    const Value company[] = {
-        {view.contactCompanyField(), text(&VQX3Contact::company), VQX3LocalizedString("VQX3ContactCompany", "Company")},
-        {view.contactLocationField(), text(&VQX3Contact::location),
-         VQX3LocalizedString("VQX3ContactBuilding", "Building, office number")}};
-    const Value address[] = {
-        {view.contactAddressField(), text(&VQX3Contact::streetAddress),
-         VQX3LocalizedString("VQX3ContactAddress", "Address")},
-        {view.contactCityField(), text(&VQX3Contact::cityAddress), VQX3LocalizedString("VQX3ContactCity", "City")},
-        {view.contactStateField(), text(&VQX3Contact::stateAddress),
-         VQX3LocalizedString("VQX3ContactState", "State/Province")},
-        {view.contactCountryField(), text(&VQX3Contact::countryAddress),
-         VQX3LocalizedString("VQX3ContactCountry", "Country")},
-        {view.contactPostcodeField(), text(&VQX3Contact::postalCode),
-         VQX3LocalizedString("VQX3ContactZip", "Zip/Postal Code")}};
-    const Value managerValues[] = {
-        {view.contactManagerField(), text(&VQX3Contact::manager), VQX3LocalizedString("VQX3ContactManager", "Manager")},
-        {view.contactDeptField(), text(&VQX3Contact::department),
-         VQX3LocalizedString("VQX3ContactDepartment", "Department")}};
+    const auto text = [&c](QString (VQX3ContactDetails::*getter)() const) {
+        return c ? (c->details().*getter)() : QString();
+    };
+    const Value company[] = {{view.contactCompanyField(), text(&VQX3ContactDetails::company),
+                              VQX3LocalizedString("VQX3ContactCompany", "Company")},
+                             {view.contactLocationField(), text(&VQX3ContactDetails::location),
+                              VQX3LocalizedString("VQX3ContactBuilding", "Building, office number")}};
+    const Value address[] = {{view.contactAddressField(), text(&VQX3ContactDetails::streetAddress),
+                              VQX3LocalizedString("VQX3ContactAddress", "Address")},
+                             {view.contactCityField(), text(&VQX3ContactDetails::cityAddress),
+                              VQX3LocalizedString("VQX3ContactCity", "City")},
+                             {view.contactStateField(), text(&VQX3ContactDetails::stateAddress),
+                              VQX3LocalizedString("VQX3ContactState", "State/Province")},
+                             {view.contactCountryField(), text(&VQX3ContactDetails::countryAddress),
+                              VQX3LocalizedString("VQX3ContactCountry", "Country")},
+                             {view.contactPostcodeField(), text(&VQX3ContactDetails::postalCode),
+                              VQX3LocalizedString("VQX3ContactZip", "Zip/Postal Code")}};
+    const Value managerValues[] = {{view.contactManagerField(), text(&VQX3ContactDetails::manager),
+                                    VQX3LocalizedString("VQX3ContactManager", "Manager")},
+                                   {view.contactDeptField(), text(&VQX3ContactDetails::department),
+                                    VQX3LocalizedString("VQX3ContactDepartment", "Department")}};
     const auto fill = [&](const auto& values, QWidget* block) {
         bool any = false;
         for (const Value& value : values) {
@@ -608,9 +610,9 @@ void VQX3ContactDetailsViewController::updateAddToContactsButton() {
             bool isOwn = false;
             if (!error && own && guard->m_contact) {
                 const QString ownNumber =
-                    VQX3Contact::normalizePhoneNumber(VQX3Contact::create(own, false)->phoneAddress());
+                    VQX3ContactAddresses::normalizePhoneNumber(VQX3Contact::create(own, false)->phoneAddress());
                 isOwn = !ownNumber.isEmpty() &&
-                        ownNumber == VQX3Contact::normalizePhoneNumber(guard->m_contact->phoneAddress());
+                        ownNumber == VQX3ContactAddresses::normalizePhoneNumber(guard->m_contact->phoneAddress());
             }
             guard->m_detailView->setAddContactButtonVisible(addable && !isOwn);
         });

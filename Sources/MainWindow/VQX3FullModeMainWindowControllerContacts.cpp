@@ -27,8 +27,8 @@ bool isSameNumber(const VQX3ContactPtr& own, const VQX3ContactPtr& shown) {
     if (!own || !shown) {
         return false;
     }
-    const QString ownNumber = VQX3Contact::normalizePhoneNumber(own->phoneAddress());
-    return !ownNumber.isEmpty() && ownNumber == VQX3Contact::normalizePhoneNumber(shown->phoneAddress());
+    const QString ownNumber = VQX3ContactAddresses::normalizePhoneNumber(own->phoneAddress());
+    return !ownNumber.isEmpty() && ownNumber == VQX3ContactAddresses::normalizePhoneNumber(shown->phoneAddress());
 }
 
 // The one toolbar of the window's life; its Add follows the manager's add capability.
@@ -256,7 +256,7 @@ void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactP
                     !error && own && isSameNumber(VQX3Contact::create(own, false), shown));
             });
     }
-    m_contactDetailsToolbarViewController->setUpdateAllowed(shown && shown->isUpdateAllowed());
+    m_contactDetailsToolbarViewController->setUpdateAllowed(shown && shown->capabilities().isUpdateAllowed());
     m_contactDetailsToolbarViewController->setMode(mode);
     if (!pane) {
         return; // no details: the last pane stays

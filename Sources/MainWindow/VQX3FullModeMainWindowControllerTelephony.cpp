@@ -51,7 +51,7 @@ void answerTelephoneServicesQuestion(qint64 button) {
     schemes.sort();
     handler->unregisterFromURLSchemes(schemes, [](bool) {});
     if (auto config = currentConfig()) {
-        config->setDefaultApplicationForTelephoneServices(false);
+        config->application().setDefaultApplicationForTelephoneServices(false);
         if (!config->save()) {
             VQX3Log::error("[%@] The preferences could not be saved", VQX3FullModeMainWindowController::ClassName);
         }
@@ -68,7 +68,7 @@ void VQX3FullModeMainWindowController::registerAsDefaultApplicationForTelephoneS
     }
     telephoneServicesQuestionAsked = true;
     auto config = currentConfig();
-    if (!config || !config->isDefaultApplicationForTelephoneServices()) {
+    if (!config || !config->application().isDefaultApplicationForTelephoneServices()) {
         return;
     }
     VQX3ProtocolHandler::sharedInstance()->isRegisteredForAllSupportedURLSchemes([](bool registered) {

@@ -289,7 +289,8 @@ void VQX3MainWindowController::finishShowing() {
 
 bool VQX3MainWindowController::shouldShowTutorialOnAppLaunch() {
     auto config = controllerConfig();
-    return !VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial() && !(config && config->tutorialDisabled());
+    return !VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial() &&
+           !(config && config->application().tutorialDisabled());
 }
 
 void VQX3MainWindowController::close() {
@@ -319,7 +320,7 @@ void VQX3MainWindowController::cleanBeforeLogout() {
 
 bool VQX3MainWindowController::windowShouldClose() {
     auto config = controllerConfig();
-    if (config && config->mainWindowCloseAction() == 1) {
+    if (config && config->application().mainWindowCloseAction() == 1) {
         if (auto windows = controllerWindowManager()) {
             windows->requestShutdown();
         }

@@ -181,14 +181,14 @@ bool VQX3P2PVideoCallWindowController::eventFilter(QObject* watched, QEvent* eve
     case QEvent::Move:
         if (m_window->isVisible()) {
             // The next video window opens where this one was last put.
-            VQX3UserDefaultsUtil::savePreferredVideoWindowPosition(QRectF(m_window->geometry()).center());
+            VQX3DeviceDefaults::savePreferredVideoWindowPosition(QRectF(m_window->geometry()).center());
         }
         break;
     case QEvent::Resize:
         // A size we did not set is the user's: the video's shape no longer decides it.
         if (!m_resizing && m_window->isVisible()) {
             m_windowSizeAdjusted = true;
-            VQX3UserDefaultsUtil::savePreferredVideoWindowPosition(QRectF(m_window->geometry()).center());
+            VQX3DeviceDefaults::savePreferredVideoWindowPosition(QRectF(m_window->geometry()).center());
         }
         break;
     case QEvent::WindowStateChange:

@@ -338,7 +338,7 @@ QString VQX3ParticipantViewController::validTypeNameForEndpoint(const VQX3Contac
     if (!manager || !contact) {
         return endpoint.typeName();
     }
-    return manager->validTypeNameForEndpoint(endpoint, contact->isExtendedContactDetailsAvailable(),
+    return manager->validTypeNameForEndpoint(endpoint, contact->details().isExtendedContactDetailsAvailable(),
                                              endpointsForEndpointType(endpoint.endpointType()));
 }
 

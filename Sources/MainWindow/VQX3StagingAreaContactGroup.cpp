@@ -228,7 +228,7 @@ void VQX3StagingAreaViewController::contactsGroupButtonAction() {
             return;
         }
         if (auto added = weakGroup.lock()) {
-            VQX3UserDefaultsUtil::setContactGroupExpanded(true, added->name());
+            VQX3ListDefaults::setContactGroupExpanded(true, added->name());
         }
         guard->clearStagingArea();
         if (guard->m_delegate) {

@@ -165,11 +165,11 @@ bool VQX3StagingAreaViewController::isContactAlreadyInGroup(const VQX3ContactPtr
     if (!group) {
         return false;
     }
-    const QString address = contact->uniqueAddressForMatching();
+    const QString address = contact->details().uniqueAddressForMatching();
     const auto members = group->members();
     return std::any_of(members.cbegin(), members.cend(), [&](const VQX3ContactPtr& member) {
-        return member &&
-               ((!address.isEmpty() && member->uniqueAddressForMatching() == address) || member->isSimilarTo(*contact));
+        return member && ((!address.isEmpty() && member->details().uniqueAddressForMatching() == address) ||
+                          member->isSimilarTo(*contact));
     });
 }
 

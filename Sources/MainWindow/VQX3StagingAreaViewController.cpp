@@ -257,7 +257,7 @@ QStringList VQX3StagingAreaViewController::currentContactIds() const {
     QStringList result;
     for (const auto& entry : m_stagedContacts) {
         if (entry->contact()) {
-            result << entry->contact()->uniqueAddressForMatching();
+            result << entry->contact()->details().uniqueAddressForMatching();
         }
     }
     return result;
@@ -266,9 +266,10 @@ QStringList VQX3StagingAreaViewController::currentContactIds() const {
 int VQX3StagingAreaViewController::similarContactIndexInGroup(const VQX3Contact& contact) const {
     for (int i = 0; i < m_stagedContacts.size(); ++i) {
         const VQX3ContactPtr staged = m_stagedContacts.at(i)->contact();
-        if (staged && (staged.get() == &contact || staged->isSimilarTo(contact) ||
-                       (!contact.uniqueAddressForMatching().isEmpty() &&
-                        staged->uniqueAddressForMatching() == contact.uniqueAddressForMatching()))) {
+        if (staged &&
+            (staged.get() == &contact || staged->isSimilarTo(contact) ||
+             (!contact.details().uniqueAddressForMatching().isEmpty() &&
+              staged->details().uniqueAddressForMatching() == contact.details().uniqueAddressForMatching()))) {
             return i;
         }
     }
@@ -289,7 +290,7 @@ bool VQX3StagingAreaViewController::addParticipantsToStagingArea(const QList<VQX
         if (!contact) {
             continue;
         }
-        const QString id = contact->uniqueAddressForMatching();
+        const QString id = contact->details().uniqueAddressForMatching();
         const bool staged = id.isEmpty() ? similarContactIndexInGroup(*contact) >= 0 : known.contains(id);
         if (staged) {
             continue;
@@ -333,7 +334,7 @@ bool VQX3StagingAreaViewController::addParticipantsToStagingArea(const QVariantL
 }
 
 bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& number, const VQX3ContactPtr& contact) {
-    if (contact && currentContactIds().contains(contact->uniqueAddressForMatching())) {
+    if (contact && currentContactIds().contains(contact->details().uniqueAddressForMatching())) {
         return true;
     }
     if (!contact && currentNumbers().contains(number)) {

@@ -177,7 +177,7 @@ QList<QRect> VQX3WindowManager::screenVisibleFrames() const {
 std::shared_ptr<VQX3P2PVideoCallWindowController> VQX3WindowManager::createVideoCallWindowWithCallId(qint64 callId) {
     auto controller = std::make_shared<VQX3P2PVideoCallWindowController>(callId, callSessionForId(callId));
     QWidget* window = controller->callWindow();
-    const QPointF remembered = VQX3UserDefaultsUtil::preferredVideoWindowPosition();
+    const QPointF remembered = VQX3DeviceDefaults::preferredVideoWindowPosition();
     if (window && window->layout()) {
         window->layout()->activate();
     }

@@ -343,7 +343,7 @@ VQX3EWSProvider::calendarsForSource(const std::shared_ptr<VQX3CalendarSourceProt
 }
 
 QList<VQX3EWSProvider::CalendarPtr> VQX3EWSProvider::selectedCalendars() const {
-    const std::optional<QStringList> stored = VQX3UserDefaultsUtil::selectedCalendars();
+    const std::optional<QStringList> stored = VQX3ListDefaults::selectedCalendars();
     QList<CalendarPtr> calendars;
     if (!stored) {
         for (const QString& identifier : m_calendarOrder) {
@@ -372,9 +372,9 @@ void VQX3EWSProvider::setSelectedCalendars(const std::optional<QList<CalendarPtr
             VQX3Log::debug("[%@] Selected calendar id: %@", ClassName, calendar->calendarIdentifier());
             identifiers.append(calendar->calendarIdentifier());
         }
-        VQX3UserDefaultsUtil::saveSelectedCalendars(identifiers);
+        VQX3ListDefaults::saveSelectedCalendars(identifiers);
     } else {
-        VQX3UserDefaultsUtil::saveSelectedCalendars(std::nullopt);
+        VQX3ListDefaults::saveSelectedCalendars(std::nullopt);
     }
     retrieveEKEvents();
     if (m_ewsService) {

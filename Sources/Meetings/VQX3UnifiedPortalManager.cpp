@@ -78,7 +78,7 @@ void VQX3UnifiedPortalManager::initUnifiedPortalService(const std::shared_ptr<KX
     }
     m_cachedURLs = std::make_unique<VQX3TimedExpiryCache>(CachedURLsExpiry);
     if (const QString configured = configuredPortalURLString(); !configured.isEmpty()) {
-        VQX3UserDefaultsUtil::setLastUsedVerdakURLString(configured);
+        VQX3AccountDefaults::setLastUsedVerdakURLString(configured);
     }
     if (shouldDownloadPortalResources()) {
         retrieveResourcesForURL(QUrl(), QString());

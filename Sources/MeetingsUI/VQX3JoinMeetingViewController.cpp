@@ -82,7 +82,7 @@ void VQX3JoinMeetingViewController::setupViews() {
     }
     m_rootStackView->addWidget(m_joinMeetingViewController);
     const bool showBack = VQX3MeetingsSettings::current().applicationMode == VQXLApplicationMode::Guest &&
-                          !VQX3UserDefaultsUtil::dontShowBackButtonOnJoinMeetingView();
+                          !VQX3AccountDefaults::dontShowBackButtonOnJoinMeetingView();
     if (showBack && !m_backButton) {
         m_backButton = new QPushButton(VQX3LocalizedString("VQX3LoginConfigurationWindowController.back.text", "Back"),
                                        m_joinMeetingViewController->parentWidget());

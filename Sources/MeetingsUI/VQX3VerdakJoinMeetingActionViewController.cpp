@@ -131,7 +131,7 @@ void VQX3VerdakJoinMeetingActionViewController::showEvent(QShowEvent* event) {
 }
 
 void VQX3VerdakJoinMeetingActionViewController::reloadCallbackNumbers() {
-    m_comboBox->setDataArray(VQX3UserDefaultsUtil::presentationOnlyModeCallbacks().value_or(QStringList()));
+    m_comboBox->setDataArray(VQX3AccountDefaults::presentationOnlyModeCallbacks().value_or(QStringList()));
 }
 
 void VQX3VerdakJoinMeetingActionViewController::setJoinMeetingAllowed(bool allowed) {
@@ -187,7 +187,7 @@ void VQX3VerdakJoinMeetingActionViewController::joinMeeting() {
     const QString number =
         m_presentationOnlyModeState && m_callbackCheckBox->isChecked() ? m_comboBox->text().trimmed() : QString();
     m_selectedCallbackNumber = number;
-    VQX3UserDefaultsUtil::addLastUsedCallbackNumber(number);
+    VQX3AccountDefaults::addLastUsedCallbackNumber(number);
     reloadCallbackNumbers();
     m_callbackCheckBox->setEnabled(false);
     QPointer<VQX3VerdakJoinMeetingActionViewController> guard(this);

@@ -83,12 +83,12 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget
     m_userNameInputView = inputViewWithTitle(
         VQX3AutomationVerdakJoinUserNameInputViewIdentifier, VQX3AutomationVerdakJoinUserNameTextFieldIdentifier,
         VQX3LocalizedString("VQX3VerdakJoinConference.userName.label", "Your name"),
-        shouldDisableUsernameInput() ? displayName() : VQX3UserDefaultsUtil::lastUsedVerdakUserName());
+        shouldDisableUsernameInput() ? displayName() : VQX3AccountDefaults::lastUsedVerdakUserName());
     m_meetingAddressInputView =
         inputViewWithTitle(VQX3AutomationVerdakJoinMeetingAddressInputViewIdentifier,
                            VQX3AutomationVerdakJoinMeetingAddressTextFieldIdentifier,
                            VQX3LocalizedString("VQX3VerdakJoinConference.meetingAddress.label", "Meeting Address"),
-                           VQX3UserDefaultsUtil::lastUsedVerdakURLString());
+                           VQX3AccountDefaults::lastUsedVerdakURLString());
     m_meetingIDInputView = inputViewWithTitle(
         VQX3AutomationVerdakJoinMeetingIDInputViewIdentifier, VQX3AutomationVerdakJoinMeetingIDTextFieldIdentifier,
         VQX3LocalizedString("VQX3VerdakJoinConference.meetingID.label", "Meeting ID"), QString());
@@ -164,7 +164,7 @@ void VQX3VerdakJoinMeetingViewController::validateJoinMeetingAllowed() {
 
 void VQX3VerdakJoinMeetingViewController::updateUsername() {
     const bool locked = shouldDisableUsernameInput();
-    const QString name = locked ? displayName() : VQX3UserDefaultsUtil::lastUsedVerdakUserName();
+    const QString name = locked ? displayName() : VQX3AccountDefaults::lastUsedVerdakUserName();
     QLineEdit* field = m_userNameInputView->inputTextField();
     field->setEnabled(!locked);
     if (field->text() != name) {
@@ -199,9 +199,9 @@ void VQX3VerdakJoinMeetingViewController::updateMeetingIdFromAddress() {
 void VQX3VerdakJoinMeetingViewController::inputTextDidChange(VQX3InputView* view) {
     validateJoinMeetingAllowed();
     if (!shouldDisableUsernameInput()) {
-        VQX3UserDefaultsUtil::setLastUsedVerdakUserName(m_userNameInputView->inputTextField()->text());
+        VQX3AccountDefaults::setLastUsedVerdakUserName(m_userNameInputView->inputTextField()->text());
     }
-    VQX3UserDefaultsUtil::setLastUsedVerdakURLString(m_meetingAddressInputView->inputTextField()->text());
+    VQX3AccountDefaults::setLastUsedVerdakURLString(m_meetingAddressInputView->inputTextField()->text());
     updateUsername();
     if (view == m_meetingAddressInputView) {
         updateMeetingIdFromAddress();

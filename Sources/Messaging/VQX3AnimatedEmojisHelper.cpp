@@ -79,5 +79,5 @@ bool VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled() {
     auto container = VQX3Container::defaultContainer();
     auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
     auto config = factory ? factory->currentConfig() : nullptr;
-    return config && !config->emojisAnimation();
+    return config && !config->application().emojisAnimation();
 }

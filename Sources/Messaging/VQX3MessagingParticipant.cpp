@@ -192,7 +192,7 @@ std::optional<VQX3ContactEndpoint> VQX3MessagingParticipant::preferedPhoneEndpoi
     if (!endpoints || endpoints->isEmpty()) {
         return std::nullopt;
     }
-    return VQX3Contact::findPreferedEndpoint(*endpoints);
+    return VQX3ContactAddresses::findPreferedEndpoint(*endpoints);
 }
 
 QString VQX3MessagingParticipant::preferedPhoneEndpoindAddress() const {

@@ -121,7 +121,7 @@ void VQX3QIBAddressValidator::completeValidationWithValidatedAddresses(const QSt
 
 bool VQX3QIBAddressValidator::QIBAddressValidationAllowed() const {
     const auto config = m_configFactory ? m_configFactory->currentConfig() : nullptr;
-    return config && config->messagingAddressValidation();
+    return config && config->contacts().messagingAddressValidation();
 }
 
 QStringList VQX3QIBAddressValidator::routableDomainsForProviderType(unsigned providerType) const {

@@ -462,7 +462,7 @@ void VQX3QIBConversationStarting::didAddParticipants(const std::shared_ptr<VQX3M
     }
     const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();
     const auto config = factory ? factory->currentConfig() : nullptr;
-    const bool validationOn = config && config->messagingAddressValidation();
+    const bool validationOn = config && config->contacts().messagingAddressValidation();
     if (validationOn || VQX3UserDefaultsUtil::qibAddressValidationManualOptOut()) {
         removeFromService();
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
@@ -490,7 +490,7 @@ void VQX3QIBConversationStarting::didAddParticipants(const std::shared_ptr<VQX3M
             if (index == 0) {
                 const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();
                 if (const auto config = factory ? factory->currentConfig() : nullptr) {
-                    config->setMessagingAddressValidation(true);
+                    config->contacts().setMessagingAddressValidation(true);
                     if (!config->save()) {
                         VQX3Log::error(QStringLiteral("[%@] The local preferences could not be saved"),
                                        VQX3QIBMessagingManager::ClassName);

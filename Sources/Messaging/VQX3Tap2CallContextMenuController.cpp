@@ -40,7 +40,7 @@ void VQX3Tap2CallContextMenuController::setParticipant(const std::shared_ptr<VQX
 
 std::shared_ptr<VQX3MenuNode> VQX3Tap2CallContextMenuController::contactMenuNode() {
     auto root = VQX3MenuNode::make(QString());
-    const auto preferred = VQX3Contact::findPreferedEndpoint(m_endpoints);
+    const auto preferred = VQX3ContactAddresses::findPreferedEndpoint(m_endpoints);
     QImage selection;
     if (!m_hiddenCallImage) {
         selection = VQX3ToolkitImages::imageNamed(m_videoCallAllowed ? QStringLiteral("video_call_hover_icon")

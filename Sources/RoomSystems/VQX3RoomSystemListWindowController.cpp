@@ -174,7 +174,7 @@ void VQX3RoomSystemListWindowController::setUpWindow() {
     m_addressField->setObjectName(VQX3AutomationRoomSystemAddressFieldIdentifier);
     m_addressField->setAccessibleName(VQX3LocalizedString("VQX3RoomSystemAddressField.accessibilityName", "Address"));
     m_addressField->setFont(roomSystemFont());
-    m_addressField->setText(VQX3UserDefaultsUtil::lastUsedRoomSystemIP());
+    m_addressField->setText(VQX3AccountDefaults::lastUsedRoomSystemIP());
     QObject::connect(m_addressField, &QLineEdit::returnPressed, this, [this] { connectToManualAddress(); });
     m_connectButton = new VQX3HoverButton(m_manualArea);
     m_connectButton->setObjectName(VQX3AutomationRoomSystemConnectButtonIdentifier);
@@ -326,7 +326,7 @@ void VQX3RoomSystemListWindowController::connectToManualAddress() {
         return;
     }
     const QString address = m_addressField->text();
-    VQX3UserDefaultsUtil::setLastUsedRoomSystemIP(address);
+    VQX3AccountDefaults::setLastUsedRoomSystemIP(address);
     connectToRoomSystem(VQX3RoomSystemInfo::withAddress(address));
 }
 

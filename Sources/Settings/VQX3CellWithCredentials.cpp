@@ -30,6 +30,24 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(4);
+    makeTitle(column);
+    QVBoxLayout* content = makeContentContainer();
+    makeSignInRows(content);
+    makeConnectButton(content);
+    column->addWidget(m_contentContainerView, 1);
+    makeConnectingOverlay();
+
+    m_rotationTimer.setInterval(180);
+    for (const QString& name : progressAnimationImageNames()) {
+        m_progressAnimationImages << QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name));
+    }
+    connect(&m_rotationTimer, &QTimer::timeout, this, [this] { showSpinnerFrame(m_spinnerFrame + 1); });
+    connect(m_connectButton, &QAbstractButton::clicked, this, [this] { answerCredentialChallenge(); });
+    m_forwarder = new VQX3TabKeyForwarder(m_passwordTextField, this);
+    setEnabled(true);
+}
+
+void VQX3CellWithCredentials::makeTitle(QVBoxLayout* column) {
     m_labelTextField = new QLabel(this);
     m_labelTextField->setObjectName(VQX3AutomationCellWithCredentialsTitleIdentifier);
     m_labelSeparatorView = new VQX3LineView(this);
@@ -37,7 +55,9 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     m_labelSeparatorView->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
     column->addWidget(m_labelTextField);
     column->addWidget(m_labelSeparatorView);
+}
 
+QVBoxLayout* VQX3CellWithCredentials::makeContentContainer() {
     m_contentContainerView = new QWidget(this);
     m_contentContainerView->setObjectName(VQX3AutomationCellWithCredentialsContentIdentifier);
     m_contentContainerView->setAttribute(Qt::WA_StyledBackground);
@@ -45,6 +65,10 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     content->setContentsMargins(6, 4, 6, 4);
     content->setSpacing(2);
 
+    return content;
+}
+
+void VQX3CellWithCredentials::makeSignInRows(QVBoxLayout* content) {
     m_loginContainerView = new QWidget(m_contentContainerView);
     auto* loginRow = new QHBoxLayout(m_loginContainerView);
     loginRow->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +102,9 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     setTextColor(m_errorMessage, QStringLiteral("VQX3PresenceRed"));
     errorRow->addWidget(m_errorMessage, 1);
     content->addWidget(m_errorContainerView);
+}
 
+void VQX3CellWithCredentials::makeConnectButton(QVBoxLayout* content) {
     m_connectButton = new VQX3HoverButton(m_contentContainerView);
     m_connectButton->setObjectName(VQX3AutomationConfigurationCredentialSignInButtonIdentifier);
     m_connectButton->setFocusPolicy(Qt::StrongFocus);
@@ -89,8 +115,9 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     buttonRow->addStretch(1);
     buttonRow->addWidget(m_connectButton);
     content->addLayout(buttonRow);
-    column->addWidget(m_contentContainerView, 1);
+}
 
+void VQX3CellWithCredentials::makeConnectingOverlay() {
     m_connectingPopupView = new QWidget(this);
     m_connectingPopupView->setObjectName(VQX3AutomationCellWithCredentialsConnectingIdentifier);
     m_connectingPopupView->setAttribute(Qt::WA_StyledBackground);
@@ -115,15 +142,6 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     overlay->addWidget(m_connectingLabel);
     overlay->addStretch(1);
     m_connectingPopupView->hide();
-
-    m_rotationTimer.setInterval(180);
-    for (const QString& name : progressAnimationImageNames()) {
-        m_progressAnimationImages << QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name));
-    }
-    connect(&m_rotationTimer, &QTimer::timeout, this, [this] { showSpinnerFrame(m_spinnerFrame + 1); });
-    connect(m_connectButton, &QAbstractButton::clicked, this, [this] { answerCredentialChallenge(); });
-    m_forwarder = new VQX3TabKeyForwarder(m_passwordTextField, this);
-    setEnabled(true);
 }
 
 void VQX3CellWithCredentials::resizeEvent(QResizeEvent* event) {

@@ -27,6 +27,7 @@ inline const QString VQX3AutomationConfigurationCredentialSignInButtonIdentifier
 inline const QString VQX3AutomationCellWithCredentialsIdentifier =
     QStringLiteral("VQX3AutomationCellWithCredentialsIdentifier");
 
+class QVBoxLayout;
 class VQX3HoverButton;
 class VQX3LineView;
 
@@ -86,6 +87,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The parts of the cell, made in this order by the constructor: the title over its
+    // separator, the sign-in rows (login, password, error), the Connect button and the
+    // overlay shown while connecting.
+    void makeTitle(QVBoxLayout* column);
+    QVBoxLayout* makeContentContainer();
+    void makeSignInRows(QVBoxLayout* content);
+    void makeConnectButton(QVBoxLayout* content);
+    void makeConnectingOverlay();
     void startConnectingSpinnerTimer();
     void showSpinnerFrame(int frame);
 

@@ -47,6 +47,7 @@ enum class VQXLClientState : int;
 class VQX3CellWithCredentials;
 class VQX3ConfigurationDevicesUpdater;
 class VQX3ConfigurationUpdateDelegate;
+class VQX3MenuTableCellView;
 class VQX3SettingsModel;
 class VQX3SystemMixerMonitor;
 class VQXLChallenge;
@@ -204,6 +205,18 @@ private:
     void askForPassword(const QString& path, const QString& previous);
 
     QWidget* createCategoryCell(const ItemPtr& item);
+    // The parts of a category row: its subitems provider taking the item's subitems and
+    // title, the description at its right (and what it shows of the provider), and
+    // whether it can be chosen.
+    struct CategoryDescription {
+        QString text;
+        bool shown = true;
+        int width = 200;
+    };
+    void bindCategoryProvider(VQX3XSDConfigurationItem& item, VQX3ConfigSubitemsProvider& provider);
+    CategoryDescription describeCategory(VQX3MenuTableCellView& cell, const ItemPtr& item,
+                                         const std::shared_ptr<VQX3ConfigSubitemsProvider>& provider);
+    bool categoryEnabled(const VQX3XSDConfigurationItem& item) const;
     QWidget* createSpinnerCell(const ItemPtr& owner);
     QWidget* createLabelCell(const ItemPtr& item);
     QWidget* createLicenseView(const ItemPtr& item);

@@ -114,15 +114,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
         return nullptr;
     }
     const auto provider = providerOf(*item);
-    const auto followers = std::dynamic_pointer_cast<VQX3ConfigFollowersProvider>(provider);
     if (provider) {
-        provider->setDelegate(shared_from_this());
-        item->setSubItems(provider->subitems());
-        const qint64 n = provider->numberOfItems();
-        const QString base = VQX3ConfigurationUtils::titleForKey(item->titleKey());
-        if (provider->expanded()) {
-            item->setTitle(n > 0 ? QStringLiteral("%1 (%2)").arg(base).arg(n) : base);
-        }
+        bindCategoryProvider(*item, *provider);
     }
     auto* cell = new VQX3MenuTableCellView;
     cell->setArrowVisibility(!item->subItems().isEmpty());
@@ -132,9 +125,43 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
     if (item->title() == VQX3LocalizedString("VQX3ConfigurationUtils.unknown", "unknown")) {
         cell->menuItemLabel()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     }
-    QString description;
-    bool descriptionShown = true;
-    int descriptionWidth = 200;
+    const CategoryDescription described = describeCategory(*cell, item, provider);
+    const QString& description = described.text;
+    cell->setDescription(description);
+    cell->descriptionLabel()->setVisible(described.shown && !description.isEmpty());
+    cell->descriptionLabel()->setAccessibleName(description);
+    cell->setLabelWidth(0);
+    cell->setLabelLeading(10);
+    cell->descriptionLabel()->setFixedWidth(described.width);
+    cell->descriptionLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cell->setEnabled(categoryEnabled(*item));
+    QWidget::setTabOrder(cell, cell);
+    cell->setFocusPolicy(Qt::NoFocus);
+    cell->setAccessibleName(item->title());
+    cell->menuItemLabel()->setAccessibleName(item->title());
+    if (!description.isEmpty() && !item->labelAccessibilityDescription().isEmpty()) {
+        cell->menuItemLabel()->setObjectName(item->labelAccessibilityDescription());
+    }
+    return cell;
+}
+
+void VQX3ConfigurationRightSettingDataSource::bindCategoryProvider(VQX3XSDConfigurationItem& item,
+                                                                   VQX3ConfigSubitemsProvider& provider) {
+    provider.setDelegate(shared_from_this());
+    item.setSubItems(provider.subitems());
+    const qint64 n = provider.numberOfItems();
+    const QString base = VQX3ConfigurationUtils::titleForKey(item.titleKey());
+    if (provider.expanded()) {
+        item.setTitle(n > 0 ? QStringLiteral("%1 (%2)").arg(base).arg(n) : base);
+    }
+}
+
+VQX3ConfigurationRightSettingDataSource::CategoryDescription
+VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView& cell, const ItemPtr& item,
+                                                          const std::shared_ptr<VQX3ConfigSubitemsProvider>& provider) {
+    CategoryDescription described;
+    QString& description = described.text;
+    const auto followers = std::dynamic_pointer_cast<VQX3ConfigFollowersProvider>(provider);
     const auto boolItem = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item->vqxlConfig());
     auto d = m_delegate.lock();
     const auto model = d ? d->settingsModel() : nullptr;
@@ -149,12 +176,12 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
         if (boolItem->locked() && !item->credentials().isService()) {
             QColor grey = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
             grey.setAlphaF(0.7);
-            cell->descriptionLabel()->setTextColor(grey);
+            cell.descriptionLabel()->setTextColor(grey);
         }
     } else if (item->certificateInfo()) {
         description = certificateSubstring(VQX3XMLSettingsProvider::subjectName(*item->certificateInfo()),
                                            QStringLiteral("CN=([^/]*)"));
-        descriptionWidth = 100;
+        described.width = 100;
     } else if (item->titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
         const auto c = client();
         const qsizetype count = c ? c->certificates().size() : 0;
@@ -162,7 +189,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
                           ? cocoaFormat(VQX3LocalizedString("VQX3ConfigurationUtils.numberInstalled", "%lu INSTALLED"),
                                         qulonglong(count))
                           : VQX3LocalizedString("VQX3ConfigurationUtils.MacOS", "SYSTEM");
-        descriptionWidth = 160;
+        described.width = 160;
     } else if (item->titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
         if (m_selectedClientIdentity.isEmpty()) {
             description =
@@ -178,51 +205,39 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
                           .toUpper()
                     : name;
         }
-        descriptionWidth = 160;
+        described.width = 160;
     } else if (provider) {
-        cell->setSpinnerVisibility(provider->isLoading());
+        cell.setSpinnerVisibility(provider->isLoading());
         if (followers) {
-            cell->setArrowVisibility(!provider->expanded() && (provider->isLoading() || !item->subItems().isEmpty()));
+            cell.setArrowVisibility(!provider->expanded() && (provider->isLoading() || !item->subItems().isEmpty()));
             description =
                 cocoaFormat(VQX3LocalizedString("VQX3Presence.title.users", "%d Users"), int(item->subItems().size()));
         } else {
-            cell->setArrowVisibility(!provider->expanded());
+            cell.setArrowVisibility(!provider->expanded());
         }
-        descriptionShown = !provider->isLoading() && !provider->expanded();
-        cell->setRowSeparatorVisibility(!provider->expanded());
-        descriptionWidth = 160;
+        described.shown = !provider->isLoading() && !provider->expanded();
+        cell.setRowSeparatorVisibility(!provider->expanded());
+        described.width = 160;
     } else {
-        descriptionShown = false;
+        described.shown = false;
     }
-    cell->setDescription(description);
-    cell->descriptionLabel()->setVisible(descriptionShown && !description.isEmpty());
-    cell->descriptionLabel()->setAccessibleName(description);
-    cell->setLabelWidth(0);
-    cell->setLabelLeading(10);
-    cell->descriptionLabel()->setFixedWidth(descriptionWidth);
-    cell->descriptionLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Enabled state.
-    bool enabled = true;
-    const qint64 action = item->onClickActionType();
+    return described;
+}
+
+bool VQX3ConfigurationRightSettingDataSource::categoryEnabled(const VQX3XSDConfigurationItem& item) const {
+    const qint64 action = item.onClickActionType();
     if (action == VQX3XSDConfigurationItem::ActionConfigureWithWebAddress ||
         action == VQX3XSDConfigurationItem::ActionConfigureWithEmail) {
         const VQXLClientState state = clientState();
-        enabled = state == VQXLClientState::Initial || state == VQXLClientState::SignedIn;
-    } else if (item->title() ==
-               VQX3LocalizedString("VQX3ConfigurationUtils.audioVideoCategoryTitleKey", "Audio/Video")) {
-        enabled = !VQX3SettingsEnvironment::current().isRecording();
-    } else if (item->vqxlConfig()) {
-        enabled = !item->vqxlConfig()->locked() || item->credentials().isService();
+        return state == VQXLClientState::Initial || state == VQXLClientState::SignedIn;
     }
-    cell->setEnabled(enabled);
-    QWidget::setTabOrder(cell, cell);
-    cell->setFocusPolicy(Qt::NoFocus);
-    cell->setAccessibleName(item->title());
-    cell->menuItemLabel()->setAccessibleName(item->title());
-    if (!description.isEmpty() && !item->labelAccessibilityDescription().isEmpty()) {
-        cell->menuItemLabel()->setObjectName(item->labelAccessibilityDescription());
+    if (item.title() == VQX3LocalizedString("VQX3ConfigurationUtils.audioVideoCategoryTitleKey", "Audio/Video")) {
+        return !VQX3SettingsEnvironment::current().isRecording();
     }
-    return cell;
+    if (item.vqxlConfig()) {
+        return !item.vqxlConfig()->locked() || item.credentials().isService();
+    }
+    return true;
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createSpinnerCell(const ItemPtr& owner) {

@@ -104,14 +104,15 @@ bool VQX3ConfigurationViewController::settingsRequireRelogin() {
     if (!edited || !data) {
         return false;
     }
-    const bool contacts = current && current->useLocalContacts() != edited->useLocalContacts();
+    const bool contacts = current && current->contacts().useLocalContacts() != edited->contacts().useLocalContacts();
     const int bandwidth =
         data->valueForKeyPath(QStringLiteral("videoConfiguration.videoMaxBandwidthAnyNetwork")).toInt();
     // Both sides as the bandwidth admits them: a stored resolution above what the
     // bandwidth allows, left as it was, is no change.
     const bool resolution =
-        current && VQXLXSDVideoConfiguration::adjustVideoResolution(int(current->maxVideoResolution()), bandwidth) !=
-                       VQXLXSDVideoConfiguration::adjustVideoResolution(int(edited->maxVideoResolution()), bandwidth);
+        current &&
+        VQXLXSDVideoConfiguration::adjustVideoResolution(int(current->devices().maxVideoResolution()), bandwidth) !=
+            VQXLXSDVideoConfiguration::adjustVideoResolution(int(edited->devices().maxVideoResolution()), bandwidth);
     const auto enableVideo = data->itemForKeyPath(QStringLiteral("videoConfiguration.enableVideo"));
     const bool video = enableVideo && enableVideo->updated() && e.numberOfCallsIncludingPreparativeCalls(true) > 0 &&
                        !e.isSharedControlEnabled();
@@ -166,6 +167,109 @@ bool VQX3ConfigurationViewController::settingsRequireRelogin() {
     return contacts || resolution || video || libraryChanges || identity;
 }
 
+namespace {
+
+// What the edited preferences change against the saved ones that needs more than the file.
+struct SavedSettingsChanges {
+    bool sort = false;
+    bool away = false;
+    bool validation = false;
+    bool handler = false;
+    bool camera = false;
+};
+
+SavedSettingsChanges savedSettingsChanges(const VQX3Config& saved, const VQX3Config& edited) {
+    SavedSettingsChanges changes;
+    changes.sort = saved.contacts().contactSortOrder() != edited.contacts().contactSortOrder() ||
+                   saved.contacts().contactDisplayOrder() != edited.contacts().contactDisplayOrder() ||
+                   saved.contacts().contactDefaultNumber() != edited.contacts().contactDefaultNumber();
+    changes.away = saved.application().autoAwayTime() != edited.application().autoAwayTime();
+    changes.validation =
+        saved.contacts().messagingAddressValidation() != edited.contacts().messagingAddressValidation();
+    changes.handler = saved.application().isDefaultApplicationForTelephoneServices() !=
+                      edited.application().isDefaultApplicationForTelephoneServices();
+    changes.camera = saved.blockCameraWhenJoiningMeeting() != edited.blockCameraWhenJoiningMeeting();
+    return changes;
+}
+
+// Registers the program for the telephone schemes, or not, and says when that failed.
+void applyTelephoneServicesHandler(VQX3SettingsEnvironment& e, bool enable) {
+    e.setDefaultApplicationForTelephoneServices(enable, [](bool ok) {
+        if (ok) {
+            return;
+        }
+        VQX3SettingsAlert alert;
+        alert.title = VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error");
+        alert.message = VQX3LocalizedString("VQX3DefaultApplicationForTelephoneServicesError",
+                                            "Failed to set Vornu Lorimel as the default application for "
+                                            "telephone services.");
+        alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
+        alert.preferredWindowIdentifier = QStringLiteral("VQX3MainWindowIdentifier");
+        VQX3SettingsEnvironment::current().showAlert(alert, {});
+    });
+}
+
+// Hands the changed preferences to the parts of the program that keep them.
+void applySavedSettingsChanges(VQX3SettingsEnvironment& e, const VQX3Config& edited,
+                               const SavedSettingsChanges& changes) {
+    if (changes.handler) {
+        applyTelephoneServicesHandler(e, edited.application().isDefaultApplicationForTelephoneServices());
+    }
+    if (changes.away) {
+        e.setAutoAwayTimeout(edited.application().autoAwayTime() * 60);
+    }
+    if (changes.sort) {
+        e.reloadContacts();
+    }
+    if (changes.validation) {
+        e.setQibAddressValidationManualOptOut(!edited.contacts().messagingAddressValidation());
+        NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
+    }
+    if (changes.camera) {
+        NotificationCenter::defaultCenter().post(VQX3NexboardSettingsDidChangeVideoCallingNotification);
+    }
+}
+
+// Analytics stays off until the user turns it on: a setting without a value opts out.
+void applyAnalyticsOptOut(VQX3SettingsEnvironment& e, const VQXLXSDConfigurationData& data) {
+    const auto analytics = data.itemForKeyPath(QStringLiteral("administrationConfiguration.analyticsEnabled"));
+    if (!analytics || !analytics->updated()) {
+        return;
+    }
+    const bool hasValue = analytics->value().isValid() && !analytics->value().isNull();
+    const bool optOut = !hasValue || !analytics->value().toBool();
+    VQX3Log::info("[%@] analyticsEnabled was updated and changed to '%hhd'. Setting manualOptOut to '%hhd'.",
+                  VQX3ConfigurationViewController::ClassName, hasValue && analytics->value().toBool(), optOut);
+    e.setAnalyticsManualOptOut(optOut);
+}
+
+// The edited library configuration goes to the client, or the client in configuration
+// hears that it is complete.
+void applyLibraryConfiguration(VQXLClient& client, const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+    if (data->updated()) {
+        client.configurationManager()->setConfigurationData(data->copy());
+    } else if (client.state() == VQXLClientState::Configuring) {
+        client.configurationManager()->notifyConfigurationUpdated();
+    }
+}
+
+// The chosen client identity replaces the one in use; none chosen removes it.
+void applyClientIdentity(VQXLClient& client, const QVariantMap& chosen) {
+    VQX3Log::info("[%@] Changing client identity to: %@", VQX3ConfigurationViewController::ClassName,
+                  chosen.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString());
+    if (!chosen.isEmpty()) {
+        std::optional<Error> error;
+        if (!client.identityManager()->setIdentity(chosen, true, &error)) {
+            VQX3Log::error("[%@] Failed to set client identity: %@", VQX3ConfigurationViewController::ClassName,
+                           error ? error->localizedDescription() : QString());
+        }
+    } else if (!client.identityManager()->identity().isEmpty()) {
+        client.identityManager()->removeIdentity();
+    }
+}
+
+} // namespace
+
 void VQX3ConfigurationViewController::saveSettings() {
     VQX3Log::info("[%@] saving new settings.", ClassName);
     m_right->removeAllSettingsScreenConfigurationItems();
@@ -180,21 +284,8 @@ void VQX3ConfigurationViewController::saveSettings() {
         }
     }
     const auto saved = factory ? factory->savedConfig() : nullptr;
-    bool sortChanged = false;
-    bool awayChanged = false;
-    bool validationChanged = false;
-    bool handlerChanged = false;
-    bool cameraChanged = false;
-    if (edited && saved) {
-        sortChanged = saved->contactSortOrder() != edited->contactSortOrder() ||
-                      saved->contactDisplayOrder() != edited->contactDisplayOrder() ||
-                      saved->contactDefaultNumber() != edited->contactDefaultNumber();
-        awayChanged = saved->autoAwayTime() != edited->autoAwayTime();
-        validationChanged = saved->messagingAddressValidation() != edited->messagingAddressValidation();
-        handlerChanged =
-            saved->isDefaultApplicationForTelephoneServices() != edited->isDefaultApplicationForTelephoneServices();
-        cameraChanged = saved->blockCameraWhenJoiningMeeting() != edited->blockCameraWhenJoiningMeeting();
-    }
+    const SavedSettingsChanges changes =
+        edited && saved ? savedSettingsChanges(*saved, *edited) : SavedSettingsChanges();
     if (edited) {
         edited->save();
     }
@@ -202,69 +293,22 @@ void VQX3ConfigurationViewController::saveSettings() {
         factory->reloadCurrentConfig();
     }
     e.saveDevicesSettings();
-    if (handlerChanged) {
-        e.setDefaultApplicationForTelephoneServices(edited->isDefaultApplicationForTelephoneServices(), [](bool ok) {
-            if (ok) {
-                return;
-            }
-            VQX3SettingsAlert alert;
-            alert.title = VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error");
-            alert.message = VQX3LocalizedString("VQX3DefaultApplicationForTelephoneServicesError",
-                                                "Failed to set Vornu Lorimel as the default application for "
-                                                "telephone services.");
-            alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
-            alert.preferredWindowIdentifier = QStringLiteral("VQX3MainWindowIdentifier");
-            VQX3SettingsEnvironment::current().showAlert(alert, {});
-        });
-    }
-    if (awayChanged) {
-        e.setAutoAwayTimeout(edited->autoAwayTime() * 60);
-    }
-    if (sortChanged) {
-        e.reloadContacts();
-    }
-    if (validationChanged) {
-        e.setQibAddressValidationManualOptOut(!edited->messagingAddressValidation());
-        NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
-    }
-    if (cameraChanged) {
-        NotificationCenter::defaultCenter().post(VQX3NexboardSettingsDidChangeVideoCallingNotification);
+    if (edited) {
+        applySavedSettingsChanges(e, *edited, changes);
     }
     if (data) {
-        // Analytics stays off until the user turns it on: a setting without a value opts out.
-        if (const auto analytics = data->itemForKeyPath(QStringLiteral("administrationConfiguration.analyticsEnabled"));
-            analytics && analytics->updated()) {
-            const bool hasValue = analytics->value().isValid() && !analytics->value().isNull();
-            const bool optOut = !hasValue || !analytics->value().toBool();
-            VQX3Log::info("[%@] analyticsEnabled was updated and changed to '%hhd'. Setting manualOptOut to '%hhd'.",
-                          ClassName, hasValue && analytics->value().toBool(), optOut);
-            e.setAnalyticsManualOptOut(optOut);
-        }
+        applyAnalyticsOptOut(e, *data);
         // The cloud account's password stays in the secret store; the configuration is not given a copy.
     }
-    if (edited && e.launchOnLogin() != edited->applicationAutoStart()) {
-        VQX3Log::info("[%@] launch on login was changed manually to '%hhd'", ClassName, edited->applicationAutoStart());
-        e.setLaunchOnLogin(edited->applicationAutoStart());
+    if (edited && e.launchOnLogin() != edited->application().applicationAutoStart()) {
+        VQX3Log::info("[%@] launch on login was changed manually to '%hhd'", ClassName,
+                      edited->application().applicationAutoStart());
+        e.setLaunchOnLogin(edited->application().applicationAutoStart());
     }
     if (client && client->configurationManager() && data) {
-        if (data->updated()) {
-            client->configurationManager()->setConfigurationData(data->copy());
-        } else if (client->state() == VQXLClientState::Configuring) {
-            client->configurationManager()->notifyConfigurationUpdated();
-        }
+        applyLibraryConfiguration(*client, data);
     }
     if (client && client->identityManager()) {
-        const QVariantMap chosen = m_right->selectedClientIdentity();
-        VQX3Log::info("[%@] Changing client identity to: %@", ClassName,
-                      chosen.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString());
-        if (!chosen.isEmpty()) {
-            std::optional<Error> error;
-            if (!client->identityManager()->setIdentity(chosen, true, &error)) {
-                VQX3Log::error("[%@] Failed to set client identity: %@", ClassName,
-                               error ? error->localizedDescription() : QString());
-            }
-        } else if (!client->identityManager()->identity().isEmpty()) {
-            client->identityManager()->removeIdentity();
-        }
+        applyClientIdentity(*client, m_right->selectedClientIdentity());
     }
 }

@@ -33,7 +33,7 @@ bool VQX3CloudManager::isEnabled() const {
     return section && section->boolValue(QStringLiteral("enableVornuCloudAccounts"));
 }
 
-bool VQX3CloudManager::accountExists() const { return isEnabled() && VQX3UserDefaultsUtil::prukAccountExists(); }
+bool VQX3CloudManager::accountExists() const { return isEnabled() && VQX3AccountDefaults::prukAccountExists(); }
 
 bool VQX3CloudManager::isConnected() const {
     bool pendingWithoutPassword = false;
@@ -58,7 +58,7 @@ bool VQX3CloudManager::isConnected() const {
     return token && !pendingWithoutPassword && !connectionError;
 }
 
-void VQX3CloudManager::setAccountExists(bool exists) { VQX3UserDefaultsUtil::setPrukAccountExists(exists); }
+void VQX3CloudManager::setAccountExists(bool exists) { VQX3AccountDefaults::setPrukAccountExists(exists); }
 
 QString VQX3CloudManager::vornuCloudGlimraUri() const {
     auto client = VQX3Container::defaultContainer()->component<VQXLClient>();

@@ -39,14 +39,14 @@ void VQX3OAuthManager::tryToReconnect() {
 }
 
 bool VQX3OAuthManager::canShowBrowserByUserActionOnly() const {
-    return VQX3UserDefaultsUtil::oAuthCanShowBrowserByUserActionOnly();
+    return VQX3AccountDefaults::oAuthCanShowBrowserByUserActionOnly();
 }
 
 void VQX3OAuthManager::setCanShowBrowserByUserActionOnly(bool userActionOnly) {
-    VQX3UserDefaultsUtil::setOAuthCanShowBrowserByUserActionOnly(userActionOnly);
+    VQX3AccountDefaults::setOAuthCanShowBrowserByUserActionOnly(userActionOnly);
 }
 
-bool VQX3OAuthManager::isUsingOAuth() const { return !VQX3UserDefaultsUtil::oAuthLocationURI().isEmpty(); }
+bool VQX3OAuthManager::isUsingOAuth() const { return !VQX3AccountDefaults::oAuthLocationURI().isEmpty(); }
 
 int VQX3OAuthManager::unansweredAction(const VQXLChallenge& challenge) {
     return challenge.options().value(VQXLChallengeOptionIsSkipAllowedKey).toBool() ? VQXLChallenge::ActionSkip
@@ -58,7 +58,7 @@ QUrl VQX3OAuthManager::locationForChallenge(const VQXLChallenge& challenge) {
         const QUrl address = challenge.options().value(VQXLChallengeOptionAuthenticationURLKey).toUrl();
         return address.isValid() && !address.isEmpty() ? address : challenge.challenge().location();
     }
-    const QString stored = VQX3UserDefaultsUtil::oAuthLocationURI();
+    const QString stored = VQX3AccountDefaults::oAuthLocationURI();
     return stored.isEmpty() ? QUrl() : QUrl(stored);
 }
 
@@ -97,7 +97,7 @@ void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<V
     auto answerAndRemember = [location, completionHandler = std::move(completionHandler)](
                                  int action, const QString& user, const QString& secret) {
         if (action == VQXLChallenge::ActionUseCredential && !secret.isEmpty()) {
-            VQX3UserDefaultsUtil::setOAuthLocationURI(location.toString(QUrl::FullyEncoded));
+            VQX3AccountDefaults::setOAuthLocationURI(location.toString(QUrl::FullyEncoded));
         }
         if (completionHandler) {
             completionHandler(action, user, secret);

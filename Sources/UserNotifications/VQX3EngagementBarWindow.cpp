@@ -111,8 +111,9 @@ VQX3EngagementBarWindow::~VQX3EngagementBarWindow() {
 void VQX3EngagementBarWindow::showEngagementBar() {
     auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
     auto config = factory ? factory->currentConfig() : nullptr;
-    const int edge =
-        config && config->engagementBarEdge() ? int(*config->engagementBarEdge()) : int(VQX3WindowCalculator::Right);
+    const int edge = config && config->application().engagementBarEdge()
+                         ? int(*config->application().engagementBarEdge())
+                         : int(VQX3WindowCalculator::Right);
     m_autohidden = false;
     m_contentView->show();
     setEdge(edge, QGuiApplication::primaryScreen());
@@ -170,7 +171,7 @@ void VQX3EngagementBarWindow::storeEdge(int edge) {
     if (!config) {
         return;
     }
-    config->setEngagementBarEdge(edge);
+    config->application().setEngagementBarEdge(edge);
     if (!config->save()) {
         VQX3Log::error("[%@] The engagement bar's edge could not be saved. { Called from: %@ }", ClassName,
                        QStringLiteral("setEdge:onScreen:"));

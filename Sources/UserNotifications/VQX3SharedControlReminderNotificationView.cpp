@@ -140,9 +140,9 @@ void VQX3SharedControlReminderNotificationView::ignoreCheckboxClicked() {
         return;
     }
     if (otherPhoneActive()) {
-        config->setOtherPhoneTCModeReminderNotificationEnabled(!m_ignore->isChecked());
+        config->calls().setOtherPhoneTCModeReminderNotificationEnabled(!m_ignore->isChecked());
     } else {
-        config->setSharedControlReminderNotificationEnabled(!m_ignore->isChecked());
+        config->calls().setSharedControlReminderNotificationEnabled(!m_ignore->isChecked());
     }
     if (!config->save()) {
         VQX3Log::error("[%@] The local preferences could not be saved. { Called from: %@ }", ClassName,

@@ -93,7 +93,7 @@ void VQX3MSSLayoutsViewController::viewWillAppear() {
         m_nameBanners->setState(!m_callSession->participants().MSSConferenceNameBannersHidden());
         m_hideSelfView->setState(!m_callSession->media().cameraPreviewVisible());
     }
-    const int stored = VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount();
+    const int stored = VQX3DeviceDefaults::lastMaxPreferredVideoChannelCount();
     const int index = m_channelCount->findData(stored);
     m_channelCount->setCurrentIndex(index >= 0 ? index : 0);
 }

@@ -136,11 +136,11 @@ QString ContactGroup::name() const {
     return m_name.isNull() ? QString(QLatin1String("")) : m_name;
 }
 
-bool ContactGroup::expanded() const { return VQX3UserDefaultsUtil::contactGroupExpandedWithIdentifier(name()); }
+bool ContactGroup::expanded() const { return VQX3ListDefaults::contactGroupExpandedWithIdentifier(name()); }
 
 void ContactGroup::setExpanded(bool expanded) {
     if (expanded != this->expanded()) {
-        VQX3UserDefaultsUtil::setContactGroupExpanded(expanded, name());
+        VQX3ListDefaults::setContactGroupExpanded(expanded, name());
     }
 }
 
@@ -336,7 +336,7 @@ void ContactGroup::updateFeatureItemWithTitle(const QString& title, Completion c
     m_group->renameGroup(newName, [newName, wasExpanded,
                                    completion = std::move(completion)](const std::optional<Error>& error) {
         if (!error) {
-            VQX3UserDefaultsUtil::setContactGroupExpanded(wasExpanded, newName);
+            VQX3ListDefaults::setContactGroupExpanded(wasExpanded, newName);
         } else {
             VQX3Log::error(QStringLiteral("Rename group failed with error: %@"), error->localizedDescription());
             VQX3AlertService::shared().showAlertWithMessage(VQX3Strings::contactGroupEditNameErrorMessage(),

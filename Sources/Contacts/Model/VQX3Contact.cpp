@@ -49,7 +49,7 @@ const KXContactData& contactEmptyData() {
     return empty;
 }
 
-QString contactDialable(const QString& address) { return VQX3Contact::dialableNumber(address); }
+QString contactDialable(const QString& address) { return VQX3ContactAddresses::dialableNumber(address); }
 
 // The address without a "sip:"/"sips:"/"tel:" scheme and without URI parameters.
 QString contactBareAddress(const QString& address) {
@@ -139,14 +139,6 @@ bool VQX3Contact::isLocalContact() const {
     return m_contact && m_contact->contactSources() == QList<KXContactSourceType>{KXContactSourceType::Local};
 }
 
-bool VQX3Contact::isUpdateAllowed() const {
-    return m_contact && KXCapability::isAllowed(m_contact->updateCapability());
-}
-
-bool VQX3Contact::isDeleteAllowed() const {
-    return m_contact && KXCapability::isAllowed(m_contact->deleteCapability());
-}
-
 std::optional<double> VQX3Contact::rank() const {
     const auto& d = data();
     return d.hasRank ? std::optional<double>(d.rank) : std::nullopt;
@@ -154,22 +146,22 @@ std::optional<double> VQX3Contact::rank() const {
 
 // --- Names -------------------------------------------------------------------------
 
-void VQX3Contact::setPreferedLocale(const QString& identifier) {
+void VQX3ContactNameOrder::setPreferedLocale(const QString& identifier) {
     auto& settings = contactSettings();
     if (identifier == settings.preferedLocale || (settings.preferedLocale.isEmpty() && identifier.isEmpty())) {
         return;
     }
     settings.preferedLocale = identifier;
     settings.preferedLanguageKnown = false;
-    VQX3Log::debug(QStringLiteral("[%@] Prefered locale changed to '%@'"), ClassName, identifier);
+    VQX3Log::debug(QStringLiteral("[%@] Prefered locale changed to '%@'"), VQX3Contact::ClassName, identifier);
 }
 
-QString VQX3Contact::preferedLocale() {
+QString VQX3ContactNameOrder::preferedLocale() {
     const QString stored = contactSettings().preferedLocale;
     return stored.isEmpty() ? QLocale().name() : stored;
 }
 
-QString VQX3Contact::languageCodeFromLocale(const QString& identifier) {
+QString VQX3ContactNameOrder::languageCodeFromLocale(const QString& identifier) {
     if (identifier.isEmpty()) {
         return {};
     }
@@ -181,20 +173,21 @@ QString VQX3Contact::languageCodeFromLocale(const QString& identifier) {
     return identifier;
 }
 
-bool VQX3Contact::isNativeFieldPrefered(const QString& language) {
+bool VQX3ContactNameOrder::isNativeFieldPrefered(const QString& language) {
     auto& settings = contactSettings();
     if (!settings.preferedLanguageKnown) {
-        settings.preferedLanguage = languageCodeFromLocale(preferedLocale());
+        settings.preferedLanguage =
+            VQX3ContactNameOrder::languageCodeFromLocale(VQX3ContactNameOrder::preferedLocale());
         settings.preferedLanguageKnown = !contactSettings().preferedLocale.isEmpty();
     }
-    return languageCodeFromLocale(language) == settings.preferedLanguage;
+    return VQX3ContactNameOrder::languageCodeFromLocale(language) == settings.preferedLanguage;
 }
 
 const QString& VQX3Contact::preferedField(const QString& native, const QString& ascii) const {
     if (ascii.isEmpty() || native.isEmpty()) {
         return native.isEmpty() ? ascii : native;
     }
-    return isNativeFieldPrefered(data().language) ? native : ascii;
+    return VQX3ContactNameOrder::isNativeFieldPrefered(data().language) ? native : ascii;
 }
 
 QString VQX3Contact::firstName() const { return preferedField(data().firstName, data().asciiFirstName); }
@@ -203,14 +196,14 @@ QString VQX3Contact::lastName() const { return preferedField(data().lastName, da
 
 QString VQX3Contact::displayName() const { return preferedField(data().displayName, data().asciiDisplayName); }
 
-QString VQX3Contact::displayNameWithFirstName(const QString& first, const QString& last, unsigned order) {
-    if (order == FirstNameFirst) {
+QString VQX3ContactNameOrder::displayNameWithFirstName(const QString& first, const QString& last, unsigned order) {
+    if (order == VQX3Contact::FirstNameFirst) {
         if (!first.isEmpty() && !last.isEmpty()) {
             return cocoaFormat(VQX3LocalizedString("VQX3Contacts.firstNameLastName.order", "%@ %@"), first, last);
         }
         return !first.isEmpty() ? first : last;
     }
-    if (order == LastNameFirst) {
+    if (order == VQX3Contact::LastNameFirst) {
         if (!first.isEmpty() && !last.isEmpty()) {
             return cocoaFormat(VQX3LocalizedString("VQX3Contacts.lastNameFirstName.order", "%@, %@"), last, first);
         }
@@ -220,7 +213,7 @@ QString VQX3Contact::displayNameWithFirstName(const QString& first, const QStrin
 }
 
 QString VQX3Contact::contactFirstLastNameInOrder(unsigned order) const {
-    return displayNameWithFirstName(firstName(), lastName(), order);
+    return VQX3ContactNameOrder::displayNameWithFirstName(firstName(), lastName(), order);
 }
 
 QString VQX3Contact::contactDisplayForCase(int displayCase, unsigned order) const {
@@ -344,9 +337,9 @@ VQX3Contact::CollationKey VQX3Contact::sortKeyForSortOrder(int order, const VQX3
 
 // --- Endpoints -----------------------------------------------------------------------
 
-void VQX3Contact::setContactDefaultNumber(qint64 value) { contactSettings().contactDefaultNumber = value; }
+void VQX3ContactAddresses::setContactDefaultNumber(qint64 value) { contactSettings().contactDefaultNumber = value; }
 
-qint64 VQX3Contact::contactDefaultNumber() { return contactSettings().contactDefaultNumber; }
+qint64 VQX3ContactAddresses::contactDefaultNumber() { return contactSettings().contactDefaultNumber; }
 
 namespace {
 
@@ -387,29 +380,32 @@ QString contactRemoveFormatting(const QString& number, bool plus) {
 
 } // namespace
 
-QString VQX3Contact::normalizePhoneNumber(const QString& number) { return contactRemoveFormatting(number, false); }
+QString VQX3ContactAddresses::normalizePhoneNumber(const QString& number) {
+    return contactRemoveFormatting(number, false);
+}
 
-QString VQX3Contact::normalizePhoneNumberAndPlusSign(const QString& number) {
+QString VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(const QString& number) {
     return contactRemoveFormatting(number, true);
 }
 
-QString VQX3Contact::domainsFromAddress(const QString& address) {
+QString VQX3ContactAddresses::domainsFromAddress(const QString& address) {
     const int at = address.indexOf(QLatin1Char('@'));
     return at >= 0 ? address.mid(at + 1) : QString();
 }
 
-QString VQX3Contact::removeDomainsFromAddress(const QString& address) {
+QString VQX3ContactAddresses::removeDomainsFromAddress(const QString& address) {
     const int at = address.indexOf(QLatin1Char('@'));
     return at >= 0 ? address.left(at) : address;
 }
 
-bool VQX3Contact::phoneAddressesEqual(const QString& a, const QString& b) {
+bool VQX3ContactAddresses::phoneAddressesEqual(const QString& a, const QString& b) {
     const auto strip = [](const QString& s) { return s.startsWith(QLatin1Char('+')) ? s.mid(1) : s; };
     return strip(a).compare(strip(b), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<VQX3ContactEndpoint> VQX3Contact::findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints,
-                                                                     const QList<KXContactPhoneNumberType>& priority) {
+std::optional<VQX3ContactEndpoint>
+VQX3ContactAddresses::findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints,
+                                           const QList<KXContactPhoneNumberType>& priority) {
     for (const auto type : priority) {
         const QString label = VQX3ContactTypeNames::nameForPhoneNumberType(type);
         for (const auto& endpoint : endpoints) {
@@ -421,7 +417,8 @@ std::optional<VQX3ContactEndpoint> VQX3Contact::findPreferedEndpoint(const QList
     return std::nullopt;
 }
 
-std::optional<VQX3ContactEndpoint> VQX3Contact::findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints) {
+std::optional<VQX3ContactEndpoint>
+VQX3ContactAddresses::findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints) {
     if (endpoints.size() == 1) {
         return endpoints.first();
     }
@@ -430,17 +427,18 @@ std::optional<VQX3ContactEndpoint> VQX3Contact::findPreferedEndpoint(const QList
             return endpoint;
         }
     }
-    if (auto custom =
-            findPreferedEndpoint(endpoints, VQX3ContactTypeNames::customTypesPriority(contactDefaultNumber()))) {
+    if (auto custom = VQX3ContactAddresses::findPreferedEndpoint(
+            endpoints, VQX3ContactTypeNames::customTypesPriority(VQX3ContactAddresses::contactDefaultNumber()))) {
         return custom;
     }
-    if (auto byDefault = findPreferedEndpoint(endpoints, VQX3ContactTypeNames::defaultTypesPriority())) {
+    if (auto byDefault =
+            VQX3ContactAddresses::findPreferedEndpoint(endpoints, VQX3ContactTypeNames::defaultTypesPriority())) {
         return byDefault;
     }
     return endpoints.isEmpty() ? std::nullopt : std::optional<VQX3ContactEndpoint>(endpoints.first());
 }
 
-int VQX3Contact::findPreferedPhoneField(const QList<KXContactPhoneField>& fields) {
+int VQX3ContactAddresses::findPreferedPhoneField(const QList<KXContactPhoneField>& fields) {
     if (fields.size() == 1) {
         return 0;
     }
@@ -449,8 +447,9 @@ int VQX3Contact::findPreferedPhoneField(const QList<KXContactPhoneField>& fields
             return i;
         }
     }
-    for (const auto& priority : {VQX3ContactTypeNames::customTypesPriority(contactDefaultNumber()),
-                                 VQX3ContactTypeNames::defaultTypesPriority()}) {
+    for (const auto& priority :
+         {VQX3ContactTypeNames::customTypesPriority(VQX3ContactAddresses::contactDefaultNumber()),
+          VQX3ContactTypeNames::defaultTypesPriority()}) {
         for (const auto type : priority) {
             for (int i = 0; i < fields.size(); ++i) {
                 if (fields.at(i).type == type) {
@@ -463,9 +462,9 @@ int VQX3Contact::findPreferedPhoneField(const QList<KXContactPhoneField>& fields
 }
 
 QList<VQX3ContactEndpoint>
-VQX3Contact::removeDuplicates(const QList<VQX3ContactEndpoint>& endpoints,
-                              const std::optional<VQX3ContactEndpoint>& prefered,
-                              const std::function<bool(const QString&, const QString&)>& equal) {
+VQX3ContactAddresses::removeDuplicates(const QList<VQX3ContactEndpoint>& endpoints,
+                                       const std::optional<VQX3ContactEndpoint>& prefered,
+                                       const std::function<bool(const QString&, const QString&)>& equal) {
     if (endpoints.size() < 2) {
         return endpoints;
     }
@@ -493,7 +492,8 @@ QList<VQX3ContactEndpoint> VQX3Contact::callEndpoints() const {
     QList<VQX3ContactEndpoint> list;
     for (const auto& field : data().phoneNumbers) {
         auto endpoint = VQX3ContactEndpoint::fromPhoneField(field);
-        endpoint.setAddress(normalizePhoneNumber(removeDomainsFromAddress(endpoint.address())));
+        endpoint.setAddress(VQX3ContactAddresses::normalizePhoneNumber(
+            VQX3ContactAddresses::removeDomainsFromAddress(endpoint.address())));
         if (!endpoint.address().isEmpty()) {
             list.append(endpoint);
         }
@@ -505,13 +505,14 @@ QList<VQX3ContactEndpoint> VQX3Contact::callEndpoints() const {
         }
         for (int j = i + 1; j < list.size(); ++j) {
             if (list.at(j).address().startsWith(QLatin1Char('+')) &&
-                phoneAddressesEqual(list.at(i).address(), list.at(j).address())) {
+                VQX3ContactAddresses::phoneAddressesEqual(list.at(i).address(), list.at(j).address())) {
                 list.swapItemsAt(i, j);
                 break;
             }
         }
     }
-    m_callEndpoints = removeDuplicates(list, findPreferedEndpoint(list), &VQX3Contact::phoneAddressesEqual);
+    m_callEndpoints = VQX3ContactAddresses::removeDuplicates(list, VQX3ContactAddresses::findPreferedEndpoint(list),
+                                                             &VQX3ContactAddresses::phoneAddressesEqual);
     return *m_callEndpoints;
 }
 
@@ -525,9 +526,9 @@ QList<VQX3ContactEndpoint> VQX3Contact::mailEndpoints() const {
             list.append(VQX3ContactEndpoint::fromEmailField(field));
         }
     }
-    m_mailEndpoints = removeDuplicates(list, findPreferedEndpoint(list), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) == 0;
-    });
+    m_mailEndpoints = VQX3ContactAddresses::removeDuplicates(
+        list, VQX3ContactAddresses::findPreferedEndpoint(list),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; });
     return *m_mailEndpoints;
 }
 
@@ -548,12 +549,12 @@ QList<VQX3ContactEndpoint> VQX3Contact::editableMailEndpoints() const {
 }
 
 QString VQX3Contact::phoneAddress() const {
-    const auto prefered = findPreferedEndpoint(callEndpoints());
+    const auto prefered = VQX3ContactAddresses::findPreferedEndpoint(callEndpoints());
     return prefered ? prefered->address() : QString();
 }
 
 QString VQX3Contact::emailAddress() const {
-    const auto prefered = findPreferedEndpoint(mailEndpoints());
+    const auto prefered = VQX3ContactAddresses::findPreferedEndpoint(mailEndpoints());
     return prefered ? prefered->address() : QString();
 }
 
@@ -625,14 +626,14 @@ const VQX3DialableNumbers& VQX3Contact::dialableNumberSet() const {
     // and duplicates give the same dialable form.
     VQX3DialableNumbers& numbers = m_dialableNumbers.emplace();
     const auto& phones = data().phoneNumbers;
-    QChar buffer[dialableBufferSize];
+    QChar buffer[VQX3ContactAddresses::dialableBufferSize];
     for (const auto& field : phones) {
         const QString& number = field.phoneNumber;
         const qsizetype at = number.indexOf(QLatin1Char('@'));
         const QStringView user = at >= 0 ? QStringView(number).left(at) : QStringView(number);
-        const qsizetype length = dialableNumberInto(user, buffer);
+        const qsizetype length = VQX3ContactAddresses::dialableNumberInto(user, buffer);
         if (length < 0) {
-            numbers.append(contactDialable(normalizePhoneNumber(user.toString())));
+            numbers.append(contactDialable(VQX3ContactAddresses::normalizePhoneNumber(user.toString())));
         } else if (length > 0) {
             numbers.append(QStringView(buffer, length));
         }
@@ -689,10 +690,10 @@ QStringList VQX3Contact::allMessagingAddresses() const {
 
 bool VQX3Contact::matchesParticipant(const QString& address, const QString& participantDisplayName) const {
     const QString bare = contactBareAddress(address);
-    const QString user = removeDomainsFromAddress(bare);
+    const QString user = VQX3ContactAddresses::removeDomainsFromAddress(bare);
     // A number: the whole dialable number must be one of the contact's.
-    const bool numeric =
-        !user.isEmpty() && contactDialable(user).size() == normalizePhoneNumberAndPlusSign(user).size();
+    const bool numeric = !user.isEmpty() && contactDialable(user).size() ==
+                                                VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(user).size();
     if (numeric) {
         const QString dialable = contactDialable(user);
         if (!dialable.isEmpty() && dialableNumberSet().contains(dialable)) {
@@ -726,8 +727,10 @@ bool VQX3Contact::isSimilarTo(const VQX3Contact& other) const {
         emailAddress().compare(other.emailAddress(), Qt::CaseInsensitive) != 0) {
         return false;
     }
-    return same(normalizePhoneNumber(phoneAddress()), normalizePhoneNumber(other.phoneAddress())) ||
-           normalizePhoneNumberAndPlusSign(phoneAddress()) == normalizePhoneNumberAndPlusSign(other.phoneAddress());
+    return same(VQX3ContactAddresses::normalizePhoneNumber(phoneAddress()),
+                VQX3ContactAddresses::normalizePhoneNumber(other.phoneAddress())) ||
+           VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(phoneAddress()) ==
+               VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(other.phoneAddress());
 }
 
 QString VQX3Contact::description() const {
@@ -744,7 +747,7 @@ QString VQX3Contact::description() const {
                        ClassName, static_cast<const void*>(this), sources,
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().firstName),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().lastName),
-                       VQX3NSString::encodeConfidentialDataWithDefaultMethod(uniqueAddressForMatching()));
+                       VQX3NSString::encodeConfidentialDataWithDefaultMethod(details().uniqueAddressForMatching()));
 }
 
 QImage VQX3Contact::defaultAvatarImage() {
@@ -927,9 +930,9 @@ void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>& contact) {
                    VQX3KXDescriptions::description(contact), description());
 }
 
-QString VQX3Contact::dialableNumber(const QString& address) {
+QString VQX3ContactAddresses::dialableNumber(const QString& address) {
     QChar buffer[dialableBufferSize];
-    const qsizetype length = dialableNumberInto(address, buffer);
+    const qsizetype length = VQX3ContactAddresses::dialableNumberInto(address, buffer);
     if (length < 0) {
         return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
     }
@@ -989,7 +992,7 @@ bool hasDialableLineBreak(QStringView text) {
 
 } // namespace
 
-qsizetype VQX3Contact::dialableNumberInto(QStringView address, QChar (&buffer)[dialableBufferSize]) {
+qsizetype VQX3ContactAddresses::dialableNumberInto(QStringView address, QChar (&buffer)[dialableBufferSize]) {
     // The parser's rule: formatting characters do not count, the first run that starts
     // with an ASCII digit or "*" and goes on with digits, "*", "#" or ",". An address with
     // a line break anywhere, or a run too long for the buffer, is left to the parser (-1).
@@ -1041,7 +1044,7 @@ qsizetype VQX3Contact::dialableNumberInto(QStringView address, QChar (&buffer)[d
     return hasDigit ? length : 0;
 }
 
-VQX3DialableKey VQX3Contact::dialableKey(const QString& address) {
+VQX3DialableKey VQX3ContactAddresses::dialableKey(const QString& address) {
     // The usual address is read once: anything but a digit, "*" or a line break, then a
     // run of at most 17 plain digits that the text ends with or that a character ending
     // the run follows ("@", ";", a letter), and no line break after it. Every other
@@ -1078,7 +1081,7 @@ VQX3DialableKey VQX3Contact::dialableKey(const QString& address) {
         }
     }
     QChar buffer[dialableBufferSize];
-    const qsizetype length = dialableNumberInto(address, buffer);
+    const qsizetype length = VQX3ContactAddresses::dialableNumberInto(address, buffer);
     if (length < 0) {
         return VQX3DialableKey(VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address));
     }

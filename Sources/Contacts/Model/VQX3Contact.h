@@ -1,7 +1,12 @@
 #pragma once
 
+#include "VQX3ContactAddresses.h"
+#include "VQX3ContactCapabilities.h"
 #include "VQX3ContactCollator.h"
+#include "VQX3ContactDetails.h"
+#include "VQX3ContactDragImage.h"
 #include "VQX3ContactEndpoint.h"
+#include "VQX3ContactNameOrder.h"
 
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Support/VQX3AttributedString.h"
@@ -43,6 +48,7 @@ public:
 
 private:
     friend class VQX3Contact;
+    friend class VQX3ContactAddresses;
     friend class VQX3DialableIndex;
     static constexpr qsizetype packedDigits = 17;
     static constexpr int countShift = 59;
@@ -102,43 +108,22 @@ public:
     bool isLocalContact() const;
     bool isEnterpriseSearchResult() const { return m_enterpriseSearchResult; }
     void setEnterpriseSearchResult(bool value) { m_enterpriseSearchResult = value; }
-    bool isExtendedContactDetailsAvailable() const { return data().extendedContactDetailsAvailable; }
-    bool isUpdateAllowed() const;
-    bool isDeleteAllowed() const;
     bool hasPicture() const { return m_contact && m_contact->hasPicture(); }
     // The SDK contact's sources; none for an editable wrapper.
     QList<KXContactSourceType> contactSources() const;
-    // The SDK contact's capabilities; denied for an editable wrapper.
-    std::shared_ptr<KXCapability> updateCapability() const;
-    std::shared_ptr<KXCapability> deleteCapability() const;
-    // Whether the notes may be written, and the write capabilities of the phone-number,
-    // e-mail-address and messaging-address lists (of the wrapped object as it is).
-    bool isNotesEditAllowed() const;
-    std::shared_ptr<KXCapability> callEndpointsUpadteCapability() const;
-    std::shared_ptr<KXCapability> mailEndpointsUpadteCapability() const;
-    std::shared_ptr<KXCapability> messageEndpointsUpadteCapability() const;
+    // What the user may change in the contact.
+    VQX3ContactCapabilities capabilities() const { return VQX3ContactCapabilities(m_contact, m_editable != nullptr); }
 
     // --- Fields ---
-    bool isFavorite() const { return data().favorite; }
+    // The record's own fields (organisation, postal address, notes, flags).
+    VQX3ContactDetails details() const { return VQX3ContactDetails(data()); }
     std::optional<double> rank() const;
-    QString manager() const { return data().manager; }
-    QString department() const { return data().department; }
-    QString streetAddress() const { return data().streetAddress; }
-    QString stateAddress() const { return data().state; }
-    QString cityAddress() const { return data().city; }
-    QString countryAddress() const { return data().country; }
-    QString postalCode() const { return data().postalCode; }
-    QString location() const { return data().location; }
-    QString company() const { return data().company; }
-    QString notes() const { return data().notes; }
-    QString uniqueAddressForMatching() const { return data().uniqueAddressForMatching; }
 
     // --- Names, display and sort texts ---
     virtual QString firstName() const;
     virtual QString lastName() const;
     virtual QString displayName() const;
     virtual QString alias() const;
-    static QString displayNameWithFirstName(const QString& firstName, const QString& lastName, unsigned displayOrder);
     virtual QString contactFirstLastNameInOrder(unsigned displayOrder) const;
     // Case 2 tries the default messaging address among the fallbacks.
     virtual QString contactDisplayForCase(int displayCase, unsigned displayOrder) const;
@@ -169,12 +154,6 @@ public:
     const QString& identity() const;
     size_t identityHash() const;
 
-    // The locale whose language decides between native and ASCII names.
-    static void setPreferedLocale(const QString& identifier);
-    static QString preferedLocale();
-    static QString languageCodeFromLocale(const QString& identifier);
-    static bool isNativeFieldPrefered(const QString& language);
-
     // --- Endpoints ---
     // The displayed phone numbers (formatting removed, "+" forms first, duplicates
     // gone) and e-mail addresses; kept until the SDK contact changes.
@@ -201,53 +180,6 @@ public:
     // The first displayed phone endpoint whose address equals the given one under the
     // phone comparison.
     std::optional<VQX3ContactEndpoint> phoneEndpointForAddress(const QString& address) const;
-    // A phone number is valid when not empty; a mail address when not empty and of
-    // e-mail form.
-    static bool isValidPhoneNumber(const QString& number) { return !number.isEmpty(); }
-    static bool isValidMailAddress(const QString& address);
-
-    // How the addresses of an endpoint type compare: phones by phoneAddressesEqual,
-    // mail and messaging addresses ignoring case; no comparison for other types.
-    using AddressComparator = std::function<bool(const QString&, const QString&)>;
-    static AddressComparator comparatorForEndpointType(unsigned type);
-    static std::optional<VQX3ContactEndpoint> findEndpointWithAddress(const QString& address,
-                                                                      const QList<VQX3ContactEndpoint>& endpoints,
-                                                                      const AddressComparator& comparator);
-    // The index of the first equal address, -1 when none.
-    static qsizetype indexOfAddress(const QString& address, const QStringList& addresses,
-                                    const AddressComparator& comparator);
-    // No when a preferred endpoint of the list does not let its flag change.
-    static bool canChangePreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints);
-
-    // The phone-type priority of the settings (contactDefaultNumber), process-wide.
-    static void setContactDefaultNumber(qint64 value);
-    static qint64 contactDefaultNumber();
-
-    // The dialable part of an address (VQX3EndpointAddressParser::callStringFromAddress),
-    // worked out without regular expressions for the lookups over the whole list.
-    static QString dialableNumber(const QString& address);
-    // The same into a caller's buffer, without allocating: the length of the dialable
-    // number (0 for none), or -1 when only the parser can tell (line breaks, a run longer
-    // than the buffer).
-    static constexpr qsizetype dialableBufferSize = 64;
-    static qsizetype dialableNumberInto(QStringView address, QChar (&buffer)[dialableBufferSize]);
-    // The dialable number of an address as a lookup key (empty for none), equal to the
-    // key of dialableNumber(address). A plain run of digits is packed as it is read.
-    static VQX3DialableKey dialableKey(const QString& address);
-    static QString normalizePhoneNumber(const QString& number);
-    static QString normalizePhoneNumberAndPlusSign(const QString& number);
-    static QString domainsFromAddress(const QString& address);
-    static QString removeDomainsFromAddress(const QString& address);
-    // One leading "+" on either side is ignored; the rest compares case-insensitively.
-    static bool phoneAddressesEqual(const QString& a, const QString& b);
-    static std::optional<VQX3ContactEndpoint> findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints);
-    static std::optional<VQX3ContactEndpoint> findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints,
-                                                                   const QList<KXContactPhoneNumberType>& priority);
-    // The index of the preferred phone field of an SDK list, -1 when empty.
-    static int findPreferedPhoneField(const QList<KXContactPhoneField>& fields);
-    static QList<VQX3ContactEndpoint>
-    removeDuplicates(const QList<VQX3ContactEndpoint>& endpoints, const std::optional<VQX3ContactEndpoint>& prefered,
-                     const std::function<bool(const QString&, const QString&)>& equal);
 
     // --- Messaging addresses ---
     // The addresses found valid per messaging provider type (0 the messaging server, 1
@@ -311,19 +243,6 @@ public:
     bool isImageFetchingStarted() const { return m_imageFetchingStarted; }
     static QImage defaultAvatarImage();
 
-    // --- Drag image ---
-    // The image a dragged contact shows: 34 high, filled with the background and framed
-    // with the border (1 wide), the avatar made round at size by size 3 from the left
-    // and bottom, the name (coloured over its whole length when a text colour is given)
-    // 13 right of the avatar and 10 above the bottom; (size + name width + 20) wide.
-    static QImage contactImageWithAvatar(const QImage& avatar, double size, const VQX3AttributedString& name,
-                                         const std::optional<QColor>& textColor, const QColor& backgroundColor,
-                                         const QColor& borderColor);
-    // The drag badge: avatar size 28, black text on white, the theme's light-grey border.
-    static QImage contactImageWithAvatar(const QImage& avatar, const VQX3AttributedString& name);
-    // The size of the drag image for an avatar size and a name width, in whole points.
-    static QSize contactImageSize(double avatarSize, double nameWidth);
-
     // --- Presence ---
     // Posted with the contact as object when its presence changed.
     inline static const QString& PresenceLoadedNotification = VQX3NotificationContactPresenceLoaded;
@@ -363,8 +282,6 @@ protected:
 
 private:
     const KXContactData& data() const;
-    // The write capability of the wrapped object's fields.
-    std::shared_ptr<KXCapability> fieldsWriteCapability() const;
     // The native or the ASCII form of a name field, whichever the locale prefers.
     const QString& preferedField(const QString& native, const QString& ascii) const;
     // The field the sort string is, or storage holding it when it is made from a field;

@@ -30,13 +30,13 @@ void contactImageLayOutName(QTextDocument& document, const VQX3AttributedString&
 
 } // namespace
 
-QSize VQX3Contact::contactImageSize(double avatarSize, double nameWidth) {
+QSize VQX3ContactDragImage::contactImageSize(double avatarSize, double nameWidth) {
     return QSize(int(std::trunc(avatarSize + nameWidth + 20)), int(contactImageHeight));
 }
 
-QImage VQX3Contact::contactImageWithAvatar(const QImage& avatar, double size, const VQX3AttributedString& name,
-                                           const std::optional<QColor>& textColor, const QColor& backgroundColor,
-                                           const QColor& borderColor) {
+QImage VQX3ContactDragImage::contactImageWithAvatar(const QImage& avatar, double size, const VQX3AttributedString& name,
+                                                    const std::optional<QColor>& textColor,
+                                                    const QColor& backgroundColor, const QColor& borderColor) {
     VQX3AttributedString text = name;
     if (textColor && !text.isEmpty()) {
         QTextCharFormat colour;
@@ -74,7 +74,7 @@ QImage VQX3Contact::contactImageWithAvatar(const QImage& avatar, double size, co
     return image;
 }
 
-QImage VQX3Contact::contactImageWithAvatar(const QImage& avatar, const VQX3AttributedString& name) {
+QImage VQX3ContactDragImage::contactImageWithAvatar(const QImage& avatar, const VQX3AttributedString& name) {
     return contactImageWithAvatar(avatar, 28, name, QColor(Qt::black), QColor(Qt::white),
                                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
 }

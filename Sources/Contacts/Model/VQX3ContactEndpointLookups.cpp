@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-bool VQX3Contact::isValidMailAddress(const QString& address) {
+bool VQX3ContactAddresses::isValidMailAddress(const QString& address) {
     return !address.isEmpty() && VQXLEmailValidator::isValidEmailAddress(address);
 }
 
-VQX3Contact::AddressComparator VQX3Contact::comparatorForEndpointType(unsigned type) {
+VQX3ContactAddresses::AddressComparator VQX3ContactAddresses::comparatorForEndpointType(unsigned type) {
     switch (type) {
     case VQX3ContactEndpoint::Phone:
-        return &VQX3Contact::phoneAddressesEqual;
+        return &VQX3ContactAddresses::phoneAddressesEqual;
     case VQX3ContactEndpoint::Mail:
     case VQX3ContactEndpoint::Messaging:
         return [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
@@ -21,9 +21,9 @@ VQX3Contact::AddressComparator VQX3Contact::comparatorForEndpointType(unsigned t
     }
 }
 
-std::optional<VQX3ContactEndpoint> VQX3Contact::findEndpointWithAddress(const QString& address,
-                                                                        const QList<VQX3ContactEndpoint>& endpoints,
-                                                                        const AddressComparator& comparator) {
+std::optional<VQX3ContactEndpoint>
+VQX3ContactAddresses::findEndpointWithAddress(const QString& address, const QList<VQX3ContactEndpoint>& endpoints,
+                                              const AddressComparator& comparator) {
     if (!comparator) {
         return std::nullopt;
     }
@@ -33,8 +33,8 @@ std::optional<VQX3ContactEndpoint> VQX3Contact::findEndpointWithAddress(const QS
     return found == endpoints.cend() ? std::nullopt : std::optional<VQX3ContactEndpoint>(*found);
 }
 
-qsizetype VQX3Contact::indexOfAddress(const QString& address, const QStringList& addresses,
-                                      const AddressComparator& comparator) {
+qsizetype VQX3ContactAddresses::indexOfAddress(const QString& address, const QStringList& addresses,
+                                               const AddressComparator& comparator) {
     if (!comparator) {
         return -1;
     }
@@ -46,12 +46,13 @@ qsizetype VQX3Contact::indexOfAddress(const QString& address, const QStringList&
     return -1;
 }
 
-bool VQX3Contact::canChangePreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints) {
+bool VQX3ContactAddresses::canChangePreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints) {
     return std::none_of(endpoints.cbegin(), endpoints.cend(), [](const VQX3ContactEndpoint& endpoint) {
         return endpoint.isPrefered() && !endpoint.isPreferedFlagEditable();
     });
 }
 
 std::optional<VQX3ContactEndpoint> VQX3Contact::phoneEndpointForAddress(const QString& address) const {
-    return findEndpointWithAddress(address, callEndpoints(), &VQX3Contact::phoneAddressesEqual);
+    return VQX3ContactAddresses::findEndpointWithAddress(address, callEndpoints(),
+                                                         &VQX3ContactAddresses::phoneAddressesEqual);
 }

@@ -9,28 +9,30 @@ QList<KXContactSourceType> VQX3Contact::contactSources() const {
     return m_contact ? m_contact->contactSources() : QList<KXContactSourceType>();
 }
 
-std::shared_ptr<KXCapability> VQX3Contact::updateCapability() const {
+bool VQX3ContactCapabilities::isUpdateAllowed() const {
+    return m_contact && KXCapability::isAllowed(m_contact->updateCapability());
+}
+
+bool VQX3ContactCapabilities::isDeleteAllowed() const {
+    return m_contact && KXCapability::isAllowed(m_contact->deleteCapability());
+}
+
+std::shared_ptr<KXCapability> VQX3ContactCapabilities::updateCapability() const {
     return m_contact ? m_contact->updateCapability()
                      : KXCapability::when(false, KXCapabilityDenialReason::NotSupported);
 }
 
-std::shared_ptr<KXCapability> VQX3Contact::deleteCapability() const {
+std::shared_ptr<KXCapability> VQX3ContactCapabilities::deleteCapability() const {
     return m_contact ? m_contact->deleteCapability()
                      : KXCapability::when(false, KXCapabilityDenialReason::NotSupported);
 }
 
-std::shared_ptr<KXCapability> VQX3Contact::fieldsWriteCapability() const {
+std::shared_ptr<KXCapability> VQX3ContactCapabilities::fieldsWriteCapability() const {
     if (m_contact) {
         return m_contact->fieldWriteCapability();
     }
     // A contact being created or edited takes whatever the form writes into it.
-    return KXCapability::when(m_editable != nullptr, KXCapabilityDenialReason::InvalidState);
+    return KXCapability::when(m_editable, KXCapabilityDenialReason::InvalidState);
 }
 
-bool VQX3Contact::isNotesEditAllowed() const { return KXCapability::isAllowed(fieldsWriteCapability()); }
-
-std::shared_ptr<KXCapability> VQX3Contact::callEndpointsUpadteCapability() const { return fieldsWriteCapability(); }
-
-std::shared_ptr<KXCapability> VQX3Contact::mailEndpointsUpadteCapability() const { return fieldsWriteCapability(); }
-
-std::shared_ptr<KXCapability> VQX3Contact::messageEndpointsUpadteCapability() const { return fieldsWriteCapability(); }
+bool VQX3ContactCapabilities::isNotesEditAllowed() const { return KXCapability::isAllowed(fieldsWriteCapability()); }

@@ -168,6 +168,6 @@ void VQX3Contact::logBasicContactData() const {
     VQX3Log::debug(QStringLiteral("[%@] lastName: %@"), ClassName, value(lastName()));
     const QString phone = phoneAddress();
     VQX3Log::debug(QStringLiteral("[%@] phoneAddress: %@"), ClassName,
-                   value(phone.isNull() ? phone : normalizePhoneNumberAndPlusSign(phone)));
+                   value(phone.isNull() ? phone : VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(phone)));
     VQX3Log::debug(QStringLiteral("[%@] emailAddress: %@"), ClassName, value(emailAddress()));
 }

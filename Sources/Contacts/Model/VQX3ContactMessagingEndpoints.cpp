@@ -22,7 +22,8 @@ QList<VQX3ContactEndpoint> validEndpoints(const VQX3Contact& contact, const QLis
             list.append(endpoint);
         }
     }
-    return VQX3Contact::removeDuplicates(list, VQX3Contact::findPreferedEndpoint(list), sameMessagingAddress);
+    return VQX3ContactAddresses::removeDuplicates(list, VQX3ContactAddresses::findPreferedEndpoint(list),
+                                                  sameMessagingAddress);
 }
 
 VQX3ContactEndpoint messagingEndpointFromEmail(const KXContactEmailAddressField& field) {
@@ -55,7 +56,7 @@ QList<VQX3ContactEndpoint> VQX3Contact::endpointsForEndpointType(unsigned type) 
 }
 
 QString VQX3Contact::addressForEndpointType(unsigned type) const {
-    const auto prefered = findPreferedEndpoint(endpointsForEndpointType(type));
+    const auto prefered = VQX3ContactAddresses::findPreferedEndpoint(endpointsForEndpointType(type));
     return prefered ? prefered->address() : QString();
 }
 

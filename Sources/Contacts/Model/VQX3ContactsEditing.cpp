@@ -40,14 +40,14 @@ bool VQX3ContactsEditing::canAddContact(const VQX3ContactPtr& contact) const {
 bool VQX3ContactsEditing::canUpdateContact(const VQX3ContactPtr& contact) const {
     return manager().m_contactService &&
            KXCapability::isAllowed(manager().m_contactService->updateContactCapability()) && contact &&
-           contact->isUpdateAllowed();
+           contact->capabilities().isUpdateAllowed();
 }
 
 bool VQX3ContactsEditing::canRemoveContact(const VQX3ContactPtr& contact) const {
     // While search results are shown, only the local results may go.
     return manager().m_contactService &&
            KXCapability::isAllowed(manager().m_contactService->deleteContactCapability()) && contact &&
-           contact->isDeleteAllowed() &&
+           contact->capabilities().isDeleteAllowed() &&
            (manager().m_contactDisplaySource != 1 || manager().m_localResults.contains(contact));
 }
 
@@ -82,10 +82,10 @@ void VQX3ContactsEditing::normalizePhoneNumbersForContact(KXEditableContact& con
             ++it;
             continue;
         }
-        const QString domains = VQX3Contact::domainsFromAddress(it->phoneNumber);
+        const QString domains = VQX3ContactAddresses::domainsFromAddress(it->phoneNumber);
         const QString base =
-            domains.isEmpty() ? it->phoneNumber : VQX3Contact::removeDomainsFromAddress(it->phoneNumber);
-        const QString normalized = VQX3Contact::normalizePhoneNumber(base);
+            domains.isEmpty() ? it->phoneNumber : VQX3ContactAddresses::removeDomainsFromAddress(it->phoneNumber);
+        const QString normalized = VQX3ContactAddresses::normalizePhoneNumber(base);
         const bool empty = normalized.startsWith(QLatin1Char('+')) ? normalized.size() < 2 : normalized.isEmpty();
         if (empty) {
             VQX3Log::warn(QStringLiteral("[%@] Phone number '%@' is considered as empty and will be removed!. { Called "
@@ -103,7 +103,7 @@ void VQX3ContactsEditing::normalizePhoneNumbersForContact(KXEditableContact& con
 
 void VQX3ContactsEditing::specifyDefaultPhoneNumber(KXEditableContact& contact) {
     auto& phones = contact.phoneNumbers();
-    const int prefered = VQX3Contact::findPreferedPhoneField(phones);
+    const int prefered = VQX3ContactAddresses::findPreferedPhoneField(phones);
     if (prefered < 0 || phones.at(prefered).isDefaultPhoneNumber) {
         return;
     }
@@ -117,7 +117,7 @@ void VQX3ContactsEditing::specifyDefaultPhoneNumber(KXEditableContact& contact) 
                 positions.append(i);
             }
         }
-        const int found = VQX3Contact::findPreferedPhoneField(writable);
+        const int found = VQX3ContactAddresses::findPreferedPhoneField(writable);
         chosen = found >= 0 ? positions.at(found) : -1;
     }
     if (chosen < 0) {

@@ -24,7 +24,7 @@ bool favoritesEnterpriseListContact(const VQX3Contact& contact) {
 // itself; every other local contact becomes an enterprise contact to be a favorite.
 bool favoritesLocalInPlace(const VQX3Contact& contact) {
     return !favoritesEnterpriseListContact(contact) && contact.hasLocalSourceType() &&
-           !contact.isEnterpriseSearchResult() && contact.isUpdateAllowed();
+           !contact.isEnterpriseSearchResult() && contact.capabilities().isUpdateAllowed();
 }
 
 QString favoritesYesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
@@ -52,7 +52,7 @@ std::shared_ptr<KXEditableContact> favoritesRankEdit(const VQX3ContactsManager& 
                              manager.description());
         return nullptr;
     }
-    if (!contact->isExtendedContactDetailsAvailable()) {
+    if (!contact->details().isExtendedContactDetailsAvailable()) {
         favoritesRankFailure(*contact, QStringLiteral("Extended contact details are not available."),
                              manager.description());
     }
@@ -130,7 +130,7 @@ bool VQX3ContactsFavorites::isFavoriteFlagEditableForContact(const VQX3ContactPt
     }
     if (favoritesEnterpriseListContact(*contact) || favoritesLocalInPlace(*contact)) {
         if (!KXCapability::isAllowed(manager().m_contactService->updateContactCapability()) ||
-            !contact->isUpdateAllowed()) {
+            !contact->capabilities().isUpdateAllowed()) {
             return false;
         }
         const auto editable = manager().editableContactForContact(contact);
@@ -175,7 +175,7 @@ void VQX3ContactsFavorites::setFavoriteFlag(bool flag, const VQX3ContactPtr& con
         finishFavorite(Failed, flag, contact, nullptr, QStringLiteral("Contact object is nil."), std::nullopt, handler);
         return;
     }
-    if (contact->isFavorite() == flag) {
+    if (contact->details().isFavorite() == flag) {
         finishFavorite(ContactIsUpToDate, flag, contact, contact->hasEditableContact() ? nullptr : contact->kxContact(),
                        QString(), std::nullopt, handler);
         return;

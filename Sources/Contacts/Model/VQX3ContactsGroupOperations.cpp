@@ -267,7 +267,7 @@ void VQX3ContactsGroupOperations::createContactGroupWithName(const QString& name
                     QStringList{VQX3AlertService::titleForButtonType(VQX3AlertButtonType::Dismiss)},
                     VQX3MainWindowIdentifier, {});
             } else {
-                VQX3UserDefaultsUtil::setContactGroupExpanded(true, name);
+                VQX3ListDefaults::setContactGroupExpanded(true, name);
             }
             if (completion) {
                 completion(error);

@@ -78,10 +78,11 @@ VQX3ContactsManager::VQX3ContactsManager()
     // The configured display and sort order (out-of-range values as the defaults).
     if (const auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()) {
         if (const auto config = factory->currentConfig()) {
-            m_displayOrder = config->contactDisplayOrder() == VQX3Contact::LastNameFirst ? VQX3Contact::LastNameFirst
-                                                                                         : VQX3Contact::FirstNameFirst;
-            m_sortOrder = config->contactSortOrder() == VQX3Contact::ByLastName ? VQX3Contact::ByLastName
-                                                                                : VQX3Contact::ByFirstName;
+            m_displayOrder = config->contacts().contactDisplayOrder() == VQX3Contact::LastNameFirst
+                                 ? VQX3Contact::LastNameFirst
+                                 : VQX3Contact::FirstNameFirst;
+            m_sortOrder = config->contacts().contactSortOrder() == VQX3Contact::ByLastName ? VQX3Contact::ByLastName
+                                                                                           : VQX3Contact::ByFirstName;
         }
     }
     m_favorites.setAdditionalComparator(managerFavoritesComparator(m_sortOrder, m_collator));
@@ -269,7 +270,7 @@ void VQX3ContactsManager::clearContactList() {
     m_sortedContacts.clear();
     invalidateIndexes();
     m_favorites.removeAllContacts();
-    setCurrentFilter(isContactsMenuAvailable() ? VQX3UserDefaultsUtil::selectedContactFilter() : int(AllContacts));
+    setCurrentFilter(isContactsMenuAvailable() ? VQX3ListDefaults::selectedContactFilter() : int(AllContacts));
 }
 
 void VQX3ContactsManager::contactServiceLoadContactsCompleteForSource(const std::shared_ptr<KXContactService>& service,
@@ -683,12 +684,12 @@ bool VQX3ContactsManager::isContactsMenuAvailable() const {
     const auto container = VQX3Container::defaultContainer();
     const auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
     const auto config = factory ? factory->currentConfig() : nullptr;
-    return config && config->useLocalContacts();
+    return config && config->contacts().useLocalContacts();
 }
 
 void VQX3ContactsManager::restoreSavedFilter() {
     if (isContactsMenuAvailable()) {
-        setCurrentFilter(VQX3UserDefaultsUtil::selectedContactFilter());
+        setCurrentFilter(VQX3ListDefaults::selectedContactFilter());
     }
 }
 
@@ -701,7 +702,7 @@ void VQX3ContactsManager::setCurrentFilter(int filter) {
     m_currentFilter = filter;
     // The choice is the user's only while the filter menu is offered.
     if (isContactsMenuAvailable()) {
-        VQX3UserDefaultsUtil::saveSelectedContactFilter(filter);
+        VQX3ListDefaults::saveSelectedContactFilter(filter);
     }
     // Each of the three filters has its own predicate: the shown list is built anew.
     if (filter == AllContacts || filter == EnterpriseContacts || filter == LocalContacts) {
@@ -730,10 +731,12 @@ void VQX3ContactsManager::reloadContacts() {
     // fall back to first name first and by first name.
     const auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
     if (const auto config = factory ? factory->currentConfig() : nullptr) {
-        m_displayOrder = config->contactDisplayOrder() == VQX3Contact::LastNameFirst ? VQX3Contact::LastNameFirst
-                                                                                     : VQX3Contact::FirstNameFirst;
-        setContactsSortOrder(config->contactSortOrder() == VQX3Contact::ByLastName ? VQX3Contact::ByLastName
-                                                                                   : VQX3Contact::ByFirstName);
+        m_displayOrder = config->contacts().contactDisplayOrder() == VQX3Contact::LastNameFirst
+                             ? VQX3Contact::LastNameFirst
+                             : VQX3Contact::FirstNameFirst;
+        setContactsSortOrder(config->contacts().contactSortOrder() == VQX3Contact::ByLastName
+                                 ? VQX3Contact::ByLastName
+                                 : VQX3Contact::ByFirstName);
     }
     for (const auto& contact : std::as_const(m_contacts)) {
         contact->clearSortCache();
@@ -862,7 +865,7 @@ void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position)
     IndexedKeys keys;
     keys.id = managerContactId(*contact);
     keys.numbers = contact->dialableNumberSet();
-    keys.unique = contact->uniqueAddressForMatching().toLower();
+    keys.unique = contact->details().uniqueAddressForMatching().toLower();
     const auto claim = [&](auto& index, const auto& key, auto& counts) {
         if (key.isEmpty()) {
             return;
@@ -936,7 +939,7 @@ void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
 }
 
 VQX3ContactPtr VQX3ContactsManager::contactForPhoneNumberAddress(const QString& address) const {
-    const VQX3DialableKey key = VQX3Contact::dialableKey(address);
+    const VQX3DialableKey key = VQX3ContactAddresses::dialableKey(address);
     if (key.isEmpty()) {
         return nullptr;
     }
@@ -1005,7 +1008,7 @@ VQX3ContactPtr VQX3ContactsManager::lorimelContactMatchingContact(const VQX3Cont
 }
 
 VQX3ContactPtr VQX3ContactsManager::contactForParticipant(const QString& address, const QString& displayName) const {
-    const QString user = VQX3Contact::removeDomainsFromAddress(address.section(QLatin1Char(':'), -1));
+    const QString user = VQX3ContactAddresses::removeDomainsFromAddress(address.section(QLatin1Char(':'), -1));
     if (auto byNumber = contactForPhoneNumberAddress(user);
         byNumber && byNumber->matchesParticipant(address, displayName)) {
         return byNumber;

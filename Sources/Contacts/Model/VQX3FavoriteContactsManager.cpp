@@ -15,7 +15,7 @@ VQX3FavoriteContactsUtilities::VQX3FavoriteContactsUtilities()
               const double rb = rankValueForContact(b);
               return ra > rb ? -1 : (ra < rb ? 1 : 0);
           },
-          [](const VQX3Contact& c) { return c.isFavorite(); }) {}
+          [](const VQX3Contact& c) { return c.details().isFavorite(); }) {}
 
 double VQX3FavoriteContactsUtilities::rankValueForContact(const VQX3Contact& contact) {
     const auto rank = contact.rank();

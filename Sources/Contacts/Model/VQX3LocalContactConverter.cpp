@@ -13,7 +13,7 @@ QString VQX3LocalContactConverter::keyForContact(const VQX3ContactPtr& contact) 
     if (!contact) {
         return QString();
     }
-    const QString address = contact->uniqueAddressForMatching();
+    const QString address = contact->details().uniqueAddressForMatching();
     return address.isEmpty() ? contact->identity() : address;
 }
 

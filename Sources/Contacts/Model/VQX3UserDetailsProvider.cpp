@@ -49,8 +49,8 @@ const QList<unsigned>& VQX3UserDetailsProvider::supportedSources() {
 
 QString VQX3UserDetailsProvider::displayName() const {
     const QString name = m_userDetails->displayName();
-    return name.isEmpty() ? VQX3Contact::displayNameWithFirstName(m_userDetails->firstName(), m_userDetails->lastName(),
-                                                                  m_displayOrder)
+    return name.isEmpty() ? VQX3ContactNameOrder::displayNameWithFirstName(m_userDetails->firstName(),
+                                                                           m_userDetails->lastName(), m_displayOrder)
                           : name;
 }
 
@@ -190,8 +190,8 @@ void VQX3UserDetailsProvider::retrieveUserDetailsFromSource(unsigned sourceNumbe
         }
         done(std::make_shared<VQX3UserDetails>(
                  source, card->firstName, card->lastName,
-                 VQX3Contact::displayNameWithFirstName(card->firstName, card->lastName, m_displayOrder), QString(),
-                 QImage::fromData(card->imageData)),
+                 VQX3ContactNameOrder::displayNameWithFirstName(card->firstName, card->lastName, m_displayOrder),
+                 QString(), QImage::fromData(card->imageData)),
              std::nullopt);
         return;
     }

@@ -92,8 +92,8 @@ protected:
 } // namespace
 
 TEST_F(ClientDelegateTest, UserPreferencesAreTheCurrentLocalPreferencesWithTheAnalyticsOptOut) {
-    config()->setMicrophone(QStringLiteral("Desk Microphone"));
-    config()->setAutoAwayTime(42);
+    config()->devices().setMicrophone(QStringLiteral("Desk Microphone"));
+    config()->application().setAutoAwayTime(42);
     ASSERT_TRUE(config()->save());
     VQX3UserDefaultsUtil::setAnalyticsManualOptOut(true);
 
@@ -123,10 +123,10 @@ struct PreferenceCase {
     qint64 expected; // -1: the local value stays
 };
 
-qint64 defaultNumber(const VQX3Config& c) { return c.contactDefaultNumber(); }
-qint64 sortOrder(const VQX3Config& c) { return c.contactSortOrder(); }
-qint64 displayOrder(const VQX3Config& c) { return static_cast<qint64>(c.contactDisplayOrder()); }
-qint64 closeAction(const VQX3Config& c) { return c.mainWindowCloseAction(); }
+qint64 defaultNumber(const VQX3Config& c) { return c.contacts().contactDefaultNumber(); }
+qint64 sortOrder(const VQX3Config& c) { return c.contacts().contactSortOrder(); }
+qint64 displayOrder(const VQX3Config& c) { return static_cast<qint64>(c.contacts().contactDisplayOrder()); }
+qint64 closeAction(const VQX3Config& c) { return c.application().mainWindowCloseAction(); }
 
 } // namespace
 
@@ -148,32 +148,32 @@ TEST_F(ClientDelegateTest, AFinishedConfigurationInitializesTheUserPreferences) 
     };
     for (const PreferenceCase& row : cases) {
         SCOPED_TRACE(std::string(row.item) + " " + std::to_string(row.provisioned));
-        config()->setContactDefaultNumber(Untouched);
-        config()->setContactSortOrder(Untouched);
-        config()->setContactDisplayOrder(Untouched);
-        config()->setMainWindowCloseAction(Untouched);
+        config()->contacts().setContactDefaultNumber(Untouched);
+        config()->contacts().setContactSortOrder(Untouched);
+        config()->contacts().setContactDisplayOrder(Untouched);
+        config()->application().setMainWindowCloseAction(Untouched);
         auto data = std::make_shared<VQXLXSDConfigurationData>();
         ASSERT_TRUE(data->setValueForKeyPath(QStringLiteral("userPreferences.") + QString::fromLatin1(row.item),
                                              row.provisioned));
         ASSERT_TRUE(data->setValueForKeyPath(QStringLiteral("userPreferences.autoAwayTime"), 25));
         delegate->clientDidFinishConfiguration(client, data);
         EXPECT_EQ(row.read(*config()), row.expected < 0 ? Untouched : row.expected);
-        EXPECT_EQ(config()->autoAwayTime(), 25);
+        EXPECT_EQ(config()->application().autoAwayTime(), 25);
     }
 
     // A reconfiguration leaves the user's preferences as they are, and clears its flags.
-    config()->setAutoAwayTime(3);
+    config()->application().setAutoAwayTime(3);
     delegate->setReconfiguring(true);
     delegate->setConfigurationCancellable(true);
     delegate->clientDidFinishConfiguration(client, std::make_shared<VQXLXSDConfigurationData>());
-    EXPECT_EQ(config()->autoAwayTime(), 3);
+    EXPECT_EQ(config()->application().autoAwayTime(), 3);
     EXPECT_FALSE(delegate->isReconfiguring());
     EXPECT_FALSE(delegate->isConfigurationCancellable());
     // Missing data is logged and touches nothing.
     TestSupport::LogCapture log;
     delegate->clientDidFinishConfiguration(client, nullptr);
     EXPECT_TRUE(log.contains("Configuration data object is nil!", KXULogLevel::Error));
-    EXPECT_EQ(config()->autoAwayTime(), 3);
+    EXPECT_EQ(config()->application().autoAwayTime(), 3);
 }
 
 TEST_F(ClientDelegateTest, TheApplicationModeStepIsPublishedAsTemporaryMeetMeOnlyUntilAnswered) {
@@ -440,7 +440,7 @@ TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFir
         VQX3ErrorCenter::sharedInstance().clearNotifications();
         notifications = 0;
         // A browser sign-in of an earlier case stores a location that later requests would use.
-        VQX3UserDefaultsUtil::setOAuthLocationURI(QString());
+        VQX3AccountDefaults::setOAuthLocationURI(QString());
         oAuth->setCanShowBrowserByUserActionOnly(routing.userActionOnly);
         int browsers = 0;
         bool cancelWhenClosed = false;
@@ -503,7 +503,7 @@ TEST_F(CredentialRoutingTest, OnlyATokenFromTheBrowserMakesTheAccountAnOAuthOne)
     const QUrl location(QStringLiteral("https://sso.demo.lorimel.test/authorize?client_id=lorimel"));
     for (const BrowserAnswer& browser : cases) {
         SCOPED_TRACE(browser.name);
-        VQX3UserDefaultsUtil::setOAuthLocationURI(QString());
+        VQX3AccountDefaults::setOAuthLocationURI(QString());
         oAuth->setBrowserPresenter(
             [&](const std::shared_ptr<VQXLChallenge>&, bool, bool, const VQX3OAuthManager::CompletionHandler& done) {
                 done(browser.action, QString(), QString::fromLatin1(browser.token));
@@ -515,10 +515,10 @@ TEST_F(CredentialRoutingTest, OnlyATokenFromTheBrowserMakesTheAccountAnOAuthOne)
         EXPECT_EQ(answer.action, browser.action);
         EXPECT_EQ(oAuth->isUsingOAuth(), browser.usingOAuth);
         EXPECT_EQ(delegate->oAuthAccountExists(), browser.usingOAuth) << "the library hears the same";
-        EXPECT_EQ(VQX3UserDefaultsUtil::oAuthLocationURI(),
+        EXPECT_EQ(VQX3AccountDefaults::oAuthLocationURI(),
                   browser.usingOAuth ? location.toString(QUrl::FullyEncoded) : QString());
     }
-    VQX3UserDefaultsUtil::setOAuthLocationURI(QString());
+    VQX3AccountDefaults::setOAuthLocationURI(QString());
 }
 
 TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUnlessTheyFailedBefore) {
@@ -542,7 +542,7 @@ TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUn
                                          recorder(failed));
     EXPECT_EQ(browsers, 0);
     EXPECT_EQ(failed.count, 0);
-    EXPECT_FALSE(VQX3UserDefaultsUtil::prukAccountExists());
+    EXPECT_FALSE(VQX3AccountDefaults::prukAccountExists());
     EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), 1) << "an already failed request waits";
 
     Answer answer;
@@ -552,7 +552,7 @@ TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUn
     EXPECT_EQ(answer.count, 1);
     EXPECT_EQ(answer.action, 0);
     EXPECT_EQ(answer.password, QStringLiteral("cloud-token"));
-    EXPECT_TRUE(VQX3UserDefaultsUtil::prukAccountExists());
+    EXPECT_TRUE(VQX3AccountDefaults::prukAccountExists());
     EXPECT_EQ(statusChanges, 1);
     EXPECT_EQ(notifications, 2);
 }

@@ -186,7 +186,7 @@ TEST_F(ConfigurationUpdateDelegateTest, AnUpdateAsksInTheBrowserOnlyForAnOAuthAc
     for (const auto& request : cases) {
         SCOPED_TRACE(request.name);
         steps.clear();
-        VQX3UserDefaultsUtil::setOAuthLocationURI(request.oAuthAccount ? authorize.toString() : QString());
+        VQX3AccountDefaults::setOAuthLocationURI(request.oAuthAccount ? authorize.toString() : QString());
         int browsers = 0;
         oAuth->setBrowserPresenter(
             [&](const std::shared_ptr<VQXLChallenge>&, bool, bool, const VQX3OAuthManager::CompletionHandler& done) {

@@ -137,7 +137,7 @@ TEST_F(DashboardCallFeaturesAppTest, CallForwardingAsksForADialStringAndTurnsFor
     }
     auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
     ASSERT_TRUE(factory && factory->currentConfig());
-    factory->currentConfig()->setLastCallForwardingDestination(QStringLiteral("+1 (555) 010-2000"));
+    factory->currentConfig()->calls().setLastCallForwardingDestination(QStringLiteral("+1 (555) 010-2000"));
 
     showStrip();
     QMenu* menu = nullptr;

@@ -49,8 +49,8 @@ std::unique_ptr<VQX3BaseWindow> shownMainWindow() {
 TEST(EditLabelHookTest, AnOtherPhoneGetsItsCustomLabelFromTheSheetOverTheActiveWindow) {
     VQX3ApplicationHooks::install();
     VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
-    VQX3UserDefaultsUtil::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
-                                                       {QStringLiteral("phone"), QStringLiteral("111")}}});
+    VQX3OtherPhoneDefaults::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
+                                                         {QStringLiteral("phone"), QStringLiteral("111")}}});
     auto provider = VQX3OtherPhonesProvider::sharedInstance();
     provider->reloadCurrentPhones();
     auto entry = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(provider->subitems().first());

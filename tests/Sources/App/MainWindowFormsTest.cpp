@@ -443,7 +443,7 @@ TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButto
     QWidget* bar = shownEngagementBar();
     ASSERT_TRUE(bar) << "shown once the main window opened";
     EXPECT_EQ(bar->geometry(),
-              VQX3WindowCalculator::frameForEdge(int(config->engagementBarEdge().value_or(3)),
+              VQX3WindowCalculator::frameForEdge(int(config->application().engagementBarEdge().value_or(3)),
                                                  QGuiApplication::primaryScreen()->availableGeometry()));
     // It takes no focus from the main window: it asks the window system not to give it any
     // (the offscreen platform activates whatever it shows last, so who is active here

@@ -504,7 +504,7 @@ TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIden
     EXPECT_FALSE(browser()) << "the browser closes with the result";
     EXPECT_FALSE(identityProvider.redirectWasLoaded());
     EXPECT_TRUE(app->client()->credentialMediator()->isOAuthInUse());
-    EXPECT_EQ(VQX3UserDefaultsUtil::oAuthLocationURI(), identityProvider.authorizeUrl().toString(QUrl::FullyEncoded))
+    EXPECT_EQ(VQX3AccountDefaults::oAuthLocationURI(), identityProvider.authorizeUrl().toString(QUrl::FullyEncoded))
         << "later checks and updates know the account signs in through the browser";
 }
 

@@ -147,7 +147,7 @@ TEST_F(SignedInAppTest, CancellingTheCallAlertKeepsEverythingAndALaterQuitAsksAg
 }
 
 TEST_F(SignedInAppTest, WithSharedControlOnTheQuitAsksNothingAndLeavesTheCalls) {
-    delegate->configFactory()->currentConfig()->setSharedControlMode(1);
+    delegate->configFactory()->currentConfig()->calls().setSharedControlMode(1);
     int yes = 0;
     delegate->applicationShouldTerminate([&](bool terminate) { yes += terminate ? 1 : 0; });
     EXPECT_FALSE(onlyOpenAlert());
@@ -213,7 +213,7 @@ TEST_F(SignedInAppTest, SigningOutDuringACallAsksFirstAndEndsTheCallOnlyWhenConf
 }
 
 TEST_F(SignedInAppTest, SigningOutWithTheDeskPhoneHoldingTheCallsAsksNothing) {
-    delegate->configFactory()->currentConfig()->setSharedControlMode(1);
+    delegate->configFactory()->currentConfig()->calls().setSharedControlMode(1);
     auto manager = std::make_shared<VQX3LogoutManager>(delegate->clientDelegate());
     int continued = 0;
     manager->endCallsWithCompletionHandler([&] { ++continued; });

@@ -224,14 +224,14 @@ TEST(StartupTest, QuitFinishesOnceOnTheClientShutdown) {
     EXPECT_FALSE(log.contains("Forcing a terminate"));
     EXPECT_FALSE(delegate->windowManager()->isSplashScreenVisible());
     EXPECT_FALSE(QFile::exists(published)) << "a temporary published configuration goes at shutdown";
-    EXPECT_TRUE(VQX3UserDefaultsUtil::dontShowBackButtonOnJoinMeetingView());
+    EXPECT_TRUE(VQX3AccountDefaults::dontShowBackButtonOnJoinMeetingView());
 }
 
 TEST(StartupTest, EmptyDeviceChoicesAreFilledWithTheFirstDeviceOfEachKindAndStoredOnesKept) {
     {
         VQX3ConfigFactory factory;
         auto config = factory.currentConfig();
-        config->setMicrophone(QStringLiteral("Kept Microphone"));
+        config->devices().setMicrophone(QStringLiteral("Kept Microphone"));
         ASSERT_TRUE(config->save());
     }
     auto delegate = launch();
@@ -242,10 +242,10 @@ TEST(StartupTest, EmptyDeviceChoicesAreFilledWithTheFirstDeviceOfEachKindAndStor
     TestSupport::processEvents();
     ASSERT_FALSE(devices->outputDeviceNames().isEmpty());
     const auto saved = delegate->configFactory()->savedConfig();
-    EXPECT_EQ(saved->microphone(), QStringLiteral("Kept Microphone"));
-    EXPECT_EQ(saved->ringingDevice(), devices->ringingDeviceNames().first());
-    EXPECT_EQ(saved->speaker(), devices->outputDeviceNames().first());
-    EXPECT_EQ(saved->camera(), devices->cameraDeviceNames().value(0));
+    EXPECT_EQ(saved->devices().microphone(), QStringLiteral("Kept Microphone"));
+    EXPECT_EQ(saved->devices().ringingDevice(), devices->ringingDeviceNames().first());
+    EXPECT_EQ(saved->devices().speaker(), devices->outputDeviceNames().first());
+    EXPECT_EQ(saved->devices().camera(), devices->cameraDeviceNames().value(0));
 }
 
 namespace {

@@ -111,7 +111,7 @@ TEST_F(UnifiedSearchAppTest, TypingANameShowsThePersonWhoseDetailsFormSavesANewN
             for (const auto& contact : contacts->contacts()) {
                 if (contact->contactId() == contactId) {
                     for (const auto& endpoint : contact->callEndpoints()) {
-                        if (VQX3Contact::normalizePhoneNumber(endpoint.address())
+                        if (VQX3ContactAddresses::normalizePhoneNumber(endpoint.address())
                                 .endsWith(QStringLiteral("5550177777"))) {
                             return true;
                         }

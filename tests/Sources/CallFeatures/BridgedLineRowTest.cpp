@@ -316,7 +316,7 @@ TEST_F(BridgedLineRowTest, TheAutoRevertEntryFollowsTheEngineWhoeverChangesItAnd
     EXPECT_EQ(posted, 1) << "no change, no notification";
     auto saved = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->savedConfig();
     ASSERT_TRUE(saved);
-    EXPECT_TRUE(saved->autoRevertToDefaultLineAppearance()) << "the flag is kept in the saved preferences";
+    EXPECT_TRUE(saved->calls().autoRevertToDefaultLineAppearance()) << "the flag is kept in the saved preferences";
 
     // The entry itself: the check mark is the engine's flag after the click.
     autoRevert->trigger();

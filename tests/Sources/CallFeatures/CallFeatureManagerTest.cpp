@@ -51,7 +51,7 @@ TEST_F(CallFeaturesTest, ForwardingGoesOnAndOffAndRemembersTheDestinationAsTheSe
     settle();
     EXPECT_EQ(manager->lastForwardedDestination(), QStringLiteral("6000")) << "both kinds share the last destination";
     ASSERT_TRUE(preferences());
-    EXPECT_EQ(preferences()->lastCallForwardingDestination(), QStringLiteral("6000"));
+    EXPECT_EQ(preferences()->calls().lastCallForwardingDestination(), QStringLiteral("6000"));
 }
 
 TEST_F(CallFeaturesTest, TheFirstOffReportAfterTheServiceBecameUsableIsAbsorbed) {
@@ -150,7 +150,7 @@ TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
     provision({KXCallFeatureService::SendAllCalls, KXCallFeatureService::CallForwarding,
                KXCallFeatureService::CallForwardingBusyNoAnswer, KXCallFeatureService::EnhancedCallForwarding,
                KXCallFeatureService::QV900, KXCallFeatureService::AutomaticCallback, KXCallFeatureService::Exclusion});
-    preferences()->setLastCallForwardingDestination(QStringLiteral("4000"));
+    preferences()->calls().setLastCallForwardingDestination(QStringLiteral("4000"));
     using Run = std::function<void(VQX3CallFeatureManager&, VQX3CallFeatureManager::Completion)>;
     struct Case {
         const char* name;

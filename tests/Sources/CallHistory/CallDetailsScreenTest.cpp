@@ -497,7 +497,7 @@ TEST_F(CallDetailsContactTest, TheFullContactMenuStarsAContactOfTheList) {
     std::shared_ptr<VQX3Contact> dave;
     item->remoteContactFromParticipantWithCompletionHandler([&](const std::shared_ptr<VQX3Contact>& c) { dave = c; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return dave != nullptr; }));
-    ASSERT_FALSE(dave->isFavorite());
+    ASSERT_FALSE(dave->details().isFavorite());
     VQX3ContactContextMenuController menu(dave, item, VQX3ContactContextMenuController::FullMenu, {});
     const auto entries = menu.entries();
     const auto star = std::find_if(entries.cbegin(), entries.cend(), [](const auto& e) {
@@ -508,7 +508,7 @@ TEST_F(CallDetailsContactTest, TheFullContactMenuStarsAContactOfTheList) {
     menu.choose(star - entries.cbegin());
     EXPECT_TRUE(TestSupport::runUntil([&] {
         const auto again = contacts->contactForPhoneNumberAddress(QStringLiteral("5002"));
-        return again && again->isFavorite();
+        return again && again->details().isFavorite();
     }));
 }
 

@@ -214,8 +214,8 @@ TEST_F(CallLogsManagerTest, FiltersByKindAndOwnerAndStoreTheChoice) {
         manager->setCallLogOwnerFilter(c.owner);
         EXPECT_EQ(manager->callLogsCount(), c.shown) << c.action << " " << c.owner;
     }
-    EXPECT_EQ(VQX3UserDefaultsUtil::selectedCallLogActionFilter(), 2);
-    EXPECT_EQ(VQX3UserDefaultsUtil::selectedCallLogOwnerFilter(), -2);
+    EXPECT_EQ(VQX3ListDefaults::selectedCallLogActionFilter(), 2);
+    EXPECT_EQ(VQX3ListDefaults::selectedCallLogOwnerFilter(), -2);
     posted = 0;
     manager->setCallLogOwnerFilter(-2);
     EXPECT_EQ(posted, 0) << "the same value again posts nothing";

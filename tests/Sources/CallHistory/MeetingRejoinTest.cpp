@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
         VQX3CallLogItem::setSipUsernameProvider([] { return QStringLiteral("4100"); });
-        VQX3UserDefaultsUtil::setPresentationOnlyModeCallbacks(QStringList());
+        VQX3AccountDefaults::setPresentationOnlyModeCallbacks(QStringList());
         window = std::make_unique<VQX3BaseWindow>();
         window->setObjectName(QStringLiteral("VQX3MainWindowIdentifier"));
         window->resize(480, 480);
@@ -136,7 +136,7 @@ TEST_F(MeetingRejoinTest, YesAsksForTheCallbackNumberAndJoinsPresentationOnlyWit
     EXPECT_TRUE(joined.first().presentationOnlyMode);
     EXPECT_EQ(joined.first().callbackNumber, QStringLiteral("+1 555 0100"));
     // The number is the first of the last used ones, and the next popover starts with it.
-    EXPECT_EQ(VQX3UserDefaultsUtil::presentationOnlyModeCallbacks().value_or(QStringList()).value(0),
+    EXPECT_EQ(VQX3AccountDefaults::presentationOnlyModeCallbacks().value_or(QStringList()).value(0),
               QStringLiteral("+1 555 0100"));
     VQX3PresentationOnlyModeCallbackNumberViewController next(QStringLiteral("again"));
     EXPECT_EQ(next.numberField()->text(), QStringLiteral("+1 555 0100"));

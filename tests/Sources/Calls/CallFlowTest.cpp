@@ -407,7 +407,7 @@ TEST_F(CallFlowTest, WhileTheDeskPhoneIsNotConnectedAWaitingCallGivesNoTone) {
     auto first = placeAnsweredCall();
     ASSERT_TRUE(first);
     ASSERT_TRUE(preferences());
-    preferences()->setSharedControlMode(1);
+    preferences()->calls().setSharedControlMode(1);
     player->take();
     auto waiting = receiveCall(QStringLiteral("5000"), QStringLiteral("Second Caller"));
     ASSERT_TRUE(waiting);
@@ -416,7 +416,7 @@ TEST_F(CallFlowTest, WhileTheDeskPhoneIsNotConnectedAWaitingCallGivesNoTone) {
     EXPECT_TRUE(recorder->take().contains(VQX3IncomingCall));
 
     // Shared control gives up on the desk phone: the waiting call presents itself again.
-    preferences()->setSharedControlMode(0);
+    preferences()->calls().setSharedControlMode(0);
     NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidFailToConnectToEndpointNotification);
     EXPECT_EQ(waiting->progress().callAlertMode(), VQX3CallAlertMode::Normal);
     EXPECT_EQ(recorder->take(), QStringList({VQX3IncomingCall}));

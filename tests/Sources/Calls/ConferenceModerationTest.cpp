@@ -84,16 +84,16 @@ TEST_F(ConferenceModerationTest, RecordingStartsAndStops) {
 }
 
 TEST_F(ConferenceModerationTest, OnlyALayoutTheConferenceTookIsSaved) {
-    VQX3UserDefaultsUtil::saveSelectedVideoLayout(0);
+    VQX3DeviceDefaults::saveSelectedVideoLayout(0);
     TestSupport::LogCapture log;
     // Not offered by this conference: the request fails and the choice stays unsaved.
     session->moderation().setVideoLayout(int(KXVideoLayout::OneVideoWindowOptionTwoWithPresentation));
     ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("failed with error")); }));
-    EXPECT_EQ(VQX3UserDefaultsUtil::selectedVideoLayout(), 0u);
+    EXPECT_EQ(VQX3DeviceDefaults::selectedVideoLayout(), 0u);
 
     session->moderation().setVideoLayout(int(KXVideoLayout::TwoVideoWindowsOptionOne));
     ASSERT_TRUE(TestSupport::runUntil(
-        [&] { return VQX3UserDefaultsUtil::selectedVideoLayout() == uint(KXVideoLayout::TwoVideoWindowsOptionOne); }));
+        [&] { return VQX3DeviceDefaults::selectedVideoLayout() == uint(KXVideoLayout::TwoVideoWindowsOptionOne); }));
     EXPECT_EQ(session->conference()->videoLayout(), KXVideoLayout::TwoVideoWindowsOptionOne);
     // Already in force: a warning, nothing sent.
     session->moderation().setVideoLayout(int(KXVideoLayout::TwoVideoWindowsOptionOne));

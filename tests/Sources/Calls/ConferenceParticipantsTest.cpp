@@ -283,7 +283,7 @@ TEST_F(ConferenceParticipantsTest, MenuTablesReadTheCurrentStateAndVisibilitySet
     session->participants().setMSSConferenceNameBannersHidden(true);
     session->participants().setMSSConferenceNameBannersHidden(true);
     EXPECT_EQ(posted.size(), 3);
-    EXPECT_TRUE(VQX3UserDefaultsUtil::shouldHideUserNameBanners()) << "kept for every call, not in the session";
+    EXPECT_TRUE(VQX3DeviceDefaults::shouldHideUserNameBanners()) << "kept for every call, not in the session";
     EXPECT_TRUE(session->participants().MSSConferenceNameBannersHidden());
     session->participants().setMSSConferenceNameBannersHidden(false);
 }

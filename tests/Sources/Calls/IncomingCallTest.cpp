@@ -243,7 +243,7 @@ TEST_F(IncomingCallTest, CallsPlacedOnABridgedLineTakeItsFreeAppearancesAndOffer
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups.first()->lineAppearances().size(), 2);
     EXPECT_TRUE(VQX3VideoFeatureManager::videoCallCanBeStarted());
-    preferences->setAutoRevertToDefaultLineAppearance(false);
+    preferences->calls().setAutoRevertToDefaultLineAppearance(false);
     manager->setActiveLineAppearanceGroup(groups.first());
     EXPECT_FALSE(VQX3VideoFeatureManager::videoCallCanBeStarted()) << "no video on someone else's line";
 
@@ -262,7 +262,7 @@ TEST_F(IncomingCallTest, CallsPlacedOnABridgedLineTakeItsFreeAppearancesAndOffer
     settle();
 
     // With the automatic return to the own line, the next call goes out on it again.
-    preferences->setAutoRevertToDefaultLineAppearance(true);
+    preferences->calls().setAutoRevertToDefaultLineAppearance(true);
     auto bridged = manager->startCallWithNumber(NeverAnswersNumber, std::nullopt, nullptr);
     ASSERT_TRUE(bridged);
     ASSERT_TRUE(waitUntilStarted(bridged));

@@ -51,7 +51,7 @@ TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode)
     settle();
     EXPECT_EQ(otherPhone->currentOtherPhoneNumber(), QStringLiteral("+49301234567"));
     EXPECT_EQ(preferences()->lastOtherPhoneDestination(), QStringLiteral("+49301234567"));
-    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::OtherPhoneMode);
+    EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::OtherPhoneMode);
     EXPECT_EQ(posted, QStringList({VQX3OtherPhoneNumberDidChangeNotification, VQX3TelecommuterModeChangeNotification}));
     EXPECT_EQ(labels, QStringList{QStringLiteral("+49301234567")}) << "no saved entry: the number names it";
 
@@ -60,7 +60,7 @@ TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode)
     ASSERT_TRUE(TestSupport::runUntil([&] { return !otherPhone->isOtherPhoneActivated(); }));
     settle();
     EXPECT_TRUE(preferences()->lastOtherPhoneDestination().isEmpty());
-    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::ComputerMode)
+    EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::ComputerMode)
         << "the calls are back on this computer";
     EXPECT_EQ(posted, QStringList({VQX3OtherPhoneNumberDidChangeNotification}));
 
@@ -116,10 +116,10 @@ QList<std::shared_ptr<VQX3ConfigurationItemTelecommuter>> entriesOf(const VQX3Ot
 } // namespace
 
 TEST_F(OtherPhoneTest, TheSettingsRowsEditTheListAndTheSettingsSaveIt) {
-    VQX3UserDefaultsUtil::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
-                                                       {QStringLiteral("phone"), QStringLiteral("111")}},
-                                           QVariantMap{{QStringLiteral("label"), QStringLiteral("Boat")},
-                                                       {QStringLiteral("phone"), QStringLiteral("222")}}});
+    VQX3OtherPhoneDefaults::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
+                                                         {QStringLiteral("phone"), QStringLiteral("111")}},
+                                             QVariantMap{{QStringLiteral("label"), QStringLiteral("Boat")},
+                                                         {QStringLiteral("phone"), QStringLiteral("222")}}});
     auto provider = VQX3OtherPhonesProvider::sharedInstance();
     provider->reloadCurrentPhones();
     auto rows = std::make_shared<RecordingRows>();
@@ -191,10 +191,10 @@ TEST_F(OtherPhoneTest, TheSettingsRowsEditTheListAndTheSettingsSaveIt) {
 }
 
 TEST_F(OtherPhoneTest, ANumberTheServerRefusedMarksItsEntries) {
-    VQX3UserDefaultsUtil::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
-                                                       {QStringLiteral("phone"), QStringLiteral("111")}},
-                                           QVariantMap{{QStringLiteral("label"), QStringLiteral("Mobile")},
-                                                       {QStringLiteral("phone"), QStringLiteral("222")}}});
+    VQX3OtherPhoneDefaults::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
+                                                         {QStringLiteral("phone"), QStringLiteral("111")}},
+                                             QVariantMap{{QStringLiteral("label"), QStringLiteral("Mobile")},
+                                                         {QStringLiteral("phone"), QStringLiteral("222")}}});
     auto provider = VQX3OtherPhonesProvider::sharedInstance();
     provider->reloadCurrentPhones();
     provider->markPhoneAsInvalid(QStringLiteral("222"));
@@ -214,12 +214,12 @@ TEST_F(OtherPhoneTest, AProvisioningUpdateThatNoLongerAllowsOtherPhonesEndsTheMo
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateNotification"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !otherPhone->isOtherPhoneActivated(); }));
     settle();
-    EXPECT_EQ(preferences()->sharedControlMode(), 0u);
+    EXPECT_EQ(preferences()->calls().sharedControlMode(), 0u);
 }
 
 TEST_F(OtherPhoneTest, TheNoticeOfTheModeNamesTheSavedEntryOfTheNumber) {
-    VQX3UserDefaultsUtil::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
-                                                       {QStringLiteral("phone"), QStringLiteral("+49301234567")}}});
+    VQX3OtherPhoneDefaults::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
+                                                         {QStringLiteral("phone"), QStringLiteral("+49301234567")}}});
     auto provider = VQX3OtherPhonesProvider::sharedInstance();
     provider->reloadCurrentPhones();
     auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(SharedControlTest, TheChosenDeskPhoneIsControlledAndReconnectedAfterSleepWithoutLosingTheChoice) {
-    preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
     server->addDeskPhone(Alice, QStringLiteral("Desk 4711"), Desk);
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharedControl->isConnectedToEndpoint(); }))
         << "a saved desk-phone choice connects when the phone is offered";
@@ -40,7 +40,7 @@ TEST_F(SharedControlTest, TheChosenDeskPhoneIsControlledAndReconnectedAfterSleep
     sleepSource->deliver(ScreenStateEvent::ScreensSlept);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharedControl->isConnectedToEndpoint(); }));
     EXPECT_TRUE(server->sharedControl(Alice).isEmpty());
-    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::DeskPhoneMode)
+    EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::DeskPhoneMode)
         << "a passing sleep keeps the saved choice";
     EXPECT_TRUE(sharedControl->disconnectedOnSystemSleep());
 
@@ -51,7 +51,7 @@ TEST_F(SharedControlTest, TheChosenDeskPhoneIsControlledAndReconnectedAfterSleep
 
     sharedControl->enableSharedControl(false);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharedControl->isConnectedToEndpoint(); }));
-    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::ComputerMode);
+    EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::ComputerMode);
     sleepSource->deliver(ScreenStateEvent::ScreensSlept);
     sleepSource->deliver(ScreenStateEvent::ScreensWoke);
     settle();
@@ -64,7 +64,7 @@ TEST_F(SharedControlTest, WithoutADeskPhoneTheChoiceReportsTheMissingEndpoint) {
         VQX3SharedControlManagerDidFailToConnectToEndpointNotification,
         [&](const Notification& notification) { posted << notification.name; });
     sharedControl->enableSharedControl(true);
-    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::DeskPhoneMode);
+    EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::DeskPhoneMode);
     EXPECT_EQ(posted.size(), 1);
     EXPECT_TRUE(VQX3ErrorCenter::sharedInstance().hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
 
@@ -77,7 +77,7 @@ TEST_F(SharedControlTest, WithoutADeskPhoneTheChoiceReportsTheMissingEndpoint) {
 }
 
 TEST_F(SharedControlTest, AfterRegistrationTheDeskPhoneIsAwaitedForFiveSeconds) {
-    preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
     auto& center = VQX3ErrorCenter::sharedInstance();
     const int connected = int(VQX3ConnectionState::Connected);
     NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, connected);
@@ -89,9 +89,9 @@ TEST_F(SharedControlTest, AfterRegistrationTheDeskPhoneIsAwaitedForFiveSeconds) 
     // Computer mode chosen while waiting: the timer only logs.
     sharedControl->enableSharedControl(false);
     EXPECT_FALSE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
-    preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
     NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, connected);
-    preferences()->setSharedControlMode(VQX3SharedControlManager::ComputerMode);
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::ComputerMode);
     advance(5.1);
     EXPECT_FALSE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
 }

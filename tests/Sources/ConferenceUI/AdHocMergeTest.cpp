@@ -204,7 +204,7 @@ TEST_F(AdHocMergeTest, OnABridgedLineTheConsultationCallTakesAFreeAppearanceOfTh
     server->shareBridgedLine(Alice, owner, 2);
     server->shareBridgedLine(Alice, single, 1);
     configuration.insert(QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("alice"));
-    preferences()->setAutoRevertToDefaultLineAppearance(false);
+    preferences()->calls().setAutoRevertToDefaultLineAppearance(false);
     const auto onLineOf = [&](const QString& lineOwner) -> std::shared_ptr<VQX3CallSession> {
         for (const auto& group : manager->bridgedLineAppearanceGroups()) {
             if (VQX3CallSessionManager::normalizedOwnerNumber(group->lineOwnerAddress()) ==

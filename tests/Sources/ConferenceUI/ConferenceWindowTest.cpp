@@ -549,8 +549,8 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
 
     // The note under the mute button, while muted; ticking "Don't show again" in a
     // join note keeps later join notes away, not the moderator's.
-    VQX3UserDefaultsUtil::setNexboardVideoCallingFlyoutDisabled(false);
-    VQX3UserDefaultsUtil::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled(false);
+    VQX3DeviceDefaults::setNexboardVideoCallingFlyoutDisabled(false);
+    VQX3DeviceDefaults::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled(false);
     panel->showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode::MutedOnJoin);
     ASSERT_TRUE(panel->isFlyoutVisible());
     auto* flyout = panel->videoCallingFlyout();
@@ -558,7 +558,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     grab(controller->window(), QStringLiteral("conference-window-muted-note"));
     flyout->showAgainCheckBox()->click();
     EXPECT_FALSE(panel->isFlyoutVisible());
-    EXPECT_TRUE(VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled());
+    EXPECT_TRUE(VQX3DeviceDefaults::isNexboardVideoCallingFlyoutDisabled());
     panel->showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode::MutedOnJoinProvisioned);
     EXPECT_FALSE(panel->isFlyoutVisible());
     panel->showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode::UnmutedByModerator);
@@ -571,7 +571,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     EXPECT_TRUE(TestSupport::runUntil([&] { return !panel->isFlyoutVisible(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
-    VQX3UserDefaultsUtil::setNexboardVideoCallingFlyoutDisabled(false);
+    VQX3DeviceDefaults::setNexboardVideoCallingFlyoutDisabled(false);
 }
 
 TEST_F(ConferenceWindowTest, TheToolbarsBadgesSayWhatHoldsTheMicrophoneAndCameraAndTheDevicesFollowTheSpeaker) {

@@ -44,18 +44,18 @@ std::shared_ptr<VQXLXSDConfigurationData> libraryWith(const QString& mute, const
 
 TEST(LocalPreferencesTest, AbsentKeysAndRoundTrip) {
     VQX3Config empty{QVariantMap()};
-    EXPECT_TRUE(empty.emojisAnimation());
-    ASSERT_TRUE(empty.engagementBarEdge().has_value());
-    EXPECT_EQ(*empty.engagementBarEdge(), 3);
+    EXPECT_TRUE(empty.application().emojisAnimation());
+    ASSERT_TRUE(empty.application().engagementBarEdge().has_value());
+    EXPECT_EQ(*empty.application().engagementBarEdge(), 3);
     EXPECT_TRUE(empty.nexboardSettings().isEmpty());
     VQX3Config badDashboard{QVariantMap{{VQX3Config::NexboardSettingsKey, QStringLiteral("x")}}};
     EXPECT_TRUE(badDashboard.nexboardSettings().isEmpty());
 
     VQX3Config config;
-    config.setSpeaker(QStringLiteral("Desk speaker"));
-    config.setFirstLogIn(true);
-    config.setSharedControlMode(2);
-    config.setMaxVideoResolution(5);
+    config.devices().setSpeaker(QStringLiteral("Desk speaker"));
+    config.application().setFirstLogIn(true);
+    config.calls().setSharedControlMode(2);
+    config.devices().setMaxVideoResolution(5);
     config.setMuteMicrophoneWhenJoiningMeetingItem(QVariant(false));
     ASSERT_TRUE(config.save());
 
@@ -67,13 +67,13 @@ TEST(LocalPreferencesTest, AbsentKeysAndRoundTrip) {
     EXPECT_FALSE(file.contains(QStringLiteral("firstLogIn")));
 
     VQX3Config back{file};
-    EXPECT_EQ(back.microphone(), QString(QLatin1String("")));
-    EXPECT_FALSE(back.microphone().isNull());
-    EXPECT_EQ(back.speaker(), QStringLiteral("Desk speaker"));
-    EXPECT_TRUE(back.firstLogIn());
-    EXPECT_EQ(back.sharedControlMode(), 2u);
-    EXPECT_EQ(back.maxVideoResolution(), 5);
-    EXPECT_TRUE(back.callAsBLAExtension().isNull());
+    EXPECT_EQ(back.devices().microphone(), QString(QLatin1String("")));
+    EXPECT_FALSE(back.devices().microphone().isNull());
+    EXPECT_EQ(back.devices().speaker(), QStringLiteral("Desk speaker"));
+    EXPECT_TRUE(back.application().firstLogIn());
+    EXPECT_EQ(back.calls().sharedControlMode(), 2u);
+    EXPECT_EQ(back.devices().maxVideoResolution(), 5);
+    EXPECT_TRUE(back.calls().callAsBLAExtension().isNull());
     EXPECT_TRUE(back.configurationsWithChanges().value(VQX3Config::MuteMicrophoneWhenJoiningMeetingKey).toBool());
     EXPECT_EQ(back.toDictionary(), config.toDictionary());
 }
@@ -117,27 +117,27 @@ TEST(LocalPreferencesTest, FactoryCurrentObjectTemplateAndLevelSeven) {
     const QString path = files->configurationFilePath();
 
     auto first = factory.currentConfig();
-    EXPECT_TRUE(first->firstLogIn()) << "the template's values";
+    EXPECT_TRUE(first->application().firstLogIn()) << "the template's values";
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(factory.currentConfig(), first);
     EXPECT_TRUE(factory.removeConfigFile());
 
-    first->setMaxVideoResolution(7);
+    first->devices().setMaxVideoResolution(7);
     ASSERT_TRUE(first->save());
     factory.reloadCurrentConfig();
     auto second = factory.currentConfig();
     EXPECT_NE(second, first);
-    EXPECT_EQ(second->maxVideoResolution(), 6);
+    EXPECT_EQ(second->devices().maxVideoResolution(), 6);
     EXPECT_EQ(fileContents().value(VQX3Config::MaxVideoResolutionKey).toLongLong(), 6);
 
     // A library update reaches only the current object; the earlier one does not write.
     first->setMuteMicrophoneWhenJoiningMeeting(false);
-    first->setCamera(QStringLiteral("stale"));
-    second->setCamera(QStringLiteral("current"));
+    first->devices().setCamera(QStringLiteral("stale"));
+    second->devices().setCamera(QStringLiteral("current"));
     NotificationCenter::defaultCenter().post(
         VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWillReloginClientNotification);
     EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), QStringLiteral("current"));
-    factory.defaultConfig()->setCamera(QStringLiteral("template"));
+    factory.defaultConfig()->devices().setCamera(QStringLiteral("template"));
     NotificationCenter::defaultCenter().post(
         VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification);
     EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), QStringLiteral("current"));
@@ -160,12 +160,12 @@ TEST(LocalPreferencesTest, ADamagedFileKeepsWhatStillReadsAndIsKeptAsideOnce) {
                                                      : QFile::remove(folder.filePath(name));
         }
     };
-    const QString templateSpeaker = factory.defaultConfig()->speaker();
+    const QString templateSpeaker = factory.defaultConfig()->devices().speaker();
     QByteArray good;
     {
         VQX3Config config(files);
-        config.setCamera(QStringLiteral("Desk camera"));
-        config.setSpeaker(QStringLiteral("Desk speaker"));
+        config.devices().setCamera(QStringLiteral("Desk camera"));
+        config.devices().setSpeaker(QStringLiteral("Desk speaker"));
         ASSERT_TRUE(config.save());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -207,8 +207,8 @@ TEST(LocalPreferencesTest, ADamagedFileKeepsWhatStillReadsAndIsKeptAsideOnce) {
         }
 
         const auto config = factory.savedConfig();
-        EXPECT_EQ(config->camera(), c.camera);
-        EXPECT_EQ(config->speaker(), c.speaker);
+        EXPECT_EQ(config->devices().camera(), c.camera);
+        EXPECT_EQ(config->devices().speaker(), c.speaker);
         const auto reports = DamagedFile::takeReports();
         if (c.bytes == good) {
             EXPECT_TRUE(reports.empty());
@@ -228,7 +228,7 @@ TEST(LocalPreferencesTest, ADamagedFileKeepsWhatStillReadsAndIsKeptAsideOnce) {
             EXPECT_EQ(copy.readAll(), c.bytes);
         }
         EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), c.camera);
-        EXPECT_EQ(factory.savedConfig()->speaker(), c.speaker);
+        EXPECT_EQ(factory.savedConfig()->devices().speaker(), c.speaker);
         EXPECT_TRUE(DamagedFile::takeReports().empty());
     }
     removeCopies();
@@ -320,7 +320,7 @@ TEST(LocalPreferencesTest, AFullDiskKeepsTheFileWholeAndTheChangeIsSavedOnceTher
     auto files = std::make_shared<VQX3FileManager>();
     VQX3ConfigFactory factory(files);
     auto config = factory.currentConfig();
-    config->setCamera(QStringLiteral("before"));
+    config->devices().setCamera(QStringLiteral("before"));
     ASSERT_TRUE(config->save());
     QFile file(files->configurationFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -328,7 +328,7 @@ TEST(LocalPreferencesTest, AFullDiskKeepsTheFileWholeAndTheChangeIsSavedOnceTher
     file.close();
 
     disk.fill();
-    config->setCamera(QStringLiteral("after"));
+    config->devices().setCamera(QStringLiteral("after"));
     EXPECT_FALSE(config->save());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

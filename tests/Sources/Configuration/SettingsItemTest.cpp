@@ -371,9 +371,9 @@ TEST(SettingsItemTest, PopUpsLocalPreferencesAndButtons) {
     away.setLocalConfig(local);
     away.setLocalConfigItemPath(QStringLiteral("autoAwayTime"));
     away.itemSelected(std::make_shared<VQX3CustomComboBoxMenuItem>(QStringLiteral("after 1 hour"), QVariant(60)));
-    EXPECT_EQ(local->autoAwayTime(), 60);
+    EXPECT_EQ(local->application().autoAwayTime(), 60);
     EXPECT_FALSE(away.controlTextDidChange(QStringLiteral("soon")));
-    EXPECT_EQ(local->autoAwayTime(), 60);
+    EXPECT_EQ(local->application().autoAwayTime(), 60);
     VQX3XSDConfigurationItem mute;
     mute.setLocalConfig(local);
     mute.setLocalConfigItemPath(VQX3Config::MuteMicrophoneWhenJoiningMeetingItemSelector);

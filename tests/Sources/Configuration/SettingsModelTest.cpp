@@ -230,9 +230,9 @@ TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
         // A local edit and, where there is one, a library edit; nothing leaves the model before the save.
         const ItemPtr pause = byLocal(root, QStringLiteral("pauseITunesOnCall"));
         ASSERT_TRUE(pause);
-        const bool before = model->localSettingsModel()->pauseITunesOnCall();
+        const bool before = model->localSettingsModel()->calls().pauseITunesOnCall();
         pause->checkBoxClicked(!before);
-        EXPECT_EQ(model->localSettingsModel()->pauseITunesOnCall(), !before);
+        EXPECT_EQ(model->localSettingsModel()->calls().pauseITunesOnCall(), !before);
         const ItemPtr domain = byPath(root, QStringLiteral("sipConfiguration.sipDomain"));
         if (domain) {
             EXPECT_TRUE(domain->controlTextDidChange(QStringLiteral("edited.example.org")));
@@ -240,17 +240,17 @@ TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
             EXPECT_EQ(data->valueForKeyPath(QStringLiteral("sipConfiguration.sipDomain")).toString(),
                       QStringLiteral("sip.example.org"));
         }
-        EXPECT_EQ(VQX3ConfigFactory().savedConfig()->pauseITunesOnCall(), before);
+        EXPECT_EQ(VQX3ConfigFactory().savedConfig()->calls().pauseITunesOnCall(), before);
 
         int doneRuns = 0;
         VQX3SettingsModel::setDoneHandler([&] {
             ++doneRuns;
-            EXPECT_EQ(VQX3ConfigFactory().savedConfig()->pauseITunesOnCall(), !before) << "after the save";
+            EXPECT_EQ(VQX3ConfigFactory().savedConfig()->calls().pauseITunesOnCall(), !before) << "after the save";
         });
         EXPECT_TRUE(model->saveChanges(*client));
         VQX3SettingsModel::setDoneHandler({});
         EXPECT_EQ(doneRuns, 1);
-        EXPECT_EQ(VQX3ConfigFactory().savedConfig()->pauseITunesOnCall(), !before);
+        EXPECT_EQ(VQX3ConfigFactory().savedConfig()->calls().pauseITunesOnCall(), !before);
         const auto handedBack = client->configurationManager()->configurationData();
         if (domain) {
             EXPECT_EQ(handedBack->valueForKeyPath(QStringLiteral("sipConfiguration.sipDomain")).toString(),
@@ -259,7 +259,7 @@ TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
         }
         // Reset for the next mode.
         auto fresh = VQX3ConfigFactory().savedConfig();
-        fresh->setPauseITunesOnCall(before);
+        fresh->calls().setPauseITunesOnCall(before);
         fresh->save();
         data = handedBack;
         data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"), QStringLiteral("sip.example.org"));

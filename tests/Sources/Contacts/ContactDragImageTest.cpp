@@ -41,13 +41,13 @@ TEST(ContactDragImageTest, TheSizeIsTheAvatarAndTheNameWidthPlusMarginsTruncated
         {30.5, 10.4, {60, 34}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(VQX3Contact::contactImageSize(c.avatar, c.name), c.size) << c.avatar << " " << c.name;
+        EXPECT_EQ(VQX3ContactDragImage::contactImageSize(c.avatar, c.name), c.size) << c.avatar << " " << c.name;
     }
 }
 
 TEST(ContactDragImageTest, TheBadgeShowsBorderRoundAvatarAndNameOnWhite) {
-    const QImage image =
-        VQX3Contact::contactImageWithAvatar(dragTestAvatar(), VQX3AttributedString(QStringLiteral("Wendy Williams")));
+    const QImage image = VQX3ContactDragImage::contactImageWithAvatar(
+        dragTestAvatar(), VQX3AttributedString(QStringLiteral("Wendy Williams")));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.height(), 34);
     EXPECT_GT(image.width(), 48 + 40); // the name takes room beside the avatar
@@ -63,7 +63,8 @@ TEST(ContactDragImageTest, TheBadgeShowsBorderRoundAvatarAndNameOnWhite) {
     EXPECT_FALSE(dragImageHasColourIn(image, QRect(33, 1, 7, 32), QColor(Qt::black)));
 
     // Without a name: the avatar and the margins only.
-    EXPECT_EQ(VQX3Contact::contactImageWithAvatar(dragTestAvatar(), VQX3AttributedString()).size(), QSize(48, 34));
+    EXPECT_EQ(VQX3ContactDragImage::contactImageWithAvatar(dragTestAvatar(), VQX3AttributedString()).size(),
+              QSize(48, 34));
 }
 
 TEST(ContactDragImageTest, TheTextColourColoursTheWholeName) {
@@ -72,8 +73,8 @@ TEST(ContactDragImageTest, TheTextColourColoursTheWholeName) {
     bold.setFontWeight(QFont::Bold);
     name.setAttributes(bold, 0, 4);
     const QColor blueGray(0x33, 0x44, 0x55);
-    const QImage image =
-        VQX3Contact::contactImageWithAvatar(dragTestAvatar(), 28, name, QColor(Qt::white), blueGray, QColor(Qt::green));
+    const QImage image = VQX3ContactDragImage::contactImageWithAvatar(dragTestAvatar(), 28, name, QColor(Qt::white),
+                                                                      blueGray, QColor(Qt::green));
     EXPECT_EQ(image.pixelColor(1, 17), blueGray);
     EXPECT_TRUE(dragImageHasColourIn(image, QRect(0, 0, 1, 1), QColor(Qt::green)));
     EXPECT_TRUE(dragImageHasColourIn(image, QRect(41, 1, image.width() - 42, 32), QColor(Qt::white)));

@@ -27,27 +27,27 @@ TEST(ContactEndpointLookup, AddressesCompareByTheirEndpointTypesRule) {
         {1, QStringLiteral("+bob@demo.test"), QStringLiteral("bob@demo.test"), false},
     };
     for (const auto& c : cases) {
-        const auto comparator = VQX3Contact::comparatorForEndpointType(c.type);
+        const auto comparator = VQX3ContactAddresses::comparatorForEndpointType(c.type);
         ASSERT_TRUE(comparator);
         EXPECT_EQ(comparator(c.a, c.b), c.equal) << c.type << " " << c.a.toStdString() << " " << c.b.toStdString();
     }
-    EXPECT_FALSE(VQX3Contact::comparatorForEndpointType(3));
+    EXPECT_FALSE(VQX3ContactAddresses::comparatorForEndpointType(3));
 }
 
 TEST(ContactEndpointLookup, TheFirstEqualAddressIsFound) {
-    const auto phones = VQX3Contact::comparatorForEndpointType(0);
+    const auto phones = VQX3ContactAddresses::comparatorForEndpointType(0);
     const QList<VQX3ContactEndpoint> list{endpoint(0, QStringLiteral("5001")), endpoint(0, QStringLiteral("+5002")),
                                           endpoint(0, QStringLiteral("5002"))};
-    const auto found = VQX3Contact::findEndpointWithAddress(QStringLiteral("5002"), list, phones);
+    const auto found = VQX3ContactAddresses::findEndpointWithAddress(QStringLiteral("5002"), list, phones);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->address(), QStringLiteral("+5002"));
-    EXPECT_FALSE(VQX3Contact::findEndpointWithAddress(QStringLiteral("500"), list, phones));
-    EXPECT_FALSE(VQX3Contact::findEndpointWithAddress(QStringLiteral("5001"), list, {}));
+    EXPECT_FALSE(VQX3ContactAddresses::findEndpointWithAddress(QStringLiteral("500"), list, phones));
+    EXPECT_FALSE(VQX3ContactAddresses::findEndpointWithAddress(QStringLiteral("5001"), list, {}));
 
     const QStringList mails{QStringLiteral("a@demo.test"), QStringLiteral("B@demo.test")};
-    const auto mail = VQX3Contact::comparatorForEndpointType(1);
-    EXPECT_EQ(VQX3Contact::indexOfAddress(QStringLiteral("b@DEMO.test"), mails, mail), 1);
-    EXPECT_EQ(VQX3Contact::indexOfAddress(QStringLiteral("c@demo.test"), mails, mail), -1);
+    const auto mail = VQX3ContactAddresses::comparatorForEndpointType(1);
+    EXPECT_EQ(VQX3ContactAddresses::indexOfAddress(QStringLiteral("b@DEMO.test"), mails, mail), 1);
+    EXPECT_EQ(VQX3ContactAddresses::indexOfAddress(QStringLiteral("c@demo.test"), mails, mail), -1);
 
     KXContactData data;
     data.contactId = QStringLiteral("lookup-1");
@@ -60,16 +60,16 @@ TEST(ContactEndpointLookup, TheFirstEqualAddressIsFound) {
 }
 
 TEST(ContactEndpointLookup, APreferredEndpointWithAFixedFlagKeepsThePreferenceWhereItIs) {
-    EXPECT_TRUE(VQX3Contact::canChangePreferedEndpoint({}));
-    EXPECT_TRUE(VQX3Contact::canChangePreferedEndpoint(
+    EXPECT_TRUE(VQX3ContactAddresses::canChangePreferedEndpoint({}));
+    EXPECT_TRUE(VQX3ContactAddresses::canChangePreferedEndpoint(
         {endpoint(0, QStringLiteral("5001"), true, true), endpoint(0, QStringLiteral("5002"), false, false)}));
-    EXPECT_FALSE(VQX3Contact::canChangePreferedEndpoint(
+    EXPECT_FALSE(VQX3ContactAddresses::canChangePreferedEndpoint(
         {endpoint(0, QStringLiteral("5001")), endpoint(0, QStringLiteral("5002"), true, false)}));
-    EXPECT_TRUE(VQX3Contact::isValidPhoneNumber(QStringLiteral("5")));
-    EXPECT_FALSE(VQX3Contact::isValidPhoneNumber(QString()));
-    EXPECT_TRUE(VQX3Contact::isValidMailAddress(QStringLiteral("bob@demo.test")));
-    EXPECT_FALSE(VQX3Contact::isValidMailAddress(QStringLiteral("bob")));
-    EXPECT_FALSE(VQX3Contact::isValidMailAddress(QString()));
+    EXPECT_TRUE(VQX3ContactAddresses::isValidPhoneNumber(QStringLiteral("5")));
+    EXPECT_FALSE(VQX3ContactAddresses::isValidPhoneNumber(QString()));
+    EXPECT_TRUE(VQX3ContactAddresses::isValidMailAddress(QStringLiteral("bob@demo.test")));
+    EXPECT_FALSE(VQX3ContactAddresses::isValidMailAddress(QStringLiteral("bob")));
+    EXPECT_FALSE(VQX3ContactAddresses::isValidMailAddress(QString()));
 }
 
 } // namespace contact_endpoint_lookup

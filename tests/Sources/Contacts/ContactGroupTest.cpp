@@ -180,7 +180,7 @@ TEST_F(ContactGroupTest, RenameRefusesEachInvalidName) {
     EXPECT_TRUE(failure);
     settle();
     EXPECT_TRUE(named(QStringLiteral("Core Team")));
-    EXPECT_FALSE(VQX3UserDefaultsUtil::contactGroupExpandedWithIdentifier(QStringLiteral("Renamed")));
+    EXPECT_FALSE(VQX3ListDefaults::contactGroupExpandedWithIdentifier(QStringLiteral("Renamed")));
 }
 
 TEST_F(ContactGroupTest, MembersAreAddedAndRemovedOnTheServer) {

@@ -205,7 +205,7 @@ TEST(ContactLoggerTest, BasicContactDataWritesFourDebugLinesInConfidentialForm) 
         QStringLiteral("[VQX3Contact] firstName: ") + enc(QStringLiteral("Dana")),
         QStringLiteral("[VQX3Contact] lastName: ") + enc(QStringLiteral("Dumont")),
         QStringLiteral("[VQX3Contact] phoneAddress: ") +
-            enc(VQX3Contact::normalizePhoneNumberAndPlusSign(contact->phoneAddress())),
+            enc(VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(contact->phoneAddress())),
         QStringLiteral("[VQX3Contact] emailAddress: ") + enc(QStringLiteral("dana@example.org")),
         QStringLiteral("[VQX3Contact] firstName: nil"),
         QStringLiteral("[VQX3Contact] lastName: ") + enc(QStringLiteral("Solo")),

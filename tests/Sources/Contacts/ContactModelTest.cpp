@@ -104,9 +104,9 @@ TEST(ContactModelTest, ThePreferredNumberFollowsTheTypePriority) {
     const auto contact = makeContact(QStringLiteral("A"), QStringLiteral("B"),
                                      {phone(QStringLiteral("111"), KXContactPhoneNumberType::Work),
                                       phone(QStringLiteral("333"), KXContactPhoneNumberType::Home)});
-    VQX3Contact::setContactDefaultNumber(3); // Mobile, Home, Work
+    VQX3ContactAddresses::setContactDefaultNumber(3); // Mobile, Home, Work
     EXPECT_EQ(contact->phoneAddress(), QStringLiteral("333"));
-    VQX3Contact::setContactDefaultNumber(9); // none: the default priority
+    VQX3ContactAddresses::setContactDefaultNumber(9); // none: the default priority
     EXPECT_EQ(contact->phoneAddress(), QStringLiteral("111"));
 }
 
@@ -187,9 +187,9 @@ TEST(ContactModelTest, TheFastDialableNumberAgreesWithTheAddressParser) {
     };
     for (const auto& address : addresses) {
         const QString parsed = VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
-        EXPECT_EQ(VQX3Contact::dialableNumber(address), parsed) << address.toStdString();
-        EXPECT_EQ(VQX3Contact::dialableKey(address), VQX3DialableKey(parsed)) << address.toStdString();
-        EXPECT_EQ(VQX3Contact::normalizePhoneNumberAndPlusSign(address),
+        EXPECT_EQ(VQX3ContactAddresses::dialableNumber(address), parsed) << address.toStdString();
+        EXPECT_EQ(VQX3ContactAddresses::dialableKey(address), VQX3DialableKey(parsed)) << address.toStdString();
+        EXPECT_EQ(VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(address),
                   QString(address).remove(VQX3EndpointAddressParser::phoneNumberAndPlusFormattingCharacters()));
     }
 }
@@ -206,7 +206,7 @@ TEST(ContactModelTest, DialableNumbersAreThoseOfTheDisplayedNumbers) {
                      {QStringLiteral(" ( ) "), KXContactPhoneNumberType::Fax, false, true}});
     QStringList displayed;
     for (const auto& endpoint : contact->callEndpoints()) {
-        const QString dialable = VQX3Contact::dialableNumber(endpoint.address());
+        const QString dialable = VQX3ContactAddresses::dialableNumber(endpoint.address());
         if (!dialable.isEmpty() && !displayed.contains(dialable)) {
             displayed << dialable;
         }
@@ -361,12 +361,12 @@ TEST(ContactModelTest, PlainFieldsAndCapabilitiesFollowTheWrappedObject) {
     data.postalCode = QStringLiteral("62701");
     data.contactSources = {KXContactSourceType::Local};
     const auto listed = VQX3Contact::create(KXContact::create(data), false);
-    EXPECT_EQ(listed->manager(), QStringLiteral("M"));
-    EXPECT_EQ(listed->streetAddress(), QStringLiteral("1 Main St"));
-    EXPECT_EQ(listed->cityAddress(), QStringLiteral("Springfield"));
-    EXPECT_EQ(listed->stateAddress(), QStringLiteral("IL"));
-    EXPECT_EQ(listed->countryAddress(), QStringLiteral("US"));
-    EXPECT_EQ(listed->postalCode(), QStringLiteral("62701"));
+    EXPECT_EQ(listed->details().manager(), QStringLiteral("M"));
+    EXPECT_EQ(listed->details().streetAddress(), QStringLiteral("1 Main St"));
+    EXPECT_EQ(listed->details().cityAddress(), QStringLiteral("Springfield"));
+    EXPECT_EQ(listed->details().stateAddress(), QStringLiteral("IL"));
+    EXPECT_EQ(listed->details().countryAddress(), QStringLiteral("US"));
+    EXPECT_EQ(listed->details().postalCode(), QStringLiteral("62701"));
     EXPECT_EQ(listed->contactSources(), QList<KXContactSourceType>{KXContactSourceType::Local});
     EXPECT_FALSE(listed->alias().isEmpty());
 
@@ -382,15 +382,15 @@ TEST(ContactModelTest, PlainFieldsAndCapabilitiesFollowTheWrappedObject) {
     };
     for (const auto& [contact, update, fields] :
          {Case{listed, true, true}, Case{directory, false, false}, Case{editable, false, true}}) {
-        EXPECT_EQ(KXCapability::isAllowed(contact->updateCapability()), update);
-        EXPECT_EQ(KXCapability::isAllowed(contact->deleteCapability()), update);
-        EXPECT_EQ(contact->isNotesEditAllowed(), fields);
-        EXPECT_EQ(KXCapability::isAllowed(contact->callEndpointsUpadteCapability()), fields);
-        EXPECT_EQ(KXCapability::isAllowed(contact->mailEndpointsUpadteCapability()), fields);
-        EXPECT_EQ(KXCapability::isAllowed(contact->messageEndpointsUpadteCapability()), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->capabilities().updateCapability()), update);
+        EXPECT_EQ(KXCapability::isAllowed(contact->capabilities().deleteCapability()), update);
+        EXPECT_EQ(contact->capabilities().isNotesEditAllowed(), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->capabilities().callEndpointsUpadteCapability()), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->capabilities().mailEndpointsUpadteCapability()), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->capabilities().messageEndpointsUpadteCapability()), fields);
     }
     EXPECT_TRUE(editable->contactSources().isEmpty());
-    EXPECT_EQ(editable->postalCode(), QStringLiteral("62701"));
+    EXPECT_EQ(editable->details().postalCode(), QStringLiteral("62701"));
 }
 
 // Favorites ---------------------------------------------------------------------------------

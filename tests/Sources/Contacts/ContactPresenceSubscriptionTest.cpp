@@ -84,7 +84,7 @@ protected:
     }
     static SimulatedPresenceServer& server() { return SimulatedDeployment::shared().store<SimulatedPresenceServer>(); }
     static int followers(const VQX3ContactPtr& contact) {
-        return server().contactSubscriptionCount(contact->uniqueAddressForMatching());
+        return server().contactSubscriptionCount(contact->details().uniqueAddressForMatching());
     }
 
     std::shared_ptr<KXContactService> service;
@@ -103,7 +103,7 @@ TEST_F(ContactPresenceSubscriptionTest, LoadedAndAddedEnterpriseContactsFollowTh
     ASSERT_TRUE(TestSupport::runUntil([&] { return bob->isPresenceSubscriptionStarted() && followers(bob) == 1; }));
     SimulatedPresence away;
     away.overallState = 5;
-    server().setPresence(bob->uniqueAddressForMatching(), away);
+    server().setPresence(bob->details().uniqueAddressForMatching(), away);
     ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == KXPresenceState::Away; }));
 
     // An added enterprise contact follows at once; a local one has no presence to follow.

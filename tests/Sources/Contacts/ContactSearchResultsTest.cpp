@@ -131,7 +131,7 @@ protected:
     }
     static SimulatedPresenceServer& server() { return SimulatedDeployment::shared().store<SimulatedPresenceServer>(); }
     static int followers(const VQX3ContactPtr& contact) {
-        return server().contactSubscriptionCount(contact->uniqueAddressForMatching());
+        return server().contactSubscriptionCount(contact->details().uniqueAddressForMatching());
     }
     // The results that are not list contacts, each followed once.
     static bool allFollowed(const QList<VQX3ContactPtr>& results) {
@@ -161,7 +161,7 @@ TEST_P(ContactSearchResultsTest, ResultsFollowTheirPresenceUntilTheyAreReplacedO
     ASSERT_TRUE(TestSupport::runUntil([&] { return allFollowed(castillos); }));
     SimulatedPresence away;
     away.overallState = 5;
-    server().setPresence(castillos.at(0)->uniqueAddressForMatching(), away);
+    server().setPresence(castillos.at(0)->details().uniqueAddressForMatching(), away);
     EXPECT_TRUE(TestSupport::runUntil([&] { return castillos.at(0)->presenceState() == KXPresenceState::Away; }));
 
     // The next search ends the shown results' subscriptions; Bob, a list contact among

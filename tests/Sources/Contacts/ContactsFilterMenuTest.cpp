@@ -30,8 +30,8 @@ protected:
             ->makeDefault();
         const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
         ASSERT_TRUE(config);
-        config->setUseLocalContacts(GetParam());
-        VQX3UserDefaultsUtil::saveSelectedContactFilter(VQX3ContactsManager::EnterpriseContacts);
+        config->contacts().setUseLocalContacts(GetParam());
+        VQX3ListDefaults::saveSelectedContactFilter(VQX3ContactsManager::EnterpriseContacts);
     }
     void TearDown() override {
         manager.reset();
@@ -63,12 +63,12 @@ TEST_P(ContactsFilterMenuTest, TheSavedFilterIsTakenAndKeptOnlyWhileTheMenuIsOff
               offered ? int(VQX3ContactsManager::EnterpriseContacts) : int(VQX3ContactsManager::AllContacts));
 
     manager->setCurrentFilter(VQX3ContactsManager::LocalContacts);
-    EXPECT_EQ(VQX3UserDefaultsUtil::selectedContactFilter(),
+    EXPECT_EQ(VQX3ListDefaults::selectedContactFilter(),
               offered ? int(VQX3ContactsManager::LocalContacts) : int(VQX3ContactsManager::EnterpriseContacts));
 
     // The service coming back takes the saved filter again where the menu is offered.
     manager->setCurrentFilter(VQX3ContactsManager::AllContacts);
-    VQX3UserDefaultsUtil::saveSelectedContactFilter(VQX3ContactsManager::EnterpriseContacts);
+    VQX3ListDefaults::saveSelectedContactFilter(VQX3ContactsManager::EnterpriseContacts);
     manager->contactServiceAvailable(service);
     EXPECT_EQ(manager->currentFilter(),
               offered ? int(VQX3ContactsManager::EnterpriseContacts) : int(VQX3ContactsManager::AllContacts));

@@ -205,7 +205,7 @@ TEST_F(ContactsManagerAlertsTest, AGroupTakesAListContactsTwinWithoutAskingAndAn
     manager->createContactGroupWithName(name, {}, record);
     ASSERT_TRUE(TestSupport::runUntil([&] { return answers.size() == 1; }));
     EXPECT_FALSE(answers.back());
-    EXPECT_TRUE(VQX3UserDefaultsUtil::contactGroupExpandedWithIdentifier(name)) << "a new group shows its members";
+    EXPECT_TRUE(VQX3ListDefaults::contactGroupExpandedWithIdentifier(name)) << "a new group shows its members";
     std::shared_ptr<ContactGroup> crew;
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {

@@ -59,7 +59,7 @@ protected:
 TEST_F(ContactsManagerFavoritesTest, AnEnterpriseContactIsUpdatedInPlaceAndAnUnchangedFlagWritesNothing) {
     const auto listed = bob();
     ASSERT_TRUE(listed);
-    ASSERT_FALSE(listed->isFavorite());
+    ASSERT_FALSE(listed->details().isFavorite());
     TestSupport::LogCapture log;
     const auto same = setFlag(false, listed);
     ASSERT_TRUE(TestSupport::runUntil([&] { return same->status.has_value(); }));
@@ -104,7 +104,7 @@ TEST_F(ContactsManagerFavoritesTest, AValidRankIsWrittenAsGivenAndAnyOtherAsTheR
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->favorite(), c.flag);
         EXPECT_EQ(saved->rank(), std::optional<double>(expected)) << c.flag << " " << c.rank.value_or(-1);
-        ASSERT_TRUE(TestSupport::runUntil([&] { return listed->isFavorite() == c.flag; }));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return listed->details().isFavorite() == c.flag; }));
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(ContactsManagerFavoritesTest, ALocalContactTheAddressBookWillNotChangeIsM
     data.contactSources = {KXContactSourceType::Local};
     const auto local = VQX3Contact::create(KXContact::create(data, service), false);
     ASSERT_TRUE(local->isLocalContact());
-    ASSERT_FALSE(local->isUpdateAllowed());
+    ASSERT_FALSE(local->capabilities().isUpdateAllowed());
     const int listed = manager->contactsCount();
     auto& alerts = VQX3AlertHandler::sharedInstance();
 

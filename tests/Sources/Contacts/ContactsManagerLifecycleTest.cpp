@@ -202,8 +202,8 @@ TEST_F(ContactsManagerLifecycleTest, ANewManagerTakesTheConfiguredDisplayAndSort
         ->makeDefault();
     const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
     ASSERT_TRUE(config);
-    config->setContactSortOrder(VQX3Contact::ByLastName);
-    config->setContactDisplayOrder(VQX3Contact::LastNameFirst);
+    config->contacts().setContactSortOrder(VQX3Contact::ByLastName);
+    config->contacts().setContactDisplayOrder(VQX3Contact::LastNameFirst);
     const auto configured = std::make_shared<VQX3ContactsManager>();
     EXPECT_EQ(configured->contactsSortOrder(), VQX3Contact::ByLastName);
     EXPECT_EQ(configured->contactDisplayOrder(), unsigned(VQX3Contact::LastNameFirst));

@@ -640,16 +640,16 @@ TEST_F(ContactsManagerTest, ReloadTakesTheConfiguredOrdersAndKeptSortKeysFollowA
         ->makeDefault();
     const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
     ASSERT_TRUE(config);
-    config->setContactSortOrder(VQX3Contact::ByLastName);
-    config->setContactDisplayOrder(VQX3Contact::LastNameFirst);
+    config->contacts().setContactSortOrder(VQX3Contact::ByLastName);
+    config->contacts().setContactDisplayOrder(VQX3Contact::LastNameFirst);
     manager->reloadContacts();
     EXPECT_EQ(manager->contactsSortOrder(), VQX3Contact::ByLastName);
     EXPECT_EQ(manager->contactDisplayOrder(), unsigned(VQX3Contact::LastNameFirst));
     EXPECT_EQ(manager->sortedContacts().first(), cy); // Abbot
     EXPECT_EQ(manager->sortedContacts().last(), ada); // Zeller
     // A value out of range falls back to the defaults.
-    config->setContactSortOrder(7);
-    config->setContactDisplayOrder(9);
+    config->contacts().setContactSortOrder(7);
+    config->contacts().setContactDisplayOrder(9);
     manager->reloadContacts();
     EXPECT_EQ(manager->contactsSortOrder(), VQX3Contact::ByFirstName);
     EXPECT_EQ(manager->contactDisplayOrder(), unsigned(VQX3Contact::FirstNameFirst));
@@ -722,7 +722,7 @@ TEST_F(ContactsManagerTest, ANumberResolvedBeforeTheListIsBuiltIsAnsweredWithThe
     });
     ASSERT_TRUE(TestSupport::runUntil([&] { return laterDone; }, 10000));
     EXPECT_EQ(later.get(), bob.get());
-    EXPECT_TRUE(later && later->isUpdateAllowed()) << "the list's contact, not the directory's copy";
+    EXPECT_TRUE(later && later->capabilities().isUpdateAllowed()) << "the list's contact, not the directory's copy";
 }
 
 // The cache emptied while a search runs (the list was built meanwhile) does not take that
@@ -821,10 +821,10 @@ TEST_F(ContactsManagerTest, ListContactsSubscribeTheirPresenceWhenThePresenceSer
     auto& server = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
     const auto bob = manager->sortedContacts().value(0);
     ASSERT_TRUE(bob);
-    ASSERT_FALSE(bob->uniqueAddressForMatching().isEmpty());
+    ASSERT_FALSE(bob->details().uniqueAddressForMatching().isEmpty());
     SimulatedPresence away;
     away.overallState = 5;
-    server.setPresence(bob->uniqueAddressForMatching(), away);
+    server.setPresence(bob->details().uniqueAddressForMatching(), away);
     // The list is hidden behind a filter: the subscription is for every contact all the same.
     manager->setCurrentFilter(VQX3ContactsManager::LocalContacts);
     ASSERT_TRUE(manager->sortedContacts().isEmpty());
@@ -853,7 +853,7 @@ TEST_F(ContactsManagerTest, ListContactsSubscribeTheirPresenceWhenThePresenceSer
     loaded = 0;
     SimulatedPresence busy;
     busy.overallState = 4;
-    server.setPresence(bob->uniqueAddressForMatching(), busy);
+    server.setPresence(bob->details().uniqueAddressForMatching(), busy);
     ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == KXPresenceState::Busy; }));
     TestSupport::processEvents();
     EXPECT_EQ(loaded, 1);

@@ -187,8 +187,8 @@ TEST_F(ContactListsTest, APresenceChangeRepaintsTheOneRowOfItsContact) {
     SimulatedPresence away;
     away.overallState = 5;
     away.note = QStringLiteral("At lunch");
-    SimulatedDeployment::shared().store<SimulatedPresenceServer>().setPresence(contact->uniqueAddressForMatching(),
-                                                                               away);
+    SimulatedDeployment::shared().store<SimulatedPresenceServer>().setPresence(
+        contact->details().uniqueAddressForMatching(), away);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !changed.isEmpty(); }));
     TestSupport::processEvents();
     EXPECT_EQ(reset.count(), 0) << "no rebuild of the list";

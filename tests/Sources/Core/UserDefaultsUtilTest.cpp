@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 using Util = VQX3UserDefaultsUtil;
+using Devices = VQX3DeviceDefaults;
+using Accounts = VQX3AccountDefaults;
+using Lists = VQX3ListDefaults;
+using OtherPhones = VQX3OtherPhoneDefaults;
 
 namespace {
 
@@ -22,29 +26,29 @@ UserDefaults& store() { return UserDefaults::standardUserDefaults(); }
 QVariantMap fileContents() { return PropertyList::readFile(store().filePath()).toMap(); }
 
 QVariantMap phone(const QString& number, const QString& label) {
-    return {{Util::OtherPhonePhoneKey, number}, {Util::OtherPhoneLabelKey, label}};
+    return {{OtherPhones::OtherPhonePhoneKey, number}, {OtherPhones::OtherPhoneLabelKey, label}};
 }
 
 } // namespace
 
 TEST(VQX3UserDefaultsUtilTest, ReadsWithNothingStored) {
-    EXPECT_EQ(Util::lastMaxPreferredVideoChannelCount(), 4);
-    EXPECT_TRUE(Util::groupsSectionExpanded());
-    EXPECT_TRUE(Util::contactsSectionExpanded());
-    EXPECT_FALSE(Util::contactGroupExpandedWithIdentifier("group-1"));
-    EXPECT_TRUE(Util::preferredCameraDevices().isEmpty());
-    EXPECT_FALSE(Util::selectedCalendars().has_value());
-    EXPECT_FALSE(Util::presentationOnlyModeCallbacks().has_value());
-    EXPECT_TRUE(Util::ringingDevicesVolumes().isEmpty());
-    EXPECT_EQ(Util::selectedVideoLayout(), 0u);
-    EXPECT_EQ(Util::selectedContactFilter(), 0);
-    EXPECT_TRUE(Util::lastUsedVerdakUserName().isNull());
-    EXPECT_TRUE(Util::lastRegistrationDate().isNull());
+    EXPECT_EQ(Devices::lastMaxPreferredVideoChannelCount(), 4);
+    EXPECT_TRUE(Lists::groupsSectionExpanded());
+    EXPECT_TRUE(Lists::contactsSectionExpanded());
+    EXPECT_FALSE(Lists::contactGroupExpandedWithIdentifier("group-1"));
+    EXPECT_TRUE(Devices::preferredCameraDevices().isEmpty());
+    EXPECT_FALSE(Lists::selectedCalendars().has_value());
+    EXPECT_FALSE(Accounts::presentationOnlyModeCallbacks().has_value());
+    EXPECT_TRUE(Devices::ringingDevicesVolumes().isEmpty());
+    EXPECT_EQ(Devices::selectedVideoLayout(), 0u);
+    EXPECT_EQ(Lists::selectedContactFilter(), 0);
+    EXPECT_TRUE(Accounts::lastUsedVerdakUserName().isNull());
+    EXPECT_TRUE(Accounts::lastRegistrationDate().isNull());
     EXPECT_FALSE(Util::debugModeEnabled());
     EXPECT_FALSE(Util::shouldSkipInApplicationTutorial());
     EXPECT_TRUE(Util::currentUserId().isNull());
-    EXPECT_TRUE(Util::otherPhones().isEmpty());
-    EXPECT_TRUE(Util::lastOtherPhone().isNull());
+    EXPECT_TRUE(OtherPhones::otherPhones().isEmpty());
+    EXPECT_TRUE(OtherPhones::lastOtherPhone().isNull());
 }
 
 TEST(VQX3UserDefaultsUtilTest, FlagsLandUnderTheirKeys) {
@@ -54,11 +58,11 @@ TEST(VQX3UserDefaultsUtilTest, FlagsLandUnderTheirKeys) {
         bool (*get)();
         bool absent;
     } flags[] = {
-        {Util::DontShowBackButtonOnJoinMeetingViewKey, Util::setDontShowBackButtonOnJoinMeetingView,
-         Util::dontShowBackButtonOnJoinMeetingView, false},
-        {Util::PrukAccountExistsKey, Util::setPrukAccountExists, Util::prukAccountExists, false},
-        {Util::OAuthCanShowBrowserByUserActionOnlyKey, Util::setOAuthCanShowBrowserByUserActionOnly,
-         Util::oAuthCanShowBrowserByUserActionOnly, false},
+        {Accounts::DontShowBackButtonOnJoinMeetingViewKey, Accounts::setDontShowBackButtonOnJoinMeetingView,
+         Accounts::dontShowBackButtonOnJoinMeetingView, false},
+        {Accounts::PrukAccountExistsKey, Accounts::setPrukAccountExists, Accounts::prukAccountExists, false},
+        {Accounts::OAuthCanShowBrowserByUserActionOnlyKey, Accounts::setOAuthCanShowBrowserByUserActionOnly,
+         Accounts::oAuthCanShowBrowserByUserActionOnly, false},
         {Util::GoogleAnalyticsManualOptOutKey, Util::setAnalyticsManualOptOut, Util::analyticsManualOptOut, false},
         {Util::QIBAddressValidationManualOptOutKey, Util::setQibAddressValidationManualOptOut,
          Util::qibAddressValidationManualOptOut, false},
@@ -66,15 +70,15 @@ TEST(VQX3UserDefaultsUtilTest, FlagsLandUnderTheirKeys) {
          Util::checkForConfigurationUpdatesOnStartup, false},
         {Util::CheckForApplicationUpdatesOnStartupKey, Util::setCheckForApplicationUpdatesOnStartup,
          Util::checkForApplicationUpdatesOnStartup, false},
-        {Util::NexboardVideoCallingMuteMicFlyoutDisabledKey, Util::setNexboardVideoCallingFlyoutDisabled,
-         Util::isNexboardVideoCallingFlyoutDisabled, false},
-        {Util::NexboardVideoCallingMuteMicModeratorUnmutedFlyoutDisabledKey,
-         Util::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled,
-         Util::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled, false},
-        {Util::ShouldHideUserNameBannersKey, Util::setShouldHideUserNameBanners, Util::shouldHideUserNameBanners,
-         false},
-        {Util::ContactGroupsSectionExpandedKey, Util::setGroupsSectionExpanded, Util::groupsSectionExpanded, true},
-        {Util::ContactsSectionExpandedKey, Util::setContactsSectionExpanded, Util::contactsSectionExpanded, true},
+        {Devices::NexboardVideoCallingMuteMicFlyoutDisabledKey, Devices::setNexboardVideoCallingFlyoutDisabled,
+         Devices::isNexboardVideoCallingFlyoutDisabled, false},
+        {Devices::NexboardVideoCallingMuteMicModeratorUnmutedFlyoutDisabledKey,
+         Devices::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled,
+         Devices::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled, false},
+        {Devices::ShouldHideUserNameBannersKey, Devices::setShouldHideUserNameBanners,
+         Devices::shouldHideUserNameBanners, false},
+        {Lists::ContactGroupsSectionExpandedKey, Lists::setGroupsSectionExpanded, Lists::groupsSectionExpanded, true},
+        {Lists::ContactsSectionExpandedKey, Lists::setContactsSectionExpanded, Lists::contactsSectionExpanded, true},
     };
     for (const auto& flag : flags) {
         flag.set(!flag.absent);
@@ -85,8 +89,8 @@ TEST(VQX3UserDefaultsUtilTest, FlagsLandUnderTheirKeys) {
     }
     // the writes that synchronise reach the file at once
     const QVariantMap file = fileContents();
-    for (const QString& key : {Util::OAuthCanShowBrowserByUserActionOnlyKey, Util::ContactGroupsSectionExpandedKey,
-                               Util::ContactsSectionExpandedKey}) {
+    for (const QString& key : {Accounts::OAuthCanShowBrowserByUserActionOnlyKey, Lists::ContactGroupsSectionExpandedKey,
+                               Lists::ContactsSectionExpandedKey}) {
         EXPECT_TRUE(file.contains(key)) << key.toStdString();
     }
     store().setObject(Util::EnableDebugModeKey, true); // placed in the store from outside
@@ -99,10 +103,10 @@ TEST(VQX3UserDefaultsUtilTest, TextsAndNumbersLandUnderTheirKeys) {
         void (*set)(const QString&);
         QString (*get)();
     } texts[] = {
-        {Util::LastUsedVerdakUserNameKey, Util::setLastUsedVerdakUserName, Util::lastUsedVerdakUserName},
-        {Util::LastUsedVerdakURLStringKey, Util::setLastUsedVerdakURLString, Util::lastUsedVerdakURLString},
-        {Util::LastUsedRoomSystemIPKey, Util::setLastUsedRoomSystemIP, Util::lastUsedRoomSystemIP},
-        {Util::OAuthLocationURIKey, Util::setOAuthLocationURI, Util::oAuthLocationURI},
+        {Accounts::LastUsedVerdakUserNameKey, Accounts::setLastUsedVerdakUserName, Accounts::lastUsedVerdakUserName},
+        {Accounts::LastUsedVerdakURLStringKey, Accounts::setLastUsedVerdakURLString, Accounts::lastUsedVerdakURLString},
+        {Accounts::LastUsedRoomSystemIPKey, Accounts::setLastUsedRoomSystemIP, Accounts::lastUsedRoomSystemIP},
+        {Accounts::OAuthLocationURIKey, Accounts::setOAuthLocationURI, Accounts::oAuthLocationURI},
         {Util::PreviousBundleVersionKey, Util::setPreviousBundleVersion, Util::previousBundleVersion},
     };
     for (const auto& text : texts) {
@@ -118,11 +122,12 @@ TEST(VQX3UserDefaultsUtilTest, TextsAndNumbersLandUnderTheirKeys) {
         void (*set)(int);
         int (*get)();
     } numbers[] = {
-        {Util::SelectedContactFilterKey, Util::saveSelectedContactFilter, Util::selectedContactFilter},
-        {Util::SelectedCallLogActionFilterKey, Util::setSelectedCallLogActionFilter, Util::selectedCallLogActionFilter},
-        {Util::SelectedCallLogOwnerFilterKey, Util::setSelectedCallLogOwnerFilter, Util::selectedCallLogOwnerFilter},
-        {Util::LastMaxPreferredVideoChannelCountKey, Util::setLastMaxPreferredVideoChannelCount,
-         Util::lastMaxPreferredVideoChannelCount},
+        {Lists::SelectedContactFilterKey, Lists::saveSelectedContactFilter, Lists::selectedContactFilter},
+        {Lists::SelectedCallLogActionFilterKey, Lists::setSelectedCallLogActionFilter,
+         Lists::selectedCallLogActionFilter},
+        {Lists::SelectedCallLogOwnerFilterKey, Lists::setSelectedCallLogOwnerFilter, Lists::selectedCallLogOwnerFilter},
+        {Devices::LastMaxPreferredVideoChannelCountKey, Devices::setLastMaxPreferredVideoChannelCount,
+         Devices::lastMaxPreferredVideoChannelCount},
     };
     for (const auto& number : numbers) {
         number.set(0);
@@ -130,25 +135,25 @@ TEST(VQX3UserDefaultsUtilTest, TextsAndNumbersLandUnderTheirKeys) {
         number.set(9);
         EXPECT_EQ(store().integerForKey(number.key), 9) << number.key.toStdString();
     }
-    Util::saveSelectedVideoLayout(3);
-    EXPECT_EQ(Util::selectedVideoLayout(), 3u);
-    EXPECT_EQ(store().integerForKey(Util::VerdakVideoLayoutKey), 3);
+    Devices::saveSelectedVideoLayout(3);
+    EXPECT_EQ(Devices::selectedVideoLayout(), 3u);
+    EXPECT_EQ(store().integerForKey(Devices::VerdakVideoLayoutKey), 3);
 
     const QDateTime registered(QDate(2026, 2, 3), QTime(4, 5, 6), Qt::UTC);
-    Util::setLastRegistrationDate(registered);
-    EXPECT_EQ(Util::lastRegistrationDate(), registered);
-    Util::setLastRegistrationDate(QDateTime());
-    EXPECT_FALSE(store().contains(Util::LastRegistrationDateKey));
+    Accounts::setLastRegistrationDate(registered);
+    EXPECT_EQ(Accounts::lastRegistrationDate(), registered);
+    Accounts::setLastRegistrationDate(QDateTime());
+    EXPECT_FALSE(store().contains(Accounts::LastRegistrationDateKey));
 
-    Util::saveSelectedCalendars(QStringList{"cal-1", "cal-2"});
-    EXPECT_EQ(Util::selectedCalendars(), QStringList({"cal-1", "cal-2"}));
-    Util::saveSelectedCalendars(std::nullopt);
-    EXPECT_FALSE(store().contains(Util::SelectedCalendarsKey));
+    Lists::saveSelectedCalendars(QStringList{"cal-1", "cal-2"});
+    EXPECT_EQ(Lists::selectedCalendars(), QStringList({"cal-1", "cal-2"}));
+    Lists::saveSelectedCalendars(std::nullopt);
+    EXPECT_FALSE(store().contains(Lists::SelectedCalendarsKey));
 
-    Util::saveRingingDevicesVolumes({{"Speakers", 0.5}});
-    EXPECT_EQ(Util::ringingDevicesVolumes().value("Speakers").toDouble(), 0.5);
-    Util::savePreferredCameraDevices({"cam-1"});
-    EXPECT_EQ(Util::preferredCameraDevices(), QVariantList({"cam-1"}));
+    Devices::saveRingingDevicesVolumes({{"Speakers", 0.5}});
+    EXPECT_EQ(Devices::ringingDevicesVolumes().value("Speakers").toDouble(), 0.5);
+    Devices::savePreferredCameraDevices({"cam-1"});
+    EXPECT_EQ(Devices::preferredCameraDevices(), QVariantList({"cam-1"}));
     store().setObject(Util::GoogleAnalyticsTrackingIDKey, "UA-1");
     EXPECT_EQ(Util::googleAnalyticsTrackingID(), "UA-1");
 }
@@ -163,9 +168,9 @@ TEST(VQX3UserDefaultsUtilTest, GenericWriterRefusesEmptyKeysAndAppliesTheNilPoli
     EXPECT_TRUE(
         log.contains("[VQX3UserDefaultsUtil] Key cannot be nil when reading from NSUserDefaults.", KXULogLevel::Error));
 
-    Util::setPresentationOnlyModeCallbacks(QStringList{"555"});
-    Util::setPresentationOnlyModeCallbacks(std::nullopt);
-    EXPECT_EQ(Util::presentationOnlyModeCallbacks(), QStringList({"555"}));
+    Accounts::setPresentationOnlyModeCallbacks(QStringList{"555"});
+    Accounts::setPresentationOnlyModeCallbacks(std::nullopt);
+    EXPECT_EQ(Accounts::presentationOnlyModeCallbacks(), QStringList({"555"}));
     EXPECT_TRUE(log.contains("[VQX3UserDefaultsUtil] Attempt to write nil into NSUserDefaults. { Called from: "
                              "VQX3UserDefaultsUtil }",
                              KXULogLevel::Debug));
@@ -182,95 +187,97 @@ TEST(VQX3UserDefaultsUtilTest, GenericWriterRefusesEmptyKeysAndAppliesTheNilPoli
 }
 
 TEST(VQX3UserDefaultsUtilTest, LastUsedCallbackNumbers) {
-    EXPECT_FALSE(Util::addLastUsedCallbackNumber("").has_value());
+    EXPECT_FALSE(Accounts::addLastUsedCallbackNumber("").has_value());
     for (const char* number : {"1", "2", "3", "4", "5"}) {
-        Util::addLastUsedCallbackNumber(number);
+        Accounts::addLastUsedCallbackNumber(number);
     }
-    EXPECT_EQ(Util::addLastUsedCallbackNumber(""), QStringList({"5", "4", "3", "2", "1"}));
-    EXPECT_EQ(Util::addLastUsedCallbackNumber("3"), QStringList({"3", "5", "4", "2", "1"}));
-    EXPECT_EQ(Util::addLastUsedCallbackNumber("6"), QStringList({"6", "3", "5", "4", "2"}));
-    EXPECT_EQ(store().stringArrayForKey(Util::PresentationOnlyModeCallbacksKey),
+    EXPECT_EQ(Accounts::addLastUsedCallbackNumber(""), QStringList({"5", "4", "3", "2", "1"}));
+    EXPECT_EQ(Accounts::addLastUsedCallbackNumber("3"), QStringList({"3", "5", "4", "2", "1"}));
+    EXPECT_EQ(Accounts::addLastUsedCallbackNumber("6"), QStringList({"6", "3", "5", "4", "2"}));
+    EXPECT_EQ(store().stringArrayForKey(Accounts::PresentationOnlyModeCallbacksKey),
               QStringList({"6", "3", "5", "4", "2"}));
 }
 
 TEST(VQX3UserDefaultsUtilTest, VideoWindowPosition) {
     Util::setMainWindowScreenGeometryProvider([] { return QRect(100, 50, 801, 600); });
-    EXPECT_EQ(Util::preferredVideoWindowPosition(), QPointF(500.5, 350));
-    store().setDouble(Util::PreferredVideoWindowXPositionKey, 10);
-    EXPECT_EQ(Util::preferredVideoWindowPosition(), QPointF(500.5, 350)); // one coordinate alone does not count
-    EXPECT_FALSE(store().contains(Util::PreferredVideoWindowYPositionKey));
+    EXPECT_EQ(Devices::preferredVideoWindowPosition(), QPointF(500.5, 350));
+    store().setDouble(Devices::PreferredVideoWindowXPositionKey, 10);
+    EXPECT_EQ(Devices::preferredVideoWindowPosition(), QPointF(500.5, 350)); // one coordinate alone does not count
+    EXPECT_FALSE(store().contains(Devices::PreferredVideoWindowYPositionKey));
 
     TestSupport::LogCapture log;
-    Util::savePreferredVideoWindowPosition(QPointF(12.5, 30));
-    EXPECT_EQ(Util::preferredVideoWindowPosition(), QPointF(12.5, 30));
+    Devices::savePreferredVideoWindowPosition(QPointF(12.5, 30));
+    EXPECT_EQ(Devices::preferredVideoWindowPosition(), QPointF(12.5, 30));
     EXPECT_TRUE(log.contains("[VQX3UserDefaultsUtil] Saving position {12.5, 30}", KXULogLevel::Debug));
     EXPECT_TRUE(log.contains("[VQX3UserDefaultsUtil] Restoring position {12.5, 30}", KXULogLevel::Debug));
 
-    store().removeObject(Util::PreferredVideoWindowXPositionKey);
+    store().removeObject(Devices::PreferredVideoWindowXPositionKey);
     Util::setMainWindowScreenGeometryProvider([] { return QRect(); });
-    EXPECT_EQ(Util::preferredVideoWindowPosition(), QPointF(0, 0));
+    EXPECT_EQ(Devices::preferredVideoWindowPosition(), QPointF(0, 0));
     Util::setMainWindowScreenGeometryProvider(nullptr);
     const QRectF primary = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(Util::preferredVideoWindowPosition(), primary.topLeft() + QPointF(primary.width(), primary.height()) / 2);
+    EXPECT_EQ(Devices::preferredVideoWindowPosition(),
+              primary.topLeft() + QPointF(primary.width(), primary.height()) / 2);
 }
 
 TEST(VQX3UserDefaultsUtilTest, OtherPhonesArePerUserTypedDictionaries) {
-    Util::saveOtherPhones({phone("555", "Home")}); // no user yet: nothing stored
-    Util::saveLastOtherPhone("555");
-    EXPECT_FALSE(store().contains(Util::OtherPhonesKey));
-    EXPECT_FALSE(store().contains(Util::LastOtherPhonesKey));
+    OtherPhones::saveOtherPhones({phone("555", "Home")}); // no user yet: nothing stored
+    OtherPhones::saveLastOtherPhone("555");
+    EXPECT_FALSE(store().contains(OtherPhones::OtherPhonesKey));
+    EXPECT_FALSE(store().contains(OtherPhones::LastOtherPhonesKey));
 
     QString user = "alice";
     Util::setCurrentUserIdProvider([&] { return user; });
-    Util::saveOtherPhones({phone("555", "Home"), phone("777", "Mobile")});
-    Util::saveLastOtherPhone("777");
+    OtherPhones::saveOtherPhones({phone("555", "Home"), phone("777", "Mobile")});
+    OtherPhones::saveLastOtherPhone("777");
     user = "bob";
-    Util::saveOtherPhones({phone("999", "Other")});
-    Util::saveLastOtherPhone("999");
-    Util::saveOtherPhones({}); // bob's list emptied, alice's untouched
-    Util::saveLastOtherPhone(QString());
-    EXPECT_TRUE(Util::otherPhones().isEmpty());
-    EXPECT_TRUE(Util::lastOtherPhone().isNull());
+    OtherPhones::saveOtherPhones({phone("999", "Other")});
+    OtherPhones::saveLastOtherPhone("999");
+    OtherPhones::saveOtherPhones({}); // bob's list emptied, alice's untouched
+    OtherPhones::saveLastOtherPhone(QString());
+    EXPECT_TRUE(OtherPhones::otherPhones().isEmpty());
+    EXPECT_TRUE(OtherPhones::lastOtherPhone().isNull());
 
     // synchronised at once, as plain property-list values
     const QVariantMap file = fileContents();
     const QVariantMap expectedPhones{{"alice", QVariantList{phone("555", "Home"), phone("777", "Mobile")}},
                                      {"bob", QVariantList{}}};
-    EXPECT_EQ(file.value(Util::OtherPhonesKey).toMap(), expectedPhones);
-    EXPECT_EQ(file.value(Util::LastOtherPhonesKey).toMap(), QVariantMap({{"alice", "777"}}));
+    EXPECT_EQ(file.value(OtherPhones::OtherPhonesKey).toMap(), expectedPhones);
+    EXPECT_EQ(file.value(OtherPhones::LastOtherPhonesKey).toMap(), QVariantMap({{"alice", "777"}}));
 
     user = "alice";
-    EXPECT_EQ(Util::otherPhones(), expectedPhones.value("alice").toList());
-    EXPECT_EQ(Util::lastOtherPhone(), "777");
+    EXPECT_EQ(OtherPhones::otherPhones(), expectedPhones.value("alice").toList());
+    EXPECT_EQ(OtherPhones::lastOtherPhone(), "777");
     user = QString();
-    EXPECT_TRUE(Util::otherPhones().isEmpty());
+    EXPECT_TRUE(OtherPhones::otherPhones().isEmpty());
 }
 
 TEST(VQX3UserDefaultsUtilTest, StoredValuesOfAnotherShapeReadAsEmpty) {
     Util::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
-    store().setObject(Util::OtherPhonesKey, QByteArray("bplist00 archived object graph"));
-    store().setObject(Util::LastOtherPhonesKey, QByteArray("bplist00"));
-    EXPECT_TRUE(Util::allOtherPhones().isEmpty());
-    EXPECT_TRUE(Util::lastOtherPhone().isNull());
+    store().setObject(OtherPhones::OtherPhonesKey, QByteArray("bplist00 archived object graph"));
+    store().setObject(OtherPhones::LastOtherPhonesKey, QByteArray("bplist00"));
+    EXPECT_TRUE(OtherPhones::allOtherPhones().isEmpty());
+    EXPECT_TRUE(OtherPhones::lastOtherPhone().isNull());
 
-    store().setObject(Util::OtherPhonesKey,
+    store().setObject(OtherPhones::OtherPhonesKey,
                       QVariantMap{{"alice", QVariantList{QVariantMap{{"phone", "555"}, {"label", 3}, {"extra", "x"}},
                                                          "not a record"}},
                                   {"bob", "not a list"}});
-    store().setObject(Util::LastOtherPhonesKey, QVariantMap{{"alice", QVariantList{"555"}}});
-    EXPECT_EQ(Util::allOtherPhones(), QVariantMap({{"alice", QVariantList{QVariantMap{{"phone", "555"}}}}}));
-    EXPECT_TRUE(Util::lastOtherPhone().isNull());
-    store().setObject(Util::PresentationOnlyModeCallbacksKey, "555");
-    EXPECT_FALSE(Util::presentationOnlyModeCallbacks().has_value());
+    store().setObject(OtherPhones::LastOtherPhonesKey, QVariantMap{{"alice", QVariantList{"555"}}});
+    EXPECT_EQ(OtherPhones::allOtherPhones(), QVariantMap({{"alice", QVariantList{QVariantMap{{"phone", "555"}}}}}));
+    EXPECT_TRUE(OtherPhones::lastOtherPhone().isNull());
+    store().setObject(Accounts::PresentationOnlyModeCallbacksKey, "555");
+    EXPECT_FALSE(Accounts::presentationOnlyModeCallbacks().has_value());
 }
 
 TEST(VQX3UserDefaultsUtilTest, ContactGroupExpansion) {
-    Util::setContactGroupExpanded(true, "g1");
-    Util::setContactGroupExpanded(false, "g2");
-    EXPECT_TRUE(Util::contactGroupExpandedWithIdentifier("g1"));
-    EXPECT_FALSE(Util::contactGroupExpandedWithIdentifier("g2"));
-    EXPECT_FALSE(Util::contactGroupExpandedWithIdentifier("g3"));
-    EXPECT_EQ(fileContents().value(Util::ContactGroupsExpandedKey).toMap(), QVariantMap({{"g1", true}, {"g2", false}}));
+    Lists::setContactGroupExpanded(true, "g1");
+    Lists::setContactGroupExpanded(false, "g2");
+    EXPECT_TRUE(Lists::contactGroupExpandedWithIdentifier("g1"));
+    EXPECT_FALSE(Lists::contactGroupExpandedWithIdentifier("g2"));
+    EXPECT_FALSE(Lists::contactGroupExpandedWithIdentifier("g3"));
+    EXPECT_EQ(fileContents().value(Lists::ContactGroupsExpandedKey).toMap(),
+              QVariantMap({{"g1", true}, {"g2", false}}));
 }
 
 TEST(VQX3UserDefaultsUtilTest, TutorialIsSkippedOnlyForTheVersionItWasCompletedIn) {

@@ -204,7 +204,7 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     ASSERT_TRUE(TestSupport::runUntil([this] { return sharedControl->isConnectedToEndpoint(); }));
     settleEvents();
     EXPECT_EQ(server->sharedControl(Alice), Desk);
-    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::DeskPhoneMode);
+    EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::DeskPhoneMode);
     EXPECT_EQ(picker()->currentText(), QStringLiteral("My Desk Phone"));
     EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("Place and receive calls using My Desk Phone"));
     EXPECT_TRUE(controller->sharedControlNoticeTextField()->isVisibleTo(controller));
@@ -228,7 +228,7 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     settleEvents();
     EXPECT_TRUE(server->sharedControl(Alice).isEmpty());
     EXPECT_FALSE(sharedControl->isSharedControlEnabled());
-    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::OtherPhoneMode);
+    EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::OtherPhoneMode);
     EXPECT_EQ(picker()->currentText(), QStringLiteral("Other Phones (Home)"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !notice->isVisibleTo(controller); }));
     settleEvents();
@@ -244,7 +244,7 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     menuAction(controller->callingModeMenu(), VQX3AutomationCallingModeThisComputerItemIdentifier)->trigger();
     ASSERT_TRUE(TestSupport::runUntil([this] { return !otherPhone->isOtherPhoneActivated(); }));
     settleEvents();
-    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::ComputerMode);
+    EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::ComputerMode);
     EXPECT_EQ(picker()->currentText(), QStringLiteral("This Computer"));
 }
 

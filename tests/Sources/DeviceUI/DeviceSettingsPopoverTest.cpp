@@ -228,17 +228,17 @@ TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLis
     choose(controller->microphoneComboBox(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
     // Kept by the device's identifier.
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
     // The model's own notification re-selects the item without a second change.
     EXPECT_EQ(microphoneChanges, 1);
     EXPECT_EQ(controller->microphoneComboBox()->currentText(), QStringLiteral("USB Headset"));
 
     choose(controller->speakerComboBox(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedSpeakerDevice()->guid(), QStringLiteral("usb-out"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioOutputDevices().value(0).toString(), QStringLiteral("usb-out"));
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioOutputDevices().value(0).toString(), QStringLiteral("usb-out"));
     choose(controller->ringingComboBox(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedRingingDevice()->guid(), QStringLiteral("usb-out"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioRingingDevices().value(0).toString(), QStringLiteral("usb-out"));
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioRingingDevices().value(0).toString(), QStringLiteral("usb-out"));
 
     // A level set on the slider goes to the selected device.
     controller->speakerSlider()->triggerAction(QAbstractSlider::SliderToMinimum);
@@ -399,8 +399,8 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
     microphones->menu()->actions().at(2)->trigger();
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
     auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
-    EXPECT_EQ(config->microphone(), QStringLiteral("USB Headset"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
+    EXPECT_EQ(config->devices().microphone(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
     EXPECT_TRUE(microphones->menu()->actions().at(2)->isChecked());
     EXPECT_EQ(microphones->text(), QStringLiteral("USB Headset"));
 
@@ -415,7 +415,7 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
     // The notification sound is only a preference.
     QAction* notifications = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Notifications);
     notifications->menu()->actions().at(0)->trigger();
-    EXPECT_EQ(config->notificationDevice(), QStringLiteral("System default"));
+    EXPECT_EQ(config->devices().notificationDevice(), QStringLiteral("System default"));
     EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked());
     notifications->menu()->actions().at(0)->trigger();
     EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked()) << "choosing it again keeps its mark";
@@ -508,7 +508,7 @@ TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {
 
     VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
     EXPECT_NEAR(devices->volumes().getMicrophoneLevel(), 0.25, 0.01);
     EXPECT_FALSE(devices->tempSettings().tempMicrophoneVolume().has_value());
     EXPECT_TRUE(devices->tempSettings().tempMicrophoneDevice().isEmpty());

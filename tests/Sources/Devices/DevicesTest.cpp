@@ -284,7 +284,7 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
                                   QStringLiteral("s-1")};
     EXPECT_EQ(devices->preferredOutputDeviceNames(), expected);
     EXPECT_EQ(speakerName(), QStringLiteral("Speaker 5"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioOutputDevices().size(), 10);
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioOutputDevices().size(), 10);
 
     // A new model reads the list back and selects by it.
     VQX3Devices again;
@@ -310,7 +310,7 @@ TEST_F(DeviceModelTest, TheSystemsDefaultIsOfferedFirstAndChoicesOfEarlierVersio
     EXPECT_EQ(speakerName(), audio()->defaultPlayDevice()->name());
 
     // A list stored by an earlier version names the devices.
-    VQX3UserDefaultsUtil::savePreferredAudioOutputDevices({desk.name});
+    VQX3DeviceDefaults::savePreferredAudioOutputDevices({desk.name});
     VQX3Devices again;
     again.setupMediaInterfaces();
     EXPECT_EQ(again.selectedSpeakerDevice()->guid(), desk.uniqueId);

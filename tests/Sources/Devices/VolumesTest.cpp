@@ -33,7 +33,7 @@ TEST(VolumesTest, SpeakerMuteRemembersTheLevelAndRingingVolumesAreKeptPerDevice)
     devices.setupMediaInterfaces();
     const QString speaker = devices.selectedSpeakerDevice()->name();
     // The first selection of a ringing device stores full volume for it.
-    EXPECT_EQ(VQX3UserDefaultsUtil::ringingDevicesVolumes().value(speaker).toDouble(), 1.0);
+    EXPECT_EQ(VQX3DeviceDefaults::ringingDevicesVolumes().value(speaker).toDouble(), 1.0);
 
     devices.volumes().setSpeakerVolume(0.75, speaker);
     EXPECT_EQ(KXMediaServicesInstance::sharedInstance()->audioInterface()->speakerGain(), 226);
@@ -51,7 +51,7 @@ TEST(VolumesTest, SpeakerMuteRemembersTheLevelAndRingingVolumesAreKeptPerDevice)
 
     devices.volumes().setRingingVolume(0.3, speaker);
     devices.volumes().setRingingVolume(0.9, QString());
-    EXPECT_EQ(VQX3UserDefaultsUtil::ringingDevicesVolumes().value(speaker).toDouble(), 0.3);
+    EXPECT_EQ(VQX3DeviceDefaults::ringingDevicesVolumes().value(speaker).toDouble(), 0.3);
     EXPECT_EQ(VQX3AudioHelper::sharedInstance().ringerVolume(), 0.3);
     devices.updateSelectedRingingDevice(false);
     EXPECT_EQ(devices.volumes().getRingerLevel(), 0.3);

@@ -71,7 +71,7 @@ protected:
 
 TEST_F(CallWindowsTest, AVideoCallOpensItsWindowWhereTheLastOneWasAndEndingClosesIt) {
     // Remembered nearer the right screen: the window opens there, inside its frame.
-    VQX3UserDefaultsUtil::savePreferredVideoWindowPosition(QPointF(1500, 300));
+    VQX3DeviceDefaults::savePreferredVideoWindowPosition(QPointF(1500, 300));
     auto audioOnly = placeAnsweredCall();
     ASSERT_TRUE(audioOnly);
     EXPECT_TRUE(windows->videoCallWindowCallIds().isEmpty()) << "an audio call has no window";

@@ -400,7 +400,7 @@ TEST_F(FullModeCallsTest, TheTelephoneLinkQuestionRegistersOnOkAndOnCancelGivesU
     };
     auto config = preferences();
     ASSERT_TRUE(config);
-    config->setDefaultApplicationForTelephoneServices(true);
+    config->application().setDefaultApplicationForTelephoneServices(true);
     ASSERT_TRUE(config->save());
 
     // OK: every declared scheme is ours; the question is not asked twice in a run.
@@ -456,7 +456,7 @@ TEST_F(FullModeCallsTest, TheTelephoneLinkQuestionRegistersOnOkAndOnCancelGivesU
         [&] { return defaultHandler(QStringLiteral("callto")) == QStringLiteral("other-phone.desktop"); },
         3 * XdgMime::ToolTimeoutMs));
     EXPECT_EQ(defaultHandler(QStringLiteral("vornu")), handler->desktopEntryId()) << "its own scheme stays";
-    EXPECT_FALSE(preferences()->isDefaultApplicationForTelephoneServices());
+    EXPECT_FALSE(preferences()->application().isDefaultApplicationForTelephoneServices());
     VQX3FullModeMainWindowController::resetTelephoneServicesQuestion();
     controller->registerAsDefaultApplicationForTelephoneServices();
     settle();
@@ -480,7 +480,7 @@ TEST_F(FullModeCallsTest, AFailedRegistrationForTheTelephoneLinksIsReportedAndAs
 
     auto config = preferences();
     ASSERT_TRUE(config);
-    config->setDefaultApplicationForTelephoneServices(true);
+    config->application().setDefaultApplicationForTelephoneServices(true);
     ASSERT_TRUE(config->save());
     auto& alerts = VQX3AlertHandler::sharedInstance();
     VQX3FullModeMainWindowController::resetTelephoneServicesQuestion();
@@ -498,5 +498,6 @@ TEST_F(FullModeCallsTest, AFailedRegistrationForTheTelephoneLinksIsReportedAndAs
     EXPECT_EQ(failure->title(), QStringLiteral("Unexpected error"));
     EXPECT_EQ(failure->message(),
               QStringLiteral("Failed to set Vornu Lorimel as the default application for telephone services."));
-    EXPECT_TRUE(preferences()->isDefaultApplicationForTelephoneServices()) << "asked again at the next start";
+    EXPECT_TRUE(preferences()->application().isDefaultApplicationForTelephoneServices())
+        << "asked again at the next start";
 }

@@ -132,7 +132,7 @@ TEST_F(MainWindowBottomBarCallingMode, TheAudioVideoButtonNamesTheOtherPhoneThat
         VQX3OtherPhonesProvider::saveCurrentPhones();
         VQX3OtherPhonesProvider::sharedInstance()->reloadCurrentPhones();
         VQX3UserDefaultsUtil::setCurrentUserIdProvider({});
-        preferences()->setSharedControlMode(VQX3SharedControlManager::ComputerMode);
+        preferences()->calls().setSharedControlMode(VQX3SharedControlManager::ComputerMode);
     });
     ASSERT_FALSE(provider->menuItems().isEmpty());
 
@@ -145,7 +145,7 @@ TEST_F(MainWindowBottomBarCallingMode, TheAudioVideoButtonNamesTheOtherPhoneThat
     // the service reports the number; here it is marked directly), then any of the
     // bar's triggers.
     provider->menuItems().first()->setActivated(true);
-    preferences()->setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
     NotificationCenter::defaultCenter().post(VQX3SpeakerVolumeChanged);
     EXPECT_EQ(bar.audioVideoProfilesButton()->customToolTip().toStdString(),
               "Place and receive calls using Home (+49301234567)");
@@ -154,7 +154,7 @@ TEST_F(MainWindowBottomBarCallingMode, TheAudioVideoButtonNamesTheOtherPhoneThat
     provider->menuItems().first()->setActivated(false);
     NotificationCenter::defaultCenter().post(VQX3SpeakerDeviceChanged);
     EXPECT_EQ(bar.audioVideoProfilesButton()->customToolTip(), usual);
-    preferences()->setSharedControlMode(VQX3SharedControlManager::ComputerMode);
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::ComputerMode);
     provider->menuItems().first()->setActivated(true);
     NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidDisableSharedControlNotification);
     EXPECT_EQ(bar.audioVideoProfilesButton()->customToolTip(), usual);

@@ -389,22 +389,22 @@ TEST_F(StagingAreaTest, TheActionButtonsShowTheirPicturesAndTheCallTooltipsExpla
 
     // The desk-phone mode without its phone explains the audio button whatever is
     // staged; it and the other-phone mode explain the video button.
-    preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
     EXPECT_EQ(audio->customTooltipMessage(),
               QStringLiteral("Desk phone is not available, switch to computer mode to enable calling"));
     EXPECT_EQ(video->customTooltipMessage(), QStringLiteral("Video is disabled in the current mode"));
-    preferences()->setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
     EXPECT_EQ(audio->customTooltipMessage(), QStringLiteral("Call"));
     EXPECT_EQ(video->customTooltipMessage(), QStringLiteral("Video is disabled in the current mode"));
-    preferences()->setSharedControlMode(0);
+    preferences()->calls().setSharedControlMode(0);
     EXPECT_EQ(video->customTooltipMessage(), QStringLiteral("Video call"));
 
     // Signing in anew after the settings were saved recomputes both buttons at once.
     ASSERT_TRUE(audio->isEnabled());
-    preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
     NotificationCenter::defaultCenter().post(VQX3ReloginAfterSaveSettingsNotification);
     EXPECT_FALSE(audio->isEnabled()) << "the desk phone is not connected";
-    preferences()->setSharedControlMode(0);
+    preferences()->calls().setSharedControlMode(0);
     NotificationCenter::defaultCenter().post(VQX3ReloginAfterSaveSettingsNotification);
     EXPECT_TRUE(audio->isEnabled());
     EXPECT_EQ(audio->accessibleName(), QStringLiteral("Audio Call")) << "the name stays";
@@ -911,7 +911,7 @@ TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefu
     EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::Default);
     EXPECT_FALSE(controller->stagingArea().selectedContactsGroup().value<std::shared_ptr<ContactGroup>>())
         << "the group is dropped";
-    EXPECT_TRUE(VQX3UserDefaultsUtil::contactGroupExpandedWithIdentifier(QStringLiteral("Team")));
+    EXPECT_TRUE(VQX3ListDefaults::contactGroupExpandedWithIdentifier(QStringLiteral("Team")));
 }
 
 TEST_F(StagingAreaTest, AnAddressBookContactBecomesAnEnterpriseContactWithConsentBeforeJoiningAGroup) {
@@ -1168,7 +1168,7 @@ TEST_F(StagingAreaTest, TheContactsTabButtonOffersTheContactFilterAndNamesTheCho
     auto* strip = controller->userDashboardViewController();
     ASSERT_TRUE(strip);
     strip->setContactsManager(contacts);
-    preferences()->setUseLocalContacts(true);
+    preferences()->contacts().setUseLocalContacts(true);
     ASSERT_TRUE(contacts->isContactsMenuAvailable());
     strip->setActiveTab(VQX3DashboardTab::Contacts);
     auto* button = strip->activeTabButton();
@@ -1197,7 +1197,7 @@ TEST_F(StagingAreaTest, TheContactsTabButtonOffersTheContactFilterAndNamesTheCho
     EXPECT_TRUE(strip->descriptionLabel()->text().isEmpty());
 
     // Without the address book the contacts tab offers no menu.
-    preferences()->setUseLocalContacts(false);
+    preferences()->contacts().setUseLocalContacts(false);
     strip->setActiveTab(VQX3DashboardTab::Contacts);
     EXPECT_TRUE(button->alternateNormalImage().isNull());
     QTest::mouseClick(button, Qt::LeftButton);

@@ -30,8 +30,8 @@ void type(VQX3InputView* view, const QString& text) {
 } // namespace
 
 TEST_F(MeetingsScreensTest, TheJoinFormDialsWhatWasTypedAndRemembersNameAndAddress) {
-    VQX3UserDefaultsUtil::setLastUsedVerdakUserName(QString());
-    VQX3UserDefaultsUtil::setLastUsedVerdakURLString(QString());
+    VQX3AccountDefaults::setLastUsedVerdakUserName(QString());
+    VQX3AccountDefaults::setLastUsedVerdakURLString(QString());
     QList<VQX3VerdakDialRequest> dialled;
     std::optional<Error> answer;
     VQX3VerdakDialer::defaultDialer()->setJoiner(
@@ -50,8 +50,8 @@ TEST_F(MeetingsScreensTest, TheJoinFormDialsWhatWasTypedAndRemembersNameAndAddre
     type(form->userNameInputView(), QStringLiteral("Alice"));
     type(form->meetingAddressInputView(), QStringLiteral("portal.other.test"));
     ASSERT_TRUE(join->isEnabled());
-    EXPECT_EQ(VQX3UserDefaultsUtil::lastUsedVerdakUserName(), QStringLiteral("Alice"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::lastUsedVerdakURLString(), QStringLiteral("portal.other.test"));
+    EXPECT_EQ(VQX3AccountDefaults::lastUsedVerdakUserName(), QStringLiteral("Alice"));
+    EXPECT_EQ(VQX3AccountDefaults::lastUsedVerdakURLString(), QStringLiteral("portal.other.test"));
 
     // No meeting ID: the alert, and nothing is dialled.
     join->click();
@@ -103,7 +103,7 @@ TEST_F(MeetingsScreensTest, GuestsGetABackButtonThatSignsOutAndReconfigures) {
     VQX3MeetingsSettings guest = VQX3MeetingsSettings::current();
     guest.applicationMode = VQXLApplicationMode::Guest;
     VQX3MeetingsSettings::setOverride(guest);
-    VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(false);
+    VQX3AccountDefaults::setDontShowBackButtonOnJoinMeetingView(false);
     QList<int> methods;
     struct Session : VQX3MainWindowHosts::Session {
         explicit Session(QList<int>& methods) : methods(methods) {}
@@ -118,10 +118,10 @@ TEST_F(MeetingsScreensTest, GuestsGetABackButtonThatSignsOutAndReconfigures) {
     EXPECT_EQ(methods, QList<int>{3});
     VQX3MainWindowHosts::resetServices();
 
-    VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(true);
+    VQX3AccountDefaults::setDontShowBackButtonOnJoinMeetingView(true);
     VQX3JoinMeetingViewController quiet;
     EXPECT_FALSE(quiet.backButton());
-    VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(false);
+    VQX3AccountDefaults::setDontShowBackButtonOnJoinMeetingView(false);
 }
 
 TEST_F(MeetingsScreensTest, TheMeetingRoomSectionJoinsAnotherMeetingAndOpensTheConfiguredPortal) {

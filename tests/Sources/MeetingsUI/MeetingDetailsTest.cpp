@@ -128,7 +128,7 @@ TEST_F(MeetingsScreensTest, APortalMeetingIsJoinedThroughThePanel) {
 }
 
 TEST_F(MeetingsScreensTest, TheJoinPanelOffersJoiningOnlyWithWhatItNeeds) {
-    VQX3UserDefaultsUtil::setPresentationOnlyModeCallbacks(QStringList());
+    VQX3AccountDefaults::setPresentationOnlyModeCallbacks(QStringList());
     struct Screen : VQX3VerdakJoinMeetingActionViewDelegate {
         std::shared_ptr<VQX3VerdakMeetingInfo>
         controllerDidRequestJoinMeetingInPresentationOnlyMode(VQX3VerdakJoinMeetingActionViewController*,
@@ -160,7 +160,7 @@ TEST_F(MeetingsScreensTest, TheJoinPanelOffersJoiningOnlyWithWhatItNeeds) {
     }
     panel.callbackNumberComboBoxController()->setText(QStringLiteral("102"));
     panel.joinMeeting();
-    EXPECT_EQ(VQX3UserDefaultsUtil::presentationOnlyModeCallbacks().value_or(QStringList()),
+    EXPECT_EQ(VQX3AccountDefaults::presentationOnlyModeCallbacks().value_or(QStringList()),
               (QStringList{"102", "106", "105", "104", "103"}));
     panel.callbackCheckBox()->setChecked(false);
     panel.joinMeeting();

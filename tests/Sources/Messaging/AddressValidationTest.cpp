@@ -83,7 +83,9 @@ protected:
     static SimulatedMessagingServer& server() {
         return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
     }
-    void allowRemoteChecks(bool allowed) { factory->currentConfig()->setMessagingAddressValidation(allowed); }
+    void allowRemoteChecks(bool allowed) {
+        factory->currentConfig()->contacts().setMessagingAddressValidation(allowed);
+    }
 
     // One job to its end.
     QStringList validate(const QStringList& addresses, unsigned type) {
@@ -448,7 +450,7 @@ TEST_F(AddressValidationTest, RefusedParticipantsAskOnceWhetherAddressesMayBeChe
     ASSERT_TRUE(runUntil([&] { return openAlertTitled(consentTitle) != nullptr; }));
     openAlertTitled(consentTitle)->pressButton(0);
     EXPECT_EQ(changes, 1);
-    EXPECT_TRUE(factory->currentConfig()->messagingAddressValidation());
+    EXPECT_TRUE(factory->currentConfig()->contacts().messagingAddressValidation());
     // It is then started, which a conversation nobody but the user joined cannot be:
     // it stays registered, in no tab and not on the server.
     TestSupport::processEvents(10);
@@ -466,7 +468,7 @@ TEST_F(AddressValidationTest, RefusedParticipantsAskOnceWhetherAddressesMayBeChe
     EXPECT_EQ(manager->conversationWithId(fine->conversationId()), fine);
     EXPECT_FALSE(fine->isDraft());
     // The stored preferences go back to how the other tests expect them.
-    factory->currentConfig()->setMessagingAddressValidation(false);
+    factory->currentConfig()->contacts().setMessagingAddressValidation(false);
     EXPECT_TRUE(factory->currentConfig()->save());
 }
 

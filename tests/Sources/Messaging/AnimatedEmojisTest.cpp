@@ -144,14 +144,14 @@ TEST_F(AnimatedEmojisTest, ThePreviewPlaysOnlyWhileAnimationIsOn) {
     ASSERT_TRUE(content);
     int closes = 0;
 
-    config->setEmojisAnimation(true);
+    config->application().setEmojisAnimation(true);
     preview.setAnimatedEmojiImageNamed(QStringLiteral("animoji_smile"));
     preview.show(anchor, [&] { ++closes; });
     EXPECT_TRUE(content->isAnimating());
     EXPECT_TRUE(content->imageView()->movie());
 
     // A change of the setting applies to the next emoji shown.
-    config->setEmojisAnimation(false);
+    config->application().setEmojisAnimation(false);
     preview.setAnimatedEmojiImageNamed(QStringLiteral("animoji_party"));
     EXPECT_FALSE(content->isAnimating());
     EXPECT_FALSE(content->imageView()->movie());
@@ -175,13 +175,13 @@ TEST_F(AnimatedEmojisTest, EmojiRowsPlayOrShowTheStillByTheSetting) {
     provider.configureWithConversation(conversation);
     VQX3QIBMessageRowDelegate delegate(&provider, &table);
 
-    config->setEmojisAnimation(true);
+    config->application().setEmojisAnimation(true);
     EXPECT_FALSE(delegate.animatedEmojiImageForBody(QStringLiteral("(heart)")).isNull());
     EXPECT_TRUE(delegate.isAnimatingImageNamed(QStringLiteral("animoji_heart")));
     // A body that is no emoji of the conversation shows nothing.
     EXPECT_TRUE(delegate.animatedEmojiImageForBody(QStringLiteral("(nothing)")).isNull());
 
-    config->setEmojisAnimation(false);
+    config->application().setEmojisAnimation(false);
     EXPECT_EQ(delegate.animatedEmojiImageForBody(QStringLiteral("(heart)")),
               VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(QStringLiteral("animoji_heart")));
     EXPECT_FALSE(delegate.isAnimatingImageNamed(QStringLiteral("animoji_heart")));

@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        factory->currentConfig()->setMessagingAddressValidation(false);
+        factory->currentConfig()->contacts().setMessagingAddressValidation(false);
         VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(false);
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
@@ -103,11 +103,11 @@ TEST_F(ConversationCreationTest, ACreationThatFailsSaysSoAndOpensNothing) {
         {"refused while the checks are on",
          [this] {
              server().setAddressRefused(0, dave, true);
-             factory->currentConfig()->setMessagingAddressValidation(true);
+             factory->currentConfig()->contacts().setMessagingAddressValidation(true);
          },
          [this] {
              server().setAddressRefused(0, dave, false);
-             factory->currentConfig()->setMessagingAddressValidation(false);
+             factory->currentConfig()->contacts().setMessagingAddressValidation(false);
          },
          unexpected, incorrect, std::nullopt, false},
         {"refused after the user opted out",

@@ -266,7 +266,7 @@ TEST_F(RoomSystemListTest, AFailureInjectedAtEachStepIsShown) {
     press(list->manualEntryToggle());
     list->addressTextField()->setText(QStringLiteral("10.20.0.31"));
     press(list->connectButton());
-    EXPECT_EQ(VQX3UserDefaultsUtil::lastUsedRoomSystemIP(), "10.20.0.31");
+    EXPECT_EQ(VQX3AccountDefaults::lastUsedRoomSystemIP(), "10.20.0.31");
     ASSERT_TRUE(runUntil([&] { return list->connected(); }));
     rooms().failNext(SimulatedRoomSystems::Step::Disconnect, 5);
     list->showWindow(); // the connection closed it; its alerts need a host

@@ -336,7 +336,7 @@ TEST_F(SettingsWindowTest, LoggingOutOfTheNamedMeetingOnlyModeLeavesNoMeetingDat
                                        VQXLCredentialServiceNames::UnifiedPortal}) {
             mediator->credentialCacheForService(service)->setPassword(service + QStringLiteral("-secret"));
         }
-        VQX3UserDefaultsUtil::setPrukAccountExists(true);
+        VQX3AccountDefaults::setPrukAccountExists(true);
     };
     const auto left = [&] {
         const auto data = manager->configurationData();
@@ -359,7 +359,7 @@ TEST_F(SettingsWindowTest, LoggingOutOfTheNamedMeetingOnlyModeLeavesNoMeetingDat
                 kept << service;
             }
         }
-        if (VQX3UserDefaultsUtil::prukAccountExists()) {
+        if (VQX3AccountDefaults::prukAccountExists()) {
             kept << QStringLiteral("cloud account flag");
         }
         return kept;
@@ -743,7 +743,7 @@ TEST_F(SettingsWindowTest, TabMovesThroughTheEnabledFieldsAndWrapsAround) {
 TEST_F(SettingsWindowTest, DoneWritesThePreferencesAndHandsTheConfigurationToTheClient) {
     open(QStringLiteral("userPreferencesCategoryTitleKey"));
     auto model = controller().settingsModel();
-    model->localSettingsModel()->setAutoAwayTime(30);
+    model->localSettingsModel()->application().setAutoAwayTime(30);
     model->vqxlSettingsModel()->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"),
                                                    QStringLiteral("edited.example.org"));
     model->vqxlSettingsModel()->itemForKeyPath(QStringLiteral("sipConfiguration.sipDomain"))->setUpdated(true);
@@ -796,7 +796,8 @@ TEST_F(SettingsWindowTest, ReloginIsAskedExactlyForTheChangesThatNeedIt) {
         {"video off without calls", setLibrary("videoConfiguration.enableVideo", false), false},
         {"local contacts",
          [](VQX3SettingsModel& model) {
-             model.localSettingsModel()->setUseLocalContacts(!model.localSettingsModel()->useLocalContacts());
+             model.localSettingsModel()->contacts().setUseLocalContacts(
+                 !model.localSettingsModel()->contacts().useLocalContacts());
          },
          true},
     };

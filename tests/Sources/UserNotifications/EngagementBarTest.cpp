@@ -172,7 +172,11 @@ protected:
         UserNotificationsTest::TearDown();
     }
     std::optional<qint64> storedEdge() const {
-        return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig()->engagementBarEdge();
+        return VQX3Container::defaultContainer()
+            ->component<VQX3ConfigFactory>()
+            ->currentConfig()
+            ->application()
+            .engagementBarEdge();
     }
     // Presses on the bar's own surface, drags so that its top-left lands at the
     // point, and releases.

@@ -628,9 +628,9 @@ TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndThe
     VQX3SharedControlReminderNotificationView reminder;
     reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
     auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
-    config->setSharedControlReminderNotificationEnabled(true);
-    config->setOtherPhoneTCModeReminderNotificationEnabled(true);
+    config->calls().setSharedControlReminderNotificationEnabled(true);
+    config->calls().setOtherPhoneTCModeReminderNotificationEnabled(true);
     QTest::mouseClick(reminder.ignoreCheckbox(), Qt::LeftButton);
-    EXPECT_FALSE(config->sharedControlReminderNotificationEnabled());
-    EXPECT_TRUE(config->otherPhoneTCModeReminderNotificationEnabled()); // other-phone mode is off
+    EXPECT_FALSE(config->calls().sharedControlReminderNotificationEnabled());
+    EXPECT_TRUE(config->calls().otherPhoneTCModeReminderNotificationEnabled()); // other-phone mode is off
 }

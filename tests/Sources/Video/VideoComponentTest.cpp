@@ -619,7 +619,7 @@ TEST_F(MSSLayoutsTest, TheStreamCountAndTheBannersAreKeptAndTheSelfViewBelongsTo
     QTest::keyClick(count, Qt::Key_Down);
     EXPECT_FALSE(count->isEnabled());
     ASSERT_TRUE(TestSupport::runUntil([&] { return count->isEnabled(); }));
-    EXPECT_EQ(VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount(), 3);
+    EXPECT_EQ(VQX3DeviceDefaults::lastMaxPreferredVideoChannelCount(), 3);
     // The same count again completes at once.
     count->setCurrentIndex(1);
     emit count->activated(1);
@@ -630,7 +630,7 @@ TEST_F(MSSLayoutsTest, TheStreamCountAndTheBannersAreKeptAndTheSelfViewBelongsTo
     ASSERT_TRUE(banners && selfView);
     press(banners);
     EXPECT_TRUE(session->participants().MSSConferenceNameBannersHidden());
-    EXPECT_TRUE(VQX3UserDefaultsUtil::shouldHideUserNameBanners()) << "the banners stay off for the next call";
+    EXPECT_TRUE(VQX3DeviceDefaults::shouldHideUserNameBanners()) << "the banners stay off for the next call";
     const bool previewBefore = session->media().cameraPreviewVisible();
     press(selfView);
     EXPECT_NE(session->media().cameraPreviewVisible(), previewBefore) << "the self-view is the call's own";
@@ -641,7 +641,7 @@ TEST_F(MSSLayoutsTest, TheStreamCountAndTheBannersAreKeptAndTheSelfViewBelongsTo
     settle();
     EXPECT_EQ(popover->subViewController(), panel);
     EXPECT_EQ(count->currentIndex(), 1);
-    VQX3UserDefaultsUtil::setShouldHideUserNameBanners(false);
+    VQX3DeviceDefaults::setShouldHideUserNameBanners(false);
 }
 
 TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosingDropsVideo) {
