@@ -27,6 +27,8 @@
 #include "Platform/Desktop/URLEventCenter.h"
 #include "Platform/Desktop/WindowActivation.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
@@ -41,7 +43,7 @@
 #include "Sources/Launch/VQX3SimpleLogger.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
-#include "Sources/App/VQX3ClientDelegate.h"
+#include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/Windows/VQX3CrashAlert.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
@@ -50,7 +52,7 @@
 #include "Sources/Core/VQX3UserData.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
-#include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
+#include "Sources/DeviceUI/VQX3DefaultDeviceChoices.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
@@ -446,6 +448,47 @@ void VQX3AppDelegate::finishApplicationLaunching() {
     finishAppLaunch();
 }
 
+namespace {
+
+// The collaboration and the meetings of the application's object graph follow the
+// signed-in user; a restart of the sign-in wipes through the application delegate.
+class ApplicationClientSession : public VQX3ClientSessionHost {
+public:
+    explicit ApplicationClientSession(std::weak_ptr<VQX3Container> container) : m_container(std::move(container)) {}
+    void signedInUserDidChange(const std::shared_ptr<KXUser>& user) override {
+        if (auto collaboration = component<VQX3CollaborationManager>()) {
+            collaboration->setCollaborationService(user ? user->collaborationService() : nullptr);
+        }
+    }
+    void startMeetings() override {
+        if (auto meetings = component<VQX3EWSProvider>()) {
+            meetings->start();
+        }
+    }
+    void stopMeetings() override {
+        if (auto meetings = component<VQX3EWSProvider>()) {
+            meetings->stop();
+        }
+    }
+    void wipeApplicationConfiguration(std::function<void(bool wiped)> completion) override {
+        if (auto appDelegate = VQX3AppDelegate::instance()) {
+            appDelegate->wipeApplicationConfigurationWithCompletionHandler(std::move(completion));
+        } else {
+            completion(false);
+        }
+    }
+
+private:
+    template <class T>
+    std::shared_ptr<T> component() const {
+        const auto container = m_container.lock();
+        return container ? container->component<T>() : nullptr;
+    }
+    std::weak_ptr<VQX3Container> m_container;
+};
+
+} // namespace
+
 void VQX3AppDelegate::finishAppLaunch() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("finishAppLaunch"));
     m_reporter = std::make_shared<VQX3AnalyticsAppRunningEventReporter>();
@@ -464,52 +507,10 @@ void VQX3AppDelegate::finishAppLaunch() {
     logStep("client delegate");
     const auto container = VQX3Container::defaultContainer();
     m_clientDelegate = std::make_shared<VQX3ClientDelegate>(
-        m_windowManager, container->component<VQX3ConnectionManager>(), VQX3UserData::sharedInstance(), container);
+        m_windowManager, container->component<VQX3ConnectionManager>(), VQX3UserData::sharedInstance(), container,
+        std::make_shared<ApplicationClientSession>(container));
     if (m_windowManager) {
-        // The OAuth and cloud-account sign-ins open the window manager's browser.
-        std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
-        if (auto oAuth = VQX3Container::defaultContainer()->component<VQX3OAuthManager>()) {
-            oAuth->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool cancelWhenClosed,
-                                                 bool, VQX3OAuthManager::CompletionHandler completion) {
-                auto manager = windows.lock();
-                if (!manager) {
-                    completion(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
-                    return;
-                }
-                manager->signInWindows().showBrowserWindowWithChallenge(
-                    challenge, VQX3OAuthManager::locationForChallenge(*challenge), cancelWhenClosed,
-                    [completion](int code, const QString&, const QString& result) {
-                        completion(code == 0 ? VQXLChallenge::ActionUseCredential : VQXLChallenge::ActionCancel,
-                                   QString(), result);
-                    });
-            });
-        }
-        if (auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>()) {
-            cloud->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool cancelWhenClosed,
-                                                 VQX3CloudManager::CompletionHandler completion) {
-                if (auto manager = windows.lock()) {
-                    manager->signInWindows().showBrowserWindowWithChallenge(challenge, QUrl(), cancelWhenClosed,
-                                                                            std::move(completion));
-                } else {
-                    completion(3, QString(), QString());
-                }
-            });
-        }
-        m_windowManager->setSignInFlags(m_clientDelegate);
-        // Another device took the extension: the client delegate signs out.
-        m_windowManager->setSignOutHandler([client = std::weak_ptr<VQX3ClientDelegate>(m_clientDelegate)] {
-            if (auto delegate = client.lock()) {
-                delegate->logout();
-            }
-        });
-        // The server refuses the registration for good: sign out and show why.
-        m_windowManager->setSignOutWithErrorHandler(
-            [client = std::weak_ptr<VQX3ClientDelegate>(m_clientDelegate)](const Error& error) {
-                if (auto delegate = client.lock()) {
-                    delegate->setLastLogoutError(error);
-                    delegate->logout();
-                }
-            });
+        m_clientDelegate->connectWindows();
         // Closing the sign-in or signed-out window quits, through the usual quit question.
         m_windowManager->setShutdownHandler([weak = weak_from_this()] {
             if (auto self = weak.lock()) {
@@ -581,32 +582,7 @@ void VQX3AppDelegate::fillEmptyDeviceChoices() {
         });
         return;
     }
-    auto factory = configFactory();
-    auto config = factory ? factory->currentConfig() : nullptr;
-    if (!devices || !config) {
-        return;
-    }
-    struct Choice {
-        QString (VQX3ConfigDevices::*get)() const;
-        void (VQX3ConfigDevices::*set)(const QString&);
-        QStringList names;
-    };
-    const Choice choices[] = {
-        {&VQX3ConfigDevices::microphone, &VQX3ConfigDevices::setMicrophone, devices->inputDeviceNames()},
-        {&VQX3ConfigDevices::ringingDevice, &VQX3ConfigDevices::setRingingDevice, devices->ringingDeviceNames()},
-        {&VQX3ConfigDevices::speaker, &VQX3ConfigDevices::setSpeaker, devices->outputDeviceNames()},
-        {&VQX3ConfigDevices::camera, &VQX3ConfigDevices::setCamera, devices->cameraDeviceNames()},
-    };
-    bool filled = false;
-    for (const Choice& choice : choices) {
-        if ((config->devices().*choice.get)().isEmpty() && !choice.names.isEmpty()) {
-            (config->devices().*choice.set)(choice.names.first());
-            filled = true;
-        }
-    }
-    if (filled && !config->save()) {
-        VQX3Log::error("[%@] Cannot save the default device choices", ClassName);
-    }
+    VQX3DefaultDeviceChoices::fillEmpty(devices, configFactory());
 }
 
 void VQX3AppDelegate::logProxySettings() {
@@ -792,31 +768,9 @@ void VQX3AppDelegate::setLaunchOnLogin(bool launch) {
     });
 }
 
-void VQX3AppDelegate::startEnhancedDeviceInteractions() {
-    if (m_terminateInProgress) {
-        VQX3Log::warn("[%@] Interaction with enhanced device skipped since the app is terminating. { Called from: %@ }",
-                      ClassName, QStringLiteral("startEnhancedDeviceInteractions"));
-    } else if (m_enhancedDeviceInteractionController) {
-        VQX3Log::warn("[%@] Interaction with enhanced device has been already started. { Called from: %@ }", ClassName,
-                      QStringLiteral("startEnhancedDeviceInteractions"));
-    } else {
-        m_enhancedDeviceInteractionController = VQX3EnhancedAudioDeviceInteractionController::create();
-        VQX3Log::info("[%@] Interaction with enhanced device started. { Called from: %@ }", ClassName,
-                      QStringLiteral("startEnhancedDeviceInteractions"));
-    }
-}
+void VQX3AppDelegate::startEnhancedDeviceInteractions() { m_enhancedDeviceInteractions.start(m_terminateInProgress); }
 
-void VQX3AppDelegate::stopEnhancedDeviceInteractions() {
-    if (m_enhancedDeviceInteractionController) {
-        m_enhancedDeviceInteractionController->cleanUp();
-        m_enhancedDeviceInteractionController.reset();
-        VQX3Log::info("[%@] Interaction with enhanced device stopped. { Called from: %@ }", ClassName,
-                      QStringLiteral("stopEnhancedDeviceInteractions"));
-    } else {
-        VQX3Log::warn("[%@] Interaction with enhanced device has been already stopped. { Called from: %@ }", ClassName,
-                      QStringLiteral("stopEnhancedDeviceInteractions"));
-    }
-}
+void VQX3AppDelegate::stopEnhancedDeviceInteractions() { m_enhancedDeviceInteractions.stop(); }
 
 void VQX3AppDelegate::wipeApplicationConfigurationWithCompletionHandler(std::function<void(bool wiped)> completion) {
     NotificationCenter::defaultCenter().post(VQX3AppDelegateWillWipeAllDataNotification);

@@ -4,6 +4,7 @@
 #include "Sources/SignIn/VQX3LoginURLNotifications.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3EngagementBarPresenting.h"
+#include "Sources/Devices/VQX3EnhancedDeviceInteractions.h"
 
 #include <QString>
 #include <QStringList>
@@ -89,7 +90,7 @@ public:
     std::shared_ptr<VQX3ConfigFactory> configFactory() const;
     std::shared_ptr<VQX3AnalyticsAppRunningEventReporter> reporter() const { return m_reporter; }
     VQX3EnhancedAudioDeviceInteractionController* enhancedDeviceInteractionController() const {
-        return m_enhancedDeviceInteractionController.get();
+        return m_enhancedDeviceInteractions.controller();
     }
     bool isTerminateInProgress() const { return m_terminateInProgress; }
     bool isConsoleLoggingEnabled() const { return m_consoleLogging; }
@@ -183,7 +184,7 @@ private:
     TerminateReply m_terminateReply;
     std::weak_ptr<VQX3Alert> m_quitAlert;
     std::shared_ptr<VQX3AnalyticsAppRunningEventReporter> m_reporter;
-    std::shared_ptr<VQX3EnhancedAudioDeviceInteractionController> m_enhancedDeviceInteractionController;
+    VQX3EnhancedDeviceInteractions m_enhancedDeviceInteractions;
     bool m_clearConfigurationRequested = false;
     std::unique_ptr<QMenu> m_dockMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;

@@ -5,7 +5,7 @@
 #include "VQX3AppDelegate.h"
 
 #include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
-#include "VQX3ClientDelegate.h"
+#include "Sources/MainWindow/VQX3ClientDelegate.h"
 
 #include "Platform/Desktop/LauncherEntry.h"
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -22,7 +22,6 @@
 #include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
 #include "Sources/Core/VQX3ScreenStateMonitor.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Messaging/VQX3MessagingLinkHandler.h"
 #include "Sources/Notifications/VQX3Alert.h"
@@ -202,10 +201,7 @@ void VQX3AppDelegate::releaseObjectGraph() {
     m_shutdownObserver.reset();
     m_connectionStateObserver.reset();
     m_unreadObserver.reset();
-    if (m_enhancedDeviceInteractionController) {
-        m_enhancedDeviceInteractionController->cleanUp();
-        m_enhancedDeviceInteractionController.reset();
-    }
+    m_enhancedDeviceInteractions.cleanUp();
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     VQX3RoomSystemsInstall::cleanUp();
     if (m_windowManager && !m_terminationFinished) {

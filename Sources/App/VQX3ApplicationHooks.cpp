@@ -8,7 +8,7 @@
 
 #include "VQX3AppDelegate.h"
 #include "VQX3SettingsWindowHooks.h"
-#include "VQX3ClientDelegate.h"
+#include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
 #include "Sources/CallHistory/VQX3CallHistoryInstall.h"
 #include "Sources/MeetingsUI/VQX3MeetingsUIInstall.h"

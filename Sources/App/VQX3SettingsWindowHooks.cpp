@@ -1,7 +1,7 @@
 #include "VQX3SettingsWindowHooks.h"
 
 #include "VQX3AppDelegate.h"
-#include "VQX3ClientDelegate.h"
+#include "Sources/MainWindow/VQX3ClientDelegate.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/SignIn/VQX3CloudManager.h"

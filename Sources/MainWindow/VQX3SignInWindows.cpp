@@ -56,35 +56,44 @@ VQX3LoginConfigurationWindowController* VQX3SignInWindows::loginWindow(const std
     return m_loginWindow.get();
 }
 
+namespace {
+
+// The signed-out window's side: the splash screen closes as it shows, its settings button
+// opens the settings, closing it asks to quit.
+class LogoutWindowSide : public VQX3LogoutWindowController::Delegate {
+public:
+    explicit LogoutWindowSide(VQX3WindowManager& manager) : m_manager(manager) {}
+    void logoutWindowWillAppear() override { m_manager.closeSplashScreenWindow(); }
+    void settingsOpenRequested() override { m_manager.showConfigurationWindow(); }
+    void shutdownRequested() override { m_manager.requestShutdown(); }
+    // The user the contacts know; until they know one, the account last used.
+    VQX3LogoutWindowController::UserDetails userDetails() override {
+        VQX3LogoutWindowController::UserDetails details;
+        const auto container = VQX3Container::defaultContainer();
+        const auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
+        if (const auto provider = contacts ? contacts->userDetailsProvider() : nullptr) {
+            details.displayName = provider->displayName();
+            if (provider->userDetails()->hasAvatarImage()) {
+                details.avatarImage = provider->userDetails()->avatarImage();
+            }
+        }
+        const auto client = container ? container->component<VQXLClient>() : nullptr;
+        if (details.displayName.isEmpty() && client) {
+            details.displayName = client->configurationManager()->lastEmailAddress();
+        }
+        return details;
+    }
+
+private:
+    VQX3WindowManager& m_manager;
+};
+
+} // namespace
+
 VQX3LogoutWindowController* VQX3SignInWindows::logoutWindow() {
     if (!m_logoutWindow) {
-        VQX3LogoutWindowController::Delegate delegate;
-        delegate.logoutWindowWillAppear = [this] { m_manager.closeSplashScreenWindow(); };
-        delegate.shutdownRequested = [this] {
-            if (m_manager.m_shutdownHandler) {
-                m_manager.m_shutdownHandler();
-            }
-        };
-        delegate.settingsOpenRequested = [this] { m_manager.showConfigurationWindow(); };
-        // The user the contacts know; until they know one, the account last used.
-        delegate.userDetails = [] {
-            VQX3LogoutWindowController::UserDetails details;
-            const auto container = VQX3Container::defaultContainer();
-            const auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
-            if (const auto provider = contacts ? contacts->userDetailsProvider() : nullptr) {
-                details.displayName = provider->displayName();
-                if (provider->userDetails()->hasAvatarImage()) {
-                    details.avatarImage = provider->userDetails()->avatarImage();
-                }
-            }
-            const auto client = container ? container->component<VQXLClient>() : nullptr;
-            if (details.displayName.isEmpty() && client) {
-                details.displayName = client->configurationManager()->lastEmailAddress();
-            }
-            return details;
-        };
         m_logoutWindow = std::make_unique<VQX3LogoutWindowController>(
-            VQX3Container::defaultContainer()->component<VQXLClient>(), delegate);
+            VQX3Container::defaultContainer()->component<VQXLClient>(), std::make_shared<LogoutWindowSide>(m_manager));
     }
     return m_logoutWindow.get();
 }

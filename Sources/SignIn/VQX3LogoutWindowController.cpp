@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClient> client, Delegate delegate,
-                                                       QWidget* parent)
+VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClient> client,
+                                                       std::shared_ptr<Delegate> delegate, QWidget* parent)
     : QWidget(parent, Qt::Window), m_client(std::move(client)), m_delegate(std::move(delegate)) {
     setObjectName(WindowIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"));
@@ -44,8 +44,8 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     m_settingsButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(m_settingsButton, &QPushButton::clicked, this, [this] {
         VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("openSettings:"));
-        if (m_delegate.settingsOpenRequested) {
-            m_delegate.settingsOpenRequested();
+        if (m_delegate) {
+            m_delegate->settingsOpenRequested();
         }
     });
 
@@ -96,8 +96,8 @@ void VQX3LogoutWindowController::showWindow() {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             move(screen->availableGeometry().center() - rect().center());
         }
-        if (m_delegate.logoutWindowWillAppear) {
-            m_delegate.logoutWindowWillAppear();
+        if (m_delegate) {
+            m_delegate->logoutWindowWillAppear();
         }
         setWindowOpacity(0.0);
         auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
@@ -144,7 +144,7 @@ void VQX3LogoutWindowController::enableControls(bool enable) {
 }
 
 void VQX3LogoutWindowController::updateUserDetails() {
-    const UserDetails details = m_delegate.userDetails ? m_delegate.userDetails() : UserDetails();
+    const UserDetails details = m_delegate ? m_delegate->userDetails() : UserDetails();
     m_avatar->setImage(details.avatarImage.isNull()
                            ? VQX3LoginImages::imageNamed(QStringLiteral("avatar-multiuser-60-n"), 192)
                            : details.avatarImage);
@@ -183,8 +183,8 @@ void VQX3LogoutWindowController::protocolHandlerDidAddURLToBufferNotification(co
 }
 
 void VQX3LogoutWindowController::closeEvent(QCloseEvent* event) {
-    if (event->spontaneous() && m_delegate.shutdownRequested) {
-        m_delegate.shutdownRequested();
+    if (event->spontaneous() && m_delegate) {
+        m_delegate->shutdownRequested();
     }
     QWidget::closeEvent(event);
 }

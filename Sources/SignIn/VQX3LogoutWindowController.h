@@ -43,18 +43,23 @@ public:
         QImage avatarImage;
         QString displayName;
     };
-    // The window manager's side.
-    struct Delegate {
-        Handler logoutWindowWillAppear;
-        Handler settingsOpenRequested;
-        Handler shutdownRequested;
+    // The window manager's side, held by the window.
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        virtual void logoutWindowWillAppear() = 0;
+        virtual void settingsOpenRequested() = 0;
+        // The window closed by the user: the usual quit question.
+        virtual void shutdownRequested() = 0;
         // The signed-in (or last) user's details.
-        std::function<UserDetails()> userDetails;
+        virtual UserDetails userDetails() = 0;
     };
     static constexpr int WindowWidth = 360;
     static constexpr int WindowHeight = 380;
 
-    VQX3LogoutWindowController(std::shared_ptr<VQXLClient> client, Delegate delegate, QWidget* parent = nullptr);
+    // Without a delegate nothing is asked and no user is shown.
+    VQX3LogoutWindowController(std::shared_ptr<VQXLClient> client, std::shared_ptr<Delegate> delegate,
+                               QWidget* parent = nullptr);
     ~VQX3LogoutWindowController() override;
 
     void setLoginButtonHandler(Handler handler) { m_loginButtonHandler = std::move(handler); }
@@ -79,7 +84,7 @@ private:
     void protocolHandlerDidAddURLToBufferNotification(const Notification& notification);
 
     std::shared_ptr<VQXLClient> m_client;
-    Delegate m_delegate;
+    std::shared_ptr<Delegate> m_delegate;
     Handler m_loginButtonHandler;
     ObserverToken m_userObserver;
     ObserverToken m_urlObserver;

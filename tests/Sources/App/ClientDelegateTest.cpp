@@ -29,7 +29,7 @@
 #include "Sources/ConfigurationUI/VQX3CredentialAlertCustomView.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Launch/VQX3PublishedConfiguration.h"
-#include "Sources/App/VQX3ClientDelegate.h"
+#include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"

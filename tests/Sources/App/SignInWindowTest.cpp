@@ -12,7 +12,7 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationProcessManager.h"
 #include "Sources/App/VQX3AppDelegate.h"
-#include "Sources/App/VQX3ClientDelegate.h"
+#include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/SignIn/VQX3ConfigurationMethodViewController.h"
 #include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"

@@ -14,7 +14,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/SignIn/VQX3LogoutManager.h"
-#include "Sources/App/VQX3ClientDelegate.h"
+#include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"

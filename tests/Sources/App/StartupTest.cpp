@@ -12,7 +12,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/App/VQX3AppDelegate.h"
-#include "Sources/App/VQX3ClientDelegate.h"
+#include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/Windows/VQX3CrashAlert.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"

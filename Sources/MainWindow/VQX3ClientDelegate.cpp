@@ -20,7 +20,6 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3ConfigurationUpdateDelegate.h"
@@ -34,15 +33,15 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
 #include "Sources/Core/VQX3Analytics.h"
-#include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
+
+#include <QUrl>
 
 #include <utility>
 
@@ -91,9 +90,10 @@ std::shared_ptr<VQXLXSDConfigurationData> manualConfigurationData(const QVariant
 
 VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> windowsManager,
                                        std::shared_ptr<VQX3ConnectionManager> connectionManager,
-                                       std::shared_ptr<VQXLUserData> userData, std::weak_ptr<VQX3Container> objectGraph)
+                                       std::shared_ptr<VQXLUserData> userData, std::weak_ptr<VQX3Container> objectGraph,
+                                       std::shared_ptr<VQX3ClientSessionHost> host)
     : m_windowManager(std::move(windowsManager)), m_connectionManager(std::move(connectionManager)),
-      m_userData(std::move(userData)), m_container(std::move(objectGraph)) {
+      m_userData(std::move(userData)), m_host(std::move(host)), m_container(std::move(objectGraph)) {
     const auto container = m_container.lock();
     const auto client = container ? container->component<VQXLClient>() : nullptr;
     std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
@@ -601,8 +601,8 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     }
     const bool upgradeCheckStarted = updates && runAutoconfigOnUpgrade(updates);
     m_lastLogoutError.reset();
-    if (auto collaboration = component<VQX3CollaborationManager>()) {
-        collaboration->setCollaborationService(user ? user->collaborationService() : nullptr);
+    if (m_host) {
+        m_host->signedInUserDidChange(user);
     }
     // The contact list is the signed-in user's, over the directory the configuration names.
     if (auto contacts = component<VQX3ContactsManager>()) {
@@ -611,8 +611,8 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     }
     m_connectionManager->connectToServer(!m_autoRelogin, {});
     // The signed-in user's meetings: the desktop's calendars and the calendar server.
-    if (auto meetings = component<VQX3EWSProvider>()) {
-        meetings->start();
+    if (m_host) {
+        m_host->startMeetings();
     }
     if (!upgradeCheckStarted) {
         publishLoginNotification();
@@ -704,8 +704,8 @@ void VQX3ClientDelegate::clientDidStartLogout(VQXLClient& client) {
             updates->cancelPendingOperations();
         }
     }
-    if (auto meetings = component<VQX3EWSProvider>()) {
-        meetings->stop();
+    if (m_host) {
+        m_host->stopMeetings();
     }
     closeWindows();
     if (m_windowManager) {
@@ -802,8 +802,8 @@ void VQX3ClientDelegate::restartInteractiveConfiguration(VQXLClient&, std::funct
             dispatchMain(completionHandler);
         }
     };
-    if (auto appDelegate = VQX3AppDelegate::instance()) {
-        appDelegate->wipeApplicationConfigurationWithCompletionHandler(finish);
+    if (m_host) {
+        m_host->wipeApplicationConfiguration(finish);
     } else {
         finish(false);
     }
@@ -883,4 +883,53 @@ void VQX3ClientDelegate::logoutWithRelogin(bool relogin, std::function<void()> l
     if (m_logoutManager) {
         m_logoutManager->logoutWithRelogin(relogin, std::move(logoutCompletionHandler));
     }
+}
+
+void VQX3ClientDelegate::connectWindows() {
+    if (!m_windowManager) {
+        return;
+    }
+    // The OAuth and cloud-account sign-ins open the window manager's browser.
+    std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
+    if (auto oAuth = oAuthManager()) {
+        oAuth->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool cancelWhenClosed,
+                                             bool, VQX3OAuthManager::CompletionHandler completion) {
+            auto manager = windows.lock();
+            if (!manager) {
+                completion(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
+                return;
+            }
+            manager->signInWindows().showBrowserWindowWithChallenge(
+                challenge, VQX3OAuthManager::locationForChallenge(*challenge), cancelWhenClosed,
+                [completion](int code, const QString&, const QString& result) {
+                    completion(code == 0 ? VQXLChallenge::ActionUseCredential : VQXLChallenge::ActionCancel, QString(),
+                               result);
+                });
+        });
+    }
+    if (auto cloud = cloudManager()) {
+        cloud->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool cancelWhenClosed,
+                                             VQX3CloudManager::CompletionHandler completion) {
+            if (auto manager = windows.lock()) {
+                manager->signInWindows().showBrowserWindowWithChallenge(challenge, QUrl(), cancelWhenClosed,
+                                                                        std::move(completion));
+            } else {
+                completion(3, QString(), QString());
+            }
+        });
+    }
+    m_windowManager->setSignInFlags(shared_from_this());
+    // Another device took the extension: the client delegate signs out.
+    m_windowManager->setSignOutHandler([client = weak_from_this()] {
+        if (auto delegate = client.lock()) {
+            delegate->logout();
+        }
+    });
+    // The server refuses the registration for good: sign out and show why.
+    m_windowManager->setSignOutWithErrorHandler([client = weak_from_this()](const Error& error) {
+        if (auto delegate = client.lock()) {
+            delegate->setLastLogoutError(error);
+            delegate->logout();
+        }
+    });
 }

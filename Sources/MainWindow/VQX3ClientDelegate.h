@@ -28,6 +28,7 @@ class VQXLConfigurationUpdateDelegate;
 class VQXLConfigurationUpdateManager;
 class VQX3WindowManager;
 class VQXLUserData;
+class KXUser;
 enum class VQXLClientState : int;
 
 inline const QString VQXLClientDidRequestCredentialNotification =
@@ -43,6 +44,21 @@ inline const QString VQXLClientDidStartLoginNotification = QStringLiteral("VQXLC
 inline const QString VQXLClientDidLoginNotification = QStringLiteral("VQXLClientDidLoginNotification");
 inline const QString VQXLClientDidShutdownNotification = QStringLiteral("VQXLClientDidShutdownNotification");
 inline const QString VQXLClientUserPreferencesAnalyticsOptOutKey = QStringLiteral("googleAnalyticsManualOptOut");
+
+// What the libraries above the main window do as the user signs in and out: the
+// collaboration follows the signed-in user's service, the meetings start and stop, and
+// a restart of the sign-in wipes the application's data. The composition root answers
+// it; without it none of this happens and a restart wipes nothing.
+class VQX3ClientSessionHost {
+public:
+    virtual ~VQX3ClientSessionHost() = default;
+    // The signed-in user (none once signed out), whose services the collaboration uses.
+    virtual void signedInUserDidChange(const std::shared_ptr<KXUser>& user) = 0;
+    virtual void startMeetings() = 0;
+    virtual void stopMeetings() = 0;
+    // Wipes the application's configuration and data; the completion says whether it did.
+    virtual void wipeApplicationConfiguration(std::function<void(bool wiped)> completion) = 0;
+};
 
 // The application's answer to the client library: turns its requests into sign-in
 // steps, routes credential requests by service, republishes its events and hands
@@ -68,7 +84,7 @@ public:
 
     VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> windowsManager,
                        std::shared_ptr<VQX3ConnectionManager> connectionManager, std::shared_ptr<VQXLUserData> userData,
-                       std::weak_ptr<VQX3Container> container);
+                       std::weak_ptr<VQX3Container> container, std::shared_ptr<VQX3ClientSessionHost> host = nullptr);
 
     void clientDidStartInitialization(VQXLClient& client) override;
     void clientDidFinishInitialization(VQXLClient& client) override;
@@ -116,6 +132,9 @@ public:
     void clientIdentityManagerDidChangeClientIdentity(VQXLClientIdentityManager& manager) override;
     void clientIdentityManagerDidRemoveClientIdentity(VQXLClientIdentityManager& manager) override;
 
+    // The window manager shows the OAuth and cloud sign-ins' browser, reads the sign-in
+    // flags here, and signs out through this delegate; nothing without a window manager.
+    void connectWindows();
     void publishLoginNotification();
     // Wipes all data and starts the sign-in from the beginning; the handler runs
     // afterwards on the main queue in every case.
@@ -176,6 +195,7 @@ private:
     std::shared_ptr<VQX3WindowManager> m_windowManager;
     std::shared_ptr<VQX3ConnectionManager> m_connectionManager;
     std::shared_ptr<VQXLUserData> m_userData;
+    std::shared_ptr<VQX3ClientSessionHost> m_host;
     // The object graph the managers come from (the application's, held by it).
     std::weak_ptr<VQX3Container> m_container;
     template <class T>
