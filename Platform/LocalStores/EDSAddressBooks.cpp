@@ -1,17 +1,5 @@
-// libebook's GLib headers use "signals" as a name, which Qt defines as a macro.
-#pragma push_macro("signals")
-#undef signals
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <libebook/libebook.h>
-#pragma GCC diagnostic pop
-#pragma pop_macro("signals")
-
-#include "AddressBookStore.h"
-#include "SessionBusName.h"
-
-#include "Platform/Foundation/Dispatch.h"
-#include "Platform/KXU/VQX3Log.h"
+#include "EDSLibraries.h"
+#include "LocalStores.h"
 
 #include <utility>
 
@@ -135,17 +123,19 @@ QString bookVCard(const AddressBookPerson& person) {
     return result;
 }
 
+} // namespace
+
 // Runs on a worker thread with a main context of its own, so that nothing of the
 // service's client objects is ever dispatched on the program's main loop.
-AddressBookSnapshot bookRead() {
+AddressBookSnapshot readDesktopAddressBooks(const LocalStoresEntry::Error& report) {
     AddressBookSnapshot snapshot;
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     GError* error = nullptr;
     ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
     if (!registry) {
-        VQX3Log::error("[%@] Cannot read the address book sources: %@", EDSAddressBookStore::ClassName,
-                       bookText(error ? error->message : nullptr));
+        report(
+            QStringLiteral("Cannot read the address book sources: %1").arg(bookText(error ? error->message : nullptr)));
         g_clear_error(&error);
     } else {
         EBookQuery* query = e_book_query_any_field_contains("");
@@ -158,15 +148,15 @@ AddressBookSnapshot bookRead() {
             // A book that is not online within a second is read as it stands (its cache).
             EClient* client = e_book_client_connect_sync(source, 1, nullptr, &error);
             if (!client) {
-                VQX3Log::error("[%@] Cannot open the address book %@: %@", EDSAddressBookStore::ClassName, identifier,
-                               bookText(error ? error->message : nullptr));
+                report(QStringLiteral("Cannot open the address book %1: %2")
+                           .arg(identifier, bookText(error ? error->message : nullptr)));
                 g_clear_error(&error);
                 continue;
             }
             GSList* contacts = nullptr;
             if (!e_book_client_get_contacts_sync(E_BOOK_CLIENT(client), expression, &contacts, nullptr, &error)) {
-                VQX3Log::error("[%@] Cannot read the address book %@: %@", EDSAddressBookStore::ClassName, identifier,
-                               bookText(error ? error->message : nullptr));
+                report(QStringLiteral("Cannot read the address book %1: %2")
+                           .arg(identifier, bookText(error ? error->message : nullptr)));
                 g_clear_error(&error);
             }
             for (GSList* entry = contacts; entry; entry = entry->next) {
@@ -191,11 +181,7 @@ AddressBookSnapshot bookRead() {
     return snapshot;
 }
 
-} // namespace
-
-namespace AddressBookVCard {
-
-QList<AddressBookPerson> read(const QString& text, QString* error) {
+QList<AddressBookPerson> readVCards(const QString& text, QString* error) {
     QList<AddressBookPerson> persons;
     QStringList card;
     bool inCard = false;
@@ -231,33 +217,10 @@ QList<AddressBookPerson> read(const QString& text, QString* error) {
     return persons;
 }
 
-QString write(const QList<AddressBookPerson>& persons) {
+QString writeVCards(const QList<AddressBookPerson>& persons) {
     QStringList cards;
     for (const AddressBookPerson& person : persons) {
         cards.append(bookVCard(person));
     }
     return cards.isEmpty() ? QString() : cards.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
-}
-
-} // namespace AddressBookVCard
-
-EDSAddressBookStore::EDSAddressBookStore(QString registryService) : m_registryService(std::move(registryService)) {
-    // A run may name another registry, or none ("") to keep the desktop's contacts out.
-    if (qEnvironmentVariableIsSet("LORIMEL_ADDRESS_BOOK_REGISTRY_SERVICE")) {
-        m_registryService = qEnvironmentVariable("LORIMEL_ADDRESS_BOOK_REGISTRY_SERVICE");
-    }
-}
-
-void EDSAddressBookStore::fetch(Completion completion) {
-    askWhetherSessionBusNameHasOwner(m_registryService, [completion = std::move(completion)](bool running) {
-        if (!running) {
-            VQX3Log::info("[%@] No desktop address book service on the session bus", ClassName);
-            completion(AddressBookSnapshot());
-            return;
-        }
-        dispatchGlobal([completion] {
-            AddressBookSnapshot snapshot = bookRead();
-            dispatchMain([completion, snapshot = std::move(snapshot)] { completion(snapshot); });
-        });
-    });
 }

@@ -1,17 +1,5 @@
-// libecal's GLib headers use "signals" as a name, which Qt defines as a macro.
-#pragma push_macro("signals")
-#undef signals
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <libecal/libecal.h>
-#pragma GCC diagnostic pop
-#pragma pop_macro("signals")
-
-#include "LocalCalendarStore.h"
-#include "SessionBusName.h"
-
-#include "Platform/Foundation/Dispatch.h"
-#include "Platform/KXU/VQX3Log.h"
+#include "EDSLibraries.h"
+#include "LocalStores.h"
 
 #include <QTimeZone>
 
@@ -122,17 +110,19 @@ gboolean edsAddInstance(ICalComponent* component, ICalTime* start, ICalTime* end
     return TRUE;
 }
 
+} // namespace
+
 // Runs on a worker thread with a main context of its own, so that nothing of the
 // service's client objects is ever dispatched on the program's main loop.
-LocalCalendarSnapshot edsRead(const QDateTime& from, const QDateTime& to) {
+LocalCalendarSnapshot readDesktopCalendars(const QDateTime& from, const QDateTime& to,
+                                           const LocalStoresEntry::Error& report) {
     LocalCalendarSnapshot snapshot;
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     GError* error = nullptr;
     ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
     if (!registry) {
-        VQX3Log::error("[%@] Cannot read the calendar sources: %@", EDSCalendarStore::ClassName,
-                       edsText(error ? error->message : nullptr));
+        report(QStringLiteral("Cannot read the calendar sources: %1").arg(edsText(error ? error->message : nullptr)));
         g_clear_error(&error);
     } else {
         GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
@@ -150,8 +140,8 @@ LocalCalendarSnapshot edsRead(const QDateTime& from, const QDateTime& to) {
             }
             EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 5, nullptr, &error);
             if (!client) {
-                VQX3Log::error("[%@] Cannot open the calendar %@: %@", EDSCalendarStore::ClassName, info.identifier,
-                               edsText(error ? error->message : nullptr));
+                report(QStringLiteral("Cannot open the calendar %1: %2")
+                           .arg(info.identifier, edsText(error ? error->message : nullptr)));
                 g_clear_error(&error);
                 continue;
             }
@@ -171,7 +161,7 @@ LocalCalendarSnapshot edsRead(const QDateTime& from, const QDateTime& to) {
     return snapshot;
 }
 
-} // namespace
+namespace {
 
 // Watches the service's calendars on a thread of its own, with a main context and loop of
 // its own, through one live view per enabled calendar and the registry's source signals.
@@ -181,7 +171,8 @@ LocalCalendarSnapshot edsRead(const QDateTime& from, const QDateTime& to) {
 // would otherwise never be seen.
 class EDSCalendarWatcher {
 public:
-    explicit EDSCalendarWatcher(std::function<void()> changed) : m_changed(std::move(changed)) {
+    EDSCalendarWatcher(std::function<void()> changed, LocalStoresEntry::Error report)
+        : m_changed(std::move(changed)), m_report(std::move(report)) {
         m_context = g_main_context_new();
         m_loop = g_main_loop_new(m_context, FALSE);
         m_cancellable = g_cancellable_new();
@@ -219,8 +210,8 @@ private:
         GError* error = nullptr;
         m_registry = e_source_registry_new_sync(m_cancellable, &error);
         if (!m_registry) {
-            VQX3Log::error("[%@] Cannot watch the calendar sources: %@", EDSCalendarStore::ClassName,
-                           edsText(error ? error->message : nullptr));
+            m_report(
+                QStringLiteral("Cannot watch the calendar sources: %1").arg(edsText(error ? error->message : nullptr)));
             g_clear_error(&error);
         } else {
             for (const char* signal :
@@ -330,6 +321,7 @@ private:
     }
 
     std::function<void()> m_changed;
+    LocalStoresEntry::Error m_report;
     GMainContext* m_context = nullptr;
     GMainLoop* m_loop = nullptr;
     GCancellable* m_cancellable = nullptr;
@@ -341,57 +333,10 @@ private:
     std::thread m_thread;
 };
 
-struct EDSCalendarStore::Watch {
-    std::function<void()> handler;
-    std::unique_ptr<EDSCalendarWatcher> watcher;
-};
+} // namespace
 
-EDSCalendarStore::EDSCalendarStore(QString registryService) : m_registryService(std::move(registryService)) {
-    // A run may name another registry, or none ("") to keep the desktop's calendars out.
-    if (qEnvironmentVariableIsSet("LORIMEL_CALENDAR_REGISTRY_SERVICE")) {
-        m_registryService = qEnvironmentVariable("LORIMEL_CALENDAR_REGISTRY_SERVICE");
-    }
+void* watchDesktopCalendars(std::function<void()> changed, const LocalStoresEntry::Error& report) {
+    return new EDSCalendarWatcher(std::move(changed), report);
 }
 
-void EDSCalendarStore::requestAccess(std::function<void(bool granted, const QString& errorText)> completion) {
-    dispatchMain([completion = std::move(completion)] { completion(true, QString()); });
-}
-
-void EDSCalendarStore::fetch(const QDateTime& from, const QDateTime& to, Completion completion) {
-    // Only a service that already runs is read: asking whether it runs never starts it,
-    // and nothing else of the store touches the bus before the answer.
-    askWhetherSessionBusNameHasOwner(m_registryService, [from, to, completion = std::move(completion)](bool running) {
-        if (!running) {
-            VQX3Log::info("[%@] No desktop calendar service on the session bus", ClassName);
-            completion(LocalCalendarSnapshot());
-            return;
-        }
-        dispatchGlobal([from, to, completion] {
-            LocalCalendarSnapshot snapshot = edsRead(from, to);
-            dispatchMain([completion, snapshot = std::move(snapshot)] { completion(snapshot); });
-        });
-    });
-}
-
-void EDSCalendarStore::setChangeHandler(std::function<void()> handler) {
-    m_watch.reset();
-    if (!handler) {
-        return;
-    }
-    m_watch = std::make_shared<Watch>();
-    m_watch->handler = std::move(handler);
-    std::weak_ptr<Watch> weak = m_watch;
-    askWhetherSessionBusNameHasOwner(m_registryService, [weak](bool running) {
-        const auto watch = weak.lock();
-        if (!watch || !running) {
-            return;
-        }
-        watch->watcher = std::make_unique<EDSCalendarWatcher>([weak] {
-            dispatchMain([weak] {
-                if (const auto current = weak.lock()) {
-                    current->handler();
-                }
-            });
-        });
-    });
-}
+void stopWatchingDesktopCalendars(void* watch) { delete static_cast<EDSCalendarWatcher*>(watch); }
