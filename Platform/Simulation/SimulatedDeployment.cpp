@@ -17,6 +17,7 @@
 #include "Provisioning/SimulatedProvisioning.h"
 #include "Telephony/SimulatedCallFeatures.h"
 #include "Telephony/SimulatedCallServer.h"
+#include "Storage/SimulatedStateFile.h"
 #include "Telephony/SimulatedTelephonyDemo.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -165,6 +166,8 @@ QString SimulatedDeployment::defaultUserDataFolder() {
 }
 
 void SimulatedDeployment::registerDemoRun() {
+    // The demo data of a first start is seeded before the first window: each file once.
+    const SimulatedStateFile::Batch batch;
     m_demoRun = true;
     keepUserDataIn(defaultUserDataFolder());
     registerSipAccounts();

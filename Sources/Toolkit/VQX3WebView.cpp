@@ -1,9 +1,8 @@
 #include "VQX3WebView.h"
 
+#include "Platform/Foundation/ProgramModule.h"
 #include "Platform/KXU/VQX3Log.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QLibrary>
 
 namespace {
@@ -21,19 +20,12 @@ Engine& engine() {
     return instance;
 }
 
-// Beside the program when installed; the build's own copy otherwise (tests run from
-// their own folder).
 QStringList candidates() {
-    QStringList paths;
-    const QString name = QStringLiteral("LorimelWebEngine");
-    if (QCoreApplication::instance()) {
-        paths << QDir(QCoreApplication::applicationDirPath()).filePath(name);
-        paths << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/lorimel/") + name);
-    }
 #ifdef LORIMEL_WEBENGINE_MODULE
-    paths << QStringLiteral(LORIMEL_WEBENGINE_MODULE);
+    return programModuleCandidates(QStringLiteral("LorimelWebEngine"), QStringLiteral(LORIMEL_WEBENGINE_MODULE));
+#else
+    return programModuleCandidates(QStringLiteral("LorimelWebEngine"));
 #endif
-    return paths;
 }
 
 } // namespace

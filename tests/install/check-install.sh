@@ -46,7 +46,7 @@ fi
 id=com.vornu.lorimel
 expected=(
   bin/LorimelApp bin/LorimelInstallManager
-  lib/lorimel/LorimelSipAgent.so lib/lorimel/LorimelWebEngine.so
+  lib/lorimel/LorimelSipAgent.so lib/lorimel/LorimelWebEngine.so lib/lorimel/LorimelLocalStores.so lib/lorimel/LorimelLdapClient.so
   share/lorimel/Resources/Info.plist share/lorimel/Resources/Localizable.plist
   share/lorimel/Resources/VQX3UICustomisationColorConfiguration.plist
   share/lorimel/Resources/Sounds/ringback.wav share/lorimel/Resources/EraseConfiguration.sh

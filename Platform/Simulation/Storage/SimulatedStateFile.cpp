@@ -10,8 +10,43 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <QList>
+
+#include <utility>
+
 namespace {
 const QString stateFileClassName = QStringLiteral("SimulatedStateFile");
+
+// The writes a batch of this thread holds, in the order their files were first written.
+struct HeldWrites {
+    int depth = 0;
+    QList<std::pair<QString, QJsonObject>> documents;
+};
+thread_local HeldWrites heldWrites;
+
+bool writeNow(const QString& path, const QJsonObject& document) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        VQX3Log::error("[%@] Cannot make the folder of %@", stateFileClassName, path);
+        return false;
+    }
+    if (QString failure; !AtomicFile::write(path, QJsonDocument(document).toJson(QJsonDocument::Compact), &failure)) {
+        VQX3Log::error("[%@] Cannot write %@: %@", stateFileClassName, path, failure);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+SimulatedStateFile::Batch::Batch() { ++heldWrites.depth; }
+
+SimulatedStateFile::Batch::~Batch() {
+    if (--heldWrites.depth > 0) {
+        return;
+    }
+    const auto documents = std::exchange(heldWrites.documents, {});
+    for (const auto& [path, document] : documents) {
+        writeNow(path, document);
+    }
 }
 
 std::optional<QJsonObject> SimulatedStateFile::read() {
@@ -52,13 +87,15 @@ bool SimulatedStateFile::write(const QJsonObject& document) const {
     if (m_path.isEmpty()) {
         return true;
     }
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
-        VQX3Log::error("[%@] Cannot make the folder of %@", stateFileClassName, m_path);
-        return false;
+    if (heldWrites.depth > 0) {
+        for (auto& [path, held] : heldWrites.documents) {
+            if (path == m_path) {
+                held = document;
+                return true;
+            }
+        }
+        heldWrites.documents.append({m_path, document});
+        return true;
     }
-    if (QString failure; !AtomicFile::write(m_path, QJsonDocument(document).toJson(QJsonDocument::Compact), &failure)) {
-        VQX3Log::error("[%@] Cannot write %@: %@", stateFileClassName, m_path, failure);
-        return false;
-    }
-    return true;
+    return writeNow(m_path, document);
 }

@@ -28,6 +28,17 @@ public:
     // cannot be written. Nothing happens without a path.
     bool write(const QJsonObject& document) const;
 
+    // While one lives, the writes of its thread are held, and on its end each file held
+    // is written once, with its last document: a start that seeds many changes before
+    // anyone asks for them saves each store once instead of once per change.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
 private:
     QString m_path;
 };

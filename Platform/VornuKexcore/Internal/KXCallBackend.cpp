@@ -4,13 +4,12 @@
 #include "KXSipAgentModule.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/ProgramModule.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QLibrary>
 
 #include <mutex>
@@ -57,19 +56,12 @@ private:
     QString m_host;
 };
 
-// Beside the program when installed; the build's own copy otherwise (programs run from
-// the build).
 QStringList sipAgentCandidates() {
-    QStringList paths;
-    const QString name = QStringLiteral("LorimelSipAgent");
-    if (QCoreApplication::instance()) {
-        paths << QDir(QCoreApplication::applicationDirPath()).filePath(name);
-        paths << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/lorimel/") + name);
-    }
 #ifdef LORIMEL_SIP_AGENT_MODULE
-    paths << QStringLiteral(LORIMEL_SIP_AGENT_MODULE);
+    return programModuleCandidates(QStringLiteral("LorimelSipAgent"), QStringLiteral(LORIMEL_SIP_AGENT_MODULE));
+#else
+    return programModuleCandidates(QStringLiteral("LorimelSipAgent"));
 #endif
-    return paths;
 }
 
 // The module's entry, loaded once; nothing when it cannot be loaded.

@@ -7,6 +7,7 @@
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/Simulation/Storage/SimulatedStateFile.h"
 
 #include "support/TestSupport.h"
 
@@ -202,6 +203,32 @@ TEST(KeptUserData, TheDemosEarlierDaysAreAddedOnceAndWhatTheUserChangedStays) {
     EXPECT_TRUE(
         QFile::exists(QDir(SimulatedDeployment::defaultUserDataFolder()).filePath(QStringLiteral("Messaging.json"))));
     deployment.endDemoRun();
+}
+
+TEST(KeptUserData, ABatchWritesEachFileOnceWithItsLastDocumentWhenTheOutermostBatchEnds) {
+    QTemporaryDir folder;
+    const QString contacts = QDir(folder.path()).filePath(QStringLiteral("Contacts.json"));
+    const QString messaging = QDir(folder.path()).filePath(QStringLiteral("Messaging.json"));
+    const auto number = [](const QString& path) {
+        auto document = SimulatedStateFile(path).read();
+        return document ? document->value(QStringLiteral("n")).toInt() : 0;
+    };
+    {
+        const SimulatedStateFile::Batch outer;
+        {
+            const SimulatedStateFile::Batch inner;
+            EXPECT_TRUE(SimulatedStateFile(contacts).write({{QStringLiteral("n"), 1}}));
+            EXPECT_TRUE(SimulatedStateFile(messaging).write({{QStringLiteral("n"), 5}}));
+        }
+        EXPECT_TRUE(SimulatedStateFile(contacts).write({{QStringLiteral("n"), 2}}));
+        EXPECT_FALSE(QFile::exists(contacts)) << "held until the outermost batch ends";
+        EXPECT_FALSE(QFile::exists(messaging));
+    }
+    EXPECT_EQ(number(contacts), 2);
+    EXPECT_EQ(number(messaging), 5);
+    // Without a batch every write is on disk when it returns.
+    EXPECT_TRUE(SimulatedStateFile(contacts).write({{QStringLiteral("n"), 3}}));
+    EXPECT_EQ(number(contacts), 3);
 }
 
 TEST(KeptUserData, DemoColleaguesAnswerLikeColleaguesNotWithAnEcho) {

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 
@@ -250,8 +252,8 @@ TEST(StartupTest, EmptyDeviceChoicesAreFilledWithTheFirstDeviceOfEachKindAndStor
 
 namespace {
 
-// The media libraries that a launch maps once the media engine has started.
-QStringList mappedMediaLibraries() {
+// The names of the files mapped in this process that the filter takes (by path and name).
+QStringList mappedLibraries(const std::function<bool(const QString& path, const QString& name)>& takes) {
     QFile maps(QStringLiteral("/proc/self/maps"));
     QStringList found;
     if (!maps.open(QIODevice::ReadOnly)) {
@@ -260,12 +262,31 @@ QStringList mappedMediaLibraries() {
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const QString path = QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
         const QString name = path.section(QLatin1Char('/'), -1);
-        if ((name.startsWith(QLatin1String("libgst")) || path.contains(QLatin1String("/plugins/multimedia/"))) &&
-            !found.contains(name)) {
+        if (takes(path, name) && !found.contains(name)) {
             found << name;
         }
     }
     return found;
+}
+
+// The media libraries that a launch maps once the media engine has started.
+QStringList mappedMediaLibraries() {
+    return mappedLibraries([](const QString& path, const QString& name) {
+        return name.startsWith(QLatin1String("libgst")) || path.contains(QLatin1String("/plugins/multimedia/"));
+    });
+}
+
+// What the program loads when first used, never at its start: Evolution Data Server's
+// client libraries and the module that reads the desktop's address books and calendars
+// through them, OpenLDAP's library and the module of the directory's LDAP client.
+bool isLoadedOnFirstUse(const QString& name) {
+    for (const char* prefix :
+         {"libebook", "libecal", "libedataserver", "libcamel", "LorimelLocalStores", "libldap", "LorimelLdapClient"}) {
+        if (name.startsWith(QLatin1String(prefix))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Run in a process of its own (nothing of an earlier test loaded): the launch up to its
@@ -298,6 +319,52 @@ TEST(StartupTest, TheFirstWindowShowsBeforeAnyMediaIsLoadedAndTheDevicesAreReadA
     // the devices are read later without holding the event loop.
     EXPECT_EXIT(launchAndWatchTheMedia(), testing::ExitedWithCode(0),
                 "at the first window: \\[\\]; devices read: 1; after: [1-9]");
+}
+
+namespace {
+
+// Run in a process of its own: a launch, then its client's start, with no address book
+// or calendar service on the bus and no directory on an LDAP server.
+void launchAndWatchTheModulesLoadedOnFirstUse() {
+    QStringList atFirstWindow = {QStringLiteral("(no first window)")};
+    const int observer = KXULoggerFactory::addObserver([&](KXULogLevel, const QString& line) {
+        if (line.contains(QLatin1String("Splash screen shown"))) {
+            atFirstWindow =
+                mappedLibraries([](const QString&, const QString& name) { return isLoadedOnFirstUse(name); });
+        }
+    });
+    auto delegate = launch();
+    KXULoggerFactory::removeObserver(observer);
+    TestSupport::processEvents(20);
+    const QStringList after =
+        mappedLibraries([](const QString&, const QString& name) { return isLoadedOnFirstUse(name); });
+    std::fprintf(stderr, "at the first window: [%s]; after the launch: [%s]\n",
+                 qPrintable(atFirstWindow.join(QLatin1Char(' '))), qPrintable(after.join(QLatin1Char(' '))));
+    std::fflush(stderr);
+    std::_Exit(atFirstWindow.isEmpty() && after.isEmpty() ? 0 : 1);
+}
+
+} // namespace
+
+TEST(StartupTest, NoStartLoadsTheLocalAddressBooksTheCalendarsOrTheLdapClient) {
+    // The program does not name their libraries: they come with their modules, loaded
+    // when a store first reads a running service or a directory is first searched.
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(LORIMEL_APP)});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return readelf.state() == QProcess::NotRunning; }, 10000));
+    QStringList needed;
+    for (const QByteArray& line : readelf.readAllStandardOutput().split('\n')) {
+        if (line.contains("(NEEDED)")) {
+            needed << QString::fromUtf8(line).section(QLatin1Char('['), 1).section(QLatin1Char(']'), 0, 0);
+        }
+    }
+    ASSERT_GT(needed.size(), 5) << "readelf -d found no NEEDED entries";
+    for (const QString& name : needed) {
+        EXPECT_FALSE(isLoadedOnFirstUse(name)) << name.toStdString();
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(launchAndWatchTheModulesLoadedOnFirstUse(), testing::ExitedWithCode(0),
+                "at the first window: \\[\\]; after the launch: \\[\\]");
 }
 
 TEST(StartupTest, TheTenSecondFallbackFinishesWhenTheShutdownIsLateAndOnlyOnce) {

@@ -1,56 +1,41 @@
 #include "KXLdapDirectorySource.h"
 
 #include "KXDirectoryPerson.h"
+#include "KXLdapClient.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/ProgramModule.h"
 #include "Platform/Foundation/SystemAuthorities.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryFile>
 
+// The result codes only: the library itself is the module's (KXLdapClient.h).
 #include <ldap.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-// Whether the failure of a connection that was to be TLS lies in its handshake, the
-// server reached: StartTLS answers a connect error then; on an "ldaps" connection the
-// TLS layer leaves its message, where a server not reached leaves none.
-bool ldapTlsFailed(LDAP* ld, int result, bool startTls) {
-    if (startTls) {
-        return result == LDAP_CONNECT_ERROR;
-    }
-    char* message = nullptr;
-    if (!ld || ldap_get_option(ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &message) != LDAP_OPT_SUCCESS || !message) {
-        return false;
-    }
-    const bool said = *message != '\0';
-    ldap_memfree(message);
-    return said;
-}
-
-Error ldapDirectoryError(int result, bool tlsFailed = false) {
+Error ldapDirectoryError(int result, const QString& text, bool tlsFailed = false) {
     QVariantMap userInfo;
     userInfo.insert(KXProtocolErrorCode, result);
-    userInfo.insert(Error::LocalizedDescriptionKey, QString::fromUtf8(ldap_err2string(result)));
+    userInfo.insert(Error::LocalizedDescriptionKey, text);
     return Error(KXErrorDomain, KXLdapDirectorySource::errorCodeForResult(result, tlsFailed), userInfo);
 }
 
 // The server answered StartTLS with an error: a failure whose text names that cause
 // and the server's answer (not a connection error, which reads as a certificate's).
-Error ldapStartTlsRefusedError(int result) {
+Error ldapStartTlsRefusedError(int result, const QString& text) {
     QVariantMap userInfo;
     userInfo.insert(KXProtocolErrorCode, result);
-    userInfo.insert(Error::LocalizedDescriptionKey,
-                    QStringLiteral("The directory server refused to start TLS (%1); the password was not sent")
-                        .arg(QString::fromUtf8(ldap_err2string(result))));
+    userInfo.insert(
+        Error::LocalizedDescriptionKey,
+        QStringLiteral("The directory server refused to start TLS (%1); the password was not sent").arg(text));
     return Error(KXErrorDomain, KXErrorFailed, userInfo);
 }
 
@@ -72,55 +57,54 @@ int KXLdapDirectorySource::errorCodeForResult(int result, bool tlsFailed) {
 
 namespace {
 
-QString ldapDirectoryFirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
-    berval** values = ldap_get_values_len(ld, entry, attribute);
-    if (!values) {
-        return {};
-    }
-    QString value;
-    if (values[0]) {
-        value = QString::fromUtf8(values[0]->bv_val, int(values[0]->bv_len));
-    }
-    ldap_value_free_len(values);
-    return value;
-}
-
-bool ldapDirectoryHasValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
-    berval** values = ldap_get_values_len(ld, entry, attribute);
-    const bool has = values && values[0];
-    ldap_value_free_len(values);
-    return has;
-}
+using LdapEntry = QHash<QByteArray, QByteArray>;
 
 // The first value among attributes of the same meaning, in the schema's order.
-QString ldapDirectoryFirstValue(LDAP* ld, LDAPMessage* entry, const QList<const char*>& attributes) {
+QByteArray ldapDirectoryFirstBytes(const LdapEntry& entry, const QList<const char*>& attributes) {
     for (const char* attribute : attributes) {
-        if (QString value = ldapDirectoryFirstValue(ld, entry, attribute); !value.isEmpty()) {
+        if (const QByteArray value = entry.value(attribute); !value.isEmpty()) {
             return value;
         }
     }
     return {};
 }
 
-bool ldapDirectoryHasValue(LDAP* ld, LDAPMessage* entry, const QList<const char*>& attributes) {
+QString ldapDirectoryFirstValue(const LdapEntry& entry, const QList<const char*>& attributes) {
+    return QString::fromUtf8(ldapDirectoryFirstBytes(entry, attributes));
+}
+
+QString ldapDirectoryFirstValue(const LdapEntry& entry, const char* attribute) {
+    return QString::fromUtf8(entry.value(attribute));
+}
+
+bool ldapDirectoryHasValue(const LdapEntry& entry, const QList<const char*>& attributes) {
     return std::any_of(attributes.begin(), attributes.end(),
-                       [&](const char* attribute) { return ldapDirectoryHasValue(ld, entry, attribute); });
+                       [&](const char* attribute) { return entry.contains(attribute); });
 }
 
-// The first value among the attributes, as the server keeps it (binary, for pictures).
-QByteArray ldapDirectoryFirstBytes(LDAP* ld, LDAPMessage* entry, const QList<const char*>& attributes) {
-    for (const char* attribute : attributes) {
-        berval** values = ldap_get_values_len(ld, entry, attribute);
-        QByteArray value;
-        if (values && values[0]) {
-            value = QByteArray(values[0]->bv_val, qsizetype(values[0]->bv_len));
+// The module's entry, loaded for the first search; nothing when it cannot be loaded.
+const KXLdapClientEntry* ldapClient() {
+    static const KXLdapClientEntry* const client = [] {
+#ifdef LORIMEL_LDAP_CLIENT_MODULE
+        const QStringList candidates =
+            programModuleCandidates(QStringLiteral("LorimelLdapClient"), QStringLiteral(LORIMEL_LDAP_CLIENT_MODULE));
+#else
+        const QStringList candidates = programModuleCandidates(QStringLiteral("LorimelLdapClient"));
+#endif
+        QString from;
+        QString failure;
+        const auto function = reinterpret_cast<KXLdapClientEntryFunction>(
+            loadProgramModule(candidates, KXLdapClientEntryName, &from, &failure));
+        if (const KXLdapClientEntry* found = function ? function() : nullptr) {
+            VQX3Log::info(QStringLiteral("[%@] LDAP client loaded from %@"), QStringLiteral("KXLdapDirectorySource"),
+                          from);
+            return found;
         }
-        ldap_value_free_len(values);
-        if (!value.isEmpty()) {
-            return value;
-        }
-    }
-    return {};
+        VQX3Log::error(QStringLiteral("[%@] Could not load the LDAP client: %@"),
+                       QStringLiteral("KXLdapDirectorySource"), failure);
+        return static_cast<const KXLdapClientEntry*>(nullptr);
+    }();
+    return client;
 }
 
 // The authorities a directory's certificate is checked against: those LDAPTLS_CACERT
@@ -147,99 +131,64 @@ QByteArray ldapAuthoritiesFile(const KXDirectoryConfiguration& configuration, QT
 // Binds and searches; runs off the main thread.
 std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configuration, const QString& filter,
                                          int maxResults, QList<KXContactData>& people) {
-    LDAP* ld = nullptr;
-    int result = ldap_initialize(&ld, configuration.serverAddress.toUtf8().constData());
-    if (result != LDAP_SUCCESS) {
-        return ldapDirectoryError(result);
+    const KXLdapClientEntry* client = ldapClient();
+    if (!client) {
+        return ldapDirectoryError(LDAP_OTHER, QStringLiteral("The LDAP client is missing"));
     }
-    const auto release = qScopeGuard([&] { ldap_unbind_ext_s(ld, nullptr, nullptr); });
-    const int version = LDAP_VERSION3;
-    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    timeval timeout{configuration.timeoutSeconds, 0};
-    ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
-    ldap_set_option(ld, LDAP_OPT_TIMEOUT, &timeout);
-    // The password goes only over TLS with the server's certificate verified, unless the
-    // configuration asks for plain LDAP on purpose and the server offers no TLS.
-    const int demand = LDAP_OPT_X_TLS_DEMAND;
-    ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
-    QTemporaryFile combined;
-    const QByteArray authorities = ldapAuthoritiesFile(configuration, combined);
-    if (!authorities.isEmpty()) {
-        ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, authorities.constData());
-    }
-    const int serverContext = 0;
-    ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &serverContext);
-    const bool ldaps = configuration.serverAddress.startsWith(QLatin1String("ldaps://"), Qt::CaseInsensitive);
-    if (!ldaps) {
-        result = ldap_start_tls_s(ld, nullptr, nullptr);
-        if (result < 0) {
-            // TLS was offered but failed (a certificate that does not verify): never
-            // the password in the clear then.
-            VQX3Log::error(QStringLiteral("[%@] TLS with the directory server failed: %@"),
-                           QStringLiteral("KXLdapDirectorySource"), QString::fromUtf8(ldap_err2string(result)));
-            return ldapDirectoryError(result, ldapTlsFailed(ld, result, true));
-        }
-        if (result != LDAP_SUCCESS && configuration.requiresTls) {
-            // A server without TLS, or someone between us and it answering for it: the
-            // attempt ends here, before any bind, and the stored password stays.
-            VQX3Log::error(QStringLiteral("[%@] The directory server refused to start TLS (%@): no bind without "
-                                          "encryption"),
-                           QStringLiteral("KXLdapDirectorySource"), QString::fromUtf8(ldap_err2string(result)));
-            return ldapStartTlsRefusedError(result);
-        }
-        if (result != LDAP_SUCCESS) {
-            VQX3Log::warn(QStringLiteral("[%@] The directory server offers no TLS (%@): binding without encryption, "
-                                         "as the configuration asks for plain LDAP"),
-                          QStringLiteral("KXLdapDirectorySource"), QString::fromUtf8(ldap_err2string(result)));
-        }
-    }
-
-    QByteArray password = configuration.password.toUtf8();
-    berval credentials{ber_len_t(password.size()), password.data()};
-    const QByteArray bindDn = configuration.bindDn.toUtf8();
-    result = ldap_sasl_bind_s(ld, bindDn.isEmpty() ? nullptr : bindDn.constData(), LDAP_SASL_SIMPLE, &credentials,
-                              nullptr, nullptr, nullptr);
-    password.fill('\0');
-    if (result != LDAP_SUCCESS) {
-        return ldapDirectoryError(result, ldaps && ldapTlsFailed(ld, result, false));
-    }
-
     const auto& schema = KXLdapDirectorySource::schemaFor(configuration.serverKind);
+    KXLdapRequest request;
+    request.serverAddress = configuration.serverAddress.toUtf8();
+    request.bindDn = configuration.bindDn.toUtf8();
+    request.password = configuration.password.toUtf8();
+    request.searchBase = configuration.searchBase.toUtf8();
+    request.filter = filter.toUtf8();
+    QTemporaryFile combined;
+    request.authoritiesFile = ldapAuthoritiesFile(configuration, combined);
+    request.searchScope = configuration.searchScope;
+    request.timeoutSeconds = configuration.timeoutSeconds;
+    request.requiresTls = configuration.requiresTls;
+    request.maxResults = maxResults;
     QList<const char*> requested = {"givenName",       "sn",     "cn", "displayName", "mail",
                                     "telephoneNumber", "mobile", "l",  "title"};
     requested << schema.account << schema.department << schema.photo;
-    std::vector<char*> attributes;
     for (const char* attribute : requested) {
-        attributes.push_back(const_cast<char*>(attribute));
+        request.attributes.append(QByteArray(attribute));
     }
-    attributes.push_back(nullptr);
-    const int scope = configuration.searchScope == 0   ? LDAP_SCOPE_BASE
-                      : configuration.searchScope == 1 ? LDAP_SCOPE_ONELEVEL
-                                                       : LDAP_SCOPE_SUBTREE;
-    LDAPMessage* answer = nullptr;
-    result = ldap_search_ext_s(ld, configuration.searchBase.toUtf8().constData(), scope, filter.toUtf8().constData(),
-                               attributes.data(), 0, nullptr, nullptr, &timeout, maxResults, &answer);
-    const auto releaseAnswer = qScopeGuard([&] {
-        if (answer) {
-            ldap_msgfree(answer);
-        }
-    });
-    if (result != LDAP_SUCCESS && result != LDAP_SIZELIMIT_EXCEEDED) {
-        return ldapDirectoryError(result, ldaps && ldapTlsFailed(ld, result, false));
+    const KXLdapOutcome outcome = client->search(request);
+
+    using Stage = KXLdapOutcome::Stage;
+    const QString className = QStringLiteral("KXLdapDirectorySource");
+    if (outcome.failedAt == Stage::StartTls) {
+        // TLS was offered but failed (a certificate that does not verify): never the
+        // password in the clear then.
+        VQX3Log::error(QStringLiteral("[%@] TLS with the directory server failed: %@"), className, outcome.resultText);
+    } else if (outcome.failedAt == Stage::StartTlsRefused) {
+        // A server without TLS, or someone between us and it answering for it: the
+        // attempt ended before any bind, and the stored password stays.
+        VQX3Log::error(QStringLiteral("[%@] The directory server refused to start TLS (%@): no bind without "
+                                      "encryption"),
+                       className, outcome.resultText);
+        return ldapStartTlsRefusedError(outcome.result, outcome.resultText);
+    } else if (outcome.boundInTheClear) {
+        VQX3Log::warn(QStringLiteral("[%@] The directory server offers no TLS (%@): binding without encryption, "
+                                     "as the configuration asks for plain LDAP"),
+                      className, outcome.startTlsAnswer);
     }
-    for (LDAPMessage* entry = ldap_first_entry(ld, answer); entry; entry = ldap_next_entry(ld, entry)) {
-        QString display = ldapDirectoryFirstValue(ld, entry, "displayName");
+    if (outcome.failedAt != Stage::Done) {
+        return ldapDirectoryError(outcome.result, outcome.resultText, outcome.tlsFailed);
+    }
+    for (const LdapEntry& entry : outcome.entries) {
+        QString display = ldapDirectoryFirstValue(entry, "displayName");
         if (display.isEmpty()) {
-            display = ldapDirectoryFirstValue(ld, entry, "cn");
+            display = ldapDirectoryFirstValue(entry, "cn");
         }
         people.append(KXDirectoryPerson::contactData(
-            ldapDirectoryFirstValue(ld, entry, schema.account), ldapDirectoryFirstValue(ld, entry, "givenName"),
-            ldapDirectoryFirstValue(ld, entry, "sn"), display, ldapDirectoryFirstValue(ld, entry, "mail"),
-            ldapDirectoryFirstValue(ld, entry, "telephoneNumber"), ldapDirectoryFirstValue(ld, entry, "mobile"),
-            ldapDirectoryFirstValue(ld, entry, schema.department), ldapDirectoryFirstValue(ld, entry, "l"),
-            ldapDirectoryFirstValue(ld, entry, "title"), ldapDirectoryHasValue(ld, entry, schema.photo),
-            ldapDirectoryFirstBytes(ld, entry, schema.photo)));
+            ldapDirectoryFirstValue(entry, schema.account), ldapDirectoryFirstValue(entry, "givenName"),
+            ldapDirectoryFirstValue(entry, "sn"), display, ldapDirectoryFirstValue(entry, "mail"),
+            ldapDirectoryFirstValue(entry, "telephoneNumber"), ldapDirectoryFirstValue(entry, "mobile"),
+            ldapDirectoryFirstValue(entry, schema.department), ldapDirectoryFirstValue(entry, "l"),
+            ldapDirectoryFirstValue(entry, "title"), ldapDirectoryHasValue(entry, schema.photo),
+            ldapDirectoryFirstBytes(entry, schema.photo)));
     }
     return std::nullopt;
 }
