@@ -226,6 +226,15 @@ public:
             history->removeAllCallLogs();
         }
     }
+    std::optional<qint64> callLogOwnerFilter() override {
+        auto history = defaultComponent<VQX3CallLogsManager>();
+        return history ? history->callLogOwnerFilter() : 0;
+    }
+    void setCallLogOwnerFilter(qint64 filter) override {
+        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
+            history->setCallLogOwnerFilter(filter);
+        }
+    }
 };
 
 } // namespace

@@ -25,6 +25,9 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3NetworkMonitor.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
@@ -47,13 +50,32 @@ std::shared_ptr<VQX3CallMenuManager>& sharedSlot() {
     return *manager;
 }
 
-std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() {
-    if (const auto& provider = VQX3CallMenuManager::services().callFeatureManager) {
-        return provider();
-    }
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    return connection ? connection->callFeatureManager() : nullptr;
+template <class Answers>
+std::shared_ptr<Answers>& installed() {
+    static SharedSlot<std::shared_ptr<Answers>> slot;
+    return *slot;
 }
+
+template <class Answers, class Neutral>
+Answers& answers() {
+    if (const auto& answers = installed<Answers>()) {
+        return *answers;
+    }
+    static Neutral neutral;
+    return neutral;
+}
+
+class NeutralSharing final : public VQX3CallMenuManager::Sharing {
+public:
+    bool openCollaborationOptions(qint64) override { return false; }
+};
+
+class NeutralStatistics final : public VQX3CallMenuManager::Statistics {
+public:
+    void showCallStatistics(qint64) override {}
+};
+
+std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() { return VQX3CallMenuManager::callFeatureManager(); }
 
 // The recording entry: a conference that lets the moderator name recordings asks for
 // the name first (in the conference window's dialog); otherwise the recording stops,
@@ -62,10 +84,9 @@ void startOrStopRecording(const std::shared_ptr<VQX3CallSession>& session) {
     if (!session) {
         return;
     }
-    const auto& show = VQX3CallMenuManager::services().showStartRecordingDialog;
     if (session->moderation().assignRecordingNameCapabilityAllowed() &&
-        !session->moderation().isConferenceRecordingActiveOrPaused() && show) {
-        show(session->callId());
+        !session->moderation().isConferenceRecordingActiveOrPaused() &&
+        VQX3CallMenuManager::conferenceWindows().showStartRecordingDialog(session->callId())) {
         return;
     }
     session->moderation().toggleConferenceRecording();
@@ -73,10 +94,7 @@ void startOrStopRecording(const std::shared_ptr<VQX3CallSession>& session) {
 
 bool sharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
 
-bool networkReachable() {
-    const auto& reachable = VQX3CallMenuManager::services().networkReachable;
-    return !reachable || reachable();
-}
+bool networkReachable() { return VQX3CallMenuManager::networkReachable(); }
 
 using VQX3CallStackRules::fill;
 
@@ -88,9 +106,9 @@ struct CallPairChoice {
     QString automationIdentifier;
     QString alertTitle;
     // The question, filled with the two calls' names (either may be gone by then).
-    std::function<QString(const VQX3CallSession* call, const VQX3CallSession* other)> question;
-    std::function<bool(const VQX3CallSession& call, VQX3CallSession& other)> stillAllowed;
-    std::function<void(const VQX3CallSession& call, VQX3CallSession& other)> carryOut;
+    QString (*question)(const VQX3CallSession* call, const VQX3CallSession* other);
+    bool (*stillAllowed)(const VQX3CallSession& call, VQX3CallSession& other);
+    void (*carryOut)(const VQX3CallSession& call, VQX3CallSession& other);
 };
 
 // A click asks OK / Cancel in the menu's window; OK carries the choice out only when both
@@ -124,9 +142,52 @@ QString nameOf(const VQX3CallSession* session) { return session ? session->remot
 
 } // namespace
 
-VQX3CallMenuManager::Services& VQX3CallMenuManager::services() {
-    static SharedSlot<Services> services;
-    return *services;
+VQX3CallMenuManager::ConferenceWindows& VQX3CallMenuManager::conferenceWindows() {
+    return answers<ConferenceWindows, NeutralConferenceWindows>();
+}
+
+VQX3CallMenuManager::Sharing& VQX3CallMenuManager::sharing() { return answers<Sharing, NeutralSharing>(); }
+
+VQX3CallMenuManager::Statistics& VQX3CallMenuManager::statistics() { return answers<Statistics, NeutralStatistics>(); }
+
+std::shared_ptr<VQX3CallMenuManager::ConferenceWindows>
+VQX3CallMenuManager::install(std::shared_ptr<ConferenceWindows> answers) {
+    return std::exchange(installed<ConferenceWindows>(), std::move(answers));
+}
+
+std::shared_ptr<VQX3CallMenuManager::Sharing> VQX3CallMenuManager::install(std::shared_ptr<Sharing> answers) {
+    return std::exchange(installed<Sharing>(), std::move(answers));
+}
+
+std::shared_ptr<VQX3CallMenuManager::Statistics> VQX3CallMenuManager::install(std::shared_ptr<Statistics> answers) {
+    return std::exchange(installed<Statistics>(), std::move(answers));
+}
+
+void VQX3CallMenuManager::toggleDialPad(int mode, qint64 callId) {
+    auto windows = defaultComponent<VQX3WindowManager>();
+    auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
+                                                                                    : nullptr);
+    if (full && callId != 0) {
+        full->dialPad().showTransferDialPad(callId, mode);
+    }
+}
+
+bool VQX3CallMenuManager::networkReachable() {
+    auto connection = defaultComponent<VQX3ConnectionManager>();
+    auto* monitor = connection ? connection->networkMonitor() : nullptr;
+    return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
+}
+
+std::shared_ptr<VQX3CallFeatureManager> VQX3CallMenuManager::callFeatureManager() {
+    if (const auto& given = installed<VQX3CallFeatureManager>()) {
+        return given;
+    }
+    auto connection = defaultComponent<VQX3ConnectionManager>();
+    return connection ? connection->callFeatureManager() : nullptr;
+}
+
+void VQX3CallMenuManager::setCallFeatureManager(std::shared_ptr<VQX3CallFeatureManager> manager) {
+    installed<VQX3CallFeatureManager>() = std::move(manager);
 }
 
 std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::sharedInstance() {
@@ -460,9 +521,8 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
          .enabled = session->transfers().callCanBeTransferedToExtension(),
          .onClickHandler = [weakCall](const NodePtr&) {
              auto call = weakCall.lock();
-             const auto& toggle = services().toggleDialPad;
-             if (call && toggle) {
-                 toggle(4, call->callId());
+             if (call) {
+                 toggleDialPad(4, call->callId());
              }
          }});
     return children;
@@ -558,17 +618,12 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
                          return;
                      }
                      if (call->moderation().addTerminalIPAddressViaDialoutCapabilityAllowed()) {
-                         if (const auto& show = services().showAddParticipantWindow) {
-                             show(call->callId());
-                         }
+                         conferenceWindows().showAddParticipantWindow(call->callId());
                      } else if (call->transfers().dialNewParticipantCapabilityAllowed()) {
-                         const auto& conferencePad = services().showConferenceDialPad;
-                         if (conferencePad && conferencePad(call->callId())) {
+                         if (conferenceWindows().showConferenceDialPad(call->callId())) {
                              return;
                          }
-                         if (const auto& toggle = services().toggleDialPad) {
-                             toggle(3, call->callId());
-                         }
+                         toggleDialPad(3, call->callId());
                      } else if (call->transfers().addNewYQParticipantCapabilityAllowed()) {
                          call->transfers().addYqParticipantWithContactNumber(QString());
                      }
@@ -600,12 +655,9 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
                      }
                      // A call whose collaboration runs (over BFCP, or the conference's)
                      // offers what to share; any other gets one added first.
-                     const auto& options = services().openCollaborationOptions;
                      const bool running = call->sharing().canStartBFCPSharingInP2PCall() ||
                                           (call->isConference() && call->sharing().collaborationState().exists);
-                     if (running && options) {
-                         options(call->callId());
-                     } else {
+                     if (!running || !sharing().openCollaborationOptions(call->callId())) {
                          call->sharing().addCollaboration();
                      }
                  }});
@@ -757,9 +809,7 @@ VQX3CallMenuManager::callStatisticsMenuWithCallSession(const std::shared_ptr<VQX
                  .drawSeparator = type == PlainRow,
                  .onClickHandler = [callId](const NodePtr&) {
                      VQX3Log::info("[%@] Show call statistic.", ClassName);
-                     if (const auto& show = services().showCallStatistics) {
-                         show(callId);
-                     }
+                     statistics().showCallStatistics(callId);
                  }});
 }
 
@@ -1064,9 +1114,7 @@ VQX3CallMenuManager::cameraControlParticipants(const std::shared_ptr<VQX3CallSes
         children << node({.title = participant->displayName(),
                           .type = OnOffRow,
                           .onClickHandler = [callId, participant](const NodePtr&) {
-                              if (const auto& show = services().showCameraControl) {
-                                  show(callId, participant);
-                              }
+                              conferenceWindows().showCameraControl(callId, participant);
                           }});
     }
     return children;
@@ -1095,9 +1143,7 @@ VQX3CallMenuManager::dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSes
                  .enabled = session->moderation().isDialInformationRetrievalAllowed(),
                  .onClickHandler = [callId](const NodePtr&) {
                      VQX3Log::info("[%@] Show dial-in information.. { Called from: %@ }", ClassName, ClassName);
-                     if (const auto& show = services().showDialInInformation) {
-                         show(callId);
-                     }
+                     conferenceWindows().showDialInInformation(callId);
                  }});
 }
 
@@ -1110,10 +1156,8 @@ VQX3CallMenuManager::becomeModeratorNodeForCallSession(const std::shared_ptr<VQX
                  .enabled = conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability()),
                  .onClickHandler = [session](const NodePtr&) {
                      auto conference = session->conference();
-                     const auto& show = services().showBecomeModeratorWindow;
-                     if (conference && conference->isPinRequiredToBecomeModerator() && show) {
-                         show(session->callId());
-                     } else {
+                     if (!conference || !conference->isPinRequiredToBecomeModerator() ||
+                         !conferenceWindows().showBecomeModeratorWindow(session->callId())) {
                          session->moderation().requestToBecomeModeratorWithPasscode(QString());
                      }
                  }});
