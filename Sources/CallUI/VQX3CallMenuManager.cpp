@@ -75,8 +75,6 @@ public:
     void showCallStatistics(qint64) override {}
 };
 
-std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() { return VQX3CallMenuManager::callFeatureManager(); }
-
 // The recording entry: a conference that lets the moderator name recordings asks for
 // the name first (in the conference window's dialog); otherwise the recording stops,
 // or starts without a name.
@@ -93,8 +91,6 @@ void startOrStopRecording(const std::shared_ptr<VQX3CallSession>& session) {
 }
 
 bool sharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
-
-bool networkReachable() { return VQX3CallMenuManager::networkReachable(); }
 
 using VQX3CallStackRules::fill;
 

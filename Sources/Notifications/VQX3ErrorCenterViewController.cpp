@@ -360,30 +360,42 @@ QFont VQX3ErrorCenterViewController::notificationDescriptionFont() {
     return font;
 }
 
-VQX3ErrorCenterViewController::Services& VQX3ErrorCenterViewController::defaultServices() {
-    static SharedSlot<Services> slot;
+namespace {
+std::shared_ptr<VQX3ErrorCenterViewController::Services>& installedServices() {
+    static SharedSlot<std::shared_ptr<VQX3ErrorCenterViewController::Services>> slot;
     return *slot;
 }
+} // namespace
 
-void VQX3ErrorCenterViewController::setServices(Services services) {
-    const Services& defaults = defaultServices();
-    auto fill = [](auto& member, const auto& fallback) {
-        if (!member) {
-            member = fallback;
-        }
-    };
-    fill(services.showConfigurationWindow, defaults.showConfigurationWindow);
-    fill(services.cloudAuthentication, defaults.cloudAuthentication);
-    fill(services.oAuthAuthentication, defaults.oAuthAuthentication);
-    fill(services.oAuthReconnect, defaults.oAuthReconnect);
-    fill(services.showCredentialPrompt, defaults.showCredentialPrompt);
-    fill(services.sipConfiguredWithPrukAndDisconnected, defaults.sipConfiguredWithPrukAndDisconnected);
-    fill(services.cloudAccountExists, defaults.cloudAccountExists);
+void VQX3ErrorCenterViewController::NeutralServices::showConfigurationWindow(const QString& categoryKey) {
+    VQX3Log::error("[%@] No settings window to show for %@", ClassName, categoryKey);
+}
+
+void VQX3ErrorCenterViewController::NeutralServices::showCredentialPrompt(const QVariantMap&,
+                                                                          VQX3CredentialsAnswerCallback) {
+    VQX3Log::error("[%@] No credential prompt to fix the update credentials", ClassName);
+}
+
+VQX3ErrorCenterViewController::Services& VQX3ErrorCenterViewController::services() {
+    if (const auto& installed = installedServices()) {
+        return *installed;
+    }
+    static NeutralServices neutral;
+    return neutral;
+}
+
+bool VQX3ErrorCenterViewController::hasInstalledServices() { return installedServices() != nullptr; }
+
+std::shared_ptr<VQX3ErrorCenterViewController::Services>
+VQX3ErrorCenterViewController::install(std::shared_ptr<Services> services) {
+    return std::exchange(installedServices(), std::move(services));
+}
+
+void VQX3ErrorCenterViewController::setServices(std::shared_ptr<Services> services) {
     m_services = std::move(services);
 }
 
 VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : QWidget(parent) {
-    setServices({});
     setObjectName(VQX3AutomationErrorCenterTableView);
     setFixedWidth(ListWidth);
     setAutoFillBackground(true);
@@ -448,8 +460,7 @@ bool VQX3ErrorCenterViewController::shouldDisplayErrorNotification(const VQX3Err
     if (notification->type() == VQX3ErrorNotificationTypes::CloudCredentialsMissing) {
         // A cloud request is listed only for a discovered cloud account, and once the
         // stored password was refused.
-        const auto& accountExists = defaultServices().cloudAccountExists;
-        if (!accountExists || !accountExists()) {
+        if (!services().cloudAccountExists()) {
             return false;
         }
         const auto data = notification->credentialErrorData();
@@ -635,11 +646,7 @@ void VQX3ErrorCenterViewController::mouseExitedView(VQX3ErrorNotificationView* v
 }
 
 void VQX3ErrorCenterViewController::showSettings(const QString& categoryKey) {
-    if (m_services.showConfigurationWindow) {
-        m_services.showConfigurationWindow(categoryKey);
-    } else {
-        VQX3Log::error("[%@] No settings window to show for %@", ClassName, categoryKey);
-    }
+    rowServices().showConfigurationWindow(categoryKey);
 }
 
 void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
@@ -698,17 +705,17 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
     case Type::CloudCredentialsMissing:
     case Type::OAuthSignInRequired: {
         const auto credential = entry->credentialErrorData();
-        const SignIn& signIn =
-            type == Type::CloudCredentialsMissing ? m_services.cloudAuthentication : m_services.oAuthAuthentication;
-        if (credential && credential->challenge && credential->completionHandler && signIn) {
-            signIn(credential->challenge, false, credential->completionHandler);
+        if (credential && credential->challenge && credential->completionHandler) {
+            if (type == Type::CloudCredentialsMissing) {
+                rowServices().cloudAuthentication(credential->challenge, false, credential->completionHandler);
+            } else {
+                rowServices().oAuthAuthentication(credential->challenge, false, credential->completionHandler);
+            }
         }
         return;
     }
     case Type::OAuthServiceProblem:
-        if (m_services.oAuthReconnect) {
-            m_services.oAuthReconnect();
-        }
+        rowServices().oAuthReconnect();
         return;
     default:
         if (Type::isCertificateError(type)) {
@@ -803,24 +810,19 @@ void VQX3ErrorCenterViewController::fixCredentialsToCheckForConfigurationUpdates
     const auto challenge = options.value(QStringLiteral("challenge")).value<std::shared_ptr<VQXLChallenge>>();
     if (challenge && challenge->credentialCache() &&
         challenge->credentialCache()->service() == QStringLiteral("VornuOAuthService") && challenge->supportsTokens() &&
-        m_services.oAuthAuthentication) {
-        m_services.oAuthAuthentication(challenge, true,
-                                       [completionHandler](int action, const QString& user, const QString& password) {
-                                           if (completionHandler) {
-                                               completionHandler(action != 0, user, password);
-                                           }
-                                       });
+        rowServices().oAuthAuthentication(
+            challenge, true, [completionHandler](int action, const QString& user, const QString& password) {
+                if (completionHandler) {
+                    completionHandler(action != 0, user, password);
+                }
+            })) {
         return;
     }
-    if (m_services.showCredentialPrompt) {
-        m_services.showCredentialPrompt(options, std::move(completionHandler));
-    } else {
-        VQX3Log::error("[%@] No credential prompt to fix the update credentials", ClassName);
-    }
+    rowServices().showCredentialPrompt(options, std::move(completionHandler));
 }
 
 bool VQX3ErrorCenterViewController::isSIPConfiguredWithPrukAndDisconnectedWithNotification(
     const VQX3ErrorNotificationPtr& notification) const {
     return notification && notification->type() == VQX3ErrorNotificationTypes::SIPConnectionLimited &&
-           m_services.sipConfiguredWithPrukAndDisconnected && m_services.sipConfiguredWithPrukAndDisconnected();
+           rowServices().sipConfiguredWithPrukAndDisconnected();
 }

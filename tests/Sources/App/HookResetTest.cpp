@@ -44,8 +44,8 @@ TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
     // The tables of hooks of several layers, and the views the call controls register.
     for (const char* table :
          {"VQX3MainWindowHosts::CallControls", "VQX3MainWindowHosts::OwnUser", "VQX3SettingsEnvironment",
-          "VQX3CallMenuManager::ConferenceWindows", "VQX3CallWindowServices", "VQX3ConfigurationUtils::Environment",
-          "VQX3HIDManager::Environment", "VQX3StagingAreaMessaging::Hooks"}) {
+          "VQX3CallMenuManager::ConferenceWindows", "VQX3ErrorCenterViewController::Services", "VQX3CallWindowServices",
+          "VQX3ConfigurationUtils::Environment", "VQX3HIDManager::Environment", "VQX3StagingAreaMessaging::Hooks"}) {
         EXPECT_TRUE(named(filled, table)) << table << " among" << joined(filled);
     }
     EXPECT_TRUE(VQX3MainWindowHosts::hasViewFactory(VQX3DialBarViewController::ClassName));
