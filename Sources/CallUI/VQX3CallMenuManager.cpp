@@ -94,6 +94,11 @@ bool sharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabl
 
 using VQX3CallStackRules::fill;
 
+bool conferenceAllows(const std::shared_ptr<KXConference>& conference,
+                      std::shared_ptr<KXCapability> (KXConference::*capability)() const) {
+    return conference && KXCapability::isAllowed(((*conference).*capability)());
+}
+
 VQX3CallMenuManager::NodePtr node(VQX3MenuNode::Values values) { return VQX3MenuNode::make(std::move(values)); }
 
 // What a submenu entry naming another call does with the two calls once confirmed.
@@ -859,36 +864,80 @@ VQX3CallMenuManager::meetingControlsMenuWithCallSession(const std::shared_ptr<VQ
     return entry;
 }
 
+bool VQX3CallMenuManager::conferenceSettingState(const KXConference& c, ConferenceSetting which) {
+    switch (which) {
+    case ConferenceSetting::LectureMode:
+        return c.isLectureModeActive();
+    case ConferenceSetting::EntryTones:
+        return c.isEntryExitToneActive();
+    case ConferenceSetting::Continuation:
+        return c.isContinuationActive();
+    default:
+        return c.isLocked();
+    }
+}
+
+std::shared_ptr<KXCapability> VQX3CallMenuManager::conferenceSettingCapability(const KXConference& c,
+                                                                               ConferenceSetting which) {
+    switch (which) {
+    case ConferenceSetting::LectureMode:
+        return c.updateLectureModeCapability();
+    case ConferenceSetting::EntryTones:
+        return c.updateEntryExitToneStatusCapability();
+    case ConferenceSetting::Continuation:
+        return c.updateContinuationStatusCapability();
+    default:
+        return c.updateLockCapability();
+    }
+}
+
+void VQX3CallMenuManager::toggleConferenceSetting(const std::weak_ptr<KXConference>& weakConference,
+                                                  ConferenceSetting which, const NodePtr& clicked) {
+    auto conference = weakConference.lock();
+    if (!conference) {
+        return;
+    }
+    const bool wanted = !conferenceSettingState(*conference, which);
+    std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
+    auto done = [weakConference, weakEntry, which](const std::optional<Error>& error) {
+        static const char* const failures[] = {"[%@] Set lecture mode active error: %@",
+                                               "[%@] Set entry exit tone active error: %@",
+                                               "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
+        if (error) {
+            VQX3Log::error(QString::fromLatin1(failures[int(which)]), ClassName, error->localizedDescription());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+        } else if (which == ConferenceSetting::LectureMode) {
+            VQX3Log::debug("[%@] Lecture mode updated successfully.", ClassName);
+        } else if (which == ConferenceSetting::Continuation) {
+            VQX3Log::debug("[%@] Update continuation status success.", ClassName);
+        }
+        auto conference = weakConference.lock();
+        if (auto entry = weakEntry.lock(); entry && conference) {
+            entry->setRepresentedFeatureEnabled(conferenceSettingState(*conference, which));
+        }
+    };
+    switch (which) {
+    case ConferenceSetting::LectureMode:
+        conference->setLectureModeActive(wanted, done);
+        break;
+    case ConferenceSetting::EntryTones:
+        conference->setEntryExitToneActive(wanted, done);
+        break;
+    case ConferenceSetting::Continuation:
+        conference->setContinuationActive(wanted, done);
+        break;
+    default:
+        conference->setLocked(wanted, done);
+        break;
+    }
+}
+
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& session, const QString& key,
                                       const QString& title, const QString& descriptionKey, const QString& description,
                                       const QString& identifier, const QString& icon, ConferenceSetting which) {
     auto conference = session->conference();
     std::weak_ptr<KXConference> weakConference = conference;
-    const auto state = [which](const KXConference& c) {
-        switch (which) {
-        case ConferenceSetting::LectureMode:
-            return c.isLectureModeActive();
-        case ConferenceSetting::EntryTones:
-            return c.isEntryExitToneActive();
-        case ConferenceSetting::Continuation:
-            return c.isContinuationActive();
-        default:
-            return c.isLocked();
-        }
-    };
-    const auto capability = [which](const KXConference& c) {
-        switch (which) {
-        case ConferenceSetting::LectureMode:
-            return c.updateLectureModeCapability();
-        case ConferenceSetting::EntryTones:
-            return c.updateEntryExitToneStatusCapability();
-        case ConferenceSetting::Continuation:
-            return c.updateContinuationStatusCapability();
-        default:
-            return c.updateLockCapability();
-        }
-    };
     const bool endAllowed = conference && KXCapability::isAllowed(conference->endConferenceCapability());
     return node({.title = VQX3LocalizedString(key, title),
                  .description = VQX3LocalizedString(descriptionKey, description),
@@ -899,65 +948,34 @@ VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& se
                  .disabledIconName = QStringLiteral("dd_%1_disabled").arg(icon),
                  .highlightedIconName = QStringLiteral("dd_%1_hover").arg(icon),
                  .type = CapabilityRow,
-                 .enabled = conference && KXCapability::isAllowed(capability(*conference)),
-                 .representedFeatureEnabled = conference && state(*conference),
+                 .enabled = conference && KXCapability::isAllowed(conferenceSettingCapability(*conference, which)),
+                 .representedFeatureEnabled = conference && conferenceSettingState(*conference, which),
                  .drawSeparator = which == ConferenceSetting::Lock && endAllowed,
-                 .onClickHandler = [weakConference, state, which](const NodePtr& clicked) {
-                     auto conference = weakConference.lock();
-                     if (!conference) {
-                         return;
-                     }
-                     const bool wanted = !state(*conference);
-                     std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
-                     auto done = [weakConference, weakEntry, state, which](const std::optional<Error>& error) {
-                         static const char* const failures[] = {
-                             "[%@] Set lecture mode active error: %@", "[%@] Set entry exit tone active error: %@",
-                             "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
-                         if (error) {
-                             VQX3Log::error(QString::fromLatin1(failures[int(which)]), ClassName,
-                                            error->localizedDescription());
-                             VQX3AlertHandler::sharedInstance().handleError(*error);
-                         } else if (which == ConferenceSetting::LectureMode) {
-                             VQX3Log::debug("[%@] Lecture mode updated successfully.", ClassName);
-                         } else if (which == ConferenceSetting::Continuation) {
-                             VQX3Log::debug("[%@] Update continuation status success.", ClassName);
-                         }
-                         auto conference = weakConference.lock();
-                         if (auto entry = weakEntry.lock(); entry && conference) {
-                             entry->setRepresentedFeatureEnabled(state(*conference));
-                         }
-                     };
-                     switch (which) {
-                     case ConferenceSetting::LectureMode:
-                         conference->setLectureModeActive(wanted, done);
-                         break;
-                     case ConferenceSetting::EntryTones:
-                         conference->setEntryExitToneActive(wanted, done);
-                         break;
-                     case ConferenceSetting::Continuation:
-                         conference->setContinuationActive(wanted, done);
-                         break;
-                     default:
-                         conference->setLocked(wanted, done);
-                         break;
-                     }
+                 .onClickHandler = [weakConference, which](const NodePtr& clicked) {
+                     toggleConferenceSetting(weakConference, which, clicked);
                  }});
 }
 
 QList<VQX3CallMenuManager::NodePtr>
 VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallSession>& session) {
+    QList<NodePtr> children = muteEveryoneNodes(session);
+    children << recordingNode(session);
+    children << conferenceToggles(session);
+    children << endMeetingForEveryoneNode(session);
+    return children;
+}
+
+QList<VQX3CallMenuManager::NodePtr>
+VQX3CallMenuManager::muteEveryoneNodes(const std::shared_ptr<VQX3CallSession>& session) {
     auto conference = session->conference();
     std::weak_ptr<KXConference> weakConference = conference;
-    const auto allowed = [&](std::shared_ptr<KXCapability> (KXConference::*capability)() const) {
-        return conference && KXCapability::isAllowed(((*conference).*capability)());
-    };
     QList<NodePtr> children;
     children << node({.title = VQX3LocalizedString("VQX3ConferenceMenu.title.muteEveryone", "Mute Everyone"),
                       .description = VQX3LocalizedString("VQX3ConferenceMenu.description.muteEveryone",
                                                          "Conference Menu Mute Everyone"),
                       .identifier = VQX3MuteEveryoneFeatureIdentifier,
                       .automationIdentifier = VQX3AutomationConferenceMenuMuteEveryoneIdentifier,
-                      .enabled = allowed(&KXConference::muteAllParticipantsCapability),
+                      .enabled = conferenceAllows(conference, &KXConference::muteAllParticipantsCapability),
                       .onClickHandler = [session](const NodePtr&) {
                           session->moderation().conferenceModeratorMuteAllParticipants();
                       }});
@@ -967,7 +985,7 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
              VQX3LocalizedString("VQX3ConferenceMenu.description.unmuteEveryone", "Conference Menu Unmute Everyone"),
          .identifier = VQX3UnmuteEveryoneFeatureIdentifier,
          .automationIdentifier = VQX3AutomationConferenceMenuUnmuteEveryoneIdentifier,
-         .enabled = allowed(&KXConference::unmuteAllParticipantsCapability),
+         .enabled = conferenceAllows(conference, &KXConference::unmuteAllParticipantsCapability),
          .drawSeparator = true,
          .onClickHandler = [weakConference](const NodePtr&) {
              auto conference = weakConference.lock();
@@ -983,15 +1001,20 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
                  NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidChangeMuteAllStatus);
              });
          }});
+    return children;
+}
+
+VQX3CallMenuManager::NodePtr VQX3CallMenuManager::recordingNode(const std::shared_ptr<VQX3CallSession>& session) {
+    auto conference = session->conference();
     WeakSession weakSession = session;
     const bool recording = conference && conference->isRecordingActive();
-    const bool recordingEnabled =
-        recording ? allowed(&KXConference::stopRecordingCapability) : allowed(&KXConference::startRecordingCapability);
+    const bool recordingEnabled = recording ? conferenceAllows(conference, &KXConference::stopRecordingCapability)
+                                            : conferenceAllows(conference, &KXConference::startRecordingCapability);
     if (!recordingEnabled) {
         VQX3Log::warn("[%@] Recording disabled for call with ID %li, isRecordingActive? %hhd", ClassName,
                       session->callId(), recording);
     }
-    children << node(
+    return node(
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.recording", "Recording"),
          .description = VQX3LocalizedString("VQX3ConferenceMenu.description.recording", "Conference Menu Recording"),
          .identifier = VQX3RecordingFeatureIdentifier,
@@ -1001,29 +1024,47 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
          .representedFeatureEnabled = recording,
          .onClickHandler = [weakSession](const NodePtr&) { startOrStopRecording(weakSession.lock()); },
          .callSession = VQX3CallMenuRecordingState::make(session)});
-    children << conferenceToggle(
-        session, QStringLiteral("VQX3ConferenceMenu.title.lectureMode"), QStringLiteral("Lecture Mode"),
-        QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Conference Menu Lecture Mode"),
-        VQX3LecturerModeFeatureIdentifier, QStringLiteral("lecture_mode"), ConferenceSetting::LectureMode);
-    children << conferenceToggle(
-        session, QStringLiteral("VQX3ConferenceMenu.title.entryTones"), QStringLiteral("Entry Tones"),
-        QStringLiteral("VQX3ConferenceMenu.description.entryTones"), QStringLiteral("Conference Menu Entry Tones"),
-        VQX3EntryTonesFeatureIdentifier, QStringLiteral("entrytones"), ConferenceSetting::EntryTones);
-    children << conferenceToggle(
-        session, QStringLiteral("VQX3ConferenceMenu.title.continuation"), QStringLiteral("Continuation"),
-        QStringLiteral("VQX3ConferenceMenu.description.continuation"), QStringLiteral("Conference Menu Continuation"),
-        VQX3ContinuationFeatureIdentifier, QStringLiteral("continuation"), ConferenceSetting::Continuation);
-    children << conferenceToggle(
-        session, QStringLiteral("VQX3ConferenceMenu.title.lockMeeting"), QStringLiteral("Lock Meeting"),
-        QStringLiteral("VQX3ConferenceMenu.description.lockMeeting"), QStringLiteral("Conference Menu Lock Meeting"),
-        VQX3LockMeetingFeatureIdentifier, QStringLiteral("locked"), ConferenceSetting::Lock);
-    children << node(
+}
+
+QList<VQX3CallMenuManager::NodePtr>
+VQX3CallMenuManager::conferenceToggles(const std::shared_ptr<VQX3CallSession>& session) {
+    struct Toggle {
+        QString key, title, descriptionKey, description, identifier, icon;
+        ConferenceSetting which;
+    };
+    const Toggle toggles[] = {
+        {QStringLiteral("VQX3ConferenceMenu.title.lectureMode"), QStringLiteral("Lecture Mode"),
+         QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Conference Menu Lecture Mode"),
+         VQX3LecturerModeFeatureIdentifier, QStringLiteral("lecture_mode"), ConferenceSetting::LectureMode},
+        {QStringLiteral("VQX3ConferenceMenu.title.entryTones"), QStringLiteral("Entry Tones"),
+         QStringLiteral("VQX3ConferenceMenu.description.entryTones"), QStringLiteral("Conference Menu Entry Tones"),
+         VQX3EntryTonesFeatureIdentifier, QStringLiteral("entrytones"), ConferenceSetting::EntryTones},
+        {QStringLiteral("VQX3ConferenceMenu.title.continuation"), QStringLiteral("Continuation"),
+         QStringLiteral("VQX3ConferenceMenu.description.continuation"), QStringLiteral("Conference Menu Continuation"),
+         VQX3ContinuationFeatureIdentifier, QStringLiteral("continuation"), ConferenceSetting::Continuation},
+        {QStringLiteral("VQX3ConferenceMenu.title.lockMeeting"), QStringLiteral("Lock Meeting"),
+         QStringLiteral("VQX3ConferenceMenu.description.lockMeeting"), QStringLiteral("Conference Menu Lock Meeting"),
+         VQX3LockMeetingFeatureIdentifier, QStringLiteral("locked"), ConferenceSetting::Lock},
+    };
+    QList<NodePtr> children;
+    for (const Toggle& toggle : toggles) {
+        children << conferenceToggle(session, toggle.key, toggle.title, toggle.descriptionKey, toggle.description,
+                                     toggle.identifier, toggle.icon, toggle.which);
+    }
+    return children;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::endMeetingForEveryoneNode(const std::shared_ptr<VQX3CallSession>& session) {
+    auto conference = session->conference();
+    std::weak_ptr<KXConference> weakConference = conference;
+    return node(
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.endMeetingForEveryone", "End Meeting for Everyone"),
          .description = VQX3LocalizedString("VQX3ConferenceMenu.description.endMeetingForEveryone",
                                             "Conference Menu End Meeting For Everyone"),
          .identifier = VQX3TerminateConferenceFeatureIdentifier,
          .automationIdentifier = VQX3AutomationConferenceMenuEndMeetingForEveryoneIdentifier,
-         .enabled = allowed(&KXConference::endConferenceCapability),
+         .enabled = conferenceAllows(conference, &KXConference::endConferenceCapability),
          .onClickHandler = [session, weakConference](const NodePtr&) {
              VQX3AlertHandler::sharedInstance().showAlertWithTitle(
                  session->remoteDisplayName(),
@@ -1047,7 +1088,6 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
                      });
                  });
          }});
-    return children;
 }
 
 VQX3CallMenuManager::NodePtr

@@ -73,6 +73,8 @@ inline const QString VQX3AutomationVideoWindowCallMenuWindowIdentifier =
     QStringLiteral("VQX3AutomationVideoWindowCallMenuWindowIdentifier");
 
 class KXActiveParticipant;
+class KXCapability;
+class KXConference;
 class VQX3CallFeatureManager;
 class VQX3CallSession;
 class VQX3CallSessionManager;
@@ -231,6 +233,18 @@ private:
     NodePtr conferenceToggle(const std::shared_ptr<VQX3CallSession>& session, const QString& key, const QString& title,
                              const QString& descriptionKey, const QString& description, const QString& identifier,
                              const QString& icon, ConferenceSetting which);
+    // The moderator controls' groups, in menu order.
+    QList<NodePtr> muteEveryoneNodes(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr recordingNode(const std::shared_ptr<VQX3CallSession>& session);
+    QList<NodePtr> conferenceToggles(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr endMeetingForEveryoneNode(const std::shared_ptr<VQX3CallSession>& session);
+    // A toggle's state, the capability that allows changing it, and the change asked of
+    // the conference from the clicked entry.
+    static bool conferenceSettingState(const KXConference& conference, ConferenceSetting which);
+    static std::shared_ptr<KXCapability> conferenceSettingCapability(const KXConference& conference,
+                                                                     ConferenceSetting which);
+    static void toggleConferenceSetting(const std::weak_ptr<KXConference>& weakConference, ConferenceSetting which,
+                                        const NodePtr& clicked);
 
     QHash<qint64, NodePtr> m_callMenuNodesToCallIdMap;
     QHash<qint64, NodePtr> m_conferenceMenuNodesToCallIdMap;

@@ -93,10 +93,11 @@ public:
 
 } // namespace
 
-void VQX3CallUIInstall::install() {
-    VQX3MainWindowHosts::bars().dialBar = makeDialBar;
-    VQX3MainWindowHosts::bars().callStack = [](QWidget* parent) { return new VQX3CallStackViewController(parent); };
-    VQX3CallStateAnnouncer::install();
+namespace {
+
+// What the call engine asks of the windows: the conference window of an alert, the
+// passcode and one-time PIN windows over the main window.
+void installCallWindows() {
     // Alerts about a conference go over its window, made when the call has none yet;
     // without a window the alert handler picks the next host.
     VQX3CallWindowServices& callWindows = VQX3CallWindowServices::shared();
@@ -140,6 +141,10 @@ void VQX3CallUIInstall::install() {
             return windows && windows->isPasscodePopoverVisible();
         };
     }
+}
+
+// The call's feature queries answer from the signed-in user's call features.
+void installCallFeatureQueries() {
     VQX3CallSession::setCallFeatureQueries({
         [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed); },
         [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending); },
@@ -158,6 +163,10 @@ void VQX3CallUIInstall::install() {
             return features;
         },
     });
+}
+
+// The remote party's name comes from the contacts.
+void installContactResolver() {
     VQX3CallSession::setContactResolver([](const QString& address, VQX3CallSession::ContactResolution completion) {
         auto contacts = defaultComponent<VQX3ContactsManager>();
         if (!contacts || address.trimmed().isEmpty()) {
@@ -180,5 +189,16 @@ void VQX3CallUIInstall::install() {
                 completion(resolved, std::nullopt);
             });
     });
+}
+
+} // namespace
+
+void VQX3CallUIInstall::install() {
+    VQX3MainWindowHosts::bars().dialBar = makeDialBar;
+    VQX3MainWindowHosts::bars().callStack = [](QWidget* parent) { return new VQX3CallStackViewController(parent); };
+    VQX3CallStateAnnouncer::install();
+    installCallWindows();
+    installCallFeatureQueries();
+    installContactResolver();
     VQX3MainWindowHosts::install(std::make_shared<MainWindowCallMenus>());
 }
