@@ -237,6 +237,12 @@ public:
     }
 };
 
+// A bridged line's owner opens in the main window's contact details.
+class LineOwnerDetails final : public VQX3BLAOwnerServices::ContactDetails {
+public:
+    void showContactDetails(const QString& ownerAddress) override { showContactDetailsOfLineOwner(ownerAddress); }
+};
+
 } // namespace
 
 QString VQX3CallHistoryInstall::keyForCallLogItem(const VQX3CallLogItemPtr& item) {
@@ -271,5 +277,5 @@ void VQX3CallHistoryInstall::install() {
         [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
             return defaultComponent<VQX3CallLogsManager>() ? new NexboardHistorySection(parent) : nullptr;
         });
-    VQX3BLAOwnerServices::shared().showContactDetails = showContactDetailsOfLineOwner;
+    VQX3BLAOwnerServices::install(std::make_shared<LineOwnerDetails>());
 }
