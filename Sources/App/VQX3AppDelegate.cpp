@@ -560,13 +560,7 @@ void VQX3AppDelegate::registerForURLSchemeIfNeeded() {
 
 void VQX3AppDelegate::makeTouchBars() {
     m_callTouchBars = std::make_unique<VQX3MainWindowCallTouchBars>();
-    VQX3TouchBarManager::Sources touchBarSources;
-    touchBarSources.mainWindowLoaded = [weak = std::weak_ptr<VQX3WindowManager>(m_windowManager)] {
-        auto windows = weak.lock();
-        return windows && windows->mainWindowController();
-    };
-    touchBarSources.mainWindowTouchBar = [bars = m_callTouchBars.get()] { return bars->touchBar(); };
-    m_touchBarManager = std::make_unique<VQX3TouchBarManager>(std::move(touchBarSources));
+    m_touchBarManager = std::make_unique<VQX3TouchBarManager>(m_windowManager, m_callTouchBars.get());
     m_touchBarManager->makeTouchBar();
 }
 

@@ -16,7 +16,6 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
-#include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesInstall.h"
 #include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -39,7 +38,6 @@
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/CallUI/VQX3CallUIInstall.h"
 #include "Sources/UserNotifications/VQX3UserNotificationsInstall.h"
-#include "Sources/CallUI/VQX3DialBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowInstall.h"
 
@@ -102,29 +100,7 @@ public:
 };
 
 // The views and answers of the subsystems above the main window.
-void installMainWindowHosts() {
-    using namespace VQX3MainWindowHosts;
-    // The call history's owner filter behind the dial bar's filter button.
-    if (auto dialBar = bars().dialBar) {
-        bars().dialBar = [dialBar](QWidget* parent) {
-            QWidget* view = dialBar(parent);
-            if (auto* bar = qobject_cast<VQX3DialBarViewController*>(view)) {
-                bar->setCallLogOwnerFilterHandlers(
-                    []() -> qint64 {
-                        auto history = defaultComponent<VQX3CallLogsManager>();
-                        return history ? history->callLogOwnerFilter() : 0;
-                    },
-                    [](qint64 filter) {
-                        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
-                            history->setCallLogOwnerFilter(filter);
-                        }
-                    });
-            }
-            return view;
-        };
-    }
-    VQX3MainWindowHosts::install(std::make_shared<GuestSession>());
-}
+void installMainWindowHosts() { VQX3MainWindowHosts::install(std::make_shared<GuestSession>()); }
 
 // The history offers messaging (which sits above it) through the signed-in user's
 // messaging manager; only the manager's own operations are used.

@@ -181,8 +181,7 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("setupPopupButtonMenu"));
     m_menu->clear();
     m_lineAppearanceMenuItems.clear();
-    const auto& owners = VQX3BLAOwnerServices::shared();
-    const QString ownName = owners.ownDisplayName ? owners.ownDisplayName() : QString();
+    const QString ownName = VQX3BLAOwnerServices::owner().ownDisplayName();
     auto* own = lineAppearanceMenuItem(cocoaFormat(VQX3LocalizedString("VQX3BLASelfLineAppearance", "%@ (Me)"),
                                                    ownName.isNull() ? QString("") : ownName),
                                        QImage(), QImage(), m_menu);
@@ -204,8 +203,8 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
         const QString owner = group->lineOwnerAddress();
         VQX3Log::info("[%@] Adding line appearance menu item for address '%@'.. { Called from: %@ }", ClassName, owner,
                       ClassName);
-        const QString name =
-            owners.hasContact && owners.displayName && owners.hasContact(owner) ? owners.displayName(owner) : QString();
+        auto& owners = VQX3BLAOwnerServices::owner();
+        const QString name = owners.hasContact(owner) ? owners.displayName(owner) : QString();
         auto* item = lineAppearanceMenuItem(!name.isEmpty() ? name : owner,
                                             VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n")),
                                             VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-h")), m_menu);
@@ -304,8 +303,8 @@ void VQX3BLADisclosureViewController::setTemporaryLineAppearanceGroup(
 
 void VQX3BLADisclosureViewController::showContactDetailsForOwner(const QString& ownerAddress) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("showContactDetailsForContact:"));
-    if (const auto& show = VQX3BLAOwnerServices::shared().showContactDetails) {
-        show(ownerAddress);
+    if (auto* details = VQX3BLAOwnerServices::contactDetails()) {
+        details->showContactDetails(ownerAddress);
     }
 }
 

@@ -220,44 +220,42 @@ bool VQX3BLAItemViewController::updateCallListWithForceUpdate(bool force) {
 }
 
 void VQX3BLAItemViewController::updateLineOwnerData() {
-    const auto& services = VQX3BLAOwnerServices::shared();
+    auto& services = VQX3BLAOwnerServices::owner();
     const QString owner = m_group->lineOwnerAddress();
-    m_hasContact = services.hasContact && services.hasContact(owner);
-    const QString display = m_hasContact && services.displayName ? services.displayName(owner) : QString();
+    m_hasContact = services.hasContact(owner);
+    const QString display = m_hasContact ? services.displayName(owner) : QString();
     m_nameTitleField->setText(!display.isEmpty() ? display : owner.isNull() ? QStringLiteral("") : owner);
-    m_presenceImageName = m_hasContact && services.presenceImageName ? services.presenceImageName(owner) : QString();
+    m_presenceImageName = m_hasContact ? services.presenceImageName(owner) : QString();
     if (m_presenceImageName.isEmpty()) {
         m_presenceImageName = QStringLiteral("presence-out-of-office-offline");
     }
-    m_presenceImageView->setImage(services.presenceImage ? services.presenceImage(owner)
-                                                         : blaRowPicture(m_presenceImageName));
+    const std::optional<QImage> picture = services.presenceImage(owner);
+    m_presenceImageView->setImage(picture ? *picture : blaRowPicture(m_presenceImageName));
     updateStartConversationButton();
 }
 
 void VQX3BLAItemViewController::updateStartConversationButton() {
-    const auto& services = VQX3BLAOwnerServices::shared();
+    auto& services = VQX3BLAOwnerServices::owner();
     const QString owner = m_group->lineOwnerAddress();
-    const bool available = services.isMessagingAvailable && services.isMessagingAvailable();
-    const bool hasAddress =
-        m_hasContact && services.defaultMessagingAddress && !services.defaultMessagingAddress(owner).isEmpty();
+    const bool available = services.isMessagingAvailable();
+    const bool hasAddress = m_hasContact && !services.defaultMessagingAddress(owner).isEmpty();
     m_startConversationButton->setEnabled(hasAddress && available);
-    const bool shown = services.isAnyMessagingProviderEnabled && services.isAnyMessagingProviderEnabled();
+    const bool shown = services.isAnyMessagingProviderEnabled();
     m_startConversationButton->setVisible(shown);
     m_startConversationButton->setToolTip(startConversationTooltip());
     updateOptionsContainerWidth();
 }
 
 QString VQX3BLAItemViewController::startConversationTooltip() const {
-    const auto& services = VQX3BLAOwnerServices::shared();
-    if (services.isMessagingAvailable && services.isMessagingAvailable()) {
-        const QString address = m_hasContact && services.defaultMessagingAddress
-                                    ? services.defaultMessagingAddress(m_group->lineOwnerAddress())
-                                    : QString();
+    auto& services = VQX3BLAOwnerServices::owner();
+    if (services.isMessagingAvailable()) {
+        const QString address =
+            m_hasContact ? services.defaultMessagingAddress(m_group->lineOwnerAddress()) : QString();
         return !address.isEmpty() ? address
                                   : VQX3LocalizedString("VQX3QIBToolTipErrorDescriptionWrongContact",
                                                         "Contact does not have a messaging address");
     }
-    if (services.isAnyMessagingProviderEnabled && services.isAnyMessagingProviderEnabled()) {
+    if (services.isAnyMessagingProviderEnabled()) {
         return VQX3LocalizedString("VQX3QIBToolTipErrorDescriptionMainWindow",
                                    "There is a problem \nwith messaging service");
     }
@@ -316,9 +314,8 @@ void VQX3BLAItemViewController::updateContentViewSize() {
 
 void VQX3BLAItemViewController::startConversation() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("startConversation:"));
-    const auto& services = VQX3BLAOwnerServices::shared();
     const QString owner = m_group->lineOwnerAddress();
-    if (!services.startConversation || !services.startConversation(owner)) {
+    if (!VQX3BLAOwnerServices::owner().startConversation(owner)) {
         VQX3Log::error("[%@] Can not start messaging with contact '%@' as it does not have an available messaging "
                        "provider for its default address!. { Called from: %@ }",
                        ClassName, owner, ClassName);
@@ -335,7 +332,7 @@ void VQX3BLAItemViewController::showMoreOptions() {
                                      VQX3LocalizedString("VQX3BLAContactDetails", "View Contact Details"));
     details->setObjectName(VQX3AutomationBLAContactDetailsItemIdentifier);
     // Enabled with a contact and a place that shows its details.
-    details->setEnabled(m_hasContact && VQX3BLAOwnerServices::shared().showContactDetails);
+    details->setEnabled(m_hasContact && VQX3BLAOwnerServices::contactDetails());
     connect(details, &QAction::triggered, this, [this] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("showContactDetails"));
         if (m_delegate) {

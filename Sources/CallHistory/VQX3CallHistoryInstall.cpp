@@ -226,6 +226,21 @@ public:
             history->removeAllCallLogs();
         }
     }
+    std::optional<qint64> callLogOwnerFilter() override {
+        auto history = defaultComponent<VQX3CallLogsManager>();
+        return history ? history->callLogOwnerFilter() : 0;
+    }
+    void setCallLogOwnerFilter(qint64 filter) override {
+        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
+            history->setCallLogOwnerFilter(filter);
+        }
+    }
+};
+
+// A bridged line's owner opens in the main window's contact details.
+class LineOwnerDetails final : public VQX3BLAOwnerServices::ContactDetails {
+public:
+    void showContactDetails(const QString& ownerAddress) override { showContactDetailsOfLineOwner(ownerAddress); }
 };
 
 } // namespace
@@ -262,5 +277,5 @@ void VQX3CallHistoryInstall::install() {
         [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
             return defaultComponent<VQX3CallLogsManager>() ? new NexboardHistorySection(parent) : nullptr;
         });
-    VQX3BLAOwnerServices::shared().showContactDetails = showContactDetailsOfLineOwner;
+    VQX3BLAOwnerServices::install(std::make_shared<LineOwnerDetails>());
 }

@@ -30,42 +30,33 @@ std::optional<qint64> callIdOf(const Notification& notification) {
     return callId;
 }
 
-VQX3CallMainMenuController::Services withDefaults(VQX3CallMainMenuController::Services services) {
-    if (!services.callSessionManager) {
-        services.callSessionManager = [] { return VQX3CallSessionManager::current(); };
-    }
-    if (!services.applicationMode) {
-        services.applicationMode = []() -> std::optional<VQXLApplicationMode> {
-            if (!VQX3MainWindowServices::client()) {
-                return std::nullopt;
-            }
-            return VQX3MainWindowServices::applicationMode();
-        };
-    }
-    if (!services.conferenceFactoryConfigured) {
-        services.conferenceFactoryConfigured = [] { return !VQX3CallEngineSettings::conferenceFactoryUri().isEmpty(); };
-    }
-    if (!services.showTransferDialPad) {
-        services.showTransferDialPad = [](qint64 callId) {
-            if (const auto& toggle = VQX3CallMenuManager::services().toggleDialPad) {
-                toggle(4, callId);
-            }
-        };
-    }
-    if (!services.showCallStatistics) {
-        services.showCallStatistics = [](qint64 callId) {
-            if (const auto& show = VQX3CallMenuManager::services().showCallStatistics) {
-                show(callId);
-            }
-        };
-    }
-    return services;
-}
-
 } // namespace
 
-VQX3CallMainMenuController::VQX3CallMainMenuController(Services services, QObject* parent)
-    : QObject(parent), m_services(withDefaults(std::move(services))) {
+std::shared_ptr<VQX3CallSessionManager> VQX3CallMainMenuController::Services::callSessionManager() {
+    return VQX3CallSessionManager::current();
+}
+
+std::optional<VQXLApplicationMode> VQX3CallMainMenuController::Services::applicationMode() {
+    if (!VQX3MainWindowServices::client()) {
+        return std::nullopt;
+    }
+    return VQX3MainWindowServices::applicationMode();
+}
+
+bool VQX3CallMainMenuController::Services::conferenceFactoryConfigured() {
+    return !VQX3CallEngineSettings::conferenceFactoryUri().isEmpty();
+}
+
+void VQX3CallMainMenuController::Services::showTransferDialPad(qint64 callId) {
+    VQX3CallMenuManager::toggleDialPad(4, callId);
+}
+
+void VQX3CallMainMenuController::Services::showCallStatistics(qint64 callId) {
+    VQX3CallMenuManager::statistics().showCallStatistics(callId);
+}
+
+VQX3CallMainMenuController::VQX3CallMainMenuController(std::shared_ptr<Services> services, QObject* parent)
+    : QObject(parent), m_services(services ? std::move(services) : std::make_shared<Services>()) {
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3CallMainMenuController> guard(this);
     // What each notification does to the list before the items are set again.
@@ -197,7 +188,7 @@ void VQX3CallMainMenuController::moveToEnd(qint64 callId) {
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3CallMainMenuController::sessions() const {
-    return m_services.callSessionManager ? m_services.callSessionManager() : nullptr;
+    return m_services->callSessionManager();
 }
 
 VQX3CallMainMenuController::CallClass VQX3CallMainMenuController::classify(const VQX3CallSession* session) {
@@ -279,7 +270,7 @@ void VQX3CallMainMenuController::setupActiveCallMenuItems() {
     setMuteMenuItemEnabled(active->media().muteCapabilityAllowed());
     setUnmuteMenuItemEnabled(active->media().unmuteCapabilityAllowed());
     m_transfer->setEnabled(active->transfers().callCanBeTransferedToExtension());
-    m_escalateToConference->setEnabled(!active->isConference() && m_services.conferenceFactoryConfigured());
+    m_escalateToConference->setEnabled(!active->isConference() && m_services->conferenceFactoryConfigured());
     const bool video = active->media().callHasVideo();
     m_escalateToVideo->setEnabled(!video);
     m_deescalateVideo->setEnabled(video);
@@ -320,7 +311,7 @@ void VQX3CallMainMenuController::setupMenuItemsVisibility() {
     if (!m_answerAudio) {
         return;
     }
-    const std::optional<VQXLApplicationMode> mode = m_services.applicationMode();
+    const std::optional<VQXLApplicationMode> mode = m_services->applicationMode();
     const bool full = mode == VQXLApplicationMode::Full;
     for (QAction* item :
          {m_answerAudio.data(), m_answerVideo.data(), m_transfer.data(), m_escalateToConference.data()}) {
@@ -432,21 +423,21 @@ void VQX3CallMainMenuController::deescalateVideo() {
 
 void VQX3CallMainMenuController::transferCall() {
     logCalled(QStringLiteral("transferCall:"));
-    if (auto active = activeCall(); active && m_services.showTransferDialPad) {
-        m_services.showTransferDialPad(active->callId());
+    if (auto active = activeCall()) {
+        m_services->showTransferDialPad(active->callId());
     }
 }
 
 void VQX3CallMainMenuController::escalateToConference() {
     logCalled(QStringLiteral("escalateToConference:"));
     auto active = activeCall();
-    if (active && m_services.conferenceFactoryConfigured()) {
+    if (active && m_services->conferenceFactoryConfigured()) {
         active->sharing().addCollaboration();
     }
 }
 
 void VQX3CallMainMenuController::showCallStatistics() {
-    if (auto active = activeCall(); active && m_services.showCallStatistics) {
-        m_services.showCallStatistics(active->callId());
+    if (auto active = activeCall()) {
+        m_services->showCallStatistics(active->callId());
     }
 }

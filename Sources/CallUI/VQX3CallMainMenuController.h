@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,17 +31,19 @@ class VQX3CallMainMenuController : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallMainMenuController");
 
-    // What it asks of the rest of the program; the defaults read the call engine, the
-    // client's mode and configuration, and the call menus' hooks.
-    struct Services {
-        std::function<std::shared_ptr<VQX3CallSessionManager>()> callSessionManager;
-        std::function<std::optional<VQXLApplicationMode>()> applicationMode; // none while no client exists
-        std::function<bool()> conferenceFactoryConfigured;
-        std::function<void(qint64 callId)> showTransferDialPad;
-        std::function<void(qint64 callId)> showCallStatistics;
+    // What it asks of the rest of the program: the call engine, the client's mode and
+    // configuration, and the call menus' windows. A test derives to answer anew.
+    class Services {
+    public:
+        virtual ~Services() = default;
+        virtual std::shared_ptr<VQX3CallSessionManager> callSessionManager();
+        virtual std::optional<VQXLApplicationMode> applicationMode(); // none while no client exists
+        virtual bool conferenceFactoryConfigured();
+        virtual void showTransferDialPad(qint64 callId);
+        virtual void showCallStatistics(qint64 callId);
     };
 
-    explicit VQX3CallMainMenuController(Services services = {}, QObject* parent = nullptr);
+    explicit VQX3CallMainMenuController(std::shared_ptr<Services> services = nullptr, QObject* parent = nullptr);
     ~VQX3CallMainMenuController() override;
 
     // Adds the fourteen items to the menu, titles them and sets them from the calls.
@@ -102,7 +103,7 @@ private:
     void moveToEnd(qint64 callId);
     void logCalled(const QString& method) const;
 
-    Services m_services;
+    std::shared_ptr<Services> m_services;
     QList<qint64> m_callIds;
     QPointer<QAction> m_answerAudio, m_answerVideo, m_hangUp, m_hold, m_unhold, m_mute, m_unmute, m_pauseVideo,
         m_unpauseVideo, m_escalateToVideo, m_deescalateVideo, m_transfer, m_escalateToConference, m_callStatistics;

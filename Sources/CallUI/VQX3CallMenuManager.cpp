@@ -25,6 +25,9 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3NetworkMonitor.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
@@ -47,13 +50,30 @@ std::shared_ptr<VQX3CallMenuManager>& sharedSlot() {
     return *manager;
 }
 
-std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() {
-    if (const auto& provider = VQX3CallMenuManager::services().callFeatureManager) {
-        return provider();
-    }
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    return connection ? connection->callFeatureManager() : nullptr;
+template <class Answers>
+std::shared_ptr<Answers>& installed() {
+    static SharedSlot<std::shared_ptr<Answers>> slot;
+    return *slot;
 }
+
+template <class Answers, class Neutral>
+Answers& answers() {
+    if (const auto& answers = installed<Answers>()) {
+        return *answers;
+    }
+    static Neutral neutral;
+    return neutral;
+}
+
+class NeutralSharing final : public VQX3CallMenuManager::Sharing {
+public:
+    bool openCollaborationOptions(qint64) override { return false; }
+};
+
+class NeutralStatistics final : public VQX3CallMenuManager::Statistics {
+public:
+    void showCallStatistics(qint64) override {}
+};
 
 // The recording entry: a conference that lets the moderator name recordings asks for
 // the name first (in the conference window's dialog); otherwise the recording stops,
@@ -62,10 +82,9 @@ void startOrStopRecording(const std::shared_ptr<VQX3CallSession>& session) {
     if (!session) {
         return;
     }
-    const auto& show = VQX3CallMenuManager::services().showStartRecordingDialog;
     if (session->moderation().assignRecordingNameCapabilityAllowed() &&
-        !session->moderation().isConferenceRecordingActiveOrPaused() && show) {
-        show(session->callId());
+        !session->moderation().isConferenceRecordingActiveOrPaused() &&
+        VQX3CallMenuManager::conferenceWindows().showStartRecordingDialog(session->callId())) {
         return;
     }
     session->moderation().toggleConferenceRecording();
@@ -73,12 +92,12 @@ void startOrStopRecording(const std::shared_ptr<VQX3CallSession>& session) {
 
 bool sharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
 
-bool networkReachable() {
-    const auto& reachable = VQX3CallMenuManager::services().networkReachable;
-    return !reachable || reachable();
-}
-
 using VQX3CallStackRules::fill;
+
+bool conferenceAllows(const std::shared_ptr<KXConference>& conference,
+                      std::shared_ptr<KXCapability> (KXConference::*capability)() const) {
+    return conference && KXCapability::isAllowed(((*conference).*capability)());
+}
 
 VQX3CallMenuManager::NodePtr node(VQX3MenuNode::Values values) { return VQX3MenuNode::make(std::move(values)); }
 
@@ -88,9 +107,9 @@ struct CallPairChoice {
     QString automationIdentifier;
     QString alertTitle;
     // The question, filled with the two calls' names (either may be gone by then).
-    std::function<QString(const VQX3CallSession* call, const VQX3CallSession* other)> question;
-    std::function<bool(const VQX3CallSession& call, VQX3CallSession& other)> stillAllowed;
-    std::function<void(const VQX3CallSession& call, VQX3CallSession& other)> carryOut;
+    QString (*question)(const VQX3CallSession* call, const VQX3CallSession* other);
+    bool (*stillAllowed)(const VQX3CallSession& call, VQX3CallSession& other);
+    void (*carryOut)(const VQX3CallSession& call, VQX3CallSession& other);
 };
 
 // A click asks OK / Cancel in the menu's window; OK carries the choice out only when both
@@ -124,9 +143,52 @@ QString nameOf(const VQX3CallSession* session) { return session ? session->remot
 
 } // namespace
 
-VQX3CallMenuManager::Services& VQX3CallMenuManager::services() {
-    static SharedSlot<Services> services;
-    return *services;
+VQX3CallMenuManager::ConferenceWindows& VQX3CallMenuManager::conferenceWindows() {
+    return answers<ConferenceWindows, NeutralConferenceWindows>();
+}
+
+VQX3CallMenuManager::Sharing& VQX3CallMenuManager::sharing() { return answers<Sharing, NeutralSharing>(); }
+
+VQX3CallMenuManager::Statistics& VQX3CallMenuManager::statistics() { return answers<Statistics, NeutralStatistics>(); }
+
+std::shared_ptr<VQX3CallMenuManager::ConferenceWindows>
+VQX3CallMenuManager::install(std::shared_ptr<ConferenceWindows> answers) {
+    return std::exchange(installed<ConferenceWindows>(), std::move(answers));
+}
+
+std::shared_ptr<VQX3CallMenuManager::Sharing> VQX3CallMenuManager::install(std::shared_ptr<Sharing> answers) {
+    return std::exchange(installed<Sharing>(), std::move(answers));
+}
+
+std::shared_ptr<VQX3CallMenuManager::Statistics> VQX3CallMenuManager::install(std::shared_ptr<Statistics> answers) {
+    return std::exchange(installed<Statistics>(), std::move(answers));
+}
+
+void VQX3CallMenuManager::toggleDialPad(int mode, qint64 callId) {
+    auto windows = defaultComponent<VQX3WindowManager>();
+    auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
+                                                                                    : nullptr);
+    if (full && callId != 0) {
+        full->dialPad().showTransferDialPad(callId, mode);
+    }
+}
+
+bool VQX3CallMenuManager::networkReachable() {
+    auto connection = defaultComponent<VQX3ConnectionManager>();
+    auto* monitor = connection ? connection->networkMonitor() : nullptr;
+    return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
+}
+
+std::shared_ptr<VQX3CallFeatureManager> VQX3CallMenuManager::callFeatureManager() {
+    if (const auto& given = installed<VQX3CallFeatureManager>()) {
+        return given;
+    }
+    auto connection = defaultComponent<VQX3ConnectionManager>();
+    return connection ? connection->callFeatureManager() : nullptr;
+}
+
+void VQX3CallMenuManager::setCallFeatureManager(std::shared_ptr<VQX3CallFeatureManager> manager) {
+    installed<VQX3CallFeatureManager>() = std::move(manager);
 }
 
 std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::sharedInstance() {
@@ -460,9 +522,8 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
          .enabled = session->transfers().callCanBeTransferedToExtension(),
          .onClickHandler = [weakCall](const NodePtr&) {
              auto call = weakCall.lock();
-             const auto& toggle = services().toggleDialPad;
-             if (call && toggle) {
-                 toggle(4, call->callId());
+             if (call) {
+                 toggleDialPad(4, call->callId());
              }
          }});
     return children;
@@ -558,17 +619,12 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
                          return;
                      }
                      if (call->moderation().addTerminalIPAddressViaDialoutCapabilityAllowed()) {
-                         if (const auto& show = services().showAddParticipantWindow) {
-                             show(call->callId());
-                         }
+                         conferenceWindows().showAddParticipantWindow(call->callId());
                      } else if (call->transfers().dialNewParticipantCapabilityAllowed()) {
-                         const auto& conferencePad = services().showConferenceDialPad;
-                         if (conferencePad && conferencePad(call->callId())) {
+                         if (conferenceWindows().showConferenceDialPad(call->callId())) {
                              return;
                          }
-                         if (const auto& toggle = services().toggleDialPad) {
-                             toggle(3, call->callId());
-                         }
+                         toggleDialPad(3, call->callId());
                      } else if (call->transfers().addNewYQParticipantCapabilityAllowed()) {
                          call->transfers().addYqParticipantWithContactNumber(QString());
                      }
@@ -600,12 +656,9 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
                      }
                      // A call whose collaboration runs (over BFCP, or the conference's)
                      // offers what to share; any other gets one added first.
-                     const auto& options = services().openCollaborationOptions;
                      const bool running = call->sharing().canStartBFCPSharingInP2PCall() ||
                                           (call->isConference() && call->sharing().collaborationState().exists);
-                     if (running && options) {
-                         options(call->callId());
-                     } else {
+                     if (!running || !sharing().openCollaborationOptions(call->callId())) {
                          call->sharing().addCollaboration();
                      }
                  }});
@@ -757,9 +810,7 @@ VQX3CallMenuManager::callStatisticsMenuWithCallSession(const std::shared_ptr<VQX
                  .drawSeparator = type == PlainRow,
                  .onClickHandler = [callId](const NodePtr&) {
                      VQX3Log::info("[%@] Show call statistic.", ClassName);
-                     if (const auto& show = services().showCallStatistics) {
-                         show(callId);
-                     }
+                     statistics().showCallStatistics(callId);
                  }});
 }
 
@@ -813,36 +864,80 @@ VQX3CallMenuManager::meetingControlsMenuWithCallSession(const std::shared_ptr<VQ
     return entry;
 }
 
+bool VQX3CallMenuManager::conferenceSettingState(const KXConference& c, ConferenceSetting which) {
+    switch (which) {
+    case ConferenceSetting::LectureMode:
+        return c.isLectureModeActive();
+    case ConferenceSetting::EntryTones:
+        return c.isEntryExitToneActive();
+    case ConferenceSetting::Continuation:
+        return c.isContinuationActive();
+    default:
+        return c.isLocked();
+    }
+}
+
+std::shared_ptr<KXCapability> VQX3CallMenuManager::conferenceSettingCapability(const KXConference& c,
+                                                                               ConferenceSetting which) {
+    switch (which) {
+    case ConferenceSetting::LectureMode:
+        return c.updateLectureModeCapability();
+    case ConferenceSetting::EntryTones:
+        return c.updateEntryExitToneStatusCapability();
+    case ConferenceSetting::Continuation:
+        return c.updateContinuationStatusCapability();
+    default:
+        return c.updateLockCapability();
+    }
+}
+
+void VQX3CallMenuManager::toggleConferenceSetting(const std::weak_ptr<KXConference>& weakConference,
+                                                  ConferenceSetting which, const NodePtr& clicked) {
+    auto conference = weakConference.lock();
+    if (!conference) {
+        return;
+    }
+    const bool wanted = !conferenceSettingState(*conference, which);
+    std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
+    auto done = [weakConference, weakEntry, which](const std::optional<Error>& error) {
+        static const char* const failures[] = {"[%@] Set lecture mode active error: %@",
+                                               "[%@] Set entry exit tone active error: %@",
+                                               "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
+        if (error) {
+            VQX3Log::error(QString::fromLatin1(failures[int(which)]), ClassName, error->localizedDescription());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+        } else if (which == ConferenceSetting::LectureMode) {
+            VQX3Log::debug("[%@] Lecture mode updated successfully.", ClassName);
+        } else if (which == ConferenceSetting::Continuation) {
+            VQX3Log::debug("[%@] Update continuation status success.", ClassName);
+        }
+        auto conference = weakConference.lock();
+        if (auto entry = weakEntry.lock(); entry && conference) {
+            entry->setRepresentedFeatureEnabled(conferenceSettingState(*conference, which));
+        }
+    };
+    switch (which) {
+    case ConferenceSetting::LectureMode:
+        conference->setLectureModeActive(wanted, done);
+        break;
+    case ConferenceSetting::EntryTones:
+        conference->setEntryExitToneActive(wanted, done);
+        break;
+    case ConferenceSetting::Continuation:
+        conference->setContinuationActive(wanted, done);
+        break;
+    default:
+        conference->setLocked(wanted, done);
+        break;
+    }
+}
+
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& session, const QString& key,
                                       const QString& title, const QString& descriptionKey, const QString& description,
                                       const QString& identifier, const QString& icon, ConferenceSetting which) {
     auto conference = session->conference();
     std::weak_ptr<KXConference> weakConference = conference;
-    const auto state = [which](const KXConference& c) {
-        switch (which) {
-        case ConferenceSetting::LectureMode:
-            return c.isLectureModeActive();
-        case ConferenceSetting::EntryTones:
-            return c.isEntryExitToneActive();
-        case ConferenceSetting::Continuation:
-            return c.isContinuationActive();
-        default:
-            return c.isLocked();
-        }
-    };
-    const auto capability = [which](const KXConference& c) {
-        switch (which) {
-        case ConferenceSetting::LectureMode:
-            return c.updateLectureModeCapability();
-        case ConferenceSetting::EntryTones:
-            return c.updateEntryExitToneStatusCapability();
-        case ConferenceSetting::Continuation:
-            return c.updateContinuationStatusCapability();
-        default:
-            return c.updateLockCapability();
-        }
-    };
     const bool endAllowed = conference && KXCapability::isAllowed(conference->endConferenceCapability());
     return node({.title = VQX3LocalizedString(key, title),
                  .description = VQX3LocalizedString(descriptionKey, description),
@@ -853,65 +948,34 @@ VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& se
                  .disabledIconName = QStringLiteral("dd_%1_disabled").arg(icon),
                  .highlightedIconName = QStringLiteral("dd_%1_hover").arg(icon),
                  .type = CapabilityRow,
-                 .enabled = conference && KXCapability::isAllowed(capability(*conference)),
-                 .representedFeatureEnabled = conference && state(*conference),
+                 .enabled = conference && KXCapability::isAllowed(conferenceSettingCapability(*conference, which)),
+                 .representedFeatureEnabled = conference && conferenceSettingState(*conference, which),
                  .drawSeparator = which == ConferenceSetting::Lock && endAllowed,
-                 .onClickHandler = [weakConference, state, which](const NodePtr& clicked) {
-                     auto conference = weakConference.lock();
-                     if (!conference) {
-                         return;
-                     }
-                     const bool wanted = !state(*conference);
-                     std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
-                     auto done = [weakConference, weakEntry, state, which](const std::optional<Error>& error) {
-                         static const char* const failures[] = {
-                             "[%@] Set lecture mode active error: %@", "[%@] Set entry exit tone active error: %@",
-                             "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
-                         if (error) {
-                             VQX3Log::error(QString::fromLatin1(failures[int(which)]), ClassName,
-                                            error->localizedDescription());
-                             VQX3AlertHandler::sharedInstance().handleError(*error);
-                         } else if (which == ConferenceSetting::LectureMode) {
-                             VQX3Log::debug("[%@] Lecture mode updated successfully.", ClassName);
-                         } else if (which == ConferenceSetting::Continuation) {
-                             VQX3Log::debug("[%@] Update continuation status success.", ClassName);
-                         }
-                         auto conference = weakConference.lock();
-                         if (auto entry = weakEntry.lock(); entry && conference) {
-                             entry->setRepresentedFeatureEnabled(state(*conference));
-                         }
-                     };
-                     switch (which) {
-                     case ConferenceSetting::LectureMode:
-                         conference->setLectureModeActive(wanted, done);
-                         break;
-                     case ConferenceSetting::EntryTones:
-                         conference->setEntryExitToneActive(wanted, done);
-                         break;
-                     case ConferenceSetting::Continuation:
-                         conference->setContinuationActive(wanted, done);
-                         break;
-                     default:
-                         conference->setLocked(wanted, done);
-                         break;
-                     }
+                 .onClickHandler = [weakConference, which](const NodePtr& clicked) {
+                     toggleConferenceSetting(weakConference, which, clicked);
                  }});
 }
 
 QList<VQX3CallMenuManager::NodePtr>
 VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallSession>& session) {
+    QList<NodePtr> children = muteEveryoneNodes(session);
+    children << recordingNode(session);
+    children << conferenceToggles(session);
+    children << endMeetingForEveryoneNode(session);
+    return children;
+}
+
+QList<VQX3CallMenuManager::NodePtr>
+VQX3CallMenuManager::muteEveryoneNodes(const std::shared_ptr<VQX3CallSession>& session) {
     auto conference = session->conference();
     std::weak_ptr<KXConference> weakConference = conference;
-    const auto allowed = [&](std::shared_ptr<KXCapability> (KXConference::*capability)() const) {
-        return conference && KXCapability::isAllowed(((*conference).*capability)());
-    };
     QList<NodePtr> children;
     children << node({.title = VQX3LocalizedString("VQX3ConferenceMenu.title.muteEveryone", "Mute Everyone"),
                       .description = VQX3LocalizedString("VQX3ConferenceMenu.description.muteEveryone",
                                                          "Conference Menu Mute Everyone"),
                       .identifier = VQX3MuteEveryoneFeatureIdentifier,
                       .automationIdentifier = VQX3AutomationConferenceMenuMuteEveryoneIdentifier,
-                      .enabled = allowed(&KXConference::muteAllParticipantsCapability),
+                      .enabled = conferenceAllows(conference, &KXConference::muteAllParticipantsCapability),
                       .onClickHandler = [session](const NodePtr&) {
                           session->moderation().conferenceModeratorMuteAllParticipants();
                       }});
@@ -921,7 +985,7 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
              VQX3LocalizedString("VQX3ConferenceMenu.description.unmuteEveryone", "Conference Menu Unmute Everyone"),
          .identifier = VQX3UnmuteEveryoneFeatureIdentifier,
          .automationIdentifier = VQX3AutomationConferenceMenuUnmuteEveryoneIdentifier,
-         .enabled = allowed(&KXConference::unmuteAllParticipantsCapability),
+         .enabled = conferenceAllows(conference, &KXConference::unmuteAllParticipantsCapability),
          .drawSeparator = true,
          .onClickHandler = [weakConference](const NodePtr&) {
              auto conference = weakConference.lock();
@@ -937,15 +1001,20 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
                  NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidChangeMuteAllStatus);
              });
          }});
+    return children;
+}
+
+VQX3CallMenuManager::NodePtr VQX3CallMenuManager::recordingNode(const std::shared_ptr<VQX3CallSession>& session) {
+    auto conference = session->conference();
     WeakSession weakSession = session;
     const bool recording = conference && conference->isRecordingActive();
-    const bool recordingEnabled =
-        recording ? allowed(&KXConference::stopRecordingCapability) : allowed(&KXConference::startRecordingCapability);
+    const bool recordingEnabled = recording ? conferenceAllows(conference, &KXConference::stopRecordingCapability)
+                                            : conferenceAllows(conference, &KXConference::startRecordingCapability);
     if (!recordingEnabled) {
         VQX3Log::warn("[%@] Recording disabled for call with ID %li, isRecordingActive? %hhd", ClassName,
                       session->callId(), recording);
     }
-    children << node(
+    return node(
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.recording", "Recording"),
          .description = VQX3LocalizedString("VQX3ConferenceMenu.description.recording", "Conference Menu Recording"),
          .identifier = VQX3RecordingFeatureIdentifier,
@@ -955,29 +1024,47 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
          .representedFeatureEnabled = recording,
          .onClickHandler = [weakSession](const NodePtr&) { startOrStopRecording(weakSession.lock()); },
          .callSession = VQX3CallMenuRecordingState::make(session)});
-    children << conferenceToggle(
-        session, QStringLiteral("VQX3ConferenceMenu.title.lectureMode"), QStringLiteral("Lecture Mode"),
-        QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Conference Menu Lecture Mode"),
-        VQX3LecturerModeFeatureIdentifier, QStringLiteral("lecture_mode"), ConferenceSetting::LectureMode);
-    children << conferenceToggle(
-        session, QStringLiteral("VQX3ConferenceMenu.title.entryTones"), QStringLiteral("Entry Tones"),
-        QStringLiteral("VQX3ConferenceMenu.description.entryTones"), QStringLiteral("Conference Menu Entry Tones"),
-        VQX3EntryTonesFeatureIdentifier, QStringLiteral("entrytones"), ConferenceSetting::EntryTones);
-    children << conferenceToggle(
-        session, QStringLiteral("VQX3ConferenceMenu.title.continuation"), QStringLiteral("Continuation"),
-        QStringLiteral("VQX3ConferenceMenu.description.continuation"), QStringLiteral("Conference Menu Continuation"),
-        VQX3ContinuationFeatureIdentifier, QStringLiteral("continuation"), ConferenceSetting::Continuation);
-    children << conferenceToggle(
-        session, QStringLiteral("VQX3ConferenceMenu.title.lockMeeting"), QStringLiteral("Lock Meeting"),
-        QStringLiteral("VQX3ConferenceMenu.description.lockMeeting"), QStringLiteral("Conference Menu Lock Meeting"),
-        VQX3LockMeetingFeatureIdentifier, QStringLiteral("locked"), ConferenceSetting::Lock);
-    children << node(
+}
+
+QList<VQX3CallMenuManager::NodePtr>
+VQX3CallMenuManager::conferenceToggles(const std::shared_ptr<VQX3CallSession>& session) {
+    struct Toggle {
+        QString key, title, descriptionKey, description, identifier, icon;
+        ConferenceSetting which;
+    };
+    const Toggle toggles[] = {
+        {QStringLiteral("VQX3ConferenceMenu.title.lectureMode"), QStringLiteral("Lecture Mode"),
+         QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Conference Menu Lecture Mode"),
+         VQX3LecturerModeFeatureIdentifier, QStringLiteral("lecture_mode"), ConferenceSetting::LectureMode},
+        {QStringLiteral("VQX3ConferenceMenu.title.entryTones"), QStringLiteral("Entry Tones"),
+         QStringLiteral("VQX3ConferenceMenu.description.entryTones"), QStringLiteral("Conference Menu Entry Tones"),
+         VQX3EntryTonesFeatureIdentifier, QStringLiteral("entrytones"), ConferenceSetting::EntryTones},
+        {QStringLiteral("VQX3ConferenceMenu.title.continuation"), QStringLiteral("Continuation"),
+         QStringLiteral("VQX3ConferenceMenu.description.continuation"), QStringLiteral("Conference Menu Continuation"),
+         VQX3ContinuationFeatureIdentifier, QStringLiteral("continuation"), ConferenceSetting::Continuation},
+        {QStringLiteral("VQX3ConferenceMenu.title.lockMeeting"), QStringLiteral("Lock Meeting"),
+         QStringLiteral("VQX3ConferenceMenu.description.lockMeeting"), QStringLiteral("Conference Menu Lock Meeting"),
+         VQX3LockMeetingFeatureIdentifier, QStringLiteral("locked"), ConferenceSetting::Lock},
+    };
+    QList<NodePtr> children;
+    for (const Toggle& toggle : toggles) {
+        children << conferenceToggle(session, toggle.key, toggle.title, toggle.descriptionKey, toggle.description,
+                                     toggle.identifier, toggle.icon, toggle.which);
+    }
+    return children;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::endMeetingForEveryoneNode(const std::shared_ptr<VQX3CallSession>& session) {
+    auto conference = session->conference();
+    std::weak_ptr<KXConference> weakConference = conference;
+    return node(
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.endMeetingForEveryone", "End Meeting for Everyone"),
          .description = VQX3LocalizedString("VQX3ConferenceMenu.description.endMeetingForEveryone",
                                             "Conference Menu End Meeting For Everyone"),
          .identifier = VQX3TerminateConferenceFeatureIdentifier,
          .automationIdentifier = VQX3AutomationConferenceMenuEndMeetingForEveryoneIdentifier,
-         .enabled = allowed(&KXConference::endConferenceCapability),
+         .enabled = conferenceAllows(conference, &KXConference::endConferenceCapability),
          .onClickHandler = [session, weakConference](const NodePtr&) {
              VQX3AlertHandler::sharedInstance().showAlertWithTitle(
                  session->remoteDisplayName(),
@@ -1001,7 +1088,6 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
                      });
                  });
          }});
-    return children;
 }
 
 VQX3CallMenuManager::NodePtr
@@ -1064,9 +1150,7 @@ VQX3CallMenuManager::cameraControlParticipants(const std::shared_ptr<VQX3CallSes
         children << node({.title = participant->displayName(),
                           .type = OnOffRow,
                           .onClickHandler = [callId, participant](const NodePtr&) {
-                              if (const auto& show = services().showCameraControl) {
-                                  show(callId, participant);
-                              }
+                              conferenceWindows().showCameraControl(callId, participant);
                           }});
     }
     return children;
@@ -1095,9 +1179,7 @@ VQX3CallMenuManager::dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSes
                  .enabled = session->moderation().isDialInformationRetrievalAllowed(),
                  .onClickHandler = [callId](const NodePtr&) {
                      VQX3Log::info("[%@] Show dial-in information.. { Called from: %@ }", ClassName, ClassName);
-                     if (const auto& show = services().showDialInInformation) {
-                         show(callId);
-                     }
+                     conferenceWindows().showDialInInformation(callId);
                  }});
 }
 
@@ -1110,10 +1192,8 @@ VQX3CallMenuManager::becomeModeratorNodeForCallSession(const std::shared_ptr<VQX
                  .enabled = conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability()),
                  .onClickHandler = [session](const NodePtr&) {
                      auto conference = session->conference();
-                     const auto& show = services().showBecomeModeratorWindow;
-                     if (conference && conference->isPinRequiredToBecomeModerator() && show) {
-                         show(session->callId());
-                     } else {
+                     if (!conference || !conference->isPinRequiredToBecomeModerator() ||
+                         !conferenceWindows().showBecomeModeratorWindow(session->callId())) {
                          session->moderation().requestToBecomeModeratorWithPasscode(QString());
                      }
                  }});

@@ -73,6 +73,8 @@ inline const QString VQX3AutomationVideoWindowCallMenuWindowIdentifier =
     QStringLiteral("VQX3AutomationVideoWindowCallMenuWindowIdentifier");
 
 class KXActiveParticipant;
+class KXCapability;
+class KXConference;
 class VQX3CallFeatureManager;
 class VQX3CallSession;
 class VQX3CallSessionManager;
@@ -95,34 +97,63 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CallMenuManager");
     using NodePtr = std::shared_ptr<VQX3MenuNode>;
 
-    // What the entries open in windows above this layer; an empty one only logs.
-    struct Services {
-        std::function<void(qint64 callId)> showCallStatistics;
-        std::function<void(qint64 callId)> showDialInInformation;
-        std::function<void(qint64 callId, const std::shared_ptr<KXActiveParticipant>&)> showCameraControl;
-        std::function<void(qint64 callId)> showAddParticipantWindow;
-        std::function<void(qint64 callId)> showBecomeModeratorWindow;
-        // The conference window's dialog that names a recording before it starts.
-        std::function<void(qint64 callId)> showStartRecordingDialog;
-        std::function<void(qint64 callId)> openCollaborationOptions;
-        // The main window's dial pad, bound to the call: mode 3 adds the typed number,
-        // mode 4 transfers to it; a second request closes the open pad.
-        std::function<void(int mode, qint64 callId)> toggleDialPad;
-        // The call's conference window's dial pad, for adding a participant when the main
+    // The conference window's dialogs and panels that the entries open, answered by the
+    // conference window's library; while none is installed nothing opens, and each
+    // answers whether it took the request (the entry then does its plain form).
+    class ConferenceWindows {
+    public:
+        virtual ~ConferenceWindows() = default;
+        virtual void showDialInInformation(qint64 callId) = 0;
+        virtual void showCameraControl(qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) = 0;
+        virtual void showAddParticipantWindow(qint64 callId) = 0;
+        // The passcode window of a conference that asks one of a would-be moderator.
+        virtual bool showBecomeModeratorWindow(qint64 callId) = 0;
+        // The dialog that names a recording before it starts.
+        virtual bool showStartRecordingDialog(qint64 callId) = 0;
+        // The conference window's own dial pad, for adding a participant when the main
         // window has no dial bar; false when it did not open (the main window's pad then).
-        std::function<bool(qint64 callId)> showConferenceDialPad;
-        // A network path to the call server (true when not told otherwise).
-        std::function<bool()> networkReachable;
-        // The user's call features; the connection manager's when not told otherwise.
-        std::function<std::shared_ptr<VQX3CallFeatureManager>()> callFeatureManager;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const {
-            return std::tie(showCallStatistics, showDialInInformation, showCameraControl, showAddParticipantWindow,
-                            showBecomeModeratorWindow, showStartRecordingDialog, openCollaborationOptions,
-                            toggleDialPad, showConferenceDialPad, networkReachable, callFeatureManager);
-        }
+        virtual bool showConferenceDialPad(qint64 callId) = 0;
     };
-    static Services& services();
+    class NeutralConferenceWindows : public ConferenceWindows {
+    public:
+        void showDialInInformation(qint64) override {}
+        void showCameraControl(qint64, const std::shared_ptr<KXActiveParticipant>&) override {}
+        void showAddParticipantWindow(qint64) override {}
+        bool showBecomeModeratorWindow(qint64) override { return false; }
+        bool showStartRecordingDialog(qint64) override { return false; }
+        bool showConferenceDialPad(qint64) override { return false; }
+    };
+    // What to share in a call whose collaboration runs, answered by the sharing windows;
+    // false while none is installed (the entry then adds a collaboration).
+    class Sharing {
+    public:
+        virtual ~Sharing() = default;
+        virtual bool openCollaborationOptions(qint64 callId) = 0;
+    };
+    // The two-party call's statistics window, answered by the video windows.
+    class Statistics {
+    public:
+        virtual ~Statistics() = default;
+        virtual void showCallStatistics(qint64 callId) = 0;
+    };
+    static ConferenceWindows& conferenceWindows();
+    static Sharing& sharing();
+    static Statistics& statistics();
+    // Each install answers the one it replaced; one reset of the shared instances
+    // removes them all.
+    static std::shared_ptr<ConferenceWindows> install(std::shared_ptr<ConferenceWindows> answers);
+    static std::shared_ptr<Sharing> install(std::shared_ptr<Sharing> answers);
+    static std::shared_ptr<Statistics> install(std::shared_ptr<Statistics> answers);
+
+    // The main window's dial pad, bound to the call: mode 1 is the video window's pad,
+    // mode 3 adds the typed number, mode 4 transfers to it; a second request closes the
+    // open pad. Nothing opens without a full main window or a call.
+    static void toggleDialPad(int mode, qint64 callId);
+    // A network path to the call server (true while no monitor tells otherwise).
+    static bool networkReachable();
+    // The user's call features: the connection manager's, unless one is given here.
+    static std::shared_ptr<VQX3CallFeatureManager> callFeatureManager();
+    static void setCallFeatureManager(std::shared_ptr<VQX3CallFeatureManager> manager);
 
     static std::shared_ptr<VQX3CallMenuManager> sharedInstance();
     // Drops the shared manager (tests; the next request makes a new one).
@@ -202,6 +233,18 @@ private:
     NodePtr conferenceToggle(const std::shared_ptr<VQX3CallSession>& session, const QString& key, const QString& title,
                              const QString& descriptionKey, const QString& description, const QString& identifier,
                              const QString& icon, ConferenceSetting which);
+    // The moderator controls' groups, in menu order.
+    QList<NodePtr> muteEveryoneNodes(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr recordingNode(const std::shared_ptr<VQX3CallSession>& session);
+    QList<NodePtr> conferenceToggles(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr endMeetingForEveryoneNode(const std::shared_ptr<VQX3CallSession>& session);
+    // A toggle's state, the capability that allows changing it, and the change asked of
+    // the conference from the clicked entry.
+    static bool conferenceSettingState(const KXConference& conference, ConferenceSetting which);
+    static std::shared_ptr<KXCapability> conferenceSettingCapability(const KXConference& conference,
+                                                                     ConferenceSetting which);
+    static void toggleConferenceSetting(const std::weak_ptr<KXConference>& weakConference, ConferenceSetting which,
+                                        const NodePtr& clicked);
 
     QHash<qint64, NodePtr> m_callMenuNodesToCallIdMap;
     QHash<qint64, NodePtr> m_conferenceMenuNodesToCallIdMap;

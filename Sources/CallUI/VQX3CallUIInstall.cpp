@@ -40,39 +40,8 @@ bool askCallStackFeatures(bool (VQX3CallFeatureManager::*query)() const) {
 
 // The main window's dial bar over the call sessions and the contacts.
 QWidget* makeDialBar(QWidget* parent) {
-    auto sessions = defaultComponent<VQX3CallSessionManager>();
-    auto contacts = defaultComponent<VQX3ContactsManager>();
-    auto* bar = new VQX3DialBarViewController(sessions, contacts, parent);
-    VQX3DialBarViewController::Handlers handlers;
-    handlers.contactsManager = [weak = std::weak_ptr<VQX3ContactsManager>(contacts)] { return weak.lock(); };
-    // A typed name or number searches the contacts, shown in the Contacts list.
-    handlers.search = [weak = handlers.contactsManager](const QString& phrase) {
-        auto windows = defaultComponent<VQX3WindowManager>();
-        if (auto main = windows ? windows->mainWindowController() : nullptr) {
-            main->didStartSearch();
-        }
-        if (auto manager = weak()) {
-            manager->searchPhrase(phrase);
-        }
-    };
-    handlers.cancelSearch = [weak = handlers.contactsManager] {
-        if (auto manager = weak()) {
-            manager->cancelSearch();
-        }
-    };
-    handlers.addContact = [] {
-        auto windows = defaultComponent<VQX3WindowManager>();
-        if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
-                windows ? windows->mainWindowController() : nullptr)) {
-            full->didClickAddButton();
-        }
-    };
-    handlers.hasBridgedLines = [weak = std::weak_ptr<VQX3CallSessionManager>(sessions)] {
-        auto calls = weak.lock();
-        return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
-    };
-    bar->setHandlers(std::move(handlers));
-    return bar;
+    return new VQX3DialBarViewController(defaultComponent<VQX3CallSessionManager>(),
+                                         defaultComponent<VQX3ContactsManager>(), parent);
 }
 
 // The main window's call menus: the Call and Features menus of the menu bar and a call
@@ -124,10 +93,11 @@ public:
 
 } // namespace
 
-void VQX3CallUIInstall::install() {
-    VQX3MainWindowHosts::bars().dialBar = makeDialBar;
-    VQX3MainWindowHosts::bars().callStack = [](QWidget* parent) { return new VQX3CallStackViewController(parent); };
-    VQX3CallStateAnnouncer::install();
+namespace {
+
+// What the call engine asks of the windows: the conference window of an alert, the
+// passcode and one-time PIN windows over the main window.
+void installCallWindows() {
     // Alerts about a conference go over its window, made when the call has none yet;
     // without a window the alert handler picks the next host.
     VQX3CallWindowServices& callWindows = VQX3CallWindowServices::shared();
@@ -171,6 +141,10 @@ void VQX3CallUIInstall::install() {
             return windows && windows->isPasscodePopoverVisible();
         };
     }
+}
+
+// The call's feature queries answer from the signed-in user's call features.
+void installCallFeatureQueries() {
     VQX3CallSession::setCallFeatureQueries({
         [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed); },
         [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending); },
@@ -189,6 +163,10 @@ void VQX3CallUIInstall::install() {
             return features;
         },
     });
+}
+
+// The remote party's name comes from the contacts.
+void installContactResolver() {
     VQX3CallSession::setContactResolver([](const QString& address, VQX3CallSession::ContactResolution completion) {
         auto contacts = defaultComponent<VQX3ContactsManager>();
         if (!contacts || address.trimmed().isEmpty()) {
@@ -211,28 +189,16 @@ void VQX3CallUIInstall::install() {
                 completion(resolved, std::nullopt);
             });
     });
-    auto& menus = VQX3CallMenuManager::services();
-    menus.networkReachable = [] {
-        auto connection = defaultComponent<VQX3ConnectionManager>();
-        auto* monitor = connection ? connection->networkMonitor() : nullptr;
-        return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
-    };
+}
+
+} // namespace
+
+void VQX3CallUIInstall::install() {
+    VQX3MainWindowHosts::bars().dialBar = makeDialBar;
+    VQX3MainWindowHosts::bars().callStack = [](QWidget* parent) { return new VQX3CallStackViewController(parent); };
+    VQX3CallStateAnnouncer::install();
+    installCallWindows();
+    installCallFeatureQueries();
+    installContactResolver();
     VQX3MainWindowHosts::install(std::make_shared<MainWindowCallMenus>());
-    // "To a number" opens the main window's pad in its transfer mode and "Add Someone to
-    // Call…" in its during-call mode, bound to the menu's call: Transfer moves the call to
-    // the typed number, Add to call dials the number into the call's conference. Asked
-    // again, the open pad closes.
-    menus.toggleDialPad = [](int mode, qint64 callId) {
-        auto windows = defaultComponent<VQX3WindowManager>();
-        auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
-            windows ? windows->mainWindowController() : nullptr);
-        if (full && callId != 0) {
-            full->dialPad().showTransferDialPad(callId, mode);
-        }
-    };
-    menus.showBecomeModeratorWindow = [](qint64 callId) {
-        if (const auto& show = VQX3CallWindowServices::shared().showBecomeModeratorWindowForCallId) {
-            show(callId);
-        }
-    };
 }

@@ -10,7 +10,10 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -68,6 +71,52 @@ private:
     QLineEdit* m_field;
 };
 
+// The main window's bar: a number goes to the call sessions, a phrase to the contacts
+// (the main window shows the Contacts list), New Contact to the main window's form.
+class MainWindowActions final : public VQX3DialBarViewController::Actions {
+public:
+    MainWindowActions(std::weak_ptr<VQX3CallSessionManager> sessions, std::weak_ptr<VQX3ContactsManager> contacts)
+        : m_sessions(std::move(sessions)), m_contacts(std::move(contacts)) {}
+    bool dial(const QString& number) override {
+        auto calls = m_sessions.lock();
+        if (!calls) {
+            return false;
+        }
+        calls->startCallWithNumber(number);
+        return true;
+    }
+    void search(const QString& phrase) override {
+        auto windows = defaultComponent<VQX3WindowManager>();
+        if (auto main = windows ? windows->mainWindowController() : nullptr) {
+            main->didStartSearch();
+        }
+        if (auto manager = m_contacts.lock()) {
+            manager->searchPhrase(phrase);
+        }
+    }
+    void cancelSearch() override {
+        if (auto manager = m_contacts.lock()) {
+            manager->cancelSearch();
+        }
+    }
+    void addContact() override {
+        auto windows = defaultComponent<VQX3WindowManager>();
+        if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+                windows ? windows->mainWindowController() : nullptr)) {
+            full->didClickAddButton();
+        }
+    }
+    bool hasBridgedLines() override {
+        auto calls = m_sessions.lock();
+        return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
+    }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() override { return m_contacts.lock(); }
+
+private:
+    std::weak_ptr<VQX3CallSessionManager> m_sessions;
+    std::weak_ptr<VQX3ContactsManager> m_contacts;
+};
+
 } // namespace
 
 VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(parent) {
@@ -75,6 +124,14 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(6);
+    makeSearchField(row);
+    connectSearchField();
+    makeButtons(row);
+    makeAddMenu();
+    observeContacts();
+}
+
+void VQX3DialBarViewController::makeSearchField(QHBoxLayout* row) {
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(VQX3AutomationDialBarSearchFieldIdentifier);
     // Focusing the bar (as the window does when a search starts) keeps the keys in the field.
@@ -104,33 +161,34 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
     m_searchField->installEventFilter(new PlaceholderWidth(m_searchField));
     row->addWidget(m_searchField, 1);
+}
+
+void VQX3DialBarViewController::connectSearchField() {
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();
-        if ((m_handlers.dial || !m_sessions.expired()) && isDialable(number)) {
-            dial(number);
+        if (isDialable(number) && m_actions->dial(number)) {
+            emit numberDialled(number);
             // The number typed was searched for as well: the lists leave the search.
             cancelSearch();
         }
     });
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.trimmed().isEmpty()) {
-            if (m_handlers.cancelSearch) {
-                m_handlers.cancelSearch();
-            }
+            m_actions->cancelSearch();
             collapseSearchBar();
             return;
         }
         expandSearchBar();
-        if (m_handlers.search) {
-            m_handlers.search(text.trimmed());
-        }
+        m_actions->search(text.trimmed());
     });
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty() && m_expanded) {
             collapseSearchBar(); // cleared by its clear button or by the program
         }
     });
+}
 
+void VQX3DialBarViewController::makeButtons(QHBoxLayout* row) {
     // The keypad button: its on state shows that the main window's dial pad is open.
     m_dialPadButton = makeButton(this, VQX3AutomationDialBarDialPadButtonIdentifier,
                                  VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-dial-normal")),
@@ -169,7 +227,9 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     }
     connect(m_addButton, &QAbstractButton::clicked, this, &VQX3DialBarViewController::addButtonAction);
     connect(m_filterButton, &QAbstractButton::clicked, this, &VQX3DialBarViewController::filterButtonAction);
+}
 
+void VQX3DialBarViewController::makeAddMenu() {
     // The add menu does not enable its items by itself.
     m_addContactsMenu = new QMenu(this);
     m_addContactsMenu->setObjectName(VQX3AutomationDialBarAddMenuIdentifier);
@@ -183,15 +243,15 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     m_addContactsMenu->setToolTipsVisible(true);
     connect(m_createContactMenuItem, &QAction::triggered, this, [this] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addNewContactAction"));
-        if (m_handlers.addContact) {
-            m_handlers.addContact();
-        }
+        m_actions->addContact();
     });
     connect(m_createContactGroupMenuItem, &QAction::triggered, this, [] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addNewGroupAction"));
         NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification);
     });
+}
 
+void VQX3DialBarViewController::observeContacts() {
     QPointer<VQX3DialBarViewController> guard(this);
     auto& center = NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification,
@@ -204,53 +264,22 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
 VQX3DialBarViewController::VQX3DialBarViewController(std::weak_ptr<VQX3CallSessionManager> sessions,
                                                      std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent)
     : VQX3DialBarViewController(parent) {
-    m_sessions = std::move(sessions);
-    m_handlers.contactsManager = [contacts = std::move(contacts)] { return contacts.lock(); };
-    m_handlers.search = [this](const QString& phrase) {
-        if (auto manager = contactsManager()) {
-            manager->searchPhrase(phrase);
-        }
-    };
-    m_handlers.cancelSearch = [this] {
-        if (auto manager = contactsManager()) {
-            manager->cancelSearch();
-        }
-    };
-    m_handlers.hasBridgedLines = [this] {
-        auto calls = m_sessions.lock();
-        return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
-    };
-    updateCapabilities();
+    setActions(std::make_shared<MainWindowActions>(std::move(sessions), std::move(contacts)));
 }
 
 VQX3DialBarViewController::~VQX3DialBarViewController() = default;
 
-void VQX3DialBarViewController::dial(const QString& number) {
-    if (m_handlers.dial) {
-        m_handlers.dial(number);
-    } else if (auto calls = m_sessions.lock()) {
-        calls->startCallWithNumber(number);
-    }
-    emit numberDialled(number);
+std::shared_ptr<VQX3ContactsManager> VQX3DialBarViewController::Actions::contactsManager() {
+    return defaultComponent<VQX3ContactsManager>();
 }
 
-void VQX3DialBarViewController::setCallLogOwnerFilterHandlers(std::function<qint64()> filter,
-                                                              std::function<void(qint64)> setFilter) {
-    m_handlers.callLogOwnerFilter = std::move(filter);
-    m_handlers.setCallLogOwnerFilter = std::move(setFilter);
-}
-
-void VQX3DialBarViewController::setHandlers(Handlers handlers) {
-    m_handlers = std::move(handlers);
+void VQX3DialBarViewController::setActions(std::shared_ptr<Actions> actions) {
+    m_actions = actions ? std::move(actions) : std::make_shared<Actions>();
     updateCapabilities();
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3DialBarViewController::contactsManager() const {
-    if (m_handlers.contactsManager) {
-        return m_handlers.contactsManager();
-    }
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
+    return m_actions->contactsManager();
 }
 
 bool VQX3DialBarViewController::isDialable(const QString& text) {
@@ -300,7 +329,7 @@ void VQX3DialBarViewController::updateButtonsVisibility(bool filterButtonVisible
     m_addButtonRequested = addButtonVisible;
     m_addButton->setVisible(addButtonVisible && !m_expanded);
     m_addButton->setEnabled(canAdd);
-    m_filterButton->setVisible(filterButtonVisible && m_handlers.hasBridgedLines && m_handlers.hasBridgedLines());
+    m_filterButton->setVisible(filterButtonVisible && m_actions->hasBridgedLines());
 }
 
 void VQX3DialBarViewController::updateCapabilities() {
@@ -336,9 +365,7 @@ void VQX3DialBarViewController::addButtonAction() {
         m_addContactsMenu->popup(m_addButton->mapToGlobal(QPoint(0, m_addButton->height())));
         return;
     }
-    if (m_handlers.addContact) {
-        m_handlers.addContact();
-    }
+    m_actions->addContact();
 }
 
 void VQX3DialBarViewController::filterButtonAction() {
@@ -348,7 +375,7 @@ void VQX3DialBarViewController::filterButtonAction() {
     }
     m_callLogOwnerFilterMenu = new QMenu(this);
     m_callLogOwnerFilterMenu->setObjectName(VQX3AutomationDialBarOwnerFilterMenuIdentifier);
-    const qint64 filter = m_handlers.callLogOwnerFilter ? m_handlers.callLogOwnerFilter() : 0;
+    const qint64 filter = VQX3MainWindowHosts::callHistory().callLogOwnerFilter().value_or(0);
     for (const qint64 type : {PersonalOwnerType, BridgedLineOwnerType}) {
         QAction* item = m_callLogOwnerFilterMenu->addAction(titleForOwnerType(type));
         item->setData(type);
@@ -361,15 +388,17 @@ void VQX3DialBarViewController::filterButtonAction() {
 
 void VQX3DialBarViewController::callLogOwnerFilterMenuItemSelected(QAction* item) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callLogOwnerFilterMenuItemSelected:"));
-    if (!item || !m_handlers.callLogOwnerFilter || !m_handlers.setCallLogOwnerFilter) {
+    auto& history = VQX3MainWindowHosts::callHistory();
+    const std::optional<qint64> shown = item ? history.callLogOwnerFilter() : std::nullopt;
+    if (!shown) {
         return;
     }
     const qint64 type = item->data().toLongLong();
-    qint64 filter = m_handlers.callLogOwnerFilter();
+    qint64 filter = *shown;
     // The item's mark as it was shown decides: a marked type leaves the filter.
     const bool wasMarked = (filter & type) != 0;
     filter = wasMarked ? (filter & ~type) : (filter | type);
-    m_handlers.setCallLogOwnerFilter(filter);
+    history.setCallLogOwnerFilter(filter);
 }
 
 // --- The field -------------------------------------------------------------------------
@@ -381,9 +410,7 @@ void VQX3DialBarViewController::focusSearchBar() {
 
 void VQX3DialBarViewController::cancelSearch() {
     m_searchField->clear();
-    if (m_handlers.cancelSearch) {
-        m_handlers.cancelSearch();
-    }
+    m_actions->cancelSearch();
     collapseSearchBar();
 }
 

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +26,7 @@ inline const QString VQX3AutomationDialBarFilterButtonIdentifier =
 inline const QString VQX3AutomationDialBarViewIdentifier = QStringLiteral("VQX3AutomationDialBarViewIdentifier");
 
 class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class VQX3CallSessionManager;
 class VQX3ContactsManager;
@@ -49,32 +49,32 @@ public:
     inline static constexpr qint64 PersonalOwnerType = 2;
     inline static constexpr qint64 BridgedLineOwnerType = 1;
 
-    // What the bar asks of others. Without a dial handler, Return calls through the call
-    // engine the bar was made with; the call history's owner filter comes from above.
-    struct Handlers {
-        std::function<void(const QString& number)> dial;   // Return on a number or address
-        std::function<void(const QString& phrase)> search; // a contact search was typed
-        std::function<void()> cancelSearch;                // the field was emptied
-        std::function<void()> addContact;                  // New Contact
-        std::function<qint64()> callLogOwnerFilter;        // the history's owner filter
-        std::function<void(qint64)> setCallLogOwnerFilter; //
-        std::function<bool()> hasBridgedLines;             // the user has a bridged line
-        std::function<std::shared_ptr<VQX3ContactsManager>()> contactsManager;
+    // What the bar does with what the user types and picks. These answers are a bare
+    // bar's: Return calls nobody, a search goes nowhere, no bridged line, the contacts of
+    // the default container. The main window's bar calls through the call sessions and
+    // searches the contacts; a test derives to see what the bar asks.
+    class Actions {
+    public:
+        virtual ~Actions() = default;
+        // Return on a number or an address: true when a call engine took it.
+        virtual bool dial(const QString&) { return false; }
+        virtual void search(const QString&) {} // a contact search was typed
+        virtual void cancelSearch() {}         // the field was emptied
+        virtual void addContact() {}           // New Contact
+        virtual bool hasBridgedLines() { return false; }
+        virtual std::shared_ptr<VQX3ContactsManager> contactsManager();
     };
-    using DialHandler = std::function<void(const QString& number)>;
 
     explicit VQX3DialBarViewController(QWidget* parent = nullptr);
     // The main window's bar: Return on a number or an address starts a call through the
-    // call sessions, the typed phrase searches the contacts.
+    // call sessions, the typed phrase searches the contacts (the main window shows the
+    // Contacts list), New Contact opens the main window's new contact. The call
+    // history's owner filter behind the filter button is the main window's history.
     VQX3DialBarViewController(std::weak_ptr<VQX3CallSessionManager> sessions,
                               std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent = nullptr);
     ~VQX3DialBarViewController() override;
 
-    void setHandlers(Handlers handlers);
-    // Return in the field dials what it holds when that is a number or an address.
-    void setDialHandler(DialHandler handler) { m_handlers.dial = std::move(handler); }
-    // The call history's owner filter behind the filter button.
-    void setCallLogOwnerFilterHandlers(std::function<qint64()> filter, std::function<void(qint64)> setFilter);
+    void setActions(std::shared_ptr<Actions> actions);
     // Digits with the dialling signs (+ * # , ( ) - . and blanks), or an address with "@".
     static bool isDialable(const QString& text);
     // The owner filter's title of a type: "Your History", "Bridged Line Calls", else empty.
@@ -133,13 +133,16 @@ protected:
 
 private:
     std::shared_ptr<VQX3ContactsManager> contactsManager() const;
+    // The constructor's parts, in this order.
+    void makeSearchField(QHBoxLayout* row);
+    void connectSearchField();
+    void makeButtons(QHBoxLayout* row);
+    void makeAddMenu();
+    void observeContacts();
     void setRightSpace(int space);
     void animateButtons(bool expand);
 
-    void dial(const QString& number);
-
-    Handlers m_handlers;
-    std::weak_ptr<VQX3CallSessionManager> m_sessions;
+    std::shared_ptr<Actions> m_actions = std::make_shared<Actions>();
     QLineEdit* m_searchField = nullptr;
     QWidget* m_buttons = nullptr;
     VQX3HoverButton* m_dialPadButton = nullptr;

@@ -19,41 +19,30 @@ namespace {
 
 const QString ClientReceivedNewConfiguration = QStringLiteral("VQXLClientReceivedNewConfiguration");
 
-VQX3FeaturesMainMenuController::Services withDefaults(VQX3FeaturesMainMenuController::Services services) {
-    if (!services.callFeatureManager) {
-        services.callFeatureManager = []() -> std::shared_ptr<VQX3CallFeatureManager> {
-            if (const auto& provider = VQX3CallMenuManager::services().callFeatureManager) {
-                return provider();
-            }
-            auto container = VQX3Container::defaultContainer();
-            auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
-            return connection ? connection->callFeatureManager() : nullptr;
-        };
-    }
-    if (!services.applicationMode) {
-        services.applicationMode = []() -> std::optional<VQXLApplicationMode> {
-            if (!VQX3MainWindowServices::client()) {
-                return std::nullopt;
-            }
-            return VQX3MainWindowServices::applicationMode();
-        };
-    }
-    if (!services.showForwardingPrompt) {
-        services.showForwardingPrompt = [](const QString& title, std::function<void(const QString&)> completion) {
-            auto container = VQX3Container::defaultContainer();
-            auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
-            if (auto main = windows ? windows->mainWindowController() : nullptr) {
-                main->showCallForwardingPopupWithTitle(title, std::move(completion));
-            }
-        };
-    }
-    return services;
-}
-
 } // namespace
 
-VQX3FeaturesMainMenuController::VQX3FeaturesMainMenuController(Services services, QObject* parent)
-    : QObject(parent), m_services(withDefaults(std::move(services))) {
+std::shared_ptr<VQX3CallFeatureManager> VQX3FeaturesMainMenuController::Services::callFeatureManager() {
+    return VQX3CallMenuManager::callFeatureManager();
+}
+
+std::optional<VQXLApplicationMode> VQX3FeaturesMainMenuController::Services::applicationMode() {
+    if (!VQX3MainWindowServices::client()) {
+        return std::nullopt;
+    }
+    return VQX3MainWindowServices::applicationMode();
+}
+
+void VQX3FeaturesMainMenuController::Services::showForwardingPrompt(const QString& title,
+                                                                    std::function<void(const QString&)> completion) {
+    auto container = VQX3Container::defaultContainer();
+    auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
+    if (auto main = windows ? windows->mainWindowController() : nullptr) {
+        main->showCallForwardingPopupWithTitle(title, std::move(completion));
+    }
+}
+
+VQX3FeaturesMainMenuController::VQX3FeaturesMainMenuController(std::shared_ptr<Services> services, QObject* parent)
+    : QObject(parent), m_services(services ? std::move(services) : std::make_shared<Services>()) {
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3FeaturesMainMenuController> guard(this);
     auto observe = [&](const QString& name, std::function<void(VQX3FeaturesMainMenuController*)> update) {
@@ -136,7 +125,7 @@ void VQX3FeaturesMainMenuController::attachToMenu(QMenu* menu) {
 QAction* VQX3FeaturesMainMenuController::featuresMenuItem() const { return m_menu ? m_menu->menuAction() : nullptr; }
 
 std::shared_ptr<VQX3CallFeatureManager> VQX3FeaturesMainMenuController::manager() const {
-    return m_services.callFeatureManager ? m_services.callFeatureManager() : nullptr;
+    return m_services->callFeatureManager();
 }
 
 void VQX3FeaturesMainMenuController::setupCallForwardMenuItem() {
@@ -177,7 +166,7 @@ void VQX3FeaturesMainMenuController::setupExtendCallMenuItem() {
 
 void VQX3FeaturesMainMenuController::setupMenuItemsVisibility() {
     if (QAction* item = featuresMenuItem()) {
-        item->setVisible(m_services.applicationMode() == VQXLApplicationMode::Full);
+        item->setVisible(m_services->applicationMode() == VQXLApplicationMode::Full);
     }
 }
 
@@ -192,7 +181,7 @@ void VQX3FeaturesMainMenuController::callForward() {
         return;
     }
     QPointer<VQX3FeaturesMainMenuController> guard(this);
-    m_services.showForwardingPrompt(
+    m_services->showForwardingPrompt(
         VQX3LocalizedString("VQX3IncomingCallFeaturesDestinationViewController.title.forwardAll",
                             "Forward all incoming calls to:"),
         [guard](const QString& destination) {

@@ -25,15 +25,19 @@ class VQX3FeaturesMainMenuController : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3FeaturesMainMenuController");
 
-    struct Services {
-        std::function<std::shared_ptr<VQX3CallFeatureManager>()> callFeatureManager;
-        std::function<std::optional<VQXLApplicationMode>()> applicationMode; // none while no client exists
+    // What it asks of the rest of the program: the user's call features, the client's
+    // mode and the main window's prompt. A test derives to answer anew.
+    class Services {
+    public:
+        virtual ~Services() = default;
+        virtual std::shared_ptr<VQX3CallFeatureManager> callFeatureManager();
+        virtual std::optional<VQXLApplicationMode> applicationMode(); // none while no client exists
         // Asks for the forwarding destination over the main window; the completion gets
         // the confirmed text and is not called when the prompt is cancelled.
-        std::function<void(const QString& title, std::function<void(const QString&)> completion)> showForwardingPrompt;
+        virtual void showForwardingPrompt(const QString& title, std::function<void(const QString&)> completion);
     };
 
-    explicit VQX3FeaturesMainMenuController(Services services = {}, QObject* parent = nullptr);
+    explicit VQX3FeaturesMainMenuController(std::shared_ptr<Services> services = nullptr, QObject* parent = nullptr);
     ~VQX3FeaturesMainMenuController() override;
 
     void attachToMenu(QMenu* menu);
@@ -62,7 +66,7 @@ private:
                      void (VQX3FeaturesMainMenuController::*action)(), bool checkable);
     std::shared_ptr<VQX3CallFeatureManager> manager() const;
 
-    Services m_services;
+    std::shared_ptr<Services> m_services;
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_callForward, m_qv900, m_sendAllCalls, m_extendCall, m_transferToVoicemail;
     std::vector<ObserverToken> m_observers;

@@ -29,6 +29,18 @@ std::shared_ptr<VQX3P2PVideoCallWindowController> videoWindowOfCall(qint64 callI
     }
     return manager->p2pVideoCallWindowControllerForCallId(callId);
 }
+// The call menus' Start Sharing in a call whose collaboration runs: the two-party video
+// window's sharing options, else the presenter's sharing menu.
+class CallMenuSharing final : public VQX3CallMenuManager::Sharing {
+public:
+    bool openCollaborationOptions(qint64 callId) override {
+        if (auto video = videoWindowOfCall(callId); video && video->openCollaborationOptions()) {
+            return true;
+        }
+        VQX3PresenterSharing::openSharingMenuForCallId(callId);
+        return true;
+    }
+};
 } // namespace
 
 void VQX3CollaborationHooks::install() {
@@ -89,15 +101,7 @@ void VQX3CollaborationHooks::install() {
             VQX3PresenterSharing::openSharingMenuForCallId(callId);
         };
     }
-    auto& menus = VQX3CallMenuManager::services();
-    if (!menus.openCollaborationOptions) {
-        menus.openCollaborationOptions = [](qint64 callId) {
-            if (auto video = videoWindowOfCall(callId); video && video->openCollaborationOptions()) {
-                return;
-            }
-            VQX3PresenterSharing::openSharingMenuForCallId(callId);
-        };
-    }
+    VQX3CallMenuManager::install(std::make_shared<CallMenuSharing>());
     // The video's sharing button opens the same menu from itself.
     VQX3VideoComponentView::setSharingMenuOpener([](qint64 callId, QWidget* anchor) -> QWidget* {
         return VQX3PresenterSharing::openSharingMenuForCallId(callId, anchor) ? VQX3PresenterSharing::openSharingMenu()

@@ -5,7 +5,6 @@
 #include "VQX3ConferenceWindowController.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -90,13 +89,6 @@ VQX3AddYQParticipantWindow* addYQParticipantWindow() { return yqWindow(); }
 
 void install() {
     VQX3ConferenceRecordingMenuItemView::registerWithMenuItemViewFactory();
-    auto& menus = VQX3CallMenuManager::services();
-    menus.showStartRecordingDialog = showStartRecordingDialog;
-    menus.showAddParticipantWindow = showAddParticipantWindow;
-    menus.showConferenceDialPad = showConferenceDialPad;
-    if (!menus.showBecomeModeratorWindow) {
-        menus.showBecomeModeratorWindow = showBecomeModeratorWindow;
-    }
     auto& calls = VQX3CallWindowServices::shared();
     calls.showBecomeModeratorWindowForCallId = showBecomeModeratorWindow;
     calls.askForParticipantNumber = askForParticipantNumber;

@@ -20,6 +20,47 @@ std::shared_ptr<VQX3CallSession> callStackSession(qint64 callId) {
     return sessions && callId != 0 ? sessions->callSessionWithID(callId) : nullptr;
 }
 
+// What the call menus open in the call's conference window: its moderation dialogs, its
+// dial pad, and the conference's own dial-in information and camera-control windows,
+// one per call (the camera window selects the participant picked in the menu).
+class CallMenuConferenceWindows final : public VQX3CallMenuManager::ConferenceWindows {
+public:
+    void showDialInInformation(qint64 callId) override {
+        if (auto session = callStackSession(callId)) {
+            if (auto controller =
+                    VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)) {
+                controller->showWindow();
+            }
+        }
+    }
+    void showCameraControl(qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) override {
+        auto session = callStackSession(callId);
+        auto controller = session
+                              ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session)
+                              : nullptr;
+        if (controller) {
+            controller->showWindow();
+            if (participant) {
+                controller->selectCameraControlableParticipant(participant);
+            }
+        }
+    }
+    void showAddParticipantWindow(qint64 callId) override {
+        VQX3ConferenceModerationWindows::showAddParticipantWindow(callId);
+    }
+    bool showBecomeModeratorWindow(qint64 callId) override {
+        VQX3ConferenceModerationWindows::showBecomeModeratorWindow(callId);
+        return true;
+    }
+    bool showStartRecordingDialog(qint64 callId) override {
+        VQX3ConferenceModerationWindows::showStartRecordingDialog(callId);
+        return true;
+    }
+    bool showConferenceDialPad(qint64 callId) override {
+        return VQX3ConferenceModerationWindows::showConferenceDialPad(callId);
+    }
+};
+
 } // namespace
 
 void VQX3ConferenceUIInstall::install() {
@@ -36,29 +77,7 @@ void VQX3ConferenceUIInstall::install() {
         [](const std::shared_ptr<VQX3CallSession>& session, QWidget* parent) -> QWidget* {
             return new VQX3RosterPanel(session, parent);
         });
-    auto& menus = VQX3CallMenuManager::services();
-    // "Dial-in information" and "Control Camera" open the conference's own windows, one
-    // per call; the camera window selects the participant picked in the menu.
-    menus.showDialInInformation = [](qint64 callId) {
-        if (auto session = callStackSession(callId)) {
-            if (auto controller =
-                    VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)) {
-                controller->showWindow();
-            }
-        }
-    };
-    menus.showCameraControl = [](qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) {
-        auto session = callStackSession(callId);
-        auto controller = session
-                              ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session)
-                              : nullptr;
-        if (controller) {
-            controller->showWindow();
-            if (participant) {
-                controller->selectCameraControlableParticipant(participant);
-            }
-        }
-    };
+    VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>());
     // Each call's collaboration reaches the conference window, the presenter's sharing
     // window and the two-party video window.
     VQX3CollaborationHooks::install();

@@ -120,6 +120,26 @@ private:
     QPointer<QWidget> m_bar;
 };
 
+// The message search of the field: the installed messaging manager's.
+class MessagingManagerSearch final : public VQX3UnifiedSearchViewController::MessageSearch {
+public:
+    void searchPhrase(const QString& phrase) override {
+        if (auto messaging = installedMessagingManager()) {
+            messaging->searchPhrase(phrase);
+        }
+    }
+    void clearSearchResultAndData() override {
+        if (auto messaging = installedMessagingManager()) {
+            messaging->clearSearchResultAndData();
+        }
+    }
+    void cancelSearch() override {
+        if (auto messaging = installedMessagingManager()) {
+            messaging->cancelSearch();
+        }
+    }
+};
+
 // The dial bar's field becomes the unified search over contacts and messages.
 void attachUnifiedSearch(QWidget* dialBar) {
     auto* field = dialBar ? dialBar->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier) : nullptr;
@@ -132,21 +152,7 @@ void attachUnifiedSearch(QWidget* dialBar) {
     auto* search = new VQX3UnifiedSearchViewController(field, contacts, host, dialBar);
     // The user strip's message-search switch turns this field into a message search.
     VQX3MainWindowHosts::install(std::make_shared<FieldMessageSearch>(search, dialBar));
-    search->setMessageSearch({[](const QString& phrase) {
-                                  if (auto messaging = installedMessagingManager()) {
-                                      messaging->searchPhrase(phrase);
-                                  }
-                              },
-                              [] {
-                                  if (auto messaging = installedMessagingManager()) {
-                                      messaging->clearSearchResultAndData();
-                                  }
-                              },
-                              [] {
-                                  if (auto messaging = installedMessagingManager()) {
-                                      messaging->cancelSearch();
-                                  }
-                              }});
+    search->setMessageSearch(std::make_shared<MessagingManagerSearch>());
 }
 
 // The history offers messaging (which sits beside it) through the signed-in user's

@@ -45,14 +45,20 @@
 
 namespace {
 
-std::optional<VQX3UnifiedSearchViewController::Actions>& installedActions() {
-    static SharedSlot<std::optional<VQX3UnifiedSearchViewController::Actions>> actions;
+std::shared_ptr<VQX3UnifiedSearchViewController::Actions>& installedActions() {
+    static SharedSlot<std::shared_ptr<VQX3UnifiedSearchViewController::Actions>> actions;
     return *actions;
 }
 
-VQX3UnifiedSearchViewController::Actions actions() {
-    return installedActions() ? *installedActions() : VQX3UnifiedSearchViewController::defaultActions();
+std::shared_ptr<VQX3UnifiedSearchViewController::Actions> actionsShared() {
+    if (const auto& installed = installedActions()) {
+        return installed;
+    }
+    static const auto own = std::make_shared<VQX3UnifiedSearchViewController::Actions>();
+    return own;
 }
+
+VQX3UnifiedSearchViewController::Actions& actions() { return *actionsShared(); }
 
 std::shared_ptr<VQX3QIBMessagingManager> messagingManager() {
     auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
@@ -63,55 +69,60 @@ QString called() { return VQX3UnifiedSearchViewController::ClassName; }
 
 } // namespace
 
-VQX3UnifiedSearchViewController::Actions VQX3UnifiedSearchViewController::defaultActions() {
-    Actions a;
-    a.applicationMode = [] {
-        auto client = VQX3ContactsUIComponents::component<VQXLClient>();
-        return client ? client->applicationMode() : VQXLClient::ApplicationModeFull;
-    };
-    a.messagingConfigured = [] {
-        auto client = VQX3ContactsUIComponents::component<VQXLClient>();
-        auto manager = client ? client->configurationManager() : nullptr;
-        auto data = manager ? manager->configurationData() : nullptr;
-        return data && (data->valueForKeyPath(QStringLiteral("qibConfiguration.esmEnabled")).toBool() ||
-                        data->valueForKeyPath(QStringLiteral("prukConfiguration.enableVornuCloudAccounts")).toBool());
-    };
-    a.messagingAvailable = [] {
-        auto messaging = messagingManager();
-        return messaging && messaging->isMessagingAvailable();
-    };
-    a.serviceAvailableForProviderType = [](unsigned type) {
-        auto messaging = messagingManager();
-        return messaging && messaging->serviceAvailableForProviderType(type);
-    };
-    a.startCall = [](const QString& number) {
-        if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
-            calls->startCallWithNumber(number);
-        }
-    };
-    a.startVideoCall = [](const QString& number) {
-        if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
-            calls->startVideoCallWithNumber(number);
-        }
-    };
-    a.validateAddress = [](const QString& address, std::function<void(const QHash<unsigned, QStringList>&)> done) {
-        auto messaging = messagingManager();
-        auto validator = messaging ? messaging->qibAddressesValidatorManager() : nullptr;
-        if (!validator) {
-            done({});
-            return;
-        }
-        validator->validateAddress(address, std::move(done));
-    };
-    a.startMessaging = [](unsigned type, const QString& address) {
-        if (auto messaging = messagingManager()) {
-            messaging->startMessagingForProviderType(type, QStringList{address}, {}, {}, false, {}, {}, false);
-        }
-    };
-    return a;
+using Actions = VQX3UnifiedSearchViewController::Actions;
+
+VQXLApplicationMode Actions::applicationMode() {
+    auto client = VQX3ContactsUIComponents::component<VQXLClient>();
+    return client ? client->applicationMode() : VQXLClient::ApplicationModeFull;
 }
 
-void VQX3UnifiedSearchViewController::setActions(std::optional<Actions> actions) {
+bool Actions::messagingConfigured() {
+    auto client = VQX3ContactsUIComponents::component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    return data && (data->valueForKeyPath(QStringLiteral("qibConfiguration.esmEnabled")).toBool() ||
+                    data->valueForKeyPath(QStringLiteral("prukConfiguration.enableVornuCloudAccounts")).toBool());
+}
+
+bool Actions::messagingAvailable() {
+    auto messaging = messagingManager();
+    return messaging && messaging->isMessagingAvailable();
+}
+
+bool Actions::serviceAvailableForProviderType(unsigned type) {
+    auto messaging = messagingManager();
+    return messaging && messaging->serviceAvailableForProviderType(type);
+}
+
+void Actions::startCall(const QString& number) {
+    if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+        calls->startCallWithNumber(number);
+    }
+}
+
+void Actions::startVideoCall(const QString& number) {
+    if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+        calls->startVideoCallWithNumber(number);
+    }
+}
+
+void Actions::validateAddress(const QString& address, std::function<void(const QHash<unsigned, QStringList>&)> done) {
+    auto messaging = messagingManager();
+    auto validator = messaging ? messaging->qibAddressesValidatorManager() : nullptr;
+    if (!validator) {
+        done({});
+        return;
+    }
+    validator->validateAddress(address, std::move(done));
+}
+
+void Actions::startMessaging(unsigned type, const QString& address) {
+    if (auto messaging = messagingManager()) {
+        messaging->startMessagingForProviderType(type, QStringList{address}, {}, {}, false, {}, {}, false);
+    }
+}
+
+void VQX3UnifiedSearchViewController::setActions(std::shared_ptr<Actions> actions) {
     installedActions() = std::move(actions);
 }
 
@@ -208,7 +219,7 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
         }));
     m_observers.push_back(center.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification,
                                              [this](const Notification&) { updateEnhancedSearchButtonVisibility(); }));
-    m_isMessagingConfigured = actions().messagingConfigured && actions().messagingConfigured();
+    m_isMessagingConfigured = actions().messagingConfigured();
     updateVideoButtonState();
     updateAudioButtonState();
     updateSearchButtonState();
@@ -255,9 +266,7 @@ void VQX3UnifiedSearchViewController::textDidChange(const QString& text) {
     // An emptied field ends the search at once; a timer still pending finds the empty
     // phrase and cancels again.
     if (m_qibMessagesSearchActive) {
-        if (m_messageSearch.clearSearchResultAndData) {
-            m_messageSearch.clearSearchResultAndData();
-        }
+        m_messageSearch->clearSearchResultAndData();
         setProgressIndicatorBarVisibility(false);
     } else {
         if (auto contacts = manager()) {
@@ -271,11 +280,9 @@ void VQX3UnifiedSearchViewController::textDidChange(const QString& text) {
 void VQX3UnifiedSearchViewController::search() {
     if (m_qibMessagesSearchActive) {
         if (!m_searchedPhrase.isEmpty()) {
-            if (m_messageSearch.searchPhrase) {
-                m_messageSearch.searchPhrase(m_searchedPhrase);
-            }
-        } else if (m_messageSearch.clearSearchResultAndData) {
-            m_messageSearch.clearSearchResultAndData();
+            m_messageSearch->searchPhrase(m_searchedPhrase);
+        } else {
+            m_messageSearch->clearSearchResultAndData();
         }
         return;
     }
@@ -304,9 +311,7 @@ void VQX3UnifiedSearchViewController::search() {
 
 void VQX3UnifiedSearchViewController::cancelSearchAction() {
     if (m_qibMessagesSearchActive) {
-        if (m_messageSearch.cancelSearch) {
-            m_messageSearch.cancelSearch();
-        }
+        m_messageSearch->cancelSearch();
         NotificationCenter::defaultCenter().post(CancelSearchActionNotification);
     }
     cancelSearch();
@@ -348,9 +353,7 @@ void VQX3UnifiedSearchViewController::clearSearchField(bool byUser) {
     setIMButtonVisibility(false);
     if (m_qibMessagesSearchActive) {
         setProgressIndicatorBarVisibility(false);
-        if (m_messageSearch.clearSearchResultAndData) {
-            m_messageSearch.clearSearchResultAndData();
-        }
+        m_messageSearch->clearSearchResultAndData();
     } else if (auto contacts = manager()) {
         if (byUser) {
             contacts->clearSearchResults();
@@ -565,7 +568,7 @@ bool VQX3UnifiedSearchViewController::isAddressValid() const {
 
 void VQX3UnifiedSearchViewController::updateVideoButtonState() {
     const auto environment = VQX3ContactRowEnvironment::current();
-    const bool full = actions().applicationMode && actions().applicationMode() == VQXLClient::ApplicationModeFull;
+    const bool full = actions().applicationMode() == VQXLClient::ApplicationModeFull;
     const bool enabled = full && environment.videoCallCanBeStarted;
     VQX3Log::debug(QStringLiteral("[%@] Video enabled: %@. { Called from: %@ }"), ClassName,
                    enabled ? QStringLiteral("YES") : QStringLiteral("NO"), called());
@@ -580,7 +583,7 @@ void VQX3UnifiedSearchViewController::updateVideoButtonState() {
 
 void VQX3UnifiedSearchViewController::updateAudioButtonState() {
     const auto environment = VQX3ContactRowEnvironment::current();
-    const bool full = actions().applicationMode && actions().applicationMode() == VQXLClient::ApplicationModeFull;
+    const bool full = actions().applicationMode() == VQXLClient::ApplicationModeFull;
     const bool enabled = full && environment.audioCallCanBeStarted;
     m_view->callAudioButton()->setEnabled(enabled);
     const bool explained = environment.sharedControlEnabled && !environment.sharedControlConnected;
@@ -592,7 +595,7 @@ void VQX3UnifiedSearchViewController::updateAudioButtonState() {
 }
 
 void VQX3UnifiedSearchViewController::updateImButtonState() {
-    const bool available = actions().messagingAvailable && actions().messagingAvailable();
+    const bool available = actions().messagingAvailable();
     if (m_imButtonInitialized && available == m_isMessagingAvailable) {
         return;
     }
@@ -610,15 +613,17 @@ void VQX3UnifiedSearchViewController::callAudio() { placeCall(false); }
 void VQX3UnifiedSearchViewController::callVideo() { placeCall(true); }
 
 void VQX3UnifiedSearchViewController::placeCall(bool video) {
-    const bool full = actions().applicationMode && actions().applicationMode() == VQXLClient::ApplicationModeFull;
+    const bool full = actions().applicationMode() == VQXLClient::ApplicationModeFull;
     const auto environment = VQX3ContactRowEnvironment::current();
     const bool allowed = video ? environment.videoCallCanBeStarted : environment.audioCallCanBeStarted;
-    const Actions a = actions();
-    const auto start = video ? a.startVideoCall : a.startCall;
     const QString text = m_field ? m_field->text() : QString();
     // The address check ignores surrounding blanks; the call goes to what it checked.
-    if (isAddressValid() && allowed && full && start) {
-        start(text.trimmed());
+    if (isAddressValid() && allowed && full) {
+        if (video) {
+            actions().startVideoCall(text.trimmed());
+        } else {
+            actions().startCall(text.trimmed());
+        }
         VQX3Analytics::reportCallOrigination(3);
         cancelSearchAction();
         return;
@@ -633,7 +638,7 @@ void VQX3UnifiedSearchViewController::placeCall(bool video) {
 
 void VQX3UnifiedSearchViewController::startIM() {
     const QString text = m_field ? m_field->text() : QString();
-    const bool available = actions().messagingAvailable && actions().messagingAvailable();
+    const bool available = actions().messagingAvailable();
     if (VQX3NSString::isValidIMAddress(text) && available) {
         startDirectMessagingWithAddress(text.trimmed());
         cancelSearchAction();
@@ -648,12 +653,9 @@ void VQX3UnifiedSearchViewController::startDirectMessagingWithAddress(const QStr
     VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddress: Calling "
                                   "qibAddressesValidatorManager.validateAddress %@. { Called from: %@ }"),
                    ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(address), called());
-    const Actions a = actions();
-    if (!a.validateAddress) {
-        return;
-    }
+    const std::shared_ptr<Actions> a = actionsShared();
     // The answer may come after the search has closed; it needs only the address.
-    a.validateAddress(address, [a, address](const QHash<unsigned, QStringList>& result) {
+    a->validateAddress(address, [a, address](const QHash<unsigned, QStringList>& result) {
         int preferred = -1;
         // The provider types in the system's order of priority: the messaging server's first.
         QList<unsigned> types = result.keys();
@@ -665,7 +667,7 @@ void VQX3UnifiedSearchViewController::startDirectMessagingWithAddress(const QStr
             if (result.value(type).isEmpty() || type > unsigned(VQX3MessagingProviderType::Cloud)) {
                 continue;
             }
-            if (a.serviceAvailableForProviderType && a.serviceAvailableForProviderType(type)) {
+            if (a->serviceAvailableForProviderType(type)) {
                 preferred = int(type);
                 break;
             }
@@ -684,9 +686,7 @@ void VQX3UnifiedSearchViewController::startDirectMessagingWithAddress(const QStr
         VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddress: use preferredProviderType = %d. { "
                                       "Called from: %@ }"),
                        ClassName, preferred, called());
-        if (a.startMessaging) {
-            a.startMessaging(unsigned(preferred), address);
-        }
+        a->startMessaging(unsigned(preferred), address);
     });
 }
 

@@ -54,28 +54,32 @@ public:
     enum class SearchState : unsigned { Idle = 0, Typing = 1, Enhanced = 2 };
     using enum SearchState;
 
-    // The messaging manager's search, for message-search mode.
-    struct MessageSearch {
-        std::function<void(const QString& phrase)> searchPhrase;
-        std::function<void()> clearSearchResultAndData;
-        std::function<void()> cancelSearch;
+    // The messaging manager's search, for message-search mode; none searches nothing.
+    class MessageSearch {
+    public:
+        virtual ~MessageSearch() = default;
+        virtual void searchPhrase(const QString&) {}
+        virtual void clearSearchResultAndData() {}
+        virtual void cancelSearch() {}
     };
-    // What the direct actions reach; by default the container's call session manager
-    // and the connection manager's messaging manager.
-    struct Actions {
-        std::function<VQXLApplicationMode()> applicationMode;
-        std::function<bool()> messagingConfigured;
-        std::function<bool()> messagingAvailable;
-        std::function<bool(unsigned providerType)> serviceAvailableForProviderType;
-        std::function<void(const QString& number)> startCall;
-        std::function<void(const QString& number)> startVideoCall;
-        std::function<void(const QString& address, std::function<void(const QHash<unsigned, QStringList>&)>)>
-            validateAddress;
-        std::function<void(unsigned providerType, const QString& address)> startMessaging;
+    // What the direct actions reach: the client's mode and configuration, the
+    // container's call session manager and the connection manager's messaging manager.
+    class Actions {
+    public:
+        virtual ~Actions() = default;
+        virtual VQXLApplicationMode applicationMode();
+        virtual bool messagingConfigured();
+        virtual bool messagingAvailable();
+        virtual bool serviceAvailableForProviderType(unsigned providerType);
+        virtual void startCall(const QString& number);
+        virtual void startVideoCall(const QString& number);
+        // The messaging providers that know the address, with its addresses at each.
+        virtual void validateAddress(const QString& address,
+                                     std::function<void(const QHash<unsigned, QStringList>&)> done);
+        virtual void startMessaging(unsigned providerType, const QString& address);
     };
-    static Actions defaultActions();
-    // Tests may answer instead; an empty set restores the default.
-    static void setActions(std::optional<Actions> actions);
+    // Tests may answer instead; none restores the library's own.
+    static void setActions(std::shared_ptr<Actions> actions);
 
     VQX3UnifiedSearchViewController(QLineEdit* searchTextField, std::weak_ptr<VQX3ContactsManager> manager,
                                     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> delegate,
@@ -87,7 +91,9 @@ public:
     SearchState searchState() const { return m_searchState; }
     QString searchedPhrase() const { return m_searchedPhrase; }
     bool isSearchPending() const;
-    void setMessageSearch(MessageSearch search) { m_messageSearch = std::move(search); }
+    void setMessageSearch(std::shared_ptr<MessageSearch> search) {
+        m_messageSearch = search ? std::move(search) : std::make_shared<MessageSearch>();
+    }
     bool qibMessagesSearchActive() const { return m_qibMessagesSearchActive; }
     void setQibMessagesSearchActive(bool active);
     // The progress of a running message search.
@@ -150,7 +156,7 @@ private:
     bool m_ownsView = false;
     std::weak_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> m_delegate;
-    MessageSearch m_messageSearch;
+    std::shared_ptr<MessageSearch> m_messageSearch = std::make_shared<MessageSearch>();
     QTimer* m_triggerSearchTimer = nullptr;
     QString m_searchedPhrase;
     SearchState m_searchState = Idle;

@@ -214,7 +214,8 @@ public:
 };
 
 // The call history: its count of missed calls, its action filter (-1 all, 1 missed, 2
-// outgoing, 4 incoming) and the removal of every entry, for the user strip's menu.
+// outgoing, 4 incoming) and the removal of every entry, for the user strip's menu; its
+// owner filter (bits of the owner types, none without a history) for the dial bar's.
 class CallHistory {
 public:
     virtual ~CallHistory() = default;
@@ -224,6 +225,8 @@ public:
     virtual void setCallLogActionFilter(qint64 filter) = 0;
     virtual bool removeCallLogAllowed() = 0;
     virtual void removeAllCallLogs() = 0;
+    virtual std::optional<qint64> callLogOwnerFilter() = 0;
+    virtual void setCallLogOwnerFilter(qint64 filter) = 0;
 };
 class NeutralCallHistory : public CallHistory {
 public:
@@ -233,6 +236,8 @@ public:
     void setCallLogActionFilter(qint64) override {}
     bool removeCallLogAllowed() override { return false; }
     void removeAllCallLogs() override {}
+    std::optional<qint64> callLogOwnerFilter() override { return std::nullopt; }
+    void setCallLogOwnerFilter(qint64) override {}
 };
 
 // The application's session: leaving the guest session signs out without signing in

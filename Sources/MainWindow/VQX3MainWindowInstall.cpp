@@ -81,37 +81,39 @@ bool sipConfiguredWithPrukAndDisconnected() {
            connection->connectionState() == VQX3ConnectionState::Disconnected;
 }
 
-void installErrorListServices() {
-    VQX3ErrorCenterViewController::Services& services = VQX3ErrorCenterViewController::defaultServices();
-    fillIfEmpty(services.cloudAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
-                                                 VQX3ErrorCenterViewController::CredentialCompletion completion) {
-        if (auto cloud = defaultComponent<VQX3CloudManager>()) {
-            cloud->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
-        }
-    });
-    fillIfEmpty(services.oAuthAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
-                                                 VQX3ErrorCenterViewController::CredentialCompletion completion) {
-        if (auto oAuth = defaultComponent<VQX3OAuthManager>()) {
-            oAuth->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
-        }
-    });
-    fillIfEmpty(services.cloudAccountExists, cloudAccountExists);
-    fillIfEmpty(services.showConfigurationWindow, [](const QString& categoryKey) {
+// The error list's row actions: the cloud and OAuth managers' sign-ins, the settings
+// window, the sign-in window's credential prompt and the account state.
+class ErrorListServices final : public VQX3ErrorCenterViewController::Services {
+public:
+    void showConfigurationWindow(const QString& categoryKey) override {
         if (auto windows = defaultComponent<VQX3WindowManager>()) {
             windows->showConfigurationWindowWithSelectedCategoryKey(categoryKey, QString(), std::nullopt, {});
         } else {
             VQX3Log::error("[%@] No settings window to show for %@", VQX3ErrorCenterViewController::ClassName,
                            categoryKey);
         }
-    });
-    fillIfEmpty(services.oAuthReconnect, [] {
+    }
+    void cloudAuthentication(const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
+                             VQX3ErrorCenterViewController::CredentialCompletion completion) override {
+        if (auto cloud = defaultComponent<VQX3CloudManager>()) {
+            cloud->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
+        }
+    }
+    bool oAuthAuthentication(const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
+                             VQX3ErrorCenterViewController::CredentialCompletion completion) override {
+        if (auto oAuth = defaultComponent<VQX3OAuthManager>()) {
+            oAuth->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
+        }
+        return true;
+    }
+    void oAuthReconnect() override {
         if (auto oAuth = defaultComponent<VQX3OAuthManager>()) {
             oAuth->tryToReconnect();
         }
-    });
+    }
     // The credential prompt of the sign-in window; its answer goes back unchanged, and a
     // prompt that cannot show counts as cancelled.
-    fillIfEmpty(services.showCredentialPrompt, [](const QVariantMap& options, VQX3CredentialsAnswerCallback answer) {
+    void showCredentialPrompt(const QVariantMap& options, VQX3CredentialsAnswerCallback answer) override {
         auto once = std::make_shared<VQX3CredentialsAnswerCallback>(std::move(answer));
         auto windows = defaultComponent<VQX3WindowManager>();
         const bool shown = windows && windows->signInWindows().showLoginConfigurationWindowWithType(
@@ -127,8 +129,16 @@ void installErrorListServices() {
                 callback(true, QVariant(), QVariant());
             }
         }
-    });
-    fillIfEmpty(services.sipConfiguredWithPrukAndDisconnected, sipConfiguredWithPrukAndDisconnected);
+    }
+    bool sipConfiguredWithPrukAndDisconnected() override { return ::sipConfiguredWithPrukAndDisconnected(); }
+    bool cloudAccountExists() override { return ::cloudAccountExists(); }
+};
+
+// A test that answers the list's actions itself keeps its answers.
+void installErrorListServices() {
+    if (!VQX3ErrorCenterViewController::hasInstalledServices()) {
+        VQX3ErrorCenterViewController::install(std::make_shared<ErrorListServices>());
+    }
 }
 
 // The remote party of a call as the contact list knows it, for the headset's display.
@@ -247,14 +257,8 @@ void installCallEngineWindows() {
         const QWidget* key = QApplication::activeWindow();
         return key && key->objectName() == VQX3MainWindowIdentifier;
     });
-    VQX3VoiceMailManager::setSettingsOpener([] {
-        const auto& services = VQX3ErrorCenterViewController::defaultServices();
-        if (services.showConfigurationWindow) {
-            services.showConfigurationWindow(QString());
-        } else {
-            VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
-        }
-    });
+    VQX3VoiceMailManager::setSettingsOpener(
+        [] { VQX3ErrorCenterViewController::services().showConfigurationWindow(QString()); });
 }
 
 } // namespace

@@ -35,15 +35,18 @@ std::pair<QString, std::optional<unsigned>> blaMessagingTarget(const VQX3Contact
 
 } // namespace
 
-void VQX3LineOwnerServices::install() {
-    VQX3BLAOwnerServices& owner = VQX3BLAOwnerServices::shared();
-    owner.hasContact = [](const QString& address) { return blaOwnerContact(address) != nullptr; };
-    owner.displayName = [](const QString& address) {
+namespace {
+
+// The owner as the contacts and the signed-in user's messaging know it.
+class LineOwner final : public VQX3BLAOwnerServices::Owner {
+public:
+    bool hasContact(const QString& address) override { return blaOwnerContact(address) != nullptr; }
+    QString displayName(const QString& address) override {
         auto contacts = defaultComponent<VQX3ContactsManager>();
         auto contact = blaOwnerContact(address);
         return contact && contacts ? contact->contactDisplayForCase(0, contacts->contactDisplayOrder()) : QString();
-    };
-    owner.presenceImageName = [](const QString& address) {
+    }
+    QString presenceImageName(const QString& address) override {
         auto contact = blaOwnerContact(address);
         if (!contact) {
             return QString();
@@ -52,29 +55,29 @@ void VQX3LineOwnerServices::install() {
             contact->subscribeForPresence();
         }
         return VQX3Presence::imageNameForPresenceState(contact->presenceState());
-    };
-    owner.presenceImage = [](const QString& address) {
+    }
+    std::optional<QImage> presenceImage(const QString& address) override {
         auto contact = blaOwnerContact(address);
         // No presence, as for an owner without a contact.
         return VQX3Presence::imageForPresenceState(contact ? contact->presenceState() : KXPresenceState::NoPresence);
-    };
-    owner.defaultMessagingAddress = [](const QString& address) {
+    }
+    QString defaultMessagingAddress(const QString& address) override {
         auto contact = blaOwnerContact(address);
         return contact ? blaMessagingTarget(*contact).first : QString();
-    };
-    owner.isMessagingAvailable = [] {
+    }
+    bool isMessagingAvailable() override {
         auto messaging = blaMessagingManager();
         return messaging && messaging->isMessagingAvailable();
-    };
-    owner.isAnyMessagingProviderEnabled = [] {
+    }
+    bool isAnyMessagingProviderEnabled() override {
         return VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
-    };
-    owner.ownDisplayName = [] {
+    }
+    QString ownDisplayName() override {
         auto contacts = defaultComponent<VQX3ContactsManager>();
         auto details = contacts ? contacts->userDetailsProvider() : nullptr;
         return details ? details->displayName() : QString();
-    };
-    owner.startConversation = [](const QString& address) {
+    }
+    bool startConversation(const QString& address) override {
         auto contact = blaOwnerContact(address);
         auto messaging = blaMessagingManager();
         if (!contact || !messaging) {
@@ -86,5 +89,9 @@ void VQX3LineOwnerServices::install() {
         }
         messaging->startMessaging(*type, {messagingAddress});
         return true;
-    };
-}
+    }
+};
+
+} // namespace
+
+void VQX3LineOwnerServices::install() { VQX3BLAOwnerServices::install(std::make_shared<LineOwner>()); }

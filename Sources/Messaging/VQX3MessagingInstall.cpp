@@ -154,10 +154,8 @@ void VQX3MessagingInstall::install() {
         return presence ? presence->currentPresence() : nullptr;
     });
     // Cloud connection failures are filed only for a user with a cloud account.
-    VQX3QIBMessagingManager::setCloudAccountSource([] {
-        const auto& exists = VQX3ErrorCenterViewController::defaultServices().cloudAccountExists;
-        return exists && exists();
-    });
+    VQX3QIBMessagingManager::setCloudAccountSource(
+        [] { return VQX3ErrorCenterViewController::services().cloudAccountExists(); });
     VQX3QIBMessagingManager::setWindowManagerSource(
         []() -> std::shared_ptr<VQX3ConversationsWindowManaging> { return defaultComponent<VQX3WindowManager>(); });
 }

@@ -61,10 +61,6 @@ QString invalidCredentials() {
 QString separator() {
     return VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedCredentialServicesAffectedErrorSeparator", ", ");
 }
-QString sharedControlTitle() {
-    return VQX3LocalizedString("VQX3ErrorNotificationView.sharedControlErrorTitle", "Shared Control");
-}
-
 // Which credential cache a service is asked for: its own, or the one it uses with
 // OAuth not allowed or allowed.
 enum class CacheQuery : int { Own = 0, WithoutOAuth = 1, WithOAuth = 2 };
@@ -176,6 +172,107 @@ VQX3ErrorCenterViewController::credentialErrorDescriptionForNotification(const V
     return invalidCredentials();
 }
 
+namespace {
+
+// The entries whose texts never change: the keys and English of the title (none: no
+// title) and of the description.
+struct FixedText {
+    qint64 type;
+    const char* titleKey;
+    const char* title;
+    const char* descriptionKey;
+    const char* description;
+};
+const FixedText FixedTexts[] = {
+    {Type::SIPConnectionLimited, "VQX3ErrorNotificationView.sipConnectionErrorTitle", "VoIP Service Limited",
+     "VQX3ErrorNotificationView.sipConnectionErrorMessage",
+     "VoIP phone service is currently available with limited service"},
+    {Type::SharedControlDeskPhoneLoggedOff, "VQX3ErrorNotificationView.sharedControlErrorTitle", "Shared Control",
+     "VQX3ErrorSharedControlControlledEndpointEnded",
+     "The desk phone is logged off or is in use by another computer. Try logging in to "
+     "the phone or switch to use your computer for calls"},
+    {Type::SharedControlDeskPhoneUnavailable, "VQX3ErrorNotificationView.sharedControlErrorTitle", "Shared Control",
+     "VQX3ErrorSharedControlConnectionError",
+     "The desk phone is not available for calls at the moment. If the problem "
+     "persists, please contact your support team or switch to use your computer for "
+     "calls"},
+    {Type::SharedControlConnectionLost, "VQX3ErrorNotificationView.sharedControlErrorTitle", "Shared Control",
+     "VQX3ErrorNotificationView.sharedControlLinkRemoteErrorMessage",
+     "Connection to the desk phone was lost. Retrying... you will get a notification "
+     "when reconnected"},
+    {Type::SharedControlNoDeskPhone, "VQX3ErrorNotificationView.sharedControlErrorTitle", "Shared Control",
+     "VQX3ErrorSharedControlNoEndpointError",
+     "The desk phone is logged off. Try logging in to the phone or switch to use your "
+     "computer for calls"},
+    {Type::ReloginIsRequiredToApplyConfigurationUpdate, "VQX3ConfigurationUpdateTitle", "Lorimel Settings Update",
+     "VQX3ConfigurationUpdateReloginRequiredMessage",
+     "A configuration update is available. Applying this update will cause any active calls to be "
+     "dropped and all application services to restart."},
+    {Type::CredentialsAreRequiredToCheckForConfigurationUpdate, "VQX3ConfigurationUpdateTitle",
+     "Lorimel Settings Update", "VQX3ConfigurationUpdateCredentialsRequiredMessage",
+     "Cannot check for settings file updates due to a credentials problem."},
+    {Type::ContactServiceUnavailable, "VQX3ErrorNotificationView.contactServiceUnavailableErrorTitle ",
+     "Contact Service Unavailable", "VQX3ErrorNotificationView.contactServiceUnavailableErrorMessage",
+     "Contact service is currently unavailable"},
+    {Type::LocalContactsLimited, "VQX3ErrorNotificationView.contactServiceProviderForLocalContactsDidFailErrorTitle",
+     "Local Contacts", "VQX3ErrorNotificationView.contactServiceProviderForLocalContactsDidFailErrorMessage",
+     "Access to local contacts is currently limited"},
+    {Type::EnterpriseContactsLimited,
+     "VQX3ErrorNotificationView.contactServiceProviderForEnterpriseContactsDidFailErrorTitle", "Vornu Lorimel Contacts",
+     "VQX3ErrorNotificationView.contactServiceProviderForEnterpriseContactsDidFailErrorMessage",
+     "Access to Vornu Lorimel contacts is currently limited"},
+    {Type::EwsConfigurationError, "VQX3EwsConfigurationErrorTitle", "Exchange Calendar Configuration Error",
+     "VQX3EwsConfigurationErrorDescrition",
+     "The Exchange Calendar service is not responding. Please check the Domain or Server address in "
+     "Settings."},
+    {Type::EwsClientError, "VQX3EwsClientErrorTitle", "Exchange Calendar Service Problem",
+     "VQX3EwsClientErrorDescription", "Could not connect to Exchange Calendar."},
+    {Type::EwsServerError, "VQX3EwsServerErrorTitle", "Exchange Calendar Service Problem",
+     "VQX3EwsServerErrorDescription",
+     "Exchange Calendar Service is currently unavailable. If the problem persists, please contact your "
+     "support team"},
+    {Type::NoInternetConnection, "VQX3InternetConnectionErrorTitle", "Internet Connetion Problem",
+     "VQX3InternetConnectionErrorDescription", "Cannot connect. Please check your internet connection."},
+    {Type::MeetingServicesUnavailable, "VQX3ErrorNotificationView.UnifiedPortalDidFailErrorTitle",
+     "Lorimel Meeting Services Unavailable", "VQX3ErrorNotificationView.UnifiedPortalDidFailErrorMessage",
+     "If the problem persists, please contact your support team."},
+    {Type::CallHistoryUpdateFailed, nullptr, nullptr, "VQX3CalllogsFetchErrorMessage",
+     "Call history could not be updated. The local call log will be used "
+     "but may be out of date. Try signing out and back in again later to "
+     "update the call records."},
+};
+
+QString ewsLoginTitle() { return VQX3LocalizedString("VQX3EwsLoginErrorTitle", "Exchange Calendar Login Failed"); }
+QString cloudLoginTitle() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.CloudCredentialErrorServiceName", "Glimra Login Failed");
+}
+
+// The credential entries: the service's name is the title, the description tells what
+// went wrong with the credentials.
+struct CredentialText {
+    qint64 type;
+    QString (*title)();
+};
+const CredentialText CredentialTexts[] = {
+    {Type::AutoConfigurationCredentialsRejected, autoConfigName},
+    {Type::AutoConfigurationCredentialsMissing, autoConfigName},
+    {Type::SIPCredentialsRejected, sipName},
+    {Type::SIPCredentialsMissing, sipName},
+    {Type::QIBCredentialsRejected, qibName},
+    {Type::QIBCredentialsMissing, qibName},
+    {Type::VyrCredentialsRejected, vyrName},
+    {Type::VyrCredentialsMissing, vyrName},
+    {Type::LDAPCredentialsRejected, ldapName},
+    {Type::LDAPCredentialsMissing, ldapName},
+    {Type::EwsCredentialsRejected, ewsLoginTitle},
+    {Type::EwsCredentialsMissing, ewsLoginTitle},
+    {Type::PortalCredentialsMissing, portalName},
+    {Type::PortalCredentialsRejected, portalName},
+    {Type::CloudCredentialsMissing, cloudLoginTitle},
+};
+
+} // namespace
+
 VQX3ErrorCenterViewController::EntryText
 VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPtr& notification) {
     if (!notification) {
@@ -183,101 +280,28 @@ VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPt
     }
     const qint64 type = notification->type();
     const QVariant& data = notification->data();
-    const auto credential = [&](const QString& title) {
-        return EntryText{title, credentialErrorDescriptionForNotification(notification)};
-    };
-    const auto ews = [](const char* titleKey, const char* title, const char* descriptionKey, const char* description) {
-        return EntryText{VQX3LocalizedString(titleKey, title), VQX3LocalizedString(descriptionKey, description)};
-    };
     if (Type::isCertificateError(type)) {
         const QVariantMap map = data.toMap();
         return {map.value(VQX3ErrorCenterCertificateErrorTitleKey).toString(),
                 map.value(VQX3ErrorCenterCertificateErrorDescriptionKey).toString()};
     }
-    switch (type) {
-    case Type::SIPConnectionLimited:
-        if (isSdkCredentialError(data)) {
-            return {sipName(), invalidCredentials()};
+    if (type == Type::SIPConnectionLimited && isSdkCredentialError(data)) {
+        return {sipName(), invalidCredentials()};
+    }
+    for (const FixedText& text : FixedTexts) {
+        if (text.type == type) {
+            return {text.titleKey ? VQX3LocalizedString(text.titleKey, text.title) : QString(),
+                    VQX3LocalizedString(text.descriptionKey, text.description)};
         }
-        return ews("VQX3ErrorNotificationView.sipConnectionErrorTitle", "VoIP Service Limited",
-                   "VQX3ErrorNotificationView.sipConnectionErrorMessage",
-                   "VoIP phone service is currently available with limited service");
+    }
+    for (const CredentialText& text : CredentialTexts) {
+        if (text.type == type) {
+            return {text.title(), credentialErrorDescriptionForNotification(notification)};
+        }
+    }
+    switch (type) {
     case Type::UnifiedLoginCredentials:
         return unifiedSignInText();
-    case Type::AutoConfigurationCredentialsRejected:
-    case Type::AutoConfigurationCredentialsMissing:
-        return credential(autoConfigName());
-    case Type::SIPCredentialsRejected:
-    case Type::SIPCredentialsMissing:
-        return credential(sipName());
-    case Type::QIBCredentialsRejected:
-    case Type::QIBCredentialsMissing:
-        return credential(qibName());
-    case Type::VyrCredentialsRejected:
-    case Type::VyrCredentialsMissing:
-        return credential(vyrName());
-    case Type::LDAPCredentialsRejected:
-    case Type::LDAPCredentialsMissing:
-        return credential(ldapName());
-    case Type::SharedControlDeskPhoneLoggedOff:
-        return {sharedControlTitle(),
-                VQX3LocalizedString("VQX3ErrorSharedControlControlledEndpointEnded",
-                                    "The desk phone is logged off or is in use by another computer. Try logging in to "
-                                    "the phone or switch to use your computer for calls")};
-    case Type::SharedControlDeskPhoneUnavailable:
-        return {sharedControlTitle(),
-                VQX3LocalizedString("VQX3ErrorSharedControlConnectionError",
-                                    "The desk phone is not available for calls at the moment. If the problem "
-                                    "persists, please contact your support team or switch to use your computer for "
-                                    "calls")};
-    case Type::SharedControlConnectionLost:
-        return {sharedControlTitle(),
-                VQX3LocalizedString("VQX3ErrorNotificationView.sharedControlLinkRemoteErrorMessage",
-                                    "Connection to the desk phone was lost. Retrying... you will get a notification "
-                                    "when reconnected")};
-    case Type::SharedControlNoDeskPhone:
-        return {sharedControlTitle(),
-                VQX3LocalizedString("VQX3ErrorSharedControlNoEndpointError",
-                                    "The desk phone is logged off. Try logging in to the phone or switch to use your "
-                                    "computer for calls")};
-    case Type::ReloginIsRequiredToApplyConfigurationUpdate:
-        return ews("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update",
-                   "VQX3ConfigurationUpdateReloginRequiredMessage",
-                   "A configuration update is available. Applying this update will cause any active calls to be "
-                   "dropped and all application services to restart.");
-    case Type::CredentialsAreRequiredToCheckForConfigurationUpdate:
-        return ews("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update",
-                   "VQX3ConfigurationUpdateCredentialsRequiredMessage",
-                   "Cannot check for settings file updates due to a credentials problem.");
-    case Type::ContactServiceUnavailable:
-        return ews("VQX3ErrorNotificationView.contactServiceUnavailableErrorTitle ", "Contact Service Unavailable",
-                   "VQX3ErrorNotificationView.contactServiceUnavailableErrorMessage",
-                   "Contact service is currently unavailable");
-    case Type::LocalContactsLimited:
-        return ews("VQX3ErrorNotificationView.contactServiceProviderForLocalContactsDidFailErrorTitle",
-                   "Local Contacts",
-                   "VQX3ErrorNotificationView.contactServiceProviderForLocalContactsDidFailErrorMessage",
-                   "Access to local contacts is currently limited");
-    case Type::EnterpriseContactsLimited:
-        return ews("VQX3ErrorNotificationView.contactServiceProviderForEnterpriseContactsDidFailErrorTitle",
-                   "Vornu Lorimel Contacts",
-                   "VQX3ErrorNotificationView.contactServiceProviderForEnterpriseContactsDidFailErrorMessage",
-                   "Access to Vornu Lorimel contacts is currently limited");
-    case Type::EwsCredentialsRejected:
-    case Type::EwsCredentialsMissing:
-        return credential(VQX3LocalizedString("VQX3EwsLoginErrorTitle", "Exchange Calendar Login Failed"));
-    case Type::EwsConfigurationError:
-        return ews("VQX3EwsConfigurationErrorTitle", "Exchange Calendar Configuration Error",
-                   "VQX3EwsConfigurationErrorDescrition",
-                   "The Exchange Calendar service is not responding. Please check the Domain or Server address in "
-                   "Settings.");
-    case Type::EwsClientError:
-        return ews("VQX3EwsClientErrorTitle", "Exchange Calendar Service Problem", "VQX3EwsClientErrorDescription",
-                   "Could not connect to Exchange Calendar.");
-    case Type::EwsServerError:
-        return ews("VQX3EwsServerErrorTitle", "Exchange Calendar Service Problem", "VQX3EwsServerErrorDescription",
-                   "Exchange Calendar Service is currently unavailable. If the problem persists, please contact your "
-                   "support team");
     case Type::ExchangeVersionUnsupported: {
         const QString version = data.metaType() == QMetaType::fromType<Error>()
                                     ? data.value<Error>().localizedDescription()
@@ -288,28 +312,10 @@ VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPt
                                                 "team."),
                             version)};
     }
-    case Type::NoInternetConnection:
-        return ews("VQX3InternetConnectionErrorTitle", "Internet Connetion Problem",
-                   "VQX3InternetConnectionErrorDescription", "Cannot connect. Please check your internet connection.");
     case Type::ClientCertificateExpiresSoon:
         return {VQX3ErrorTranslator::descriptionForClientCertificateExpirationDate(data.toLongLong()),
                 VQX3LocalizedString("VQX3ClientCertificateClickToInstallNewCertificateMessage",
                                     "Click to install a new certificate")};
-    case Type::PortalCredentialsMissing:
-    case Type::PortalCredentialsRejected:
-        return credential(portalName());
-    case Type::MeetingServicesUnavailable:
-        return ews("VQX3ErrorNotificationView.UnifiedPortalDidFailErrorTitle", "Lorimel Meeting Services Unavailable",
-                   "VQX3ErrorNotificationView.UnifiedPortalDidFailErrorMessage",
-                   "If the problem persists, please contact your support team.");
-    case Type::CallHistoryUpdateFailed:
-        return {QString(), VQX3LocalizedString("VQX3CalllogsFetchErrorMessage",
-                                               "Call history could not be updated. The local call log will be used "
-                                               "but may be out of date. Try signing out and back in again later to "
-                                               "update the call records.")};
-    case Type::CloudCredentialsMissing:
-        return credential(
-            VQX3LocalizedString("VQX3ErrorNotificationView.CloudCredentialErrorServiceName", "Glimra Login Failed"));
     case Type::CloudServiceProblem:
     case Type::QIBConnectionProblem: {
         const QString title = type == Type::CloudServiceProblem
@@ -360,30 +366,42 @@ QFont VQX3ErrorCenterViewController::notificationDescriptionFont() {
     return font;
 }
 
-VQX3ErrorCenterViewController::Services& VQX3ErrorCenterViewController::defaultServices() {
-    static SharedSlot<Services> slot;
+namespace {
+std::shared_ptr<VQX3ErrorCenterViewController::Services>& installedServices() {
+    static SharedSlot<std::shared_ptr<VQX3ErrorCenterViewController::Services>> slot;
     return *slot;
 }
+} // namespace
 
-void VQX3ErrorCenterViewController::setServices(Services services) {
-    const Services& defaults = defaultServices();
-    auto fill = [](auto& member, const auto& fallback) {
-        if (!member) {
-            member = fallback;
-        }
-    };
-    fill(services.showConfigurationWindow, defaults.showConfigurationWindow);
-    fill(services.cloudAuthentication, defaults.cloudAuthentication);
-    fill(services.oAuthAuthentication, defaults.oAuthAuthentication);
-    fill(services.oAuthReconnect, defaults.oAuthReconnect);
-    fill(services.showCredentialPrompt, defaults.showCredentialPrompt);
-    fill(services.sipConfiguredWithPrukAndDisconnected, defaults.sipConfiguredWithPrukAndDisconnected);
-    fill(services.cloudAccountExists, defaults.cloudAccountExists);
+void VQX3ErrorCenterViewController::NeutralServices::showConfigurationWindow(const QString& categoryKey) {
+    VQX3Log::error("[%@] No settings window to show for %@", ClassName, categoryKey);
+}
+
+void VQX3ErrorCenterViewController::NeutralServices::showCredentialPrompt(const QVariantMap&,
+                                                                          VQX3CredentialsAnswerCallback) {
+    VQX3Log::error("[%@] No credential prompt to fix the update credentials", ClassName);
+}
+
+VQX3ErrorCenterViewController::Services& VQX3ErrorCenterViewController::services() {
+    if (const auto& installed = installedServices()) {
+        return *installed;
+    }
+    static NeutralServices neutral;
+    return neutral;
+}
+
+bool VQX3ErrorCenterViewController::hasInstalledServices() { return installedServices() != nullptr; }
+
+std::shared_ptr<VQX3ErrorCenterViewController::Services>
+VQX3ErrorCenterViewController::install(std::shared_ptr<Services> services) {
+    return std::exchange(installedServices(), std::move(services));
+}
+
+void VQX3ErrorCenterViewController::setServices(std::shared_ptr<Services> services) {
     m_services = std::move(services);
 }
 
 VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : QWidget(parent) {
-    setServices({});
     setObjectName(VQX3AutomationErrorCenterTableView);
     setFixedWidth(ListWidth);
     setAutoFillBackground(true);
@@ -448,8 +466,7 @@ bool VQX3ErrorCenterViewController::shouldDisplayErrorNotification(const VQX3Err
     if (notification->type() == VQX3ErrorNotificationTypes::CloudCredentialsMissing) {
         // A cloud request is listed only for a discovered cloud account, and once the
         // stored password was refused.
-        const auto& accountExists = defaultServices().cloudAccountExists;
-        if (!accountExists || !accountExists()) {
+        if (!services().cloudAccountExists()) {
             return false;
         }
         const auto data = notification->credentialErrorData();
@@ -635,11 +652,7 @@ void VQX3ErrorCenterViewController::mouseExitedView(VQX3ErrorNotificationView* v
 }
 
 void VQX3ErrorCenterViewController::showSettings(const QString& categoryKey) {
-    if (m_services.showConfigurationWindow) {
-        m_services.showConfigurationWindow(categoryKey);
-    } else {
-        VQX3Log::error("[%@] No settings window to show for %@", ClassName, categoryKey);
-    }
+    rowServices().showConfigurationWindow(categoryKey);
 }
 
 void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
@@ -698,17 +711,17 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
     case Type::CloudCredentialsMissing:
     case Type::OAuthSignInRequired: {
         const auto credential = entry->credentialErrorData();
-        const SignIn& signIn =
-            type == Type::CloudCredentialsMissing ? m_services.cloudAuthentication : m_services.oAuthAuthentication;
-        if (credential && credential->challenge && credential->completionHandler && signIn) {
-            signIn(credential->challenge, false, credential->completionHandler);
+        if (credential && credential->challenge && credential->completionHandler) {
+            if (type == Type::CloudCredentialsMissing) {
+                rowServices().cloudAuthentication(credential->challenge, false, credential->completionHandler);
+            } else {
+                rowServices().oAuthAuthentication(credential->challenge, false, credential->completionHandler);
+            }
         }
         return;
     }
     case Type::OAuthServiceProblem:
-        if (m_services.oAuthReconnect) {
-            m_services.oAuthReconnect();
-        }
+        rowServices().oAuthReconnect();
         return;
     default:
         if (Type::isCertificateError(type)) {
@@ -803,24 +816,19 @@ void VQX3ErrorCenterViewController::fixCredentialsToCheckForConfigurationUpdates
     const auto challenge = options.value(QStringLiteral("challenge")).value<std::shared_ptr<VQXLChallenge>>();
     if (challenge && challenge->credentialCache() &&
         challenge->credentialCache()->service() == QStringLiteral("VornuOAuthService") && challenge->supportsTokens() &&
-        m_services.oAuthAuthentication) {
-        m_services.oAuthAuthentication(challenge, true,
-                                       [completionHandler](int action, const QString& user, const QString& password) {
-                                           if (completionHandler) {
-                                               completionHandler(action != 0, user, password);
-                                           }
-                                       });
+        rowServices().oAuthAuthentication(
+            challenge, true, [completionHandler](int action, const QString& user, const QString& password) {
+                if (completionHandler) {
+                    completionHandler(action != 0, user, password);
+                }
+            })) {
         return;
     }
-    if (m_services.showCredentialPrompt) {
-        m_services.showCredentialPrompt(options, std::move(completionHandler));
-    } else {
-        VQX3Log::error("[%@] No credential prompt to fix the update credentials", ClassName);
-    }
+    rowServices().showCredentialPrompt(options, std::move(completionHandler));
 }
 
 bool VQX3ErrorCenterViewController::isSIPConfiguredWithPrukAndDisconnectedWithNotification(
     const VQX3ErrorNotificationPtr& notification) const {
     return notification && notification->type() == VQX3ErrorNotificationTypes::SIPConnectionLimited &&
-           m_services.sipConfiguredWithPrukAndDisconnected && m_services.sipConfiguredWithPrukAndDisconnected();
+           rowServices().sipConfiguredWithPrukAndDisconnected();
 }

@@ -6,6 +6,7 @@
 #include "VQX3ErrorNotificationView.h"
 
 #include <QFont>
+#include <QVariantMap>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -43,31 +44,46 @@ public:
     inline static const QString AdvancedCategoryKey = QStringLiteral("advancedCategoryTitleKey");
 
     using CredentialCompletion = std::function<void(int action, const QString& user, const QString& password)>;
-    using SignIn = std::function<void(const std::shared_ptr<VQXLChallenge>& challenge, bool cancelChallengeWhenClosed,
-                                      CredentialCompletion completion)>;
-    // What the row actions reach in the rest of the application; an absent one is
-    // logged and skipped. Members left empty in setServices come from the defaults
-    // that the application installs at launch.
-    struct Services {
-        std::function<void(const QString& categoryKey)> showConfigurationWindow;
-        SignIn cloudAuthentication;
-        SignIn oAuthAuthentication;
-        std::function<void()> oAuthReconnect;
+    // What the row actions reach in the rest of the application, answered by the main
+    // window's library at launch. While none is installed (NeutralServices) a settings
+    // or credential request is logged and skipped, a sign-in goes nowhere, and no cloud
+    // account exists.
+    class Services {
+    public:
+        virtual ~Services() = default;
+        virtual void showConfigurationWindow(const QString& categoryKey) = 0;
+        virtual void cloudAuthentication(const std::shared_ptr<VQXLChallenge>& challenge,
+                                         bool cancelChallengeWhenClosed, CredentialCompletion completion) = 0;
+        // False when no sign-in took the challenge.
+        virtual bool oAuthAuthentication(const std::shared_ptr<VQXLChallenge>& challenge,
+                                         bool cancelChallengeWhenClosed, CredentialCompletion completion) = 0;
+        virtual void oAuthReconnect() = 0;
         // The credential prompt for update checks: options in, the prompt's answer out.
-        std::function<void(const QVariantMap& options, VQX3CredentialsAnswerCallback answer)> showCredentialPrompt;
+        virtual void showCredentialPrompt(const QVariantMap& options, VQX3CredentialsAnswerCallback answer) = 0;
         // Whether the phone service signs in through the cloud account and is
         // disconnected (only then a phone-service entry opens the accounts tab).
-        std::function<bool()> sipConfiguredWithPrukAndDisconnected;
+        virtual bool sipConfiguredWithPrukAndDisconnected() = 0;
         // Whether a cloud account is discovered and enabled (only then cloud
         // credential entries are listed).
-        std::function<bool()> cloudAccountExists;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const {
-            return std::tie(showConfigurationWindow, cloudAuthentication, oAuthAuthentication, oAuthReconnect,
-                            showCredentialPrompt, sipConfiguredWithPrukAndDisconnected, cloudAccountExists);
-        }
+        virtual bool cloudAccountExists() = 0;
     };
-    static Services& defaultServices();
+    class NeutralServices : public Services {
+    public:
+        void showConfigurationWindow(const QString& categoryKey) override;
+        void cloudAuthentication(const std::shared_ptr<VQXLChallenge>&, bool, CredentialCompletion) override {}
+        bool oAuthAuthentication(const std::shared_ptr<VQXLChallenge>&, bool, CredentialCompletion) override {
+            return false;
+        }
+        void oAuthReconnect() override {}
+        void showCredentialPrompt(const QVariantMap& options, VQX3CredentialsAnswerCallback answer) override;
+        bool sipConfiguredWithPrukAndDisconnected() override { return false; }
+        bool cloudAccountExists() override { return false; }
+    };
+    // The installed answers, or the neutral ones.
+    static Services& services();
+    static bool hasInstalledServices();
+    // Answers the one it replaced; one reset of the shared instances removes it.
+    static std::shared_ptr<Services> install(std::shared_ptr<Services> services);
 
     struct EntryText {
         QString title;
@@ -106,8 +122,8 @@ public:
     void fitWindowHeightToContent();
     VQX3ErrorNotificationView* rowViewAtRow(int row) const;
 
-    // Members left empty reach the application's own managers through the container.
-    void setServices(Services services);
+    // This list's own answers in place of the installed ones (none: the installed ones).
+    void setServices(std::shared_ptr<Services> services);
     // The action of a clicked row; nothing for a row without an entry.
     void tableViewDidClickedRow(int row);
     void fixCredentialsToCheckForConfigurationUpdatesWithOptions(const QVariantMap& options,
@@ -141,5 +157,6 @@ private:
     QWidget* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;
     QList<VQX3ErrorNotificationView*> m_rowViews;
-    Services m_services;
+    Services& rowServices() const { return m_services ? *m_services : services(); }
+    std::shared_ptr<Services> m_services;
 };

@@ -1,10 +1,38 @@
 #include "VQX3TouchBarManager.h"
+
+#include "VQX3CallTouchBarControllers.h"
+
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3MessagingNotifications.h"
 
-VQX3TouchBarManager::VQX3TouchBarManager(Sources sources) : m_sources(std::move(sources)) {
+namespace {
+
+class MainWindowSources final : public VQX3TouchBarManager::Sources {
+public:
+    MainWindowSources(std::weak_ptr<VQX3WindowManager> windows, VQX3MainWindowCallTouchBars* bars)
+        : m_windows(std::move(windows)), m_bars(bars) {}
+    bool mainWindowLoaded() override {
+        auto windows = m_windows.lock();
+        return windows && windows->mainWindowController();
+    }
+    VQX3TouchBarPtr keyWindowTouchBar() override { return nullptr; }
+    VQX3TouchBarPtr mainWindowTouchBar() override { return m_bars ? m_bars->touchBar() : nullptr; }
+    void resetTouchBar() override {}
+
+private:
+    std::weak_ptr<VQX3WindowManager> m_windows;
+    VQX3MainWindowCallTouchBars* m_bars;
+};
+
+} // namespace
+
+VQX3TouchBarManager::VQX3TouchBarManager(std::weak_ptr<VQX3WindowManager> windows, VQX3MainWindowCallTouchBars* bars)
+    : VQX3TouchBarManager(std::make_unique<MainWindowSources>(std::move(windows), bars)) {}
+
+VQX3TouchBarManager::VQX3TouchBarManager(std::unique_ptr<Sources> sources) : m_sources(std::move(sources)) {
     for (const QString& name : observedNotificationNames()) {
         m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
             name, [this](const Notification& notification) { touchBarNeedsUpdate(notification); }));
@@ -14,8 +42,8 @@ VQX3TouchBarManager::VQX3TouchBarManager(Sources sources) : m_sources(std::move(
 VQX3TouchBarManager::~VQX3TouchBarManager() = default;
 
 void VQX3TouchBarManager::touchBarNeedsUpdate(const Notification&) {
-    if (touchBarAvailable() && m_sources.resetTouchBar) {
-        m_sources.resetTouchBar();
+    if (touchBarAvailable()) {
+        m_sources->resetTouchBar();
     }
 }
 
@@ -56,8 +84,6 @@ VQX3TouchBarPtr VQX3TouchBarManager::chooseTouchBar(bool mainWindowLoaded, bool 
 }
 
 VQX3TouchBarPtr VQX3TouchBarManager::makeTouchBar() const {
-    const bool loaded = m_sources.mainWindowLoaded && m_sources.mainWindowLoaded();
-    return chooseTouchBar(loaded, touchBarAvailable(),
-                          m_sources.keyWindowTouchBar ? m_sources.keyWindowTouchBar() : nullptr,
-                          m_sources.mainWindowTouchBar ? m_sources.mainWindowTouchBar() : nullptr);
+    return chooseTouchBar(m_sources->mainWindowLoaded(), touchBarAvailable(), m_sources->keyWindowTouchBar(),
+                          m_sources->mainWindowTouchBar());
 }

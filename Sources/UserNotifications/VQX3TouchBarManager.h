@@ -6,8 +6,11 @@
 
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 #include <vector>
+
+class VQX3MainWindowCallTouchBars;
+class VQX3WindowManager;
 
 // Chooses the application's bar of call controls between the key window's bar and
 // the main window's bar, and drops it whenever a call event may change what it
@@ -18,14 +21,20 @@ class VQX3TouchBarManager {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3TouchBarManager");
 
-    struct Sources {
-        std::function<bool()> mainWindowLoaded;
-        std::function<VQX3TouchBarPtr()> keyWindowTouchBar;
-        std::function<VQX3TouchBarPtr()> mainWindowTouchBar;
-        std::function<void()> resetTouchBar;
+    // What the choice reads, and what a drop does.
+    class Sources {
+    public:
+        virtual ~Sources() = default;
+        virtual bool mainWindowLoaded() = 0;
+        virtual VQX3TouchBarPtr keyWindowTouchBar() = 0;
+        virtual VQX3TouchBarPtr mainWindowTouchBar() = 0;
+        virtual void resetTouchBar() = 0;
     };
 
-    explicit VQX3TouchBarManager(Sources sources);
+    explicit VQX3TouchBarManager(std::unique_ptr<Sources> sources);
+    // The application's: loaded with the window manager's main window, choosing the
+    // main window's call bars (no key window has a bar of its own).
+    VQX3TouchBarManager(std::weak_ptr<VQX3WindowManager> windows, VQX3MainWindowCallTouchBars* bars);
     ~VQX3TouchBarManager();
 
     static bool touchBarAvailable() { return false; }
@@ -40,6 +49,6 @@ public:
     static QStringList observedNotificationNames();
 
 private:
-    Sources m_sources;
+    std::unique_ptr<Sources> m_sources;
     std::vector<ObserverToken> m_observers;
 };

@@ -64,12 +64,20 @@ VQX3P2PCallStatisticsWindowController* VQX3P2PCallStatisticsWindowController::ca
     return made.get();
 }
 
-void VQX3P2PCallStatisticsWindowController::install() {
-    VQX3CallMenuManager::services().showCallStatistics = [](qint64 callId) {
-        if (auto* statistics = callStatisticsForCallId(callId)) {
+namespace {
+// The call menus' Call Statistics: the call's own statistics window.
+class CallMenuStatistics final : public VQX3CallMenuManager::Statistics {
+public:
+    void showCallStatistics(qint64 callId) override {
+        if (auto* statistics = VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(callId)) {
             statistics->showWindow();
         }
-    };
+    }
+};
+} // namespace
+
+void VQX3P2PCallStatisticsWindowController::install() {
+    VQX3CallMenuManager::install(std::make_shared<CallMenuStatistics>());
 }
 
 VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(

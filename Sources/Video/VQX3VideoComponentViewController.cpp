@@ -769,9 +769,7 @@ void VQX3VideoComponentViewController::audioVideoButtonClicked(QWidget* sender) 
 
 void VQX3VideoComponentViewController::dialpadButtonClicked(QWidget*) {
     logCalled(QStringLiteral("dialpadButtonClicked:"));
-    if (const auto& toggle = VQX3CallMenuManager::services().toggleDialPad) {
-        toggle(1, m_callId);
-    }
+    VQX3CallMenuManager::toggleDialPad(1, m_callId);
 }
 
 void VQX3VideoComponentViewController::detachButtonClicked(QWidget*) {

@@ -19,9 +19,13 @@
 TEST(CallEngineHooksTest, TheVoicemailAlertOpensTheSettingsWindowAndPreferencesHoldTheOtherPhones) {
     auto container = VQX3Container::containerWithAssemblies({});
     container->makeDefault();
-    auto& services = VQX3ErrorCenterViewController::defaultServices();
     QStringList opened;
-    services.showConfigurationWindow = [&opened](const QString& category) { opened << category; };
+    struct Services final : VQX3ErrorCenterViewController::NeutralServices {
+        explicit Services(QStringList& opened) : opened(opened) {}
+        void showConfigurationWindow(const QString& category) override { opened << category; }
+        QStringList& opened;
+    };
+    VQX3ErrorCenterViewController::install(std::make_shared<Services>(opened));
     VQX3ApplicationHooks::install();
     auto mainWindow = showMainWindowForAlerts();
 
@@ -37,5 +41,5 @@ TEST(CallEngineHooksTest, TheVoicemailAlertOpensTheSettingsWindowAndPreferencesH
     VQX3Config preferences;
     EXPECT_EQ(preferences.subitemsProvider(VQX3OtherPhonesProvider::ConfigKey),
               std::static_pointer_cast<VQX3ConfigSubitemsProvider>(VQX3OtherPhonesProvider::sharedInstance()));
-    services.showConfigurationWindow = {};
+    VQX3ErrorCenterViewController::install(nullptr);
 }

@@ -241,11 +241,12 @@ TEST_F(CallHistoryMainWindowTest, ABridgedLineOwnersContactDetailsOpenInTheConta
         },
         10000));
     const QString ownerNumber = bob->callEndpoints().first().address();
-    const auto& owner = VQX3BLAOwnerServices::shared();
-    ASSERT_TRUE(owner.showContactDetails) << "the row's \"View Contact Details\" is offered";
+    auto& owner = VQX3BLAOwnerServices::owner();
+    auto* details = VQX3BLAOwnerServices::contactDetails();
+    ASSERT_TRUE(details) << "the row's \"View Contact Details\" is offered";
     ASSERT_TRUE(owner.hasContact(ownerNumber));
 
-    owner.showContactDetails(ownerNumber);
+    details->showContactDetails(ownerNumber);
     ASSERT_TRUE(controller->contactDetailsViewController());
     EXPECT_EQ(controller->contactDetailsViewController()->contact(), bob);
     EXPECT_EQ(controller->contactDetailsSource()->currentlyOpenedContact(), bob);
@@ -275,7 +276,7 @@ TEST_F(CallHistoryMainWindowTest, ABridgedLineOwnersContactDetailsOpenInTheConta
     // An owner who is no contact opens nothing.
     controller->contactsTabClicked();
     controller->closeContactDetails();
-    owner.showContactDetails(QStringLiteral("+15550000999"));
+    details->showContactDetails(QStringLiteral("+15550000999"));
     EXPECT_FALSE(controller->contactDetailsViewController());
 }
 

@@ -121,8 +121,7 @@ TEST_F(CallMenuDialPadTest, ToANumberOpensTheTransferPadForTheMenusCallAndItsTra
 TEST_F(CallMenuDialPadTest, AddingByNumberOpensThePadForTheMenusCallAndItsAddDialsIntoThatCallsConference) {
     auto call = answeredCall();
     ASSERT_TRUE(call);
-    const auto& toggle = VQX3CallMenuManager::services().toggleDialPad;
-    ASSERT_TRUE(toggle) << "the composition root fills the dial-pad hook";
+    const auto toggle = &VQX3CallMenuManager::toggleDialPad;
 
     // Add Someone to Call… asks for the pad in its add mode when the call dials new
     // participants itself.
@@ -150,8 +149,12 @@ TEST_F(CallMenuDialPadTest, AddingByNumberOpensThePadForTheMenusCallAndItsAddDia
 TEST_F(CallMenuDialPadTest, WithoutADialBarAddingByNumberOpensTheConferenceWindowsPadAgainstItsRosterToolbar) {
     auto call = answeredCall();
     ASSERT_TRUE(call && call->conference());
-    const auto& conferencePad = VQX3CallMenuManager::services().showConferenceDialPad;
-    ASSERT_TRUE(conferencePad) << "the conference windows fill the hook";
+    const auto conferencePad = [](qint64 callId) {
+        return VQX3CallMenuManager::conferenceWindows().showConferenceDialPad(callId);
+    };
+    ASSERT_FALSE(
+        dynamic_cast<VQX3CallMenuManager::NeutralConferenceWindows*>(&VQX3CallMenuManager::conferenceWindows()))
+        << "the conference windows fill the hook";
     auto conferenceWindow = std::dynamic_pointer_cast<VQX3ConferenceWindowController>(
         app->windowManager()->conferenceWindowControllerForCallId(call->callId()));
     ASSERT_TRUE(conferenceWindow && conferenceWindow->leftPanelController());

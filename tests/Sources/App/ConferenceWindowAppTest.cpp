@@ -206,9 +206,10 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     }
 
     // Control Camera's participant entries open the call's camera window.
-    const auto& showCamera = VQX3CallMenuManager::services().showCameraControl;
-    ASSERT_TRUE(showCamera) << "the composition root fills the camera hook";
-    showCamera(call->callId(), nullptr);
+    ASSERT_FALSE(
+        dynamic_cast<VQX3CallMenuManager::NeutralConferenceWindows*>(&VQX3CallMenuManager::conferenceWindows()))
+        << "the composition root fills the camera hook";
+    VQX3CallMenuManager::conferenceWindows().showCameraControl(call->callId(), nullptr);
     auto camera = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(call);
     ASSERT_TRUE(camera && camera->window());
     EXPECT_TRUE(camera->window()->isVisible());

@@ -44,8 +44,8 @@ TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
     // The tables of hooks of several layers, and the views the call controls register.
     for (const char* table :
          {"VQX3MainWindowHosts::CallControls", "VQX3MainWindowHosts::OwnUser", "VQX3SettingsEnvironment",
-          "VQX3CallMenuManager::Services", "VQX3CallWindowServices", "VQX3ConfigurationUtils::Environment",
-          "VQX3HIDManager::Environment", "VQX3StagingAreaMessaging::Hooks"}) {
+          "VQX3CallMenuManager::ConferenceWindows", "VQX3ErrorCenterViewController::Services", "VQX3CallWindowServices",
+          "VQX3ConfigurationUtils::Environment", "VQX3HIDManager::Environment", "VQX3StagingAreaMessaging::Hooks"}) {
         EXPECT_TRUE(named(filled, table)) << table << " among" << joined(filled);
     }
     EXPECT_TRUE(VQX3MainWindowHosts::hasViewFactory(VQX3DialBarViewController::ClassName));
@@ -55,6 +55,6 @@ TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
 
     EXPECT_TRUE(filledSharedInstances().empty()) << joined(filledSharedInstances());
     EXPECT_FALSE(VQX3MainWindowHosts::hasViewFactory(VQX3DialBarViewController::ClassName));
-    EXPECT_FALSE(VQX3CallMenuManager::services().toggleDialPad);
-    EXPECT_FALSE(VQX3CallMenuManager::services().networkReachable);
+    EXPECT_TRUE(
+        dynamic_cast<VQX3CallMenuManager::NeutralConferenceWindows*>(&VQX3CallMenuManager::conferenceWindows()));
 }

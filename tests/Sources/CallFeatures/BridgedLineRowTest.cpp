@@ -57,19 +57,29 @@ protected:
         calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
         ASSERT_EQ(calls->bridgedLineAppearanceGroups().size(), 2);
 
-        auto& owner = VQX3BLAOwnerServices::shared();
-        owner.hasContact = [](const QString& address) { return address.startsWith(QStringLiteral("5123")); };
-        owner.displayName = [](const QString&) { return QStringLiteral("Carol Contact"); };
-        owner.presenceImageName = [](const QString&) { return QStringLiteral("presence-available"); };
-        owner.defaultMessagingAddress = [](const QString&) { return QStringLiteral("carol@im.lorimel.test"); };
-        owner.isMessagingAvailable = [] { return true; };
-        owner.isAnyMessagingProviderEnabled = [this] { return messagingEnabled; };
-        owner.startConversation = [this](const QString& address) {
-            conversations << address;
-            return true;
+        // Carol's line has a contact; the owners answer from the fixture.
+        struct Owner final : VQX3BLAOwnerServices::NeutralOwner {
+            explicit Owner(BridgedLineRowTest& test) : test(test) {}
+            bool hasContact(const QString& address) override { return address.startsWith(QStringLiteral("5123")); }
+            QString displayName(const QString&) override { return QStringLiteral("Carol Contact"); }
+            QString presenceImageName(const QString&) override { return QStringLiteral("presence-available"); }
+            QString defaultMessagingAddress(const QString&) override { return QStringLiteral("carol@im.lorimel.test"); }
+            bool isMessagingAvailable() override { return true; }
+            bool isAnyMessagingProviderEnabled() override { return test.messagingEnabled; }
+            bool startConversation(const QString& address) override {
+                test.conversations << address;
+                return true;
+            }
+            QString ownDisplayName() override { return QStringLiteral("Alice Archer"); }
+            BridgedLineRowTest& test;
         };
-        owner.showContactDetails = [this](const QString& address) { details << address; };
-        owner.ownDisplayName = [] { return QStringLiteral("Alice Archer"); };
+        struct Details final : VQX3BLAOwnerServices::ContactDetails {
+            explicit Details(BridgedLineRowTest& test) : test(test) {}
+            void showContactDetails(const QString& address) override { test.details << address; }
+            BridgedLineRowTest& test;
+        };
+        VQX3BLAOwnerServices::install(std::make_shared<Owner>(*this));
+        VQX3BLAOwnerServices::install(std::make_shared<Details>(*this));
 
         section = std::make_unique<VQX3BLADisclosureViewController>(QStringLiteral("Bridged Lines"),
                                                                     VQX3FeaturePanelSection::BridgedLines, nullptr);
@@ -90,7 +100,8 @@ protected:
             calls->setActiveLineAppearanceGroup(nullptr);
         }
         section.reset();
-        VQX3BLAOwnerServices::shared() = {};
+        VQX3BLAOwnerServices::install(std::shared_ptr<VQX3BLAOwnerServices::Owner>());
+        VQX3BLAOwnerServices::install(std::shared_ptr<VQX3BLAOwnerServices::ContactDetails>());
         CallFeaturesTest::TearDown();
         VQX3CallEngineSettings::setConfigurationValueProvider({});
     }

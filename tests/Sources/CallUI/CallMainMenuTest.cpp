@@ -19,13 +19,17 @@ class CallMainMenuTest : public CallEngineTest {
 protected:
     void SetUp() override {
         CallEngineTest::SetUp();
-        VQX3CallMainMenuController::Services services;
-        services.callSessionManager = [this] { return manager; };
-        services.applicationMode = [this] { return mode; };
-        services.conferenceFactoryConfigured = [this] { return factory; };
-        services.showTransferDialPad = [this](qint64 callId) { transferPads << callId; };
+        // The menu's answers come from the fixture.
+        struct Services final : VQX3CallMainMenuController::Services {
+            explicit Services(CallMainMenuTest& test) : test(test) {}
+            std::shared_ptr<VQX3CallSessionManager> callSessionManager() override { return test.manager; }
+            std::optional<VQXLApplicationMode> applicationMode() override { return test.mode; }
+            bool conferenceFactoryConfigured() override { return test.factory; }
+            void showTransferDialPad(qint64 callId) override { test.transferPads << callId; }
+            CallMainMenuTest& test;
+        };
         menu = std::make_unique<QMenu>();
-        controller = new VQX3CallMainMenuController(services, menu.get());
+        controller = new VQX3CallMainMenuController(std::make_shared<Services>(*this), menu.get());
         controller->attachToMenu(menu.get());
     }
     void TearDown() override {

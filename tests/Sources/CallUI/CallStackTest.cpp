@@ -516,9 +516,9 @@ TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
     server->callFeatures().addDemoFeatures(Alice);
     auto featureManager = VQX3CallFeatureManager::create(user->callFeatureService());
     struct ProviderReset {
-        ~ProviderReset() { VQX3CallMenuManager::services().callFeatureManager = {}; }
+        ~ProviderReset() { VQX3CallMenuManager::setCallFeatureManager(nullptr); }
     } providerReset;
-    VQX3CallMenuManager::services().callFeatureManager = [featureManager] { return featureManager; };
+    VQX3CallMenuManager::setCallFeatureManager(featureManager);
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
     ASSERT_TRUE(TestSupport::runUntil([&] { return user->callFeatureService()->isAvailable(); }));

@@ -45,16 +45,28 @@ class DialBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         bar = std::make_unique<VQX3DialBarViewController>();
-        VQX3DialBarViewController::Handlers handlers;
-        handlers.dial = [this](const QString& number) { calls << number; };
-        handlers.search = [this](const QString& phrase) { searches << phrase; };
-        handlers.cancelSearch = [this] { ++cancels; };
-        handlers.addContact = [this] { ++addContacts; };
-        handlers.callLogOwnerFilter = [this] { return filter; };
-        handlers.setCallLogOwnerFilter = [this](qint64 value) { filter = value; };
-        handlers.hasBridgedLines = [this] { return bridgedLines; };
-        handlers.contactsManager = [] { return nullptr; };
-        bar->setHandlers(std::move(handlers));
+        // What the bar asks goes to the fixture.
+        struct Actions final : VQX3DialBarViewController::Actions {
+            explicit Actions(DialBarTest& test) : test(test) {}
+            bool dial(const QString& number) override {
+                test.calls << number;
+                return true;
+            }
+            void search(const QString& phrase) override { test.searches << phrase; }
+            void cancelSearch() override { ++test.cancels; }
+            void addContact() override { ++test.addContacts; }
+            bool hasBridgedLines() override { return test.bridgedLines; }
+            std::shared_ptr<VQX3ContactsManager> contactsManager() override { return nullptr; }
+            DialBarTest& test;
+        };
+        struct History final : VQX3MainWindowHosts::NeutralCallHistory {
+            explicit History(DialBarTest& test) : test(test) {}
+            std::optional<qint64> callLogOwnerFilter() override { return test.filter; }
+            void setCallLogOwnerFilter(qint64 value) override { test.filter = value; }
+            DialBarTest& test;
+        };
+        bar->setActions(std::make_shared<Actions>(*this));
+        VQX3MainWindowHosts::install(std::make_shared<History>(*this));
         bar->resize(420, 44);
         bar->show();
         TestSupport::processEvents();

@@ -23,17 +23,21 @@ protected:
     void SetUp() override {
         CallEngineTest::SetUp();
         features = VQX3CallFeatureManager::create(user->callFeatureService());
-        VQX3FeaturesMainMenuController::Services services;
-        services.callFeatureManager = [this] { return features; };
-        services.applicationMode = [this] { return mode; };
-        services.showForwardingPrompt = [this](const QString& title, std::function<void(const QString&)> done) {
-            prompts << title;
-            if (answer) {
-                done(*answer);
+        // The menu's answers come from the fixture.
+        struct Services final : VQX3FeaturesMainMenuController::Services {
+            explicit Services(FeaturesMainMenuTest& test) : test(test) {}
+            std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() override { return test.features; }
+            std::optional<VQXLApplicationMode> applicationMode() override { return test.mode; }
+            void showForwardingPrompt(const QString& title, std::function<void(const QString&)> done) override {
+                test.prompts << title;
+                if (test.answer) {
+                    done(*test.answer);
+                }
             }
+            FeaturesMainMenuTest& test;
         };
         menu = std::make_unique<QMenu>(QStringLiteral("Features"));
-        controller = new VQX3FeaturesMainMenuController(services, menu.get());
+        controller = new VQX3FeaturesMainMenuController(std::make_shared<Services>(*this), menu.get());
         controller->attachToMenu(menu.get());
     }
     void TearDown() override {

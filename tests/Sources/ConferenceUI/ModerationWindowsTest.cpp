@@ -78,9 +78,20 @@ protected:
         ASSERT_TRUE(controller);
         controller->showWindow();
         VQX3ConferenceRecordingMenuItemView::registerWithMenuItemViewFactory();
-        auto& menus = VQX3CallMenuManager::services();
-        menus.showStartRecordingDialog = [this](qint64) { controller->showStartRecordingDialogWindow(); };
-        menus.showBecomeModeratorWindow = [this](qint64) { controller->showBecomeModeratorWindow(); };
+        // The menus open this test's conference window.
+        struct Windows final : VQX3CallMenuManager::NeutralConferenceWindows {
+            explicit Windows(ModerationWindowsTest& test) : test(test) {}
+            bool showStartRecordingDialog(qint64) override {
+                test.controller->showStartRecordingDialogWindow();
+                return true;
+            }
+            bool showBecomeModeratorWindow(qint64) override {
+                test.controller->showBecomeModeratorWindow();
+                return true;
+            }
+            ModerationWindowsTest& test;
+        };
+        VQX3CallMenuManager::install(std::make_shared<Windows>(*this));
         VQX3CallWindowServices::shared().showBecomeModeratorWindowForCallId = [this](qint64) {
             controller->showBecomeModeratorWindow();
         };

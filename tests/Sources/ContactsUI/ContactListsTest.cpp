@@ -846,7 +846,12 @@ TEST_F(ContactListsTest, TheSearchFieldFindsTheDirectoryPeopleByWhatIsTypedAndEs
 
     // In message-search mode the phrase goes to the messaging search, not to contacts.
     QStringList messageSearches;
-    search.setMessageSearch({[&](const QString& phrase) { messageSearches << phrase; }, {}, {}});
+    struct Search final : VQX3UnifiedSearchViewController::MessageSearch {
+        explicit Search(QStringList& phrases) : phrases(phrases) {}
+        void searchPhrase(const QString& phrase) override { phrases << phrase; }
+        QStringList& phrases;
+    };
+    search.setMessageSearch(std::make_shared<Search>(messageSearches));
     search.setQibMessagesSearchActive(true);
     typeAndWait(QStringLiteral("lunch"));
     EXPECT_EQ(messageSearches, QStringList{QStringLiteral("lunch")});

@@ -99,21 +99,26 @@ protected:
         VQX3ContactRowEnvironment environment;
         environment.messagingAvailable = true;
         VQX3ContactRowEnvironment::setProvider([environment] { return environment; });
-        VQX3UnifiedSearchViewController::Actions actions;
-        actions.applicationMode = [this] { return mode; };
-        actions.messagingConfigured = [] { return true; };
-        actions.messagingAvailable = [] { return true; };
-        actions.serviceAvailableForProviderType = [](unsigned type) { return type == 1; };
-        actions.startCall = [this](const QString& n) { calls << QStringLiteral("audio ") + n; };
-        actions.startVideoCall = [this](const QString& n) { calls << QStringLiteral("video ") + n; };
-        actions.validateAddress = [this](const QString& address, auto done) {
-            validated << address;
-            done(validation);
+        // The direct actions answer from the fixture.
+        struct Actions final : VQX3UnifiedSearchViewController::Actions {
+            explicit Actions(UnifiedSearchControllerTest& test) : test(test) {}
+            VQXLApplicationMode applicationMode() override { return test.mode; }
+            bool messagingConfigured() override { return true; }
+            bool messagingAvailable() override { return true; }
+            bool serviceAvailableForProviderType(unsigned type) override { return type == 1; }
+            void startCall(const QString& n) override { test.calls << QStringLiteral("audio ") + n; }
+            void startVideoCall(const QString& n) override { test.calls << QStringLiteral("video ") + n; }
+            void validateAddress(const QString& address,
+                                 std::function<void(const QHash<unsigned, QStringList>&)> done) override {
+                test.validated << address;
+                done(test.validation);
+            }
+            void startMessaging(unsigned type, const QString& a) override {
+                test.calls << QStringLiteral("im %1 %2").arg(type).arg(a);
+            }
+            UnifiedSearchControllerTest& test;
         };
-        actions.startMessaging = [this](unsigned type, const QString& a) {
-            calls << QStringLiteral("im %1 %2").arg(type).arg(a);
-        };
-        VQX3UnifiedSearchViewController::setActions(actions);
+        VQX3UnifiedSearchViewController::setActions(std::make_shared<Actions>(*this));
         layout = new QHBoxLayout(&bar);
         field = new QLineEdit(&bar);
         field->setObjectName(FakeDialBarFieldName);
@@ -123,7 +128,7 @@ protected:
     }
     void TearDown() override {
         search.reset();
-        VQX3UnifiedSearchViewController::setActions(std::nullopt);
+        VQX3UnifiedSearchViewController::setActions(nullptr);
     }
     void make() {
         search = std::make_unique<VQX3UnifiedSearchViewController>(field, manager, host);
@@ -338,9 +343,14 @@ TEST_F(UnifiedSearchControllerTest, TheSpinnerShowsWhileTheMessagingManagerSearc
     service->start();
     auto messaging = VQX3QIBMessagingManager::create(service);
     ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->state() == VQX3MessagingManagerState::Loaded; }));
-    search->setMessageSearch({[messaging](const QString& phrase) { messaging->searchPhrase(phrase); },
-                              [messaging] { messaging->clearSearchResultAndData(); },
-                              [messaging] { messaging->cancelSearch(); }});
+    struct Search final : VQX3UnifiedSearchViewController::MessageSearch {
+        explicit Search(std::shared_ptr<VQX3QIBMessagingManager> messaging) : messaging(std::move(messaging)) {}
+        void searchPhrase(const QString& phrase) override { messaging->searchPhrase(phrase); }
+        void clearSearchResultAndData() override { messaging->clearSearchResultAndData(); }
+        void cancelSearch() override { messaging->cancelSearch(); }
+        std::shared_ptr<VQX3QIBMessagingManager> messaging;
+    };
+    search->setMessageSearch(std::make_shared<Search>(messaging));
     search->setQibMessagesSearchActive(true);
     QProgressBar* spinner = search->searchView()->progressIndicator();
     EXPECT_FALSE(spinner->isVisibleTo(&bar));

@@ -36,9 +36,12 @@ struct ListFixture : ::testing::Test {
         elsewhere->setGeometry(10, 500, 50, 50);
         main.show();
         list = new VQX3ErrorCenterViewController;
-        VQX3ErrorCenterViewController::Services services;
-        services.showConfigurationWindow = [this](const QString& key) { settingsShown << key; };
-        list->setServices(services);
+        struct Services final : VQX3ErrorCenterViewController::NeutralServices {
+            explicit Services(QStringList& shown) : shown(shown) {}
+            void showConfigurationWindow(const QString& key) override { shown << key; }
+            QStringList& shown;
+        };
+        list->setServices(std::make_shared<Services>(settingsShown));
     }
     void TearDown() override { delete list; }
     int rowOf(qint64 type) {
@@ -150,7 +153,12 @@ TEST_F(ListFixture, RowActionsByType) {
 // A refused cloud password is listed only while a cloud account exists.
 TEST_F(ListFixture, CloudCredentialsAreListedOnlyWithACloudAccount) {
     bool accountExists = false;
-    VQX3ErrorCenterViewController::defaultServices().cloudAccountExists = [&] { return accountExists; };
+    struct Services final : VQX3ErrorCenterViewController::NeutralServices {
+        explicit Services(bool& exists) : exists(exists) {}
+        bool cloudAccountExists() override { return exists; }
+        bool& exists;
+    };
+    VQX3ErrorCenterViewController::install(std::make_shared<Services>(accountExists));
     auto cache = std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
     VQXLAuthenticationChallenge refused;
     refused.setFailureCount(1);
@@ -170,15 +178,21 @@ TEST_F(ListFixture, CloudCredentialsAreListedOnlyWithACloudAccount) {
 TEST_F(ListFixture, SignInsGoToTheirManagers) {
     auto& center = VQX3ErrorCenter::sharedInstance();
     QStringList calls;
-    VQX3ErrorCenterViewController::Services services;
-    services.cloudAuthentication = [&](const std::shared_ptr<VQXLChallenge>&, bool cancel, auto) {
-        calls << QString("cloud:%1").arg(cancel);
+    struct Services final : VQX3ErrorCenterViewController::NeutralServices {
+        explicit Services(QStringList& calls) : calls(calls) {}
+        void cloudAuthentication(const std::shared_ptr<VQXLChallenge>&, bool cancel,
+                                 VQX3ErrorCenterViewController::CredentialCompletion) override {
+            calls << QString("cloud:%1").arg(cancel);
+        }
+        bool oAuthAuthentication(const std::shared_ptr<VQXLChallenge>&, bool cancel,
+                                 VQX3ErrorCenterViewController::CredentialCompletion) override {
+            calls << QString("oauth:%1").arg(cancel);
+            return true;
+        }
+        void oAuthReconnect() override { calls << "reconnect"; }
+        QStringList& calls;
     };
-    services.oAuthAuthentication = [&](const std::shared_ptr<VQXLChallenge>&, bool cancel, auto) {
-        calls << QString("oauth:%1").arg(cancel);
-    };
-    services.oAuthReconnect = [&] { calls << "reconnect"; };
-    list->setServices(services);
+    list->setServices(std::make_shared<Services>(calls));
     auto cache = std::make_shared<VQXLCredentialCache>("VornuOAuthService", std::weak_ptr<VQXLCredentialMediator>());
     auto challenge = std::make_shared<VQXLChallenge>(cache, VQXLAuthenticationChallenge(), QVariantMap());
     const auto data = std::make_shared<VQX3CredentialErrorData>(
@@ -216,11 +230,14 @@ TEST_F(ListFixture, ConfigurationUpdateAnswersOnce) {
     // Credentials for update checks: Fix now hands the options on, Cancel answers.
     QList<bool> cancelled;
     QVariantMap optionsSeen;
-    VQX3ErrorCenterViewController::Services services;
-    services.showCredentialPrompt = [&](const QVariantMap& options, VQX3CredentialsAnswerCallback) {
-        optionsSeen = options;
+    struct Services final : VQX3ErrorCenterViewController::NeutralServices {
+        explicit Services(QVariantMap& seen) : seen(seen) {}
+        void showCredentialPrompt(const QVariantMap& options, VQX3CredentialsAnswerCallback) override {
+            seen = options;
+        }
+        QVariantMap& seen;
     };
-    list->setServices(services);
+    list->setServices(std::make_shared<Services>(optionsSeen));
     const VQX3CredentialsAnswerCallback answer = [&](bool c, const QVariant&, const QVariant&) { cancelled << c; };
     const QVariantMap options{{"server", "cfg.demo.lorimel.test"}};
     const auto credentials = [&] {

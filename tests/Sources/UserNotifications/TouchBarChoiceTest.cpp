@@ -31,8 +31,16 @@ TEST(TouchBarChoiceTest, ARingingCallOutranksOtherBarsAndEqualPrioritiesKeepTheK
     // This desktop has no such bar: none is made.
     EXPECT_FALSE(VQX3TouchBarManager::touchBarAvailable());
     int resets = 0;
-    VQX3TouchBarManager manager(
-        {[] { return true; }, [=] { return playback; }, [=] { return incoming; }, [&] { ++resets; }});
+    struct Sources final : VQX3TouchBarManager::Sources {
+        Sources(VQX3TouchBarPtr key, VQX3TouchBarPtr main, int& resets) : key(key), main(main), resets(resets) {}
+        bool mainWindowLoaded() override { return true; }
+        VQX3TouchBarPtr keyWindowTouchBar() override { return key; }
+        VQX3TouchBarPtr mainWindowTouchBar() override { return main; }
+        void resetTouchBar() override { ++resets; }
+        VQX3TouchBarPtr key, main;
+        int& resets;
+    };
+    VQX3TouchBarManager manager(std::make_unique<Sources>(playback, incoming, resets));
     EXPECT_EQ(manager.makeTouchBar(), nullptr);
     NotificationCenter::defaultCenter().post(VQX3IncomingCall, 1);
     EXPECT_EQ(resets, 0);
