@@ -334,61 +334,13 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
             qint64(deleted.size()));
         QHash<QString, VQX3EWSId> toUpdate;
         QSet<QString> toRemove;
-        for (const VQX3EWSId& identifier : created) {
-            toUpdate.insert(identifier.Id(), identifier);
-        }
-        for (const VQX3EWSId& identifier : modified) {
-            toUpdate.insert(identifier.Id(), identifier);
-        }
-        for (const VQX3EWSId& identifier : deleted) {
-            toRemove.insert(identifier.Id());
-        }
-        for (const VQX3EWSMovedItemId& move : moved) {
-            if (calendars.contains(move.currentFolderID.Id())) {
-                toUpdate.insert(move.currentItemID.Id(), move.currentItemID);
-            }
-            toUpdate.remove(move.oldItemID.Id());
-            toRemove.insert(move.oldItemID.Id());
-        }
-        // An item deleted in the same batch is gone, whatever else the batch says of it.
-        for (const QString& id : std::as_const(toRemove)) {
-            toUpdate.remove(id);
-        }
+        sortStreamedItems(created, modified, moved, deleted, toUpdate, toRemove);
         VQX3Log::info(QStringLiteral("[%@] Meeting IDs to update: %ld remove: %ld"), Cache::ClassName,
                       qint64(toUpdate.size()), qint64(toRemove.size()));
         auto removed = std::make_shared<VQX3EWSMeetingList>();
         auto toRead = std::make_shared<VQX3EWSCalendarList>();
         if (!toRemove.isEmpty()) {
-            QSet<QString> found;
-            for (auto inner = meetings.begin(); inner != meetings.end(); ++inner) {
-                for (const QString& id : std::as_const(toRemove)) {
-                    const auto meeting = inner->value(id);
-                    if (!meeting) {
-                        continue;
-                    }
-                    found.insert(id);
-                    const auto calendar = calendars.value(meeting->calendarIdentifier().Id());
-                    if (!calendar || outdatedCalendars.contains(calendar->identifier().Id())) {
-                        continue;
-                    }
-                    if (meeting->meetingType() == VQX3EWSMeetingType::RecurringMaster) {
-                        outdatedCalendars.insert(calendar->identifier().Id());
-                        toRead->append(calendar);
-                        continue;
-                    }
-                    inner->remove(id);
-                    if (selectedCalendars.contains(calendar->identifier().Id())) {
-                        removed->append(meeting);
-                    }
-                }
-            }
-            if (found.size() < toRemove.size()) {
-                VQX3Log::info(QStringLiteral("[%@] One or more meeting to remove not found. Refreshing all calendars."),
-                              Cache::ClassName);
-                for (const auto& calendar : std::as_const(calendars)) {
-                    toRead->append(calendar);
-                }
-            }
+            removeStreamedMeetings(toRemove, *removed, *toRead);
         }
         auto finish = [removed, toRead](VQX3EWSMeetingsCacheCore& core, const VQX3EWSMeetingList& added) {
             if (!removed->isEmpty()) {
@@ -409,39 +361,109 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
         lookup(toUpdate.values(),
                [removed, toRead, finish](VQX3EWSMeetingsCacheCore& core, const GroupedMeetings& grouped) {
                    VQX3EWSMeetingList added;
-                   for (auto group = grouped.constBegin(); group != grouped.constEnd(); ++group) {
-                       const auto calendar = core.calendars.value(group.key());
-                       if (!calendar) {
-                           continue;
-                       }
-                       const QString calendarId = group.key();
-                       for (const auto& meeting : *group) {
-                           if (core.outdatedCalendars.contains(calendarId)) {
-                               continue;
-                           }
-                           if (meeting->meetingType() == VQX3EWSMeetingType::RecurringMaster) {
-                               core.outdatedCalendars.insert(calendarId);
-                               toRead->append(calendar);
-                               continue;
-                           }
-                           MeetingMap& inner = core.meetings[calendarId];
-                           const auto existing = inner.value(meeting->identifier().Id());
-                           if (existing && existing->identifier().changeKey() == meeting->identifier().changeKey()) {
-                               continue;
-                           }
-                           inner.insert(meeting->identifier().Id(), meeting);
-                           if (core.selectedCalendars.contains(calendarId)) {
-                               added.append(meeting);
-                               if (existing) {
-                                   removed->append(existing);
-                               } else {
-                                   toRead->append(calendar);
-                               }
-                           }
-                       }
-                   }
+                   core.mergeStreamedMeetings(grouped, added, *removed, *toRead);
                    finish(core, added);
                });
+    }
+
+    // The items to read again (created, modified, moved into a known calendar) and to
+    // remove (deleted, moved away).
+    void sortStreamedItems(const QList<VQX3EWSId>& created, const QList<VQX3EWSId>& modified,
+                           const QList<VQX3EWSMovedItemId>& moved, const QList<VQX3EWSId>& deleted,
+                           QHash<QString, VQX3EWSId>& toUpdate, QSet<QString>& toRemove) const {
+        for (const VQX3EWSId& identifier : created) {
+            toUpdate.insert(identifier.Id(), identifier);
+        }
+        for (const VQX3EWSId& identifier : modified) {
+            toUpdate.insert(identifier.Id(), identifier);
+        }
+        for (const VQX3EWSId& identifier : deleted) {
+            toRemove.insert(identifier.Id());
+        }
+        for (const VQX3EWSMovedItemId& move : moved) {
+            if (calendars.contains(move.currentFolderID.Id())) {
+                toUpdate.insert(move.currentItemID.Id(), move.currentItemID);
+            }
+            toUpdate.remove(move.oldItemID.Id());
+            toRemove.insert(move.oldItemID.Id());
+        }
+        // An item deleted in the same batch is gone, whatever else the batch says of it.
+        for (const QString& id : std::as_const(toRemove)) {
+            toUpdate.remove(id);
+        }
+    }
+
+    // Takes the removed items out of their calendars; a recurring master (or an item not
+    // found) has its calendar(s) read again instead.
+    void removeStreamedMeetings(const QSet<QString>& toRemove, VQX3EWSMeetingList& removed,
+                                VQX3EWSCalendarList& toRead) {
+        QSet<QString> found;
+        for (auto inner = meetings.begin(); inner != meetings.end(); ++inner) {
+            for (const QString& id : std::as_const(toRemove)) {
+                const auto meeting = inner->value(id);
+                if (!meeting) {
+                    continue;
+                }
+                found.insert(id);
+                const auto calendar = calendars.value(meeting->calendarIdentifier().Id());
+                if (!calendar || outdatedCalendars.contains(calendar->identifier().Id())) {
+                    continue;
+                }
+                if (meeting->meetingType() == VQX3EWSMeetingType::RecurringMaster) {
+                    outdatedCalendars.insert(calendar->identifier().Id());
+                    toRead.append(calendar);
+                    continue;
+                }
+                inner->remove(id);
+                if (selectedCalendars.contains(calendar->identifier().Id())) {
+                    removed.append(meeting);
+                }
+            }
+        }
+        if (found.size() < toRemove.size()) {
+            VQX3Log::info(QStringLiteral("[%@] One or more meeting to remove not found. Refreshing all calendars."),
+                          Cache::ClassName);
+            for (const auto& calendar : std::as_const(calendars)) {
+                toRead.append(calendar);
+            }
+        }
+    }
+
+    // Puts the meetings read again in their calendars: a changed one replaces the one it
+    // was, a recurring master has its calendar read again.
+    void mergeStreamedMeetings(const GroupedMeetings& grouped, VQX3EWSMeetingList& added, VQX3EWSMeetingList& removed,
+                               VQX3EWSCalendarList& toRead) {
+        for (auto group = grouped.constBegin(); group != grouped.constEnd(); ++group) {
+            const auto calendar = calendars.value(group.key());
+            if (!calendar) {
+                continue;
+            }
+            const QString calendarId = group.key();
+            for (const auto& meeting : *group) {
+                if (outdatedCalendars.contains(calendarId)) {
+                    continue;
+                }
+                if (meeting->meetingType() == VQX3EWSMeetingType::RecurringMaster) {
+                    outdatedCalendars.insert(calendarId);
+                    toRead.append(calendar);
+                    continue;
+                }
+                MeetingMap& inner = meetings[calendarId];
+                const auto existing = inner.value(meeting->identifier().Id());
+                if (existing && existing->identifier().changeKey() == meeting->identifier().changeKey()) {
+                    continue;
+                }
+                inner.insert(meeting->identifier().Id(), meeting);
+                if (selectedCalendars.contains(calendarId)) {
+                    added.append(meeting);
+                    if (existing) {
+                        removed.append(existing);
+                    } else {
+                        toRead.append(calendar);
+                    }
+                }
+            }
+        }
     }
 };
 

@@ -38,97 +38,120 @@ public:
         if (!reader) {
             return std::nullopt;
         }
-        auto document = std::make_shared<VQX3EWSXMLDocumentData>();
-        std::vector<VQX3EWSXMLNode>& nodes = document->nodes;
-        nodes.reserve(size_t(data.size() / 40) + 16);
-        // Names come from the reader's dictionary, one pointer per distinct name.
-        QHash<const xmlChar*, int> names;
-        auto nameIndex = [&](const xmlChar* name) {
-            auto found = names.constFind(name);
-            if (found != names.constEnd()) {
-                return found.value();
-            }
-            document->names.append(text(name));
-            return *names.insert(name, int(document->names.size()) - 1);
-        };
-        std::vector<int> open;      // indexes of the open elements
-        std::vector<int> lastChild; // the last child of each open element
-        bool failed = false;
-        int result = 0;
-        while ((result = xmlTextReaderRead(reader)) == 1) {
-            if (VQX3EWSReplyLimits::abandoned()) {
-                failed = true;
-                break;
-            }
-            const int type = xmlTextReaderNodeType(reader);
-            if (type == XML_READER_TYPE_ELEMENT) {
-                if (open.empty() && !nodes.empty()) {
-                    failed = true;
-                    break;
-                }
-                const int index = int(nodes.size());
-                nodes.emplace_back();
-                VQX3EWSXMLNode& node = nodes.back();
-                node.m_document = document.get();
-                node.m_name = nameIndex(xmlTextReaderConstName(reader));
-                node.m_localName = nameIndex(xmlTextReaderConstLocalName(reader));
-                node.m_namespace = nameIndex(xmlTextReaderConstNamespaceUri(reader));
-                if (!open.empty()) {
-                    int& previous = lastChild.back();
-                    if (previous < 0) {
-                        nodes[size_t(open.back())].m_firstChild = index;
-                    } else {
-                        nodes[size_t(previous)].m_nextSibling = index;
-                    }
-                    previous = index;
-                }
-                if (xmlTextReaderHasAttributes(reader) == 1) {
-                    node.m_firstAttribute = int(document->attributes.size());
-                    while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
-                        if (xmlTextReaderIsNamespaceDecl(reader) == 1) {
-                            continue;
-                        }
-                        document->attributes.emplace_back(nameIndex(xmlTextReaderConstName(reader)),
-                                                          text(xmlTextReaderConstValue(reader)));
-                        ++node.m_attributeCount;
-                    }
-                    xmlTextReaderMoveToElement(reader);
-                }
-                if (xmlTextReaderIsEmptyElement(reader) != 1) {
-                    open.push_back(index);
-                    lastChild.push_back(-1);
-                }
-            } else if (type == XML_READER_TYPE_END_ELEMENT) {
-                if (open.empty()) {
-                    failed = true;
-                    break;
-                }
-                trim(nodes[size_t(open.back())].m_text);
-                open.pop_back();
-                lastChild.pop_back();
-            } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
-                       type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
-                if (!open.empty()) {
-                    QString& value = nodes[size_t(open.back())].m_text;
-                    if (value.isEmpty()) {
-                        value = text(xmlTextReaderConstValue(reader));
-                    } else {
-                        value += text(xmlTextReaderConstValue(reader));
-                    }
-                }
-            } else if (type == XML_READER_TYPE_ENTITY_REFERENCE || type == XML_READER_TYPE_DOCUMENT_TYPE) {
-                failed = true;
-                break;
-            }
-        }
+        VQX3EWSXMLNodeBuilder builder(reader, data.size());
+        const bool read = builder.readAll();
         xmlFreeTextReader(reader);
-        if (failed || result != 0 || nodes.empty() || !open.empty()) {
+        if (!read || builder.m_nodes.empty() || !builder.m_open.empty()) {
             return std::nullopt;
         }
-        VQX3EWSXMLNode root = nodes.front();
-        root.m_owner = document;
+        VQX3EWSXMLNode root = builder.m_nodes.front();
+        root.m_owner = builder.m_document;
         return root;
     }
+
+private:
+    VQX3EWSXMLNodeBuilder(xmlTextReaderPtr reader, qsizetype size)
+        : m_reader(reader), m_document(std::make_shared<VQX3EWSXMLDocumentData>()), m_nodes(m_document->nodes) {
+        m_nodes.reserve(size_t(size / 40) + 16);
+    }
+
+    // Reads the whole document; false when it is not well formed, holds an entity or a
+    // document type, or the reply was abandoned.
+    bool readAll() {
+        int result = 0;
+        while ((result = xmlTextReaderRead(m_reader)) == 1) {
+            if (VQX3EWSReplyLimits::abandoned()) {
+                return false;
+            }
+            const int type = xmlTextReaderNodeType(m_reader);
+            if (type == XML_READER_TYPE_ELEMENT) {
+                if (m_open.empty() && !m_nodes.empty()) {
+                    return false;
+                }
+                openElement();
+            } else if (type == XML_READER_TYPE_END_ELEMENT) {
+                if (m_open.empty()) {
+                    return false;
+                }
+                trim(m_nodes[size_t(m_open.back())].m_text);
+                m_open.pop_back();
+                m_lastChild.pop_back();
+            } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+                       type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
+                appendText();
+            } else if (type == XML_READER_TYPE_ENTITY_REFERENCE || type == XML_READER_TYPE_DOCUMENT_TYPE) {
+                return false;
+            }
+        }
+        return result == 0;
+    }
+
+    // Names come from the reader's dictionary, one pointer per distinct name.
+    int nameIndex(const xmlChar* name) {
+        auto found = m_names.constFind(name);
+        if (found != m_names.constEnd()) {
+            return found.value();
+        }
+        m_document->names.append(text(name));
+        return *m_names.insert(name, int(m_document->names.size()) - 1);
+    }
+
+    // A new element: linked after its previous sibling (or as its parent's first child),
+    // with its attributes; it stays open unless it is empty.
+    void openElement() {
+        const int index = int(m_nodes.size());
+        m_nodes.emplace_back();
+        VQX3EWSXMLNode& node = m_nodes.back();
+        node.m_document = m_document.get();
+        node.m_name = nameIndex(xmlTextReaderConstName(m_reader));
+        node.m_localName = nameIndex(xmlTextReaderConstLocalName(m_reader));
+        node.m_namespace = nameIndex(xmlTextReaderConstNamespaceUri(m_reader));
+        if (!m_open.empty()) {
+            int& previous = m_lastChild.back();
+            if (previous < 0) {
+                m_nodes[size_t(m_open.back())].m_firstChild = index;
+            } else {
+                m_nodes[size_t(previous)].m_nextSibling = index;
+            }
+            previous = index;
+        }
+        if (xmlTextReaderHasAttributes(m_reader) == 1) {
+            node.m_firstAttribute = int(m_document->attributes.size());
+            while (xmlTextReaderMoveToNextAttribute(m_reader) == 1) {
+                if (xmlTextReaderIsNamespaceDecl(m_reader) == 1) {
+                    continue;
+                }
+                m_document->attributes.emplace_back(nameIndex(xmlTextReaderConstName(m_reader)),
+                                                    text(xmlTextReaderConstValue(m_reader)));
+                ++node.m_attributeCount;
+            }
+            xmlTextReaderMoveToElement(m_reader);
+        }
+        if (xmlTextReaderIsEmptyElement(m_reader) != 1) {
+            m_open.push_back(index);
+            m_lastChild.push_back(-1);
+        }
+    }
+
+    // Text and CDATA join the open element's text.
+    void appendText() {
+        if (m_open.empty()) {
+            return;
+        }
+        QString& value = m_nodes[size_t(m_open.back())].m_text;
+        if (value.isEmpty()) {
+            value = text(xmlTextReaderConstValue(m_reader));
+        } else {
+            value += text(xmlTextReaderConstValue(m_reader));
+        }
+    }
+
+    xmlTextReaderPtr m_reader;
+    std::shared_ptr<VQX3EWSXMLDocumentData> m_document;
+    std::vector<VQX3EWSXMLNode>& m_nodes;
+    QHash<const xmlChar*, int> m_names;
+    std::vector<int> m_open;      // indexes of the open elements
+    std::vector<int> m_lastChild; // the last child of each open element
 };
 
 std::optional<VQX3EWSXMLNode> VQX3EWSXMLNode::parse(const QByteArray& data) {

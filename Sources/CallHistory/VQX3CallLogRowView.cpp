@@ -69,6 +69,20 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     m_duration->setObjectName(VQX3AutomationCallLogRowViewDurationIdentifier);
     m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    buildActionButtons();
+    layOutRow();
+    // Whether a contact may be added changes with the contact service's capabilities.
+    m_capabilities = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactServiceDidChangeCapabilitiesNotification,
+        [this](const Notification&) {
+            VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("contactServiceDidChangeCapabilities:"));
+            setupAddOrFavoriteButton();
+        },
+        this));
+}
+
+// The call, video, message, add and details buttons and what they do.
+void VQX3CallLogRowView::buildActionButtons() {
     // Pictures, so that the five fit a narrow row; a screen reader and the tooltip say
     // them in words.
     m_audioButton = makeButton(QStringLiteral("\u260E"), VQX3AutomationCallLogsListAudioButtonIdentifier,
@@ -130,7 +144,9 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
             m_delegate->showCallLogDetails(m_row);
         }
     });
+}
 
+void VQX3CallLogRowView::layOutRow() {
     // The name, the duration and the buttons above, the time (and the line's owner) below
     // across the row's whole width, so that the row fits the main window at its
     // narrowest with every button shown and the time is never cut.
@@ -163,15 +179,6 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_redailButton);
     layout->addWidget(m_avatar);
     layout->addLayout(texts, 1);
-
-    // Whether a contact may be added changes with the contact service's capabilities.
-    m_capabilities = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        VQX3ContactServiceDidChangeCapabilitiesNotification,
-        [this](const Notification&) {
-            VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("contactServiceDidChangeCapabilities:"));
-            setupAddOrFavoriteButton();
-        },
-        this));
 }
 
 VQX3CallLogRowView::~VQX3CallLogRowView() = default;

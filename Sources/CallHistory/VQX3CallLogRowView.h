@@ -144,6 +144,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void buildActionButtons();
+    void layOutRow();
     void updateButtonFocus();
     void addToFavoriteClick();
     void applyLooks();

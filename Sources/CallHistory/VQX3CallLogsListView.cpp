@@ -184,6 +184,14 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(background);
 
+    buildScrollView(background);
+    makeCallActions();
+    observeChanges();
+    reloadData();
+}
+
+// The scrolled document the rows stand on.
+void VQX3CallLogsListView::buildScrollView(const QPalette& background) {
     m_scrollView = new VQX3ScrollView(this);
     m_scrollView->setObjectName(TableIdentifier);
     m_scrollView->setAccessibleName(VQX3LocalizedString("VQX3CallLogsListView.accessibility", "Call history"));
@@ -203,7 +211,10 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollView);
+}
 
+// What the rows' calls, meeting joins and contact menus go through.
+void VQX3CallLogsListView::makeCallActions() {
     m_callStarter = [](const QString& number, bool video, bool applyDialingRules) {
         auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
         if (!calls) {
@@ -234,6 +245,11 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
             }
         },
         this);
+}
+
+// The history's updates, the theme, the contact menu closing, and the day changing.
+void VQX3CallLogsListView::observeChanges() {
+    QPointer<VQX3CallLogsListView> guard(this);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3CallLogManagerDidUpdateCallLogsNotification, guardedObserver(guard, &VQX3CallLogsListView::reloadData),
         this));
@@ -263,7 +279,6 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
             }
         });
     }
-    reloadData();
 }
 
 QDateTime VQX3CallLogsListView::nextDayChangeAfter(const QDateTime& now) {
@@ -353,14 +368,7 @@ void VQX3CallLogsListView::layoutRows(bool reconfigure) {
     const int rowHeight = VQX3CallLogRowView::fixedRowHeight();
     QWidget* viewport = m_scrollView->viewport();
     const int width = viewport->width();
-    const qint64 contentHeight = m_count ? qint64(m_count) * rowHeight : (m_placeholder ? m_placeholder->height() : 0);
-    const QSize documentSize(width, int(std::min<qint64>(contentHeight, std::numeric_limits<int>::max())));
-    if (m_document->size() != documentSize) {
-        m_document->resize(documentSize);
-    }
-    if (m_placeholder) {
-        m_placeholder->setGeometry(0, 0, width, m_placeholder->height());
-    }
+    sizeDocument(width, rowHeight);
     const auto [first, end] =
         shownRowsRange(m_count, rowHeight, m_scrollView->verticalScrollBar()->value(), viewport->height());
     if (!reconfigure && first == m_firstRow && end - first == quint64(m_rows.size())) {
@@ -383,35 +391,10 @@ void VQX3CallLogsListView::layoutRows(bool reconfigure) {
             spare.append(m_rows.at(i));
         }
     }
-    QWidget* focused = QApplication::focusWidget();
-    for (VQX3CallLogRowView* view : std::as_const(spare)) {
-        // The focus leaves a row that goes off screen for the list, whose arrows still
-        // move from the current row.
-        if (focused && (view == focused || view->isAncestorOf(focused))) {
-            setFocus(Qt::OtherFocusReason);
-            focused = nullptr;
-        }
-    }
+    releaseFocusFrom(spare);
     for (quint64 row = first; row < end; ++row) {
         VQX3CallLogRowView*& view = kept[qsizetype(row - first)];
-        const bool reused = view != nullptr;
-        if (!view) {
-            if (!spare.isEmpty()) {
-                view = spare.takeLast();
-            } else {
-                view = new VQX3CallLogRowView(m_document);
-                view->setImageSource([this](const QString& name) { return rowImage(name); });
-            }
-        }
-        if (!reused || reconfigure) {
-            const auto item = m_manager->callLogItemForRow(row);
-            if (!item) {
-                VQX3Log::error("[%@] No call log item has been found for row %ld. { Called from: %@ }", ClassName,
-                               qint64(row), QStringLiteral("reloadData"));
-            }
-            view->configureForHistoryWithCallLogItem(item, row, this);
-            view->setKeyboardCurrent(row == m_keyboardCurrentRow);
-        }
+        view = fillRowView(view, spare, row, reconfigure);
         view->setGeometry(0, int(qint64(row) * rowHeight), width, rowHeight);
         view->show();
     }
@@ -432,6 +415,55 @@ void VQX3CallLogsListView::layoutRows(bool reconfigure) {
         QAccessibleEvent event(m_scrollView, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+// The document is as tall as every row (or the placeholder), as wide as the viewport.
+void VQX3CallLogsListView::sizeDocument(int width, int rowHeight) {
+    const qint64 contentHeight = m_count ? qint64(m_count) * rowHeight : (m_placeholder ? m_placeholder->height() : 0);
+    const QSize documentSize(width, int(std::min<qint64>(contentHeight, std::numeric_limits<int>::max())));
+    if (m_document->size() != documentSize) {
+        m_document->resize(documentSize);
+    }
+    if (m_placeholder) {
+        m_placeholder->setGeometry(0, 0, width, m_placeholder->height());
+    }
+}
+
+void VQX3CallLogsListView::releaseFocusFrom(const QList<VQX3CallLogRowView*>& spare) {
+    QWidget* focused = QApplication::focusWidget();
+    for (VQX3CallLogRowView* view : std::as_const(spare)) {
+        // The focus leaves a row that goes off screen for the list, whose arrows still
+        // move from the current row.
+        if (focused && (view == focused || view->isAncestorOf(focused))) {
+            setFocus(Qt::OtherFocusReason);
+            focused = nullptr;
+        }
+    }
+}
+
+// The view for a row: the one it had, a spare one or a new one, configured for the row's
+// entry unless it kept it.
+VQX3CallLogRowView* VQX3CallLogsListView::fillRowView(VQX3CallLogRowView* view, QList<VQX3CallLogRowView*>& spare,
+                                                      quint64 row, bool reconfigure) {
+    const bool reused = view != nullptr;
+    if (!view) {
+        if (!spare.isEmpty()) {
+            view = spare.takeLast();
+        } else {
+            view = new VQX3CallLogRowView(m_document);
+            view->setImageSource([this](const QString& name) { return rowImage(name); });
+        }
+    }
+    if (!reused || reconfigure) {
+        const auto item = m_manager->callLogItemForRow(row);
+        if (!item) {
+            VQX3Log::error("[%@] No call log item has been found for row %ld. { Called from: %@ }", ClassName,
+                           qint64(row), QStringLiteral("reloadData"));
+        }
+        view->configureForHistoryWithCallLogItem(item, row, this);
+        view->setKeyboardCurrent(row == m_keyboardCurrentRow);
+    }
+    return view;
 }
 
 QImage VQX3CallLogsListView::rowImage(const QString& name) {

@@ -167,6 +167,13 @@ protected:
 
 private:
     class MenuCallDelegate;
+    void buildScrollView(const QPalette& background);
+    void makeCallActions();
+    void observeChanges();
+    void sizeDocument(int width, int rowHeight);
+    void releaseFocusFrom(const QList<VQX3CallLogRowView*>& spare);
+    VQX3CallLogRowView* fillRowView(VQX3CallLogRowView* view, QList<VQX3CallLogRowView*>& spare, quint64 row,
+                                    bool reconfigure);
     // Sizes the document to the entries and gives the entries in view their row views;
     // `reconfigure` configures every view again (after the history changed).
     void layoutRows(bool reconfigure);

@@ -39,6 +39,60 @@ VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
     : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)) {
     setObjectName(VQX3AutomationPortalCallLogDetailsViewIdentifier);
     QPointer<VQX3PortalCallLogDetailsViewController> alive(this);
+    makeMeetingJoin();
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, themeColor("VQX3White"));
+    setPalette(background);
+
+    auto* stackView = new QVBoxLayout(this);
+    stackView->setContentsMargins(0, 0, 0, 14);
+    stackView->setSpacing(0);
+
+    buildHeader(stackView, background);
+    // The grouped calls.
+    m_logsTableViewController = new VQX3CallLogDetailsTableViewController(m_item, this);
+    stackView->addWidget(m_logsTableViewController);
+
+    // The meeting's data and the join panel, in a section that folds away.
+    m_meetingData = new VQX3MeetingDataViewController(m_item, [alive](bool presentationOnly) {
+        if (!alive) {
+            return;
+        }
+        if (presentationOnly) {
+            alive->joinClicked();
+        } else {
+            alive->controllerDidRequestJoinMeetingInPresentationOnlyMode(false);
+        }
+    });
+    m_meetingDataDisclosureController = new VQX3CallLogDisclosureViewController(
+        m_meetingData, VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.meetingData.label", "Meeting Data"),
+        this);
+    m_meetingDataDisclosureController->setObjectName(VQX3AutomationPortalCallLogDetailsMeetingDataIdentifier);
+    stackView->addWidget(m_meetingDataDisclosureController);
+
+    if (m_item && m_item->conferenceParticipantsCount() > 0) {
+        stackView->addWidget(participantsDisclosureController());
+    }
+
+    stackView->addWidget(createSeparator());
+    buildRemoveButton();
+    stackView->addWidget(m_remove);
+    stackView->addWidget(createSeparator());
+    stackView->addStretch(1);
+
+    auto& center = NotificationCenter::defaultCenter();
+    m_observers.push_back(std::make_unique<ObserverToken>(center.addObserver(
+        VQX3CallLogManagerDidUpdateCallLogsNotification,
+        guardedObserver(alive, &VQX3PortalCallLogDetailsViewController::callLogsDidUpdateNotification), this)));
+    m_observers.push_back(std::make_unique<ObserverToken>(center.addObserver(
+        VQX3CallLogManagerDidChangeCapabilitiesNotification,
+        guardedObserver(alive, &VQX3PortalCallLogDetailsViewController::callLogsCapabilitiesDidChangeNotification),
+        this)));
+}
+
+void VQX3PortalCallLogDetailsViewController::makeMeetingJoin() {
+    QPointer<VQX3PortalCallLogDetailsViewController> alive(this);
     // The shared dialer; its answer does nothing once the screen is gone.
     m_meetingJoiner = [alive](const VQX3VerdakDialRequest& request, std::function<void()> completion) {
         VQX3VerdakDialer::defaultDialer()->joinWithRequest(
@@ -67,15 +121,10 @@ VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
             }
         },
         this);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, themeColor("VQX3White"));
-    setPalette(background);
+}
 
-    auto* stackView = new QVBoxLayout(this);
-    stackView->setContentsMargins(0, 0, 0, 14);
-    stackView->setSpacing(0);
-
+void VQX3PortalCallLogDetailsViewController::buildHeader(QBoxLayout* stackView, const QPalette& background) {
+    QPointer<VQX3PortalCallLogDetailsViewController> alive(this);
     // Header: the meeting's avatar and its name, filled in when the entry answers.
     auto* header = new QWidget(this);
     header->setFixedHeight(HeaderHeight);
@@ -101,33 +150,10 @@ VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
             }
         });
     }
+}
 
-    // The grouped calls.
-    m_logsTableViewController = new VQX3CallLogDetailsTableViewController(m_item, this);
-    stackView->addWidget(m_logsTableViewController);
-
-    // The meeting's data and the join panel, in a section that folds away.
-    m_meetingData = new VQX3MeetingDataViewController(m_item, [alive](bool presentationOnly) {
-        if (!alive) {
-            return;
-        }
-        if (presentationOnly) {
-            alive->joinClicked();
-        } else {
-            alive->controllerDidRequestJoinMeetingInPresentationOnlyMode(false);
-        }
-    });
-    m_meetingDataDisclosureController = new VQX3CallLogDisclosureViewController(
-        m_meetingData, VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.meetingData.label", "Meeting Data"),
-        this);
-    m_meetingDataDisclosureController->setObjectName(VQX3AutomationPortalCallLogDetailsMeetingDataIdentifier);
-    stackView->addWidget(m_meetingDataDisclosureController);
-
-    if (m_item && m_item->conferenceParticipantsCount() > 0) {
-        stackView->addWidget(participantsDisclosureController());
-    }
-
-    stackView->addWidget(createSeparator());
+// The button that removes the entry, shown as the history's capabilities allow.
+void VQX3PortalCallLogDetailsViewController::buildRemoveButton() {
     m_remove = new QPushButton(VQX3LocalizedString("VQX3RemoveFromCallHistory", "Remove from call history"), this);
     m_remove->setObjectName(VQX3AutomationCallLogsRemoveCallHistoryButtonIdentifier);
     m_remove->setAccessibleName(m_remove->text());
@@ -141,18 +167,6 @@ VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
     m_remove->setPalette(red);
     connect(m_remove, &QPushButton::clicked, this, &VQX3PortalCallLogDetailsViewController::removeFromHistoryClicked);
     callLogsCapabilitiesDidChangeNotification();
-    stackView->addWidget(m_remove);
-    stackView->addWidget(createSeparator());
-    stackView->addStretch(1);
-
-    auto& center = NotificationCenter::defaultCenter();
-    m_observers.push_back(std::make_unique<ObserverToken>(center.addObserver(
-        VQX3CallLogManagerDidUpdateCallLogsNotification,
-        guardedObserver(alive, &VQX3PortalCallLogDetailsViewController::callLogsDidUpdateNotification), this)));
-    m_observers.push_back(std::make_unique<ObserverToken>(center.addObserver(
-        VQX3CallLogManagerDidChangeCapabilitiesNotification,
-        guardedObserver(alive, &VQX3PortalCallLogDetailsViewController::callLogsCapabilitiesDidChangeNotification),
-        this)));
 }
 
 VQX3PortalCallLogDetailsViewController::~VQX3PortalCallLogDetailsViewController() = default;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class ObserverToken;
 class QCheckBox;
 class QLabel;
@@ -87,6 +88,9 @@ public:
     QPushButton* removeCallHistoryButton() const { return m_remove; }
 
 private:
+    void makeMeetingJoin();
+    void buildHeader(QBoxLayout* stackView, const QPalette& background);
+    void buildRemoveButton();
     void callLogsDidUpdateNotification();
     void callLogsCapabilitiesDidChangeNotification();
 

@@ -31,6 +31,21 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_presenterField->setPalette(palette);
     m_presenterField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
+    buildButtons();
+    m_zoomingToolsView = new VQX3CollaborationZoomingToolsView(this);
+    // Every collaboration view zooms within the same limits as its zoom steps.
+    m_zoomingToolsView->setSliderRange(VQX3CollaborationZoomSettings::MinimumMagnification,
+                                       VQX3CollaborationZoomSettings::MaximumMagnification);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(ButtonMargin, 0, ButtonMargin, 0);
+    m_row->setSpacing(ButtonMargin);
+    setDetached(false);
+    m_mode = VQX3CollaborationToolbarMode::Compact;
+    layoutForMode(VQX3CollaborationToolbarMode::Extended);
+}
+
+// The stop, detach, swap, full screen and slider buttons with their pictures.
+void VQX3CollaborationToolbarView::buildButtons() {
     m_stopButton = new VQX3HoverButton(this);
     m_stopButton->setObjectName(VQX3AutomationCollaborationStopSharingButtonIdentifier);
     m_stopButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-close2-n")));
@@ -91,17 +106,6 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_sliderButton->hide();
     m_sliderChevron = new VQX3SliderChevronView(this);
     m_sliderChevron->hide();
-
-    m_zoomingToolsView = new VQX3CollaborationZoomingToolsView(this);
-    // Every collaboration view zooms within the same limits as its zoom steps.
-    m_zoomingToolsView->setSliderRange(VQX3CollaborationZoomSettings::MinimumMagnification,
-                                       VQX3CollaborationZoomSettings::MaximumMagnification);
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(ButtonMargin, 0, ButtonMargin, 0);
-    m_row->setSpacing(ButtonMargin);
-    setDetached(false);
-    m_mode = VQX3CollaborationToolbarMode::Compact;
-    layoutForMode(VQX3CollaborationToolbarMode::Extended);
 }
 
 void VQX3CollaborationToolbarView::setDetached(bool detached) {

@@ -97,6 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildButtons();
     // Watches the window the toolbar is in (it changes when the component detaches).
     void followWindow();
 

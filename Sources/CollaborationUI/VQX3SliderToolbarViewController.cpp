@@ -132,6 +132,32 @@ void VQX3SliderToolbarViewController::buildView() {
     palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     m_counter->setPalette(palette);
 
+    buildThumbnailStrip(row);
+    auto* side = new QVBoxLayout;
+    side->addStretch(1);
+    side->addWidget(m_counter, 0, Qt::AlignHCenter);
+    side->addWidget(m_live, 0, Qt::AlignHCenter);
+    side->addStretch(1);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(4);
+    layout->addWidget(m_previousPage);
+    layout->addWidget(m_previousSlide);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_nextSlide);
+    layout->addWidget(m_nextPage);
+    layout->addSpacing(8);
+    layout->addLayout(side);
+
+    connect(m_previousSlide, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showPreviousSlide);
+    connect(m_nextSlide, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showNextSlide);
+    connect(m_previousPage, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showPreviousPage);
+    connect(m_nextPage, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showNextPage);
+    connect(m_live, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::goLive);
+}
+
+// The thumbnails' strip, scrolled sideways under a bare white knob.
+void VQX3SliderToolbarViewController::buildThumbnailStrip(QWidget* row) {
     m_scroll = new QScrollArea(row);
     m_scroll->setObjectName(VQX3AutomationSliderToolbarViewThumbnailsScrollViewIdentifier);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -165,28 +191,6 @@ void VQX3SliderToolbarViewController::buildView() {
         updatePageScrollButtons();
         m_thumbnailsNeedFetching = true;
     });
-
-    auto* side = new QVBoxLayout;
-    side->addStretch(1);
-    side->addWidget(m_counter, 0, Qt::AlignHCenter);
-    side->addWidget(m_live, 0, Qt::AlignHCenter);
-    side->addStretch(1);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(4);
-    layout->addWidget(m_previousPage);
-    layout->addWidget(m_previousSlide);
-    layout->addWidget(m_scroll, 1);
-    layout->addWidget(m_nextSlide);
-    layout->addWidget(m_nextPage);
-    layout->addSpacing(8);
-    layout->addLayout(side);
-
-    connect(m_previousSlide, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showPreviousSlide);
-    connect(m_nextSlide, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showNextSlide);
-    connect(m_previousPage, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showPreviousPage);
-    connect(m_nextPage, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showNextPage);
-    connect(m_live, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::goLive);
 }
 
 void VQX3SliderToolbarViewController::viewDidGoAway() {

@@ -106,6 +106,7 @@ protected:
 
 private:
     void buildView();
+    void buildThumbnailStrip(QWidget* row);
     void viewDidGoAway();
     void rebuildStrip();
     void appendSlides(const QList<qint64>& numbers, bool autoScroll);

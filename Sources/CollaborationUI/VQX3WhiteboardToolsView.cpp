@@ -69,6 +69,89 @@ private:
     VQX3HoverButton* m_button;
 };
 
+using ToolOperation = void (VQX3WhiteboardToolsDelegate::*)();
+using D = VQX3WhiteboardToolsDelegate;
+
+// A button of the palette or of a popover: its picture, its identifier, its tooltip and
+// what a click on it does; `closes` says whether the click closes the popovers it is in.
+struct WhiteboardTool {
+    const char* image;
+    const QString* identifier;
+    const char* tipKey;
+    const char* tipText;
+    ToolOperation operation;
+    bool closes;
+};
+
+// The palette's tools from top to bottom (the colour picker comes last).
+const WhiteboardTool kPaletteTools[] = {
+    {"select", &VQX3AutomationWhiteboardToolsViewMoveButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.move",
+     "Selection", &D::moveClicked, false},
+    {"stamp", &VQX3AutomationWhiteboardToolsViewArrowButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.stamp", "Stamp",
+     &D::arrowClicked, false},
+    {"pencil", &VQX3AutomationWhiteboardToolsViewPencilButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.pencil",
+     "Pen", &D::pencilClicked, false},
+    {"marker", &VQX3AutomationWhiteboardToolsViewMarkerButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.marker",
+     "Marker", &D::markerClicked, false},
+    {"line1", &VQX3AutomationWhiteboardToolsViewLineButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.line", "Line",
+     &D::lineClicked, true},
+    {"rectangleoutlined", &VQX3AutomationWhiteboardToolsViewSquareButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.square", "Rectangle", &D::squareClicked, true},
+    {"circleoutlined", &VQX3AutomationWhiteboardToolsViewCircleButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.circle", "Circle", &D::circleClicked, true},
+    {"textsmall", &VQX3AutomationWhiteboardToolsViewTextButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.text",
+     "Text", &D::textClicked, true},
+    {"eraser", &VQX3AutomationWhiteboardToolsViewEraseButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.eraser",
+     "Delete", &D::eraserClicked, true},
+    {"move", &VQX3AutomationWhiteboardToolsViewMoveAreaButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.moveArea",
+     "Move", &D::moveAreaClicked, false},
+};
+enum PaletteTool { LineTool = 4, SquareTool = 5, CircleTool = 6, TextTool = 7, EraseTool = 8 };
+
+// The popovers' variants; their names are what the palette buttons' tooltips say.
+const WhiteboardTool kVariantTools[] = {
+    {"line1", &VQX3AutomationWhiteboardToolsViewLinePopoverButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.lineThin",
+     "Thin line", &D::lineClicked, true},
+    {"line3", &VQX3AutomationWhiteboardToolsViewLineMediumButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.lineMedium", "Medium line", &D::lineMediumClicked, true},
+    {"line5", &VQX3AutomationWhiteboardToolsViewLineBigButtonIdentifier, "VQX3WhiteboardToolsView.toolTip.lineThick",
+     "Thick line", &D::lineBigClicked, true},
+    {"rectangleoutlined", &VQX3AutomationWhiteboardToolsViewSquarePopoverButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.squareOutlined", "Outlined rectangle", &D::squareClicked, true},
+    {"rectanglefilled", &VQX3AutomationWhiteboardToolsViewSquareFilledButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.squareFilled", "Filled rectangle", &D::squareFilledClicked, true},
+    {"circleoutlined", &VQX3AutomationWhiteboardToolsViewCirclePopoverButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.circleOutlined", "Outlined circle", &D::circleClicked, true},
+    {"circlefilled", &VQX3AutomationWhiteboardToolsViewCircleFilledButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.circleFilled", "Filled circle", &D::circleFilledClicked, true},
+    {"textsmall", &VQX3AutomationWhiteboardToolsViewTextPopoverButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.textSmall", "Small text", &D::textClicked, true},
+    {"textmedium", &VQX3AutomationWhiteboardToolsViewTextMediumButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.textMedium", "Medium text", &D::textMediumClicked, true},
+    {"textlarge", &VQX3AutomationWhiteboardToolsViewTextLargeButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.textLarge", "Large text", &D::textBigClicked, true},
+    {"eraser", &VQX3AutomationWhiteboardToolsViewEraserPopoverButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.eraseSelection", "Delete selection", &D::eraserClicked, true},
+    {"eraserarea", &VQX3AutomationWhiteboardToolsViewEraseAreaButtonIdentifier,
+     "VQX3WhiteboardToolsView.toolTip.eraseAll", "Delete all", &D::clearWhiteboard, true},
+};
+
+// The popovers in the order they are attached: the palette tool each opens from, its
+// identifier and its variants (a run of kVariantTools).
+struct VariantPopover {
+    int tool;
+    const QString* identifier;
+    qsizetype first;
+    qsizetype count;
+};
+const VariantPopover kVariantPopovers[] = {
+    {TextTool, &VQX3AutomationWhiteboardToolsViewTextPopoverIdentifier, 7, 3},
+    {CircleTool, &VQX3AutomationWhiteboardToolsViewCirclePopoverIdentifier, 5, 2},
+    {SquareTool, &VQX3AutomationWhiteboardToolsViewSquarePopoverIdentifier, 3, 2},
+    {LineTool, &VQX3AutomationWhiteboardToolsViewLinePopoverIdentifier, 0, 3},
+    {EraseTool, &VQX3AutomationWhiteboardToolsViewErasePopoverIdentifier, 10, 2},
+};
+
 } // namespace
 
 VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* delegate,
@@ -91,105 +174,25 @@ VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* de
     m_opacity->setOpacity(1.0);
     setGraphicsEffect(m_opacity);
 
-    auto tip = [](const char* key, const char* text) { return VQX3LocalizedString(key, text); };
-    auto* moveButton = makeButton(imageBase("select"), VQX3AutomationWhiteboardToolsViewMoveButtonIdentifier,
-                                  tip("VQX3WhiteboardToolsView.toolTip.move", "Selection"), true);
-    auto* arrowButton = makeButton(imageBase("stamp"), VQX3AutomationWhiteboardToolsViewArrowButtonIdentifier,
-                                   tip("VQX3WhiteboardToolsView.toolTip.stamp", "Stamp"), true);
-    auto* pencilButton = makeButton(imageBase("pencil"), VQX3AutomationWhiteboardToolsViewPencilButtonIdentifier,
-                                    tip("VQX3WhiteboardToolsView.toolTip.pencil", "Pen"), true);
-    auto* markerButton = makeButton(imageBase("marker"), VQX3AutomationWhiteboardToolsViewMarkerButtonIdentifier,
-                                    tip("VQX3WhiteboardToolsView.toolTip.marker", "Marker"), true);
-    auto* lineButton = makeButton(imageBase("line1"), VQX3AutomationWhiteboardToolsViewLineButtonIdentifier,
-                                  tip("VQX3WhiteboardToolsView.toolTip.line", "Line"), true);
-    auto* squareButton =
-        makeButton(imageBase("rectangleoutlined"), VQX3AutomationWhiteboardToolsViewSquareButtonIdentifier,
-                   tip("VQX3WhiteboardToolsView.toolTip.square", "Rectangle"), true);
-    auto* circleButton =
-        makeButton(imageBase("circleoutlined"), VQX3AutomationWhiteboardToolsViewCircleButtonIdentifier,
-                   tip("VQX3WhiteboardToolsView.toolTip.circle", "Circle"), true);
-    auto* textButton = makeButton(imageBase("textsmall"), VQX3AutomationWhiteboardToolsViewTextButtonIdentifier,
-                                  tip("VQX3WhiteboardToolsView.toolTip.text", "Text"), true);
-    auto* eraseButton = makeButton(imageBase("eraser"), VQX3AutomationWhiteboardToolsViewEraseButtonIdentifier,
-                                   tip("VQX3WhiteboardToolsView.toolTip.eraser", "Delete"), true);
-    auto* moveAreaButton = makeButton(imageBase("move"), VQX3AutomationWhiteboardToolsViewMoveAreaButtonIdentifier,
-                                      tip("VQX3WhiteboardToolsView.toolTip.moveArea", "Move"), true);
-    m_colorPickerButton = makeButton(QStringLiteral("collaboration-wb-toolb-color"),
-                                     VQX3AutomationWhiteboardToolsViewColorPickerButtonIdentifier,
-                                     tip("VQX3WhiteboardToolsView.toolTip.changeColor", "Color picker"), true);
-
-    // The popovers' variants; their names are what the palette buttons' tooltips say.
-    auto* lineSmall = makeButton(imageBase("line1"), VQX3AutomationWhiteboardToolsViewLinePopoverButtonIdentifier,
-                                 tip("VQX3WhiteboardToolsView.toolTip.lineThin", "Thin line"), false);
-    auto* lineMedium = makeButton(imageBase("line3"), VQX3AutomationWhiteboardToolsViewLineMediumButtonIdentifier,
-                                  tip("VQX3WhiteboardToolsView.toolTip.lineMedium", "Medium line"), false);
-    auto* lineBig = makeButton(imageBase("line5"), VQX3AutomationWhiteboardToolsViewLineBigButtonIdentifier,
-                               tip("VQX3WhiteboardToolsView.toolTip.lineThick", "Thick line"), false);
-    auto* square =
-        makeButton(imageBase("rectangleoutlined"), VQX3AutomationWhiteboardToolsViewSquarePopoverButtonIdentifier,
-                   tip("VQX3WhiteboardToolsView.toolTip.squareOutlined", "Outlined rectangle"), false);
-    auto* squareFilled =
-        makeButton(imageBase("rectanglefilled"), VQX3AutomationWhiteboardToolsViewSquareFilledButtonIdentifier,
-                   tip("VQX3WhiteboardToolsView.toolTip.squareFilled", "Filled rectangle"), false);
-    auto* circle =
-        makeButton(imageBase("circleoutlined"), VQX3AutomationWhiteboardToolsViewCirclePopoverButtonIdentifier,
-                   tip("VQX3WhiteboardToolsView.toolTip.circleOutlined", "Outlined circle"), false);
-    auto* circleFilled =
-        makeButton(imageBase("circlefilled"), VQX3AutomationWhiteboardToolsViewCircleFilledButtonIdentifier,
-                   tip("VQX3WhiteboardToolsView.toolTip.circleFilled", "Filled circle"), false);
-    auto* textSmall = makeButton(imageBase("textsmall"), VQX3AutomationWhiteboardToolsViewTextPopoverButtonIdentifier,
-                                 tip("VQX3WhiteboardToolsView.toolTip.textSmall", "Small text"), false);
-    auto* textMedium = makeButton(imageBase("textmedium"), VQX3AutomationWhiteboardToolsViewTextMediumButtonIdentifier,
-                                  tip("VQX3WhiteboardToolsView.toolTip.textMedium", "Medium text"), false);
-    auto* textLarge = makeButton(imageBase("textlarge"), VQX3AutomationWhiteboardToolsViewTextLargeButtonIdentifier,
-                                 tip("VQX3WhiteboardToolsView.toolTip.textLarge", "Large text"), false);
-    auto* eraseSelection =
-        makeButton(imageBase("eraser"), VQX3AutomationWhiteboardToolsViewEraserPopoverButtonIdentifier,
-                   tip("VQX3WhiteboardToolsView.toolTip.eraseSelection", "Delete selection"), false);
-    auto* eraseAll = makeButton(imageBase("eraserarea"), VQX3AutomationWhiteboardToolsViewEraseAreaButtonIdentifier,
-                                tip("VQX3WhiteboardToolsView.toolTip.eraseAll", "Delete all"), false);
-
-    auto on = [this](VQX3HoverButton* button, void (VQX3WhiteboardToolsDelegate::*operation)(), bool closes = true) {
-        connect(button, &QAbstractButton::clicked, this, [this, operation, button, closes] {
-            if (closes) {
-                // A variant closes its popover, and so does the palette button the popover opened from.
-                for (const auto& entry : m_popoverButtons) {
-                    const bool ownPopover =
-                        entry.button == button || (entry.popover->subViewController() &&
-                                                   entry.popover->subViewController()->isAncestorOf(button));
-                    if (ownPopover) {
-                        entry.popover->closePopover();
-                    }
-                }
-            }
-            if (m_delegate) {
-                (m_delegate->*operation)();
-            }
-        });
-    };
-    using D = VQX3WhiteboardToolsDelegate;
-    on(moveButton, &D::moveClicked, false);
-    on(arrowButton, &D::arrowClicked, false);
-    on(pencilButton, &D::pencilClicked, false);
-    on(markerButton, &D::markerClicked, false);
-    on(moveAreaButton, &D::moveAreaClicked, false);
-    on(lineButton, &D::lineClicked);
-    on(squareButton, &D::squareClicked);
-    on(circleButton, &D::circleClicked);
-    on(textButton, &D::textClicked);
-    on(eraseButton, &D::eraserClicked);
-    on(lineSmall, &D::lineClicked);
-    on(lineMedium, &D::lineMediumClicked);
-    on(lineBig, &D::lineBigClicked);
-    on(square, &D::squareClicked);
-    on(squareFilled, &D::squareFilledClicked);
-    on(circle, &D::circleClicked);
-    on(circleFilled, &D::circleFilledClicked);
-    on(textSmall, &D::textClicked);
-    on(textMedium, &D::textMediumClicked);
-    on(textLarge, &D::textBigClicked);
-    on(eraseSelection, &D::eraserClicked);
-    on(eraseAll, &D::clearWhiteboard);
+    QList<VQX3HoverButton*> tools;
+    for (const WhiteboardTool& tool : kPaletteTools) {
+        tools.append(
+            makeButton(imageBase(tool.image), *tool.identifier, VQX3LocalizedString(tool.tipKey, tool.tipText), true));
+    }
+    m_colorPickerButton = makeButton(
+        QStringLiteral("collaboration-wb-toolb-color"), VQX3AutomationWhiteboardToolsViewColorPickerButtonIdentifier,
+        VQX3LocalizedString("VQX3WhiteboardToolsView.toolTip.changeColor", "Color picker"), true);
+    QList<VQX3HoverButton*> variants;
+    for (const WhiteboardTool& tool : kVariantTools) {
+        variants.append(
+            makeButton(imageBase(tool.image), *tool.identifier, VQX3LocalizedString(tool.tipKey, tool.tipText), false));
+    }
+    for (qsizetype i = 0; i < tools.size(); ++i) {
+        connectTool(tools.at(i), kPaletteTools[i].operation, kPaletteTools[i].closes);
+    }
+    for (qsizetype i = 0; i < variants.size(); ++i) {
+        connectTool(variants.at(i), kVariantTools[i].operation, true);
+    }
 
     // "V:|-8-[separator]-8-[move]-2-[arrow]-2-…-2-[colorPicker]-5-|"
     auto* column = new QVBoxLayout(this);
@@ -199,23 +202,38 @@ VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* de
     grip->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-wb-toolb-holder"))));
     column->addWidget(grip, 0, Qt::AlignHCenter);
     column->addSpacing(6);
-    for (auto* button : {moveButton, arrowButton, pencilButton, markerButton, lineButton, squareButton, circleButton,
-                         textButton, eraseButton, moveAreaButton, m_colorPickerButton}) {
+    for (auto* button : tools) {
         column->addWidget(button, 0, Qt::AlignHCenter);
     }
+    column->addWidget(m_colorPickerButton, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    attachPopover(textButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewTextPopoverIdentifier,
-                                                       {textSmall, textMedium, textLarge}));
-    attachPopover(circleButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewCirclePopoverIdentifier,
-                                                         {circle, circleFilled}));
-    attachPopover(squareButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewSquarePopoverIdentifier,
-                                                         {square, squareFilled}));
-    attachPopover(lineButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewLinePopoverIdentifier,
-                                                       {lineSmall, lineMedium, lineBig}));
-    attachPopover(eraseButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewErasePopoverIdentifier,
-                                                        {eraseSelection, eraseAll}));
+    for (const VariantPopover& popover : kVariantPopovers) {
+        attachPopover(tools.at(popover.tool),
+                      createPopoverWithButtons(*popover.identifier, variants.mid(popover.first, popover.count)));
+    }
     attachPopover(m_colorPickerButton, createColorPickerPopover());
+}
+
+// A click runs the tool's operation; a variant (and a tool with variants) closes its
+// popover, and so does the palette button the popover opened from.
+void VQX3WhiteboardToolsView::connectTool(VQX3HoverButton* button, void (VQX3WhiteboardToolsDelegate::*operation)(),
+                                          bool closes) {
+    connect(button, &QAbstractButton::clicked, this, [this, operation, button, closes] {
+        if (closes) {
+            for (const auto& entry : m_popoverButtons) {
+                const bool ownPopover =
+                    entry.button == button ||
+                    (entry.popover->subViewController() && entry.popover->subViewController()->isAncestorOf(button));
+                if (ownPopover) {
+                    entry.popover->closePopover();
+                }
+            }
+        }
+        if (m_delegate) {
+            (m_delegate->*operation)();
+        }
+    });
 }
 
 VQX3WhiteboardToolsView::~VQX3WhiteboardToolsView() {

@@ -147,6 +147,7 @@ private:
     };
     VQX3HoverButton* makeButton(const QString& image, const QString& objectName, const QString& tooltip,
                                 bool onPalette);
+    void connectTool(VQX3HoverButton* button, void (VQX3WhiteboardToolsDelegate::*operation)(), bool closes);
     VQX3Popover* createPopoverWithButtons(const QString& identifier, const QList<VQX3HoverButton*>& buttons);
     VQX3Popover* createColorPickerPopover();
     void attachPopover(VQX3HoverButton* button, VQX3Popover* popover);

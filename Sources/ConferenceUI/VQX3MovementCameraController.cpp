@@ -38,6 +38,26 @@ VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3Cal
     m_participantsListPopupButton->setAccessibleName(QStringLiteral("Camera of"));
     column->addWidget(m_participantsListPopupButton);
 
+    buildMovementButtons(column);
+    buildErrorView(column);
+    connect(m_participantsListPopupButton, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_participantsWithControlableCamera.size()) {
+            m_selectedParticipant = m_participantsWithControlableCamera.at(index);
+        }
+    });
+    updatePopupButtonMenu();
+    QPointer<VQX3MovementCameraController> guard(this);
+    m_participantsToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3ConferenceDidUpdateActiveParticipantsNotification, [guard](const Notification& notification) {
+            auto session = guard ? guard->m_callSession.lock() : nullptr;
+            if (session && notification.object.toLongLong() == session->callId()) {
+                guard->updatePopupButtonMenu();
+            }
+        });
+}
+
+// The arrows and the zoom buttons, each sending its direction while it is held.
+void VQX3MovementCameraController::buildMovementButtons(QBoxLayout* column) {
     auto* movement = new QWidget(this);
     auto* grid = new QGridLayout(movement);
     struct Button {
@@ -73,7 +93,10 @@ VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3Cal
         m_buttons[b.direction] = button;
     }
     column->addWidget(movement);
+}
 
+// The notice shown while no camera can be controlled.
+void VQX3MovementCameraController::buildErrorView(QBoxLayout* column) {
     m_errorView = new QWidget(this);
     m_errorView->setAutoFillBackground(true);
     QPalette errorPalette = m_errorView->palette();
@@ -91,21 +114,6 @@ VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3Cal
     m_errorViewLabel->setObjectName(VQX3AutomationCameraControlErrorIdentifier);
     errorLayout->addWidget(m_errorViewLabel);
     column->addWidget(m_errorView);
-
-    connect(m_participantsListPopupButton, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < m_participantsWithControlableCamera.size()) {
-            m_selectedParticipant = m_participantsWithControlableCamera.at(index);
-        }
-    });
-    updatePopupButtonMenu();
-    QPointer<VQX3MovementCameraController> guard(this);
-    m_participantsToken = NotificationCenter::defaultCenter().addObserver(
-        VQX3ConferenceDidUpdateActiveParticipantsNotification, [guard](const Notification& notification) {
-            auto session = guard ? guard->m_callSession.lock() : nullptr;
-            if (session && notification.object.toLongLong() == session->callId()) {
-                guard->updatePopupButtonMenu();
-            }
-        });
 }
 
 bool VQX3MovementCameraController::isErrorViewHidden() const { return m_errorView->isHidden(); }

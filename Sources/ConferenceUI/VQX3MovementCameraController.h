@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QBoxLayout;
 class KXActiveParticipant;
 class QComboBox;
 class QLabel;
@@ -49,6 +50,8 @@ public:
     bool isErrorViewHidden() const;
 
 private:
+    void buildMovementButtons(QBoxLayout* column);
+    void buildErrorView(QBoxLayout* column);
     std::weak_ptr<VQX3CallSession> m_callSession;
     QList<std::shared_ptr<KXActiveParticipant>> m_participantsWithControlableCamera;
     std::shared_ptr<KXActiveParticipant> m_selectedParticipant;

@@ -3,6 +3,7 @@
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include <QHash>
 #include <QImage>
@@ -32,5 +33,19 @@ inline QPixmap pixmap(const QString& name, int size) {
 }
 
 inline QColor color(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+// An entry of the roster's participant menus.
+inline std::shared_ptr<VQX3MenuNode> menuEntry(QString title, qint64 type, bool enabled, bool tick, bool separator,
+                                               QString automation, VQX3MenuNode::ClickHandler handler) {
+    VQX3MenuNode::Values values;
+    values.title = std::move(title);
+    values.type = type;
+    values.enabled = enabled;
+    values.representedFeatureEnabled = tick;
+    values.drawSeparator = separator;
+    values.automationIdentifier = std::move(automation);
+    values.onClickHandler = std::move(handler);
+    return VQX3MenuNode::make(std::move(values));
+}
 
 } // namespace VQX3RosterSupport

@@ -118,27 +118,50 @@ VQX3SelectedParticipantsContextMenuController::droppableParticipants(const Parti
     return droppable;
 }
 
+namespace {
+
+// Mute, unmute, block and unblock video, and both at once, each enabled while one of the
+// participants allows it.
+void appendMediaEntries(QList<std::shared_ptr<VQX3MenuNode>>& children,
+                        const VQX3SelectedParticipantsContextMenuController::Participants& participants) {
+    auto steps = [participants](QList<Step> list) {
+        return [participants, list](const std::shared_ptr<VQX3MenuNode>&) { runSteps(participants, list); };
+    };
+    auto capable = [&](Capability capability) {
+        return any(participants, [capability](const KXActiveParticipant& p) { return allowed((p.*capability)()); });
+    };
+    const bool mute = capable(&KXActiveParticipant::muteParticipantAudioCapability);
+    const bool unmute = capable(&KXActiveParticipant::unmuteParticipantAudioCapability);
+    const bool block = capable(&KXActiveParticipant::blockParticipantVideoCapability);
+    const bool unblock = capable(&KXActiveParticipant::unblockParticipantVideoCapability);
+    children.append(menuEntry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.mute.title", "Mute"),
+                              4, mute, false, false, QString(), steps({MuteStep})));
+    children.append(
+        menuEntry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.unmute.title", "Unmute"), 4,
+                  unmute, false, true, QString(), steps({UnmuteStep})));
+    children.append(
+        menuEntry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.blockVideo.title", "Block video"),
+                  4, block, false, false, QString(), steps({BlockStep})));
+    children.append(menuEntry(
+        VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.unblockVideo.title", "Unblock video"), 4,
+        unblock, false, true, QString(), steps({UnblockStep})));
+    children.append(menuEntry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.muteAudioVideo.title",
+                                                  "Disable Audio & Video"),
+                              4, mute || block, false, false, QString(), steps({MuteStep, BlockBothStep})));
+    children.append(
+        menuEntry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.unmuteAudioVideo.title",
+                                      "Enable Audio & Video"),
+                  4, unmute || unblock, false, true, QString(), steps({UnmuteStep, UnblockBothStep})));
+}
+
+} // namespace
+
 std::shared_ptr<VQX3MenuNode>
 VQX3SelectedParticipantsContextMenuController::selectedParticipantsMenuNodeForParticipants(
     const Participants& participants) {
     auto root = std::make_shared<VQX3MenuNode>();
     auto conference = m_conference.lock();
     std::weak_ptr<VQX3SelectedParticipantsContextMenuController> weakSelf = weak_from_this();
-    auto entry = [](QString title, qint64 type, bool enabled, bool tick, bool separator,
-                    VQX3MenuNode::ClickHandler handler) {
-        VQX3MenuNode::Values values;
-        values.title = std::move(title);
-        values.type = type;
-        values.enabled = enabled;
-        values.representedFeatureEnabled = tick;
-        values.drawSeparator = separator;
-        values.onClickHandler = std::move(handler);
-        return VQX3MenuNode::make(std::move(values));
-    };
-    auto steps = [participants](QList<Step> list) {
-        return [participants, list](const std::shared_ptr<VQX3MenuNode>&) { runSteps(participants, list); };
-    };
-
     // A presenter tick means every one of them is a presenter; the entry is enabled
     // only when someone can be promoted or demoted.
     const bool allPresenters =
@@ -153,50 +176,29 @@ VQX3SelectedParticipantsContextMenuController::selectedParticipantsMenuNodeForPa
 
     QList<std::shared_ptr<VQX3MenuNode>> children;
     children.append(
-        entry(cocoaFormat(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.participants.counter",
-                                              "%d participants"),
-                          int(participants.size())),
-              2, true, false, true, nullptr));
+        menuEntry(cocoaFormat(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.participants.counter",
+                                                  "%d participants"),
+                              int(participants.size())),
+                  2, true, false, true, QString(), nullptr));
     children.append(
-        entry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.promote.presenters", "Presenters"), 4,
-              moderation && (allPresenters ? canDemote : canPromote), allPresenters, true,
-              [weakSelf, allPresenters, participants](const std::shared_ptr<VQX3MenuNode>&) {
-                  if (auto self = weakSelf.lock()) {
-                      allPresenters ? self->showDemoteConfirmAlert(participants)
-                                    : self->showPromoteConfirmAlert(participants);
-                  }
-              }));
-    auto capable = [&](Capability capability) {
-        return any(participants, [capability](const KXActiveParticipant& p) { return allowed((p.*capability)()); });
-    };
-    const bool mute = capable(&KXActiveParticipant::muteParticipantAudioCapability);
-    const bool unmute = capable(&KXActiveParticipant::unmuteParticipantAudioCapability);
-    const bool block = capable(&KXActiveParticipant::blockParticipantVideoCapability);
-    const bool unblock = capable(&KXActiveParticipant::unblockParticipantVideoCapability);
-    children.append(entry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.mute.title", "Mute"), 4,
-                          mute, false, false, steps({MuteStep})));
-    children.append(entry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.unmute.title", "Unmute"),
-                          4, unmute, false, true, steps({UnmuteStep})));
-    children.append(
-        entry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.blockVideo.title", "Block video"), 4,
-              block, false, false, steps({BlockStep})));
-    children.append(
-        entry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.unblockVideo.title", "Unblock video"),
-              4, unblock, false, true, steps({UnblockStep})));
-    children.append(entry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.muteAudioVideo.title",
-                                              "Disable Audio & Video"),
-                          4, mute || block, false, false, steps({MuteStep, BlockBothStep})));
-    children.append(entry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.unmuteAudioVideo.title",
-                                              "Enable Audio & Video"),
-                          4, unmute || unblock, false, true, steps({UnmuteStep, UnblockBothStep})));
+        menuEntry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.promote.presenters", "Presenters"),
+                  4, moderation && (allPresenters ? canDemote : canPromote), allPresenters, true, QString(),
+                  [weakSelf, allPresenters, participants](const std::shared_ptr<VQX3MenuNode>&) {
+                      if (auto self = weakSelf.lock()) {
+                          allPresenters ? self->showDemoteConfirmAlert(participants)
+                                        : self->showPromoteConfirmAlert(participants);
+                      }
+                  }));
+    appendMediaEntries(children, participants);
     if (conference && allowed(conference->removeParticipantCapability())) {
-        children.append(entry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.dropFromCall", "Drop from call"),
-                              0, !droppableParticipants(participants).isEmpty(), false, true,
-                              [weakSelf, participants](const std::shared_ptr<VQX3MenuNode>&) {
-                                  if (auto self = weakSelf.lock()) {
-                                      self->confirmDrop(participants);
-                                  }
-                              }));
+        children.append(
+            menuEntry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.dropFromCall", "Drop from call"), 0,
+                      !droppableParticipants(participants).isEmpty(), false, true, QString(),
+                      [weakSelf, participants](const std::shared_ptr<VQX3MenuNode>&) {
+                          if (auto self = weakSelf.lock()) {
+                              self->confirmDrop(participants);
+                          }
+                      }));
     }
     root->setChildren(children);
     return root;

@@ -46,19 +46,6 @@ std::shared_ptr<VQX3MenuNode> header(const QString& title) {
 
 namespace {
 
-std::shared_ptr<VQX3MenuNode> menuEntry(QString title, qint64 type, bool enabled, bool tick, bool separator,
-                                        QString automation, VQX3MenuNode::ClickHandler handler) {
-    VQX3MenuNode::Values values;
-    values.title = std::move(title);
-    values.type = type;
-    values.enabled = enabled;
-    values.representedFeatureEnabled = tick;
-    values.drawSeparator = separator;
-    values.automationIdentifier = std::move(automation);
-    values.onClickHandler = std::move(handler);
-    return VQX3MenuNode::make(std::move(values));
-}
-
 VQX3SingleParticipantContextMenuController::CallbackPopoverShower& callbackPopoverShower() {
     static SharedSlot<VQX3SingleParticipantContextMenuController::CallbackPopoverShower> shower;
     return *shower;

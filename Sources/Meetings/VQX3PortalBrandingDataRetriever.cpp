@@ -58,6 +58,103 @@ std::optional<QString> VQX3PortalBrandingDataRetriever::refusalForEntryName(cons
     return std::nullopt;
 }
 
+namespace {
+
+struct BrandingEntry {
+    zip_uint64_t index;
+    QString name;
+};
+using BrandingLimits = VQX3PortalBrandingDataRetriever::Limits;
+
+// Judges every entry before anything is written: a refused name, a link, an entry or a
+// whole too large refuse the archive (the answer says why). The top-level files go to
+// `files`.
+std::optional<QString> judgeBrandingEntries(zip_t* archive, zip_int64_t count, const BrandingLimits& limits,
+                                            QList<BrandingEntry>& files) {
+    qint64 total = 0;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+            return QStringLiteral("an unreadable entry");
+        }
+        const QString name = QString::fromUtf8(stat.name);
+        if (const auto refusal = VQX3PortalBrandingDataRetriever::refusalForEntryName(name)) {
+            return QStringLiteral("'%1' is %2").arg(name, *refusal);
+        }
+        if (brandingIsLink(archive, zip_uint64_t(index))) {
+            return QStringLiteral("'%1' is a link").arg(name);
+        }
+        const qint64 size = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
+        if (size > limits.maximumEntrySize) {
+            return QStringLiteral("'%1' unpacks to more than %2 bytes").arg(name).arg(limits.maximumEntrySize);
+        }
+        total += size;
+        if (total > limits.maximumTotalSize) {
+            return QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maximumTotalSize);
+        }
+        if (!name.endsWith(QLatin1Char('/')) && !name.contains(QLatin1Char('/'))) {
+            files.append({zip_uint64_t(index), name});
+        }
+    }
+    return std::nullopt;
+}
+
+// Unpacks one entry into the folder; the answer says what failed.
+std::optional<QString> unpackBrandingEntry(zip_t* archive, const BrandingEntry& entry, const QString& folder,
+                                           const BrandingLimits& limits) {
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (!file) {
+        return QStringLiteral("'%1' cannot be read").arg(entry.name);
+    }
+    QByteArray bytes;
+    char buffer[16384];
+    zip_int64_t read = 0;
+    bool tooLarge = false;
+    while ((read = zip_fread(file, buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, qsizetype(read));
+        // The sizes an archive declares are not trusted on their own.
+        if (bytes.size() > limits.maximumEntrySize) {
+            tooLarge = true;
+            break;
+        }
+    }
+    zip_fclose(file);
+    if (tooLarge) {
+        return QStringLiteral("'%1' unpacks to more than %2 bytes").arg(entry.name).arg(limits.maximumEntrySize);
+    }
+    if (read < 0) {
+        return QStringLiteral("'%1' is damaged").arg(entry.name);
+    }
+    if (!AtomicFile::write(QDir(folder).filePath(entry.name), bytes)) {
+        return QStringLiteral("'%1' cannot be written").arg(entry.name);
+    }
+    return std::nullopt;
+}
+
+// The folder's own top-level files, as a listing gives them: the logo as an image, the
+// others as their bytes.
+QVariantMap brandingFolderData(const QString& folder) {
+    QVariantMap data;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& info : entries) {
+        if (info.fileName().compare(VQX3PortalBrandingDataRetriever::LogoFileName, Qt::CaseInsensitive) == 0) {
+            const QImage image(info.filePath());
+            if (!image.isNull()) {
+                data.insert(info.fileName(), image);
+            }
+            continue;
+        }
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly)) {
+            data.insert(info.fileName(), file.readAll());
+        }
+    }
+    return data;
+}
+
+} // namespace
+
 std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::unpackArchive(const QString& archivePath,
                                                                           const QString& folder, const Limits& limits,
                                                                           QString* failure) {
@@ -80,88 +177,20 @@ std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::unpackArchive(const 
     if (count < 0 || count > limits.maximumEntries) {
         return fail(QStringLiteral("%1 entries, more than the %2 allowed").arg(count).arg(limits.maximumEntries));
     }
-    // Every entry is judged before anything is written.
-    struct Entry {
-        zip_uint64_t index;
-        QString name;
-    };
-    QList<Entry> files;
-    qint64 total = 0;
-    for (zip_int64_t index = 0; index < count; ++index) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
-            return fail(QStringLiteral("an unreadable entry"));
-        }
-        const QString name = QString::fromUtf8(stat.name);
-        if (const auto refusal = refusalForEntryName(name)) {
-            return fail(QStringLiteral("'%1' is %2").arg(name, *refusal));
-        }
-        if (brandingIsLink(archive.archive, zip_uint64_t(index))) {
-            return fail(QStringLiteral("'%1' is a link").arg(name));
-        }
-        const qint64 size = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
-        if (size > limits.maximumEntrySize) {
-            return fail(QStringLiteral("'%1' unpacks to more than %2 bytes").arg(name).arg(limits.maximumEntrySize));
-        }
-        total += size;
-        if (total > limits.maximumTotalSize) {
-            return fail(QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maximumTotalSize));
-        }
-        if (!name.endsWith(QLatin1Char('/')) && !name.contains(QLatin1Char('/'))) {
-            files.append({zip_uint64_t(index), name});
-        }
+    QList<BrandingEntry> files;
+    if (const auto refusal = judgeBrandingEntries(archive.archive, count, limits, files)) {
+        return fail(*refusal);
     }
     if (!QDir().mkpath(folder) ||
         !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         return fail(QStringLiteral("the folder %1 cannot be made").arg(folder));
     }
-    QVariantMap data;
-    for (const Entry& entry : files) {
-        zip_file_t* file = zip_fopen_index(archive.archive, entry.index, 0);
-        if (!file) {
-            return fail(QStringLiteral("'%1' cannot be read").arg(entry.name));
-        }
-        QByteArray bytes;
-        char buffer[16384];
-        zip_int64_t read = 0;
-        bool tooLarge = false;
-        while ((read = zip_fread(file, buffer, sizeof buffer)) > 0) {
-            bytes.append(buffer, qsizetype(read));
-            // The sizes an archive declares are not trusted on their own.
-            if (bytes.size() > limits.maximumEntrySize) {
-                tooLarge = true;
-                break;
-            }
-        }
-        zip_fclose(file);
-        if (tooLarge) {
-            return fail(
-                QStringLiteral("'%1' unpacks to more than %2 bytes").arg(entry.name).arg(limits.maximumEntrySize));
-        }
-        if (read < 0) {
-            return fail(QStringLiteral("'%1' is damaged").arg(entry.name));
-        }
-        if (!AtomicFile::write(QDir(folder).filePath(entry.name), bytes)) {
-            return fail(QStringLiteral("'%1' cannot be written").arg(entry.name));
+    for (const BrandingEntry& entry : files) {
+        if (const auto failed = unpackBrandingEntry(archive.archive, entry, folder, limits)) {
+            return fail(*failed);
         }
     }
-    // The folder's own top-level files, as a listing gives them.
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& info : entries) {
-        if (info.fileName().compare(LogoFileName, Qt::CaseInsensitive) == 0) {
-            const QImage image(info.filePath());
-            if (!image.isNull()) {
-                data.insert(info.fileName(), image);
-            }
-            continue;
-        }
-        QFile file(info.filePath());
-        if (file.open(QIODevice::ReadOnly)) {
-            data.insert(info.fileName(), file.readAll());
-        }
-    }
-    return data;
+    return brandingFolderData(folder);
 }
 
 VQX3PortalBrandingDataRetriever::Download

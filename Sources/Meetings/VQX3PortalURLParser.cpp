@@ -22,6 +22,87 @@ QString portalMaskedLink(const QString& link) {
     return masked.replace(secrets, QStringLiteral("\\1") + PortalMasked);
 }
 
+QString portalDecoded(const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); }
+
+// The parameters that carry a text and those that carry an absolute link, by name (any
+// case).
+struct PortalTextParameter {
+    const char* name;
+    QString VQX3PortalURLData::*field;
+};
+const PortalTextParameter kPortalTextParameters[] = {
+    {"MeetingID", &VQX3PortalURLData::meetingID},
+    {"session_id", &VQX3PortalURLData::sessionID},
+    {"MeetingPasscode", &VQX3PortalURLData::meetingPasscode},
+    {"CorrelationToken", &VQX3PortalURLData::correlationToken},
+    {"UserName", &VQX3PortalURLData::userName},
+    {"subject", &VQX3PortalURLData::subject},
+};
+struct PortalLinkParameter {
+    const char* name;
+    QUrl VQX3PortalURLData::*field;
+};
+const PortalLinkParameter kPortalLinkParameters[] = {
+    {"ServiceGWURL", &VQX3PortalURLData::serviceGWURL},   {"vqxpUrl", &VQX3PortalURLData::VQXPURL},
+    {"AcBrandingUrl", &VQX3PortalURLData::ACBrandingURL}, {"portalURL", &VQX3PortalURLData::portalURL},
+    {"callbackURL", &VQX3PortalURLData::callbackURL},
+};
+
+// A link parameter's value, or nothing when it is not a valid absolute link.
+QUrl portalLinkValue(const QString& value) {
+    const QUrl made(value, QUrl::StrictMode);
+    return made.isValid() && !made.isRelative() ? made : QUrl();
+}
+
+// "true"/"yes" and "false"/"no" (any case); anything else keeps the default.
+void readPresentationOnly(VQX3PortalURLData& data, const QString& name, const QString& value) {
+    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) {
+        data.presentationOnly = true;
+    } else if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+               value.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0) {
+        data.presentationOnly = false;
+    } else {
+        VQX3Log::warn("[%@] Parameter: '%@' will use default value: '%@'", VQX3PortalURLParser::ClassName, name,
+                      QString::number(int(data.presentationOnly)));
+    }
+}
+
+// One "name=value" piece of the link: a piece without both is skipped with a warning, and
+// so is a name the link does not know.
+void readPortalParameter(VQX3PortalURLData& data, const QString& piece) {
+    const QString& ClassName = VQX3PortalURLParser::ClassName;
+    const QStringList parts = piece.split(QLatin1Char('='));
+    if (parts.size() < 2 || parts.at(0).isEmpty() || parts.at(1).isEmpty()) {
+        VQX3Log::warn("[%@] Invalid URL - Invalid parameter: '%@'", ClassName, portalMaskedLink(piece));
+        return;
+    }
+    const QString name = portalDecoded(parts.at(0));
+    const QString value = portalDecoded(piece.mid(parts.at(0).size() + 1));
+    VQX3Log::debug("[%@] Parameter: '%@' has value: '%@'", ClassName, name,
+                   portalSecretName(name) ? PortalMasked : value);
+    const auto is = [&name](const char* expected) {
+        return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+    };
+    for (const auto& parameter : kPortalTextParameters) {
+        if (is(parameter.name)) {
+            data.*parameter.field = value;
+            return;
+        }
+    }
+    for (const auto& parameter : kPortalLinkParameters) {
+        if (is(parameter.name)) {
+            data.*parameter.field = portalLinkValue(value);
+            return;
+        }
+    }
+    if (is("presentationOnly")) {
+        readPresentationOnly(data, name, value);
+        return;
+    }
+    VQX3Log::warn("[%@] Skipping unsupported parameter: '%@'", ClassName, name);
+}
+
 } // namespace
 
 VQX3PortalURLAction VQX3PortalURLParser::actionForString(const QString& action) {
@@ -76,10 +157,9 @@ std::shared_ptr<VQX3PortalURLData> VQX3PortalURLParser::parse(const QUrl& url) {
         ++rest;
     }
     QStringList pieces = body.mid(rest).split(QLatin1Char('&'));
-    const auto decoded = [](const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
 
     if (data->action != VQX3PortalURLAction::DeviceManagement) {
-        const QString bridge = pieces.isEmpty() ? QString() : decoded(pieces.first());
+        const QString bridge = pieces.isEmpty() ? QString() : portalDecoded(pieces.first());
         if (bridge.isEmpty() || pieces.first().contains(QLatin1Char('='))) {
             VQX3Log::error("[%@] Invalid URL - Cannot find bridge number!", ClassName);
             return nullptr;
@@ -89,59 +169,8 @@ std::shared_ptr<VQX3PortalURLData> VQX3PortalURLParser::parse(const QUrl& url) {
         pieces.removeFirst();
     }
 
-    const auto urlValue = [](const QString& value) {
-        const QUrl made(value, QUrl::StrictMode);
-        return made.isValid() && !made.isRelative() ? made : QUrl();
-    };
     for (const QString& piece : pieces) {
-        const QStringList parts = piece.split(QLatin1Char('='));
-        if (parts.size() < 2 || parts.at(0).isEmpty() || parts.at(1).isEmpty()) {
-            VQX3Log::warn("[%@] Invalid URL - Invalid parameter: '%@'", ClassName, portalMaskedLink(piece));
-            continue;
-        }
-        const QString name = decoded(parts.at(0));
-        const QString value = decoded(piece.mid(parts.at(0).size() + 1));
-        VQX3Log::debug("[%@] Parameter: '%@' has value: '%@'", ClassName, name,
-                       portalSecretName(name) ? PortalMasked : value);
-        const auto is = [&name](const char* expected) {
-            return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
-        };
-        if (is("MeetingID")) {
-            data->meetingID = value;
-        } else if (is("session_id")) {
-            data->sessionID = value;
-        } else if (is("MeetingPasscode")) {
-            data->meetingPasscode = value;
-        } else if (is("CorrelationToken")) {
-            data->correlationToken = value;
-        } else if (is("UserName")) {
-            data->userName = value;
-        } else if (is("ServiceGWURL")) {
-            data->serviceGWURL = urlValue(value);
-        } else if (is("vqxpUrl")) {
-            data->VQXPURL = urlValue(value);
-        } else if (is("AcBrandingUrl")) {
-            data->ACBrandingURL = urlValue(value);
-        } else if (is("portalURL")) {
-            data->portalURL = urlValue(value);
-        } else if (is("presentationOnly")) {
-            if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) {
-                data->presentationOnly = true;
-            } else if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
-                       value.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0) {
-                data->presentationOnly = false;
-            } else {
-                VQX3Log::warn("[%@] Parameter: '%@' will use default value: '%@'", ClassName, name,
-                              QString::number(int(data->presentationOnly)));
-            }
-        } else if (is("callbackURL")) {
-            data->callbackURL = urlValue(value);
-        } else if (is("subject")) {
-            data->subject = value;
-        } else {
-            VQX3Log::warn("[%@] Skipping unsupported parameter: '%@'", ClassName, name);
-        }
+        readPortalParameter(*data, piece);
     }
     return data;
 }

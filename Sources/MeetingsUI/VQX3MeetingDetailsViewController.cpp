@@ -116,47 +116,7 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
 
-    auto* header = new QWidget(m_contentView);
-    header->setObjectName(VQX3AutomationMeetingDetailsMeetingHeaderViewIdentifier);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    auto* avatar = new QLabel(header);
-    avatar->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("avatar-multiuser-48-n"))));
-    headerRow->addWidget(avatar, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    m_titleTextField = new QLabel(header);
-    m_titleTextField->setObjectName(VQX3AutomationMeetingDetailsTitleTextFieldIdentifier);
-    m_titleTextField->setWordWrap(true);
-    m_titleTextField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
-                                                             QStringLiteral("VQX3LargeContactDetailsSize")));
-    setTextColor(m_titleTextField, "VQX3BlueGray");
-    m_timeValueTextField = new QLabel(header);
-    m_timeValueTextField->setObjectName(VQX3AutomationMeetingDetailsTimeValueTextFieldIdentifier);
-    m_timeValueTextField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_timeValueTextField->setFont(largeFont());
-    setTextColor(m_timeValueTextField, "VQX3BlueGray");
-    titles->addWidget(m_titleTextField);
-    titles->addWidget(m_timeValueTextField);
-    headerRow->addLayout(titles, 1);
-    m_callButton = new VQX3HoverButton(header);
-    m_callButton->setObjectName(VQX3AutomationMeetingDetailsCallButtonIdentifier);
-    m_callButton->setFixedSize(32, 32);
-    m_callButton->setFocusPolicy(Qt::StrongFocus);
-    m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("meetings-call-n")));
-    m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("meetings-call-h")));
-    m_callButton->setCustomTooltipMessageBlock([] {
-        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
-                                   "Desk phone is not available, switch to computer mode to enable calling");
-    });
-    m_callButton->setCustomTooltipConditionBlock([] {
-        return VQX3AudioFeatureManager::isSharedControlEnabled() && !VQX3AudioFeatureManager::audioCallCanBeStarted();
-    });
-    m_callButton->setAccessibleName(VQX3LocalizedString("VQX3JoinMeetingButtonTitle", "Join Meeting"));
-    connect(m_callButton, &QAbstractButton::clicked, this, &VQX3MeetingDetailsViewController::call);
-    headerRow->addWidget(m_callButton, 0, Qt::AlignVCenter);
-    column->addWidget(header);
-
+    buildHeader(column);
     m_joinMeetingView = new QWidget(m_contentView);
     m_joinMeetingView->setObjectName(VQX3AutomationMeetingDetailsJoinMeetingViewIdentifier);
     auto* joinLayout = new QVBoxLayout(m_joinMeetingView);
@@ -197,14 +157,7 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
     column->addStretch(1);
     scroll->setWidget(m_contentView);
 
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
-        this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationAudioCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
-        this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
-    m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
-        VQX3NexboardSettingsDidChangeVideoCallingNotification, [this](const Notification&) { updateCallButton(); },
-        this);
-
+    observeCallGates();
     QPointer<VQX3MeetingDetailsViewController> guard(this);
     m_tracker = std::make_unique<VQX3MeetingTracker>(m_meeting, [guard](const std::shared_ptr<VQX3Meeting>& current) {
         if (guard) {
@@ -216,6 +169,61 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
     updateCallButtonVisibility();
     updateCallButton();
     applyRefresh();
+}
+
+// The meeting's picture, title and time, and the button that joins it.
+void VQX3MeetingDetailsViewController::buildHeader(QBoxLayout* column) {
+    auto* header = new QWidget(m_contentView);
+    header->setObjectName(VQX3AutomationMeetingDetailsMeetingHeaderViewIdentifier);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    auto* avatar = new QLabel(header);
+    avatar->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("avatar-multiuser-48-n"))));
+    headerRow->addWidget(avatar, 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    m_titleTextField = new QLabel(header);
+    m_titleTextField->setObjectName(VQX3AutomationMeetingDetailsTitleTextFieldIdentifier);
+    m_titleTextField->setWordWrap(true);
+    m_titleTextField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                             QStringLiteral("VQX3LargeContactDetailsSize")));
+    setTextColor(m_titleTextField, "VQX3BlueGray");
+    m_timeValueTextField = new QLabel(header);
+    m_timeValueTextField->setObjectName(VQX3AutomationMeetingDetailsTimeValueTextFieldIdentifier);
+    m_timeValueTextField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_timeValueTextField->setFont(largeFont());
+    setTextColor(m_timeValueTextField, "VQX3BlueGray");
+    titles->addWidget(m_titleTextField);
+    titles->addWidget(m_timeValueTextField);
+    headerRow->addLayout(titles, 1);
+    m_callButton = new VQX3HoverButton(header);
+    m_callButton->setObjectName(VQX3AutomationMeetingDetailsCallButtonIdentifier);
+    m_callButton->setFixedSize(32, 32);
+    m_callButton->setFocusPolicy(Qt::StrongFocus);
+    m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("meetings-call-n")));
+    m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("meetings-call-h")));
+    m_callButton->setCustomTooltipMessageBlock([] {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                                   "Desk phone is not available, switch to computer mode to enable calling");
+    });
+    m_callButton->setCustomTooltipConditionBlock([] {
+        return VQX3AudioFeatureManager::isSharedControlEnabled() && !VQX3AudioFeatureManager::audioCallCanBeStarted();
+    });
+    m_callButton->setAccessibleName(VQX3LocalizedString("VQX3JoinMeetingButtonTitle", "Join Meeting"));
+    connect(m_callButton, &QAbstractButton::clicked, this, &VQX3MeetingDetailsViewController::call);
+    headerRow->addWidget(m_callButton, 0, Qt::AlignVCenter);
+    column->addWidget(header);
+}
+
+// The call button follows the call gates and the video calling setting.
+void VQX3MeetingDetailsViewController::observeCallGates() {
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+        this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationAudioCallCanBeStarted);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+        this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
+    m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3NexboardSettingsDidChangeVideoCallingNotification, [this](const Notification&) { updateCallButton(); },
+        this);
 }
 
 VQX3MeetingDetailsViewController::~VQX3MeetingDetailsViewController() {

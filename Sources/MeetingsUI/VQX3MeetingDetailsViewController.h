@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class VQX3HoverButton;
@@ -112,6 +113,8 @@ public:
                                                           std::function<void()> completionHandler) override;
 
 private:
+    void buildHeader(QBoxLayout* column);
+    void observeCallGates();
     struct Part {
         QWidget* view = nullptr;
         QLabel* label = nullptr;

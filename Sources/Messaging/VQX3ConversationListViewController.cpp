@@ -84,105 +84,120 @@ public:
             painter->drawText(rect.adjusted(16, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter,
                               QStringLiteral("\U0001F50D  ") + text);
             break;
-        case Kind::Conversation: {
-            using Model = VQX3ConversationListModel;
-            const int room = m_shortcutsRoom ? m_shortcutsRoom(index.row()) : 0;
-            const bool hovered = room > 0;
-            const auto look = Model::rowLook(Model::Look(index.data(Model::LookRole).toInt()), hovered);
-            if (hovered) {
-                painter->fillRect(rect, historyColor("VQX3MidOrange"));
-            }
-            painter->setRenderHint(QPainter::Antialiasing);
-            // The avatar with the presence dot at its lower right.
-            const QRect avatar = avatarRect(rect);
-            if (const QImage picture = index.data(Model::AvatarRole).value<QImage>(); !picture.isNull()) {
-                drawRound(painter, picture, avatar);
-            }
-            if (const QImage dot = index.data(Model::PresenceImageRole).value<QImage>(); !dot.isNull()) {
-                drawRound(painter, dot, presenceRect(avatar));
-            }
-            const auto textFont = [&option](int size, bool bold) {
-                QFont font = option.font;
-                font.setPixelSize(VQX3FontExtension::scaledPixelSize(float(size)));
-                font.setBold(bold);
-                return font;
-            };
-            const QFont nameFont = textFont(look.nameSize, look.bold);
-            const QFont messageFont = textFont(look.messageSize, look.bold);
-            const QFont timeFont = textFont(look.timeSize, look.bold);
-            const QString time = index.data(Model::TimeRole).toString();
-            const QString badge = index.data(Model::BadgeRole).toString();
-            const bool historical = index.data(Model::HistoricalRole).toBool();
-            const QString attachment = hovered ? QString() : index.data(Model::AttachmentImageRole).toString();
-            const int attachmentRoom = attachment.isEmpty() ? 0 : AttachmentIconSize + 4;
-            const QFontMetrics timeMetrics(timeFont);
-            const QFontMetrics badgeMetrics(option.font);
-            const int badgeWidth = historical        ? AttachmentIconSize
-                                   : badge.isEmpty() ? 0
-                                                     : std::max(24, badgeMetrics.horizontalAdvance(badge) + 10);
-            const auto parts =
-                Model::conversationRowRects(rect.adjusted(AvatarRoom, 0, 0, 0),
-                                            timeMetrics.horizontalAdvance(time) + 8 + attachmentRoom, badgeWidth, room);
-            QRect name = parts.name;
-            if (const QImage type = index.data(Model::TypeImageRole).value<QImage>(); !type.isNull()) {
-                const QRect badgeRect(name.left(), name.bottom() - TypeBadgeSize - 1, TypeBadgeSize, TypeBadgeSize);
-                painter->drawImage(badgeRect,
-                                   type.scaled(badgeRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-                name.setLeft(badgeRect.right() + 4);
-            }
-            painter->setFont(nameFont);
-            painter->setPen(historyColor(look.nameColor));
-            painter->drawText(name, Qt::AlignLeft | Qt::AlignBottom,
-                              painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                                name.width()));
-            if (!parts.time.isEmpty()) {
-                QRect timeRect = parts.time;
-                if (attachmentRoom > 0) {
-                    const QImage icon = VQX3ToolkitImages::imageNamed(attachment);
-                    const QRect iconRect(timeRect.left() + 4, timeRect.bottom() - AttachmentIconSize - 1,
-                                         AttachmentIconSize, AttachmentIconSize);
-                    painter->drawImage(iconRect,
-                                       icon.scaled(iconRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-                    timeRect.setLeft(iconRect.right() + 1);
-                }
-                painter->setFont(timeFont);
-                painter->setPen(historyColor(look.timeColor));
-                painter->drawText(timeRect, Qt::AlignRight | Qt::AlignBottom, time);
-            }
-            painter->setFont(messageFont);
-            painter->setPen(historyColor(look.messageColor));
-            painter->drawText(parts.lastMessage, Qt::AlignLeft | Qt::AlignTop,
-                              painter->fontMetrics().elidedText(index.data(Model::LastMessageRole).toString(),
-                                                                Qt::ElideRight, parts.lastMessage.width()));
-            if (!parts.badge.isEmpty() && historical) {
-                const QImage icon = VQX3ToolkitImages::imageNamed(QStringLiteral("main-im-historical-conversation"));
-                const QRect iconRect(parts.badge.topLeft(), QSize(AttachmentIconSize, AttachmentIconSize));
-                painter->drawImage(iconRect,
-                                   icon.scaled(iconRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            } else if (!parts.badge.isEmpty()) {
-                const QRect pill = parts.badge;
-                const QImage ground = VQX3ToolkitImages::imageNamed(index.data(Model::BadgeImageRole).toString());
-                if (ground.isNull()) {
-                    painter->setPen(Qt::NoPen);
-                    painter->setBrush(historyColor("VQX3UnreadMessageIndicatorColor"));
-                    painter->drawRoundedRect(pill, 8, 8);
-                } else {
-                    painter->drawImage(pill,
-                                       ground.scaled(pill.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-                }
-                painter->setFont(option.font);
-                painter->setPen(historyColor("VQX3White"));
-                painter->drawText(pill, Qt::AlignCenter, badge);
-            }
-            painter->setPen(historyColor("VQX3SeparatorColor"));
-            painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        case Kind::Conversation:
+            paintConversation(painter, option, index);
             break;
-        }
         }
         painter->restore();
     }
 
 private:
+    using Model = VQX3ConversationListModel;
+
+    // A conversation's row: the avatar with its presence, the name under its type badge,
+    // the time (after the last attachment's icon), the last message and the unread badge.
+    void paintConversation(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        const QRect rect = option.rect;
+        const int room = m_shortcutsRoom ? m_shortcutsRoom(index.row()) : 0;
+        const bool hovered = room > 0;
+        const auto look = Model::rowLook(Model::Look(index.data(Model::LookRole).toInt()), hovered);
+        if (hovered) {
+            painter->fillRect(rect, historyColor("VQX3MidOrange"));
+        }
+        painter->setRenderHint(QPainter::Antialiasing);
+        // The avatar with the presence dot at its lower right.
+        const QRect avatar = avatarRect(rect);
+        if (const QImage picture = index.data(Model::AvatarRole).value<QImage>(); !picture.isNull()) {
+            drawRound(painter, picture, avatar);
+        }
+        if (const QImage dot = index.data(Model::PresenceImageRole).value<QImage>(); !dot.isNull()) {
+            drawRound(painter, dot, presenceRect(avatar));
+        }
+        const auto textFont = [&option](int size, bool bold) {
+            QFont font = option.font;
+            font.setPixelSize(VQX3FontExtension::scaledPixelSize(float(size)));
+            font.setBold(bold);
+            return font;
+        };
+        const QFont timeFont = textFont(look.timeSize, look.bold);
+        const QString time = index.data(Model::TimeRole).toString();
+        const QString badge = index.data(Model::BadgeRole).toString();
+        const bool historical = index.data(Model::HistoricalRole).toBool();
+        const QString attachment = hovered ? QString() : index.data(Model::AttachmentImageRole).toString();
+        const int attachmentRoom = attachment.isEmpty() ? 0 : AttachmentIconSize + 4;
+        const QFontMetrics badgeMetrics(option.font);
+        const int badgeWidth = historical        ? AttachmentIconSize
+                               : badge.isEmpty() ? 0
+                                                 : std::max(24, badgeMetrics.horizontalAdvance(badge) + 10);
+        const auto parts = Model::conversationRowRects(
+            rect.adjusted(AvatarRoom, 0, 0, 0), QFontMetrics(timeFont).horizontalAdvance(time) + 8 + attachmentRoom,
+            badgeWidth, room);
+        paintName(painter, parts.name, index, textFont(look.nameSize, look.bold), historyColor(look.nameColor));
+        if (!parts.time.isEmpty()) {
+            QRect timeRect = parts.time;
+            if (attachmentRoom > 0) {
+                const QRect iconRect(timeRect.left() + 4, timeRect.bottom() - AttachmentIconSize - 1,
+                                     AttachmentIconSize, AttachmentIconSize);
+                drawScaled(painter, iconRect, VQX3ToolkitImages::imageNamed(attachment), Qt::KeepAspectRatio);
+                timeRect.setLeft(iconRect.right() + 1);
+            }
+            painter->setFont(timeFont);
+            painter->setPen(historyColor(look.timeColor));
+            painter->drawText(timeRect, Qt::AlignRight | Qt::AlignBottom, time);
+        }
+        painter->setFont(textFont(look.messageSize, look.bold));
+        painter->setPen(historyColor(look.messageColor));
+        painter->drawText(parts.lastMessage, Qt::AlignLeft | Qt::AlignTop,
+                          painter->fontMetrics().elidedText(index.data(Model::LastMessageRole).toString(),
+                                                            Qt::ElideRight, parts.lastMessage.width()));
+        if (!parts.badge.isEmpty()) {
+            paintBadge(painter, parts.badge, index, option.font, historical, badge);
+        }
+        painter->setPen(historyColor("VQX3SeparatorColor"));
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+
+    // The name, elided, after the conversation type's small badge.
+    static void paintName(QPainter* painter, QRect name, const QModelIndex& index, const QFont& font,
+                          const QColor& color) {
+        if (const QImage type = index.data(Model::TypeImageRole).value<QImage>(); !type.isNull()) {
+            const QRect badgeRect(name.left(), name.bottom() - TypeBadgeSize - 1, TypeBadgeSize, TypeBadgeSize);
+            drawScaled(painter, badgeRect, type, Qt::KeepAspectRatio);
+            name.setLeft(badgeRect.right() + 4);
+        }
+        painter->setFont(font);
+        painter->setPen(color);
+        painter->drawText(
+            name, Qt::AlignLeft | Qt::AlignBottom,
+            painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, name.width()));
+    }
+
+    // The historical conversation's icon, or the unread count on its pill.
+    static void paintBadge(QPainter* painter, const QRect& pill, const QModelIndex& index, const QFont& font,
+                           bool historical, const QString& badge) {
+        if (historical) {
+            const QImage icon = VQX3ToolkitImages::imageNamed(QStringLiteral("main-im-historical-conversation"));
+            drawScaled(painter, QRect(pill.topLeft(), QSize(AttachmentIconSize, AttachmentIconSize)), icon,
+                       Qt::KeepAspectRatio);
+            return;
+        }
+        const QImage ground = VQX3ToolkitImages::imageNamed(index.data(Model::BadgeImageRole).toString());
+        if (ground.isNull()) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(historyColor("VQX3UnreadMessageIndicatorColor"));
+            painter->drawRoundedRect(pill, 8, 8);
+        } else {
+            drawScaled(painter, pill, ground, Qt::IgnoreAspectRatio);
+        }
+        painter->setFont(font);
+        painter->setPen(historyColor("VQX3White"));
+        painter->drawText(pill, Qt::AlignCenter, badge);
+    }
+
+    static void drawScaled(QPainter* painter, const QRect& target, const QImage& image, Qt::AspectRatioMode mode) {
+        painter->drawImage(target, image.scaled(target.size(), mode, Qt::SmoothTransformation));
+    }
+
     static constexpr int AvatarSize = 26;
     static constexpr int AvatarRoom = 8 + AvatarSize;
     static constexpr int TypeBadgeSize = 12;
@@ -305,6 +320,49 @@ int VQX3ConversationListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(1, numberOfConversationsToShow());
 }
 
+QVariant VQX3ConversationListModel::rowText(const QModelIndex& index, RowKind kind, int role) const {
+    const int row = index.row();
+    switch (kind) {
+    case RowKind::Placeholder:
+        return placeholderText(m_manager ? m_manager->state() : VQX3MessagingManagerState::Loading,
+                               m_manager && m_manager->isMessagingAvailable());
+    case RowKind::Error:
+        return VQX3LocalizedString("VQX3QIBErrorDescriptionRow", "There is a problem with messaging service");
+    case RowKind::NoResult:
+        return VQX3LocalizedString("VQX3QIBNoSearchResult", "No search result.");
+    case RowKind::Phrase:
+        return phraseAtRow(row);
+    case RowKind::Conversation: {
+        const auto conversation = conversationAtRow(row);
+        const QString name = conversation->messagingConversationName().isEmpty()
+                                 ? VQX3LocalizedString("VQX3CreatedConversationTitle", "created conversation")
+                                 : conversation->messagingConversationName();
+        if (role == Qt::AccessibleTextRole) {
+            return QStringLiteral("%1, %2").arg(name, data(index, LastMessageRole).toString());
+        }
+        return name;
+    }
+    }
+    return QVariant();
+}
+
+// The picture of a two-party conversation is the other party's, with the presence of a
+// participant the contacts know; a group conversation has the group picture.
+static QVariant conversationPicture(VQX3MessagingConversation& conversation, bool avatar) {
+    if (conversation.isMultiParty()) {
+        return avatar ? QVariant(VQX3MessagingConversationPresentation::defaultMultipartyConversationAvatar())
+                      : QVariant();
+    }
+    const auto participant = conversation.p2pMessagingParticipant();
+    if (!participant) {
+        return QVariant();
+    }
+    if (avatar) {
+        return participant->avatarImage();
+    }
+    return participant->hasContact() ? QVariant(participant->contactPresenceImage()) : QVariant();
+}
+
 QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     const RowKind kind = kindOfRow(row);
@@ -322,27 +380,7 @@ QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) con
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        switch (kind) {
-        case RowKind::Placeholder:
-            return placeholderText(m_manager ? m_manager->state() : VQX3MessagingManagerState::Loading,
-                                   m_manager && m_manager->isMessagingAvailable());
-        case RowKind::Error:
-            return VQX3LocalizedString("VQX3QIBErrorDescriptionRow", "There is a problem with messaging service");
-        case RowKind::NoResult:
-            return VQX3LocalizedString("VQX3QIBNoSearchResult", "No search result.");
-        case RowKind::Phrase:
-            return phraseAtRow(row);
-        case RowKind::Conversation: {
-            const QString name = conversation->messagingConversationName().isEmpty()
-                                     ? VQX3LocalizedString("VQX3CreatedConversationTitle", "created conversation")
-                                     : conversation->messagingConversationName();
-            if (role == Qt::AccessibleTextRole) {
-                return QStringLiteral("%1, %2").arg(name, data(index, LastMessageRole).toString());
-            }
-            return name;
-        }
-        }
-        return QVariant();
+        return rowText(index, kind, role);
     case LastMessageRole:
         if (!conversation) {
             return QString();
@@ -357,24 +395,8 @@ QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) con
     case Qt::ToolTipRole:
         return conversation ? conversation->conversationNameTooltip() : QVariant();
     case AvatarRole:
-    case PresenceImageRole: {
-        if (!conversation) {
-            return QVariant();
-        }
-        if (conversation->isMultiParty()) {
-            return role == AvatarRole
-                       ? QVariant(VQX3MessagingConversationPresentation::defaultMultipartyConversationAvatar())
-                       : QVariant();
-        }
-        const auto participant = conversation->p2pMessagingParticipant();
-        if (!participant) {
-            return QVariant();
-        }
-        if (role == AvatarRole) {
-            return participant->avatarImage();
-        }
-        return participant->hasContact() ? QVariant(participant->contactPresenceImage()) : QVariant();
-    }
+    case PresenceImageRole:
+        return conversation ? conversationPicture(*conversation, role == AvatarRole) : QVariant();
     case TypeImageRole:
         return conversation ? QVariant(conversation->conversationTypeImage()) : QVariant();
     case AttachmentImageRole:
@@ -498,6 +520,16 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
     : QWidget(parent), m_relay(std::make_shared<Relay>(this)), m_tap2Call(VQX3Tap2CallMainController::create()) {
     setObjectName(VQX3AutomationConversationsListViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBConversationHistory", "Messages"));
+    buildTable();
+    buildShortcuts();
+    observeCallGates();
+    m_shortcuts->hide();
+    connectShortcuts();
+    updateMessagingManager(manager);
+}
+
+// The list of conversations, each row opened by a click or Return.
+void VQX3ConversationListViewController::buildTable() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_model = new VQX3ConversationListModel(this);
@@ -518,8 +550,10 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
     layout->addWidget(m_table);
     connect(m_table, &QListView::clicked, this, [this](const QModelIndex& index) { activateRow(index.row()); });
     connect(m_table, &QListView::activated, this, [this](const QModelIndex& index) { activateRow(index.row()); });
+}
 
-    // The shortcuts of the row under the pointer: one set of buttons, moved to that row.
+// The shortcuts of the row under the pointer: one set of buttons, moved to that row.
+void VQX3ConversationListViewController::buildShortcuts() {
     m_shortcuts = new QWidget(m_table->viewport());
     auto* buttons = new QHBoxLayout(m_shortcuts);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -559,7 +593,11 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
                           QStringLiteral("contact-action-more"));
     m_open->setToolTip(VQX3LocalizedString("VQX3QIBConversationHistoryRowView.imButton.tooltip", "Open Conversation"));
     m_menuButton->setToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
-    // The call shortcuts follow the call gates as they open and close.
+}
+
+// The call shortcuts follow the call gates as they open and close, and the participant
+// of the row under the pointer.
+void VQX3ConversationListViewController::observeCallGates() {
     const QPointer<VQX3ConversationListViewController> guard(this);
     const auto gateChanged = [guard](const Notification&) {
         if (guard) {
@@ -588,7 +626,10 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
                 guard->updateDialButtonStates();
             }
         });
-    m_shortcuts->hide();
+}
+
+// What the shortcuts do on a click and on a right click, and the right click on a row.
+void VQX3ConversationListViewController::connectShortcuts() {
     connect(m_open, &QToolButton::clicked, this, [this] { activateRow(m_hoveredRow); });
     connect(m_call, &QToolButton::clicked, this, [this] { showLeftClickCallActionForRow(m_hoveredRow, false); });
     connect(m_videoCall, &QToolButton::clicked, this, [this] { showLeftClickCallActionForRow(m_hoveredRow, true); });
@@ -613,7 +654,6 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
             showConversationMenuForRow(index.row());
         }
     });
-    updateMessagingManager(manager);
 }
 
 VQX3ConversationListViewController::~VQX3ConversationListViewController() {

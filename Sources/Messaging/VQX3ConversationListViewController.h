@@ -107,6 +107,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    // The row's text as shown (DisplayRole) or as read out (AccessibleTextRole).
+    QVariant rowText(const QModelIndex& index, RowKind kind, int role) const;
+
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     bool m_searchActive = false;
     QList<std::shared_ptr<VQX3MessagingConversation>> m_conversations;
@@ -178,6 +181,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildTable();
+    void buildShortcuts();
+    void observeCallGates();
+    void connectShortcuts();
     // A right click brings the window to the front first.
     void raiseForRightClick();
     QMenu* replaceMenu(const QString& identifier);

@@ -48,20 +48,18 @@
 // A drag that started in this program has a source; one from outside has none.
 class VQX3ConversationViewController::DropArea : public QWidget {
 public:
-    std::function<bool(const QMimeData*, bool ownDrag)> entered;
-    std::function<void()> left;
-    std::function<bool(const QMimeData*, bool ownDrag)> dropped;
-    std::function<void()> resized;
+    // The pane it reports to; cleared when the pane goes before its view.
+    VQX3ConversationViewController* pane = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (resized) {
-            resized();
+        if (pane) {
+            pane->m_drops->layoutOverlays(rect());
         }
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (entered && entered(event->mimeData(), event->source() != nullptr)) {
+        if (pane && pane->m_drops->dragEnter(event->mimeData(), event->source() != nullptr)) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
         } else {
@@ -70,13 +68,13 @@ protected:
     }
     void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
     void dragLeaveEvent(QDragLeaveEvent* event) override {
-        if (left) {
-            left();
+        if (pane) {
+            pane->m_drops->dragLeave();
         }
         event->accept();
     }
     void dropEvent(QDropEvent* event) override {
-        const bool taken = dropped && dropped(event->mimeData(), event->source() != nullptr);
+        const bool taken = pane && pane->m_drops->drop(event->mimeData(), event->source() != nullptr);
         event->setDropAction(Qt::CopyAction);
         // The drag source hears whether the drop was taken.
         if (taken) {
@@ -131,7 +129,7 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
         center.addObserver(VQX3AddedParticipantsMenuController::DidChangeMenuVisibilityNotification,
                            [weak](const Notification& notification) {
                                if (auto self = weak.lock()) {
-                                   self->setScrollable(notification.object);
+                                   self->m_rowMenus->setScrollable(notification.object);
                                }
                            }));
     // A call menu that closes gives the call buttons their normal pictures again.
@@ -155,16 +153,11 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
     return controller;
 }
 
-VQX3ConversationViewController::VQX3ConversationViewController() { build(); }
-
-void VQX3ConversationViewController::setScrollable(const QVariant& menuOpen) {
-    // The joined list says whether it is open; anything else is not its word.
-    if (menuOpen.typeId() != QMetaType::Bool && menuOpen.typeId() != QMetaType::Int) {
-        VQX3Log::error(QStringLiteral("[%@] Scroll cannot be changed becouse is not proper notification object"),
-                       ClassName);
-        return;
-    }
-    m_tableScrollingEnabled = !menuOpen.toBool();
+VQX3ConversationViewController::VQX3ConversationViewController()
+    : m_drops(std::make_unique<VQX3ConversationDropTarget>(*this)),
+      m_rowMenus(std::make_unique<VQX3ConversationRowMenus>(*this)),
+      m_searchBar(std::make_unique<VQX3ConversationSearchBar>(*this)) {
+    build();
 }
 
 QListView* VQX3ConversationViewController::messageTable() const { return m_table; }
@@ -191,11 +184,7 @@ VQX3ConversationViewController::~VQX3ConversationViewController() {
         for (QObject* child : m_view->findChildren<QObject*>()) {
             QObject::disconnect(child, nullptr, m_view, nullptr);
         }
-        auto* area = static_cast<DropArea*>(m_view.data());
-        area->entered = nullptr;
-        area->left = nullptr;
-        area->dropped = nullptr;
-        area->resized = nullptr;
+        static_cast<DropArea*>(m_view.data())->pane = nullptr;
     }
     if (m_input) {
         m_input->setReturnHandler({});
@@ -208,10 +197,7 @@ void VQX3ConversationViewController::build() {
     m_view = area;
     m_view->setObjectName(VQX3AutomationQIBConversationViewIdentifier);
     m_view->setAcceptDrops(true);
-    area->entered = [this](const QMimeData* data, bool ownDrag) { return dragEnter(data, ownDrag); };
-    area->left = [this] { dragLeave(); };
-    area->dropped = [this](const QMimeData* data, bool ownDrag) { return drop(data, ownDrag); };
-    area->resized = [this] { layoutDropOverlays(); };
+    area->pane = this;
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -220,7 +206,7 @@ void VQX3ConversationViewController::build() {
     buildComposer(layout);
     m_animatedEmojiPopover = new VQX3AnimatedEmojisPopover(m_view);
     m_animatedEmojiPreviewPopover = new VQX3AnimatedEmojiPreviewPopover(m_view);
-    buildDropOverlays();
+    m_drops->buildOverlays(m_view);
     updateDialButtonStates();
     updateButtonVisibility();
 }
@@ -259,7 +245,12 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     header->addWidget(m_videoCall);
     header->addWidget(m_menuButton);
     layout->addWidget(bar);
+    buildSubjectEditor(layout);
+    connectTopBar();
+}
 
+// The subject's editor under the bar, hidden until the subject is edited.
+void VQX3ConversationViewController::buildSubjectEditor(QBoxLayout* layout) {
     m_subjectContainer = new QWidget(m_view);
     m_subjectContainer->setObjectName(VQX3AutomationQIBSubjectEditorIdentifier);
     m_subjectContainer->setAutoFillBackground(true);
@@ -286,7 +277,11 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     subject->addWidget(m_subjectDone);
     m_subjectContainer->hide();
     layout->addWidget(m_subjectContainer);
+}
 
+// The call buttons, the menu and the participants list; the subject's length limit and
+// its done, emoji and clear buttons.
+void VQX3ConversationViewController::connectTopBar() {
     QObject::connect(m_call, &QPushButton::clicked, m_view, [this] { callAction(false); });
     QObject::connect(m_videoCall, &QPushButton::clicked, m_view, [this] { callAction(true); });
     QObject::connect(m_menuButton, &QPushButton::clicked, m_view, [this] {
@@ -357,11 +352,11 @@ void VQX3ConversationViewController::configureForConversation(
     }
     setProgressIndicatorHidden(true, m_lastIndicatorPosition);
     const bool searching = m_conversation && m_conversation->searchActive();
-    m_searchContainer->setVisible(searching);
+    m_searchBar->setVisible(searching);
     m_provider->configureWithConversation(nullptr);
     m_provider->setHighlightedPhrase(searching ? m_conversation->searchedPhrase() : QString());
     if (searching) {
-        updateSearchButtonsWithIndex(m_conversation->currentSearchMessageNumber());
+        m_searchBar->updateSearchButtonsWithIndex(m_conversation->currentSearchMessageNumber());
     }
     // The conversation's properties: participants, subject, composer, attachment, typing.
     updateParticipantsTitle();

@@ -3,6 +3,9 @@
 #include "Sources/Messaging/VQX3CaptureTypes.h"
 #include "VQX3ChatInputContainer.h"
 #include "VQX3ChatInputContainerAttachmentView.h"
+#include "VQX3ConversationDropTarget.h"
+#include "VQX3ConversationRowMenus.h"
+#include "VQX3ConversationSearchBar.h"
 #include "VQX3ConversationViewLayout.h"
 #include "VQX3InputChatTextView.h"
 #include "VQX3MessagingConversation.h"
@@ -48,9 +51,6 @@ inline const QString VQX3AutomationQIBConversationTopBarIdentifier =
 inline const QString VQX3AutomationQIBSubjectEditorIdentifier =
     QStringLiteral("VQX3AutomationQIBSubjectEditorIdentifier");
 inline const QString VQX3AutomationQIBComposerIdentifier = QStringLiteral("VQX3AutomationQIBComposerIdentifier");
-inline const QString VQX3AutomationQIBSearchBarIdentifier = QStringLiteral("VQX3AutomationQIBSearchBarIdentifier");
-inline const QString VQX3AutomationQIBMessageLinksMenuIdentifier =
-    QStringLiteral("VQX3AutomationQIBMessageLinksMenuIdentifier");
 inline const QString VQX3AutomationQIBAttachFileDialogIdentifier =
     QStringLiteral("VQX3AutomationQIBAttachFileDialogIdentifier");
 
@@ -160,30 +160,13 @@ public:
     QSet<QString> pendingMarkAsReadRequests() const;
     void setNewMessageBannerViewHidden(bool hidden);
     void newMessageBannerViewWasClicked();
-    void updateSearchButtonsWithIndex(int index);
-    void searchActionNext(bool previous);
-    void scrollToSearchedMessage();
-    // A row's menus: a failed message's error menu ("Try again", "Delete"), and the list
-    // of those a joined row adds when several joined at once. Clicking or activating the
-    // row opens them; the joined list also opens while the pointer rests on its row.
-    void showErrorMenuForRow(int tableRow);
-    void showAddedParticipantsForRow(int tableRow);
-    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> errorMenuController() const { return m_errorMenu; }
-    std::shared_ptr<VQX3AddedParticipantsMenuController> addedParticipantsMenuController() const {
-        return m_addedParticipantsMenu;
-    }
+    // The search bar over the messages.
+    VQX3ConversationSearchBar& searchBar() const { return *m_searchBar; }
+    // The menus of the message rows.
+    VQX3ConversationRowMenus& rowMenus() const { return *m_rowMenus; }
     // The file of an attachment row: made on first use and kept per message while the
     // conversation shows.
     std::shared_ptr<VQX3MessageAttachmentController> attachmentControllerForRow(int tableRow);
-    // The menu of a downloaded file's row: "Save attachment".
-    QMenu* showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition);
-    // The links of a text row, each under its real target; choosing one opens it.
-    QMenu* showLinksMenuForRow(int tableRow, const QPoint& globalPosition);
-    // Off while the joined list is open.
-    bool tableScrollingEnabled() const { return m_tableScrollingEnabled; }
-    // Scrolling off while the joined list is open (a true flag), on again when it closes;
-    // any other object is logged and ignored.
-    void setScrollable(const QVariant& menuOpen);
 
     // --- Composer ---------------------------------------------------------------------
     VQX3InputChatTextView* inputTextView() const;
@@ -228,27 +211,8 @@ public:
     // reaches it (the alert is shown then).
     qint64 maxFileSizeForAttachmentPath(const QString& path) const;
     bool showMaxSizeAlertForFilePath(const QString& path, qint64 size = -1);
-    // The drop of files or contacts on the pane. Contacts count only from this program's
-    // own drags (ownDrag) and only while the conversation takes participants; their
-    // drop asks whether to add them. Files: the paths taken, or none when the drop is
-    // refused.
-    bool dragEnter(const QMimeData* data, bool ownDrag = false);
-    void dragLeave();
-    bool drop(const QMimeData* data, bool ownDrag = false);
-    QWidget* contactDropOverlay() const { return m_contactDropOverlay; }
-    QWidget* fileDropOverlay() const { return m_fileDropOverlay; }
-    // Asks whether to add the contacts (their display names joined) and adds them by the
-    // addresses on "Add".
-    void showAlerWithParticipants(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts,
-                                  const QStringList& displayNames,
-                                  const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Names those who cannot be added and, when others can, asks to add them anyway.
-    void showAlerWithParticipantsAddresses(const QStringList& addresses,
-                                           const QList<std::shared_ptr<VQX3Contact>>& contacts,
-                                           const QStringList& displayNames,
-                                           const QStringList& cannotBeAddedParticipantsNames,
-                                           const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    QStringList draggedFiles() const { return m_draggedFiles; }
+    // The drop of files or contacts on the pane.
+    VQX3ConversationDropTarget& drops() const { return *m_drops; }
     // The newest of the user's messages that failed to send, or none; the pane offers to
     // send it again or remove it.
     std::shared_ptr<KXMessage> failedMessage() const;
@@ -292,25 +256,26 @@ public:
                                         const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
 
 private:
+    friend class VQX3ConversationDropTarget;
+    friend class VQX3ConversationRowMenus;
+    friend class VQX3ConversationSearchBar;
     class DropArea;
     void build();
     void buildTopBar(QBoxLayout* layout);
+    void buildSubjectEditor(QBoxLayout* layout);
+    void connectTopBar();
     void buildTable(QBoxLayout* layout);
+    void buildProgressAndBanner(QBoxLayout* layout);
     void buildComposer(QBoxLayout* layout);
+    void buildFailedBar(QBoxLayout* layout);
+    void buildTypingLine(QBoxLayout* layout);
+    void connectComposer();
     void buildAttachmentControls(QBoxLayout* composer, QBoxLayout* attachmentRow);
-    void buildDropOverlays();
-    void layoutDropOverlays();
-    void setFileDropOverlayShown(bool shown);
-    static bool isContactDrag(const QMimeData* data);
-    bool contactsDragEnter(bool ownDrag);
-    void contactsDragLeave();
-    bool dropContacts();
     void textDidChange();
     void updateParticipantsTitle();
     void setupComposingParticipants(const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants);
     void setProgressIndicatorHidden(bool hidden, int position);
     void reloadDataIfNeeded();
-    void rowActivated(int tableRow);
     void pointerMovedInTable(const QPoint& position);
     void restoreScrollPosition();
     bool attachClipboard(const QMimeData* clipboard);
@@ -331,10 +296,6 @@ private:
     QPointer<QPushButton> m_subjectClear;
     QPointer<QPushButton> m_subjectEmoji;
     QPointer<QPushButton> m_subjectDone;
-    QPointer<QWidget> m_searchContainer;
-    QPointer<QLabel> m_searchLabel;
-    QPointer<QPushButton> m_searchNext;
-    QPointer<QPushButton> m_searchPrevious;
     QPointer<QListView> m_table;
     VQX3QIBMessagesDataProvider* m_provider = nullptr;
     QPointer<QProgressBar> m_progress;
@@ -344,6 +305,9 @@ private:
     QPointer<QLabel> m_typing;
     QPointer<QWidget> m_bottomContainer;
     QPointer<QLabel> m_dropWarning;
+    std::unique_ptr<VQX3ConversationDropTarget> m_drops;
+    std::unique_ptr<VQX3ConversationRowMenus> m_rowMenus;
+    std::unique_ptr<VQX3ConversationSearchBar> m_searchBar;
     QPointer<VQX3ChatInputContainer> m_inputContainer;
     QPointer<VQX3InputChatTextView> m_input;
     QPointer<QLabel> m_counter;
@@ -367,23 +331,14 @@ private:
     std::weak_ptr<VQX3ConversationViewControllerDelegate> m_delegate;
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
     QPointer<QPushButton> m_pressedCallButton;
-    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
-    std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
     QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;
     QString m_hoveredAttachmentMessageId;
-    QPointer<QMenu> m_saveMenu;
-    bool m_tableScrollingEnabled = true;
     std::unique_ptr<VQX3Timer> m_readMessagesTimer;
     std::vector<ObserverToken> m_observers;
     QList<std::shared_ptr<KXMessage>> m_messagesToRead;
     // Message id to the tick at which it was handed to the server.
     QHash<QString, int> m_pendingMarkAsReadRequests;
     int m_readTicks = 0;
-    QStringList m_draggedFiles;
-    QPointer<QWidget> m_contactDropOverlay;
-    QPointer<QWidget> m_fileDropOverlay;
-    bool m_contactDrag = false;
-    bool m_dropAllowed = false;
     QString m_animatedEmojiToSend;
     int m_lastIndicatorPosition = 0;
     int m_inputHeight = MinimumInputHeight;

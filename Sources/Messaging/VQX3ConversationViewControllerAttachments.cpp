@@ -4,6 +4,8 @@
 
 #include "VQX3ConversationViewController.h"
 
+#include "VQX3ConversationDropTarget.h"
+
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3InputChatTextView.h"
@@ -71,14 +73,6 @@ void chooseWithDialog(QWidget* parent, const QString& conversationName, std::fun
         }
     });
     dialog->open();
-}
-
-bool holdsLocalFiles(const QMimeData* data) {
-    if (!data) {
-        return false;
-    }
-    const auto urls = data->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 // Whether the extension is one of the comma-separated names, compared whole.
@@ -150,7 +144,7 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
     // Copied files never become text; a picture without text is attached; text (web
     // links included) stays the input's own paste.
     m_input->setAttachablePasteboardTest([](const QMimeData* data) {
-        return data && (holdsLocalFiles(data) || (!data->hasText() && data->hasImage()));
+        return data && (VQX3ConversationDropTarget::holdsLocalFiles(data) || (!data->hasText() && data->hasImage()));
     });
 }
 
@@ -363,7 +357,8 @@ bool VQX3ConversationViewController::pasteAction() {
         return true;
     }
     // A refused file is not pasted as its path either.
-    if (!holdsLocalFiles(clipboard) && clipboard->hasText() && m_input && m_input->isEnabled()) {
+    if (!VQX3ConversationDropTarget::holdsLocalFiles(clipboard) && clipboard->hasText() && m_input &&
+        m_input->isEnabled()) {
         m_input->setFocus();
         m_input->textCursor().insertText(clipboard->text());
     }
@@ -393,7 +388,7 @@ bool VQX3ConversationViewController::attachClipboard(const QMimeData* clipboard)
         return false;
     }
     if (!VQX3MessagingConversation::canAttachFileFromPasteboard(clipboard, richContentAllowed())) {
-        if (holdsLocalFiles(clipboard)) {
+        if (VQX3ConversationDropTarget::holdsLocalFiles(clipboard)) {
             showAttachmentStatus(VQX3LocalizedString("VQX3QIBPasteRefused", "What was copied cannot be attached."));
         }
         return false;
@@ -505,81 +500,6 @@ void VQX3ConversationViewController::updateAttachmentButton() {
                    int(draftHasAttachment()), QStringLiteral("updateAttachmentButton"));
     // The button's state, tooltip and the Send button follow the draft's file.
     updateButtonVisibility();
-}
-
-// --- Drops -----------------------------------------------------------------------------------
-
-bool VQX3ConversationViewController::dragEnter(const QMimeData* data, bool ownDrag) {
-    if (isContactDrag(data)) {
-        return contactsDragEnter(ownDrag);
-    }
-    if (!m_conversation || !data || !holdsLocalFiles(data)) {
-        return false;
-    }
-    m_dropAllowed = VQX3MessagingConversation::canAttachFileFromPasteboard(data, richContentAllowed());
-    m_draggedFiles.clear();
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
-        VQX3Log::debug(QStringLiteral("[%@] pathname: %@ file size: %llu"), ClassName, url.fileName(),
-                       quint64(QFileInfo(url.toLocalFile()).size()));
-        if (m_dropAllowed) {
-            m_draggedFiles.append(url.toLocalFile());
-        }
-    }
-    const bool one = m_draggedFiles.size() == 1 && m_dropAllowed;
-    m_dropWarning->setText(
-        m_dropAllowed && m_draggedFiles.size() >= 2
-            ? VQX3LocalizedString("VQX3SendOneAttachmentWaringTitle", "Please send one attachment\nat a time")
-            : VQX3LocalizedString("VQX3FileCannotBeAddedAttachmentWaringTitle", "This file cannot be added"));
-    m_dropWarning->setAccessibleName(m_dropWarning->text());
-    m_dropWarning->setVisible(!one);
-    setFileDropOverlayShown(true);
-    // The drag is taken whatever the warning says; the drop then attaches or not.
-    return true;
-}
-
-void VQX3ConversationViewController::dragLeave() {
-    if (m_contactDrag) {
-        contactsDragLeave();
-        return;
-    }
-    setFileDropOverlayShown(false);
-    m_dropWarning->hide();
-}
-
-bool VQX3ConversationViewController::drop(const QMimeData* data, bool ownDrag) {
-    if (m_contactDrag || isContactDrag(data)) {
-        // Contacts from elsewhere were never taken.
-        if (!m_contactDrag && !contactsDragEnter(ownDrag)) {
-            return false;
-        }
-        return dropContacts();
-    }
-    setFileDropOverlayShown(false);
-    if (!m_conversation) {
-        return false;
-    }
-    if (data && m_draggedFiles.isEmpty() && holdsLocalFiles(data)) {
-        dragEnter(data);
-    }
-    if (m_draggedFiles.size() != 1) {
-        // Several files, or none that may be attached: the warning says why.
-        return false;
-    }
-    m_dropWarning->hide();
-    const QString path = m_draggedFiles.first();
-    m_draggedFiles.clear();
-    if (draftHasAttachment()) {
-        confirmReplacement([weak = weak_from_this(), path] {
-            if (auto self = weak.lock()) {
-                self->attachCopyOfFile(path);
-            }
-        });
-        return true;
-    }
-    return attachCopyOfFile(path);
 }
 
 void VQX3ConversationViewController::updateAttachmentView() {

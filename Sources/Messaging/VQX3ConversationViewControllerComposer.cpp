@@ -62,46 +62,8 @@ QString VQX3ConversationViewController::counterColorKey(int length, int maximum,
 }
 
 void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
-    m_failedBar = new QWidget(m_view);
-    m_failedBar->setObjectName(FailedMessageBarIdentifier);
-    m_failedBar->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageNotSentBar", "A message was not sent."));
-    auto* failedLayout = new QHBoxLayout(m_failedBar);
-    failedLayout->setContentsMargins(10, 2, 10, 2);
-    failedLayout->addWidget(new QLabel(m_failedBar->accessibleName(), m_failedBar), 1);
-    m_resend = new QPushButton(VQX3LocalizedString("VQX3QIBResendButton", "Send Again"), m_failedBar);
-    m_resend->setObjectName(ResendButtonIdentifier);
-    m_resend->setAccessibleName(m_resend->text());
-    failedLayout->addWidget(m_resend);
-    m_removeFailed = new QPushButton(VQX3LocalizedString("VQX3QIBRemoveFailedButton", "Remove"), m_failedBar);
-    m_removeFailed->setObjectName(RemoveFailedButtonIdentifier);
-    m_removeFailed->setAccessibleName(
-        VQX3LocalizedString("VQX3QIBRemoveFailedButtonAccessibility", "Remove the message that was not sent"));
-    failedLayout->addWidget(m_removeFailed);
-    m_failedBar->hide();
-    layout->addWidget(m_failedBar);
-    QObject::connect(m_resend, &QPushButton::clicked, m_view, [this] { resendFailedMessage(); });
-    QObject::connect(m_removeFailed, &QPushButton::clicked, m_view, [this] { removeFailedMessage(); });
-
-    // The typing line: the picture of who types (the conversation's own for several),
-    // then who it is.
-    m_typingContainer = new QWidget(m_view);
-    m_typingContainer->setObjectName(TypingLineIdentifier);
-    auto* typingLayout = new QHBoxLayout(m_typingContainer);
-    typingLayout->setContentsMargins(10, 0, 10, 0);
-    typingLayout->setSpacing(6);
-    m_typingAvatar = new QLabel(m_typingContainer);
-    m_typingAvatar->setObjectName(TypingAvatarIdentifier);
-    m_typingAvatar->setFixedSize(TypingAvatarSize, TypingAvatarSize);
-    m_typingAvatar->setScaledContents(true);
-    typingLayout->addWidget(m_typingAvatar, 0, Qt::AlignVCenter);
-    m_typing = new QLabel(m_typingContainer);
-    m_typing->setObjectName(TypingIdentifier);
-    m_typing->setTextFormat(Qt::PlainText);
-    m_typing->hide();
-    typingLayout->addWidget(m_typing, 1);
-    m_typingContainer->hide();
-    layout->addWidget(m_typingContainer);
-
+    buildFailedBar(layout);
+    buildTypingLine(layout);
     m_bottomContainer = new QWidget(m_view);
     m_bottomContainer->setObjectName(VQX3AutomationQIBComposerIdentifier);
     auto* bottom = new QVBoxLayout(m_bottomContainer);
@@ -163,7 +125,56 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     tools->addStretch(1);
     bottom->addLayout(tools);
     layout->addWidget(m_bottomContainer);
+    connectComposer();
+}
 
+// The bar over the composer that offers to send again, or remove, a message that failed.
+void VQX3ConversationViewController::buildFailedBar(QBoxLayout* layout) {
+    m_failedBar = new QWidget(m_view);
+    m_failedBar->setObjectName(FailedMessageBarIdentifier);
+    m_failedBar->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageNotSentBar", "A message was not sent."));
+    auto* failedLayout = new QHBoxLayout(m_failedBar);
+    failedLayout->setContentsMargins(10, 2, 10, 2);
+    failedLayout->addWidget(new QLabel(m_failedBar->accessibleName(), m_failedBar), 1);
+    m_resend = new QPushButton(VQX3LocalizedString("VQX3QIBResendButton", "Send Again"), m_failedBar);
+    m_resend->setObjectName(ResendButtonIdentifier);
+    m_resend->setAccessibleName(m_resend->text());
+    failedLayout->addWidget(m_resend);
+    m_removeFailed = new QPushButton(VQX3LocalizedString("VQX3QIBRemoveFailedButton", "Remove"), m_failedBar);
+    m_removeFailed->setObjectName(RemoveFailedButtonIdentifier);
+    m_removeFailed->setAccessibleName(
+        VQX3LocalizedString("VQX3QIBRemoveFailedButtonAccessibility", "Remove the message that was not sent"));
+    failedLayout->addWidget(m_removeFailed);
+    m_failedBar->hide();
+    layout->addWidget(m_failedBar);
+    QObject::connect(m_resend, &QPushButton::clicked, m_view, [this] { resendFailedMessage(); });
+    QObject::connect(m_removeFailed, &QPushButton::clicked, m_view, [this] { removeFailedMessage(); });
+}
+
+// The typing line: the picture of who types (the conversation's own for several), then
+// who it is.
+void VQX3ConversationViewController::buildTypingLine(QBoxLayout* layout) {
+    m_typingContainer = new QWidget(m_view);
+    m_typingContainer->setObjectName(TypingLineIdentifier);
+    auto* typingLayout = new QHBoxLayout(m_typingContainer);
+    typingLayout->setContentsMargins(10, 0, 10, 0);
+    typingLayout->setSpacing(6);
+    m_typingAvatar = new QLabel(m_typingContainer);
+    m_typingAvatar->setObjectName(TypingAvatarIdentifier);
+    m_typingAvatar->setFixedSize(TypingAvatarSize, TypingAvatarSize);
+    m_typingAvatar->setScaledContents(true);
+    typingLayout->addWidget(m_typingAvatar, 0, Qt::AlignVCenter);
+    m_typing = new QLabel(m_typingContainer);
+    m_typing->setObjectName(TypingIdentifier);
+    m_typing->setTextFormat(Qt::PlainText);
+    m_typing->hide();
+    typingLayout->addWidget(m_typing, 1);
+    m_typingContainer->hide();
+    layout->addWidget(m_typingContainer);
+}
+
+// Typing, Return, send, clear and the emoji buttons.
+void VQX3ConversationViewController::connectComposer() {
     QObject::connect(m_input, &QTextEdit::textChanged, m_view, [this] {
         if (!m_settingText) {
             textDidChange();

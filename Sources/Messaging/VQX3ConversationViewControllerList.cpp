@@ -102,28 +102,7 @@ private:
 } // namespace
 
 void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
-    m_searchContainer = new QWidget(m_view);
-    m_searchContainer->setObjectName(VQX3AutomationQIBSearchBarIdentifier);
-    auto* search = new QHBoxLayout(m_searchContainer);
-    search->setContentsMargins(10, 2, 10, 2);
-    m_searchLabel = new QLabel(m_searchContainer);
-    m_searchLabel->setObjectName(SearchLabelIdentifier);
-    m_searchLabel->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchResultLabel", "Search result"));
-    m_searchPrevious = new QPushButton(QStringLiteral("\u25B2"), m_searchContainer);
-    m_searchPrevious->setObjectName(SearchPreviousIdentifier);
-    m_searchPrevious->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchPrevious", "Previous result"));
-    m_searchNext = new QPushButton(QStringLiteral("\u25BC"), m_searchContainer);
-    m_searchNext->setObjectName(SearchNextIdentifier);
-    m_searchNext->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchNext", "Next result"));
-    search->addStretch(1);
-    search->addWidget(m_searchLabel);
-    search->addWidget(m_searchPrevious);
-    search->addWidget(m_searchNext);
-    m_searchContainer->hide();
-    layout->addWidget(m_searchContainer);
-    QObject::connect(m_searchPrevious, &QPushButton::clicked, m_view, [this] { searchActionNext(true); });
-    QObject::connect(m_searchNext, &QPushButton::clicked, m_view, [this] { searchActionNext(false); });
-
+    m_searchBar->build(layout, m_view);
     m_provider = new VQX3QIBMessagesDataProvider(m_view);
     m_table = new BottomAnchoredListView(m_view);
     m_table->setObjectName(MessageListIdentifier);
@@ -161,19 +140,25 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_table->setMouseTracking(true);
     m_table->viewport()->installEventFilter(new PointerWatcher(
         m_table, [this](const QPoint& position) { pointerMovedInTable(position); },
-        [this] { return m_tableScrollingEnabled; }));
-    const auto activate = [this](const QModelIndex& index) { rowActivated(m_provider->tableRowForIndex(index)); };
+        [this] { return m_rowMenus->tableScrollingEnabled(); }));
+    const auto activate = [this](const QModelIndex& index) {
+        m_rowMenus->rowActivated(m_provider->tableRowForIndex(index));
+    };
     QObject::connect(m_table, &QListView::clicked, m_view, activate);
     QObject::connect(m_table, &QListView::activated, m_view, activate);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_table, &QListView::customContextMenuRequested, m_view, [this](const QPoint& position) {
         const QModelIndex index = m_table->indexAt(position);
         if (index.isValid()) {
-            showSaveAttachmentMenuForRow(m_provider->tableRowForIndex(index),
-                                         m_table->viewport()->mapToGlobal(position));
+            m_rowMenus->showSaveAttachmentMenuForRow(m_provider->tableRowForIndex(index),
+                                                     m_table->viewport()->mapToGlobal(position));
         }
     });
+    buildProgressAndBanner(layout);
+}
 
+// Under the messages: the loading bar and the new message banner.
+void VQX3ConversationViewController::buildProgressAndBanner(QBoxLayout* layout) {
     m_progress = new QProgressBar(m_view);
     m_progress->setObjectName(ProgressIdentifier);
     m_progress->setAccessibleName(VQX3LocalizedString("VQX3QIBLoadingMessages", "Loading messages"));
@@ -193,19 +178,6 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
 
 // --- Row menus ------------------------------------------------------------------------
 
-void VQX3ConversationViewController::rowActivated(int tableRow) {
-    const VQX3MessageRowKind kind = m_provider->kindOfRow(tableRow);
-    if (m_provider->data(m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
-        showErrorMenuForRow(tableRow);
-    } else if (kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment) {
-        if (auto controller = attachmentControllerForRow(tableRow)) {
-            controller->openAttachment(m_view);
-        }
-    } else if (m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants) {
-        showAddedParticipantsForRow(tableRow);
-    }
-}
-
 std::shared_ptr<VQX3MessageAttachmentController>
 VQX3ConversationViewController::attachmentControllerForRow(int tableRow) {
     const auto message = m_provider->messageAtRow(tableRow);
@@ -224,74 +196,6 @@ VQX3ConversationViewController::attachmentControllerForRow(int tableRow) {
     return controller->attachment() ? controller : nullptr;
 }
 
-QMenu* VQX3ConversationViewController::showLinksMenuForRow(int tableRow, const QPoint& globalPosition) {
-    const QVariantList links =
-        m_provider->data(m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::LinksRole).toList();
-    if (links.isEmpty()) {
-        return nullptr;
-    }
-    delete m_saveMenu.data();
-    m_saveMenu = new QMenu(m_view);
-    m_saveMenu->setObjectName(VQX3AutomationQIBMessageLinksMenuIdentifier);
-    m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageLinksMenu", "Links"));
-    for (const QVariant& value : links) {
-        // The entry shows where the link really goes.
-        const QUrl url = value.toMap().value(QStringLiteral("url")).toUrl();
-        QAction* open = m_saveMenu->addAction(url.toDisplayString());
-        QObject::connect(open, &QAction::triggered, m_view, [url] { VQX3MessageLinkFinder::openLink(url); });
-    }
-    m_saveMenu->popup(globalPosition);
-    return m_saveMenu;
-}
-
-QMenu* VQX3ConversationViewController::showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition) {
-    const auto controller = attachmentControllerForRow(tableRow);
-    if (!controller || !controller->canSave()) {
-        return nullptr;
-    }
-    delete m_saveMenu.data();
-    m_saveMenu = new QMenu(m_view);
-    m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBSaveAttachmentMenuItemTitle", "Save attachment"));
-    QAction* save = m_saveMenu->addAction(m_saveMenu->accessibleName());
-    save->setObjectName(VQX3MessageAttachmentController::SaveItemIdentifier);
-    QObject::connect(save, &QAction::triggered, m_view, [weak = std::weak_ptr(controller), view = m_view] {
-        if (auto chosen = weak.lock()) {
-            chosen->showSavePanel(view);
-        }
-    });
-    m_saveMenu->popup(globalPosition);
-    return m_saveMenu;
-}
-
-void VQX3ConversationViewController::showErrorMenuForRow(int tableRow) {
-    const auto message = m_provider->messageAtRow(tableRow);
-    if (!message || !m_conversation) {
-        return;
-    }
-    if (!m_errorMenu) {
-        m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
-    }
-    m_errorMenu->showMenuForConversation(m_conversation, message, m_table->viewport(), false,
-                                         m_table->visualRect(m_provider->indexForTableRow(tableRow)));
-}
-
-void VQX3ConversationViewController::showAddedParticipantsForRow(int tableRow) {
-    const auto message = m_provider->messageAtRow(tableRow);
-    if (!message) {
-        return;
-    }
-    const QModelIndex index = m_provider->indexForTableRow(tableRow);
-    const QStringList names =
-        m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList();
-    if (names.size() < 2) {
-        return;
-    }
-    if (!m_addedParticipantsMenu) {
-        m_addedParticipantsMenu = VQX3AddedParticipantsMenuController::create();
-    }
-    m_addedParticipantsMenu->showForNames(names, m_table->viewport(), m_table->visualRect(index), message->messageId());
-}
-
 void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position) {
     const QModelIndex index = m_table->indexAt(position);
     const int tableRow = index.isValid() ? m_provider->tableRowForIndex(index) : -1;
@@ -300,9 +204,9 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
         message && m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants &&
         m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1;
     if (overJoined) {
-        showAddedParticipantsForRow(tableRow);
-    } else if (m_addedParticipantsMenu) {
-        m_addedParticipantsMenu->closeMenu();
+        m_rowMenus->showAddedParticipantsForRow(tableRow);
+    } else if (const auto joined = m_rowMenus->addedParticipantsMenuController()) {
+        joined->closeMenu();
     }
     // The bubble under the pointer shows what a click on it does.
     const auto kind = tableRow >= 0 ? m_provider->kindOfRow(tableRow) : VQX3MessageRowKind::None;
@@ -459,7 +363,7 @@ void VQX3ConversationViewController::didFinishedLoadingMessagesWithDataRetrieval
     reloadData();
     if (m_conversation && m_conversation->searchActive() &&
         requestId == m_conversation->lastDataRetrivalRequestedId()) {
-        scrollToSearchedMessage();
+        m_searchBar->scrollToSearchedMessage();
     }
 }
 
@@ -581,49 +485,3 @@ void VQX3ConversationViewController::newMessageBannerViewWasClicked() {
 }
 
 // --- Search -----------------------------------------------------------------------------
-
-void VQX3ConversationViewController::updateSearchButtonsWithIndex(int index) {
-    const int total = m_conversation ? m_conversation->numberOfSearchResults() : 0;
-    const QString text = QStringLiteral("%1 / %2").arg(index).arg(total);
-    m_searchLabel->setText(text);
-    m_searchLabel->setAccessibleName(text);
-    m_searchNext->setEnabled(total > 1 && index > 1);
-    m_searchPrevious->setEnabled(index > 0 && index < total);
-}
-
-void VQX3ConversationViewController::searchActionNext(bool previous) {
-    if (!m_conversation || !m_conversation->searchActive()) {
-        return;
-    }
-    const int current = m_conversation->currentSearchMessageNumber();
-    const int target = previous ? current + 1 : current - 1;
-    const auto results = m_conversation->searchResults();
-    if (target < 1 || target > results.size()) {
-        return;
-    }
-    updateSearchButtonsWithIndex(target);
-    m_conversation->searchMessagesResultForMessage(results.at(target - 1));
-    reloadData();
-    scrollToSearchedMessage();
-}
-
-void VQX3ConversationViewController::scrollToSearchedMessage() {
-    m_shouldScrollToFoundMessage = true;
-    if (!m_conversation) {
-        return;
-    }
-    m_table->doItemsLayout();
-    // The current result itself when it is shown, else the last row with a match.
-    const int current = m_provider->tableRowForMessage(m_conversation->currentSearchMessage());
-    int target = current;
-    if (target < 0) {
-        for (int row = 0; row < m_provider->numberOfRows(); ++row) {
-            if (m_provider->rowHasHighlightedText(row)) {
-                target = row;
-            }
-        }
-    }
-    if (target >= 0) {
-        m_table->scrollTo(m_provider->indexForTableRow(target), QAbstractItemView::PositionAtCenter);
-    }
-}

@@ -49,18 +49,10 @@ public:
         QStringLiteral("VQX3AutomationQibWindowSubjectEmojiButtonIdentifier");
     inline static const QString SubjectClearIdentifier =
         QStringLiteral("VQX3AutomationQibWindowClearSubjectTextFieldIdentifier");
-    inline static const QString SearchLabelIdentifier = QStringLiteral("VQX3AutomationQIBSearchResultLabelIdentifier");
-    inline static const QString SearchNextIdentifier = QStringLiteral("VQX3AutomationQIBSearchNextButtonIdentifier");
-    inline static const QString SearchPreviousIdentifier =
-        QStringLiteral("VQX3AutomationQIBSearchPreviousButtonIdentifier");
     inline static const QString BannerIdentifier = QStringLiteral("VQX3AutomationQIBNewMessageBannerIdentifier");
     inline static const QString TypingIdentifier = QStringLiteral("VQX3AutomationQIBTypingLabelIdentifier");
     inline static const QString TypingLineIdentifier = QStringLiteral("VQX3AutomationQIBTypingLineIdentifier");
     inline static const QString TypingAvatarIdentifier = QStringLiteral("VQX3AutomationQIBTypingAvatarIdentifier");
-    inline static const QString ContactDropOverlayIdentifier =
-        QStringLiteral("VQX3AutomationQIBContactDropOverlayIdentifier");
-    inline static const QString FileDropOverlayIdentifier =
-        QStringLiteral("VQX3AutomationQIBFileDropOverlayIdentifier");
     inline static const QString DropWarningIdentifier = QStringLiteral("VQX3AutomationQIBDropWarningIdentifier");
     inline static const QString ProgressIdentifier = QStringLiteral("VQX3AutomationQIBMessagesProgressIdentifier");
 

@@ -148,14 +148,4 @@ void VQX3MessagingInstall::install() {
         [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
             return new VQX3NexboardMessagingSectionView(signedInMessagingManager, parent);
         });
-    // New-message notifications are held back while the own presence is Do Not Disturb.
-    VQX3QIBMessagingManager::setOwnPresenceSource([]() -> KXPresencePtr {
-        const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
-        return presence ? presence->currentPresence() : nullptr;
-    });
-    // Cloud connection failures are filed only for a user with a cloud account.
-    VQX3QIBMessagingManager::setCloudAccountSource(
-        [] { return VQX3ErrorCenterViewController::services().cloudAccountExists(); });
-    VQX3QIBMessagingManager::setWindowManagerSource(
-        []() -> std::shared_ptr<VQX3ConversationsWindowManaging> { return defaultComponent<VQX3WindowManager>(); });
 }

@@ -82,29 +82,7 @@ VQX3ParticipantSelectionMenuViewController::VQX3ParticipantSelectionMenuViewCont
     layout->setContentsMargins(10, 10, 10, 10);
     m_title = new QLabel(accessibleName(), this);
     layout->addWidget(m_title);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(SearchFieldIdentifier);
-    m_search->setPlaceholderText(VQX3LocalizedString("VQX3ParticipantSelectionMenuView.search.placeholder", "Search"));
-    m_search->setAccessibleName(m_search->placeholderText());
-    m_search->setClearButtonEnabled(true);
-    // The magnifier before the text; the field's own clear button wears the clear picture.
-    if (const QImage magnifier = VQX3ToolkitImages::imageNamed(QStringLiteral("qib-search")); !magnifier.isNull()) {
-        QAction* searchAction = m_search->addAction(QIcon(QPixmap::fromImage(magnifier)), QLineEdit::LeadingPosition);
-        searchAction->setProperty("imageName", QStringLiteral("qib-search"));
-    }
-    if (const QImage clear = VQX3ToolkitImages::imageNamed(QStringLiteral("clear_icon")); !clear.isNull()) {
-        for (QAction* action : m_search->findChildren<QAction*>()) {
-            if (action->objectName() == QLatin1String("_q_qlineeditclearaction")) {
-                action->setIcon(QIcon(QPixmap::fromImage(clear)));
-                action->setProperty("imageName", QStringLiteral("clear_icon"));
-            }
-        }
-    }
-    {
-        QPalette palette = m_search->palette();
-        palette.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-        m_search->setPalette(palette);
-    }
+    buildSearchField();
     layout->addWidget(m_search);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 0);
@@ -132,6 +110,38 @@ VQX3ParticipantSelectionMenuViewController::VQX3ParticipantSelectionMenuViewCont
     layout->addWidget(m_add, 0, Qt::AlignRight);
     resize(280, 360);
 
+    connectControls();
+    reloadData();
+}
+
+// The search field: the magnifier before the text, the clear button's own picture.
+void VQX3ParticipantSelectionMenuViewController::buildSearchField() {
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(SearchFieldIdentifier);
+    m_search->setPlaceholderText(VQX3LocalizedString("VQX3ParticipantSelectionMenuView.search.placeholder", "Search"));
+    m_search->setAccessibleName(m_search->placeholderText());
+    m_search->setClearButtonEnabled(true);
+    if (const QImage magnifier = VQX3ToolkitImages::imageNamed(QStringLiteral("qib-search")); !magnifier.isNull()) {
+        QAction* searchAction = m_search->addAction(QIcon(QPixmap::fromImage(magnifier)), QLineEdit::LeadingPosition);
+        searchAction->setProperty("imageName", QStringLiteral("qib-search"));
+    }
+    if (const QImage clear = VQX3ToolkitImages::imageNamed(QStringLiteral("clear_icon")); !clear.isNull()) {
+        for (QAction* action : m_search->findChildren<QAction*>()) {
+            if (action->objectName() == QLatin1String("_q_qlineeditclearaction")) {
+                action->setIcon(QIcon(QPixmap::fromImage(clear)));
+                action->setProperty("imageName", QStringLiteral("clear_icon"));
+            }
+        }
+    }
+    {
+        QPalette palette = m_search->palette();
+        palette.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+        m_search->setPalette(palette);
+    }
+}
+
+// The search runs a moment after the typing stops; a ticked contact joins the choice.
+void VQX3ParticipantSelectionMenuViewController::connectControls() {
     m_triggerSearchTimer = new QTimer(this);
     m_triggerSearchTimer->setSingleShot(true);
     m_triggerSearchTimer->setInterval(int(SearchDelay * 1000));
@@ -151,7 +161,6 @@ VQX3ParticipantSelectionMenuViewController::VQX3ParticipantSelectionMenuViewCont
         participantSelectionDidChange();
     });
     QObject::connect(m_add, &QPushButton::clicked, this, [this] { addParticipantsAction(); });
-    reloadData();
 }
 
 VQX3ParticipantSelectionMenuViewController::~VQX3ParticipantSelectionMenuViewController() {

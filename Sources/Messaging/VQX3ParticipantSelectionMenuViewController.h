@@ -78,6 +78,8 @@ public:
 
 private:
     class SearchDelegate;
+    void buildSearchField();
+    void connectControls();
     void controlTextDidChange(const QString& text);
     void search();
     void showProgressIndicator(bool show);

@@ -5,8 +5,6 @@
 
 #include "VQX3QIBMessagingManager.h"
 
-#include "Platform/Foundation/SharedInstances.h"
-
 #include "VQX3ParticipantContactCache.h"
 
 #include "Sources/Core/VQX3WindowIdentifiers.h"
@@ -19,20 +17,8 @@
 
 #include <algorithm>
 
-namespace {
-std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>& windowManagerSource() {
-    static SharedSlot<std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>> source;
-    return *source;
-}
-} // namespace
-
-void VQX3QIBConversationWindow::setWindowManagerSource(
-    std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> source) {
-    windowManagerSource() = std::move(source);
-}
-
 std::shared_ptr<VQX3ConversationsWindowManaging> VQX3QIBConversationWindow::windowManager() {
-    return windowManagerSource() ? windowManagerSource()() : nullptr;
+    return VQX3QIBMessagingManager::environment().windowManager();
 }
 
 void VQX3QIBConversationWindow::openConversationWindowForConversation(

@@ -39,8 +39,7 @@ public:
     void changePolingInterval(unsigned refreshMode);
     // The messaging window's end: no tab stays open.
     void removeAllOpenedConversations();
-    // Where the manager finds the window manager (installed at launch).
-    static void setWindowManagerSource(std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> source);
+    // The window manager that owns the messaging window (the manager's environment's).
     static std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
 
 protected:

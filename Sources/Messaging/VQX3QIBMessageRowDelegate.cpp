@@ -71,6 +71,133 @@ void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text,
     painter->setPen(color);
     layout.draw(painter, rect.topLeft(), ranges);
 }
+
+// Subject and closed notices sit on a light bubble; the closed one reads in red.
+void paintNoticeRow(QPainter* painter, const QRect& rect, VQX3MessageRowKind kind, const QString& body,
+                    const QModelIndex& index) {
+    QRect textRect = rect.adjusted(kMargin, 0, -kMargin, 0);
+    if (kind == VQX3MessageRowKind::Subject || kind == VQX3MessageRowKind::Closed) {
+        const QRect bubble = rect.adjusted(kMargin * 2, 4, -kMargin * 2, -4);
+        QPainterPath path;
+        path.addRoundedRect(bubble, 8, 8);
+        painter->fillPath(path, rowTheme("VQX3OffWhite"));
+        textRect = bubble.adjusted(kBubblePadding, 0, -kBubblePadding, 0);
+    }
+    painter->setPen(kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray"));
+    QFont font = painter->font();
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
+    font.setUnderline(kind == VQX3MessageRowKind::Participants &&
+                      index.data(VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1);
+    painter->setFont(font);
+    painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, body);
+}
+
+// The sender (or the user) and the time in small grey over the bubble, with what failed;
+// answers the top of what comes under it.
+int paintSenderLine(QPainter* painter, const QRect& rect, int top, const QModelIndex& index, bool own, bool failed) {
+    QFont small = painter->font();
+    small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
+    painter->setFont(small);
+    painter->setPen(rowTheme("VQX3MidGray"));
+    QString line = own ? index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString()
+                       : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QStringLiteral("  ") +
+                             index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
+    if (failed) {
+        line += QStringLiteral("  ") + VQX3LocalizedString("VQX3FileSendFailed", "Send failed");
+    }
+    const QRect lineRect(rect.left() + kMargin, top, rect.width() - 2 * kMargin, kNameHeight);
+    painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+    painter->setFont(VQX3MessageTextMeasurer::messageFont());
+    return top + kNameHeight;
+}
+
+// The sender's round picture beside the bubble, with the presence dot of a sender the
+// contacts know.
+void paintSenderAvatar(QPainter* painter, const QRectF& avatarRect, const QModelIndex& index) {
+    const QImage avatar = index.data(VQX3QIBMessagesDataProvider::AvatarRole).value<QImage>();
+    if (!avatar.isNull()) {
+        painter->save();
+        QPainterPath round;
+        round.addEllipse(avatarRect);
+        painter->setClipPath(round);
+        painter->drawImage(avatarRect, avatar);
+        painter->restore();
+    }
+    const QImage presence = index.data(VQX3QIBMessagesDataProvider::PresenceImageRole).value<QImage>();
+    if (!presence.isNull()) {
+        painter->drawImage(VQX3QIBMessageRowDelegate::presenceDotRect(avatarRect), presence);
+    }
+}
+
+// The bubble is as wide as its longest line, up to the text width; a file's leaves room
+// beside it for the name, the size and what failed.
+int messageBubbleWidth(const QString& body, int textWidth, bool file) {
+    int natural = 0;
+    const QFontMetrics metrics(VQX3MessageTextMeasurer::messageFont());
+    for (const QString& line : QString(body).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'))) {
+        natural = std::max(natural, metrics.horizontalAdvance(line) + 2);
+    }
+    if (file) {
+        natural = std::max(natural, 300);
+    }
+    return std::max(60, std::min(textWidth, natural) + 2 * kBubblePadding);
+}
+
+// A file's bubble: its preview and the state of its transfer (or its type's icon), and
+// beside it the name over the size, what a click does and what failed. Answers the
+// bubble's bottom.
+int paintAttachment(QPainter* painter, const QRectF& textRect, const QModelIndex& index,
+                    VQX3MessageAttachmentController* controller, QCache<QString, QImage>& previews) {
+    const QString name = index.data(VQX3QIBMessagesDataProvider::FileNameRole).toString();
+    QRect iconRect(int(textRect.left()), int(textRect.top()), kIconSize, kIconSize);
+    if (controller) {
+        iconRect = VQX3QIBMessageRowDelegate::attachmentBubbleRect(textRect);
+        QImage preview;
+        if (const QString location = controller->previewLocation(); !location.isEmpty()) {
+            if (!previews.contains(location)) {
+                previews.insert(
+                    location, new QImage(QImage(location).scaled(iconRect.size() * 2, Qt::KeepAspectRatioByExpanding)));
+            }
+            preview = *previews.object(location);
+        }
+        controller->bubble().paint(*painter, iconRect, preview);
+    } else if (const QImage icon =
+                   VQX3ToolkitImages::imageNamed(VQX3QIBMessagingManager::notificationImageForAttachment(name));
+               !icon.isNull()) {
+        painter->drawImage(iconRect, icon);
+    }
+    const QRectF sideRect(iconRect.right() + 8, iconRect.top(), textRect.right() - iconRect.right() - 8,
+                          iconRect.height());
+    const int lineHeight = painter->fontMetrics().height();
+    QStringList nameLines = controller ? controller->fileSizeAndNameText().split(QLatin1Char('\n')) : QStringList{};
+    if (nameLines.join(QString()).isEmpty()) {
+        nameLines = QStringList{name};
+    }
+    painter->setPen(rowTheme("VQX3NavyBlue"));
+    qreal lineTop = sideRect.top();
+    for (int line = 0; line < nameLines.size(); ++line) {
+        if (line == 1) {
+            painter->setPen(rowTheme("VQX3MidGray"));
+        }
+        painter->drawText(
+            QRectF(sideRect.left(), lineTop, sideRect.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
+            painter->fontMetrics().elidedText(nameLines.at(line), Qt::ElideMiddle, int(sideRect.width())));
+        lineTop += lineHeight;
+    }
+    // What a click does with the file now: download it, cancel that, or open it.
+    const QString action = index.data(VQX3QIBMessagesDataProvider::AttachmentActionRole).toString();
+    if (!action.isEmpty()) {
+        painter->setPen(rowTheme("VQX3MidBlue"));
+        painter->drawText(QRectF(sideRect.left(), lineTop + 2, sideRect.width(), lineHeight),
+                          Qt::AlignLeft | Qt::AlignTop, action);
+    }
+    if (controller) {
+        VQX3AttachmentErrorIndicatorView indicator;
+        indicator.setErrorTitle(controller->errorButtonTitle());
+        indicator.paint(*painter, VQX3QIBMessageRowDelegate::errorIndicatorRect(sideRect));
+    }
+    return iconRect.bottom();
+}
 } // namespace
 
 VQX3QIBMessageRowDelegate::VQX3QIBMessageRowDelegate(VQX3QIBMessagesDataProvider* provider, QObject* parent)
@@ -160,65 +287,21 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         return;
     }
     if (!VQX3QIBMessagesDataProvider::isMessageKind(kind)) {
-        // Subject and closed notices sit on a light bubble; the closed one reads in red.
-        QRect textRect = rect.adjusted(kMargin, 0, -kMargin, 0);
-        if (kind == VQX3MessageRowKind::Subject || kind == VQX3MessageRowKind::Closed) {
-            const QRect bubble = rect.adjusted(kMargin * 2, 4, -kMargin * 2, -4);
-            QPainterPath path;
-            path.addRoundedRect(bubble, 8, 8);
-            painter->fillPath(path, rowTheme("VQX3OffWhite"));
-            textRect = bubble.adjusted(kBubblePadding, 0, -kBubblePadding, 0);
-        }
-        painter->setPen(kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray"));
-        QFont font = painter->font();
-        font.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
-        font.setUnderline(kind == VQX3MessageRowKind::Participants &&
-                          index.data(VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1);
-        painter->setFont(font);
-        painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, body);
+        paintNoticeRow(painter, rect, kind, body, index);
         painter->restore();
         return;
     }
     const bool own = VQX3QIBMessagesDataProvider::isOwnKind(kind);
-    const bool hideTime = index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool();
     const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
     const auto controller = file && m_attachmentLookup ? m_attachmentLookup(index) : nullptr;
     // A file's row says what failed under its bubble, not in its line.
     const bool failed = index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool() && !controller;
     // The sender and the time over the bubble, unless the row follows on the one before.
     int top = rect.top() + 4;
-    if (!hideTime) {
-        QFont small = painter->font();
-        small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
-        painter->setFont(small);
-        painter->setPen(rowTheme("VQX3MidGray"));
-        QString line = own ? index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString()
-                           : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QStringLiteral("  ") +
-                                 index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
-        if (failed) {
-            line += QStringLiteral("  ") + VQX3LocalizedString("VQX3FileSendFailed", "Send failed");
-        }
-        const QRect lineRect(rect.left() + kMargin, top, rect.width() - 2 * kMargin, kNameHeight);
-        painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
-        painter->setFont(VQX3MessageTextMeasurer::messageFont());
-        top += kNameHeight;
+    if (!index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool()) {
+        top = paintSenderLine(painter, rect, top, index, own, failed);
         if (!own) {
-            // The sender's round picture beside the bubble, with the presence dot of a
-            // sender the contacts know.
-            const QImage avatar = index.data(VQX3QIBMessagesDataProvider::AvatarRole).value<QImage>();
-            const QRectF avatarRect = senderAvatarRect(rect, top);
-            if (!avatar.isNull()) {
-                painter->save();
-                QPainterPath round;
-                round.addEllipse(avatarRect);
-                painter->setClipPath(round);
-                painter->drawImage(avatarRect, avatar);
-                painter->restore();
-            }
-            const QImage presence = index.data(VQX3QIBMessagesDataProvider::PresenceImageRole).value<QImage>();
-            if (!presence.isNull()) {
-                painter->drawImage(presenceDotRect(avatarRect), presence);
-            }
+            paintSenderAvatar(painter, senderAvatarRect(rect, top), index);
         }
     }
     if (kind == VQX3MessageRowKind::OutgoingAnimoji || kind == VQX3MessageRowKind::IncomingAnimoji) {
@@ -231,18 +314,8 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         painter->restore();
         return;
     }
-    const int textWidth = VQX3QIBMessagesDataProvider::textWidthForTable(rect.width(), own);
-    // The bubble is as wide as its longest line, up to the text width.
-    int natural = 0;
-    const QFontMetrics metrics(VQX3MessageTextMeasurer::messageFont());
-    for (const QString& line : QString(body).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'))) {
-        natural = std::max(natural, metrics.horizontalAdvance(line) + 2);
-    }
-    if (file) {
-        // Room beside the bubble for the name, the size and what failed.
-        natural = std::max(natural, 300);
-    }
-    const int bubbleWidth = std::max(60, std::min(textWidth, natural) + 2 * kBubblePadding);
+    const int bubbleWidth =
+        messageBubbleWidth(body, VQX3QIBMessagesDataProvider::textWidthForTable(rect.width(), own), file);
     const int bubbleLeft = own ? rect.right() - kMargin - bubbleWidth : rect.left() + kMargin + 24;
     const QRectF bubble(bubbleLeft, top, bubbleWidth, rect.bottom() - top - 6);
     QPainterPath path;
@@ -254,57 +327,7 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     }
     QRectF textRect = bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding);
     if (file) {
-        const QString name = index.data(VQX3QIBMessagesDataProvider::FileNameRole).toString();
-        QRect iconRect(int(textRect.left()), int(textRect.top()), kIconSize, kIconSize);
-        if (controller) {
-            // The bubble with the file's preview and the state of its transfer.
-            iconRect = attachmentBubbleRect(textRect);
-            QImage preview;
-            if (const QString location = controller->previewLocation(); !location.isEmpty()) {
-                if (!m_previews.contains(location)) {
-                    m_previews.insert(location, new QImage(QImage(location).scaled(iconRect.size() * 2,
-                                                                                   Qt::KeepAspectRatioByExpanding)));
-                }
-                preview = *m_previews.object(location);
-            }
-            controller->bubble().paint(*painter, iconRect, preview);
-        } else if (const QImage icon =
-                       VQX3ToolkitImages::imageNamed(VQX3QIBMessagingManager::notificationImageForAttachment(name));
-                   !icon.isNull()) {
-            painter->drawImage(iconRect, icon);
-        }
-        // Beside the bubble: the name over the size, what a click does, and what failed.
-        const QRectF sideRect(iconRect.right() + 8, iconRect.top(), textRect.right() - iconRect.right() - 8,
-                              iconRect.height());
-        const int lineHeight = painter->fontMetrics().height();
-        QStringList nameLines = controller ? controller->fileSizeAndNameText().split(QLatin1Char('\n')) : QStringList{};
-        if (nameLines.join(QString()).isEmpty()) {
-            nameLines = QStringList{name};
-        }
-        painter->setPen(rowTheme("VQX3NavyBlue"));
-        qreal lineTop = sideRect.top();
-        for (int line = 0; line < nameLines.size(); ++line) {
-            if (line == 1) {
-                painter->setPen(rowTheme("VQX3MidGray"));
-            }
-            painter->drawText(
-                QRectF(sideRect.left(), lineTop, sideRect.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
-                painter->fontMetrics().elidedText(nameLines.at(line), Qt::ElideMiddle, int(sideRect.width())));
-            lineTop += lineHeight;
-        }
-        // What a click does with the file now: download it, cancel that, or open it.
-        const QString action = index.data(VQX3QIBMessagesDataProvider::AttachmentActionRole).toString();
-        if (!action.isEmpty()) {
-            painter->setPen(rowTheme("VQX3MidBlue"));
-            painter->drawText(QRectF(sideRect.left(), lineTop + 2, sideRect.width(), lineHeight),
-                              Qt::AlignLeft | Qt::AlignTop, action);
-        }
-        if (controller) {
-            VQX3AttachmentErrorIndicatorView indicator;
-            indicator.setErrorTitle(controller->errorButtonTitle());
-            indicator.paint(*painter, errorIndicatorRect(sideRect));
-        }
-        textRect.setTop(iconRect.bottom() + 8);
+        textRect.setTop(paintAttachment(painter, textRect, index, controller.get(), m_previews) + 8);
     }
     drawMessageText(painter, textRect, body, index.data(VQX3QIBMessagesDataProvider::HighlightRangeRole),
                     rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList());

@@ -487,6 +487,65 @@ int VQX3QIBMessagesDataProvider::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
+// The text a row shows: a notice's own wording, else the message's text.
+QString VQX3QIBMessagesDataProvider::bodyOfRow(int tableRow, const KXMessage& message) const {
+    switch (kindOfRow(tableRow)) {
+    case VQX3MessageRowKind::Subject:
+        return VQX3SystemRowTexts::subjectAuthorText(m_conversation.get(), message) + QLatin1Char('\n') +
+               VQX3SystemRowTexts::subjectText(message);
+    case VQX3MessageRowKind::Closed:
+        return VQX3SystemRowTexts::closedText(message);
+    case VQX3MessageRowKind::Participants: {
+        const auto texts = VQX3SystemRowTexts::joinedLeftTexts(m_conversation.get(), message);
+        return texts.hoverHidden ? texts.description : texts.hoverText;
+    }
+    default:
+        return textOfRow(tableRow);
+    }
+}
+
+// What a screen reader says: the sender, the text, the file and a failure.
+QString VQX3QIBMessagesDataProvider::accessibleTextOfRow(const QModelIndex& index, int tableRow,
+                                                         const KXMessage& message) const {
+    QString text = data(index, BodyRole).toString();
+    if (!isMessageKind(kindOfRow(tableRow))) {
+        return text;
+    }
+    const QString file = data(index, FileNameRole).toString();
+    if (!file.isEmpty()) {
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("[%1]").arg(file);
+    }
+    if (message.status() == KXMessageStatus::Failed) {
+        text += QStringLiteral(" (%1)").arg(VQX3LocalizedString("VQX3QIBMessageNotSent", "not sent"));
+    }
+    const QString sender = senderOfRow(tableRow);
+    return sender.isEmpty() ? text : QStringLiteral("%1: %2").arg(sender, text);
+}
+
+namespace {
+// The name of the message's file (not of its thumbnail).
+QString fileNameOfMessage(const KXMessage& message) {
+    for (const auto& attachment : message.attachments()) {
+        if (attachment && !attachment->isThumbnail() && !attachment->name().isEmpty()) {
+            return attachment->name();
+        }
+    }
+    const QStringList names = message.attachmentNames();
+    return names.isEmpty() ? QString() : names.first();
+}
+
+// The transfer state of the message's file, -1 without one.
+int attachmentStatusOfMessage(const KXMessage& message) {
+    int status = -1;
+    for (const auto& attachment : message.attachments()) {
+        if (attachment && !attachment->isThumbnail()) {
+            status = int(attachment->status());
+        }
+    }
+    return status;
+}
+} // namespace
+
 QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) const {
     const int tableRow = tableRowForIndex(index);
     const auto message = messageAtRow(tableRow);
@@ -495,37 +554,10 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     }
     switch (role) {
     case Qt::DisplayRole:
-    case BodyRole: {
-        switch (kindOfRow(tableRow)) {
-        case VQX3MessageRowKind::Subject:
-            return VQX3SystemRowTexts::subjectAuthorText(m_conversation.get(), *message) + QLatin1Char('\n') +
-                   VQX3SystemRowTexts::subjectText(*message);
-        case VQX3MessageRowKind::Closed:
-            return VQX3SystemRowTexts::closedText(*message);
-        case VQX3MessageRowKind::Participants: {
-            const auto texts = VQX3SystemRowTexts::joinedLeftTexts(m_conversation.get(), *message);
-            return texts.hoverHidden ? texts.description : texts.hoverText;
-        }
-        default:
-            return textOfRow(tableRow);
-        }
-    }
-    case Qt::AccessibleTextRole: {
-        // What a screen reader says: the sender, the text, the file and a failure.
-        QString text = data(index, BodyRole).toString();
-        if (!isMessageKind(kindOfRow(tableRow))) {
-            return text;
-        }
-        const QString file = data(index, FileNameRole).toString();
-        if (!file.isEmpty()) {
-            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("[%1]").arg(file);
-        }
-        if (message->status() == KXMessageStatus::Failed) {
-            text += QStringLiteral(" (%1)").arg(VQX3LocalizedString("VQX3QIBMessageNotSent", "not sent"));
-        }
-        const QString sender = senderOfRow(tableRow);
-        return sender.isEmpty() ? text : QStringLiteral("%1: %2").arg(sender, text);
-    }
+    case BodyRole:
+        return bodyOfRow(tableRow, *message);
+    case Qt::AccessibleTextRole:
+        return accessibleTextOfRow(index, tableRow, *message);
     case KindRole:
         return int(kindOfRow(tableRow));
     case SenderRole:
@@ -536,25 +568,13 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
         return userAndTimeText(int(message->status()), VQX3NSDate::formattedTimeString(message->receivedDate()));
     case HideTimeRole:
         return shouldHideTimeLabel(tableRow);
-    case FileNameRole: {
-        for (const auto& attachment : message->attachments()) {
-            if (attachment && !attachment->isThumbnail() && !attachment->name().isEmpty()) {
-                return attachment->name();
-            }
-        }
-        const QStringList names = message->attachmentNames();
-        return names.isEmpty() ? QString() : names.first();
-    }
+    case FileNameRole:
+        return fileNameOfMessage(*message);
     case FailedRole:
         return message->status() == KXMessageStatus::Failed;
     case AttachmentStatusRole:
     case AttachmentActionRole: {
-        int status = -1;
-        for (const auto& attachment : message->attachments()) {
-            if (attachment && !attachment->isThumbnail()) {
-                status = int(attachment->status());
-            }
-        }
+        const int status = attachmentStatusOfMessage(*message);
         return role == AttachmentStatusRole ? QVariant(status) : QVariant(attachmentActionText(status));
     }
     case LinksRole:

@@ -161,6 +161,8 @@ private:
         QString text;
     };
     QString senderOfRow(int tableRow) const;
+    QString bodyOfRow(int tableRow, const KXMessage& message) const;
+    QString accessibleTextOfRow(const QModelIndex& index, int tableRow, const KXMessage& message) const;
     std::shared_ptr<VQX3MessagingParticipant> participantOfRow(int tableRow) const;
 
     std::shared_ptr<VQX3MessagingConversation> m_conversation;

@@ -11,7 +11,10 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -59,25 +62,9 @@ unsigned toSdk(unsigned type) {
 unsigned fromSdk(unsigned type) {
     return VQX3MessagingTypeConverter::defaultConverter().providerTypeForKXMessagingProviderType(type);
 }
-std::function<KXPresencePtr()>& ownPresenceSource() {
-    static SharedSlot<std::function<KXPresencePtr()>> source;
-    return *source;
-}
-std::function<bool()>& conversationWindowOpenSource() {
-    static SharedSlot<std::function<bool()>> source;
-    return *source;
-}
-// The messaging-server refresh value of the client library's configuration.
-int configuredMessagingRefresh() {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
-    auto manager = client ? client->configurationManager() : nullptr;
-    auto data = manager ? manager->configurationData() : nullptr;
-    return data ? data->valueForKeyPath(QStringLiteral("qibConfiguration.esmRefresh")).toInt() : 0;
-}
-std::function<int()>& messagingRefreshSource() {
-    static SharedSlot<std::function<int()>> source(std::make_shared<std::function<int()>>(configuredMessagingRefresh),
-                                                   [](auto& value) { value = configuredMessagingRefresh; });
-    return *source;
+std::shared_ptr<VQX3QIBMessagingManagerEnvironment>& installedEnvironment() {
+    static SharedSlot<std::shared_ptr<VQX3QIBMessagingManagerEnvironment>> environment;
+    return *environment;
 }
 QStringList lowered(const QStringList& addresses) {
     QStringList result;
@@ -482,7 +469,7 @@ void VQX3QIBMessagingManager::didReciveNewMessage(const std::shared_ptr<KXMessag
     m_newMessagesDuringDND = ownPresenceIsDoNotDisturb();
     const bool show = shouldShowNotification(conversation);
     if (conversation && message && message->fromParticipant() && show && message->type() == KXMessageType::Text) {
-        const int refresh = messagingRefreshSource() ? messagingRefreshSource()() : 0;
+        const int refresh = environment().messagingRefresh();
         if (refresh != 0 || message->receivedDate() == lastActivity) {
             setupNotificationWithMessage(message, conversation);
         }
@@ -531,8 +518,8 @@ void VQX3QIBMessagingManager::messagingServiceProviderDidChangeRoutableDomains(c
 
 bool VQX3QIBMessagingManager::shouldShowNotification(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) const {
-    const bool windowIsKey =
-        conversationWindowOpenSource() ? conversationWindowOpenSource()() : isConversationWindowOpen();
+    const std::optional<bool> answered = environment().conversationWindowIsKey();
+    const bool windowIsKey = answered ? *answered : isConversationWindowOpen();
     return shouldShowNotification(conversation, windowIsKey, ownPresenceIsDoNotDisturb());
 }
 
@@ -544,28 +531,48 @@ bool VQX3QIBMessagingManager::shouldShowNotification(const std::shared_ptr<VQX3M
     return !doNotDisturb;
 }
 
-void VQX3QIBMessagingManager::setOwnPresenceSource(std::function<KXPresencePtr()> source) {
-    ownPresenceSource() = std::move(source);
+// The window manager owns the messaging window, which the messaging layer makes.
+std::shared_ptr<VQX3ConversationsWindowManaging> VQX3QIBMessagingManagerEnvironment::windowManager() {
+    return defaultComponent<VQX3WindowManager>();
 }
 
-void VQX3QIBMessagingManager::setConversationWindowOpenSource(std::function<bool()> source) {
-    conversationWindowOpenSource() = std::move(source);
+KXPresencePtr VQX3QIBMessagingManagerEnvironment::ownPresence() {
+    const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
+    return presence ? presence->currentPresence() : nullptr;
 }
 
-int VQX3QIBMessagingManager::configuredRefreshValue() const {
-    return messagingRefreshSource() ? messagingRefreshSource()() : 0;
+// The messaging-server refresh value of the client library's configuration.
+int VQX3QIBMessagingManagerEnvironment::messagingRefresh() {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    return data ? data->valueForKeyPath(QStringLiteral("qibConfiguration.esmRefresh")).toInt() : 0;
 }
 
-void VQX3QIBMessagingManager::setMessagingRefreshSource(std::function<int()> source) {
-    messagingRefreshSource() = source ? std::move(source) : configuredMessagingRefresh;
+// Cloud connection failures are filed only for a user with a cloud account.
+bool VQX3QIBMessagingManagerEnvironment::cloudAccountExists() {
+    return VQX3ErrorCenterViewController::services().cloudAccountExists();
 }
+
+VQX3QIBMessagingManagerEnvironment& VQX3QIBMessagingManager::environment() {
+    static VQX3QIBMessagingManagerEnvironment programs;
+    const auto& installed = installedEnvironment();
+    return installed ? *installed : programs;
+}
+
+std::shared_ptr<VQX3QIBMessagingManagerEnvironment>
+VQX3QIBMessagingManager::installEnvironment(std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment) {
+    return std::exchange(installedEnvironment(), std::move(environment));
+}
+
+int VQX3QIBMessagingManager::configuredRefreshValue() const { return environment().messagingRefresh(); }
 
 std::shared_ptr<UserNotificationCenter> VQX3QIBMessagingManager::userNotificationCenter() {
     return UserNotificationCenter::defaultUserNotificationCenter();
 }
 
 bool VQX3QIBMessagingManager::ownPresenceIsDoNotDisturb() {
-    const auto presence = ownPresenceSource() ? ownPresenceSource()() : nullptr;
+    const auto presence = environment().ownPresence();
     return presence && presence->overallState() == KXPresenceState::DoNotDisturb;
 }
 

@@ -63,6 +63,21 @@ public:
 // conversation list loaded, or not available.
 enum class VQX3MessagingManagerState : unsigned { Loading = 0, Loaded = 1, Unavailable = 2 };
 
+// What the messaging manager reads of the rest of the program: the window manager that
+// owns the messaging window, the user's own presence (the presence manager's current
+// one), whether the messaging window is shown with the focus (nothing: the manager's own
+// window answers), the configured messaging-server refresh value, and whether the user
+// has a cloud account (the cloud manager's answer). These answers are the program's own.
+class VQX3QIBMessagingManagerEnvironment {
+public:
+    virtual ~VQX3QIBMessagingManagerEnvironment() = default;
+    virtual std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
+    virtual KXPresencePtr ownPresence();
+    virtual std::optional<bool> conversationWindowIsKey() { return std::nullopt; }
+    virtual int messagingRefresh();
+    virtual bool cloudAccountExists();
+};
+
 class VQX3QIBMessagingManager : public std::enable_shared_from_this<VQX3QIBMessagingManager>,
                                 public KXMessagingServiceDelegate,
                                 public VQX3MessagingConversationContentDelegate,
@@ -116,9 +131,6 @@ public:
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------
-    // Whether the user has a cloud account (the cloud manager's answer); the
-    // application installs it at launch, and without it there is none.
-    static void setCloudAccountSource(std::function<bool()> source);
     unsigned configuredProvidersCount() const override { return unsigned(m_enabledTypes.size()); }
 
     // --- Registry ---------------------------------------------------------------
@@ -182,12 +194,11 @@ public:
     void didUnregisterFromAllServers();
 
     // --- New-message notifications --------------------------------------------------
-    // Where the manager reads the user's own presence (the presence manager's current
-    // one), whether the messaging window is visible and has the focus, and the
-    // configured messaging-server refresh value; the application installs them at launch.
-    static void setOwnPresenceSource(std::function<KXPresencePtr()> source);
-    static void setConversationWindowOpenSource(std::function<bool()> source);
-    static void setMessagingRefreshSource(std::function<int()> source);
+    // What the manager reads of the rest of the program (see the class below); a test
+    // installs its own answers, one reset puts the program's back.
+    static VQX3QIBMessagingManagerEnvironment& environment();
+    static std::shared_ptr<VQX3QIBMessagingManagerEnvironment>
+    installEnvironment(std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment);
     static std::shared_ptr<UserNotificationCenter> userNotificationCenter();
 
     bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation) const;

@@ -19,11 +19,6 @@
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 
 namespace {
-std::function<bool()>& cloudAccountSource() {
-    static SharedSlot<std::function<bool()>> source;
-    return *source;
-}
-
 unsigned applicationType(int kxType) {
     return VQX3MessagingTypeConverter::defaultConverter().providerTypeForKXMessagingProviderType(unsigned(kxType));
 }
@@ -32,10 +27,6 @@ unsigned applicationType(int kxType) {
 constexpr qint64 AuthenticationFailureCode = 7;
 constexpr qint64 CredentialsMissingCode = 100;
 } // namespace
-
-void VQX3QIBMessagingManager::setCloudAccountSource(std::function<bool()> source) {
-    cloudAccountSource() = std::move(source);
-}
 
 void VQX3QIBMessagingManager::updateConversationsData() {
     if (auto delegate = m_conversationDelegate.lock()) {
@@ -103,7 +94,7 @@ void VQX3QIBMessagingManager::messagingServiceProviderDidFailWithError(const Ser
         center.removeNotification(notificationType);
         return;
     }
-    if (type == unsigned(VQX3MessagingProviderType::Cloud) && !(cloudAccountSource() && cloudAccountSource()())) {
+    if (type == unsigned(VQX3MessagingProviderType::Cloud) && !environment().cloudAccountExists()) {
         return;
     }
     center.addNotification(notificationType, QVariant::fromValue(error));

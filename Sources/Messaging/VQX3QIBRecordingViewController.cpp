@@ -205,7 +205,21 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     bottom->addWidget(m_mainButton);
     bottom->addStretch();
     bottom->addWidget(m_useButton);
-    // The main view: the level meter or the picture, with the playback bar under it.
+    buildMainView();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_mainView);
+    layout->addWidget(m_errorLabel);
+    layout->addLayout(bottom);
+    connectControls();
+    m_self = std::make_shared<RecorderForwarder>(QPointer<VQX3QIBRecordingViewController>(this));
+
+    observeCallsAndDevices();
+}
+
+// The main view: the level meter or the picture, with the playback bar under it, and
+// the notice laid over it while a call holds the devices.
+void VQX3QIBRecordingViewController::buildMainView() {
     m_mainView = new QWidget(this);
     m_mainView->setObjectName(VQX3AutomationQIBRecordingMainViewIdentifier);
     m_levelIndicator = new VQX3MediaLevelIndicatorView(m_mainView);
@@ -257,12 +271,9 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     m_errorView->setPalette(errorPalette);
     m_errorView->hide();
     m_mainView->installEventFilter(this);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_mainView);
-    layout->addWidget(m_errorLabel);
-    layout->addLayout(bottom);
+void VQX3QIBRecordingViewController::connectControls() {
     connect(m_mainButton, &QPushButton::clicked, this, [this] { recordAction(); });
     connect(m_retakeButton, &QPushButton::clicked, this, [this] { retakeAction(); });
     connect(m_useButton, &QPushButton::clicked, this, [this] { useAction(); });
@@ -270,8 +281,10 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     connect(m_slider, &QSlider::sliderPressed, this, [this] { sliderAction(SliderPressed); });
     connect(m_slider, &QSlider::sliderReleased, this, [this] { sliderAction(SliderReleased); });
     connect(m_slider, &QSlider::sliderMoved, this, [this] { sliderAction(SliderMoved); });
-    m_self = std::make_shared<RecorderForwarder>(QPointer<VQX3QIBRecordingViewController>(this));
+}
 
+// The calls that take or free the devices, and the devices chosen while ready to record.
+void VQX3QIBRecordingViewController::observeCallsAndDevices() {
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name :
          {VQX3NotificationCallDidEstablish, VQX3CallDidEndNotification, VQX3NotificationConferenceDidHold,
@@ -462,92 +475,106 @@ void VQX3QIBRecordingViewController::closeMediaPlayer() {
 void VQX3QIBRecordingViewController::setRecordingState(RecordingState state) {
     VQX3Log::info(QStringLiteral("[%@] setRecordingState: %ld"), ClassName, long(state));
     m_state = state;
-    auto setMainTitle = [this](const QString& title) {
-        m_mainButton->setAccessibleName(title);
-        m_mainButton->setToolTip(title);
-    };
-    auto sessions = sheetCallSessions();
     switch (state) {
     case RecordingState::Ready:
-        m_slider->setValue(0);
-        m_levelIndicator->setCurrentLevel(0);
-        m_timeCounterLabel->setText(timeText(0));
-        m_durationTimeLabel->setText(timeText(0));
-        m_timeLeft = m_maxRecordTime;
-        m_timeLabel->setText(timeText(m_timeLeft));
-        m_timeLabel->setVisible(m_captureType != CaptureType::Photo);
-        m_titleLabel->setText(startTitle());
-        m_mediaTimelineView->hide();
-        m_retakeButton->hide();
-        m_useButton->hide();
-        m_mainButton->show();
-        m_levelIndicator->setVisible(m_captureType == CaptureType::Audio);
-        setMainTitle(m_captureType == CaptureType::Photo ? QStringLiteral("Take Photo") : QStringLiteral("Record"));
-        if (m_captureType == CaptureType::Photo) {
-            imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-photo-n"), QStringLiteral("qib-ca-photo-h"));
-        } else {
-            imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-record-n"), QStringLiteral("qib-ca-record-h"));
-        }
-        m_closeButton->setEnabled(true);
-        m_retakeButton->setEnabled(true);
-        bindDevices();
+        showReady();
         break;
     case RecordingState::Recording:
-        pauseMusic(true);
-        setActiveRecording(true);
-        if (!m_timer || !m_timer->isValid()) {
-            QPointer<VQX3QIBRecordingViewController> self(this);
-            m_timer = VQX3Timer::scheduledTimerWithTimeInterval(1.0, true, [self] {
-                if (self) {
-                    self->tick();
-                }
-            });
-        }
-        m_titleLabel->setText(
-            m_captureType == CaptureType::Audio
-                ? VQX3LocalizedString("VQX3QIBRecordingAudioRecordingTitle", "Recording an Audio Message")
-            : m_captureType == CaptureType::Video
-                ? VQX3LocalizedString("VQX3QIBRecordingVideoRecordingTitle", "Recording a Video Message")
-                : VQX3LocalizedString("VQX3QIBRecordingPhotoRecordingTitle", ""));
-        setMainTitle(QStringLiteral("Stop"));
-        m_mainButton->setProperty("hoverImageName", QStringLiteral("qib-ca-stop-n"));
-        imageButton(m_mainButton)->setNormalImage(m_mainButton->property("normalImageName").toString());
-        m_closeButton->setEnabled(false);
-        if (sessions && sessions->anyCallInAlertingState()) {
-            VQX3AudioHelper::sharedInstance().stop(RingingAudioType);
-        }
+        showRecording();
         break;
-    case RecordingState::Captured: {
-        const bool callActive = sessions && sessions->hasActiveCall();
-        pauseMusic(false);
-        m_timer.reset();
-        m_titleLabel->setText(m_captureType == CaptureType::Audio
-                                  ? VQX3LocalizedString("VQX3QIBRecordingAudioPlayTitle", "Audio Message")
-                              : m_captureType == CaptureType::Video
-                                  ? VQX3LocalizedString("VQX3QIBRecordingVideoPlayTitle", "Video Message")
-                                  : VQX3LocalizedString("VQX3QIBRecordingPhotoPlayTitle", "Photo"));
-        m_mediaTimelineView->setVisible(m_captureType != CaptureType::Photo);
-        m_retakeButton->show();
-        m_retakeButton->setEnabled(m_captureType == CaptureType::Photo || !callActive);
-        m_useButton->show();
-        m_mainButton->setVisible(m_captureType != CaptureType::Photo);
-        setMainTitle(QStringLiteral("Play"));
-        imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-play-n"), QStringLiteral("qib-ca-play-h"));
-        m_levelIndicator->hide();
-        m_timeLabel->hide();
-        m_closeButton->setEnabled(true);
-        if (sessions && sessions->anyCallInAlertingState()) {
-            VQX3AudioHelper::sharedInstance().start(RingingAudioType);
-        }
+    case RecordingState::Captured:
+        showCaptured();
         break;
-    }
     case RecordingState::Playing:
         pauseMusic(true);
-        setMainTitle(QStringLiteral("Pause"));
+        setMainButtonTitle(QStringLiteral("Pause"));
         imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-pause-n"), QStringLiteral("qib-ca-pause-h"));
         break;
     default:
         break;
+    }
+}
+
+void VQX3QIBRecordingViewController::setMainButtonTitle(const QString& title) {
+    m_mainButton->setAccessibleName(title);
+    m_mainButton->setToolTip(title);
+}
+
+// Ready to record: the counters at zero, the full time left, the devices bound.
+void VQX3QIBRecordingViewController::showReady() {
+    m_slider->setValue(0);
+    m_levelIndicator->setCurrentLevel(0);
+    m_timeCounterLabel->setText(timeText(0));
+    m_durationTimeLabel->setText(timeText(0));
+    m_timeLeft = m_maxRecordTime;
+    m_timeLabel->setText(timeText(m_timeLeft));
+    m_timeLabel->setVisible(m_captureType != CaptureType::Photo);
+    m_titleLabel->setText(startTitle());
+    m_mediaTimelineView->hide();
+    m_retakeButton->hide();
+    m_useButton->hide();
+    m_mainButton->show();
+    m_levelIndicator->setVisible(m_captureType == CaptureType::Audio);
+    setMainButtonTitle(m_captureType == CaptureType::Photo ? QStringLiteral("Take Photo") : QStringLiteral("Record"));
+    if (m_captureType == CaptureType::Photo) {
+        imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-photo-n"), QStringLiteral("qib-ca-photo-h"));
+    } else {
+        imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-record-n"), QStringLiteral("qib-ca-record-h"));
+    }
+    m_closeButton->setEnabled(true);
+    m_retakeButton->setEnabled(true);
+    bindDevices();
+}
+
+// Recording: the music paused, the time counting down, a ringing call silenced.
+void VQX3QIBRecordingViewController::showRecording() {
+    const auto sessions = sheetCallSessions();
+    pauseMusic(true);
+    setActiveRecording(true);
+    if (!m_timer || !m_timer->isValid()) {
+        QPointer<VQX3QIBRecordingViewController> self(this);
+        m_timer = VQX3Timer::scheduledTimerWithTimeInterval(1.0, true, [self] {
+            if (self) {
+                self->tick();
+            }
+        });
+    }
+    m_titleLabel->setText(m_captureType == CaptureType::Audio
+                              ? VQX3LocalizedString("VQX3QIBRecordingAudioRecordingTitle", "Recording an Audio Message")
+                          : m_captureType == CaptureType::Video
+                              ? VQX3LocalizedString("VQX3QIBRecordingVideoRecordingTitle", "Recording a Video Message")
+                              : VQX3LocalizedString("VQX3QIBRecordingPhotoRecordingTitle", ""));
+    setMainButtonTitle(QStringLiteral("Stop"));
+    m_mainButton->setProperty("hoverImageName", QStringLiteral("qib-ca-stop-n"));
+    imageButton(m_mainButton)->setNormalImage(m_mainButton->property("normalImageName").toString());
+    m_closeButton->setEnabled(false);
+    if (sessions && sessions->anyCallInAlertingState()) {
+        VQX3AudioHelper::sharedInstance().stop(RingingAudioType);
+    }
+}
+
+// Captured: the playback bar, retake and use; a ringing call rings again.
+void VQX3QIBRecordingViewController::showCaptured() {
+    const auto sessions = sheetCallSessions();
+    const bool callActive = sessions && sessions->hasActiveCall();
+    pauseMusic(false);
+    m_timer.reset();
+    m_titleLabel->setText(
+        m_captureType == CaptureType::Audio   ? VQX3LocalizedString("VQX3QIBRecordingAudioPlayTitle", "Audio Message")
+        : m_captureType == CaptureType::Video ? VQX3LocalizedString("VQX3QIBRecordingVideoPlayTitle", "Video Message")
+                                              : VQX3LocalizedString("VQX3QIBRecordingPhotoPlayTitle", "Photo"));
+    m_mediaTimelineView->setVisible(m_captureType != CaptureType::Photo);
+    m_retakeButton->show();
+    m_retakeButton->setEnabled(m_captureType == CaptureType::Photo || !callActive);
+    m_useButton->show();
+    m_mainButton->setVisible(m_captureType != CaptureType::Photo);
+    setMainButtonTitle(QStringLiteral("Play"));
+    imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-play-n"), QStringLiteral("qib-ca-play-h"));
+    m_levelIndicator->hide();
+    m_timeLabel->hide();
+    m_closeButton->setEnabled(true);
+    if (sessions && sessions->anyCallInAlertingState()) {
+        VQX3AudioHelper::sharedInstance().start(RingingAudioType);
     }
 }
 

@@ -152,7 +152,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildMainView();
+    void connectControls();
+    void observeCallsAndDevices();
     void setRecordingState(RecordingState state);
+    void setMainButtonTitle(const QString& title);
+    void showReady();
+    void showRecording();
+    void showCaptured();
     void setActiveRecording(bool active);
     void showFlash();
     void pauseMusic(bool pause);

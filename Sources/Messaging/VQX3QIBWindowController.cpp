@@ -46,13 +46,11 @@
 class VQX3QIBWindowController::Window : public QWidget {
 public:
     explicit Window(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window) : QWidget(parent, flags) {}
-    std::function<bool()> shouldClose;
-    std::function<void()> willClose;
-    std::function<void()> becameActive;
-    // The window moved or changed its size, or a click landed on a watched view.
-    std::function<void()> movedOrResized;
-    std::function<void()> clicked;
-    // Reports presses on the view to clicked.
+    // The controller it reports to; cleared when the controller goes before the window.
+    std::weak_ptr<VQX3QIBWindowController> controller;
+    // The capture sheet only says that it closes; the messaging window reports the rest.
+    bool captureSheet = false;
+    // A press on the view closes the emoji preview.
     void watchClicks(QWidget* view) {
         if (view) {
             view->installEventFilter(this);
@@ -61,8 +59,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress && clicked) {
-            clicked();
+        if (event->type() == QEvent::MouseButtonPress && !captureSheet) {
+            closePopovers();
         }
         return QWidget::eventFilter(watched, event);
     }
@@ -70,14 +68,14 @@ protected:
     // becomes active, and that must not close what the window restored on opening.
     void moveEvent(QMoveEvent* event) override {
         QWidget::moveEvent(event);
-        if (isVisible() && isActiveWindow() && movedOrResized) {
-            movedOrResized();
+        if (isVisible() && isActiveWindow() && !captureSheet) {
+            closePopovers();
         }
     }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (isVisible() && isActiveWindow() && movedOrResized) {
-            movedOrResized();
+        if (isVisible() && isActiveWindow() && !captureSheet) {
+            closePopovers();
         }
     }
     // The window's first activation comes with its showing, which shows the newest
@@ -89,9 +87,9 @@ protected:
         }
         if (!isActiveWindow()) {
             m_leftWhileShown = isVisible();
-        } else if (m_leftWhileShown && becameActive) {
+        } else if (const auto self = controller.lock(); m_leftWhileShown && self && !captureSheet) {
             m_leftWhileShown = false;
-            becameActive();
+            self->windowDidBecomeKey();
         }
     }
     void hideEvent(QHideEvent* event) override {
@@ -99,20 +97,36 @@ protected:
         m_leftWhileShown = false;
     }
 
-private:
-    bool m_leftWhileShown = false;
-
-protected:
+    // Asks the controller first; it may keep the window open.
     void closeEvent(QCloseEvent* event) override {
-        if (shouldClose && !shouldClose()) {
+        const auto self = controller.lock();
+        if (captureSheet) {
+            event->accept();
+            if (self) {
+                self->recordingWindowWillClose();
+            }
+            return;
+        }
+        if (self && !self->m_forceClose && !self->windowShouldClose()) {
             event->ignore();
             return;
         }
         event->accept();
-        if (willClose) {
-            willClose();
+        if (self) {
+            self->windowWillClose();
         }
     }
+
+private:
+    // The emoji preview stands beside the composer: it goes when the window moves or
+    // resizes, or a click lands in the tabs or the messages.
+    void closePopovers() {
+        if (const auto self = controller.lock(); self && self->m_conversationViewController) {
+            self->m_conversationViewController->closePopovers();
+        }
+    }
+
+    bool m_leftWhileShown = false;
 };
 
 namespace {
@@ -135,11 +149,7 @@ VQX3QIBWindowController::VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagin
 VQX3QIBWindowController::~VQX3QIBWindowController() {
     if (m_window) {
         auto* window = static_cast<Window*>(m_window.data());
-        window->shouldClose = nullptr;
-        window->willClose = nullptr;
-        window->becameActive = nullptr;
-        window->movedOrResized = nullptr;
-        window->clicked = nullptr;
+        window->controller.reset();
         window->deleteLater();
     }
     if (m_recordingWindow) {
@@ -160,6 +170,24 @@ void VQX3QIBWindowController::build() {
     auto* layout = new QHBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new QSplitter(Qt::Horizontal, window);
+    buildTabList(splitter);
+    splitter->addWidget(m_tabs);
+    splitter->addWidget(m_conversationViewController->view());
+    m_conversationViewController->setMessagingManager(m_manager);
+    m_conversationViewController->setDelegate(weak_from_this());
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({TabColumnWidth, 520});
+    layout->addWidget(splitter);
+
+    watchWindow(window);
+    connectTabList(window);
+    if (m_manager) {
+        m_manager->setCoversationDelegate(weak_from_this());
+    }
+}
+
+// The column of opened conversations, each with its close button under the pointer.
+void VQX3QIBWindowController::buildTabList(QWidget* splitter) {
     m_tabs = new QListWidget(splitter);
     m_tabs->setObjectName(TabListIdentifier);
     m_tabs->setAccessibleName(VQX3LocalizedString("VQX3QIBConversationTabs", "Conversations"));
@@ -179,14 +207,20 @@ void VQX3QIBWindowController::build() {
             self->closeConversationTab(opened.at(row));
         }
     });
-    splitter->addWidget(m_tabs);
-    splitter->addWidget(m_conversationViewController->view());
-    m_conversationViewController->setMessagingManager(m_manager);
-    m_conversationViewController->setDelegate(weak_from_this());
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({TabColumnWidth, 520});
-    layout->addWidget(splitter);
+}
 
+// What the window's closing, activation, moves and clicks do.
+// The window asks before it closes, says when it does, and when it becomes active again.
+void VQX3QIBWindowController::watchWindow(Window* window) {
+    window->controller = weak_from_this();
+    window->watchClicks(m_tabs->viewport());
+    if (QListView* messages = m_conversationViewController->messageTable()) {
+        window->watchClicks(messages->viewport());
+    }
+}
+
+// The tab chosen selects its conversation.
+void VQX3QIBWindowController::connectTabList(QWidget* window) {
     const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
     QObject::connect(m_tabs, &QListWidget::currentRowChanged, window, [weak](int row) {
         auto self = weak.lock();
@@ -195,33 +229,6 @@ void VQX3QIBWindowController::build() {
         }
         self->m_tabsProvider->selectionDidChange(row);
     });
-    window->shouldClose = [weak] {
-        auto self = weak.lock();
-        return !self || self->m_forceClose || self->windowShouldClose();
-    };
-    window->willClose = [weak] {
-        if (auto self = weak.lock()) {
-            self->windowWillClose();
-        }
-    };
-    window->becameActive = [weak] {
-        if (auto self = weak.lock()) {
-            self->windowDidBecomeKey();
-        }
-    };
-    // The emoji preview stands beside the composer: it goes when the window moves or
-    // resizes, or a click lands in the tabs or the messages.
-    const auto closePopovers = [weak] {
-        if (auto self = weak.lock(); self && self->m_conversationViewController) {
-            self->m_conversationViewController->closePopovers();
-        }
-    };
-    window->movedOrResized = closePopovers;
-    window->clicked = closePopovers;
-    window->watchClicks(m_tabs->viewport());
-    if (QListView* messages = m_conversationViewController->messageTable()) {
-        window->watchClicks(messages->viewport());
-    }
     // A right click on a tab (or the menu key on the current one) offers that
     // conversation's menu where it was asked for.
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -236,9 +243,6 @@ void VQX3QIBWindowController::build() {
                                                               conversation);
         }
     });
-    if (m_manager) {
-        m_manager->setCoversationDelegate(weak_from_this());
-    }
 }
 
 QWidget* VQX3QIBWindowController::window() const { return m_window; }
@@ -696,7 +700,7 @@ void VQX3QIBWindowController::addSelectedParticipants(const QList<std::shared_pt
         names.append(contact ? contact->contactDisplayForCase(2, order) : QString());
     }
     // The pane asks before anybody is added.
-    m_conversationViewController->showAlerWithParticipants(addresses, contacts, names, conversation);
+    m_conversationViewController->drops().showAlerWithParticipants(addresses, contacts, names, conversation);
 }
 
 void VQX3QIBWindowController::showParticipantListMenuForConversation(
@@ -874,12 +878,8 @@ void VQX3QIBWindowController::showCaptureMenuForType(VQX3CaptureType captureType
         auto* sheetWindow = new Window(m_window, Qt::Tool | Qt::FramelessWindowHint);
         sheetWindow->setObjectName(VQX3RecordingMenuWindowIdentifier);
         sheetWindow->setAttribute(Qt::WA_TranslucentBackground);
-        const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
-        sheetWindow->willClose = [weak] {
-            if (auto self = weak.lock()) {
-                self->recordingWindowWillClose();
-            }
-        };
+        sheetWindow->controller = weak_from_this();
+        sheetWindow->captureSheet = true;
         new QVBoxLayout(sheetWindow);
         sheetWindow->layout()->setContentsMargins(0, 0, 0, 0);
         m_recordingWindow = sheetWindow;

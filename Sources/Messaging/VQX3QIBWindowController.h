@@ -193,6 +193,9 @@ public:
 private:
     class Window;
     void build();
+    void buildTabList(QWidget* splitter);
+    void watchWindow(Window* window);
+    void connectTabList(QWidget* window);
     void reloadTabs();
     void updateConversationProperties(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     void updateLastEntryTimeStampForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);

@@ -135,6 +135,12 @@ void VQX3RoomSystemListWindowController::setUpWindow() {
     m_retrieveActionController->setContentsMargins(12, 0, 12, 0);
     column->addWidget(m_retrieveActionController);
 
+    buildEndpointList(column);
+    buildManualEntry(column);
+}
+
+// The endpoints found; a click or Return connects to one.
+void VQX3RoomSystemListWindowController::buildEndpointList(QBoxLayout* column) {
     m_model = new QStandardItemModel(this);
     m_list = new VQX3RowListView(m_window);
     m_list->setObjectName(VQX3AutomationRoomSystemListIdentifier);
@@ -148,7 +154,9 @@ void VQX3RoomSystemListWindowController::setUpWindow() {
     QObject::connect(m_list, &QAbstractItemView::clicked, this, rowAction);
     QObject::connect(m_list, &QAbstractItemView::activated, this, rowAction);
     column->addWidget(m_list, 1);
+}
 
+void VQX3RoomSystemListWindowController::buildManualEntry(QBoxLayout* column) {
     // The manual entry: a title that expands an address field with its Connect button.
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(14, 0, 14, 0);

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStandardItemModel;
@@ -126,6 +127,8 @@ public:
 
 private:
     void setUpWindow();
+    void buildEndpointList(QBoxLayout* column);
+    void buildManualEntry(QBoxLayout* column);
     void setManager(std::shared_ptr<VQX3RoomSystemSharingManager> manager);
     void presentErorrIfNeeded(const Error& error);
     void showPasswordInputAlertForEndpointName(const QString& name, std::function<void(bool, const QString&)> block);

@@ -76,9 +76,38 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
     auto sharing = m_collaboration->contentSharing();
     m_displays = sharing->sortedAvailableDisplays();
     auto session = sessionOf(*m_collaboration);
+    addSharingHeader();
+    addDisplayEntries();
+    auto* region =
+        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.region", "Part of screen"),
+                 VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-portion")),
+                 KXCapability::isAllowed(m_collaboration->shareScreenRegionCapability()),
+                 sharing->isSharingPortionOfScreen(), VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
+    connect(region, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::startPartOfScreenSharing);
+    auto* window =
+        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.appWindow", "Application window"),
+                 VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-application")),
+                 KXCapability::isAllowed(m_collaboration->shareApplicationWindowCapability()),
+                 sharing->isSharingApplicationWindow(), VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier);
+    connect(window, &QPushButton::clicked, this,
+            &VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView);
+    const bool whiteboardAllowed = KXCapability::isAllowed(m_collaboration->whiteboardCapability());
+    if (!(session && session->sharing().canStartBFCPSharingInP2PCall()) && whiteboardAllowed) {
+        auto* board = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.whiteboard", "Whiteboard"),
+                               VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-whiteboard")),
+                               whiteboardAllowed, m_collaboration->isWhiteboardActive(),
+                               VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier);
+        connect(board, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::showWhiteboardSharing);
+    }
+    setupFooterViewForContentSharingMenu();
+}
+
+// The header: the question, or who is sharing now.
+void VQX3SharingTypeSelectionViewController::addSharingHeader() {
+    auto sharing = m_collaboration->contentSharing();
+    auto session = sessionOf(*m_collaboration);
     const bool bfcpActive = session && session->sharing().isP2PCallBFCPSharingActive();
 
-    // Header: who shares, then the question.
     const bool plain = (!sharing->isReceivingContent() && !sharing->isPresenting()) ||
                        (sharing->isReceivingContent() && m_collaboration->isBFCPCollaboration() && !bfcpActive);
     if (plain) {
@@ -96,7 +125,12 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
         }
         setupPresentingHeaderViewForContentSharingMenu(title);
     }
+}
 
+// One entry per display, the one being shared ticked; without an X11 display a note in
+// their place.
+void VQX3SharingTypeSelectionViewController::addDisplayEntries() {
+    auto sharing = m_collaboration->contentSharing();
     const bool fullScreenAllowed = KXCapability::isAllowed(m_collaboration->shareFullScreenCapability());
     // Without an X11 display nothing can be captured: the menu says so and its screen
     // entries stay off.
@@ -123,28 +157,6 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
         item->setRepresentedDisplay(display);
         connect(item, &QPushButton::clicked, this, [this, display] { startSharingDisplay(display); });
     }
-    auto* region =
-        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.region", "Part of screen"),
-                 VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-portion")),
-                 KXCapability::isAllowed(m_collaboration->shareScreenRegionCapability()),
-                 sharing->isSharingPortionOfScreen(), VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
-    connect(region, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::startPartOfScreenSharing);
-    auto* window =
-        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.appWindow", "Application window"),
-                 VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-application")),
-                 KXCapability::isAllowed(m_collaboration->shareApplicationWindowCapability()),
-                 sharing->isSharingApplicationWindow(), VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier);
-    connect(window, &QPushButton::clicked, this,
-            &VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView);
-    const bool whiteboardAllowed = KXCapability::isAllowed(m_collaboration->whiteboardCapability());
-    if (!(session && session->sharing().canStartBFCPSharingInP2PCall()) && whiteboardAllowed) {
-        auto* board = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.whiteboard", "Whiteboard"),
-                               VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-whiteboard")),
-                               whiteboardAllowed, m_collaboration->isWhiteboardActive(),
-                               VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier);
-        connect(board, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::showWhiteboardSharing);
-    }
-    setupFooterViewForContentSharingMenu();
 }
 
 namespace {

@@ -124,6 +124,8 @@ public:
 
 private:
     void closeMenu();
+    void addSharingHeader();
+    void addDisplayEntries();
     void setupHeaderViewForContentSharingMenu();
     void setupPresentingHeaderViewForContentSharingMenu(const QString& title);
     void setupFooterViewForContentSharingMenu();

@@ -101,6 +101,8 @@ QString certificateDetailsExtendedUsageHex(const QString& name) {
     return names.value(name, name);
 }
 
+QString joinedValues(const QStringList& values) { return values.join(QStringLiteral(", ")); }
+
 } // namespace
 
 bool VQX3CertificateDetailsWindowController::showCertificateDetails(const QByteArray& certificate) {
@@ -195,8 +197,7 @@ QString VQX3CertificateDetailsWindowController::valueText(const QString& field) 
 
 void VQX3CertificateDetailsWindowController::fill() {
     const QSslCertificate& c = m_certificate;
-    const auto first = [](const QStringList& values) { return values.join(QStringLiteral(", ")); };
-    const QString commonName = first(c.subjectInfo(QSslCertificate::CommonName));
+    const QString commonName = joinedValues(c.subjectInfo(QSslCertificate::CommonName));
     setWindowTitle(VQX3LocalizedString("VQX3CertificateDetailsWindowTitle", "%@ - Certificate details")
                        .replace(QStringLiteral("%@"), commonName));
     auto* title = new QLabel(commonName);
@@ -207,61 +208,76 @@ void VQX3CertificateDetailsWindowController::fill() {
         QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
     m_values.insert(QStringLiteral("commonNameValue"), title);
     m_grid->addWidget(title, m_row++, 0, 1, 2);
+    fillNames(commonName);
+    fillValidityAndThumbprints();
+    fillExtensions();
+    m_grid->setRowStretch(m_row, 1);
+}
 
-    const auto text = [](const char* key, const char* english) { return VQX3LocalizedString(key, english); };
+// The subject's and the issuer's names, the serial number and the signature.
+void VQX3CertificateDetailsWindowController::fillNames(const QString& commonName) {
+    const QSslCertificate& c = m_certificate;
     const QString serial = formatStringWithData(QString::fromLatin1(c.serialNumber()).remove(QLatin1Char(':')));
-    addSection(text("VQX3CertificateDetailsSubjectNameLabel", "Subject Name"));
-    addRow(text("VQX3CertificateDetailsSubjectNameCountryLabel", "Country:"),
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameLabel", "Subject Name"));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameCountryLabel", "Country:"),
            VQX3AutomationCertificateDetailsSubjectNameCountryValueIdentifier,
-           first(c.subjectInfo(QSslCertificate::CountryName)));
-    addRow(text("VQX3CertificateDetailsSubjectNameOrganizationLabel", "Organization:"),
+           joinedValues(c.subjectInfo(QSslCertificate::CountryName)));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameOrganizationLabel", "Organization:"),
            VQX3AutomationCertificateDetailsSubjectNameOrganizationValueIdentifier,
-           first(c.subjectInfo(QSslCertificate::Organization)));
-    addRow(text("VQX3CertificateDetailsSubjectNameOrganizationUnitLabel", "Organization Unit:"),
+           joinedValues(c.subjectInfo(QSslCertificate::Organization)));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameOrganizationUnitLabel", "Organization Unit:"),
            VQX3AutomationCertificateDetailsSubjectNameOrganizationUnitValueIdentifier,
-           first(c.subjectInfo(QSslCertificate::OrganizationalUnitName)));
-    addRow(text("VQX3CertificateDetailsSubjectNameCommonNameLabel", "Common Name:"),
+           joinedValues(c.subjectInfo(QSslCertificate::OrganizationalUnitName)));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameCommonNameLabel", "Common Name:"),
            VQX3AutomationCertificateDetailsSubjectNameCommonNameValueIdentifier, commonName);
-    addSection(text("VQX3CertificateDetailsSerialNumberLabel", "Serial Number"));
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsSerialNumberLabel", "Serial Number"));
     addRow(QString(), VQX3AutomationCertificateDetailsSerialNumberValueIdentifier, serial);
-    addSection(text("VQX3CertificateDetailsIssuerNameLabel", "Issuer Name"));
-    addRow(text("VQX3CertificateDetailsIssuerNameCountryLabel", "Country:"),
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameLabel", "Issuer Name"));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameCountryLabel", "Country:"),
            VQX3AutomationCertificateDetailsIssuerNameCountryValueIdentifier,
-           first(c.issuerInfo(QSslCertificate::CountryName)));
-    addRow(text("VQX3CertificateDetailsIssuerNameOrganizationLabel", "Organization:"),
+           joinedValues(c.issuerInfo(QSslCertificate::CountryName)));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameOrganizationLabel", "Organization:"),
            VQX3AutomationCertificateDetailsIssuerNameOrganizationValueIdentifier,
-           first(c.issuerInfo(QSslCertificate::Organization)));
-    addRow(text("VQX3CertificateDetailsIssuerNameOrganizationUnitLabel", "Organization Unit:"),
+           joinedValues(c.issuerInfo(QSslCertificate::Organization)));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameOrganizationUnitLabel", "Organization Unit:"),
            VQX3AutomationCertificateDetailsIssuerNameOrganizationUnitValueIdentifier,
-           first(c.issuerInfo(QSslCertificate::OrganizationalUnitName)));
-    addRow(text("VQX3CertificateDetailsIssuerNameCommonNameLabel", "Common Name:"),
+           joinedValues(c.issuerInfo(QSslCertificate::OrganizationalUnitName)));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameCommonNameLabel", "Common Name:"),
            VQX3AutomationCertificateDetailsIssuerNameCommonNameValueIdentifier,
-           first(c.issuerInfo(QSslCertificate::CommonName)));
-    addRow(text("VQX3CertificateDetailsIssuerNameSerialNumberLabel", "Serial Number:"),
+           joinedValues(c.issuerInfo(QSslCertificate::CommonName)));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameSerialNumberLabel", "Serial Number:"),
            VQX3AutomationCertificateDetailsIssuerNameSerialNumberValueIdentifier, serial);
-    addRow(text("VQX3CertificateDetailsIssuerNameVersionLabel", "Version:"),
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameVersionLabel", "Version:"),
            VQX3AutomationCertificateDetailsIssuerNameVersionValueIdentifier, QString::fromLatin1(c.version()));
     const auto [algorithm, parameters] = signatureAlgorithm(c.toDer());
-    addRow(text("VQX3CertificateDetailsIssuerNameSignatureAlgorithmLabel", "Signature Algorithm:"),
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameSignatureAlgorithmLabel", "Signature Algorithm:"),
            VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmValueIdentifier,
            humanReadableAlgorithmName(algorithm));
-    addRow(text("VQX3CertificateDetailsIssuerNameSignatureAlgorithmParametersLabel", "Parameters:"),
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameSignatureAlgorithmParametersLabel", "Parameters:"),
            VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmParametersValueIdentifier, parameters);
+}
+
+void VQX3CertificateDetailsWindowController::fillValidityAndThumbprints() {
+    const QSslCertificate& c = m_certificate;
     const QLocale locale;
-    addSection(text("VQX3CertificateDetailsValidityPeriodLabel", "Validity Period"));
-    addRow(text("VQX3CertificateDetailsValidityPeriodNotBeforeLabel", "Not Valid Before:"),
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodLabel", "Validity Period"));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodNotBeforeLabel", "Not Valid Before:"),
            VQX3AutomationCertificateDetailsValidityPeriodNoBeforeValueIdentifier,
            locale.toString(c.effectiveDate().toLocalTime(), QLocale::LongFormat));
-    addRow(text("VQX3CertificateDetailsValidityPeriodNoAfterVabel", "Not Valid After:"),
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodNoAfterVabel", "Not Valid After:"),
            VQX3AutomationCertificateDetailsValidityPeriodNoAfterValueIdentifier,
            locale.toString(c.expiryDate().toLocalTime(), QLocale::LongFormat));
-    addSection(text("VQX3CertificateDetailsThumbprintLabel", "Thumbprint"));
-    addRow(text("VQX3CertificateDetailsThumbprintSHA1Label", "SHA1:"),
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsThumbprintLabel", "Thumbprint"));
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsThumbprintSHA1Label", "SHA1:"),
            VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier, formatStringWithData(m_sha1));
-    addRow(text("VQX3CertificateDetailsThumbprintMD5Label", "MD5:"),
+    addRow(VQX3LocalizedString("VQX3CertificateDetailsThumbprintMD5Label", "MD5:"),
            VQX3AutomationCertificateDetailsThumbprintMD5ValueIdentifier,
            formatStringWithData(QString::fromLatin1(c.digest(QCryptographicHash::Md5).toHex())));
+}
 
+// The basic constraints, the alternative names and the key usages.
+void VQX3CertificateDetailsWindowController::fillExtensions() {
+    const QSslCertificate& c = m_certificate;
     QString basic;
     QString keyUsage;
     QStringList extendedUsage;
@@ -291,17 +307,16 @@ void VQX3CertificateDetailsWindowController::fill() {
     for (auto it = names.cbegin(); it != names.cend(); ++it) {
         alternativeNames.append(it.value());
     }
-    addSection(text("VQX3CertificateDetailsBasicConstraintsLabel", "Basic Constraints"));
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsBasicConstraintsLabel", "Basic Constraints"));
     addRow(QString(), VQX3AutomationCertificateDetailsBasicConstraintsValueIdentifier, basic);
-    addSection(text("VQX3CertificateDetailsSubjectAlternativeNameLabel", "Subject Alternative Name"));
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsSubjectAlternativeNameLabel", "Subject Alternative Name"));
     addRow(QString(), VQX3AutomationCertificateDetailsSubjectAlternativeNameValueIdentifier,
            alternativeNames.join(QStringLiteral(", ")));
-    addSection(text("VQX3CertificateDetailsKeyUsageExtensionsLabel", "Key Usage Extensions"));
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsKeyUsageExtensionsLabel", "Key Usage Extensions"));
     addRow(QString(), VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier, keyUsage);
-    addSection(text("VQX3CertificateDetailsExtendedKeyUsageLabel", "Extended Key Usage"));
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsExtendedKeyUsageLabel", "Extended Key Usage"));
     addRow(QString(), VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier,
            extendedUsage.join(QStringLiteral(", ")));
-    m_grid->setRowStretch(m_row, 1);
 }
 
 QString VQX3CertificateDetailsWindowController::formatStringWithData(const QString& hex) {

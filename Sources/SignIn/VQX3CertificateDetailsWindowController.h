@@ -87,6 +87,9 @@ public:
 private:
     VQX3CertificateDetailsWindowController(const QSslCertificate& certificate, QWidget* parent = nullptr);
     void fill();
+    void fillNames(const QString& commonName);
+    void fillValidityAndThumbprints();
+    void fillExtensions();
     void addSection(const QString& title);
     void addRow(const QString& label, const QString& valueField, const QString& value);
 

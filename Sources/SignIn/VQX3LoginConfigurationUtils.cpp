@@ -231,12 +231,11 @@ QString VQX3LoginConfigurationUtils::describeOptions(const QVariantMap& options)
 
 // --- Step switch
 
-void VQX3LoginConfigurationUtils::configureWindowController(Window* window, int type,
-                                                            const std::shared_ptr<VQXLClient>& client,
-                                                            const QVariantMap& options, CompletionBlock completion) {
-    if (!window) {
-        return;
-    }
+namespace {
+
+// Empties the window's frame and puts its buttons, margins and header back as every step
+// starts; the configuration-method chooser shows only while configuring automatically.
+void resetWindowForStep(Window* window, int type, const std::shared_ptr<VQXLClient>& client) {
     // 1. Empty the frame.
     window->setProtocolHandler(nullptr);
     window->setLoginContainerView(nullptr);
@@ -260,7 +259,33 @@ void VQX3LoginConfigurationUtils::configureWindowController(Window* window, int 
     window->setLoginHeaderViewTopConstraint(20);
     window->backCancelButton()->setTitle(loginText("VQX3LoginConfigurationWindowController.back.text", "Back"),
                                          QStringLiteral("VQX3MidBlue"));
-    window->setLoginHeaderHeightConstraint(type == ApplicationMode ? 30 : 50);
+    window->setLoginHeaderHeightConstraint(type == Utils::ApplicationMode ? 30 : 50);
+}
+
+// Going on at once is what a configuration link asks for: the address is shown with its
+// host and the user confirms it with NEXT, so nothing is sent by the link alone.
+void showConfigurationLinkAddress(Window* window, int type, const QVariantMap& options) {
+    if (loginStepFlag(options, VQXLConfigurationForceNext) &&
+        (type == Utils::WebAddress || type == Utils::EmailAddress)) {
+        const QString address = options.value(VQX3LastAddressKey).toString();
+        if (!address.isEmpty()) {
+            window->showMessage(
+                loginText("VQX3LoginConfigurationUtils.link.address", "Settings from %@ — press NEXT to use them")
+                    .replace(QStringLiteral("%@"), loginLinkHost(address)),
+                Window::MessageInformation);
+        }
+    }
+}
+
+} // namespace
+
+void VQX3LoginConfigurationUtils::configureWindowController(Window* window, int type,
+                                                            const std::shared_ptr<VQXLClient>& client,
+                                                            const QVariantMap& options, CompletionBlock completion) {
+    if (!window) {
+        return;
+    }
+    resetWindowForStep(window, type, client);
     VQX3Log::info("[%@] configuration type: %ld. { Called from: %@ }", ClassName, static_cast<long>(type), ClassName);
 
     switch (type) {
@@ -302,17 +327,7 @@ void VQX3LoginConfigurationUtils::configureWindowController(Window* window, int 
         break;
     }
 
-    // Going on at once is what a configuration link asks for: the address is shown with
-    // its host and the user confirms it with NEXT, so nothing is sent by the link alone.
-    if (loginStepFlag(options, VQXLConfigurationForceNext) && (type == WebAddress || type == EmailAddress)) {
-        const QString address = options.value(VQX3LastAddressKey).toString();
-        if (!address.isEmpty()) {
-            window->showMessage(
-                loginText("VQX3LoginConfigurationUtils.link.address", "Settings from %@ — press NEXT to use them")
-                    .replace(QStringLiteral("%@"), loginLinkHost(address)),
-                Window::MessageInformation);
-        }
-    }
+    showConfigurationLinkAddress(window, type, options);
 }
 
 // --- Profile step
@@ -643,37 +658,50 @@ void VQX3LoginConfigurationUtils::credentialsConfiguration(Window* window, const
 
 // --- Client-identity steps
 
-void VQX3LoginConfigurationUtils::clientCertificateFromKeychain(Window* window,
-                                                                const std::shared_ptr<VQXLClient>& client,
-                                                                QVariantMap options,
-                                                                const CompletionBlock& completion) {
-    VQX3Log::debug("[%@] Client certificate from keychain with options: %@", ClassName, describeOptions(options));
+namespace {
+
+// The keychain's identities that the list can show (none when they cannot be loaded).
+QList<QVariantMap> offeredIdentities(const std::shared_ptr<VQXLClient>& client) {
     std::optional<Error> error;
     std::optional<QList<QVariantMap>> loaded =
         client ? client->identityManager()->loadIdentities(&error) : std::optional<QList<QVariantMap>>();
     if (!loaded) {
-        VQX3Log::error("[%@] Failed to load identities: %@", ClassName,
+        VQX3Log::error("[%@] Failed to load identities: %@", Utils::ClassName,
                        error ? error->description() : QStringLiteral("(null)"));
         loaded = QList<QVariantMap>();
     }
-    // Only identities the list can show are offered, and the selection follows the
-    // list's own rule (the library's comparison, first match).
     QList<QVariantMap> identities;
     for (const QVariantMap& identity : *loaded) {
         if (!VQX3LoginCertificatesListView::displayName(identity).isEmpty()) {
             identities.append(identity);
         }
     }
-    const QVariantMap last = options.value(VQX3LoginConfigurationClientCertificateKey).toMap();
-    auto selected = std::make_shared<QVariantMap>();
+    return identities;
+}
+
+// The identity chosen last time, as the list's own rule finds it (the library's
+// comparison, first match); empty when it is not offered.
+QVariantMap lastIdentity(const QList<QVariantMap>& identities, const QVariantMap& last) {
     if (!last.isEmpty()) {
         for (const QVariantMap& identity : identities) {
             if (VQXLKeychainUtilities::compareIdentity(identity, last) == 0) {
-                *selected = identity;
-                break;
+                return identity;
             }
         }
     }
+    return QVariantMap();
+}
+
+} // namespace
+
+void VQX3LoginConfigurationUtils::clientCertificateFromKeychain(Window* window,
+                                                                const std::shared_ptr<VQXLClient>& client,
+                                                                QVariantMap options,
+                                                                const CompletionBlock& completion) {
+    VQX3Log::debug("[%@] Client certificate from keychain with options: %@", ClassName, describeOptions(options));
+    const QList<QVariantMap> identities = offeredIdentities(client);
+    auto selected = std::make_shared<QVariantMap>(
+        lastIdentity(identities, options.value(VQX3LoginConfigurationClientCertificateKey).toMap()));
     const QString errorText = options.value(VQX3LoginConfigurationClientCertificateErroryMessageKey).toString();
     if (!errorText.isEmpty()) {
         window->showMessage(errorText, Window::MessageError, false, QString());

@@ -34,6 +34,121 @@ void loginViewsSetLinkPalette(QPushButton* button, const QColor& color) {
     button->setPalette(palette);
 }
 
+// The pictures of the sign-in screens, drawn at the size asked for; `stroke` is the line
+// width that suits it.
+using LoginImagePainter = void (*)(QPainter& painter, int s, double stroke);
+
+// A grey round button with a cross.
+void drawClose(QPainter& painter, int s, double stroke) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(loginViewsColor("VQX3LightGray"));
+    painter.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+    painter.setPen(QPen(loginViewsColor("VQX3MidGray"), stroke, Qt::SolidLine, Qt::RoundCap));
+    const double m = s * 0.32;
+    painter.drawLine(QPointF(m, m), QPointF(s - m, s - m));
+    painter.drawLine(QPointF(s - m, m), QPointF(m, s - m));
+}
+
+// A blue ring with an "i".
+void drawInfo(QPainter& painter, int s, double stroke) {
+    painter.setPen(QPen(loginViewsColor("VQX3MidBlue"), stroke));
+    painter.drawEllipse(QRectF(stroke, stroke, s - 2 * stroke, s - 2 * stroke));
+    painter.drawLine(QPointF(s / 2.0, s * 0.45), QPointF(s / 2.0, s * 0.72));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(loginViewsColor("VQX3MidBlue"));
+    painter.drawEllipse(QPointF(s / 2.0, s * 0.3), stroke * 0.7, stroke * 0.7);
+}
+
+void drawGear(QPainter& painter, int s, double /*stroke*/) {
+    // A gear: a toothed ring around a hole.
+    const QPointF c(s / 2.0, s / 2.0);
+    const double outer = s * 0.46;
+    const double inner = s * 0.34;
+    QPainterPath gear;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 2; ++i) {
+        const double a0 = (i - 0.5) * M_PI / teeth;
+        const double a1 = (i + 0.5) * M_PI / teeth;
+        const double r = i % 2 == 0 ? outer : inner;
+        const QPointF p0 = c + QPointF(std::cos(a0) * r, std::sin(a0) * r);
+        const QPointF p1 = c + QPointF(std::cos(a1) * r, std::sin(a1) * r);
+        if (i == 0) {
+            gear.moveTo(p0);
+        } else {
+            gear.lineTo(p0);
+        }
+        gear.lineTo(p1);
+    }
+    gear.closeSubpath();
+    gear.addEllipse(c, s * 0.15, s * 0.15);
+    gear.setFillRule(Qt::OddEvenFill);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(loginViewsColor("VQX3MidGray"));
+    painter.drawPath(gear);
+}
+
+// A red disc with an exclamation mark.
+void drawError(QPainter& painter, int s, double stroke) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(loginViewsColor("VQX3PresenceRed"));
+    painter.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+    painter.setPen(QPen(loginViewsColor("VQX3White"), stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(s / 2.0, s * 0.25), QPointF(s / 2.0, s * 0.58));
+    painter.drawPoint(QPointF(s / 2.0, s * 0.75));
+}
+
+// Three people on a grey disc.
+void drawGroupAvatar(QPainter& painter, int s, double /*stroke*/) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(loginViewsColor("VQX3LightGray"));
+    painter.drawEllipse(QRectF(0, 0, s, s));
+    const auto person = [&](double cx, double scale, const QColor& color) {
+        painter.setBrush(color);
+        painter.drawEllipse(QPointF(cx, s * 0.38), s * 0.12 * scale, s * 0.12 * scale);
+        painter.drawChord(QRectF(cx - s * 0.22 * scale, s * 0.55, s * 0.44 * scale, s * 0.4 * scale), 0, 180 * 16);
+    };
+    person(s * 0.34, 0.85, loginViewsColor("VQX3MidGray"));
+    person(s * 0.66, 0.85, loginViewsColor("VQX3MidGray"));
+    person(s * 0.5, 1.0, loginViewsColor("VQX3BlueGray"));
+}
+
+// The application's mark: a white L on an orange square.
+void drawLogo(QPainter& painter, int s, double /*stroke*/) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(loginViewsColor("VQX3MidOrange"));
+    painter.drawRoundedRect(QRectF(0, 0, s, s), s * 0.22, s * 0.22);
+    painter.setPen(QPen(loginViewsColor("VQX3White"), s * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(
+        QPolygonF({QPointF(s * 0.34, s * 0.24), QPointF(s * 0.34, s * 0.74), QPointF(s * 0.7, s * 0.74)}));
+}
+
+// A frame of the progress wheel: its spokes fade behind the one the frame lights.
+void drawProgressFrame(QPainter& painter, int s, double stroke, int frame) {
+    const QPointF c(s / 2.0, s / 2.0);
+    for (int i = 0; i < VQX3LoginHeaderView::FrameCount; ++i) {
+        QColor color = loginViewsColor("VQX3MidOrange");
+        const int age = (frame - i + VQX3LoginHeaderView::FrameCount) % VQX3LoginHeaderView::FrameCount;
+        color.setAlphaF(1.0 - age * 0.11);
+        painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+        const double a = i * 2 * M_PI / VQX3LoginHeaderView::FrameCount - M_PI / 2;
+        painter.drawLine(c + QPointF(std::cos(a), std::sin(a)) * (s * 0.22),
+                         c + QPointF(std::cos(a), std::sin(a)) * (s * 0.44));
+    }
+}
+
+struct LoginImage {
+    const char* name;
+    LoginImagePainter paint;
+};
+const LoginImage kLoginImages[] = {
+    {"login-x", drawClose},
+    {"login-info", drawInfo},
+    {"window-settings-n", drawGear},
+    {"login-error", drawError},
+    {"avatar-multiuser-60-n", drawGroupAvatar},
+    {"lorimel-logo", drawLogo},
+};
+
 } // namespace
 
 namespace VQX3LoginImages {
@@ -45,89 +160,17 @@ QImage imageNamed(const QString& name, int size) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const double stroke = std::max(1.5, s / 10.0);
-    if (name == QLatin1String("login-x")) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(loginViewsColor("VQX3LightGray"));
-        painter.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
-        painter.setPen(QPen(loginViewsColor("VQX3MidGray"), stroke, Qt::SolidLine, Qt::RoundCap));
-        const double m = s * 0.32;
-        painter.drawLine(QPointF(m, m), QPointF(s - m, s - m));
-        painter.drawLine(QPointF(s - m, m), QPointF(m, s - m));
-    } else if (name == QLatin1String("login-info")) {
-        painter.setPen(QPen(loginViewsColor("VQX3MidBlue"), stroke));
-        painter.drawEllipse(QRectF(stroke, stroke, s - 2 * stroke, s - 2 * stroke));
-        painter.drawLine(QPointF(s / 2.0, s * 0.45), QPointF(s / 2.0, s * 0.72));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(loginViewsColor("VQX3MidBlue"));
-        painter.drawEllipse(QPointF(s / 2.0, s * 0.3), stroke * 0.7, stroke * 0.7);
-    } else if (name == QLatin1String("window-settings-n")) {
-        // A gear: a toothed ring around a hole.
-        const QPointF c(s / 2.0, s / 2.0);
-        const double outer = s * 0.46;
-        const double inner = s * 0.34;
-        QPainterPath gear;
-        const int teeth = 8;
-        for (int i = 0; i < teeth * 2; ++i) {
-            const double a0 = (i - 0.5) * M_PI / teeth;
-            const double a1 = (i + 0.5) * M_PI / teeth;
-            const double r = i % 2 == 0 ? outer : inner;
-            const QPointF p0 = c + QPointF(std::cos(a0) * r, std::sin(a0) * r);
-            const QPointF p1 = c + QPointF(std::cos(a1) * r, std::sin(a1) * r);
-            if (i == 0) {
-                gear.moveTo(p0);
-            } else {
-                gear.lineTo(p0);
-            }
-            gear.lineTo(p1);
-        }
-        gear.closeSubpath();
-        gear.addEllipse(c, s * 0.15, s * 0.15);
-        gear.setFillRule(Qt::OddEvenFill);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(loginViewsColor("VQX3MidGray"));
-        painter.drawPath(gear);
-    } else if (name == QLatin1String("login-error")) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(loginViewsColor("VQX3PresenceRed"));
-        painter.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
-        painter.setPen(QPen(loginViewsColor("VQX3White"), stroke, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(s / 2.0, s * 0.25), QPointF(s / 2.0, s * 0.58));
-        painter.drawPoint(QPointF(s / 2.0, s * 0.75));
-    } else if (name == QLatin1String("avatar-multiuser-60-n")) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(loginViewsColor("VQX3LightGray"));
-        painter.drawEllipse(QRectF(0, 0, s, s));
-        const auto person = [&](double cx, double scale, const QColor& color) {
-            painter.setBrush(color);
-            painter.drawEllipse(QPointF(cx, s * 0.38), s * 0.12 * scale, s * 0.12 * scale);
-            painter.drawChord(QRectF(cx - s * 0.22 * scale, s * 0.55, s * 0.44 * scale, s * 0.4 * scale), 0, 180 * 16);
-        };
-        person(s * 0.34, 0.85, loginViewsColor("VQX3MidGray"));
-        person(s * 0.66, 0.85, loginViewsColor("VQX3MidGray"));
-        person(s * 0.5, 1.0, loginViewsColor("VQX3BlueGray"));
-    } else if (name == QLatin1String("lorimel-logo")) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(loginViewsColor("VQX3MidOrange"));
-        painter.drawRoundedRect(QRectF(0, 0, s, s), s * 0.22, s * 0.22);
-        painter.setPen(QPen(loginViewsColor("VQX3White"), s * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(
-            QPolygonF({QPointF(s * 0.34, s * 0.24), QPointF(s * 0.34, s * 0.74), QPointF(s * 0.7, s * 0.74)}));
-    } else if (name.startsWith(QLatin1String("login-progress-"))) {
-        const int frame = name.mid(15).toInt();
-        const QPointF c(s / 2.0, s / 2.0);
-        for (int i = 0; i < VQX3LoginHeaderView::FrameCount; ++i) {
-            QColor color = loginViewsColor("VQX3MidOrange");
-            const int age = (frame - i + VQX3LoginHeaderView::FrameCount) % VQX3LoginHeaderView::FrameCount;
-            color.setAlphaF(1.0 - age * 0.11);
-            painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
-            const double a = i * 2 * M_PI / VQX3LoginHeaderView::FrameCount - M_PI / 2;
-            painter.drawLine(c + QPointF(std::cos(a), std::sin(a)) * (s * 0.22),
-                             c + QPointF(std::cos(a), std::sin(a)) * (s * 0.44));
-        }
-    } else {
-        return QImage();
+    if (name.startsWith(QLatin1String("login-progress-"))) {
+        drawProgressFrame(painter, s, stroke, name.mid(15).toInt());
+        return image;
     }
-    return image;
+    for (const LoginImage& known : kLoginImages) {
+        if (name == QLatin1String(known.name)) {
+            known.paint(painter, s, stroke);
+            return image;
+        }
+    }
+    return QImage();
 }
 
 } // namespace VQX3LoginImages

@@ -120,6 +120,11 @@ QImage avatarImage(const QImage& image) {
     return square.copy((square.width() - 100) / 2, (square.height() - 100) / 2, 100, 100);
 }
 
+QString muteButtonTooltip(bool on) {
+    return on ? VQX3LocalizedString("VQX3ConferenceRosterToolbarView.unmuteAudioButton.tooltip", "Unmute call")
+              : VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.tooltip", "Mute call");
+}
+
 } // namespace
 
 VQX3VideoComponentView::VQX3VideoComponentView(VQX3VideoComponentDelegate* delegate, QObject* delegateGuard,
@@ -513,6 +518,14 @@ void VQX3VideoComponentView::hidePIPBadgeButton() {
 // MARK: - Bars
 
 void VQX3VideoComponentView::buildBars() {
+    buildTopBar();
+    buildBottomBar();
+    buildSideMuteButton();
+    buildBarAnimations();
+}
+
+// The call's title and time, over the video.
+void VQX3VideoComponentView::buildTopBar() {
     m_topBar = createView(this, VQX3AutomationVideoComponentTopBarIdentifier,
                           themeColor(QStringLiteral("VQX3NavyBlack"), 0.85));
     auto* top = new QHBoxLayout(m_topBar);
@@ -528,26 +541,30 @@ void VQX3VideoComponentView::buildBars() {
     top->addStretch(1);
     m_topBar->hide();
     m_topBar->setProperty(ShownProperty, false);
+}
 
+// The menu and device buttons at the ends, the call's buttons in the middle.
+void VQX3VideoComponentView::buildBottomBar() {
     m_bottomBar = createView(this, VQX3AutomationVideoComponentBottomBarIdentifier,
                              themeColor(QStringLiteral("VQX3NavyBlack"), 0.85));
-    const auto report = [this](VQX3VideoButtons::DelegateAction action, QAbstractButton* button) {
-        VQX3VideoButtons::reportClicks(button, m_delegate, m_delegateGuard, action);
-    };
     m_moreButton = VQX3VideoButtons::hoverButton(
         m_bottomBar, VQX3AutomationVideoComponentMoreButtonIdentifier,
         {QStringLiteral("video_component_menu_normal"), QStringLiteral("video_component_menu_hover"),
          QStringLiteral("video_component_menu_disabled")},
         VQX3LocalizedString("VQX3ConferenceView.moreButton.tooltip", "More call controls"));
-    report(&VQX3VideoComponentDelegate::showMenuButtonClicked, m_moreButton);
+    reportClicks(&VQX3VideoComponentDelegate::showMenuButtonClicked, m_moreButton);
     m_audioVideoButton = VQX3VideoButtons::hoverButton(
         m_bottomBar, VQX3AutomationVideoComponentAudioVideoButtonIdentifier,
         {QStringLiteral("video_component_audio_video_normal"), QStringLiteral("video_component_audio_video_hover"),
          QStringLiteral("video_component_audio_video_disabled")},
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.tooltip",
                             "Manage audio and video devices"));
-    report(&VQX3VideoComponentDelegate::audioVideoButtonClicked, m_audioVideoButton);
+    reportClicks(&VQX3VideoComponentDelegate::audioVideoButtonClicked, m_audioVideoButton);
+    buildCallButtons();
+}
 
+// End, keypad, sharing, camera and mute.
+void VQX3VideoComponentView::buildCallButtons() {
     m_bottomGroup = createView(m_bottomBar, VQX3AutomationVideoComponentBottomBarGroupIdentifier);
     auto* group = new QHBoxLayout(m_bottomGroup);
     group->setContentsMargins(0, 0, 0, 0);
@@ -556,12 +573,12 @@ void VQX3VideoComponentView::buildBars() {
         m_bottomGroup, VQX3AutomationVideoComponentEndCallButtonIdentifier,
         {QStringLiteral("video_component_hangout_normal"), QStringLiteral("video_component_hangout_hover"), {}},
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"));
-    report(&VQX3VideoComponentDelegate::endCallButtonClicked, m_endCallButton);
+    reportClicks(&VQX3VideoComponentDelegate::endCallButtonClicked, m_endCallButton);
     m_dialpadButton = VQX3VideoButtons::hoverButton(
         m_bottomGroup, VQX3AutomationVideoComponentViewDialPadButtonIdentifier,
         {QStringLiteral("video_component_dialpad_normal"), QStringLiteral("video_component_dialpad_hover"), {}},
         VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
-    report(&VQX3VideoComponentDelegate::dialpadButtonClicked, m_dialpadButton);
+    reportClicks(&VQX3VideoComponentDelegate::dialpadButtonClicked, m_dialpadButton);
     m_collaborationOptionsButton = VQX3VideoButtons::hoverButton(
         m_bottomGroup, VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier,
         {QStringLiteral("ConferenceRosterToolbarCollaborationOptionsButton.normal"),
@@ -584,11 +601,7 @@ void VQX3VideoComponentView::buildBars() {
                       : VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.tooltip",
                                             "Block camera");
         });
-    report(&VQX3VideoComponentDelegate::blockCameraButtonClicked, m_blockCameraButton);
-    auto muteTooltip = [](bool on) {
-        return on ? VQX3LocalizedString("VQX3ConferenceRosterToolbarView.unmuteAudioButton.tooltip", "Unmute call")
-                  : VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.tooltip", "Mute call");
-    };
+    reportClicks(&VQX3VideoComponentDelegate::blockCameraButtonClicked, m_blockCameraButton);
     m_muteButton = VQX3VideoButtons::toggleButton(m_bottomGroup, VQX3AutomationVideoComponentViewMuteButtonIdentifier,
                                                   {QStringLiteral("video_component_mute_off_state_normal"),
                                                    QStringLiteral("video_component_mute_off_state_hover"),
@@ -596,8 +609,8 @@ void VQX3VideoComponentView::buildBars() {
                                                   {QStringLiteral("video_component_mute_on_state_normal"),
                                                    QStringLiteral("video_component_mute_on_state_hover"),
                                                    QStringLiteral("video_component_mute_on_state_disabled")},
-                                                  muteTooltip);
-    report(&VQX3VideoComponentDelegate::muteButtonClicked, m_muteButton);
+                                                  muteButtonTooltip);
+    reportClicks(&VQX3VideoComponentDelegate::muteButtonClicked, m_muteButton);
     group->addWidget(m_endCallButton);
     group->addWidget(m_dialpadButton);
     group->addWidget(m_collaborationOptionsButton);
@@ -606,7 +619,10 @@ void VQX3VideoComponentView::buildBars() {
     auto s = session();
     m_collaborationOptionsButton->setVisible(s && s->sharing().canStartBFCPSharingInP2PCall() &&
                                              !s->sharing().receiveOnlySharingEnabled());
+}
 
+// The mute button that slides in at the side while the bottom bar is away.
+void VQX3VideoComponentView::buildSideMuteButton() {
     m_muteButtonContainer = createImageView(this, VQX3AutomationVideoComponentMuteButtonContainerIdentifier,
                                             QStringLiteral("video_component_mute_background"));
     m_muteButtonContainer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -619,12 +635,15 @@ void VQX3VideoComponentView::buildBars() {
                                        {QStringLiteral("video_component_mute2_on_state_normal"),
                                         QStringLiteral("video_component_mute2_on_state_hover"),
                                         {}},
-                                       muteTooltip);
+                                       muteButtonTooltip);
     m_muteButton2->move(5, (m_muteButtonContainer->height() - m_muteButton2->height()) / 2);
-    report(&VQX3VideoComponentDelegate::muteButtonClicked, m_muteButton2);
+    reportClicks(&VQX3VideoComponentDelegate::muteButtonClicked, m_muteButton2);
     // Mode 0 at creation: the side button is in.
     m_muteOffset = m_muteTarget = -m_muteButtonContainer->width();
+}
 
+// The bottom bar and the side mute button slide in and out.
+void VQX3VideoComponentView::buildBarAnimations() {
     m_bottomBarAnimation = new QVariantAnimation(this);
     m_bottomBarAnimation->setDuration(500);
     connect(m_bottomBarAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -638,6 +657,10 @@ void VQX3VideoComponentView::buildBars() {
         m_muteOffset = value.toDouble();
         relayout();
     });
+}
+
+void VQX3VideoComponentView::reportClicks(VQX3VideoButtons::DelegateAction action, QAbstractButton* button) {
+    VQX3VideoButtons::reportClicks(button, m_delegate, m_delegateGuard, action);
 }
 
 void VQX3VideoComponentView::animateOffset(QVariantAnimation* animation, double& value, double target) {

@@ -16,6 +16,7 @@
 #include <tuple>
 
 class KXVideoSink;
+class QAbstractButton;
 class QLabel;
 class QVariantAnimation;
 class VQX3HoverButton;
@@ -235,6 +236,12 @@ private:
     void setupRemoteVideoRenderingViewWithCellWidthToHeightRatio(double ratio);
     void buildSelfView();
     void buildBars();
+    void buildTopBar();
+    void buildBottomBar();
+    void buildCallButtons();
+    void buildSideMuteButton();
+    void buildBarAnimations();
+    void reportClicks(void (VQX3VideoComponentDelegate::*action)(QWidget* sender), QAbstractButton* button);
     void buildOverlays();
     void resolveRemoteContact();
     void remoteContactResolved(const std::shared_ptr<VQX3Contact>& contact);

@@ -1,3 +1,4 @@
+#include "MessagingTestEnvironment.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
@@ -119,7 +120,9 @@ protected:
         VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
         server().setReplyDelay(0.05);
         host = std::make_shared<PaneWindowHost>();
-        VQX3QIBMessagingManager::setWindowManagerSource([weak = std::weak_ptr(host)] { return weak.lock(); });
+        MessagingTestEnvironment::current()->windows = [weak = std::weak_ptr(host)] {
+            return std::shared_ptr<VQX3ConversationsWindowManaging>(weak.lock());
+        };
         VQX3QIBRecordingViewController::setDeviceProvider([] {
             return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
         });
@@ -646,22 +649,22 @@ TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
     ASSERT_TRUE(runUntil([&] { return !carol->defaultMessagingAddress().isEmpty(); }));
     QMimeData drag;
     drag.setData(VQX3DraggedContactsPasteboardType, QByteArrayLiteral("3 contacts"));
-    auto* overlay = pane()->contactDropOverlay();
+    auto* overlay = pane()->drops().contactDropOverlay();
     ASSERT_TRUE(overlay);
     EXPECT_FALSE(overlay->accessibleName().isEmpty());
 
     // Contacts from another program, or a whole group, are refused.
     contacts->setDraggedContacts({carol});
-    EXPECT_FALSE(pane()->dragEnter(&drag, false));
-    EXPECT_FALSE(pane()->drop(&drag, false));
+    EXPECT_FALSE(pane()->drops().dragEnter(&drag, false));
+    EXPECT_FALSE(pane()->drops().drop(&drag, false));
     contacts->setDraggingState(VQX3ContactsDraggingState::ContactGroup);
-    EXPECT_FALSE(pane()->dragEnter(&drag, true));
+    EXPECT_FALSE(pane()->drops().dragEnter(&drag, true));
     EXPECT_FALSE(overlay->isVisible());
     contacts->setDraggingState(VQX3ContactsDraggingState::Contacts);
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
 
     // Ours: the overlay over the pane while the drag stays, gone when it leaves.
-    ASSERT_TRUE(pane()->dragEnter(&drag, true));
+    ASSERT_TRUE(pane()->drops().dragEnter(&drag, true));
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->geometry(), pane()->view()->rect());
     host->controller->window()->resize(760, 520);
@@ -672,13 +675,13 @@ TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
         host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
                                                 QStringLiteral("/conversation-contact-drop.png"));
     }
-    pane()->dragLeave();
+    pane()->drops().dragLeave();
     ASSERT_TRUE(runUntil([&] { return !overlay->isVisible(); }));
 
     // One rejected for want of an address, one already there, one to add.
     contacts->setDraggedContacts({nowhere, present, carol});
-    ASSERT_TRUE(pane()->dragEnter(&drag, true));
-    EXPECT_TRUE(pane()->drop(&drag, true));
+    ASSERT_TRUE(pane()->drops().dragEnter(&drag, true));
+    EXPECT_TRUE(pane()->drops().drop(&drag, true));
     auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first()->message(),
@@ -692,8 +695,8 @@ TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
     // Everybody rejected: only the first sentence and Cancel, which adds nobody.
     const auto before = server().conversation(conversation->conversationId())->participants;
     contacts->setDraggedContacts({nowhere});
-    ASSERT_TRUE(pane()->dragEnter(&drag, true));
-    EXPECT_TRUE(pane()->drop(&drag, true));
+    ASSERT_TRUE(pane()->drops().dragEnter(&drag, true));
+    EXPECT_TRUE(pane()->drops().drop(&drag, true));
     alerts = VQX3AlertHandler::sharedInstance().openAlerts();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first()->message(), QStringLiteral("Nemo cannot be added. "));
@@ -707,8 +710,8 @@ TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
     const auto dave = contactWith(QStringLiteral("dave@demo.lorimel.test"), QStringLiteral("Dave"));
     ASSERT_TRUE(runUntil([&] { return !dave->defaultMessagingAddress().isEmpty(); }));
     contacts->setDraggedContacts({dave});
-    ASSERT_TRUE(pane()->dragEnter(&drag, true));
-    EXPECT_TRUE(pane()->drop(&drag, true));
+    ASSERT_TRUE(pane()->drops().dragEnter(&drag, true));
+    EXPECT_TRUE(pane()->drops().drop(&drag, true));
     alerts = VQX3AlertHandler::sharedInstance().openAlerts();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first()->title(), QStringLiteral("Add Dave to this conversation?"));

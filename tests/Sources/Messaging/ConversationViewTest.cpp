@@ -1,3 +1,4 @@
+#include "MessagingTestEnvironment.h"
 #include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
 #include "Sources/Messaging/VQX3ChatInputContainer.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
@@ -128,7 +129,9 @@ protected:
         VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
         server().setReplyDelay(0.02);
         host = std::make_shared<ViewWindowHost>();
-        VQX3QIBMessagingManager::setWindowManagerSource([weak = std::weak_ptr(host)] { return weak.lock(); });
+        MessagingTestEnvironment::current()->windows = [weak = std::weak_ptr(host)] {
+            return std::shared_ptr<VQX3ConversationsWindowManaging>(weak.lock());
+        };
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
@@ -398,9 +401,9 @@ TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
     ASSERT_EQ(manager->searchedConversations().size(), 1);
     auto found = manager->searchedConversations().first();
     manager->openConversationWindowForConversation(found);
-    auto* label = child<QLabel>(Pane::SearchLabelIdentifier);
-    auto* next = child<QPushButton>(Pane::SearchNextIdentifier);
-    auto* previous = child<QPushButton>(Pane::SearchPreviousIdentifier);
+    auto* label = child<QLabel>(VQX3ConversationSearchBar::SearchLabelIdentifier);
+    auto* next = child<QPushButton>(VQX3ConversationSearchBar::SearchNextIdentifier);
+    auto* previous = child<QPushButton>(VQX3ConversationSearchBar::SearchPreviousIdentifier);
     ASSERT_TRUE(label && next && previous);
     ASSERT_TRUE(runUntil([&] { return label->isVisible(); }));
     EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
@@ -431,10 +434,10 @@ TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
     QTest::mouseClick(previous, Qt::LeftButton);
     EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
     // A target outside the results does nothing.
-    pane()->searchActionNext(true);
+    pane()->searchBar().searchActionNext(true);
     EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
     // The oldest result: only the way back to newer ones is open.
-    pane()->updateSearchButtonsWithIndex(1);
+    pane()->searchBar().updateSearchButtonsWithIndex(1);
     EXPECT_FALSE(next->isEnabled());
     EXPECT_TRUE(previous->isEnabled());
     manager->cancelSearch();
@@ -618,18 +621,18 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
     const QString first = writeFile(QStringLiteral("first.txt"), 10);
     const QString second = writeFile(QStringLiteral("second.txt"), 10);
     auto two = filesDrag({first, second});
-    EXPECT_TRUE(pane()->dragEnter(two.get()));
+    EXPECT_TRUE(pane()->drops().dragEnter(two.get()));
     EXPECT_TRUE(warning->isVisible());
     EXPECT_EQ(warning->text(), QStringLiteral("Please send one attachment\nat a time"));
-    EXPECT_FALSE(pane()->drop(two.get()));
+    EXPECT_FALSE(pane()->drops().drop(two.get()));
     EXPECT_FALSE(pane()->draftHasAttachment());
 
     // Exactly as large as the limit: refused with the size alert.
     const QString large = writeFile(QStringLiteral("large.txt"), limits.maxGenericFileSize);
     auto big = filesDrag({large});
-    EXPECT_TRUE(pane()->dragEnter(big.get()));
+    EXPECT_TRUE(pane()->drops().dragEnter(big.get()));
     EXPECT_FALSE(warning->isVisible());
-    EXPECT_FALSE(pane()->drop(big.get()));
+    EXPECT_FALSE(pane()->drops().drop(big.get()));
     auto alert = openAlertWithMessage(
         QStringLiteral("File too large\nThe file could not be attached\nFiles must be less than 5 MB"));
     ASSERT_TRUE(alert);
@@ -639,8 +642,8 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
     // One byte less is taken, as a copy in the private folder under its own name.
     const QString fits = writeFile(QStringLiteral("notes.txt"), limits.maxGenericFileSize - 1);
     auto one = filesDrag({fits});
-    EXPECT_TRUE(pane()->dragEnter(one.get()));
-    EXPECT_TRUE(pane()->drop(one.get()));
+    EXPECT_TRUE(pane()->drops().dragEnter(one.get()));
+    EXPECT_TRUE(pane()->drops().drop(one.get()));
     ASSERT_TRUE(pane()->draftHasAttachment());
     EXPECT_TRUE(conversation->attachmentPath().startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
     EXPECT_EQ(QFileInfo(conversation->attachmentPath()).size(), limits.maxGenericFileSize - 1);
@@ -1037,11 +1040,11 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     const QPoint overJoined = table->visualRect(provider->indexForTableRow(2)).center();
     QTest::mouseMove(table->viewport(), overJoined);
     QTest::mouseMove(table->viewport(), overJoined + QPoint(4, 0));
-    const auto menu = pane()->addedParticipantsMenuController();
+    const auto menu = pane()->rowMenus().addedParticipantsMenuController();
     ASSERT_TRUE(menu && menu->isMenuOpen());
     EXPECT_EQ(announced, 1);
     EXPECT_TRUE(lastOpen);
-    EXPECT_FALSE(pane()->tableScrollingEnabled());
+    EXPECT_FALSE(pane()->rowMenus().tableScrollingEnabled());
     const auto entries = menu->menuWindow()->rootMenuNode()->children();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0]->title(), QStringLiteral("Added(3)"));
@@ -1051,11 +1054,11 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     QTest::mouseMove(table->viewport(), table->visualRect(provider->indexForTableRow(0)).center());
     EXPECT_FALSE(menu->isMenuOpen());
     EXPECT_FALSE(lastOpen);
-    EXPECT_TRUE(pane()->tableScrollingEnabled());
+    EXPECT_TRUE(pane()->rowMenus().tableScrollingEnabled());
     // Only the list's own flag counts: any other object leaves scrolling as it is.
     NotificationCenter::defaultCenter().post(VQX3AddedParticipantsMenuController::DidChangeMenuVisibilityNotification,
                                              QStringLiteral("open"));
-    EXPECT_TRUE(pane()->tableScrollingEnabled());
+    EXPECT_TRUE(pane()->rowMenus().tableScrollingEnabled());
 }
 
 TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelete) {
@@ -1076,7 +1079,7 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     ASSERT_EQ(provider->numberOfRows(), 2);
     const QPoint failedRow = table->visualRect(provider->indexForTableRow(0)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, failedRow);
-    const auto menu = pane()->errorMenuController();
+    const auto menu = pane()->rowMenus().errorMenuController();
     ASSERT_TRUE(menu && menu->isMenuOpen());
     auto entries = menu->menuWindow()->rootMenuNode()->children();
     ASSERT_EQ(entries.size(), 2);
@@ -1090,7 +1093,7 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     EXPECT_FALSE(menu->isMenuOpen());
 
     // Try again: the server takes it now.
-    pane()->showErrorMenuForRow(0);
+    pane()->rowMenus().showErrorMenuForRow(0);
     ASSERT_TRUE(menu->isMenuOpen());
     menu->menuWindow()->tableController()->tableViewDidClickedRow(0);
     EXPECT_FALSE(menu->isMenuOpen());
@@ -1100,7 +1103,7 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     // Delete: the row goes, the server never had it.
     sendRefused(QStringLiteral("Unwanted"));
     ASSERT_EQ(provider->numberOfRows(), 3);
-    pane()->showErrorMenuForRow(0);
+    pane()->rowMenus().showErrorMenuForRow(0);
     menu->menuWindow()->tableController()->tableViewDidClickedRow(1);
     ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 2; }));
     EXPECT_FALSE(serverBodies(id).contains(QStringLiteral("Unwanted")));
@@ -1322,7 +1325,7 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     EXPECT_EQ(action(), QStringLiteral("Download"));
     auto controller = pane()->attachmentControllerForRow(0);
     ASSERT_TRUE(controller);
-    EXPECT_FALSE(pane()->showSaveAttachmentMenuForRow(0, QPoint())) << "nothing to save before the download";
+    EXPECT_FALSE(pane()->rowMenus().showSaveAttachmentMenuForRow(0, QPoint())) << "nothing to save before the download";
     // The bubble shows the file's kind, and the download picture under the pointer.
     EXPECT_EQ(controller->bubble().look().normalImage, QStringLiteral("qib-thumbnail-l-pdf"));
     {
@@ -1387,7 +1390,7 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
             extension = ext;
             chosen(target);
         });
-    QMenu* menu = pane()->showSaveAttachmentMenuForRow(0, QPoint());
+    QMenu* menu = pane()->rowMenus().showSaveAttachmentMenuForRow(0, QPoint());
     ASSERT_TRUE(menu);
     auto* save = menu->findChild<QAction*>(VQX3MessageAttachmentController::SaveItemIdentifier);
     ASSERT_TRUE(save);
@@ -1469,7 +1472,7 @@ TEST_F(ConversationViewTest, LinksOfAMessageAreFoundInTheBackgroundAndOpenFromIt
         opened.append(url);
         return true;
     });
-    QMenu* menu = pane()->showLinksMenuForRow(0, QPoint());
+    QMenu* menu = pane()->rowMenus().showLinksMenuForRow(0, QPoint());
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("https://example.org/plan"));

@@ -1,3 +1,4 @@
+#include "MessagingTestEnvironment.h"
 #include "Sources/Messaging/VQX3MessagingTypeConverter.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
@@ -393,9 +394,10 @@ TEST_F(MessagingManagerTest, NewMessagesAreNotAnnouncedInTheFocusedWindowOrDurin
 class MessagingNotificationsTest : public MessagingManagerTest {
 protected:
     void SetUp() override {
-        VQX3QIBMessagingManager::setOwnPresenceSource([this] { return ownPresence; });
-        VQX3QIBMessagingManager::setConversationWindowOpenSource([this] { return windowIsKey; });
-        VQX3QIBMessagingManager::setMessagingRefreshSource([this] { return refresh; });
+        const auto environment = MessagingTestEnvironment::current();
+        environment->presence = [this] { return ownPresence; };
+        environment->windowIsKey = [this] { return windowIsKey; };
+        environment->refresh = [this] { return refresh; };
         MessagingManagerTest::SetUp();
     }
     void TearDown() override { MessagingManagerTest::TearDown(); }

@@ -1,3 +1,4 @@
+#include "MessagingTestEnvironment.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
@@ -92,8 +93,10 @@ protected:
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
         server().setReplyDelay(0.05);
         host = std::make_shared<WindowHost>();
-        VQX3QIBMessagingManager::setWindowManagerSource([weak = std::weak_ptr(host)] { return weak.lock(); });
-        VQX3QIBMessagingManager::setMessagingRefreshSource([this] { return refresh; });
+        MessagingTestEnvironment::current()->windows = [weak = std::weak_ptr(host)] {
+            return std::shared_ptr<VQX3ConversationsWindowManaging>(weak.lock());
+        };
+        MessagingTestEnvironment::current()->refresh = [this] { return refresh; };
         VQX3QIBRecordingViewController::setDeviceProvider([] {
             return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
         });

@@ -1,3 +1,4 @@
+#include "MessagingTestEnvironment.h"
 #include "ConversationFixture.h"
 
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
@@ -59,9 +60,10 @@ private:
 class NotificationPicturesTest : public ConversationFixture {
 protected:
     void SetUp() override {
-        VQX3QIBMessagingManager::setOwnPresenceSource([] { return KXPresencePtr(); });
-        VQX3QIBMessagingManager::setConversationWindowOpenSource([] { return false; });
-        VQX3QIBMessagingManager::setMessagingRefreshSource([] { return 1; });
+        const auto environment = MessagingTestEnvironment::current();
+        environment->presence = [] { return KXPresencePtr(); };
+        environment->windowIsKey = [] { return false; };
+        environment->refresh = [] { return 1; };
         ConversationFixture::SetUp();
     }
     void TearDown() override { ConversationFixture::TearDown(); }

@@ -1,3 +1,4 @@
+#include "MessagingTestEnvironment.h"
 #include "Sources/Messaging/KXMessagingService+VQX3MessagingService.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
@@ -101,7 +102,7 @@ TEST_F(ProviderConnectionTest, CloudFailuresAreFiledOnlyForAUserWithACloudAccoun
     fail(1, KXErrorFailed);
     EXPECT_FALSE(center().hasNotification(108));
 
-    VQX3QIBMessagingManager::setCloudAccountSource([] { return true; });
+    MessagingTestEnvironment::current()->cloudAccount = [] { return true; };
     fail(1, KXErrorFailed);
     EXPECT_TRUE(center().hasNotification(108));
     EXPECT_FALSE(center().hasNotification(109));

@@ -1,7 +1,4 @@
-// Contacts dropped on the conversation pane: only drags out of this program's own
-// contact lists count. While they are over the pane an overlay says what a drop does;
-// the drop asks whether to add them, naming those who cannot be added. The questions
-// of the add-participants panel go through here too.
+#include "VQX3ConversationDropTarget.h"
 
 #include "VQX3ConversationViewController.h"
 
@@ -19,11 +16,15 @@
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QBoxLayout>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 constexpr int OverlayFadeMilliseconds = 200;
@@ -107,49 +108,49 @@ void fadeOverlay(QWidget* overlay, bool in) {
 }
 } // namespace
 
-void VQX3ConversationViewController::buildDropOverlays() {
+void VQX3ConversationDropTarget::buildOverlays(QWidget* view) {
     m_contactDropOverlay = new DropOverlay(
-        m_view, ContactDropOverlayIdentifier,
+        view, ContactDropOverlayIdentifier,
         VQX3LocalizedString("VQX3QIBDropContactsOverlay", "Drop to add the contacts to this conversation"));
-    m_fileDropOverlay = new DropOverlay(m_view, FileDropOverlayIdentifier,
+    m_fileDropOverlay = new DropOverlay(view, FileDropOverlayIdentifier,
                                         VQX3LocalizedString("VQX3QIBDropFileOverlay", "Drop to attach the file"));
 }
 
-void VQX3ConversationViewController::layoutDropOverlays() {
+void VQX3ConversationDropTarget::layoutOverlays(const QRect& area) {
     for (QWidget* overlay : {m_contactDropOverlay.data(), m_fileDropOverlay.data()}) {
         if (overlay) {
-            overlay->setGeometry(m_view->rect());
+            overlay->setGeometry(area);
         }
     }
 }
 
-void VQX3ConversationViewController::setFileDropOverlayShown(bool shown) { fadeOverlay(m_fileDropOverlay, shown); }
+void VQX3ConversationDropTarget::setFileDropOverlayShown(bool shown) { fadeOverlay(m_fileDropOverlay, shown); }
 
-bool VQX3ConversationViewController::isContactDrag(const QMimeData* data) {
+bool VQX3ConversationDropTarget::isContactDrag(const QMimeData* data) {
     return data && data->hasFormat(VQX3DraggedContactsPasteboardType);
 }
 
-bool VQX3ConversationViewController::contactsDragEnter(bool ownDrag) {
+bool VQX3ConversationDropTarget::contactsDragEnter(bool ownDrag) {
     const auto contacts = VQX3MessagingParticipant::contactsManager();
     // A contact group is not added as a whole; a drag from another program names
     // nobody this program knows.
     const bool group = contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup;
-    const bool allowed = ownDrag && !group && m_conversation && m_conversation->canAddParticipants();
+    const bool allowed = ownDrag && !group && m_pane.m_conversation && m_pane.m_conversation->canAddParticipants();
     m_contactDrag = allowed;
     fadeOverlay(m_contactDropOverlay, allowed);
     return allowed;
 }
 
-void VQX3ConversationViewController::contactsDragLeave() {
+void VQX3ConversationDropTarget::contactsDragLeave() {
     m_contactDrag = false;
     fadeOverlay(m_contactDropOverlay, false);
 }
 
-bool VQX3ConversationViewController::dropContacts() {
+bool VQX3ConversationDropTarget::dropContacts() {
     contactsDragLeave();
     const auto contacts = VQX3MessagingParticipant::contactsManager();
     const auto dragged = contacts ? contacts->draggedContacts() : QList<std::shared_ptr<VQX3Contact>>();
-    if (!m_conversation || dragged.isEmpty()) {
+    if (!m_pane.m_conversation || dragged.isEmpty()) {
         return false;
     }
     const unsigned order = contacts->contactDisplayOrder();
@@ -162,7 +163,7 @@ bool VQX3ConversationViewController::dropContacts() {
             continue;
         }
         const QString address = contact->defaultMessagingAddress();
-        if (address.isEmpty() || m_conversation->containsActiveParticipantEqualToContact(contact)) {
+        if (address.isEmpty() || m_pane.m_conversation->containsActiveParticipantEqualToContact(contact)) {
             rejected.append(contact->contactDisplayForCase(DropDisplayCase, order));
         } else if (!addresses.contains(address)) {
             addresses.append(address);
@@ -171,17 +172,17 @@ bool VQX3ConversationViewController::dropContacts() {
         }
     }
     if (!rejected.isEmpty()) {
-        showAlerWithParticipantsAddresses(addresses, addable, names, rejected, m_conversation);
+        showAlerWithParticipantsAddresses(addresses, addable, names, rejected, m_pane.m_conversation);
         return true;
     }
     if (addresses.isEmpty()) {
         return false;
     }
-    showAlerWithParticipants(addresses, addable, names, m_conversation);
+    showAlerWithParticipants(addresses, addable, names, m_pane.m_conversation);
     return true;
 }
 
-void VQX3ConversationViewController::showAlerWithParticipants(
+void VQX3ConversationDropTarget::showAlerWithParticipants(
     const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts, const QStringList& displayNames,
     const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     if (!conversation) {
@@ -201,7 +202,7 @@ void VQX3ConversationViewController::showAlerWithParticipants(
         });
 }
 
-void VQX3ConversationViewController::showAlerWithParticipantsAddresses(
+void VQX3ConversationDropTarget::showAlerWithParticipantsAddresses(
     const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts, const QStringList& displayNames,
     const QStringList& cannotBeAddedParticipantsNames, const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     if (!conversation) {
@@ -217,8 +218,8 @@ void VQX3ConversationViewController::showAlerWithParticipantsAddresses(
             displayNames.join(QStringLiteral(", ")));
         buttons.prepend(VQX3LocalizedString("VQX3AddParticipantTitleButton", "Add"));
     }
-    VQX3Log::info(QStringLiteral("[%@] %lu dropped contacts cannot be added"), ClassName,
-                  qulonglong(cannotBeAddedParticipantsNames.size()));
+    VQX3Log::info(QStringLiteral("[%@] %lu dropped contacts cannot be added"),
+                  VQX3ConversationViewController::ClassName, qulonglong(cannotBeAddedParticipantsNames.size()));
     VQX3AlertHandler::sharedInstance().showAlertWithMessage(
         message, VQX3AlertImageType::Caution, buttons, VQX3ConversationWindowIdentifier,
         [conversation, addresses, contacts, someAddable](qint64 index) {
@@ -227,4 +228,85 @@ void VQX3ConversationViewController::showAlerWithParticipantsAddresses(
                 conversation->addParticipantsAddress(addresses, contacts);
             }
         });
+}
+
+bool VQX3ConversationDropTarget::holdsLocalFiles(const QMimeData* data) {
+    if (!data) {
+        return false;
+    }
+    const auto urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+bool VQX3ConversationDropTarget::dragEnter(const QMimeData* data, bool ownDrag) {
+    if (isContactDrag(data)) {
+        return contactsDragEnter(ownDrag);
+    }
+    if (!m_pane.m_conversation || !data || !holdsLocalFiles(data)) {
+        return false;
+    }
+    m_dropAllowed = VQX3MessagingConversation::canAttachFileFromPasteboard(data, m_pane.richContentAllowed());
+    m_draggedFiles.clear();
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) {
+            continue;
+        }
+        VQX3Log::debug(QStringLiteral("[%@] pathname: %@ file size: %llu"), VQX3ConversationViewController::ClassName,
+                       url.fileName(), quint64(QFileInfo(url.toLocalFile()).size()));
+        if (m_dropAllowed) {
+            m_draggedFiles.append(url.toLocalFile());
+        }
+    }
+    const bool one = m_draggedFiles.size() == 1 && m_dropAllowed;
+    m_pane.m_dropWarning->setText(
+        m_dropAllowed && m_draggedFiles.size() >= 2
+            ? VQX3LocalizedString("VQX3SendOneAttachmentWaringTitle", "Please send one attachment\nat a time")
+            : VQX3LocalizedString("VQX3FileCannotBeAddedAttachmentWaringTitle", "This file cannot be added"));
+    m_pane.m_dropWarning->setAccessibleName(m_pane.m_dropWarning->text());
+    m_pane.m_dropWarning->setVisible(!one);
+    setFileDropOverlayShown(true);
+    // The drag is taken whatever the warning says; the drop then attaches or not.
+    return true;
+}
+
+void VQX3ConversationDropTarget::dragLeave() {
+    if (m_contactDrag) {
+        contactsDragLeave();
+        return;
+    }
+    setFileDropOverlayShown(false);
+    m_pane.m_dropWarning->hide();
+}
+
+bool VQX3ConversationDropTarget::drop(const QMimeData* data, bool ownDrag) {
+    if (m_contactDrag || isContactDrag(data)) {
+        // Contacts from elsewhere were never taken.
+        if (!m_contactDrag && !contactsDragEnter(ownDrag)) {
+            return false;
+        }
+        return dropContacts();
+    }
+    setFileDropOverlayShown(false);
+    if (!m_pane.m_conversation) {
+        return false;
+    }
+    if (data && m_draggedFiles.isEmpty() && holdsLocalFiles(data)) {
+        dragEnter(data);
+    }
+    if (m_draggedFiles.size() != 1) {
+        // Several files, or none that may be attached: the warning says why.
+        return false;
+    }
+    m_pane.m_dropWarning->hide();
+    const QString path = m_draggedFiles.first();
+    m_draggedFiles.clear();
+    if (m_pane.draftHasAttachment()) {
+        m_pane.confirmReplacement([weak = m_pane.weak_from_this(), path] {
+            if (auto self = weak.lock()) {
+                self->attachCopyOfFile(path);
+            }
+        });
+        return true;
+    }
+    return m_pane.attachCopyOfFile(path);
 }

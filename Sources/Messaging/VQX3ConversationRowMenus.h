@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QMenu;
+class QPoint;
+class QVariant;
+class VQX3AddedParticipantsMenuController;
+class VQX3ConversationViewController;
+class VQX3QIBSendMessageErrorMenuController;
+
+inline const QString VQX3AutomationQIBMessageLinksMenuIdentifier =
+    QStringLiteral("VQX3AutomationQIBMessageLinksMenuIdentifier");
+
+// The menus of the conversation pane's message rows: a failed message's error menu
+// ("Try again", "Delete"), the list of those a joined row adds when several joined at
+// once (the table does not scroll while it is open), a downloaded file's "Save
+// attachment" and a text row's links. Clicking or activating a row opens its menu; the
+// joined list also opens while the pointer rests on its row.
+class VQX3ConversationRowMenus {
+public:
+    explicit VQX3ConversationRowMenus(VQX3ConversationViewController& pane) : m_pane(pane) {}
+
+    // What a click on (or Return over) the row does: the error menu of a failed message,
+    // the file of an attachment, the list of a joined row.
+    void rowActivated(int tableRow);
+    void showErrorMenuForRow(int tableRow);
+    void showAddedParticipantsForRow(int tableRow);
+    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> errorMenuController() const { return m_errorMenu; }
+    std::shared_ptr<VQX3AddedParticipantsMenuController> addedParticipantsMenuController() const {
+        return m_addedParticipantsMenu;
+    }
+    // The menu of a downloaded file's row: "Save attachment".
+    QMenu* showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition);
+    // The links of a text row, each under its real target; choosing one opens it.
+    QMenu* showLinksMenuForRow(int tableRow, const QPoint& globalPosition);
+    // Off while the joined list is open.
+    bool tableScrollingEnabled() const { return m_tableScrollingEnabled; }
+    // Scrolling off while the joined list is open (a true flag), on again when it closes;
+    // any other object is logged and ignored.
+    void setScrollable(const QVariant& menuOpen);
+
+private:
+    VQX3ConversationViewController& m_pane;
+    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
+    std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
+    QPointer<QMenu> m_saveMenu;
+    bool m_tableScrollingEnabled = true;
+};

@@ -1,0 +1,83 @@
+#include "VQX3ConversationSearchBar.h"
+
+#include "VQX3ConversationViewController.h"
+#include "VQX3QIBMessagesDataProvider.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+
+void VQX3ConversationSearchBar::build(QBoxLayout* layout, QWidget* parent) {
+    m_searchContainer = new QWidget(parent);
+    m_searchContainer->setObjectName(VQX3AutomationQIBSearchBarIdentifier);
+    auto* search = new QHBoxLayout(m_searchContainer);
+    search->setContentsMargins(10, 2, 10, 2);
+    m_searchLabel = new QLabel(m_searchContainer);
+    m_searchLabel->setObjectName(SearchLabelIdentifier);
+    m_searchLabel->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchResultLabel", "Search result"));
+    m_searchPrevious = new QPushButton(QStringLiteral("\u25B2"), m_searchContainer);
+    m_searchPrevious->setObjectName(SearchPreviousIdentifier);
+    m_searchPrevious->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchPrevious", "Previous result"));
+    m_searchNext = new QPushButton(QStringLiteral("\u25BC"), m_searchContainer);
+    m_searchNext->setObjectName(SearchNextIdentifier);
+    m_searchNext->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchNext", "Next result"));
+    search->addStretch(1);
+    search->addWidget(m_searchLabel);
+    search->addWidget(m_searchPrevious);
+    search->addWidget(m_searchNext);
+    m_searchContainer->hide();
+    layout->addWidget(m_searchContainer);
+    QObject::connect(m_searchPrevious, &QPushButton::clicked, parent, [this] { searchActionNext(true); });
+    QObject::connect(m_searchNext, &QPushButton::clicked, parent, [this] { searchActionNext(false); });
+}
+
+void VQX3ConversationSearchBar::updateSearchButtonsWithIndex(int index) {
+    const int total = m_pane.m_conversation ? m_pane.m_conversation->numberOfSearchResults() : 0;
+    const QString text = QStringLiteral("%1 / %2").arg(index).arg(total);
+    m_searchLabel->setText(text);
+    m_searchLabel->setAccessibleName(text);
+    m_searchNext->setEnabled(total > 1 && index > 1);
+    m_searchPrevious->setEnabled(index > 0 && index < total);
+}
+
+void VQX3ConversationSearchBar::searchActionNext(bool previous) {
+    if (!m_pane.m_conversation || !m_pane.m_conversation->searchActive()) {
+        return;
+    }
+    const int current = m_pane.m_conversation->currentSearchMessageNumber();
+    const int target = previous ? current + 1 : current - 1;
+    const auto results = m_pane.m_conversation->searchResults();
+    if (target < 1 || target > results.size()) {
+        return;
+    }
+    updateSearchButtonsWithIndex(target);
+    m_pane.m_conversation->searchMessagesResultForMessage(results.at(target - 1));
+    m_pane.reloadData();
+    scrollToSearchedMessage();
+}
+
+void VQX3ConversationSearchBar::scrollToSearchedMessage() {
+    m_pane.m_shouldScrollToFoundMessage = true;
+    if (!m_pane.m_conversation) {
+        return;
+    }
+    m_pane.m_table->doItemsLayout();
+    // The current result itself when it is shown, else the last row with a match.
+    const int current = m_pane.m_provider->tableRowForMessage(m_pane.m_conversation->currentSearchMessage());
+    int target = current;
+    if (target < 0) {
+        for (int row = 0; row < m_pane.m_provider->numberOfRows(); ++row) {
+            if (m_pane.m_provider->rowHasHighlightedText(row)) {
+                target = row;
+            }
+        }
+    }
+    if (target >= 0) {
+        m_pane.m_table->scrollTo(m_pane.m_provider->indexForTableRow(target), QAbstractItemView::PositionAtCenter);
+    }
+}
+
+void VQX3ConversationSearchBar::setVisible(bool visible) { m_searchContainer->setVisible(visible); }
