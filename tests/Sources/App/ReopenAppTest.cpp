@@ -14,6 +14,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include "support/FakeNotificationServer.h"
