@@ -10,8 +10,6 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 
-#include <QLibrary>
-
 #include <mutex>
 
 namespace {
@@ -67,23 +65,16 @@ QStringList sipAgentCandidates() {
 // The module's entry, loaded once; nothing when it cannot be loaded.
 KXSipAgentEntry sipAgentEntry() {
     static KXSipAgentEntry entry = [] {
-        // Every symbol is bound as it loads: one the program lacks fails the load here,
-        // not a call later.
-        auto* library = new QLibrary();
-        library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        for (const QString& path : sipAgentCandidates()) {
-            library->setFileName(path);
-            if (!library->load()) {
-                continue;
-            }
-            if (auto found = reinterpret_cast<KXSipAgentEntry>(library->resolve(KXSipAgentEntryName))) {
-                VQX3Log::info("[%@] SIP user agent loaded from %@", ClassName, library->fileName());
-                return found;
-            }
-            library->unload();
+        QString from;
+        QString failure;
+        const auto found = reinterpret_cast<KXSipAgentEntry>(
+            loadProgramModule(sipAgentCandidates(), KXSipAgentEntryName, &from, &failure));
+        if (found) {
+            VQX3Log::info("[%@] SIP user agent loaded from %@", ClassName, from);
+        } else {
+            VQX3Log::error("[%@] Could not load the SIP user agent: %@", ClassName, failure);
         }
-        VQX3Log::error("[%@] Could not load the SIP user agent: %@", ClassName, library->errorString());
-        return KXSipAgentEntry(nullptr);
+        return found;
     }();
     return entry;
 }
