@@ -37,7 +37,6 @@
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/CallUI/VQX3CallUIInstall.h"
-#include "Sources/UserNotifications/VQX3UserNotificationsInstall.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowInstall.h"
 
@@ -170,7 +169,6 @@ void VQX3ApplicationHooks::install() {
     VQX3CallFeaturesInstall::install();
     VQX3MainWindowInstall::install();
     VQX3CallUIInstall::install();
-    VQX3UserNotificationsInstall::install();
     installMainWindowHosts();
     VQX3MessagingInstall::install();
     VQX3RoomSystemsInstall::install();

@@ -54,6 +54,30 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    makeHeader(column);
+    makeSectionsArea(column);
+    makeNoNetworkView(column);
+    for (Section type : SectionOrder) {
+        if (sectionPresent(type)) {
+            if (auto* section = makeSection(type)) {
+                m_featuresViewControllers << section;
+                m_stack->insertWidget(m_stack->count() - 1, section);
+            }
+        }
+    }
+    auto connection = VQX3Container::defaultContainer()
+                          ? VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()
+                          : nullptr;
+    auto* monitor = connection ? connection->networkMonitor() : nullptr;
+    showSections(monitor && monitor->networkStatus() == VQX3NetworkStatus::Reachable);
+
+    observeFeatures();
+    connect(m_attachButton, &QAbstractButton::clicked, this, [this] { toggleAttachedStateAction(); });
+    connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeAction(); });
+}
+
+// The title with the Detach and close buttons.
+void VQX3CallFeaturesManagerViewController::makeHeader(QVBoxLayout* column) {
     auto* header = new QWidget(this);
     header->setFixedHeight(HeaderHeight);
     auto* row = new QHBoxLayout(header);
@@ -73,7 +97,10 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     row->addWidget(m_attachButton);
     row->addWidget(m_closeButton);
     column->addWidget(header);
+}
 
+// The scrolling column the feature sections stack in.
+void VQX3CallFeaturesManagerViewController::makeSectionsArea(QVBoxLayout* column) {
     m_featuresScrollView = new QScrollArea(this);
     m_featuresScrollView->setObjectName(VQX3AutomationFeaturesManagerSectionsIdentifier);
     m_featuresScrollView->setFrameShape(QFrame::NoFrame);
@@ -88,7 +115,10 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     m_stack->addStretch(1);
     m_featuresScrollView->setWidget(stackView);
     column->addWidget(m_featuresScrollView, 1);
+}
 
+// What shows in the sections' place while the network is unreachable.
+void VQX3CallFeaturesManagerViewController::makeNoNetworkView(QVBoxLayout* column) {
     m_noNetworkConnectionView = new QWidget(this);
     m_noNetworkConnectionView->setObjectName(VQX3AutomationFeaturesManagerNoNetworkViewIdentifier);
     auto* noNetwork = new QVBoxLayout(m_noNetworkConnectionView);
@@ -110,21 +140,10 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     }
     noNetwork->addWidget(m_noNetworkConnectionMessage);
     column->addWidget(m_noNetworkConnectionView, 1);
+}
 
-    for (Section type : SectionOrder) {
-        if (sectionPresent(type)) {
-            if (auto* section = makeSection(type)) {
-                m_featuresViewControllers << section;
-                m_stack->insertWidget(m_stack->count() - 1, section);
-            }
-        }
-    }
-    auto connection = VQX3Container::defaultContainer()
-                          ? VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()
-                          : nullptr;
-    auto* monitor = connection ? connection->networkMonitor() : nullptr;
-    showSections(monitor && monitor->networkStatus() == VQX3NetworkStatus::Reachable);
-
+// The server's list of features and the manager coming and going.
+void VQX3CallFeaturesManagerViewController::observeFeatures() {
     QPointer<VQX3CallFeaturesManagerViewController> self(this);
     auto& center = NotificationCenter::defaultCenter();
     m_tokens.push_back(
@@ -136,8 +155,6 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     m_tokens.push_back(
         center.addObserver(VQX3CallFeatureManagerDidBecomeUnavailableNotification,
                            guardedObserver(self, &VQX3CallFeaturesManagerViewController::managerDidBecomeUnavailable)));
-    connect(m_attachButton, &QAbstractButton::clicked, this, [this] { toggleAttachedStateAction(); });
-    connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeAction(); });
 }
 
 bool VQX3CallFeaturesManagerViewController::sectionPresent(VQX3FeaturePanelSection type) const {

@@ -86,6 +86,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void makeHeader(QVBoxLayout* column);
+    void makeSectionsArea(QVBoxLayout* column);
+    void makeNoNetworkView(QVBoxLayout* column);
+    void observeFeatures();
     bool sectionPresent(VQX3FeaturePanelSection type) const;
     VQX3DisclosureViewController* makeSection(VQX3FeaturePanelSection type);
     void showSections(bool show);

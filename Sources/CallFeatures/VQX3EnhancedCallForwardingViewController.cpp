@@ -47,42 +47,58 @@ VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewControll
     const QString placeholder =
         VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingNumberPlaceholder", "Number");
     for (int type = 0; type < 3; ++type) {
-        auto* band = new VQX3TextLabel(titles.at(type), this);
-        band->setBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
-        band->setFixedHeight(22);
-        column->addWidget(band);
-        auto* grid = new QGridLayout;
-        Row& row = m_rows[type];
-        row.internalCheckBox = new QCheckBox(
-            VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingInternalCalls", "Internal Calls"),
-            this);
-        row.externalCheckBox = new QCheckBox(
-            VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingExternalCalls", "External Calls"),
-            this);
-        row.internalField = new QLineEdit(this);
-        row.externalField = new QLineEdit(this);
-        for (auto* field : {row.internalField, row.externalField}) {
-            field->setPlaceholderText(placeholder);
-            field->setAccessibleName(placeholder);
-        }
-        row.internalCheckBox->setObjectName(VQX3AutomationEnhancedForwardingInternalIdentifier + QString::number(type));
-        row.externalCheckBox->setObjectName(VQX3AutomationEnhancedForwardingExternalIdentifier + QString::number(type));
-        row.internalField->setObjectName(VQX3AutomationEnhancedForwardingInternalDestinationIdentifier +
-                                         QString::number(type));
-        row.externalField->setObjectName(VQX3AutomationEnhancedForwardingExternalDestinationIdentifier +
-                                         QString::number(type));
-        grid->addWidget(row.internalCheckBox, 0, 0);
-        grid->addWidget(row.internalField, 0, 1);
-        grid->addWidget(row.externalCheckBox, 1, 0);
-        grid->addWidget(row.externalField, 1, 1);
-        column->addLayout(grid);
-        for (auto* box : {row.internalCheckBox, row.externalCheckBox}) {
-            connect(box, &QCheckBox::toggled, this, [this, type] { rowChanged(type); });
-        }
-        for (auto* field : {row.internalField, row.externalField}) {
-            connect(field, &QLineEdit::textEdited, this, [this, type] { rowChanged(type); });
-        }
+        addForwardingRow(column, type, titles.at(type), placeholder);
     }
+    addButtons(column);
+
+    QPointer<VQX3EnhancedCallForwardingViewController> self(this);
+    m_token = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification,
+        guardedObserver(self, &VQX3EnhancedCallForwardingViewController::enhancedCallForwardingStatusNotification));
+    updateCurrentCallForwardingStatus();
+    showStatus();
+}
+
+// One kind of forwarding: its band, and internal and external calls each with a box
+// and a destination.
+void VQX3EnhancedCallForwardingViewController::addForwardingRow(QVBoxLayout* column, int type, const QString& title,
+                                                                const QString& placeholder) {
+    auto* band = new VQX3TextLabel(title, this);
+    band->setBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    band->setFixedHeight(22);
+    column->addWidget(band);
+    auto* grid = new QGridLayout;
+    Row& row = m_rows[type];
+    row.internalCheckBox = new QCheckBox(
+        VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingInternalCalls", "Internal Calls"), this);
+    row.externalCheckBox = new QCheckBox(
+        VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingExternalCalls", "External Calls"), this);
+    row.internalField = new QLineEdit(this);
+    row.externalField = new QLineEdit(this);
+    for (auto* field : {row.internalField, row.externalField}) {
+        field->setPlaceholderText(placeholder);
+        field->setAccessibleName(placeholder);
+    }
+    row.internalCheckBox->setObjectName(VQX3AutomationEnhancedForwardingInternalIdentifier + QString::number(type));
+    row.externalCheckBox->setObjectName(VQX3AutomationEnhancedForwardingExternalIdentifier + QString::number(type));
+    row.internalField->setObjectName(VQX3AutomationEnhancedForwardingInternalDestinationIdentifier +
+                                     QString::number(type));
+    row.externalField->setObjectName(VQX3AutomationEnhancedForwardingExternalDestinationIdentifier +
+                                     QString::number(type));
+    grid->addWidget(row.internalCheckBox, 0, 0);
+    grid->addWidget(row.internalField, 0, 1);
+    grid->addWidget(row.externalCheckBox, 1, 0);
+    grid->addWidget(row.externalField, 1, 1);
+    column->addLayout(grid);
+    for (auto* box : {row.internalCheckBox, row.externalCheckBox}) {
+        connect(box, &QCheckBox::toggled, this, [this, type] { rowChanged(type); });
+    }
+    for (auto* field : {row.internalField, row.externalField}) {
+        connect(field, &QLineEdit::textEdited, this, [this, type] { rowChanged(type); });
+    }
+}
+
+void VQX3EnhancedCallForwardingViewController::addButtons(QVBoxLayout* column) {
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(VQX3LocalizedString("VQX3Common.cancel", "Cancel"), this);
     cancel->setObjectName(VQX3AutomationEnhancedForwardingCancelButtonIdentifier);
@@ -93,13 +109,6 @@ VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewControll
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, [this] { cancelButtonClicked(); });
     connect(m_okButton, &QPushButton::clicked, this, [this] { okButtonClicked(); });
-
-    QPointer<VQX3EnhancedCallForwardingViewController> self(this);
-    m_token = NotificationCenter::defaultCenter().addObserver(
-        VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification,
-        guardedObserver(self, &VQX3EnhancedCallForwardingViewController::enhancedCallForwardingStatusNotification));
-    updateCurrentCallForwardingStatus();
-    showStatus();
 }
 
 VQX3EnhancedCallForwardingViewController* VQX3EnhancedCallForwardingViewController::showSheet(const QString& extension,

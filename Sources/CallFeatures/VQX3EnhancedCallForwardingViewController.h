@@ -25,6 +25,7 @@ inline const QString VQX3AutomationEnhancedForwardingExternalDestinationIdentifi
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // The dialog that shows and changes an extension's enhanced call forwarding: three
 // conditions (unconditional, busy, no answer), each with a switch and a destination for
@@ -56,6 +57,8 @@ public:
     void cancelButtonClicked() { reject(); }
 
 private:
+    void addForwardingRow(QVBoxLayout* column, int type, const QString& title, const QString& placeholder);
+    void addButtons(QVBoxLayout* column);
     struct Row {
         QCheckBox* internalCheckBox = nullptr;
         QCheckBox* externalCheckBox = nullptr;

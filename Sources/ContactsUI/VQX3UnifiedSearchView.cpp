@@ -109,8 +109,22 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
     auto* stack = new QVBoxLayout;
     stack->setSpacing(RowSpacing);
     stack->setContentsMargins(0, 0, 0, 0);
+    buildMainRow();
+    buildFilterRows();
+    stack->addWidget(m_searchFieldContainer);
+    stack->addWidget(m_searchLocationFieldContainer);
+    stack->addWidget(m_searchDepartmentFieldContainer);
+    grid->addLayout(stack, 0, 0, 2, 1);
 
-    // The main row: the dial bar's field with the direct actions and the toggle.
+    buildButtonColumn(grid);
+
+    m_placeHolderString = VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholder", "name or number");
+    m_plainPlaceholder = m_placeHolderString;
+    configureFocusChainEnhancedSearchDisable();
+}
+
+// The main row: the dial bar's field with the direct actions and the toggle.
+void VQX3UnifiedSearchView::buildMainRow() {
     m_searchFieldContainer = new QWidget(this);
     m_searchFieldContainer->setObjectName(VQX3AutomationUnifiedSearchMainRowIdentifier);
     auto* main = new QHBoxLayout(m_searchFieldContainer);
@@ -144,8 +158,10 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
                                                       m_progressIndicator, m_enhancedSearchButton}) {
         main->addWidget(w, 0, Qt::AlignVCenter);
     }
+}
 
-    // The location and department rows.
+// The location and department rows.
+void VQX3UnifiedSearchView::buildFilterRows() {
     const auto makeRow = [this](const QString& rowName, const QString& fieldName, const QString& clearName,
                                 QLineEdit*& field, VQX3HoverButton*& magnifier, VQX3HoverButton*& clear,
                                 VQX3ToggleButton*& dismiss) {
@@ -183,13 +199,10 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
     m_searchLocationTextField->setAccessibleName(location);
     m_searchDepartmentTextField->setPlaceholderText(department);
     m_searchDepartmentTextField->setAccessibleName(department);
+}
 
-    stack->addWidget(m_searchFieldContainer);
-    stack->addWidget(m_searchLocationFieldContainer);
-    stack->addWidget(m_searchDepartmentFieldContainer);
-    grid->addLayout(stack, 0, 0, 2, 1);
-
-    // "Search" at the top and "Cancel" at the bottom of one column right of the rows.
+// "Search" at the top and "Cancel" at the bottom of one column right of the rows.
+void VQX3UnifiedSearchView::buildButtonColumn(QGridLayout* grid) {
     m_searchRequestButton =
         textButton(this, VQX3AutomationTabBarSearchRequestButtonIdentifier,
                    VQX3LocalizedString("VQX3MainWindowController.searchRequestButtonTitle", "Search"));
@@ -200,10 +213,6 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
     grid->addWidget(m_searchRequestButton, 0, 1, Qt::AlignTop);
     grid->addWidget(m_cancelButton, 1, 1, Qt::AlignBottom);
     grid->setColumnStretch(0, 1);
-
-    m_placeHolderString = VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholder", "name or number");
-    m_plainPlaceholder = m_placeHolderString;
-    configureFocusChainEnhancedSearchDisable();
 }
 
 void VQX3UnifiedSearchView::setSearchTextField(QLineEdit* field, bool embed) {

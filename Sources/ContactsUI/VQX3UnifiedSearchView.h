@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QProgressBar;
@@ -117,6 +118,9 @@ signals:
     void rowsChanged();
 
 private:
+    void buildMainRow();
+    void buildFilterRows();
+    void buildButtonColumn(QGridLayout* grid);
     QWidget* control(Control which) const;
     void applyFocusChain(const QList<Control>& chain);
 

@@ -137,7 +137,27 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
     m_triggerSearchTimer->setInterval(SearchDelayMilliseconds);
     connect(m_triggerSearchTimer, &QTimer::timeout, this, &VQX3UnifiedSearchViewController::search);
 
-    // The view takes the field's place in the field's own row, where it has one.
+    placeViewAtField();
+
+    // Hidden until the typed text or the search calls for them.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_view->callAudioButton(), m_view->callVideoButton(),
+                                                      m_view->imButton(), m_view->cancelButton(),
+                                                      m_view->searchRequestButton(), m_view->enhancedSearchButton()}) {
+        w->hide();
+    }
+    m_view->configureWithEnhancedSearch({});
+
+    connectViewControls();
+    observeAvailability();
+    m_isMessagingConfigured = actions().messagingConfigured();
+    updateVideoButtonState();
+    updateAudioButtonState();
+    updateSearchButtonState();
+    updateEnhancedSearchButtonVisibility();
+}
+
+// The view takes the field's place in the field's own row, where it has one.
+void VQX3UnifiedSearchViewController::placeViewAtField() {
     QWidget* host = m_field ? m_field->parentWidget() : nullptr;
     QLayout* layout = host ? host->layout() : nullptr;
     m_view = new VQX3UnifiedSearchView(layout ? host : nullptr);
@@ -162,15 +182,9 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
             }
         }
     }
+}
 
-    // Hidden until the typed text or the search calls for them.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_view->callAudioButton(), m_view->callVideoButton(),
-                                                      m_view->imButton(), m_view->cancelButton(),
-                                                      m_view->searchRequestButton(), m_view->enhancedSearchButton()}) {
-        w->hide();
-    }
-    m_view->configureWithEnhancedSearch({});
-
+void VQX3UnifiedSearchViewController::connectViewControls() {
     auto* view = m_view.data();
     connect(view->callAudioButton(), &QAbstractButton::clicked, this, &VQX3UnifiedSearchViewController::callAudio);
     connect(view->callVideoButton(), &QAbstractButton::clicked, this, &VQX3UnifiedSearchViewController::callVideo);
@@ -202,8 +216,10 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
     };
     rowField(view->searchLocationTextField(), view->clearLocationButton());
     rowField(view->searchDepartmentTextField(), view->clearDepartmentButton());
+}
 
-    // The gates of the call buttons and the availability of messaging.
+// The gates of the call buttons and the availability of messaging.
+void VQX3UnifiedSearchViewController::observeAvailability() {
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
         this, [this](const Notification&) { updateAudioButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
@@ -219,11 +235,6 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
         }));
     m_observers.push_back(center.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification,
                                              [this](const Notification&) { updateEnhancedSearchButtonVisibility(); }));
-    m_isMessagingConfigured = actions().messagingConfigured();
-    updateVideoButtonState();
-    updateAudioButtonState();
-    updateSearchButtonState();
-    updateEnhancedSearchButtonVisibility();
 }
 
 VQX3UnifiedSearchViewController::~VQX3UnifiedSearchViewController() {

@@ -137,6 +137,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeViewAtField();
+    void connectViewControls();
+    void observeAvailability();
     void textDidChange(const QString& text);
     void setSearchState(SearchState state);
     void activateEnhancedSearchIfNeeded();

@@ -162,8 +162,8 @@ public:
     void fillAudioVideoMenu(QMenu*) override {}
 };
 
-// The signed-in user's messaging: the conversations with unread content and closing
-// the messaging window.
+// The signed-in user's messaging: the conversations with unread content, and opening
+// and closing the messaging window.
 struct UnreadConversations {
     qint64 count = 0;
     bool messagingAvailable = false;
@@ -174,11 +174,14 @@ public:
     // None while no messaging is installed.
     virtual std::optional<UnreadConversations> unreadConversations() = 0;
     virtual void closeConversationWindow() = 0;
+    // Opens the messaging window on the conversation (a notification's "open").
+    virtual void openConversationWindow(const QString& conversationId) = 0;
 };
 class NeutralMessaging : public Messaging {
 public:
     std::optional<UnreadConversations> unreadConversations() override { return std::nullopt; }
     void closeConversationWindow() override {}
+    void openConversationWindow(const QString&) override {}
 };
 
 // The user strip's message-search switch: the search field searches messages when on,

@@ -95,7 +95,8 @@ void installStagingAreaMessaging() {
     VQX3StagingAreaMessaging::setHooks(std::move(hooks));
 }
 
-// The main window's Messages badge and the messaging window it closes at sign-out.
+// The main window's Messages badge, the messaging window it closes at sign-out, and
+// the conversation a notification opens.
 class MainWindowConversations final : public VQX3MainWindowHosts::Messaging {
 public:
     std::optional<VQX3MainWindowHosts::UnreadConversations> unreadConversations() override {
@@ -109,6 +110,11 @@ public:
     void closeConversationWindow() override {
         if (auto messaging = signedInMessagingManager()) {
             messaging->closeConversationWindow();
+        }
+    }
+    void openConversationWindow(const QString& conversationId) override {
+        if (auto messaging = signedInMessagingManager()) {
+            messaging->openConversationWindowForConversationId(conversationId);
         }
     }
 };

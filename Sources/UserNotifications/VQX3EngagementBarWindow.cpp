@@ -3,7 +3,6 @@
 #include "VQX3EngagementBarButton.h"
 #include "VQX3EngagementBarContentView.h"
 #include "VQX3InstantConnectionWidgetViewController.h"
-#include "VQX3UserNotificationServices.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Localization.h"
@@ -400,8 +399,9 @@ void VQX3EngagementBarWindow::showMainWindowForFixedButton(const QString& imageB
 }
 
 void VQX3EngagementBarWindow::showMainWindowWithContacts() {
-    if (const auto& show = VQX3UserNotificationServices::current().showMainWindowWithContacts) {
-        show();
+    if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        windows->changeFocusToMainWindow();
+        windows->switchMainWindowToContactsWithSearchFocus(false);
     }
 }
 

@@ -26,6 +26,21 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     : VQX3AbstractNotificationView(parent) {
     setObjectName(VQX3AutomationIncomingCallNotificationViewIdentifier);
     setCardColors(QStringLiteral("VQX3IncomingCallNotificationBorderColor"), QStringLiteral("VQX3White"));
+    makeWidgets();
+
+    // Reached with Tab in this order; Return presses the button that has the focus.
+    for (QPushButton* button : {m_answer, m_video, m_ignore}) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(true);
+    }
+    setTabOrder(m_answer, m_video);
+    setTabOrder(m_video, m_ignore);
+
+    arrangeWidgets();
+    connectButtons();
+}
+
+void VQX3IncomingCallNotificationView::makeWidgets() {
     m_titleBand = new QWidget(this);
     m_titleBand->setObjectName(VQX3AutomationIncomingCallTitleBandIdentifier);
     m_titleBand->setAutoFillBackground(true);
@@ -60,15 +75,9 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     m_ignore = makeButton(VQX3AutomationIncomingCallIgnoreButtonIdentifier,
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.ignore", "Ignore"),
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.ignore", "Ignore"));
+}
 
-    // Reached with Tab in this order; Return presses the button that has the focus.
-    for (QPushButton* button : {m_answer, m_video, m_ignore}) {
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setAutoDefault(true);
-    }
-    setTabOrder(m_answer, m_video);
-    setTabOrder(m_video, m_ignore);
-
+void VQX3IncomingCallNotificationView::arrangeWidgets() {
     auto* band = new QHBoxLayout(m_titleBand);
     band->setContentsMargins(4, 0, 4, 0);
     band->setSpacing(4);
@@ -102,7 +111,9 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     layout->addLayout(caller);
     layout->addStretch(1);
     layout->addLayout(buttons);
+}
 
+void VQX3IncomingCallNotificationView::connectButtons() {
     connect(m_answer, &QPushButton::clicked, this, [this] {
         if (m_controlDelegate) {
             m_controlDelegate->acceptCallForNotificationID(m_notificationId);
@@ -173,6 +184,31 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
         return;
     }
     m_callId = dataSource->callIDForNotificationID(notificationId);
+    showCaller(dataSource, notificationId);
+    configureNotificationWithType(dataSource->canAcceptVideoCallForNotificationID(notificationId) ? 1 : 0,
+                                  m_additionalInfo, false);
+    m_titleBand->setToolTip(QString());
+    m_titleIcon->hide();
+    // The line owner's answer may come at once: the forwarding title below then wins.
+    m_configuring = true;
+    m_showsLineOwner = false;
+    updateLineAppearanceTitle();
+    m_configuring = false;
+
+    showPhoneBadge(delegate);
+    updateAcceptButton();
+
+    showForwarding(dataSource, notificationId);
+    m_title->setAccessibleName(m_title->text().simplified());
+    if (isVisible()) {
+        scheduleKeyboardFocus();
+    }
+}
+
+// The caller: name, number or the moderator line, the default picture, and the
+// contact that may bring a better name and picture.
+void VQX3IncomingCallNotificationView::showCaller(VQX3IncomingCallNotificationViewDataSource* dataSource,
+                                                  quint64 notificationId) {
     m_title->setText(dataSource->titleForNotificationID(notificationId));
     const QString name = dataSource->displayNameForNotificationID(notificationId);
     const QString number = dataSource->displayNumberForNotificationID(notificationId);
@@ -207,16 +243,10 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
                                      });
         }
     }
-    configureNotificationWithType(dataSource->canAcceptVideoCallForNotificationID(notificationId) ? 1 : 0,
-                                  m_additionalInfo, false);
-    m_titleBand->setToolTip(QString());
-    m_titleIcon->hide();
-    // The line owner's answer may come at once: the forwarding title below then wins.
-    m_configuring = true;
-    m_showsLineOwner = false;
-    updateLineAppearanceTitle();
-    m_configuring = false;
+}
 
+// The desk phone or other phone badge beside the title.
+void VQX3IncomingCallNotificationView::showPhoneBadge(VQX3IncomingCallNotificationControlDelegate* delegate) {
     const bool otherPhone = delegate && delegate->isOtherPhoneActivated();
     m_badgeImageName = otherPhone ? QStringLiteral("tc-mode-badge-outline")
                                   : QStringLiteral("call-notification-shared-control-normal");
@@ -225,8 +255,11 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
         otherPhone ? VQX3LocalizedString("VQX3IncomingCallNotificationView.otherPhone", "Other phone")
                    : VQX3LocalizedString("VQX3IncomingCallNotificationView.deskPhone", "Desk phone"));
     setSharedControlImageViewHidden(!(otherPhone || (delegate && delegate->isSharedControlEnabled())));
-    updateAcceptButton();
+}
 
+// A forwarded, transferred or redirected call says so in the title band.
+void VQX3IncomingCallNotificationView::showForwarding(VQX3IncomingCallNotificationViewDataSource* dataSource,
+                                                      quint64 notificationId) {
     const QString forwarder = dataSource->callForwarderDisplayNameForNortificationID(notificationId);
     const qint64 cause = forwarder.isEmpty() ? 3 : dataSource->callForwarderCauseForNortificationID(notificationId);
     const QString title = forwardingTitle(cause, forwarder);
@@ -243,10 +276,6 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
         m_titleIcon->hide();
         m_titleBand->setToolTip(QString());
         setBandColour(QString());
-    }
-    m_title->setAccessibleName(m_title->text().simplified());
-    if (isVisible()) {
-        scheduleKeyboardFocus();
     }
 }
 

@@ -96,6 +96,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void makeWidgets();
+    void arrangeWidgets();
+    void connectButtons();
+    void showCaller(VQX3IncomingCallNotificationViewDataSource* dataSource, quint64 notificationId);
+    void showPhoneBadge(VQX3IncomingCallNotificationControlDelegate* delegate);
+    void showForwarding(VQX3IncomingCallNotificationViewDataSource* dataSource, quint64 notificationId);
     // A card that comes to show a new call gives Answer the keyboard focus.
     void scheduleKeyboardFocus();
     void takeKeyboardFocus();

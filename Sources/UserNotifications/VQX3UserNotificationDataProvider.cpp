@@ -20,6 +20,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Support/VQX3FontExtension.h"
 
 #include <QFontMetrics>
@@ -241,9 +242,7 @@ void VQX3UserNotificationDataProvider::acceptCallForNotificationID(quint64 notif
     case Type::PickupAlerting:
     case Type::EmptyPickupAlerting:
     case Type::MultiplePickupAlerting:
-        if (const auto& pickup = VQX3UserNotificationServices::current().pickupGroupCall) {
-            pickup();
-        }
+        VQX3UserNotificationServices::current().pickupGroupCall();
         break;
     default:
         logUnsupported(notification, "acceptCallForNotificationID:");
@@ -277,9 +276,7 @@ void VQX3UserNotificationDataProvider::ignoreCallForNotificationID(quint64 notif
     case Type::PickupAlerting:
     case Type::EmptyPickupAlerting:
     case Type::MultiplePickupAlerting:
-        if (const auto& dismiss = VQX3UserNotificationServices::current().dismissPickupAlert) {
-            dismiss();
-        }
+        VQX3UserNotificationServices::current().dismissPickupAlert();
         break;
     default:
         logUnsupported(notification, "ignoreCallForNotificationID:");
@@ -301,9 +298,7 @@ bool VQX3UserNotificationDataProvider::isOtherPhoneActivated() const {
 }
 
 void VQX3UserNotificationDataProvider::openConversationWindowWithConversationId(const QString& conversationId) {
-    if (const auto& open = VQX3UserNotificationServices::current().openConversationWindow) {
-        open(conversationId);
-    }
+    VQX3MainWindowHosts::messaging().openConversationWindow(conversationId);
 }
 
 // --- Questions -------------------------------------------------------------------------

@@ -406,8 +406,7 @@ bool VQX3UserNotificationManager::userNotificationCenterShouldPresentNotificatio
         if (!callSessionManager || !callSessionManager->callSessionWithID(callId)) {
             return false;
         }
-        const auto& services = VQX3UserNotificationServices::current();
-        const auto state = services.featureState ? services.featureState() : std::nullopt;
+        const auto state = VQX3UserNotificationServices::current().featureState();
         return state && state->extendActiveCallAllowed;
     }
     return true;

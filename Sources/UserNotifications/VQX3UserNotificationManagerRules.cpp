@@ -230,10 +230,7 @@ void VQX3UserNotificationManager::stopPickup(const VQX3UserNotificationPtr& noti
     if (!notification) {
         return;
     }
-    const auto& services = VQX3UserNotificationServices::current();
-    if (services.stopPickupAlerting) {
-        services.stopPickupAlerting();
-    }
+    VQX3UserNotificationServices::current().stopPickupAlerting();
     removeUserNotification(notification);
 }
 
@@ -286,8 +283,7 @@ void VQX3UserNotificationManager::featureDidChangeNotification(const Notificatio
         type = Type::QV900;
     }
     expireCustomUserNotificationsWithType(type);
-    const auto& services = VQX3UserNotificationServices::current();
-    const auto state = services.featureState ? services.featureState() : std::nullopt;
+    const auto state = VQX3UserNotificationServices::current().featureState();
     if (!state) {
         VQX3Log::error("[%@] No call feature manager for %@. { Called from: %@ }", ClassName, event.name,
                        QStringLiteral("featureDidChangeNotification:"));
@@ -508,8 +504,7 @@ void VQX3UserNotificationManager::connectionStateChangeNotification(const Notifi
 
 void VQX3UserNotificationManager::presenceACLRequestFromWatcher(const Notification& event) {
     expireCustomUserNotificationsWithType(Type::PresenceACLRequest);
-    const auto& services = VQX3UserNotificationServices::current();
-    if (!(services.presenceServiceAvailable && services.presenceServiceAvailable())) {
+    if (!VQX3UserNotificationServices::current().presenceServiceAvailable()) {
         return;
     }
     auto notification = makeNotification(Type::PresenceACLRequest);

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <tuple>
-
 #include <QString>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
-// What the notifications need of subsystems that sit above them or are not part of
-// this program yet: the call features of the signed-in user, the presence service,
-// the messaging window and the main window. The composition root installs them;
-// without one, a question answers "no" and an action does nothing.
-struct VQX3UserNotificationServices {
+// What the notifications ask of the signed-in user's call features and presence
+// service. The library answers itself; a test installs answers of its own in their
+// place.
+class VQX3UserNotificationServices {
+public:
     // The signed-in user's feature states, read when a feature event arrives.
     struct FeatureState {
         bool sendAllCallsEnabled = false;
@@ -23,19 +21,20 @@ struct VQX3UserNotificationServices {
         bool extendActiveCallAllowed = false;
     };
 
-    std::function<std::optional<FeatureState>()> featureState;
-    std::function<void()> pickupGroupCall;
-    std::function<void()> dismissPickupAlert;
-    std::function<void()> stopPickupAlerting;
-    std::function<bool()> presenceServiceAvailable;
-    std::function<void(const QString& conversationId)> openConversationWindow;
-    // Brings the main window forward on its contacts tab.
-    std::function<void()> showMainWindowWithContacts;
+    virtual ~VQX3UserNotificationServices() = default;
 
+    // None while no call feature manager exists (signed out).
+    virtual std::optional<FeatureState> featureState();
+    virtual void pickupGroupCall();
+    virtual void dismissPickupAlert();
+    virtual void stopPickupAlerting();
+    // Whether the signed-in user's presence service reports itself available.
+    virtual bool presenceServiceAvailable();
+
+    // The installed answers, or the library's own.
     static VQX3UserNotificationServices& current();
-    // Every entry, for the check that a reset empties them.
-    auto entries() const {
-        return std::tie(featureState, pickupGroupCall, dismissPickupAlert, stopPickupAlerting, presenceServiceAvailable,
-                        openConversationWindow, showMainWindowWithContacts);
-    }
+    // Answers in place of the library's own until the shared instances are reset; gives
+    // back the ones it replaces.
+    static std::shared_ptr<VQX3UserNotificationServices>
+    install(std::shared_ptr<VQX3UserNotificationServices> services);
 };

@@ -23,6 +23,8 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
+#include "Sources/UserNotifications/VQX3UserNotification.h"
+#include "Sources/UserNotifications/VQX3UserNotificationManager.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -205,4 +207,26 @@ TEST_F(DashboardCallFeaturesAppTest, EnhancedForwardingOpensTheDialogAndItsOKRea
         const auto stored = server->callFeatures().enhancedForwarding(alice);
         return stored.enabled && stored.busy.internalEnabled && stored.busy.internalDestination == "2002";
     })) << "the busy condition is on for internal calls, to 2002";
+}
+
+// What the server reports back is announced: the notification window says where calls go.
+TEST_F(DashboardCallFeaturesAppTest, ForwardingTurnedOnIsAnnouncedWithItsDestination) {
+    signIn(QStringLiteral("dave"), KXCallFeatureService::CallForwarding,
+           [](VQX3CallFeatureManager& features) { return features.isCallForwardingAllowed(); });
+    if (HasFatalFailure()) {
+        return;
+    }
+    auto notifications = VQX3Container::defaultContainer()->component<VQX3UserNotificationManager>();
+    ASSERT_TRUE(notifications);
+    const auto announced = [&] {
+        for (const auto& notification : notifications->currentCustomUserNotifications()) {
+            if (notification->message() == QStringLiteral("Calls are being forwarded to\n6100")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_FALSE(announced());
+    connection->callFeatureManager()->enableCallForwarding(true, QString(), QStringLiteral("6100"));
+    EXPECT_TRUE(TestSupport::runUntil(announced)) << "the forwarding notice with its destination";
 }

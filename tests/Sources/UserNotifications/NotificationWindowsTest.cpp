@@ -86,11 +86,21 @@ TEST(NotificationWindowGeometryTest, WindowsStandAtTheirCornersAndGrowUpToHalfTh
 
 class NotificationProvidersTest : public UserNotificationsTest {
 protected:
+    // Pickup's two actions recorded; the feature state and presence a test gives.
+    struct Answers final : VQX3UserNotificationServices {
+        explicit Answers(QStringList& actions) : actions(actions) {}
+        void pickupGroupCall() override { actions << QStringLiteral("pickup"); }
+        void dismissPickupAlert() override { actions << QStringLiteral("dismiss"); }
+        std::optional<FeatureState> featureState() override { return features; }
+        bool presenceServiceAvailable() override { return presenceAvailable; }
+        QStringList& actions;
+        std::optional<FeatureState> features;
+        bool presenceAvailable = false;
+    };
     void SetUp() override {
         UserNotificationsTest::SetUp();
-        auto& services = VQX3UserNotificationServices::current();
-        services.pickupGroupCall = [this] { actions << QStringLiteral("pickup"); };
-        services.dismissPickupAlert = [this] { actions << QStringLiteral("dismiss"); };
+        answers = std::make_shared<Answers>(actions);
+        VQX3UserNotificationServices::install(answers);
         manager = notificationManager();
     }
     void TearDown() override {
@@ -100,6 +110,7 @@ protected:
     }
     std::shared_ptr<VQX3UserNotificationManager> manager;
     QStringList actions;
+    std::shared_ptr<Answers> answers;
 };
 
 TEST_F(NotificationProvidersTest, ListRowsMeasureByKindAndExtraHeightsBelongToTheirNotification) {
@@ -537,14 +548,11 @@ TEST_F(SignedInUserNotificationsTest, ARingingCallsCardTakesTheKeyboardWithAnswe
 TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedForALook) {
     VQX3CustomNotificationWindow window;
     window.setAllowedOnScreen(true);
-    auto& services = VQX3UserNotificationServices::current();
-    services.featureState = [] {
-        VQX3UserNotificationServices::FeatureState state;
-        state.callForwardingEnabled = true;
-        state.callForwardingDestination = QStringLiteral("+1 555 0100");
-        return std::optional(state);
-    };
-    services.presenceServiceAvailable = [] { return true; };
+    VQX3UserNotificationServices::FeatureState state;
+    state.callForwardingEnabled = true;
+    state.callForwardingDestination = QStringLiteral("+1 555 0100");
+    answers->features = state;
+    answers->presenceAvailable = true;
     NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidChangeCallForwardingNotification);
     NotificationCenter::defaultCenter().post(VQX3DisconnectedSpeaker, QStringLiteral("USB Headset"));
     NotificationCenter::defaultCenter().post(VQX3SharedControlManagerWillShowReminderNotification);
@@ -573,7 +581,7 @@ TEST_F(NotificationProvidersTest, AFollowerRequestShowsItsTextAsWrittenAndItsBut
     table.resize(350, 10);
     HeightRecorder window;
     VQX3CustomScreenNotificationDataProvider provider(&table, &window);
-    VQX3UserNotificationServices::current().presenceServiceAvailable = [] { return true; };
+    answers->presenceAvailable = true;
     int blocked = 0;
     NotificationCenter::defaultCenter().post(
         VQX3PresenceManager::RequestShowNotification, {},

@@ -96,12 +96,17 @@ TEST_F(UserNotificationManagerTest, TheSweepRemovesWhatHasExpiredOnceASecondAndP
 
 class NotificationRulesTest : public UserNotificationsTest {
 protected:
+    // The call features and presence as each case sets them; the pickup tone's stops counted.
+    struct Answers final : VQX3UserNotificationServices {
+        explicit Answers(NotificationRulesTest& test) : test(test) {}
+        std::optional<FeatureState> featureState() override { return test.featureState; }
+        bool presenceServiceAvailable() override { return test.presenceAvailable; }
+        void stopPickupAlerting() override { ++test.pickupToneStops; }
+        NotificationRulesTest& test;
+    };
     void SetUp() override {
         UserNotificationsTest::SetUp();
-        auto& services = VQX3UserNotificationServices::current();
-        services.featureState = [this] { return featureState; };
-        services.presenceServiceAvailable = [this] { return presenceAvailable; };
-        services.stopPickupAlerting = [this] { ++pickupToneStops; };
+        VQX3UserNotificationServices::install(std::make_shared<Answers>(*this));
         manager = notificationManager();
     }
     void TearDown() override {
