@@ -44,16 +44,21 @@ void prepareEnvironment() {
     done = true;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    static auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
-    auto& e = VQX3XMLSettingsProvider::environment();
-    e.client = [] { return client; };
-    e.savedConfig = [] { return std::make_shared<VQX3Config>(); };
-    e.launchOnLogin = [] { return false; };
-    e.analyticsManualOptOut = [] { return false; };
-    e.certificates = [] { return QList<QSslCertificate>(); };
-    e.cloudAccountExists = [] { return false; };
-    e.presenceACLPolicy = [] { return 2; };
-    e.layoutPath = [](VQXLApplicationMode) { return largestLayout(); };
+    // A fresh client and configuration over the largest layout, nothing read from the desktop.
+    class Sources final : public VQX3XMLSettingsProvider::Environment {
+    public:
+        std::shared_ptr<VQXLClient> client() override { return m_client; }
+        std::shared_ptr<VQX3Config> savedConfig() override { return std::make_shared<VQX3Config>(); }
+        bool launchOnLogin() override { return false; }
+        bool analyticsManualOptOut() override { return false; }
+        QList<QSslCertificate> certificates() override { return {}; }
+        int presenceACLPolicy() override { return 2; }
+        QString layoutPath(VQXLApplicationMode) override { return largestLayout(); }
+
+    private:
+        std::shared_ptr<VQXLClient> m_client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+    };
+    VQX3XMLSettingsProvider::installEnvironment(std::make_shared<Sources>());
 }
 
 } // namespace

@@ -32,15 +32,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     data->clearUpdatedFlags();
     client->configurationManager()->setConfigurationData(data);
     layoutPath = QDir(FuzzSupport::homeDirectory()).filePath(QStringLiteral("layout.xml"));
-    auto& e = VQX3XMLSettingsProvider::environment();
-    e.client = [] { return client; };
-    e.savedConfig = [] { return VQX3ConfigFactory().savedConfig(); };
-    e.launchOnLogin = [] { return false; };
-    e.analyticsManualOptOut = [] { return false; };
-    e.certificates = [] { return QList<QSslCertificate>(); };
-    e.cloudAccountExists = [] { return false; };
-    e.presenceACLPolicy = [] { return 2; };
-    e.layoutPath = [](VQXLApplicationMode) { return layoutPath; };
+    // The fuzzed layout over the client above, nothing read from the desktop.
+    class Sources final : public VQX3XMLSettingsProvider::Environment {
+    public:
+        std::shared_ptr<VQXLClient> client() override { return ::client; }
+        std::shared_ptr<VQX3Config> savedConfig() override { return VQX3ConfigFactory().savedConfig(); }
+        bool launchOnLogin() override { return false; }
+        bool analyticsManualOptOut() override { return false; }
+        QList<QSslCertificate> certificates() override { return {}; }
+        int presenceACLPolicy() override { return 2; }
+        QString layoutPath(VQXLApplicationMode) override { return ::layoutPath; }
+    };
+    VQX3XMLSettingsProvider::installEnvironment(std::make_shared<Sources>());
     return 0;
 }
 

@@ -49,17 +49,21 @@ std::shared_ptr<VQX3ClientDelegate> currentClientDelegate() {
     return app ? app->clientDelegate() : nullptr;
 }
 
-void installConfigurationEnvironment() {
-    VQX3ConfigurationUtils::Environment& e = VQX3ConfigurationUtils::environment();
-    fillIfEmpty(e.clientDelegate, []() -> std::shared_ptr<VQX3SignInFlags> { return currentClientDelegate(); });
-    fillIfEmpty(e.showSignoutAlert,
-                [](bool signout, bool reset, bool calls, VQX3ConfigurationUtils::ButtonHandler handler) {
-                    VQX3ReadyMadeAlerts::showSignoutAlert(VQX3AlertHandler::sharedInstance(),
-                                                          VQX3ConfigurationUtils::MainWindowIdentifier, signout, reset,
-                                                          calls, std::move(handler));
-                });
+// The application's client delegate as the configuration operations and the online-meetings
+// discovery ask for it, with the sign-out question over the main window and the mail
+// add-in's wipe.
+class ApplicationClientDelegate final : public VQX3ConfigurationUtils::Environment,
+                                        public VQX3GimloAccountDiscoverer::ClientDelegate {
+public:
+    std::shared_ptr<VQX3SignInFlags> clientDelegate() override { return currentClientDelegate(); }
+    void showSignoutAlert(bool signout, bool reset, bool calls,
+                          VQX3ConfigurationUtils::ButtonHandler handler) override {
+        VQX3ReadyMadeAlerts::showSignoutAlert(VQX3AlertHandler::sharedInstance(),
+                                              VQX3ConfigurationUtils::MainWindowIdentifier, signout, reset, calls,
+                                              std::move(handler));
+    }
     // The client delegate wipes all data, then starts the client's initialisation again.
-    fillIfEmpty(e.restartInteractiveConfiguration, [](VQX3ConfigurationUtils::Completion completion) {
+    void restartInteractiveConfiguration(VQX3ConfigurationUtils::Completion completion) override {
         auto delegate = currentClientDelegate();
         auto client = defaultComponent<VQXLClient>();
         if (!delegate || !client) {
@@ -69,11 +73,27 @@ void installConfigurationEnvironment() {
             return;
         }
         delegate->restartInteractiveConfiguration(*client, completion);
-    });
+    }
     // The mail add-in's settings item and the add-in leave the mailbox before a wipe.
-    fillIfEmpty(e.wipeOutlookAddOnSettings, [](VQX3ConfigurationUtils::Completion completion) {
+    void wipeOutlookAddOnSettings(VQX3ConfigurationUtils::Completion completion) override {
         VQX3OutlookAddOnProvider::sharedInstance()->wipeOutlookAddOnSettingsOnCompletion(std::move(completion));
-    });
+    }
+    void logoutWithCompletionHandler(std::function<void()> completion) override {
+        if (auto delegate = currentClientDelegate()) {
+            delegate->logoutWithCompletionHandler(std::move(completion));
+        }
+    }
+    void relogin() override {
+        if (auto delegate = currentClientDelegate()) {
+            delegate->relogin();
+        }
+    }
+};
+
+void installClientDelegateAnswers() {
+    const auto answers = std::make_shared<ApplicationClientDelegate>();
+    VQX3ConfigurationUtils::installEnvironment(answers);
+    VQX3GimloAccountDiscoverer::installClientDelegate(answers);
 }
 
 // Leaving the guest session signs out without signing in again, then configures anew.
@@ -106,22 +126,6 @@ void installMainWindowHosts() { VQX3MainWindowHosts::install(std::make_shared<Gu
 std::shared_ptr<VQX3QIBMessagingManager> currentMessagingManager() {
     auto connection = defaultComponent<VQX3ConnectionManager>();
     return connection ? connection->messagingManager() : nullptr;
-}
-
-// The online-meetings discovery signs out and in again through the client delegate.
-void installGimloAccountDiscoverer() {
-    VQX3GimloAccountDiscoverer::ClientDelegateHooks hooks;
-    hooks.logoutWithCompletionHandler = [](std::function<void()> completion) {
-        if (auto delegate = currentClientDelegate()) {
-            delegate->logoutWithCompletionHandler(std::move(completion));
-        }
-    };
-    hooks.relogin = [] {
-        if (auto delegate = currentClientDelegate()) {
-            delegate->relogin();
-        }
-    };
-    VQX3GimloAccountDiscoverer::setClientDelegateHooks(std::move(hooks));
 }
 
 // The roster's "Automatic Callback" of a presentation-only call asks for the number in
@@ -164,7 +168,6 @@ std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessaging
 void VQX3ApplicationHooks::install() {
     // The engines' alerts show through the alert handler.
     VQX3NotificationsInstall::install();
-    installGimloAccountDiscoverer();
     VQX3CallsInstall::install();
     VQX3CallFeaturesInstall::install();
     VQX3MainWindowInstall::install();
@@ -192,5 +195,5 @@ void VQX3ApplicationHooks::install() {
     VQX3CallHistoryInstall::install();
     VQX3MeetingsUIInstall::install();
     VQX3ContactsUIInstall::install();
-    installConfigurationEnvironment();
+    installClientDelegateAnswers();
 }

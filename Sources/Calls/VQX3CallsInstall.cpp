@@ -9,44 +9,51 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3Analytics.h"
-#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
-#include "Sources/Devices/VQX3HIDManager.h"
-#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 
 #include <utility>
 
-void VQX3CallsInstall::install() {
-    VQX3ConfigurationUtils::Environment& configuration = VQX3ConfigurationUtils::environment();
-    VQX3HIDManager::Environment& hid = VQX3HIDManager::environment();
-    fillIfEmpty(configuration.logoutAffectingCallsExist, [] {
+namespace {
+
+// The calls a sign-out or a reset of the configuration affects.
+class ConfigurationCalls final : public VQX3ConfigurationUtils::Calls {
+public:
+    bool logoutAffectingCallsExist() override {
         auto sessions = defaultComponent<VQX3CallSessionManager>();
         return sessions && sessions->logoutAffectingCallsExist();
-    });
-    fillIfEmpty(configuration.isSharedControlEnabled,
-                [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); });
-    fillIfEmpty(configuration.endAllCalls, [] {
+    }
+    bool isSharedControlEnabled() override { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
+    void endAllCalls() override {
         if (auto sessions = defaultComponent<VQX3CallSessionManager>()) {
             sessions->endAllCalls();
         }
-    });
-    VQX3Devices::setActiveCallQuery([] {
+    }
+};
+
+// The established call the devices follow, and the call modes that hold their sounds back.
+class DevicesCalls final : public VQX3Devices::Calls {
+public:
+    bool activeCallExists() override {
         auto sessions = defaultComponent<VQX3CallSessionManager>();
         return sessions && sessions->findActiveCall() != nullptr;
-    });
-    VQX3Devices::setActiveCallSendsVideoQuery([] {
+    }
+    bool activeCallSendsVideo() override {
         auto sessions = defaultComponent<VQX3CallSessionManager>();
         auto call = sessions ? sessions->findActiveCall() : nullptr;
         return call && call->media().callHasOutgoingVideo();
-    });
-    VQX3AudioHelper::setPolicy({[] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); },
-                                [] { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }});
-    VQX3Analytics::setCallContextProvider([] {
+    }
+    bool isSharedControlEnabled() override { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
+    bool isOtherPhoneActivated() override { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
+};
+
+// What a call origination report reads: the line mode and the selected speaker's type.
+class OriginationContext final : public VQX3Analytics::CallContextSource {
+public:
+    VQX3Analytics::CallContext callContext() override {
         VQX3Analytics::CallContext context;
         context.sharedControl = VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
         auto devices = defaultComponent<VQX3Devices>();
@@ -54,16 +61,20 @@ void VQX3CallsInstall::install() {
             context.speakerDeviceType = speaker->type();
         }
         return context;
-    });
-    fillIfEmpty(hid.isSharedControlEnabled,
-                [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); });
-    fillIfEmpty(hid.isOtherPhoneActivated, [] { return VQX3AudioFeatureManager::isOtherPhoneActivated(); });
-    VQX3Devices::setAlertPresenter([](const QString& title, const QString& message) {
-        VQX3AlertService::shared().showAlertWithTitle(title, message);
-    });
-    VQX3MediaCaptureAuthorizationHandler::setAlertPresenter([](const QString& title, const QString& message) {
-        VQX3AlertService::shared().showAlertWithTitle(title, message);
-    });
-    fillIfEmpty(hid.showHIDDeviceLockedAlert, [] { VQX3AlertService::shared().showHIDDeviceLockedAlert(); });
-    fillIfEmpty(VQX3XMLSettingsProvider::environment().allowOtherPhones, &VQX3OtherPhonesProvider::allowOtherPhones);
+    }
+};
+
+// The settings layout lists other phones only where the user may use them.
+class SettingsOtherPhones final : public VQX3XMLSettingsProvider::OtherPhones {
+public:
+    bool allowOtherPhones() override { return VQX3OtherPhonesProvider::allowOtherPhones(); }
+};
+
+} // namespace
+
+void VQX3CallsInstall::install() {
+    VQX3ConfigurationUtils::installCalls(std::make_shared<ConfigurationCalls>());
+    VQX3Devices::installCalls(std::make_shared<DevicesCalls>());
+    VQX3Analytics::installCallContextSource(std::make_shared<OriginationContext>());
+    VQX3XMLSettingsProvider::installOtherPhones(std::make_shared<SettingsOtherPhones>());
 }

@@ -332,7 +332,7 @@ void VQX3ConnectionManager::didRegisterWithServer() {
     NotificationCenter::defaultCenter().post(VQX3ConnectedToServer);
     auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
     auto config = factory ? factory->currentConfig() : nullptr;
-    if (const QString destination = config ? config->lastOtherPhoneDestination() : QString();
+    if (const QString destination = config ? config->calls().lastOtherPhoneDestination() : QString();
         !destination.isEmpty() && m_otherPhoneManager) {
         m_otherPhoneManager->setShouldShowReminder(true);
         m_otherPhoneManager->activateOtherPhoneModeWithNumber(destination);

@@ -115,7 +115,7 @@ void VQX3OtherPhoneManager::otherPhoneServiceDidActivate(const std::shared_ptr<K
                    QStringLiteral("otherPhoneServiceDidActivate:"), ClassName);
     auto config = otherPhonePreferences();
     if (config) {
-        config->setLastOtherPhoneDestination(currentOtherPhoneNumber());
+        config->calls().setLastOtherPhoneDestination(currentOtherPhoneNumber());
         otherPhoneSave(config);
     }
     NotificationCenter::defaultCenter().post(VQX3OtherPhoneNumberDidChangeNotification);
@@ -139,7 +139,7 @@ void VQX3OtherPhoneManager::otherPhoneServiceDidDeactivate(const std::shared_ptr
                    QStringLiteral("otherPhoneServiceDidDeactivate:"), ClassName);
     m_shouldShowReminder = false;
     if (auto config = otherPhonePreferences()) {
-        config->setLastOtherPhoneDestination(QString());
+        config->calls().setLastOtherPhoneDestination(QString());
         // The calls are back on this computer: the mode says so too, so that desk-phone
         // notices are no longer held back.
         if (config->calls().sharedControlMode() == VQX3SharedControlManager::OtherPhoneMode) {

@@ -75,7 +75,7 @@ void VQX3Config::updatePropertiesFromDictionary(const QVariantMap& d) {
     m_application.m_applicationAutoStart = flag(ApplicationAutoStartKey);
     m_application.m_mainWindowCloseAction = integer(MainWindowCloseActionKey);
     m_application.m_qibWindowAppearanceType = integer(QibWindowAppearanceTypeKey);
-    m_engagementBarVisibilityType = integer(EngagementBarVisibilityTypeKey);
+    m_application.m_engagementBarVisibilityType = integer(EngagementBarVisibilityTypeKey);
     m_devices.m_microphone = textFrom(d, MicrophoneKey);
     m_devices.m_speaker = textFrom(d, SpeakerKey);
     m_devices.m_camera = textFrom(d, CameraKey);
@@ -87,13 +87,13 @@ void VQX3Config::updatePropertiesFromDictionary(const QVariantMap& d) {
     m_application.m_playQibNotificationSound = flag(PlayQibNotificationSoundKey);
     m_calls.m_callPickupNotificationType = integer(CallPickupNotificationTypeKey);
 
-    m_nexboardSettings.clear();
+    m_application.m_nexboardSettings.clear();
     const QVariant nexboard = d.value(NexboardSettingsKey);
     if (nexboard.typeId() == QMetaType::QVariantMap) {
         const QVariantMap users = nexboard.toMap();
         for (auto it = users.begin(); it != users.end(); ++it) {
             if (it.value().typeId() == QMetaType::QVariantMap) {
-                m_nexboardSettings.insert(it.key(), it.value());
+                m_application.m_nexboardSettings.insert(it.key(), it.value());
             }
         }
     }
@@ -146,7 +146,7 @@ QVariantMap VQX3Config::toDictionary() const {
     d.insert(ContactSortOrderKey, m_contacts.m_contactSortOrder);
     d.insert(ContactDefaultNumberKey, m_contacts.m_contactDefaultNumber);
     d.insert(CallPickupNotificationTypeKey, m_calls.m_callPickupNotificationType);
-    d.insert(EngagementBarVisibilityTypeKey, m_engagementBarVisibilityType);
+    d.insert(EngagementBarVisibilityTypeKey, m_application.m_engagementBarVisibilityType);
     d.insert(MaxVideoResolutionKey, m_devices.m_maxVideoResolution);
     d.insert(ContactDisplayOrderKey, qint64(m_contacts.m_contactDisplayOrder));
     d.insert(SharedControlModeKey, qint64(m_calls.m_sharedControlMode));
@@ -157,7 +157,7 @@ QVariantMap VQX3Config::toDictionary() const {
     if (!m_calls.m_callAsBLAExtension.isNull()) {
         d.insert(CallAsBLAExtensionsKey, m_calls.m_callAsBLAExtension);
     }
-    d.insert(NexboardSettingsKey, m_nexboardSettings);
+    d.insert(NexboardSettingsKey, m_application.m_nexboardSettings);
     d.insert(ConfigurationHasUIChangesKey, m_configurationsWithChanges);
     return d;
 }
@@ -342,16 +342,16 @@ void VQX3Config::setBlockCameraWhenJoiningMeeting(bool value) {
     setValue(QVariant(value), BlockCameraWhenJoiningMeetingItemSelector);
 }
 
-QString VQX3Config::lastOtherPhoneDestination() const { return VQX3OtherPhoneDefaults::lastOtherPhone(); }
+QString VQX3ConfigCalls::lastOtherPhoneDestination() const { return VQX3OtherPhoneDefaults::lastOtherPhone(); }
 
-void VQX3Config::setLastOtherPhoneDestination(const QString& destination) {
+void VQX3ConfigCalls::setLastOtherPhoneDestination(const QString& destination) {
     VQX3OtherPhoneDefaults::saveLastOtherPhone(destination);
     if (!destination.isEmpty()) {
-        m_calls.m_sharedControlMode = 2;
+        m_sharedControlMode = 2;
     }
 }
 
-void VQX3Config::setEngagementBarVisibilityType(qint64 v) {
+void VQX3ConfigApplication::setEngagementBarVisibilityType(qint64 v) {
     if (v == m_engagementBarVisibilityType) {
         return;
     }

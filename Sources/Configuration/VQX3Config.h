@@ -159,9 +159,6 @@ public:
         m_subitemsProviders.insert(key, provider);
     }
 
-    QString lastOtherPhoneDestination() const;
-    void setLastOtherPhoneDestination(const QString& destination);
-
     std::shared_ptr<VQXLClient> client() const;
     std::shared_ptr<VQX3FileManager> fileManager() const { return m_fileManager; }
 
@@ -175,13 +172,6 @@ public:
     VQX3ConfigApplication& application() { return m_application; }
     const VQX3ConfigApplication& application() const { return m_application; }
 
-    qint64 engagementBarVisibilityType() const { return m_engagementBarVisibilityType; }
-    // Posts VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification when the value changes.
-    void setEngagementBarVisibilityType(qint64 v);
-    // User name → the dictionary form of that user's dashboard layout.
-    QVariantMap nexboardSettings() const { return m_nexboardSettings; }
-    void setNexboardSettings(const QVariantMap& v) { m_nexboardSettings = v; }
-
 private:
     void setupLocalVQXItems();
     std::shared_ptr<VQXLXSDConfigItemBool>* slotForSelector(const QString& selector);
@@ -189,8 +179,6 @@ private:
 
     std::shared_ptr<VQX3FileManager> m_fileManager;
     bool m_writesHeld = false;
-    qint64 m_engagementBarVisibilityType = 0;
-    QVariantMap m_nexboardSettings;
     VQX3ConfigDevices m_devices;
     VQX3ConfigContacts m_contacts;
     VQX3ConfigCalls m_calls;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -97,6 +98,10 @@ public:
     void setOtherPhoneTCModeReminderNotificationEnabled(bool v) { m_otherPhoneTCModeReminderNotificationEnabled = v; }
     QString lastCallForwardingDestination() const { return m_lastCallForwardingDestination; }
     void setLastCallForwardingDestination(const QString& v) { m_lastCallForwardingDestination = v; }
+    // The other phone last used, kept in the user defaults; setting one turns the other-phone
+    // mode on.
+    QString lastOtherPhoneDestination() const;
+    void setLastOtherPhoneDestination(const QString& destination);
 
 private:
     friend class VQX3Config;
@@ -135,6 +140,12 @@ public:
     void setEngagementBarEdge(std::optional<qint64> v) { m_engagementBarEdge = v; }
     bool firstLogIn() const { return m_firstLogIn; }
     void setFirstLogIn(bool v) { m_firstLogIn = v; }
+    qint64 engagementBarVisibilityType() const { return m_engagementBarVisibilityType; }
+    // Posts VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification when the value changes.
+    void setEngagementBarVisibilityType(qint64 v);
+    // User name → the dictionary form of that user's dashboard layout.
+    QVariantMap nexboardSettings() const { return m_nexboardSettings; }
+    void setNexboardSettings(const QVariantMap& v) { m_nexboardSettings = v; }
 
 private:
     friend class VQX3Config;
@@ -148,4 +159,6 @@ private:
     bool m_playQibNotificationSound = false;
     std::optional<qint64> m_engagementBarEdge = 3;
     bool m_firstLogIn = false;
+    qint64 m_engagementBarVisibilityType = 0;
+    QVariantMap m_nexboardSettings;
 };

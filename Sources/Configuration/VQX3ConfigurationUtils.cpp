@@ -14,92 +14,30 @@
 
 namespace {
 
+using Utils = VQX3ConfigurationUtils;
+
 std::shared_ptr<VQXLClient> containerClient() { return VQX3Container::defaultContainer()->component<VQXLClient>(); }
 
-VQX3ConfigurationUtils::Environment& storedEnvironment() {
-    static SharedSlot<VQX3ConfigurationUtils::Environment> slot;
+template <class T>
+std::shared_ptr<T>& installed() {
+    static SharedSlot<std::shared_ptr<T>> slot;
     return *slot;
 }
 
-// The defaults for every member that is empty.
-VQX3ConfigurationUtils::Environment resolved() {
-    VQX3ConfigurationUtils::Environment e = storedEnvironment();
-    if (!e.clientState) {
-        e.clientState = [] {
-            auto client = containerClient();
-            return client ? client->state() : VQXLClientState::Initial;
-        };
-    }
-    if (!e.clientDelegate) {
-        e.clientDelegate = []() -> std::shared_ptr<VQX3SignInFlags> { return nullptr; };
-    }
-    if (!e.logoutAffectingCallsExist) {
-        e.logoutAffectingCallsExist = [] { return false; };
-    }
-    if (!e.isSharedControlEnabled) {
-        e.isSharedControlEnabled = [] { return false; };
-    }
-    if (!e.endAllCalls) {
-        e.endAllCalls = [] {};
-    }
-    if (!e.resetBufferURL) {
-        e.resetBufferURL = [] {
-            if (auto handler = VQX3ProtocolHandler::sharedInstance()) {
-                handler->resetBufferURL();
-            }
-        };
-    }
-    if (!e.showSignoutAlert) {
-        // Without a way to ask, nothing is confirmed.
-        e.showSignoutAlert = [](bool, bool, bool, const VQX3ConfigurationUtils::ButtonHandler&) {
-            VQX3Log::warn("[%@] No sign-out confirmation can be shown", VQX3ConfigurationUtils::ClassName);
-        };
-    }
-    if (!e.startInteractiveReconfiguration) {
-        e.startInteractiveReconfiguration = [](int method, const QVariantMap& arguments) {
-            if (auto client = containerClient()) {
-                client->startInteractiveReconfigurationWithConfigurationMethod(method, arguments);
-            }
-        };
-    }
-    if (!e.initializeAsZR) {
-        e.initializeAsZR = [](const QVariantMap& arguments) {
-            if (auto client = containerClient()) {
-                client->initializeAsZRWithArguments(arguments);
-            }
-        };
-    }
-    if (!e.logout) {
-        e.logout = [](VQX3ConfigurationUtils::Completion completion) {
-            auto client = containerClient();
-            if (!client) {
-                return;
-            }
-            client->logoutWithCompletionHandler([completion](VQXLClient&) {
-                if (completion) {
-                    completion();
-                }
-            });
-        };
-    }
-    if (!e.restartInteractiveConfiguration) {
-        e.restartInteractiveConfiguration = [](VQX3ConfigurationUtils::Completion completion) {
-            if (completion) {
-                dispatchMain(completion);
-            }
-        };
-    }
-    if (!e.hasOtherPhoneManager) {
-        e.hasOtherPhoneManager = [] { return false; };
-    }
-    if (!e.deactivateOtherPhoneMode) {
-        e.deactivateOtherPhoneMode = [](VQX3ConfigurationUtils::Completion completion) { dispatchMain(completion); };
-    }
-    if (!e.wipeOutlookAddOnSettings) {
-        e.wipeOutlookAddOnSettings = [](VQX3ConfigurationUtils::Completion completion) { dispatchMain(completion); };
-    }
-    return e;
+// The installed answers, else the library's own.
+template <class T>
+std::shared_ptr<T> inUse() {
+    static const auto neutral = std::make_shared<T>();
+    const auto& answer = installed<T>();
+    return answer ? answer : neutral;
 }
+
+// The three sides one operation asks, taken once when it starts.
+struct Sides {
+    std::shared_ptr<Utils::Client> client = Utils::client();
+    std::shared_ptr<Utils::Calls> calls = Utils::calls();
+    std::shared_ptr<Utils::Environment> application = Utils::environment();
+};
 
 void run(const VQX3ConfigurationUtils::Completion& completion) {
     if (completion) {
@@ -109,16 +47,74 @@ void run(const VQX3ConfigurationUtils::Completion& completion) {
 
 } // namespace
 
-VQX3ConfigurationUtils::Environment& VQX3ConfigurationUtils::environment() { return storedEnvironment(); }
+VQXLClientState VQX3ConfigurationUtils::Client::clientState() {
+    auto client = containerClient();
+    return client ? client->state() : VQXLClientState::Initial;
+}
 
-void VQX3ConfigurationUtils::setEnvironment(const Environment& environment) { storedEnvironment() = environment; }
+void VQX3ConfigurationUtils::Client::resetBufferURL() {
+    if (auto handler = VQX3ProtocolHandler::sharedInstance()) {
+        handler->resetBufferURL();
+    }
+}
+
+void VQX3ConfigurationUtils::Client::startInteractiveReconfiguration(int method, const QVariantMap& arguments) {
+    if (auto client = containerClient()) {
+        client->startInteractiveReconfigurationWithConfigurationMethod(method, arguments);
+    }
+}
+
+void VQX3ConfigurationUtils::Client::initializeAsZR(const QVariantMap& arguments) {
+    if (auto client = containerClient()) {
+        client->initializeAsZRWithArguments(arguments);
+    }
+}
+
+void VQX3ConfigurationUtils::Client::logout(Completion completion) {
+    auto client = containerClient();
+    if (!client) {
+        return;
+    }
+    client->logoutWithCompletionHandler([completion](VQXLClient&) { run(completion); });
+}
+
+void VQX3ConfigurationUtils::Calls::deactivateOtherPhoneMode(Completion completion) { dispatchMain(completion); }
+
+void VQX3ConfigurationUtils::Environment::showSignoutAlert(bool, bool, bool, ButtonHandler) {
+    // Without a way to ask, nothing is confirmed.
+    VQX3Log::warn("[%@] No sign-out confirmation can be shown", ClassName);
+}
+
+void VQX3ConfigurationUtils::Environment::restartInteractiveConfiguration(Completion completion) {
+    if (completion) {
+        dispatchMain(completion);
+    }
+}
+
+void VQX3ConfigurationUtils::Environment::wipeOutlookAddOnSettings(Completion completion) { dispatchMain(completion); }
+
+std::shared_ptr<VQX3ConfigurationUtils::Client> VQX3ConfigurationUtils::client() { return inUse<Client>(); }
+
+std::shared_ptr<VQX3ConfigurationUtils::Calls> VQX3ConfigurationUtils::calls() { return inUse<Calls>(); }
+
+std::shared_ptr<VQX3ConfigurationUtils::Environment> VQX3ConfigurationUtils::environment() {
+    return inUse<Environment>();
+}
+
+void VQX3ConfigurationUtils::installClient(std::shared_ptr<Client> client) { installed<Client>() = std::move(client); }
+
+void VQX3ConfigurationUtils::installCalls(std::shared_ptr<Calls> calls) { installed<Calls>() = std::move(calls); }
+
+void VQX3ConfigurationUtils::installEnvironment(std::shared_ptr<Environment> environment) {
+    installed<Environment>() = std::move(environment);
+}
 
 void VQX3ConfigurationUtils::configureWithWebAddress(const QString& address, bool reset) {
-    const Environment e = resolved();
-    e.resetBufferURL();
-    const VQXLClientState state = e.clientState();
+    const Sides e;
+    e.client->resetBufferURL();
+    const VQXLClientState state = e.client->clientState();
     const bool signedIn = state == VQXLClientState::SignedIn;
-    const bool callsAffected = signedIn && e.logoutAffectingCallsExist() && !e.isSharedControlEnabled();
+    const bool callsAffected = signedIn && e.calls->logoutAffectingCallsExist() && !e.calls->isSharedControlEnabled();
     dispatchMain([e, address, reset, state, signedIn, callsAffected] {
         if (state == VQXLClientState::AwaitingConfiguration) {
             startConfigurationWithWebAddress(address, reset);
@@ -128,15 +124,16 @@ void VQX3ConfigurationUtils::configureWithWebAddress(const QString& address, boo
             startConfigurationWithWebAddress(address, false);
             return;
         }
-        e.showSignoutAlert(signedIn, reset, callsAffected, [e, address, reset, callsAffected](qint64 index) {
-            if (index != 0) {
-                return;
-            }
-            if (callsAffected && !reset) {
-                e.endAllCalls();
-            }
-            startConfigurationWithWebAddress(address, reset);
-        });
+        e.application->showSignoutAlert(signedIn, reset, callsAffected,
+                                        [e, address, reset, callsAffected](qint64 index) {
+                                            if (index != 0) {
+                                                return;
+                                            }
+                                            if (callsAffected && !reset) {
+                                                e.calls->endAllCalls();
+                                            }
+                                            startConfigurationWithWebAddress(address, reset);
+                                        });
     });
 }
 
@@ -145,43 +142,44 @@ void VQX3ConfigurationUtils::startConfigurationWithWebAddress(const QString& add
         resetConfigurationOnCompletion([address] { startConfigurationWithWebAddress(address, false); });
         return;
     }
-    const Environment e = resolved();
+    const Sides e;
     const QVariantMap arguments{{VQXLConfigurationWebAddressKey, address}, {VQXLConfigurationForceNext, true}};
-    const VQXLClientState state = e.clientState();
+    const VQXLClientState state = e.client->clientState();
     VQX3Log::debug("[%@] will startConfigurationWithWebAddress: %@ with client state: %d", ClassName,
                    VQX3RichObjectsDescriptions::maskedURLString(QUrl(address)), static_cast<int>(state));
     if (state == VQXLClientState::Initial) {
-        if (auto delegate = e.clientDelegate()) {
+        if (auto delegate = e.application->clientDelegate()) {
             delegate->setReconfiguring(true);
             delegate->setConfigurationCancellable(true);
             delegate->setLoginAfterCancelledConfiguration(false);
         }
-        e.startInteractiveReconfiguration(WebAddressConfigurationMethod, arguments);
+        e.client->startInteractiveReconfiguration(WebAddressConfigurationMethod, arguments);
     } else if (state == VQXLClientState::SignedIn) {
-        if (auto delegate = e.clientDelegate()) {
+        if (auto delegate = e.application->clientDelegate()) {
             delegate->setReconfiguring(true);
             delegate->setConfigurationCancellable(true);
             delegate->setLoginAfterCancelledConfiguration(true);
             delegate->setAutoRelogin(false);
         }
-        e.logout([e, arguments] { e.startInteractiveReconfiguration(WebAddressConfigurationMethod, arguments); });
+        e.client->logout(
+            [e, arguments] { e.client->startInteractiveReconfiguration(WebAddressConfigurationMethod, arguments); });
     } else {
         QVariantMap zrArguments = arguments;
         zrArguments.insert(VQXLConfigurationAllowBackFromFirstStepKey, true);
-        e.initializeAsZR(zrArguments);
+        e.client->initializeAsZR(zrArguments);
     }
 }
 
 void VQX3ConfigurationUtils::resetConfiguration() { resetConfigurationOnCompletion({}); }
 
 void VQX3ConfigurationUtils::resetConfigurationOnCompletion(Completion completion) {
-    const Environment e = resolved();
-    const VQXLClientState state = e.clientState();
+    const Sides e;
+    const VQXLClientState state = e.client->clientState();
     VQX3Log::debug("[%@] resetConfigurationOnCompletion: with client state: %d", ClassName, static_cast<int>(state));
     if (state == VQXLClientState::Initial) {
-        std::weak_ptr<VQX3SignInFlags> weakDelegate = e.clientDelegate();
+        std::weak_ptr<VQX3SignInFlags> weakDelegate = e.application->clientDelegate();
         if (weakDelegate.lock()) {
-            e.restartInteractiveConfiguration(completion);
+            e.application->restartInteractiveConfiguration(completion);
         }
     } else if (state == VQXLClientState::SignedIn) {
         wipeOutAndLogoutOnCompletion(std::move(completion));
@@ -191,27 +189,27 @@ void VQX3ConfigurationUtils::resetConfigurationOnCompletion(Completion completio
 }
 
 void VQX3ConfigurationUtils::wipeOutAndLogoutOnCompletion(Completion completion) {
-    const Environment e = resolved();
-    e.endAllCalls();
-    std::weak_ptr<VQX3SignInFlags> weakDelegate = e.clientDelegate();
+    const Sides e;
+    e.calls->endAllCalls();
+    std::weak_ptr<VQX3SignInFlags> weakDelegate = e.application->clientDelegate();
     if (auto delegate = weakDelegate.lock()) {
         delegate->setAutoRelogin(false);
     }
     // The two jobs run side by side; the last one to finish signs out.
-    auto pending = std::make_shared<int>(e.hasOtherPhoneManager() ? 2 : 1);
+    auto pending = std::make_shared<int>(e.calls->hasOtherPhoneManager() ? 2 : 1);
     auto joined = [e, pending, weakDelegate, completion] {
         if (*pending <= 0 || --*pending > 0) {
             return;
         }
-        e.logout([e, weakDelegate, completion] {
+        e.client->logout([e, weakDelegate, completion] {
             if (weakDelegate.lock()) {
-                e.restartInteractiveConfiguration(completion);
+                e.application->restartInteractiveConfiguration(completion);
             }
         });
     };
     auto onMain = [joined] { dispatchMain(joined); };
     if (*pending == 2) {
-        e.deactivateOtherPhoneMode(onMain);
+        e.calls->deactivateOtherPhoneMode(onMain);
     }
-    e.wipeOutlookAddOnSettings(onMain);
+    e.application->wipeOutlookAddOnSettings(onMain);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <tuple>
-
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -31,40 +29,53 @@ public:
     using Completion = std::function<void()>;
     using ButtonHandler = std::function<void(qint64 index)>;
 
-    // What the operations reach in the rest of the application. The members over the
-    // client library have defaults here; the application installs the ones that reach
-    // calls, alerts and the client delegate at launch. A member left empty does
-    // nothing (and answers false or nullptr); tests replace single members.
-    struct Environment {
-        std::function<VQXLClientState()> clientState;
-        std::function<std::shared_ptr<VQX3SignInFlags>()> clientDelegate;
-        std::function<bool()> logoutAffectingCallsExist;
-        std::function<bool()> isSharedControlEnabled;
-        std::function<void()> endAllCalls;
-        std::function<void()> resetBufferURL;
-        std::function<void(bool signoutRequired, bool resetRequired, bool hasActiveCalls, ButtonHandler handler)>
-            showSignoutAlert;
-        std::function<void(int method, const QVariantMap& arguments)> startInteractiveReconfiguration;
-        std::function<void(const QVariantMap& arguments)> initializeAsZR;
+    // The client library's side of the operations: its state and its configuration steps.
+    // These answers are the container's client's; a test derives to answer anew.
+    class Client {
+    public:
+        virtual ~Client() = default;
+        virtual VQXLClientState clientState();
+        virtual void resetBufferURL();
+        virtual void startInteractiveReconfiguration(int method, const QVariantMap& arguments);
+        virtual void initializeAsZR(const QVariantMap& arguments);
         // Signs out; the completion runs once the client has signed out.
-        std::function<void(Completion completion)> logout;
-        // The client delegate's restart of the interactive configuration (wipes all data first).
-        std::function<void(Completion completion)> restartInteractiveConfiguration;
-        std::function<bool()> hasOtherPhoneManager;
-        std::function<void(Completion completion)> deactivateOtherPhoneMode;
-        std::function<void(Completion completion)> wipeOutlookAddOnSettings;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const {
-            return std::tie(clientState, clientDelegate, logoutAffectingCallsExist, isSharedControlEnabled, endAllCalls,
-                            resetBufferURL, showSignoutAlert, startInteractiveReconfiguration, initializeAsZR, logout,
-                            restartInteractiveConfiguration, hasOtherPhoneManager, deactivateOtherPhoneMode,
-                            wipeOutlookAddOnSettings);
-        }
+        virtual void logout(Completion completion);
     };
 
-    // The environment in use; members left empty fall back to the defaults.
-    static Environment& environment();
-    static void setEnvironment(const Environment& environment);
+    // The calls a sign-out or a reset affects. Until the call engine installs its own,
+    // there are none and nothing is ended.
+    class Calls {
+    public:
+        virtual ~Calls() = default;
+        virtual bool logoutAffectingCallsExist() { return false; }
+        virtual bool isSharedControlEnabled() { return false; }
+        virtual void endAllCalls() {}
+        virtual bool hasOtherPhoneManager() { return false; }
+        virtual void deactivateOtherPhoneMode(Completion completion);
+    };
+
+    // What the application answers: its client delegate, the sign-out question, the
+    // restart of the interactive configuration and the mail add-in's wipe. Until it
+    // installs its own there is no delegate, nothing is confirmed and nothing is wiped.
+    class Environment {
+    public:
+        virtual ~Environment() = default;
+        virtual std::shared_ptr<VQX3SignInFlags> clientDelegate() { return nullptr; }
+        virtual void showSignoutAlert(bool signoutRequired, bool resetRequired, bool hasActiveCalls,
+                                      ButtonHandler handler);
+        // The client delegate's restart of the interactive configuration (wipes all data first).
+        virtual void restartInteractiveConfiguration(Completion completion);
+        virtual void wipeOutlookAddOnSettings(Completion completion);
+    };
+
+    // The answers in use: the installed ones, else the ones above. One reset of the
+    // shared instances removes what was installed.
+    static std::shared_ptr<Client> client();
+    static std::shared_ptr<Calls> calls();
+    static std::shared_ptr<Environment> environment();
+    static void installClient(std::shared_ptr<Client> client);
+    static void installCalls(std::shared_ptr<Calls> calls);
+    static void installEnvironment(std::shared_ptr<Environment> environment);
 
     // --- Configuration operations
     static void configureWithWebAddress(const QString& address, bool reset);

@@ -39,22 +39,23 @@ namespace {
 using Item = VQX3XSDConfigurationItem;
 using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
 
-VQX3XMLSettingsProvider::Environment& storedSettingsEnvironment() {
-    static SharedSlot<VQX3XMLSettingsProvider::Environment> slot;
+// The installed answers of one kind, else its own.
+template <class T>
+std::shared_ptr<T>& installedSettingsAnswers() {
+    static SharedSlot<std::shared_ptr<T>> slot;
     return *slot;
 }
 
-std::shared_ptr<VQXLClient> client() {
-    if (const auto& make = storedSettingsEnvironment().client) {
-        return make();
+template <class T>
+T& settingsAnswers() {
+    if (const auto& answers = installedSettingsAnswers<T>()) {
+        return *answers;
     }
-    return VQX3Container::defaultContainer()->component<VQXLClient>();
+    static T neutral;
+    return neutral;
 }
 
-template <typename T, typename Fallback>
-T ask(const std::function<T()>& member, Fallback fallback) {
-    return member ? member() : fallback();
-}
+std::shared_ptr<VQXLClient> client() { return VQX3XMLSettingsProvider::environment().client(); }
 
 void readerError(void* arg, const char* message, xmlParserSeverities severity, xmlTextReaderLocatorPtr locator) {
     auto* reading = static_cast<VQX3SettingsLayoutReading*>(arg);
@@ -120,7 +121,43 @@ void noteBaseline(const Item& parent, VQX3SettingsBaseline& baseline,
 
 } // namespace
 
-VQX3XMLSettingsProvider::Environment& VQX3XMLSettingsProvider::environment() { return storedSettingsEnvironment(); }
+std::shared_ptr<VQXLClient> VQX3XMLSettingsProvider::Environment::client() {
+    return VQX3Container::defaultContainer()->component<VQXLClient>();
+}
+
+std::shared_ptr<VQX3Config> VQX3XMLSettingsProvider::Environment::savedConfig() {
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
+}
+
+bool VQX3XMLSettingsProvider::Environment::launchOnLogin() { return VQX3Launcher::launchOnLogin(); }
+
+bool VQX3XMLSettingsProvider::Environment::analyticsManualOptOut() {
+    return VQX3UserDefaultsUtil::analyticsManualOptOut();
+}
+
+QList<QSslCertificate> VQX3XMLSettingsProvider::Environment::certificates() {
+    auto theClient = client();
+    return theClient ? theClient->certificates() : QList<QSslCertificate>();
+}
+
+QString VQX3XMLSettingsProvider::Environment::layoutPath(VQXLApplicationMode mode) {
+    return Bundle::mainBundle().pathForResource(layoutResourceNameForMode(mode), QStringLiteral("xml"));
+}
+
+VQX3XMLSettingsProvider::Environment& VQX3XMLSettingsProvider::environment() { return settingsAnswers<Environment>(); }
+
+void VQX3XMLSettingsProvider::installEnvironment(std::shared_ptr<Environment> environment) {
+    installedSettingsAnswers<Environment>() = std::move(environment);
+}
+
+void VQX3XMLSettingsProvider::installOtherPhones(std::shared_ptr<OtherPhones> otherPhones) {
+    installedSettingsAnswers<OtherPhones>() = std::move(otherPhones);
+}
+
+void VQX3XMLSettingsProvider::installCloudAccount(std::shared_ptr<CloudAccount> cloudAccount) {
+    installedSettingsAnswers<CloudAccount>() = std::move(cloudAccount);
+}
 
 QString VQX3XMLSettingsProvider::layoutResourceNameForMode(VQXLApplicationMode mode) {
     switch (mode) {
@@ -150,8 +187,8 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
 
 std::shared_ptr<VQX3SettingsModel>
 VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicationMode> mode) {
-    const Environment& e = storedSettingsEnvironment();
-    auto theClient = client();
+    Environment& e = environment();
+    auto theClient = e.client();
     const VQXLApplicationMode applicationMode =
         mode ? *mode : (theClient ? theClient->applicationMode() : VQXLApplicationMode::Full);
 
@@ -163,12 +200,9 @@ VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicat
                                                                    : std::make_shared<VQXLXSDConfigurationData>());
 
     // A fresh local preferences object, in step with that copy.
-    std::shared_ptr<VQX3Config> local = ask(e.savedConfig, []() -> std::shared_ptr<VQX3Config> {
-        auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-        return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
-    });
+    std::shared_ptr<VQX3Config> local = e.savedConfig();
     // The soft reset saves the object, with the login-item state, in one write.
-    local->application().setApplicationAutoStart(ask(e.launchOnLogin, [] { return VQX3Launcher::launchOnLogin(); }));
+    local->application().setApplicationAutoStart(e.launchOnLogin());
     local->syncVQXItemsAndSoftResetValuesWithVQXLConfig(data);
 
     // The mode's layout, titled and bound to both configurations.
@@ -201,10 +235,7 @@ VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(std::optional<VQXLAppli
     } else if (auto theClient = client()) {
         chosen = theClient->applicationMode();
     }
-    const Environment& e = storedSettingsEnvironment();
-    const QString path =
-        e.layoutPath ? e.layoutPath(chosen)
-                     : Bundle::mainBundle().pathForResource(layoutResourceNameForMode(chosen), QStringLiteral("xml"));
+    const QString path = environment().layoutPath(chosen);
     QString error;
     auto root = readConfigurationFromFile(path, &error);
     if (!root) {
@@ -306,7 +337,7 @@ struct BindingPass {
 };
 
 BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data, VQXLApplicationMode applicationMode) {
-    const VQX3XMLSettingsProvider::Environment& e = storedSettingsEnvironment();
+    VQX3XMLSettingsProvider::Environment& e = VQX3XMLSettingsProvider::environment();
     BindingPass pass;
     pass.applicationMode = applicationMode;
     pass.enableVideo = dataItem(data, "videoConfiguration.enableVideo");
@@ -316,11 +347,11 @@ BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data, V
     pass.mirrowel = flagValue(dataItem(data, "sipConfiguration.enableMirrowel"));
     pass.sipEnabled = flagValue(dataItem(data, "sipConfiguration.sipEnabled"));
     pass.unifiedLogin = flagValue(dataItem(data, "unifiedLoginConfiguration.ssoEnabled"));
-    pass.videoAllowed = ask(e.videoCapabilityAllowed, [] { return std::optional<bool>(); });
-    pass.analyticsOptedOut = ask(e.analyticsManualOptOut, [] { return VQX3UserDefaultsUtil::analyticsManualOptOut(); });
-    pass.presenceACLPolicy = ask(e.presenceACLPolicy, [] { return 0; });
-    pass.allowOtherPhones = ask(e.allowOtherPhones, [] { return true; });
-    pass.cloudAccountExists = ask(e.cloudAccountExists, [] { return false; });
+    pass.videoAllowed = e.videoCapabilityAllowed();
+    pass.analyticsOptedOut = e.analyticsManualOptOut();
+    pass.presenceACLPolicy = e.presenceACLPolicy();
+    pass.allowOtherPhones = settingsAnswers<VQX3XMLSettingsProvider::OtherPhones>().allowOtherPhones();
+    pass.cloudAccountExists = settingsAnswers<VQX3XMLSettingsProvider::CloudAccount>().cloudAccountExists();
     return pass;
 }
 
@@ -433,10 +464,7 @@ void applyItemRules(Item& k, const Item& parent, const BindingPass& pass) {
     } else if (config && config == pass.pstnVoicemail) {
         k.setForceObscure(!pass.mirrowel);
     } else if (k.titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
-        k.setSubItems(certificateItems(ask(storedSettingsEnvironment().certificates, [] {
-            auto theClient = client();
-            return theClient ? theClient->certificates() : QList<QSslCertificate>();
-        })));
+        k.setSubItems(certificateItems(VQX3XMLSettingsProvider::environment().certificates()));
     } else if (k.titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
         auto identity = std::make_shared<Item>();
         identity->setItemType(Item::TypeClientIdentityCertificate);

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <tuple>
-
 #include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,29 +21,43 @@ class VQX3XMLSettingsProvider {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3XMLSettingsProvider");
 
-    // What the binder reads of the rest of the application. Empty members fall back to
-    // the container, the user defaults and the login items; tests replace them.
-    struct Environment {
-        std::function<std::shared_ptr<VQXLClient>()> client;
-        std::function<std::shared_ptr<VQX3Config>()> savedConfig;
-        std::function<bool()> launchOnLogin;
+    // What the binder reads of the rest of the application, each with the library's own
+    // answer: the container's client and saved configuration, the login item, the user
+    // defaults, the bundled layouts. A test derives to answer anew.
+    class Environment {
+    public:
+        virtual ~Environment() = default;
+        virtual std::shared_ptr<VQXLClient> client();
+        virtual std::shared_ptr<VQX3Config> savedConfig();
+        virtual bool launchOnLogin();
         // The signed-in user's video capability: nullopt when there is none.
-        std::function<std::optional<bool>()> videoCapabilityAllowed;
-        // Installed by the application (the cloud-account manager); false without it.
-        std::function<bool()> cloudAccountExists;
-        std::function<int()> presenceACLPolicy;
-        std::function<bool()> allowOtherPhones;
-        std::function<bool()> analyticsManualOptOut;
-        std::function<QList<QSslCertificate>()> certificates;
+        virtual std::optional<bool> videoCapabilityAllowed() { return std::nullopt; }
+        virtual int presenceACLPolicy() { return 0; }
+        virtual bool analyticsManualOptOut();
+        // The certificates the client trusts besides the system's.
+        virtual QList<QSslCertificate> certificates();
         // The layout file of an application mode.
-        std::function<QString(VQXLApplicationMode mode)> layoutPath;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const {
-            return std::tie(client, savedConfig, launchOnLogin, videoCapabilityAllowed, cloudAccountExists,
-                            presenceACLPolicy, allowOtherPhones, analyticsManualOptOut, certificates, layoutPath);
-        }
+        virtual QString layoutPath(VQXLApplicationMode mode);
     };
+    // Whether the user may list other phones; the call engine installs its answer
+    // (allowed until then).
+    class OtherPhones {
+    public:
+        virtual ~OtherPhones() = default;
+        virtual bool allowOtherPhones() { return true; }
+    };
+    // Whether the user has a cloud account; the main window installs its answer (none
+    // until then).
+    class CloudAccount {
+    public:
+        virtual ~CloudAccount() = default;
+        virtual bool cloudAccountExists() { return false; }
+    };
+    // The installed answers, else the ones above; held until the shared instances are reset.
     static Environment& environment();
+    static void installEnvironment(std::shared_ptr<Environment> environment);
+    static void installOtherPhones(std::shared_ptr<OtherPhones> otherPhones);
+    static void installCloudAccount(std::shared_ptr<CloudAccount> cloudAccount);
 
     static QString layoutResourceNameForMode(VQXLApplicationMode mode);
 

@@ -7,57 +7,6 @@
 
 namespace {
 
-// Shows nothing: every handler hears that its alert never showed.
-class VQX3NoAlertService : public VQX3AlertService {
-public:
-    inline static const QString ClassName = QStringLiteral("VQX3AlertService");
-
-    void handleError(const Error&, const QString&, ButtonHandler buttonHandler) override {
-        notShown(std::move(buttonHandler));
-    }
-    void showAlertWithTitle(const QString&, const QString&, const QString&, ButtonHandler buttonHandler) override {
-        notShown(std::move(buttonHandler));
-    }
-    void showAlertWithTitle(const QString&, const QString&, const QStringList&, const QString&, const QString&,
-                            ButtonHandler buttonHandler) override {
-        notShown(std::move(buttonHandler));
-    }
-    void showAlertWithTitle(const QString&, const QString&, const QStringList&, const QString&, const QString&,
-                            DontShowAgainHandler, ButtonHandler buttonHandler) override {
-        notShown(std::move(buttonHandler));
-    }
-    void showAlertWithTitle(const QString&, const QString&, const QList<VQX3AlertButtonModel>&, const QString&,
-                            const QString&, ButtonHandler buttonHandler) override {
-        notShown(std::move(buttonHandler));
-    }
-    void showAlertWithTitle(const QString&, const QString&, qint64) override { notShown({}); }
-    void showAlertWithMessage(const QString&, VQX3AlertImageType, const QStringList&, const QString&,
-                              ButtonHandler buttonHandler) override {
-        notShown(std::move(buttonHandler));
-    }
-    void showAlertWithMessage(const QString&, VQX3AlertImageType, const QStringList&, const QString&, const QRect&,
-                              const QString&, ButtonHandler buttonHandler) override {
-        notShown(std::move(buttonHandler));
-    }
-    std::shared_ptr<VQX3ProgressAlert> showProgressAlertWithTitle(const QString&, const QString&, bool, const QString&,
-                                                                  ButtonHandler) override {
-        notShown({});
-        return nullptr;
-    }
-    void showEndCallWithOptionsWithPreferredWindowIdentifier(const QString&, ButtonHandler buttonHandler) override {
-        notShown(std::move(buttonHandler));
-    }
-    void showHIDDeviceLockedAlert() override { notShown({}); }
-
-private:
-    static void notShown(ButtonHandler buttonHandler) {
-        VQX3Log::error("[%@] No alert service installed; an alert is not shown", ClassName);
-        if (buttonHandler) {
-            dispatchMain([buttonHandler = std::move(buttonHandler)] { buttonHandler(NotShownIndex); });
-        }
-    }
-};
-
 SharedSlot<std::shared_ptr<VQX3AlertService>>& installed() {
     static SharedSlot<std::shared_ptr<VQX3AlertService>> slot;
     return slot;
@@ -87,4 +36,60 @@ QString VQX3AlertService::titleForButtonType(VQX3AlertButtonType type) {
         return VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel");
     }
     return QString();
+}
+
+void VQX3NoAlertService::handleError(const Error&, const QString&, ButtonHandler buttonHandler) {
+    notShown(std::move(buttonHandler));
+}
+
+void VQX3NoAlertService::showAlertWithTitle(const QString&, const QString&, const QString&,
+                                            ButtonHandler buttonHandler) {
+    notShown(std::move(buttonHandler));
+}
+
+void VQX3NoAlertService::showAlertWithTitle(const QString&, const QString&, const QStringList&, const QString&,
+                                            const QString&, ButtonHandler buttonHandler) {
+    notShown(std::move(buttonHandler));
+}
+
+void VQX3NoAlertService::showAlertWithTitle(const QString&, const QString&, const QStringList&, const QString&,
+                                            const QString&, DontShowAgainHandler, ButtonHandler buttonHandler) {
+    notShown(std::move(buttonHandler));
+}
+
+void VQX3NoAlertService::showAlertWithTitle(const QString&, const QString&, const QList<VQX3AlertButtonModel>&,
+                                            const QString&, const QString&, ButtonHandler buttonHandler) {
+    notShown(std::move(buttonHandler));
+}
+
+void VQX3NoAlertService::showAlertWithTitle(const QString&, const QString&, qint64) { notShown({}); }
+
+void VQX3NoAlertService::showAlertWithMessage(const QString&, VQX3AlertImageType, const QStringList&, const QString&,
+                                              ButtonHandler buttonHandler) {
+    notShown(std::move(buttonHandler));
+}
+
+void VQX3NoAlertService::showAlertWithMessage(const QString&, VQX3AlertImageType, const QStringList&, const QString&,
+                                              const QRect&, const QString&, ButtonHandler buttonHandler) {
+    notShown(std::move(buttonHandler));
+}
+
+std::shared_ptr<VQX3ProgressAlert> VQX3NoAlertService::showProgressAlertWithTitle(const QString&, const QString&, bool,
+                                                                                  const QString&, ButtonHandler) {
+    notShown({});
+    return nullptr;
+}
+
+void VQX3NoAlertService::showEndCallWithOptionsWithPreferredWindowIdentifier(const QString&,
+                                                                             ButtonHandler buttonHandler) {
+    notShown(std::move(buttonHandler));
+}
+
+void VQX3NoAlertService::showHIDDeviceLockedAlert() { notShown({}); }
+
+void VQX3NoAlertService::notShown(ButtonHandler buttonHandler) {
+    VQX3Log::error("[%@] No alert service installed; an alert is not shown", ClassName);
+    if (buttonHandler) {
+        dispatchMain([buttonHandler = std::move(buttonHandler)] { buttonHandler(NotShownIndex); });
+    }
 }

@@ -97,3 +97,45 @@ public:
                                                                      ButtonHandler buttonHandler) = 0;
     virtual void showHIDDeviceLockedAlert() = 0;
 };
+
+// Shows nothing: every handler hears that its alert never showed. The service in use
+// while none is installed; a test derives to see what would be shown.
+class VQX3NoAlertService : public VQX3AlertService {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3AlertService");
+
+    using VQX3AlertService::handleError;
+    using VQX3AlertService::showAlertWithMessage;
+    using VQX3AlertService::showAlertWithTitle;
+    using VQX3AlertService::showProgressAlertWithTitle;
+
+    void handleError(const Error& error, const QString& preferredWindowIdentifier,
+                     ButtonHandler buttonHandler) override;
+    void showAlertWithTitle(const QString& title, const QString& message, const QString& preferredWindowIdentifier,
+                            ButtonHandler buttonHandler) override;
+    void showAlertWithTitle(const QString& title, const QString& message, const QStringList& buttonNames,
+                            const QString& preferredWindowIdentifier, const QString& emblemImage,
+                            ButtonHandler buttonHandler) override;
+    void showAlertWithTitle(const QString& title, const QString& message, const QStringList& buttonNames,
+                            const QString& preferredWindowIdentifier, const QString& emblemImage,
+                            DontShowAgainHandler dontShowAgainCheckboxHandler, ButtonHandler buttonHandler) override;
+    void showAlertWithTitle(const QString& title, const QString& message,
+                            const QList<VQX3AlertButtonModel>& buttonModels, const QString& preferredWindowIdentifier,
+                            const QString& emblemImage, ButtonHandler buttonHandler) override;
+    void showAlertWithTitle(const QString& title, const QString& message, qint64 forConferenceWithId) override;
+    void showAlertWithMessage(const QString& message, VQX3AlertImageType alertImageType, const QStringList& buttonNames,
+                              const QString& preferredWindowIdentifier, ButtonHandler buttonHandler) override;
+    void showAlertWithMessage(const QString& message, VQX3AlertImageType alertImageType, const QStringList& buttonNames,
+                              const QString& preferredWindowIdentifier, const QRect& frame,
+                              const QString& alertIdentifier, ButtonHandler buttonHandler) override;
+    std::shared_ptr<VQX3ProgressAlert> showProgressAlertWithTitle(const QString& title, const QString& message,
+                                                                  bool showCancelButton,
+                                                                  const QString& preferredWindowIdentifier,
+                                                                  ButtonHandler completionHandler) override;
+    void showEndCallWithOptionsWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier,
+                                                             ButtonHandler buttonHandler) override;
+    void showHIDDeviceLockedAlert() override;
+
+private:
+    static void notShown(ButtonHandler buttonHandler);
+};

@@ -124,19 +124,20 @@ QString VQX3Analytics::audioKindFromDeviceType(int type) {
 
 namespace {
 
-std::function<VQX3Analytics::CallContext()>& callContextProvider() {
-    static SharedSlot<std::function<VQX3Analytics::CallContext()>> slot;
+std::shared_ptr<VQX3Analytics::CallContextSource>& callContextSource() {
+    static SharedSlot<std::shared_ptr<VQX3Analytics::CallContextSource>> slot;
     return *slot;
 }
 
 } // namespace
 
-void VQX3Analytics::setCallContextProvider(std::function<CallContext()> provider) {
-    callContextProvider() = std::move(provider);
+void VQX3Analytics::installCallContextSource(std::shared_ptr<CallContextSource> source) {
+    callContextSource() = std::move(source);
 }
 
 void VQX3Analytics::reportCallOrigination(qint64 origination) {
-    const CallContext context = callContextProvider() ? callContextProvider()() : CallContext();
+    const auto& source = callContextSource();
+    const CallContext context = source ? source->callContext() : CallContext();
     QString lineMode = QStringLiteral("VOIP");
     if (context.sharedControl) {
         lineMode = QStringLiteral("SHARED");

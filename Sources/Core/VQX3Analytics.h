@@ -40,14 +40,20 @@ public:
     static void reportCallOrigination(qint64 origination);
     // What an origination report reads of the running application: whether calls sit
     // on the desk phone (shared control) and the device type of the selected speaker.
-    // The application installs the provider; without one the call counts as VoIP on
-    // an unknown device.
+    // The call engine installs the source; without one the call counts as VoIP on an
+    // unknown device.
     struct CallContext {
         bool sharedControl = false;
         int speakerDeviceType = 0;
         bool extensionToCellular = false;
     };
-    static void setCallContextProvider(std::function<CallContext()> provider);
+    class CallContextSource {
+    public:
+        virtual ~CallContextSource() = default;
+        virtual CallContext callContext() = 0;
+    };
+    // Held until the shared instances are reset.
+    static void installCallContextSource(std::shared_ptr<CallContextSource> source);
     // 1 audio, 0 video.
     static void reportCallAccepted(qint64 acceptType);
     static void reportCallIgnored();

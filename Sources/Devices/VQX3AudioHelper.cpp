@@ -1,4 +1,5 @@
 #include "VQX3AudioHelper.h"
+#include "VQX3Devices.h"
 #include "VQX3DTMFTones.h"
 
 #include "VQX3QtSoundPlayer.h"
@@ -16,19 +17,12 @@
 
 namespace {
 
-SharedSlot<VQX3AudioHelper::Policy>& audioHelperPolicy() {
-    static SharedSlot<VQX3AudioHelper::Policy> slot;
-    return slot;
-}
-
 bool audioHelperOnMainThread() {
     const auto* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
 
 } // namespace
-
-void VQX3AudioHelper::setPolicy(Policy policy) { *audioHelperPolicy() = std::move(policy); }
 
 VQX3AudioHelper& VQX3AudioHelper::sharedInstance() {
     static SharedSlot<VQX3AudioHelper> slot([](VQX3AudioHelper& helper) {
@@ -115,13 +109,14 @@ void VQX3AudioHelper::start(int audioType) {
         dispatchMain([audioType] { VQX3AudioHelper::sharedInstance().start(audioType); });
         return;
     }
-    const auto& policy = *audioHelperPolicy();
-    if (audioType != Ring && audioType != CallWaiting && policy.sharedControlEnabled && policy.sharedControlEnabled()) {
+    // Desk-phone shared control and other-phone mode hold sounds back.
+    VQX3Devices::Calls& calls = VQX3Devices::calls();
+    if (audioType != Ring && audioType != CallWaiting && calls.isSharedControlEnabled()) {
         VQX3Log::debug("[%@] ignoring call sound playback for type '%lu', because shared control is enabled.",
                        ClassName, audioType);
         return;
     }
-    if (audioType == Ring && policy.otherPhoneActivated && policy.otherPhoneActivated()) {
+    if (audioType == Ring && calls.isOtherPhoneActivated()) {
         VQX3Log::debug("[%@] ignoring call sound playback for type '%lu', because other phone is enabled.", ClassName,
                        audioType);
         return;
@@ -173,8 +168,7 @@ void VQX3AudioHelper::playKeypadTone(int tone) {
         dispatchMain([tone] { VQX3AudioHelper::sharedInstance().playKeypadTone(tone); });
         return;
     }
-    const auto& policy = *audioHelperPolicy();
-    if (policy.sharedControlEnabled && policy.sharedControlEnabled()) {
+    if (VQX3Devices::calls().isSharedControlEnabled()) {
         return; // the desk phone sounds its own keys
     }
     const QString path = VQX3DTMFTones::soundPath(tone);

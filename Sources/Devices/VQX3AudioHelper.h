@@ -59,16 +59,6 @@ public:
         }
     };
 
-    // Whether desk-phone shared control or other-phone mode is on; installed by the
-    // composition root (without them both are off).
-    struct Policy {
-        std::function<bool()> sharedControlEnabled;
-        std::function<bool()> otherPhoneActivated;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const { return std::tie(sharedControlEnabled, otherPhoneActivated); }
-    };
-    static void setPolicy(Policy policy);
-
     static VQX3AudioHelper& sharedInstance();
 
     // The keypad's own tone for an SDK tone number (0 to 11 the keypad's keys), once,

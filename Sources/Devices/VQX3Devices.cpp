@@ -28,15 +28,12 @@
 
 namespace {
 
-SharedSlot<std::function<bool()>>& devicesActiveCallQuery() {
-    static SharedSlot<std::function<bool()>> slot;
-    return slot;
+std::shared_ptr<VQX3Devices::Calls>& devicesInstalledCalls() {
+    static SharedSlot<std::shared_ptr<VQX3Devices::Calls>> slot;
+    return *slot;
 }
 
-bool devicesActiveCallExists() {
-    const auto& query = *devicesActiveCallQuery();
-    return query && query();
-}
+bool devicesActiveCallExists() { return VQX3Devices::calls().activeCallExists(); }
 
 template <class Device>
 QList<std::shared_ptr<KXAudioDevice>> devicesAsAudio(const QList<std::shared_ptr<Device>>& list) {
@@ -161,7 +158,15 @@ qsizetype devicesPreferredPosition(const QStringList& list, const std::shared_pt
 
 } // namespace
 
-void VQX3Devices::setActiveCallQuery(std::function<bool()> query) { *devicesActiveCallQuery() = std::move(query); }
+void VQX3Devices::installCalls(std::shared_ptr<Calls> calls) { devicesInstalledCalls() = std::move(calls); }
+
+VQX3Devices::Calls& VQX3Devices::calls() {
+    if (const auto& calls = devicesInstalledCalls()) {
+        return *calls;
+    }
+    static Calls none;
+    return none;
+}
 
 QString VQX3Devices::systemDefaultName() { return VQX3LocalizedString("VQX3Devices.systemDefault", "System default"); }
 

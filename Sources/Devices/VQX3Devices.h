@@ -73,14 +73,21 @@ public:
     static constexpr int MaxPreferredDevices = 10;
     enum DeviceKind : int { Microphone = 0, Speaker = 1, RingingDevice = 2, Camera = 3 };
 
-    // Whether an established call that is not a remote call exists; installed by the
-    // composition root (without it there is never an active call).
-    static void setActiveCallQuery(std::function<bool()> query);
-    // Whether that call sends video; installed by the composition root.
-    static void setActiveCallSendsVideoQuery(std::function<bool()> query);
-    // Shows a capture failure to the user (title, message); installed by the
-    // composition root (without it the failure is only logged).
-    static void setAlertPresenter(std::function<void(const QString& title, const QString& message)> presenter);
+    // What the devices ask of the calls: whether an established call that is not a remote
+    // call exists and whether it sends video, and whether the user's calls are under shared
+    // control or on another phone. The call engine installs its answers; until then there
+    // is no such call and neither mode is on.
+    class Calls {
+    public:
+        virtual ~Calls() = default;
+        virtual bool activeCallExists() { return false; }
+        virtual bool activeCallSendsVideo() { return false; }
+        virtual bool isSharedControlEnabled() { return false; }
+        virtual bool isOtherPhoneActivated() { return false; }
+    };
+    // The installed answers, else the ones above; held until the shared instances are reset.
+    static Calls& calls();
+    static void installCalls(std::shared_ptr<Calls> calls);
 
     enum class CapturerState : quint64 {
         CapturerStopped = 0,

@@ -11,25 +11,12 @@
 #include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/Media/KXVideoSink.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-#include <tuple>
-
 namespace {
-
-struct DevicesCapturerHooks {
-    std::function<bool()> sendsVideo;
-    std::function<void(const QString&, const QString&)> presenter;
-    // Every entry, for the check that a reset empties them.
-    auto entries() const { return std::tie(sendsVideo, presenter); }
-};
-
-SharedSlot<DevicesCapturerHooks>& devicesCapturerHooks() {
-    static SharedSlot<DevicesCapturerHooks> slot;
-    return slot;
-}
 
 bool devicesCapturerOnMainThread() {
     const auto* app = QCoreApplication::instance();
@@ -39,14 +26,6 @@ bool devicesCapturerOnMainThread() {
 const QString DevicesCapturerCaller = QStringLiteral("VQX3Devices capturer");
 
 } // namespace
-
-void VQX3Devices::setActiveCallSendsVideoQuery(std::function<bool()> query) {
-    devicesCapturerHooks()->sendsVideo = std::move(query);
-}
-
-void VQX3Devices::setAlertPresenter(std::function<void(const QString&, const QString&)> presenter) {
-    devicesCapturerHooks()->presenter = std::move(presenter);
-}
 
 QString VQX3Devices::stringForCapturerState(CapturerState state) {
     switch (state) {
@@ -243,8 +222,7 @@ void VQX3Devices::connectVideoCapturerWithVideoChannel(qint32 channelId) {
 
 void VQX3Devices::refreshVideoDevicesIfNeeded() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("refreshVideoDevicesIfNeeded"));
-    const auto& sendsVideo = devicesCapturerHooks()->sendsVideo;
-    if (sendsVideo && sendsVideo() && m_selectedCamera) {
+    if (calls().activeCallSendsVideo() && m_selectedCamera) {
         startVideoCapturer(m_selectedCamera);
     }
 }
@@ -284,9 +262,7 @@ void VQX3Devices::videoCapturerRuntimeError(const Error& error) {
     default:
         return;
     }
-    if (const auto& presenter = devicesCapturerHooks()->presenter) {
-        presenter(title, message);
-    }
+    VQX3AlertService::shared().showAlertWithTitle(title, message);
 }
 
 bool VQX3Devices::isVideoCapturerRunning() const {

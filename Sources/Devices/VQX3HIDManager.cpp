@@ -8,6 +8,7 @@
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Services/KXHIDService.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 
@@ -46,11 +47,34 @@ QStringList selectedDeviceNamesOfDeviceModel() {
 
 void logCall(const QString& method) { VQX3Log::debug("[%@] Called method: %@", VQX3HIDManager::ClassName, method); }
 
+// The installed answers of one kind, else its own.
+template <class T>
+std::shared_ptr<T>& installedHIDAnswers() {
+    static SharedSlot<std::shared_ptr<T>> slot;
+    return *slot;
+}
+
+template <class T>
+T& hidAnswers() {
+    if (const auto& answers = installedHIDAnswers<T>()) {
+        return *answers;
+    }
+    static T neutral;
+    return neutral;
+}
+
 } // namespace
 
-VQX3HIDManager::Environment& VQX3HIDManager::environment() {
-    static SharedSlot<Environment> environment;
-    return *environment;
+QStringList VQX3HIDManager::SelectedDevices::selectedDeviceNames() { return selectedDeviceNamesOfDeviceModel(); }
+
+VQX3HIDManager::Environment& VQX3HIDManager::environment() { return hidAnswers<Environment>(); }
+
+void VQX3HIDManager::installEnvironment(std::shared_ptr<Environment> environment) {
+    installedHIDAnswers<Environment>() = std::move(environment);
+}
+
+void VQX3HIDManager::installSelectedDevices(std::shared_ptr<SelectedDevices> devices) {
+    installedHIDAnswers<SelectedDevices>() = std::move(devices);
 }
 
 std::shared_ptr<VQX3HIDManager> VQX3HIDManager::create(const std::shared_ptr<KXHIDService>& service) {
@@ -115,8 +139,7 @@ void VQX3HIDManager::hidServiceDeviceNameDidChangeConnectionStatus(const Service
     logCall(QStringLiteral("hidService:deviceName:didChangeConnectionStatus:"));
     VQX3Log::debug("[%@] hidService device %@ did change status %lu", ClassName, deviceName,
                    static_cast<quint64>(status));
-    const auto& shown = environment().isMainWindowShown;
-    if (shown && shown()) {
+    if (environment().isMainWindowShown()) {
         handleDeviceNamedStatusChanged(deviceName, status);
         return;
     }
@@ -212,13 +235,11 @@ void VQX3HIDManager::onDeviceChanged(const Notification& notification) {
 
 void VQX3HIDManager::showDeviceLockedAlertIfNecessary(const QString& deviceName) {
     VQX3Log::debug("[%@] Will show device locked alert if necessary for device %@", ClassName, deviceName);
-    const Environment& env = environment();
-    if ((env.isSharedControlEnabled && env.isSharedControlEnabled()) ||
-        (env.isOtherPhoneActivated && env.isOtherPhoneActivated()) || deviceName.isEmpty()) {
+    VQX3Devices::Calls& calls = VQX3Devices::calls();
+    if (calls.isSharedControlEnabled() || calls.isOtherPhoneActivated() || deviceName.isEmpty()) {
         return;
     }
-    const QStringList selected =
-        env.selectedDeviceNames ? env.selectedDeviceNames() : selectedDeviceNamesOfDeviceModel();
+    const QStringList selected = hidAnswers<SelectedDevices>().selectedDeviceNames();
     if (!selected.contains(deviceName)) {
         return;
     }
@@ -229,11 +250,6 @@ void VQX3HIDManager::showDeviceLockedAlertIfNecessary(const QString& deviceName)
 }
 
 void VQX3HIDManager::showHIDAlert() {
-    const Environment& env = environment();
-    if (env.showHIDDeviceLockedAlert) {
-        env.showHIDDeviceLockedAlert();
-    }
-    if (env.requestUserAttention) {
-        env.requestUserAttention();
-    }
+    VQX3AlertService::shared().showHIDDeviceLockedAlert();
+    environment().requestUserAttention();
 }

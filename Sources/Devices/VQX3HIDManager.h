@@ -49,23 +49,26 @@ public:
     static constexpr double UnplugWait = 2.0;
     static constexpr double SelectionDelay = 1.0;
 
-    // What the manager needs of the layers above it, installed at launch.
-    struct Environment {
-        std::function<bool()> isMainWindowShown;
-        std::function<bool()> isSharedControlEnabled;
-        std::function<bool()> isOtherPhoneActivated;
-        // The names of the selected speaker and microphone (empty for none); by
-        // default the device model's.
-        std::function<QStringList()> selectedDeviceNames;
-        std::function<void()> showHIDDeviceLockedAlert;
-        std::function<void()> requestUserAttention;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const {
-            return std::tie(isMainWindowShown, isSharedControlEnabled, isOtherPhoneActivated, selectedDeviceNames,
-                            showHIDDeviceLockedAlert, requestUserAttention);
-        }
+    // What the manager asks of the windows: whether the main window shows (a status waits
+    // for it), and the user's attention drawn to it with the locked-headset alert. The
+    // main window installs its answers; until then it never shows.
+    class Environment {
+    public:
+        virtual ~Environment() = default;
+        virtual bool isMainWindowShown() { return false; }
+        virtual void requestUserAttention() {}
     };
+    // The names of the selected speaker and microphone (empty for none) the locked-headset
+    // alert is judged by; the device model's unless others are installed.
+    class SelectedDevices {
+    public:
+        virtual ~SelectedDevices() = default;
+        virtual QStringList selectedDeviceNames();
+    };
+    // The installed answers, else the ones above; held until the shared instances are reset.
     static Environment& environment();
+    static void installEnvironment(std::shared_ptr<Environment> environment);
+    static void installSelectedDevices(std::shared_ptr<SelectedDevices> devices);
 
     // Without a service it only logs a warning and works as a plain observer.
     static std::shared_ptr<VQX3HIDManager> create(const std::shared_ptr<KXHIDService>& service);

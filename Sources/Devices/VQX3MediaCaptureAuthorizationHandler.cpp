@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 #include <atomic>
 
@@ -12,14 +13,12 @@ namespace {
 struct CaptureAuthorizationState {
     std::atomic<bool> deniedAudio = false;
     std::atomic<bool> deniedVideo = false;
-    std::function<void(const QString&, const QString&)> presenter;
 };
 
 CaptureAuthorizationState& captureAuthorizationState() {
     static SharedSlot<CaptureAuthorizationState> slot([](CaptureAuthorizationState& state) {
         state.deniedAudio = false;
         state.deniedVideo = false;
-        state.presenter = {};
     });
     return *slot;
 }
@@ -92,11 +91,6 @@ void VQX3MediaCaptureAuthorizationHandler::requestPermissionForMediaTypeIfNeeded
     }
 }
 
-void VQX3MediaCaptureAuthorizationHandler::setAlertPresenter(
-    std::function<void(const QString&, const QString&)> presenter) {
-    captureAuthorizationState().presenter = std::move(presenter);
-}
-
 void VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(MediaType mediaType) {
     QString title;
     QString message;
@@ -116,8 +110,5 @@ void VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(MediaType 
         VQX3Log::error("[%@] Invalid media type %@ to show error alert for", ClassName, mediaTypeReprString(mediaType));
         return;
     }
-    const auto presenter = captureAuthorizationState().presenter;
-    if (presenter) {
-        presenter(title, message);
-    }
+    VQX3AlertService::shared().showAlertWithTitle(title, message);
 }

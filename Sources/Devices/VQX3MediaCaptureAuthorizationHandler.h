@@ -27,9 +27,8 @@ public:
     // The system refused (true) or granted (false) a device of that type when it was opened.
     static void setDeniedBySystem(MediaType mediaType, bool denied);
 
+    // Through the alert service.
     static void showErrorAlertForMediaType(MediaType mediaType);
-    // Installed by the composition root; without it the alert is only logged.
-    static void setAlertPresenter(std::function<void(const QString& title, const QString& message)> presenter);
 
     static QString mediaTypeReprString(MediaType mediaType);
     static QString mediaCaptureAuthStatusString(Status status);

@@ -39,7 +39,8 @@ void VQX3EngagementBarControl::updateEngagementBarVisibility() {
     auto config = factory ? factory->currentConfig() : nullptr;
     auto client = defaultComponent<VQXLClient>();
     const bool shown =
-        config && client && engagementBarShownFor(config->engagementBarVisibilityType(), client->applicationMode());
+        config && client &&
+        engagementBarShownFor(config->application().engagementBarVisibilityType(), client->applicationMode());
     if (shown) {
         showEngagementBar();
     } else {

@@ -58,6 +58,12 @@ bool cloudAccountExists() {
     return cloud && cloud->accountExists();
 }
 
+// The settings layout offers the contacts of a meetings-only user with a cloud account.
+class SettingsCloudAccount final : public VQX3XMLSettingsProvider::CloudAccount {
+public:
+    bool cloudAccountExists() override { return ::cloudAccountExists(); }
+};
+
 // The phone service signs in through the cloud account and is disconnected: cloud
 // accounts enabled and connected, the cloud credential accepted, single sign-on 2
 // for the phone service without a user name of its own, and the phone service
@@ -242,17 +248,21 @@ void installContactAndDeviceAnswers() {
 // What the call engine's layers ask of the windows: whether the main window shows and
 // whether it is the active window, the user's attention drawn to it, and the voicemail
 // alert's "Settings", which opens the settings window as the error list's rows do.
-void installCallEngineWindows() {
-    VQX3HIDManager::Environment& hid = VQX3HIDManager::environment();
-    fillIfEmpty(hid.isMainWindowShown, [] {
+class HeadsetWindows final : public VQX3HIDManager::Environment {
+public:
+    bool isMainWindowShown() override {
         QWidget* main = VQX3NSWindowExtension::getMainWindow();
         return main && main->isVisible();
-    });
-    fillIfEmpty(hid.requestUserAttention, [] {
+    }
+    void requestUserAttention() override {
         if (QWidget* main = VQX3NSWindowExtension::getMainWindow()) {
             QApplication::alert(main);
         }
-    });
+    }
+};
+
+void installCallEngineWindows() {
+    VQX3HIDManager::installEnvironment(std::make_shared<HeadsetWindows>());
     VQX3VoiceMailManager::setMainWindowActiveQuery([] {
         const QWidget* key = QApplication::activeWindow();
         return key && key->objectName() == VQX3MainWindowIdentifier;
@@ -295,7 +305,7 @@ void VQX3MainWindowInstall::install() {
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
     });
-    fillIfEmpty(VQX3XMLSettingsProvider::environment().cloudAccountExists, cloudAccountExists);
+    VQX3XMLSettingsProvider::installCloudAccount(std::make_shared<SettingsCloudAccount>());
     // The presence manager lives from sign-in to sign-out; the follower lists of the
     // settings read the current one.
     static SharedSlot<VQX3PresenceManagerPtr> presenceManager;

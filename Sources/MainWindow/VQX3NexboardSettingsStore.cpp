@@ -54,7 +54,7 @@ VQX3NexboardSettingsModelPtr storedSettingsModel(const QString& extension) {
     if (!config || extension.isNull()) {
         return nullptr;
     }
-    const QVariantMap stored = config->nexboardSettings();
+    const QVariantMap stored = config->application().nexboardSettings();
     const auto it = stored.constFind(extension);
     if (it == stored.cend()) {
         return nullptr;
@@ -82,9 +82,9 @@ bool saveSettingsModel(const VQX3NexboardSettingsModel& model, const QString& sa
     if (model.userExtension().isEmpty() || !config) {
         return false;
     }
-    QVariantMap stored = config->nexboardSettings();
+    QVariantMap stored = config->application().nexboardSettings();
     stored.insert(model.userExtension(), model.dictionary());
-    config->setNexboardSettings(stored);
+    config->application().setNexboardSettings(stored);
     if (!config->save()) {
         return false;
     }
@@ -98,7 +98,7 @@ bool adjustStoredLayoutsToMessagingProviders(bool anyMessagingProviderEnabled) {
     if (!config) {
         return false;
     }
-    QVariantMap stored = config->nexboardSettings();
+    QVariantMap stored = config->application().nexboardSettings();
     bool changed = false;
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         VQX3NexboardSettingsModel model(it->toMap());
@@ -110,7 +110,7 @@ bool adjustStoredLayoutsToMessagingProviders(bool anyMessagingProviderEnabled) {
     if (!changed) {
         return false;
     }
-    config->setNexboardSettings(stored);
+    config->application().setNexboardSettings(stored);
     config->save();
     NotificationCenter::defaultCenter().post(VQX3NexboardSettingsDidChangeNotification);
     return true;

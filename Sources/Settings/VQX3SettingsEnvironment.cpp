@@ -53,8 +53,7 @@ std::shared_ptr<VQX3ConfigFactory> VQX3SettingsDefaultEnvironment::configFactory
 }
 
 std::shared_ptr<VQX3SignInFlags> VQX3SettingsDefaultEnvironment::signInFlags() {
-    const auto& delegate = VQX3ConfigurationUtils::environment().clientDelegate;
-    return delegate ? delegate() : nullptr;
+    return VQX3ConfigurationUtils::environment()->clientDelegate();
 }
 
 void VQX3SettingsDefaultEnvironment::reloginWithCustomDialog(const QString&, const QString&, const QString&,

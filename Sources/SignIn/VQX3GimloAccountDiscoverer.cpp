@@ -12,17 +12,15 @@
 
 namespace {
 
-VQX3GimloAccountDiscoverer::ClientDelegateHooks& hooks() {
-    static SharedSlot<VQX3GimloAccountDiscoverer::ClientDelegateHooks> value;
-    return *value;
+std::shared_ptr<VQX3GimloAccountDiscoverer::ClientDelegate>& installedClientDelegate() {
+    static SharedSlot<std::shared_ptr<VQX3GimloAccountDiscoverer::ClientDelegate>> slot;
+    return *slot;
 }
 
 } // namespace
 
-void VQX3GimloAccountDiscoverer::setClientDelegateHooks(ClientDelegateHooks value) { hooks() = std::move(value); }
-
-const VQX3GimloAccountDiscoverer::ClientDelegateHooks& VQX3GimloAccountDiscoverer::clientDelegateHooks() {
-    return hooks();
+void VQX3GimloAccountDiscoverer::installClientDelegate(std::shared_ptr<ClientDelegate> delegate) {
+    installedClientDelegate() = std::move(delegate);
 }
 
 VQX3GimloAccountDiscoverer::VQX3GimloAccountDiscoverer(QString emailAddress)
@@ -64,13 +62,13 @@ void VQX3GimloAccountDiscoverer::discoverAccountWithCompletionHandler(Completion
 }
 
 void VQX3GimloAccountDiscoverer::configure() {
-    const auto& logout = hooks().logoutWithCompletionHandler;
-    if (!logout) {
+    const auto delegate = installedClientDelegate();
+    if (!delegate) {
         VQX3Log::warn("[%@] No sign-out is available; the configuration does not start.", ClassName);
         return;
     }
     std::weak_ptr<VQX3GimloAccountDiscoverer> weak = weak_from_this();
-    logout([weak] {
+    delegate->logoutWithCompletionHandler([weak] {
         auto self = weak.lock();
         auto library = client();
         if (self && library) {
@@ -90,8 +88,8 @@ void VQX3GimloAccountDiscoverer::removeGimloCache() {
     if (!inUse) {
         return;
     }
-    if (const auto& relogin = hooks().relogin) {
-        relogin();
+    if (const auto& delegate = installedClientDelegate()) {
+        delegate->relogin();
     }
     NotificationCenter::defaultCenter().post(VQX3ReloginAfterSaveSettingsNotification);
 }

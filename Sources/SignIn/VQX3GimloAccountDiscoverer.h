@@ -28,17 +28,18 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3GimloAccountDiscoverer");
     using Completion = std::function<void(std::optional<Error> error)>;
 
-    // What the discoverer asks of the client delegate; the composition root installs it.
-    struct ClientDelegateHooks {
+    // What the discoverer asks of the client delegate; the application installs it, and
+    // without it nothing signs out or in again.
+    class ClientDelegate {
+    public:
+        virtual ~ClientDelegate() = default;
         // Signs out through the logout manager (with its confirmation); the completion
         // runs when the sign-out has finished and never when the user declines.
-        std::function<void(std::function<void()> completion)> logoutWithCompletionHandler;
-        std::function<void()> relogin;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const { return std::tie(logoutWithCompletionHandler, relogin); }
+        virtual void logoutWithCompletionHandler(std::function<void()> completion) = 0;
+        virtual void relogin() = 0;
     };
-    static void setClientDelegateHooks(ClientDelegateHooks hooks);
-    static const ClientDelegateHooks& clientDelegateHooks();
+    // Held until the shared instances are reset.
+    static void installClientDelegate(std::shared_ptr<ClientDelegate> delegate);
 
     explicit VQX3GimloAccountDiscoverer(QString emailAddress);
     ~VQX3GimloAccountDiscoverer();

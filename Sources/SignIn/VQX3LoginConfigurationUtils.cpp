@@ -149,74 +149,86 @@ QMessageBox* loginConfirmationBox(QWidget* window, const QString& title, const Q
     return box;
 }
 
-Utils::Environment defaultLoginEnvironment() {
-    Utils::Environment e;
-    e.selectClientCertificateFile = [](QWidget* window, std::function<void(const QString&)> done) {
-        auto* dialog = new QFileDialog(window, loginText("VQX3ClientCertificateFromFileOpenPanelMessage",
-                                                         "Vornu Lorimel - Choose certificate file"));
-        dialog->setObjectName(VQX3AutomationClientCertificateFileChooserIdentifier);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter(QStringLiteral("Certificates (*.p12 *.pfx *.cer *.crt *.P12 *.PFX *.CER *.CRT)"));
-        dialog->setLabelText(QFileDialog::Accept,
-                             loginText("VQX3ClientCertificateFromFileOpenPanelPrompt", "Choose file"));
-        dialog->setOption(QFileDialog::DontUseNativeDialog, false);
-        auto shared = std::make_shared<std::function<void(const QString&)>>(std::move(done));
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [shared](const QString& path) {
-            if (auto f = std::exchange(*shared, nullptr)) {
-                f(path);
-            }
-        });
-        QObject::connect(dialog, &QFileDialog::finished, dialog, [shared](int) {
-            if (auto f = std::exchange(*shared, nullptr)) {
-                f(QString());
-            }
-        });
-        dialog->open();
-    };
-    e.showCertificateDetails = [](const QByteArray& certificate) {
-        VQX3CertificateDetailsWindowController::showCertificateDetails(certificate);
-    };
-    e.confirmLink = [](QWidget* window, const QString& title, const QString& message,
-                       std::function<void(bool)> answer) {
-        QMessageBox* box = loginConfirmationBox(window, title, message);
-        auto shared = std::make_shared<std::function<void(bool)>>(std::move(answer));
-        QObject::connect(box, &QMessageBox::buttonClicked, box, [box, shared](QAbstractButton* button) {
-            const bool yes = box->buttonRole(button) == QMessageBox::AcceptRole;
-            if (auto f = std::exchange(*shared, nullptr)) {
-                f(yes);
-            }
-        });
-        QObject::connect(box, &QMessageBox::finished, box, [shared](int) {
-            if (auto f = std::exchange(*shared, nullptr)) {
-                f(false);
-            }
-        });
-        box->open();
-    };
-    e.bufferedURL = [] { return VQX3ProtocolHandler::sharedInstance()->bufferURL(); };
-    e.configureWithWebAddress = [](const QString& address, bool reset) {
-        VQX3ConfigurationUtils::configureWithWebAddress(address, reset);
-    };
-    e.isMeetingURL = [](const QUrl& url) {
-        // "vornu://meet.<host>/...", "vornu:join?...", or a link that carries a meeting passcode.
-        const QStringList meetingActions{QStringLiteral("meet"), QStringLiteral("join"), QStringLiteral("meeting")};
-        const QString hostAction = url.host().section(QLatin1Char('.'), 0, 0).toLower();
-        const QString pathAction = url.path().section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty).toLower();
-        return meetingActions.contains(hostAction) || meetingActions.contains(pathAction) ||
-               QUrlQuery(url).hasQueryItem(QStringLiteral("MeetingPasscode"));
-    };
-    return e;
+std::shared_ptr<Utils::Environment>& installedLoginEnvironment() {
+    static SharedSlot<std::shared_ptr<Utils::Environment>> slot;
+    return *slot;
 }
 
 } // namespace
 
-Utils::Environment& VQX3LoginConfigurationUtils::environment() {
-    static SharedSlot<Environment> e(defaultLoginEnvironment);
-    return *e;
+void Utils::Environment::selectClientCertificateFile(QWidget* window, PathHandler done) {
+    auto* dialog = new QFileDialog(
+        window, loginText("VQX3ClientCertificateFromFileOpenPanelMessage", "Vornu Lorimel - Choose certificate file"));
+    dialog->setObjectName(VQX3AutomationClientCertificateFileChooserIdentifier);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Certificates (*.p12 *.pfx *.cer *.crt *.P12 *.PFX *.CER *.CRT)"));
+    dialog->setLabelText(QFileDialog::Accept, loginText("VQX3ClientCertificateFromFileOpenPanelPrompt", "Choose file"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, false);
+    auto shared = std::make_shared<PathHandler>(std::move(done));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [shared](const QString& path) {
+        if (auto f = std::exchange(*shared, nullptr)) {
+            f(path);
+        }
+    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [shared](int) {
+        if (auto f = std::exchange(*shared, nullptr)) {
+            f(QString());
+        }
+    });
+    dialog->open();
 }
 
-void VQX3LoginConfigurationUtils::resetEnvironment() { environment() = defaultLoginEnvironment(); }
+void Utils::Environment::showCertificateDetails(const QByteArray& certificate) {
+    VQX3CertificateDetailsWindowController::showCertificateDetails(certificate);
+}
+
+void Utils::Environment::confirmLink(QWidget* window, const QString& title, const QString& message,
+                                     AnswerHandler answer) {
+    QMessageBox* box = loginConfirmationBox(window, title, message);
+    auto shared = std::make_shared<AnswerHandler>(std::move(answer));
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [box, shared](QAbstractButton* button) {
+        const bool yes = box->buttonRole(button) == QMessageBox::AcceptRole;
+        if (auto f = std::exchange(*shared, nullptr)) {
+            f(yes);
+        }
+    });
+    QObject::connect(box, &QMessageBox::finished, box, [shared](int) {
+        if (auto f = std::exchange(*shared, nullptr)) {
+            f(false);
+        }
+    });
+    box->open();
+}
+
+QUrl Utils::Environment::bufferedURL() { return VQX3ProtocolHandler::sharedInstance()->bufferURL(); }
+
+void Utils::Environment::configureWithWebAddress(const QString& address, bool reset) {
+    VQX3ConfigurationUtils::configureWithWebAddress(address, reset);
+}
+
+bool Utils::Environment::isMeetingURL(const QUrl& url) {
+    // "vornu://meet.<host>/...", "vornu:join?...", or a link that carries a meeting passcode.
+    const QStringList meetingActions{QStringLiteral("meet"), QStringLiteral("join"), QStringLiteral("meeting")};
+    const QString hostAction = url.host().section(QLatin1Char('.'), 0, 0).toLower();
+    const QString pathAction = url.path().section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty).toLower();
+    return meetingActions.contains(hostAction) || meetingActions.contains(pathAction) ||
+           QUrlQuery(url).hasQueryItem(QStringLiteral("MeetingPasscode"));
+}
+
+Utils::Environment& VQX3LoginConfigurationUtils::environment() {
+    if (const auto& installed = installedLoginEnvironment()) {
+        return *installed;
+    }
+    static Environment own;
+    return own;
+}
+
+void VQX3LoginConfigurationUtils::installEnvironment(std::shared_ptr<Environment> environment) {
+    installedLoginEnvironment() = std::move(environment);
+}
+
+void VQX3LoginConfigurationUtils::resetEnvironment() { installEnvironment(nullptr); }
 
 QString VQX3LoginConfigurationUtils::linkAddressForDisplay(const QString& address) {
     const QUrl url = QUrl::fromUserInput(address.trimmed());
@@ -723,7 +735,7 @@ void VQX3LoginConfigurationUtils::clientCertificateFromKeychain(Window* window,
             }
         },
         [](const QVariantMap& identity) {
-            if (!identity.isEmpty() && environment().showCertificateDetails) {
+            if (!identity.isEmpty()) {
                 environment().showCertificateDetails(
                     identity.value(VQXLKeychainUtilitiesIdentityCertificateKey).toByteArray());
             }
@@ -731,7 +743,7 @@ void VQX3LoginConfigurationUtils::clientCertificateFromKeychain(Window* window,
     auto* button = window->viewsProvider()->certificateButtonViewWithText(
         loginText("VQX3ClientCertificateFromKeychainSelectFromFileButtonText", "or select from a file..."),
         [weak, client, completion] {
-            if (!weak || !environment().selectClientCertificateFile) {
+            if (!weak) {
                 return;
             }
             environment().selectClientCertificateFile(weak, [weak, client, completion](const QString& path) {
@@ -785,7 +797,7 @@ void VQX3LoginConfigurationUtils::clientCertificateFromFile(Window* window, cons
     auto* another = window->viewsProvider()->certificateButtonViewWithText(
         loginText("VQX3ClientCertificateFromFileSelectAnotherFileButtonText", "select another file..."),
         [weak, client, completion, options] {
-            if (!weak || !environment().selectClientCertificateFile) {
+            if (!weak) {
                 return;
             }
             environment().selectClientCertificateFile(weak, [weak, client, completion, options](const QString& chosen) {
@@ -1242,13 +1254,13 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
                           "A link asks to configure Vornu Lorimel with the settings from %@.")
                     .replace(QStringLiteral("%@"), linkAddressForDisplay(address)),
                 [address, reset, answered](bool yes) {
-                    if (yes && !*answered && environment().configureWithWebAddress) {
+                    if (yes && !*answered) {
                         environment().configureWithWebAddress(address, reset);
                     }
                 });
             return;
         }
-        if (environment().isMeetingURL && environment().isMeetingURL(url)) {
+        if (environment().isMeetingURL(url)) {
             environment().confirmLink(
                 weak, loginText("VQX3LoginConfigurationUtils.link.meeting.title", "Join a meeting?"),
                 loginText("VQX3LoginConfigurationUtils.link.meeting.message",
@@ -1266,7 +1278,7 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
                 });
         }
     });
-    const QUrl buffered = environment().bufferedURL ? environment().bufferedURL() : QUrl();
+    const QUrl buffered = environment().bufferedURL();
     if (!buffered.isEmpty()) {
         const Notification notification{VQX3ProtocolHandlerDidAddURLToBufferNotification,
                                         QVariant(),

@@ -100,29 +100,30 @@ public:
     enum Answer { Continue = 0, Skip = 1, Back = 2, Cancel = 3 };
     static constexpr double WidthMultiplier = 0.85;
 
-    // What the steps need from outside their layer; tests replace members.
-    struct Environment {
+    // What the steps need from outside their layer, with the library's own answers (the
+    // desktop's file chooser and questions, the URL-scheme handler, the configuration
+    // operations); a test derives to answer anew.
+    class Environment {
+    public:
+        using PathHandler = std::function<void(const QString& path)>;
+        using AnswerHandler = std::function<void(bool yes)>;
+        virtual ~Environment() = default;
         // Shows the certificate file chooser; the block gets the chosen path or a null text.
-        std::function<void(QWidget* window, std::function<void(const QString&)>)> selectClientCertificateFile;
+        virtual void selectClientCertificateFile(QWidget* window, PathHandler done);
         // Shows the details of a certificate (DER).
-        std::function<void(const QByteArray& certificate)> showCertificateDetails;
+        virtual void showCertificateDetails(const QByteArray& certificate);
         // Asks the user whether to follow a link; the block gets true only on confirmation.
-        std::function<void(QWidget* window, const QString& title, const QString& message,
-                           std::function<void(bool)> answer)>
-            confirmLink;
+        virtual void confirmLink(QWidget* window, const QString& title, const QString& message, AnswerHandler answer);
         // The URL the URL-scheme handler holds, if any.
-        std::function<QUrl()> bufferedURL;
+        virtual QUrl bufferedURL();
         // Starts the configuration from a settings-file address.
-        std::function<void(const QString& address, bool reset)> configureWithWebAddress;
+        virtual void configureWithWebAddress(const QString& address, bool reset);
         // Whether a URL of the scheme is a meeting link.
-        std::function<bool(const QUrl&)> isMeetingURL;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const {
-            return std::tie(selectClientCertificateFile, showCertificateDetails, confirmLink, bufferedURL,
-                            configureWithWebAddress, isMeetingURL);
-        }
+        virtual bool isMeetingURL(const QUrl& url);
     };
+    // The installed answers, else the ones above; held until the shared instances are reset.
     static Environment& environment();
+    static void installEnvironment(std::shared_ptr<Environment> environment);
     static void resetEnvironment();
 
     static void configureWindowController(VQX3LoginConfigurationWindowController* window, int type,

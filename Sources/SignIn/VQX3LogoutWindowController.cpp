@@ -170,9 +170,8 @@ void VQX3LogoutWindowController::protocolHandlerDidAddURLToBufferNotification(co
                                 "A link asks to configure Vornu Lorimel with the settings from %@.")
                 .replace(QStringLiteral("%@"), VQX3LoginConfigurationUtils::linkAddressForDisplay(address)),
             [address, reset](bool yes) {
-                auto& e = VQX3LoginConfigurationUtils::environment();
-                if (yes && e.configureWithWebAddress) {
-                    e.configureWithWebAddress(address, reset);
+                if (yes) {
+                    VQX3LoginConfigurationUtils::environment().configureWithWebAddress(address, reset);
                 }
             });
         return;

@@ -119,7 +119,7 @@ void VQX3EngagementBarWindow::showEngagementBar() {
     show();
     raise();
     applicationDidChangeScreenParameters();
-    setAutohides(config && config->engagementBarVisibilityType() == 1);
+    setAutohides(config && config->application().engagementBarVisibilityType() == 1);
 }
 
 void VQX3EngagementBarWindow::setAutohides(bool autohides) {

@@ -17,9 +17,10 @@
 TEST(HeadsetAlertHookTest, ALockedSelectedHeadsetShowsTheAlertOverTheMainWindow) {
     auto clock = std::make_shared<ManualClock>();
     Clock::setCurrent(clock);
-    VQX3HIDManager::environment().selectedDeviceNames = [] {
-        return QStringList({QStringLiteral("Headset A"), QString()});
+    struct HeadsetSelected : VQX3HIDManager::SelectedDevices {
+        QStringList selectedDeviceNames() override { return {QStringLiteral("Headset A"), QString()}; }
     };
+    VQX3HIDManager::installSelectedDevices(std::make_shared<HeadsetSelected>());
     VQX3ApplicationHooks::install();
     auto manager = VQX3HIDManager::create(KXHIDService::create());
 

@@ -438,7 +438,7 @@ TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButto
     signInWithMode(VQXLClient::ApplicationModeFull);
     auto config = app->configFactory()->currentConfig();
     ASSERT_TRUE(config);
-    ASSERT_EQ(config->engagementBarVisibilityType(), 0);
+    ASSERT_EQ(config->application().engagementBarVisibilityType(), 0);
     // Shown with the main window, on its stored edge.
     QWidget* bar = shownEngagementBar();
     ASSERT_TRUE(bar) << "shown once the main window opened";
@@ -464,12 +464,12 @@ TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButto
     EXPECT_TRUE(controller->tabBarViewController()->historyButton()->state());
 
     // Hidden from the settings, shown again, then autohidden.
-    config->setEngagementBarVisibilityType(2);
+    config->application().setEngagementBarVisibilityType(2);
     EXPECT_FALSE(shownEngagementBar());
-    config->setEngagementBarVisibilityType(1);
+    config->application().setEngagementBarVisibilityType(1);
     ASSERT_TRUE(shownEngagementBar());
     EXPECT_TRUE(app->engagementBar()->autohides());
-    config->setEngagementBarVisibilityType(0);
+    config->application().setEngagementBarVisibilityType(0);
     EXPECT_FALSE(app->engagementBar()->autohides());
 
     // The one dial pad is the window manager's; closing it drops it.

@@ -343,11 +343,16 @@ TEST_F(SignInWindowTest, ApplicationModeStepAndAMeetingLinkThatIsOnlyFollowedWhe
     SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)->asksApplicationMode = true;
     QStringList confirmations;
     bool confirm = false;
-    VQX3LoginConfigurationUtils::environment().confirmLink = [&](QWidget*, const QString&, const QString& message,
-                                                                 std::function<void(bool)> answer) {
-        confirmations << message;
-        answer(confirm);
+    struct Confirming : VQX3LoginConfigurationUtils::Environment {
+        Confirming(QStringList& confirmations, bool& confirm) : confirmations(confirmations), confirm(confirm) {}
+        void confirmLink(QWidget*, const QString&, const QString& message, AnswerHandler answer) override {
+            confirmations << message;
+            answer(confirm);
+        }
+        QStringList& confirmations;
+        bool& confirm;
     };
+    VQX3LoginConfigurationUtils::installEnvironment(std::make_shared<Confirming>(confirmations, confirm));
     launch();
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
     type(userField(), Bob);
@@ -398,11 +403,16 @@ TEST_F(SignInWindowTest, AClientCertificateImportedFromAPkcs12FileAfterAWrongPas
               0);
     SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)->requiresClientIdentity = true;
     int chooserOpened = 0;
-    VQX3LoginConfigurationUtils::environment().selectClientCertificateFile =
-        [&](QWidget*, std::function<void(const QString&)> done) {
-            ++chooserOpened;
-            done(bundle);
-        };
+    struct Choosing : VQX3LoginConfigurationUtils::Environment {
+        Choosing(int& opened, QString path) : opened(opened), path(std::move(path)) {}
+        void selectClientCertificateFile(QWidget*, PathHandler done) override {
+            ++opened;
+            done(path);
+        }
+        int& opened;
+        QString path;
+    };
+    VQX3LoginConfigurationUtils::installEnvironment(std::make_shared<Choosing>(chooserOpened, bundle));
     TestSupport::LogCapture log;
     launch();
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));

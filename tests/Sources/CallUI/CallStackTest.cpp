@@ -540,7 +540,7 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     struct Reset {
         ~Reset() {
             VQX3MainWindowHosts::setViewFactory(VQX3CallStackViewController::ClassName, nullptr);
-            VQX3ConfigurationUtils::setEnvironment({});
+            VQX3ConfigurationUtils::installClient(nullptr);
             VQX3MainWindowHosts::resetServices();
         }
     } reset;
@@ -550,8 +550,10 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     stack = nullptr;
     VQX3MainWindowHosts::setViewFactory(VQX3CallStackViewController::ClassName,
                                         [](QWidget* parent) { return new VQX3CallStackViewController(parent); });
-    VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
-    VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+    struct Unconfigured : VQX3ConfigurationUtils::Client {
+        VQXLClientState clientState() override { return VQXLClientState::Initial; }
+    };
+    VQX3ConfigurationUtils::installClient(std::make_shared<Unconfigured>());
     auto controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
         VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
     ASSERT_TRUE(controller);

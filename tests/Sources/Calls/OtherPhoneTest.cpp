@@ -50,7 +50,7 @@ TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode)
     EXPECT_FALSE(*activated);
     settle();
     EXPECT_EQ(otherPhone->currentOtherPhoneNumber(), QStringLiteral("+49301234567"));
-    EXPECT_EQ(preferences()->lastOtherPhoneDestination(), QStringLiteral("+49301234567"));
+    EXPECT_EQ(preferences()->calls().lastOtherPhoneDestination(), QStringLiteral("+49301234567"));
     EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::OtherPhoneMode);
     EXPECT_EQ(posted, QStringList({VQX3OtherPhoneNumberDidChangeNotification, VQX3TelecommuterModeChangeNotification}));
     EXPECT_EQ(labels, QStringList{QStringLiteral("+49301234567")}) << "no saved entry: the number names it";
@@ -59,7 +59,7 @@ TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode)
     otherPhone->deactivateOtherPhoneMode();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !otherPhone->isOtherPhoneActivated(); }));
     settle();
-    EXPECT_TRUE(preferences()->lastOtherPhoneDestination().isEmpty());
+    EXPECT_TRUE(preferences()->calls().lastOtherPhoneDestination().isEmpty());
     EXPECT_EQ(preferences()->calls().sharedControlMode(), VQX3SharedControlManager::ComputerMode)
         << "the calls are back on this computer";
     EXPECT_EQ(posted, QStringList({VQX3OtherPhoneNumberDidChangeNotification}));

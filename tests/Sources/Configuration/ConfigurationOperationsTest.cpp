@@ -18,7 +18,7 @@
 namespace {
 
 // A scripted application: records what the operations ask of it.
-struct Scripted {
+struct Scripted : VQX3ConfigurationUtils::Client, VQX3ConfigurationUtils::Calls, VQX3ConfigurationUtils::Environment {
     VQXLClientState state = VQXLClientState::Initial;
     bool calls = false;
     bool sharedControl = false;
@@ -29,47 +29,54 @@ struct Scripted {
     std::shared_ptr<VQX3SignInFlags> delegate = std::make_shared<VQX3SignInFlags>();
     VQX3ConfigurationUtils::Completion pendingOtherPhone;
 
+    VQXLClientState clientState() override { return state; }
+    std::shared_ptr<VQX3SignInFlags> clientDelegate() override { return delegate; }
+    bool logoutAffectingCallsExist() override { return calls; }
+    bool isSharedControlEnabled() override { return sharedControl; }
+    void endAllCalls() override { log << "endAllCalls"; }
+    void resetBufferURL() override { log << "resetBufferURL"; }
+    void showSignoutAlert(bool signout, bool reset, bool active, VQX3ConfigurationUtils::ButtonHandler h) override {
+        log << QStringLiteral("alert signout=%1 reset=%2 calls=%3").arg(signout).arg(reset).arg(active);
+        h(answer);
+    }
+    void startInteractiveReconfiguration(int method, const QVariantMap& arguments) override {
+        log << QStringLiteral("reconfigure %1").arg(method);
+        lastArguments = arguments;
+    }
+    void initializeAsZR(const QVariantMap& arguments) override {
+        log << "initializeAsZR";
+        lastArguments = arguments;
+    }
+    void logout(VQX3ConfigurationUtils::Completion done) override {
+        log << "logout";
+        state = VQXLClientState::Initial;
+        done();
+    }
+    void restartInteractiveConfiguration(VQX3ConfigurationUtils::Completion done) override {
+        log << "restart";
+        if (done) {
+            done();
+        }
+    }
+    bool hasOtherPhoneManager() override { return otherPhone; }
+    void deactivateOtherPhoneMode(VQX3ConfigurationUtils::Completion done) override {
+        log << "deactivateOtherPhone";
+        pendingOtherPhone = done;
+    }
+    void wipeOutlookAddOnSettings(VQX3ConfigurationUtils::Completion done) override {
+        log << "wipeOutlook";
+        done();
+    }
+
+    // The test holds the object; the installed answers only point at it.
+    template <class Side>
+    std::shared_ptr<Side> side() {
+        return std::shared_ptr<Side>(std::shared_ptr<Side>(), static_cast<Side*>(this));
+    }
     void install() {
-        VQX3ConfigurationUtils::Environment e;
-        e.clientState = [this] { return state; };
-        e.clientDelegate = [this] { return delegate; };
-        e.logoutAffectingCallsExist = [this] { return calls; };
-        e.isSharedControlEnabled = [this] { return sharedControl; };
-        e.endAllCalls = [this] { log << "endAllCalls"; };
-        e.resetBufferURL = [this] { log << "resetBufferURL"; };
-        e.showSignoutAlert = [this](bool signout, bool reset, bool active, VQX3ConfigurationUtils::ButtonHandler h) {
-            log << QStringLiteral("alert signout=%1 reset=%2 calls=%3").arg(signout).arg(reset).arg(active);
-            h(answer);
-        };
-        e.startInteractiveReconfiguration = [this](int method, const QVariantMap& arguments) {
-            log << QStringLiteral("reconfigure %1").arg(method);
-            lastArguments = arguments;
-        };
-        e.initializeAsZR = [this](const QVariantMap& arguments) {
-            log << "initializeAsZR";
-            lastArguments = arguments;
-        };
-        e.logout = [this](VQX3ConfigurationUtils::Completion done) {
-            log << "logout";
-            state = VQXLClientState::Initial;
-            done();
-        };
-        e.restartInteractiveConfiguration = [this](VQX3ConfigurationUtils::Completion done) {
-            log << "restart";
-            if (done) {
-                done();
-            }
-        };
-        e.hasOtherPhoneManager = [this] { return otherPhone; };
-        e.deactivateOtherPhoneMode = [this](VQX3ConfigurationUtils::Completion done) {
-            log << "deactivateOtherPhone";
-            pendingOtherPhone = done;
-        };
-        e.wipeOutlookAddOnSettings = [this](VQX3ConfigurationUtils::Completion done) {
-            log << "wipeOutlook";
-            done();
-        };
-        VQX3ConfigurationUtils::setEnvironment(e);
+        VQX3ConfigurationUtils::installClient(side<VQX3ConfigurationUtils::Client>());
+        VQX3ConfigurationUtils::installCalls(side<VQX3ConfigurationUtils::Calls>());
+        VQX3ConfigurationUtils::installEnvironment(side<VQX3ConfigurationUtils::Environment>());
     }
 };
 

@@ -47,9 +47,9 @@ TEST(LocalPreferencesTest, AbsentKeysAndRoundTrip) {
     EXPECT_TRUE(empty.application().emojisAnimation());
     ASSERT_TRUE(empty.application().engagementBarEdge().has_value());
     EXPECT_EQ(*empty.application().engagementBarEdge(), 3);
-    EXPECT_TRUE(empty.nexboardSettings().isEmpty());
+    EXPECT_TRUE(empty.application().nexboardSettings().isEmpty());
     VQX3Config badDashboard{QVariantMap{{VQX3Config::NexboardSettingsKey, QStringLiteral("x")}}};
-    EXPECT_TRUE(badDashboard.nexboardSettings().isEmpty());
+    EXPECT_TRUE(badDashboard.application().nexboardSettings().isEmpty());
 
     VQX3Config config;
     config.devices().setSpeaker(QStringLiteral("Desk speaker"));

@@ -7,6 +7,7 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "ScriptedSettingsSources.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Configuration/VQX3XSDConfigurationSelectionItem.h"
 #include "support/TestSupport.h"
@@ -112,7 +113,7 @@ protected:
         // The client's own object, so that later changes reach it.
         data = client->configurationManager()->configurationData();
 
-        auto& e = VQX3XMLSettingsProvider::environment();
+        auto& e = ScriptedSettingsSources::fields();
         e.client = [this] { return client; };
         e.savedConfig = [] { return VQX3ConfigFactory().savedConfig(); };
         e.launchOnLogin = [] { return false; };
@@ -140,9 +141,7 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(xml);
         file.close();
-        VQX3XMLSettingsProvider::environment().layoutPath = [path = file.fileName()](VQXLApplicationMode) {
-            return path;
-        };
+        ScriptedSettingsSources::fields().layoutPath = [path = file.fileName()](VQXLApplicationMode) { return path; };
         return VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::Full);
     }
 
@@ -269,7 +268,7 @@ TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
 
 TEST_F(SettingsModelTest, NoModeFollowsTheClientAndMissingLayoutGivesNoTree) {
     QStringList asked;
-    VQX3XMLSettingsProvider::environment().layoutPath = [&asked](VQXLApplicationMode mode) {
+    ScriptedSettingsSources::fields().layoutPath = [&asked](VQXLApplicationMode mode) {
         asked << VQX3XMLSettingsProvider::layoutResourceNameForMode(mode);
         return QString();
     };
@@ -342,7 +341,7 @@ TEST_F(SettingsModelTest, BinderHidesLocksAndCompletesSpecialItems) {
     data->setValueForKeyPath(QStringLiteral("administrationConfiguration.analyticsEnabled"), true);
     data->setValueForKeyPath(QStringLiteral("sipConfiguration.enableMirrowel"), false);
     data->setValueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoEnabled"), true);
-    VQX3XMLSettingsProvider::environment().savedConfig = [provider] {
+    ScriptedSettingsSources::fields().savedConfig = [provider] {
         auto config = VQX3ConfigFactory().savedConfig();
         config->setSubitemsProvider(QStringLiteral("presenceBlockedByMeConfig"), provider);
         return config;
@@ -364,7 +363,7 @@ TEST_F(SettingsModelTest, BinderHidesLocksAndCompletesSpecialItems) {
               QStringLiteral("Using Keychain Access..."));
 
     QFile file(dir.filePath(QStringLiteral("bound.xml")));
-    VQX3XMLSettingsProvider::environment().layoutPath = [path = file.fileName()](VQXLApplicationMode) { return path; };
+    ScriptedSettingsSources::fields().layoutPath = [path = file.fileName()](VQXLApplicationMode) { return path; };
     EXPECT_FALSE(byTitle(
         VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::NamedMeetingOnly)->viewModel(),
         QStringLiteral("contactsCategoryTitleKey")));
@@ -458,7 +457,7 @@ TEST_F(SettingsModelTest, VideoLockFollowersAndOtherPhonesFollowTheirSources) {
                                             "<localConfigItemPath>otherPhonesProviderConfig</localConfigItemPath>"));
     auto provider = std::make_shared<VQX3ConfigSubitemsProvider>();
     provider->setExpanded(true);
-    VQX3XMLSettingsProvider::environment().savedConfig = [provider] {
+    ScriptedSettingsSources::fields().savedConfig = [provider] {
         auto config = VQX3ConfigFactory().savedConfig();
         config->setSubitemsProvider(QStringLiteral("presenceFollowingMeConfig"), provider);
         config->setSubitemsProvider(QStringLiteral("otherPhonesProviderConfig"), provider);
@@ -467,7 +466,7 @@ TEST_F(SettingsModelTest, VideoLockFollowersAndOtherPhonesFollowTheirSources) {
     std::optional<bool> video;
     int policy = 2;
     bool otherPhones = true;
-    auto& e = VQX3XMLSettingsProvider::environment();
+    auto& e = ScriptedSettingsSources::fields();
     e.videoCapabilityAllowed = [&video] { return video; };
     e.presenceACLPolicy = [&policy] { return policy; };
     e.allowOtherPhones = [&otherPhones] { return otherPhones; };

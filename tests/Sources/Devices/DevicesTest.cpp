@@ -8,6 +8,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
@@ -26,6 +27,20 @@
 #include <cstdlib>
 
 namespace {
+
+// The one-button alerts the device model shows, handed to the test as title and message.
+class RecordedAlerts : public VQX3NoAlertService {
+public:
+    using Record = std::function<void(const QString& title, const QString& message)>;
+    explicit RecordedAlerts(Record record) : m_record(std::move(record)) {}
+    using VQX3NoAlertService::showAlertWithTitle;
+    void showAlertWithTitle(const QString& title, const QString& message, const QString&, ButtonHandler) override {
+        m_record(title, message);
+    }
+
+private:
+    Record m_record;
+};
 
 // The client library, as the application's object graph gives it.
 class ClientAssembly : public VQX3Assembly {
@@ -50,7 +65,7 @@ protected:
     void SetUp() override {
         qputenv("LORIMEL_SIMULATED_MEDIA_DEVICES", "1");
         VQX3Container::containerWithAssemblies({std::make_shared<ClientAssembly>()})->makeDefault();
-        VQX3Devices::setActiveCallQuery([this] { return inCall; });
+        VQX3Devices::installCalls(std::make_shared<FixtureCalls>(*this));
         ScreenStateSource::setCurrent(screen);
         recorder = NotificationCenter::defaultCenter().addObserver(QString(),
                                                                    [this](const Notification& n) { posted.append(n); });
@@ -92,7 +107,16 @@ protected:
         return KXMediaServicesInstance::sharedInstance()->audioInterface();
     }
 
+    // The established call: whether there is one, and whether it sends video.
+    struct FixtureCalls : VQX3Devices::Calls {
+        explicit FixtureCalls(DeviceModelTest& test) : t(test) {}
+        bool activeCallExists() override { return t.inCall; }
+        bool activeCallSendsVideo() override { return t.sendsVideo; }
+        DeviceModelTest& t;
+    };
+
     bool inCall = false;
+    bool sendsVideo = false;
     std::shared_ptr<ScreenStateSource> screen = std::make_shared<ScreenStateSource>();
     QList<Notification> posted;
     ObserverToken recorder;
@@ -389,7 +413,8 @@ TEST(DevicesTest, CapturePermissionIsGrantedLaterOnTheMainQueue) {
 
 TEST_F(DeviceModelTest, TheCapturerOpensFailsToOpenAndCloses) {
     QStringList alerts;
-    VQX3Devices::setAlertPresenter([&](const QString& title, const QString&) { alerts << title; });
+    VQX3AlertService::setShared(
+        std::make_shared<RecordedAlerts>([&](const QString& title, const QString&) { alerts << title; }));
     sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("USB Cam"), QStringLiteral("usb-cam"), 0, false});
     const auto builtIn = devices->cameraDeviceWithUID(QStringLiteral("simulated-camera-1"));
     const auto usb = devices->cameraDeviceWithUID(QStringLiteral("usb-cam"));
@@ -475,7 +500,8 @@ TEST_F(DeviceModelTest, RequestsDuringABusyCapturerAreServedWhenItSettles) {
 TEST_F(DeviceModelTest, ACameraTheSystemRefusesRevokesVideoPermissionUntilItOpens) {
     using Handler = VQX3MediaCaptureAuthorizationHandler;
     QStringList alerts;
-    Handler::setAlertPresenter([&](const QString& title, const QString& message) { alerts << title << message; });
+    VQX3AlertService::setShared(std::make_shared<RecordedAlerts>(
+        [&](const QString& title, const QString& message) { alerts << title << message; }));
     EXPECT_TRUE(Handler::isVideoAuthorized());
     const auto camera = devices->selectedCameraDevice();
     sim().setCameraOpenError(camera->uniqueID(), KXVideoCapturerOSX::NotAuthorized);
@@ -524,8 +550,6 @@ TEST_F(DeviceModelTest, SleepDetachesAndWakeHandsTheDevicesToTheSDKAgain) {
 }
 
 TEST_F(DeviceModelTest, ACallSendingVideoFollowsTheChosenCamera) {
-    bool sendsVideo = false;
-    VQX3Devices::setActiveCallSendsVideoQuery([&] { return sendsVideo; });
     sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("USB Cam"), QStringLiteral("usb-cam"), 0, false});
     // Without a call sending video, a choice only selects.
     devices->changeCameraDeviceWithUID(QStringLiteral("usb-cam"));

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VornuKexcore/Services/KXHIDService.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3HIDManager.h"
@@ -16,13 +17,11 @@ protected:
     void SetUp() override {
         clock = std::make_shared<ManualClock>();
         Clock::setCurrent(clock);
-        VQX3HIDManager::Environment& env = VQX3HIDManager::environment();
-        env.isMainWindowShown = [this] { return mainWindowShown; };
-        env.isSharedControlEnabled = [this] { return sharedControl; };
-        env.isOtherPhoneActivated = [] { return false; };
-        env.selectedDeviceNames = [this] { return selected; };
-        env.showHIDDeviceLockedAlert = [this] { ++alerts; };
-        env.requestUserAttention = [this] { ++attention; };
+        const auto application = std::make_shared<Application>(*this);
+        VQX3HIDManager::installEnvironment(application);
+        VQX3HIDManager::installSelectedDevices(application);
+        VQX3Devices::installCalls(application);
+        VQX3AlertService::setShared(application);
         service = KXHIDService::create();
         manager = VQX3HIDManager::create(service);
     }
@@ -35,6 +34,20 @@ protected:
         clock->advance(seconds);
         TestSupport::processEvents();
     }
+
+    // The windows, the calls, the device choice and the alerts, as the test sets them.
+    struct Application : VQX3HIDManager::Environment,
+                         VQX3HIDManager::SelectedDevices,
+                         VQX3Devices::Calls,
+                         VQX3NoAlertService {
+        explicit Application(HIDManagerTest& test) : t(test) {}
+        bool isMainWindowShown() override { return t.mainWindowShown; }
+        bool isSharedControlEnabled() override { return t.sharedControl; }
+        QStringList selectedDeviceNames() override { return t.selected; }
+        void showHIDDeviceLockedAlert() override { ++t.alerts; }
+        void requestUserAttention() override { ++t.attention; }
+        HIDManagerTest& t;
+    };
 
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<KXHIDService> service;

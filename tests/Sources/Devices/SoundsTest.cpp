@@ -89,7 +89,14 @@ TEST_F(SoundsTest, SoundsPlayOnTheChosenDevicesAndStopByType) {
 TEST_F(SoundsTest, SharedControlOtherPhoneAndRecordingHoldSoundsBack) {
     bool sharedControl = true;
     bool otherPhone = false;
-    VQX3AudioHelper::setPolicy({[&] { return sharedControl; }, [&] { return otherPhone; }});
+    struct Modes : VQX3Devices::Calls {
+        bool& sharedControl;
+        bool& otherPhone;
+        Modes(bool& shared, bool& other) : sharedControl(shared), otherPhone(other) {}
+        bool isSharedControlEnabled() override { return sharedControl; }
+        bool isOtherPhoneActivated() override { return otherPhone; }
+    };
+    VQX3Devices::installCalls(std::make_shared<Modes>(sharedControl, otherPhone));
     audio.start(VQX3AudioHelper::Busy);
     audio.start(VQX3AudioHelper::Ring);
     EXPECT_EQ(audio.playingTypes(), QList<int>({VQX3AudioHelper::Ring}));

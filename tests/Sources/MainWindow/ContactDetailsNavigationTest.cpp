@@ -2,7 +2,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
-#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "UnconfiguredClient.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
@@ -51,8 +51,7 @@ protected:
         ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->loads > 0 && !manager->sortedContacts().isEmpty(); }));
 
         VQX3MainWindowHosts::resetServices();
-        VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
-        VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+        UnconfiguredClient::install();
         controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
             VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
         ASSERT_TRUE(controller);

@@ -14,7 +14,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
-#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "UnconfiguredClient.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
@@ -56,8 +56,7 @@ protected:
             search->move(0, 40);
             return bar;
         });
-        VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
-        VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+        UnconfiguredClient::install();
         controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
             VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
         ASSERT_TRUE(controller);

@@ -7,7 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "UnconfiguredClient.h"
 #include "Sources/Core/VQX3ApplicationNotifications.h"
 #include "Sources/Core/VQX3MessagingNotifications.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
@@ -50,8 +50,7 @@ protected:
             search->setObjectName(VQX3AutomationDialBarSearchFieldIdentifier);
             return bar;
         });
-        VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
-        VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+        UnconfiguredClient::install();
         controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
             VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
         ASSERT_TRUE(controller);

@@ -49,12 +49,7 @@ protected:
         Clock::setCurrent(clock);
         VQX3MainWindowHosts::resetServices();
         VQX3MainWindowHosts::install(std::make_shared<Links>(*this));
-        VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
-        VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
-        VQX3ConfigurationUtils::environment().resetBufferURL = [] {};
-        VQX3ConfigurationUtils::environment().startInteractiveReconfiguration = [this](int, const QVariantMap&) {
-            handled << QStringLiteral("configuration");
-        };
+        VQX3ConfigurationUtils::installClient(std::make_shared<Configuring>(*this));
         controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
     }
 
@@ -95,6 +90,20 @@ protected:
             return t.joinedCallId;
         }
         void openURL(const QUrl& url) override { t.opened << url; }
+
+    private:
+        MainWindowControllerTest& t;
+    };
+
+    // A client that is not configured yet; a configuration link starts its configuration.
+    class Configuring final : public VQX3ConfigurationUtils::Client {
+    public:
+        explicit Configuring(MainWindowControllerTest& test) : t(test) {}
+        VQXLClientState clientState() override { return VQXLClientState::Initial; }
+        void resetBufferURL() override {}
+        void startInteractiveReconfiguration(int, const QVariantMap&) override {
+            t.handled << QStringLiteral("configuration");
+        }
 
     private:
         MainWindowControllerTest& t;

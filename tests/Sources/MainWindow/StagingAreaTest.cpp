@@ -8,7 +8,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
-#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "UnconfiguredClient.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
@@ -87,8 +87,7 @@ protected:
             }
             return list;
         });
-        VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
-        VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+        UnconfiguredClient::install();
         controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
             VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
         ASSERT_TRUE(controller);

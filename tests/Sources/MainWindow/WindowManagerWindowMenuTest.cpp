@@ -1,6 +1,6 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
-#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "UnconfiguredClient.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/MainWindow/VQX3MainMenuController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -34,8 +34,7 @@ TEST(WindowManagerWindowMenu, TheMainWindowIsListedWhileItIsOpenAndItsEntryBring
     auto clock = std::make_shared<ManualClock>();
     Clock::setCurrent(clock);
     VQX3MainWindowHosts::resetServices();
-    VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
-    VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+    UnconfiguredClient::install();
     {
         auto controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
         ASSERT_TRUE(controller && controller->mainWindow());
@@ -77,7 +76,7 @@ TEST(WindowManagerWindowMenu, TheMainWindowIsListedWhileItIsOpenAndItsEntryBring
         EXPECT_FALSE(windows.mainWindowMakeKeyAndOrderFront()) << "no main window";
     }
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    VQX3ConfigurationUtils::setEnvironment({});
+    VQX3ConfigurationUtils::installClient(nullptr);
     VQX3MainWindowHosts::resetServices();
     TestSupport::processEvents();
     Clock::setCurrent(nullptr);

@@ -13,6 +13,7 @@
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Configuration/ScriptedSettingsSources.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Settings/VQX3CellWithClientIdentityCertificate.h"
 #include "Sources/Settings/VQX3CellWithCredentials.h"
@@ -84,7 +85,7 @@ protected:
         data->clearUpdatedFlags();
         client->configurationManager()->setConfigurationData(data);
 
-        auto& provider = VQX3XMLSettingsProvider::environment();
+        auto& provider = ScriptedSettingsSources::fields();
         provider.client = [this] { return client; };
         following = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
         blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
@@ -558,7 +559,7 @@ TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOne
     EXPECT_EQ(description(), QStringLiteral("SYSTEM")) << "only the system's own authorities are trusted";
 
     VQXLConfigurationRetriever::setAdditionalCaCertificates(installed);
-    VQX3XMLSettingsProvider::environment().certificates = [installed] { return installed; };
+    ScriptedSettingsSources::fields().certificates = [installed] { return installed; };
     open(QStringLiteral("advancedCategoryTitleKey"));
     EXPECT_EQ(description(), QStringLiteral("2 INSTALLED"));
 
@@ -1187,12 +1188,16 @@ TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNo
 
     // An address with a service: Configure signs out first, to configure it.
     int signOuts = 0;
-    VQX3GimloAccountDiscoverer::ClientDelegateHooks discovererHooks;
-    discovererHooks.logoutWithCompletionHandler = [&signOuts](std::function<void()> done) {
-        ++signOuts;
-        done();
+    struct SigningOut : VQX3GimloAccountDiscoverer::ClientDelegate {
+        explicit SigningOut(int& signOuts) : signOuts(signOuts) {}
+        void logoutWithCompletionHandler(std::function<void()> done) override {
+            ++signOuts;
+            done();
+        }
+        void relogin() override {}
+        int& signOuts;
     };
-    VQX3GimloAccountDiscoverer::setClientDelegateHooks(discovererHooks);
+    VQX3GimloAccountDiscoverer::installClientDelegate(std::make_shared<SigningOut>(signOuts));
     cell->setTextFieldValue(QStringLiteral("alice@") + SimulatedProvisioning::DemoDomain);
     alerts.clear();
     cell->actionButton()->click();
@@ -1206,7 +1211,7 @@ TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNo
     ASSERT_TRUE(TestSupport::runUntil([this] { return alerts.size() == 2; }));
     answer(0);
     EXPECT_EQ(signOuts, 1);
-    VQX3GimloAccountDiscoverer::setClientDelegateHooks({});
+    VQX3GimloAccountDiscoverer::installClientDelegate(nullptr);
 }
 
 TEST_F(SettingsWindowTest, TheSignInServicePageOffersItsChoiceAndTheConfigurationStepsAgain) {

@@ -4,6 +4,7 @@
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Configuration/ScriptedSettingsSources.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -112,7 +113,7 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     TestSupport::processEvents();
 
     auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
-    auto& provider = VQX3XMLSettingsProvider::environment();
+    auto& provider = ScriptedSettingsSources::fields();
     provider.client = [client] { return client; };
     provider.launchOnLogin = [] { return false; };
     provider.analyticsManualOptOut = [] { return true; };
@@ -155,7 +156,9 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
         EXPECT_NEAR(devices->volumes().getSpeakerLevel(), 0.4, 0.01);
     }
     VQX3SettingsEnvironment::reset();
-    VQX3XMLSettingsProvider::environment() = VQX3XMLSettingsProvider::Environment();
+    VQX3XMLSettingsProvider::installEnvironment(nullptr);
+    VQX3XMLSettingsProvider::installOtherPhones(nullptr);
+    VQX3XMLSettingsProvider::installCloudAccount(nullptr);
     VQX3Container::resetDefaultContainer();
     qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
 }

@@ -18,14 +18,22 @@ protected:
         VQX3Container::containerWithAssemblies(
             {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client)})
             ->makeDefault();
-        VQX3GimloAccountDiscoverer::setClientDelegateHooks(
-            {[this](std::function<void()> completion) { logouts.push_back(std::move(completion)); },
-             [this] { ++relogins; }});
+        VQX3GimloAccountDiscoverer::installClientDelegate(std::make_shared<Delegate>(*this));
     }
     void TearDown() override {
-        VQX3GimloAccountDiscoverer::setClientDelegateHooks({});
+        VQX3GimloAccountDiscoverer::installClientDelegate(nullptr);
         VQX3Container::resetDefaultContainer();
     }
+
+    // The client delegate's sign-outs, held for the test to finish, and its sign-ins.
+    struct Delegate : VQX3GimloAccountDiscoverer::ClientDelegate {
+        explicit Delegate(GimloAccountDiscovererTest& test) : t(test) {}
+        void logoutWithCompletionHandler(std::function<void()> completion) override {
+            t.logouts.push_back(std::move(completion));
+        }
+        void relogin() override { ++t.relogins; }
+        GimloAccountDiscovererTest& t;
+    };
 
     struct Answer {
         bool done = false;

@@ -531,12 +531,25 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     QStringList asked;
     bool confirm = true;
     QList<QPair<QString, bool>> configured;
-    auto& e = Utils::environment();
-    e.confirmLink = [&](QWidget*, const QString&, const QString& message, std::function<void(bool)> answer) {
-        asked << message;
-        answer(confirm);
+    // The questions answered as the test says, the configurations recorded, the buffered link the test's.
+    struct Links : Utils::Environment {
+        Links(QStringList& asked, bool& confirm, QList<QPair<QString, bool>>& configured)
+            : asked(asked), confirm(confirm), configured(configured) {}
+        void confirmLink(QWidget*, const QString&, const QString& message, AnswerHandler answer) override {
+            asked << message;
+            answer(confirm);
+        }
+        void configureWithWebAddress(const QString& address, bool reset) override {
+            configured.append({address, reset});
+        }
+        QUrl bufferedURL() override { return buffered; }
+        QStringList& asked;
+        bool& confirm;
+        QList<QPair<QString, bool>>& configured;
+        QUrl buffered;
     };
-    e.configureWithWebAddress = [&](const QString& address, bool reset) { configured.append({address, reset}); };
+    const auto e = std::make_shared<Links>(asked, confirm, configured);
+    Utils::installEnvironment(e);
     const auto post = [](const char* url) {
         NotificationCenter::defaultCenter().post(
             VQX3ProtocolHandlerDidAddURLToBufferNotification, QVariant(),
@@ -544,7 +557,7 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     };
 
     // A meeting link buffered before the step: confirmed, it answers meeting-only.
-    e.bufferedURL = [] { return QUrl(QStringLiteral("VORNU://meet.example.com/j/42")); };
+    e->buffered = QUrl(QStringLiteral("VORNU://meet.example.com/j/42"));
     show(Utils::ApplicationMode);
     EXPECT_EQ(answers, QList<int>{1});
     ASSERT_EQ(asked.size(), 1);
@@ -569,7 +582,7 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     // Another scheme is ignored; a configuration link with reset starts only when confirmed.
     answers.clear();
     asked.clear();
-    e.bufferedURL = [] { return QUrl(); };
+    e->buffered = QUrl();
     show(Utils::ApplicationMode);
     post("https://meet.example.com/j/42");
     EXPECT_TRUE(asked.isEmpty());

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+
+#include <QList>
+#include <QSslCertificate>
+
+#include <functional>
+#include <memory>
+
+// What the settings binder reads, answered by the test where it sets an answer and by the
+// library where it does not. fields() installs one set of answers (once until the shared
+// instances are reset) and gives the test its answers to fill.
+class ScriptedSettingsSources final : public VQX3XMLSettingsProvider::Environment,
+                                      public VQX3XMLSettingsProvider::OtherPhones,
+                                      public VQX3XMLSettingsProvider::CloudAccount {
+public:
+    struct Fields {
+        std::function<std::shared_ptr<VQXLClient>()> client;
+        std::function<std::shared_ptr<VQX3Config>()> savedConfig;
+        std::function<bool()> launchOnLogin;
+        std::function<std::optional<bool>()> videoCapabilityAllowed;
+        std::function<bool()> cloudAccountExists;
+        std::function<int()> presenceACLPolicy;
+        std::function<bool()> allowOtherPhones;
+        std::function<bool()> analyticsManualOptOut;
+        std::function<QList<QSslCertificate>()> certificates;
+        std::function<QString(VQXLApplicationMode mode)> layoutPath;
+    };
+
+    static Fields& fields() {
+        auto* installed = dynamic_cast<ScriptedSettingsSources*>(&VQX3XMLSettingsProvider::environment());
+        if (!installed) {
+            auto sources = std::make_shared<ScriptedSettingsSources>();
+            installed = sources.get();
+            VQX3XMLSettingsProvider::installEnvironment(sources);
+            VQX3XMLSettingsProvider::installOtherPhones(sources);
+            VQX3XMLSettingsProvider::installCloudAccount(sources);
+        }
+        return installed->m_fields;
+    }
+
+    std::shared_ptr<VQXLClient> client() override {
+        return m_fields.client ? m_fields.client() : Environment::client();
+    }
+    std::shared_ptr<VQX3Config> savedConfig() override {
+        return m_fields.savedConfig ? m_fields.savedConfig() : Environment::savedConfig();
+    }
+    bool launchOnLogin() override {
+        return m_fields.launchOnLogin ? m_fields.launchOnLogin() : Environment::launchOnLogin();
+    }
+    std::optional<bool> videoCapabilityAllowed() override {
+        return m_fields.videoCapabilityAllowed ? m_fields.videoCapabilityAllowed()
+                                               : Environment::videoCapabilityAllowed();
+    }
+    int presenceACLPolicy() override {
+        return m_fields.presenceACLPolicy ? m_fields.presenceACLPolicy() : Environment::presenceACLPolicy();
+    }
+    bool analyticsManualOptOut() override {
+        return m_fields.analyticsManualOptOut ? m_fields.analyticsManualOptOut() : Environment::analyticsManualOptOut();
+    }
+    QList<QSslCertificate> certificates() override {
+        return m_fields.certificates ? m_fields.certificates() : Environment::certificates();
+    }
+    QString layoutPath(VQXLApplicationMode mode) override {
+        return m_fields.layoutPath ? m_fields.layoutPath(mode) : Environment::layoutPath(mode);
+    }
+    bool allowOtherPhones() override {
+        return m_fields.allowOtherPhones ? m_fields.allowOtherPhones() : OtherPhones::allowOtherPhones();
+    }
+    bool cloudAccountExists() override {
+        return m_fields.cloudAccountExists ? m_fields.cloudAccountExists() : CloudAccount::cloudAccountExists();
+    }
+
+private:
+    Fields m_fields;
+};
