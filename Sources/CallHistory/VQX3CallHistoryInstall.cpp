@@ -92,15 +92,6 @@ QWidget* makeCallLogDetails(const QString& key, QWidget* parent) {
     return details;
 }
 
-bool openCallLogDetailsInMainWindow(const VQX3CallLogItemPtr& item) {
-    auto main = currentMainWindow();
-    if (!item || !main || !main->userDashboardViewController()) {
-        return false;
-    }
-    main->callLogs().detailsForCallLog(VQX3CallHistoryInstall::keyForCallLogItem(item));
-    return true;
-}
-
 // The dashboard's History section: the section's rows one under the other, rebuilt
 // whenever its data changes. A plain click on an entry's row opens its details in the
 // main window.
@@ -128,7 +119,7 @@ protected:
                 // Opening replaces the dashboard: after this click is done with it.
                 dispatchMain([item] {
                     auto main = currentMainWindow();
-                    if (main && openCallLogDetailsInMainWindow(item)) {
+                    if (main && VQX3CallHistoryInstall::openCallLogDetailsInMainWindow(item)) {
                         main->nexboardViewControllerDidOpenCallLogDetails();
                     }
                 });
@@ -245,6 +236,15 @@ public:
 
 } // namespace
 
+bool VQX3CallHistoryInstall::openCallLogDetailsInMainWindow(const VQX3CallLogItemPtr& item) {
+    auto main = currentMainWindow();
+    if (!item || !main || !main->userDashboardViewController()) {
+        return false;
+    }
+    main->callLogs().detailsForCallLog(keyForCallLogItem(item));
+    return true;
+}
+
 QString VQX3CallHistoryInstall::keyForCallLogItem(const VQX3CallLogItemPtr& item) {
     if (!item) {
         return {};
@@ -271,7 +271,6 @@ void VQX3CallHistoryInstall::install() {
     VQX3MainWindowHosts::install(std::make_shared<UserStripHistory>());
     VQX3MainWindowHosts::detailsScreens().callLog = makeCallLogDetails;
     VQX3MainWindowHosts::bars().callLogDetailsToolbar = makeCallLogDetailsToolbar;
-    VQX3CallLogsListViewController::setDetailsOpener(openCallLogDetailsInMainWindow);
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::HistorySection,
         [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {

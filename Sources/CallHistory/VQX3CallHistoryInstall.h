@@ -18,5 +18,8 @@ namespace VQX3CallHistoryInstall {
 void install();
 // The key under which the main window knows an opened history entry.
 QString keyForCallLogItem(const VQX3CallLogItemPtr& item);
+// Opens the entry's details on the main window's own details screen; false without a
+// main window with its dashboard.
+bool openCallLogDetailsInMainWindow(const VQX3CallLogItemPtr& item);
 
 } // namespace VQX3CallHistoryInstall

@@ -36,7 +36,7 @@ void VQX3CallLogConversationMenu::configure(ReadyHandler ready) {
             ready(guard, guard->m_contactIndex);
         }
     };
-    if (!m_contact || !hooks.getAllConversationForContact) {
+    if (!m_contact) {
         QMetaObject::invokeMethod(
             this, [finish] { finish({}); }, Qt::QueuedConnection);
         return;
@@ -87,9 +87,7 @@ void VQX3CallLogConversationMenu::choose(qsizetype index) {
     closeMenu();
     const auto& hooks = VQX3CallLogMessaging::hooks();
     if (index < m_conversations.size()) {
-        if (hooks.openConversationWindowForConversationId) {
-            hooks.openConversationWindowForConversationId(m_conversations.at(index).conversationId);
-        }
+        hooks.openConversationWindowForConversationId(m_conversations.at(index).conversationId);
         return;
     }
     const QString address = VQX3CallLogMessaging::defaultMessagingAddress(m_contact);
@@ -98,7 +96,5 @@ void VQX3CallLogConversationMenu::choose(qsizetype index) {
                        QStringLiteral("newConversation:"));
         return;
     }
-    if (hooks.createConversationForProviderType) {
-        hooks.createConversationForProviderType(0, address, nullptr);
-    }
+    hooks.createConversationForProviderType(0, address, nullptr);
 }

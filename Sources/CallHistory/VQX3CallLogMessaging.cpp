@@ -3,14 +3,15 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 namespace VQX3CallLogMessaging {
 
 namespace {
 
-Hooks& storage() {
-    static SharedSlot<Hooks> hooks;
+std::shared_ptr<Hooks>& installed() {
+    static SharedSlot<std::shared_ptr<Hooks>> hooks;
     return *hooks;
 }
 
@@ -18,15 +19,27 @@ const QString ClassName = QStringLiteral("VQX3CallLogMessaging");
 
 } // namespace
 
-void setHooks(Hooks hooks) { storage() = std::move(hooks); }
-
-const Hooks& hooks() { return storage(); }
-
-bool isAnyMessagingProviderEnabled() {
-    return storage().isAnyMessagingProviderEnabled && storage().isAnyMessagingProviderEnabled();
+// Without messaging there are no conversations; the answer still comes later.
+void Hooks::getAllConversationForContact(const std::shared_ptr<VQX3Contact>& /*contact*/,
+                                         ConversationsHandler handler) const {
+    dispatchMain([handler] {
+        if (handler) {
+            handler({}, std::nullopt);
+        }
+    });
 }
 
-bool isMessagingAvailable() { return storage().isMessagingAvailable && storage().isMessagingAvailable(); }
+void install(std::shared_ptr<Hooks> hooks) { installed() = std::move(hooks); }
+
+const Hooks& hooks() {
+    static const Hooks neutral;
+    const auto& current = installed();
+    return current ? *current : neutral;
+}
+
+bool isAnyMessagingProviderEnabled() { return hooks().isAnyMessagingProviderEnabled(); }
+
+bool isMessagingAvailable() { return hooks().isMessagingAvailable(); }
 
 QString defaultMessagingAddress(const std::shared_ptr<VQX3Contact>& contact) {
     if (!contact) {
@@ -51,8 +64,7 @@ QStringList messagingAddressesForContact(const std::shared_ptr<VQX3Contact>& con
 
 std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
                                            unsigned providerType) {
-    const Hooks& installed = storage();
-    if (!installed.openLastConversation) {
+    if (!installed()) {
         return nullptr;
     }
     const QString target = address.isEmpty() ? defaultMessagingAddress(contact) : address;
@@ -61,7 +73,7 @@ std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& c
                        QStringLiteral("openLastConversation"));
         return nullptr;
     }
-    return installed.openLastConversation(contact, target, providerType);
+    return hooks().openLastConversation(contact, target, providerType);
 }
 
 } // namespace VQX3CallLogMessaging

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <tuple>
-
 #include "Platform/Foundation/Error.h"
 
 #include <QDateTime>
@@ -21,42 +19,44 @@ struct VQX3CallLogConversation {
     QString title;
 };
 
-// How the history reaches messaging, which sits above it: the composition root installs
+// How the history reaches messaging, which sits above it: messaging's neighbour installs
 // these over the signed-in user's messaging manager. Without them nothing is offered.
 namespace VQX3CallLogMessaging {
 
 using ConversationsHandler =
     std::function<void(const QList<VQX3CallLogConversation>& conversations, const std::optional<Error>& error)>;
 
-struct Hooks {
+// What the history asks of messaging. These answers are the neutral ones (nothing
+// enabled or available, no conversations, nothing opened); messaging installs its own.
+class Hooks {
+public:
+    virtual ~Hooks() = default;
     // Whether the configuration enables any messaging provider (the message buttons
     // show only then).
-    std::function<bool()> isAnyMessagingProviderEnabled;
+    virtual bool isAnyMessagingProviderEnabled() const { return false; }
     // Whether messaging is available for at least one provider.
-    std::function<bool()> isMessagingAvailable;
+    virtual bool isMessagingAvailable() const { return false; }
     // The active conversations with the contact; answered later on the main thread.
-    std::function<void(const std::shared_ptr<VQX3Contact>& contact, ConversationsHandler handler)>
-        getAllConversationForContact;
+    virtual void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact,
+                                              ConversationsHandler handler) const;
     // Opens the messaging window on a known conversation.
-    std::function<void(const QString& conversationId)> openConversationWindowForConversationId;
+    virtual void openConversationWindowForConversationId(const QString& /*conversationId*/) const {}
     // Starts a conversation with one address of a provider.
-    std::function<void(unsigned providerType, const QString& address, const std::shared_ptr<VQX3Contact>& contact)>
-        createConversationForProviderType;
+    virtual void createConversationForProviderType(unsigned /*providerType*/, const QString& /*address*/,
+                                                   const std::shared_ptr<VQX3Contact>& /*contact*/) const {}
     // Opens the last conversation with the contact, or a new one with the address for
     // the provider when there is none. Answers what must stay alive until the lookup
-    // has answered (the caller keeps it; the next request may replace it).
-    std::function<std::shared_ptr<void>(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
-                                        unsigned providerType)>
-        openLastConversation;
-    // Every entry, for the check that a reset empties them.
-    auto entries() const {
-        return std::tie(isAnyMessagingProviderEnabled, isMessagingAvailable, getAllConversationForContact,
-                        openConversationWindowForConversationId, createConversationForProviderType,
-                        openLastConversation);
+    // has answered (the caller keeps it; the next request may replace it), none when
+    // nothing was looked up.
+    virtual std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& /*contact*/,
+                                                       const QString& /*address*/, unsigned /*providerType*/) const {
+        return nullptr;
     }
 };
 
-void setHooks(Hooks hooks);
+// Installs the answers until the shared instances are reset; none brings back the
+// neutral ones.
+void install(std::shared_ptr<Hooks> hooks);
 const Hooks& hooks();
 bool isMessagingAvailable();
 bool isAnyMessagingProviderEnabled();

@@ -1,5 +1,6 @@
 #include "VQX3CallLogsListViewController.h"
 
+#include "VQX3CallHistoryInstall.h"
 #include "VQX3CallLogsListView.h"
 #include "VQX3CallLogsManager.h"
 #include "VQX3PortalCallLogDetailsViewController.h"
@@ -45,20 +46,11 @@ VQX3CallLogsListViewController::VQX3CallLogsListViewController(QWidget* parent) 
 
 VQX3CallLogsListViewController::~VQX3CallLogsListViewController() = default;
 
-namespace {
-VQX3CallLogsListViewController::DetailsOpener& detailsOpener() {
-    static SharedSlot<VQX3CallLogsListViewController::DetailsOpener> opener;
-    return *opener;
-}
-} // namespace
-
-void VQX3CallLogsListViewController::setDetailsOpener(DetailsOpener opener) { detailsOpener() = std::move(opener); }
-
 void VQX3CallLogsListViewController::detailsForCallLogItem(const VQX3CallLogItemPtr& item) {
     if (!item || !m_stack) {
         return;
     }
-    if (detailsOpener() && detailsOpener()(item)) {
+    if (VQX3CallHistoryInstall::openCallLogDetailsInMainWindow(item)) {
         return;
     }
     delete m_details;

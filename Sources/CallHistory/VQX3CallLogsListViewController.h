@@ -31,12 +31,9 @@ public:
     VQX3CallLogsListView* listView() const { return m_listView; }
     // The details screen shown, or none while the list shows.
     QWidget* currentDetails() const { return m_details; }
-    // Opens an entry's details: where the opener puts them (the main window's own
-    // details screen), else over this list.
+    // Opens an entry's details: on the main window's own details screen while there is
+    // one, else over this list.
     void detailsForCallLogItem(const VQX3CallLogItemPtr& item);
-    // Answers whether it opened the entry's details; an empty one restores the list's own.
-    using DetailsOpener = std::function<bool(const VQX3CallLogItemPtr& item)>;
-    static void setDetailsOpener(DetailsOpener opener);
 
     void closeCallLogDetails() override;
     void didRemoveCallLogItem() override;

@@ -112,7 +112,7 @@ void installCallWindows() {
     if (!callWindows.showPasscodeWindowForCallSession) {
         callWindows.showPasscodeWindowForCallSession = [](const std::shared_ptr<VQX3CallSession>& session) {
             if (auto windows = defaultComponent<VQX3WindowManager>()) {
-                windows->showPasscodeWindowForCallSession(session);
+                windows->conferencePrompts().showPasscodeWindowForCallSession(session);
             }
         };
     }
@@ -120,7 +120,7 @@ void installCallWindows() {
     if (!callWindows.showOneTimePinWindow) {
         callWindows.showOneTimePinWindow = [](std::function<void(const QString&, bool)> completion) {
             if (auto windows = defaultComponent<VQX3WindowManager>()) {
-                windows->showOneTimePinWindowWithCompletionHandler(std::move(completion));
+                windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(std::move(completion));
             } else if (completion) {
                 completion(QString(), true);
             }
@@ -129,7 +129,7 @@ void installCallWindows() {
     if (!callWindows.showOneTimePinConferenceDenial) {
         callWindows.showOneTimePinConferenceDenial = [](std::function<void(qint64)> handler) {
             if (auto windows = defaultComponent<VQX3WindowManager>()) {
-                windows->showOneTimePinConferenceDenialWithButtonHandler(std::move(handler));
+                windows->conferencePrompts().showOneTimePinConferenceDenialWithButtonHandler(std::move(handler));
             } else if (handler) {
                 handler(1);
             }
@@ -138,7 +138,7 @@ void installCallWindows() {
     if (!callWindows.isPasscodePopoverVisible) {
         callWindows.isPasscodePopoverVisible = [] {
             auto windows = defaultComponent<VQX3WindowManager>();
-            return windows && windows->isPasscodePopoverVisible();
+            return windows && windows->conferencePrompts().isPasscodePopoverVisible();
         };
     }
 }

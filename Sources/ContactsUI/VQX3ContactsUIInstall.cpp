@@ -162,17 +162,53 @@ std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
     return connection ? connection->messagingManager() : nullptr;
 }
 
-void installCallHistoryMessaging() {
-    VQX3CallLogMessaging::Hooks hooks;
-    hooks.isAnyMessagingProviderEnabled = [] {
+// The details pane's last call (the call history's), last message and messaging rows
+// (the messaging layer's).
+class ContactDetailsServices final : public VQX3ContactDetailsViewController::Services {
+public:
+    void latestCall(const VQX3ContactPtr& contact,
+                    std::function<void(const QString& dateText, const QString& imageName)> completion) override {
+        auto container = VQX3Container::defaultContainer();
+        auto history = container ? container->component<VQX3CallLogsManager>() : nullptr;
+        if (!history) {
+            return;
+        }
+        history->latestCallLogItemForContact(contact, [completion](const VQX3CallLogItemPtr& item) {
+            if (item && item->startDate().isValid()) {
+                completion(VQX3NSDate::formattedDateTimeString(item->startDate()),
+                           VQX3CallLogItem::imageForCallLogItemType(item->actionType()));
+            } else {
+                completion(QString(), QString());
+            }
+        });
+    }
+    void lastMessage(const VQX3ContactPtr& contact, std::function<void(const QString& text)> completion) override {
+        auto lookup = std::make_shared<VQX3LastConversationController>(contact);
+        // The lookup keeps itself until it has answered.
+        lookup->updateConversationWithCompletionHandler(
+            [lookup, completion](const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+                const bool shown = conversation && conversation->hasMoreThanOneActiveParticipant();
+                completion(shown ? conversation->lastMessageString() : QString());
+            });
+    }
+    void startMessaging(const QString& address, unsigned providerType) override {
+        if (auto messaging = VQX3LastConversationController(nullptr).messagingManager()) {
+            messaging->startMessagingForProviderType(providerType, QStringList{address}, {});
+        }
+    }
+};
+
+class CallHistoryMessaging final : public VQX3CallLogMessaging::Hooks {
+public:
+    bool isAnyMessagingProviderEnabled() const override {
         return VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
-    };
-    hooks.isMessagingAvailable = [] {
+    }
+    bool isMessagingAvailable() const override {
         auto manager = signedInMessagingManager();
         return manager && manager->isMessagingAvailable();
-    };
-    hooks.getAllConversationForContact = [](const std::shared_ptr<VQX3Contact>& contact,
-                                            VQX3CallLogMessaging::ConversationsHandler handler) {
+    }
+    void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact,
+                                      VQX3CallLogMessaging::ConversationsHandler handler) const override {
         auto manager = signedInMessagingManager();
         QList<VQX3CallLogConversation> found;
         std::optional<Error> error;
@@ -196,37 +232,36 @@ void installCallHistoryMessaging() {
                 handler(found, error);
             }
         });
-    };
-    hooks.openConversationWindowForConversationId = [](const QString& conversationId) {
+    }
+    void openConversationWindowForConversationId(const QString& conversationId) const override {
         auto manager = signedInMessagingManager();
         if (auto conversation = manager ? manager->conversationWithId(conversationId) : nullptr) {
             manager->openConversationWindowForConversation(conversation);
         }
-    };
-    hooks.createConversationForProviderType = [](unsigned providerType, const QString& address,
-                                                 const std::shared_ptr<VQX3Contact>&) {
+    }
+    void createConversationForProviderType(unsigned providerType, const QString& address,
+                                           const std::shared_ptr<VQX3Contact>&) const override {
         auto manager = signedInMessagingManager();
         if (!manager || address.isEmpty()) {
             return;
         }
         manager->startMessaging(providerType, {address});
-    };
+    }
     // The last conversation with the party, as the messaging layer finds it.
-    hooks.openLastConversation = [](const std::shared_ptr<VQX3Contact>& contact, const QString& address,
-                                    unsigned providerType) -> std::shared_ptr<void> {
+    std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
+                                               unsigned providerType) const override {
         auto controller = std::make_shared<VQX3LastConversationController>(contact);
         controller->setMessagingAddress(address);
         controller->setProviderType(providerType);
         controller->openLastConversation();
         return controller;
-    };
-    VQX3CallLogMessaging::setHooks(std::move(hooks));
-}
+    }
+};
 
 } // namespace
 
 void VQX3ContactsUIInstall::install() {
-    installCallHistoryMessaging();
+    VQX3CallLogMessaging::install(std::make_shared<CallHistoryMessaging>());
     // The phone rows of a contact's full menu offer an audio and a video call.
     VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory();
     // Contact menus anywhere (lists, history, messaging) draw their number and
@@ -249,36 +284,7 @@ void VQX3ContactsUIInstall::install() {
         };
     }
     // The details pane's last call and last message, and its messaging rows.
-    auto& details = VQX3ContactDetailsViewController::services();
-    details.latestCall = [](const VQX3ContactPtr& contact, auto completion) {
-        auto container = VQX3Container::defaultContainer();
-        auto history = container ? container->component<VQX3CallLogsManager>() : nullptr;
-        if (!history) {
-            return;
-        }
-        history->latestCallLogItemForContact(contact, [completion](const VQX3CallLogItemPtr& item) {
-            if (item && item->startDate().isValid()) {
-                completion(VQX3NSDate::formattedDateTimeString(item->startDate()),
-                           VQX3CallLogItem::imageForCallLogItemType(item->actionType()));
-            } else {
-                completion(QString(), QString());
-            }
-        });
-    };
-    details.lastMessage = [](const VQX3ContactPtr& contact, auto completion) {
-        auto lookup = std::make_shared<VQX3LastConversationController>(contact);
-        // The lookup keeps itself until it has answered.
-        lookup->updateConversationWithCompletionHandler(
-            [lookup, completion](const std::shared_ptr<VQX3MessagingConversation>& conversation) {
-                const bool shown = conversation && conversation->hasMoreThanOneActiveParticipant();
-                completion(shown ? conversation->lastMessageString() : QString());
-            });
-    };
-    details.startMessaging = [](const QString& address, unsigned providerType) {
-        if (auto messaging = VQX3LastConversationController(nullptr).messagingManager()) {
-            messaging->startMessagingForProviderType(providerType, QStringList{address}, {});
-        }
-    };
+    VQX3ContactDetailsViewController::installServices(std::make_shared<ContactDetailsServices>());
 
     VQX3ContactsListViewController::setDataProviderDelegate(std::make_shared<ContactsUIListDelegate>());
     VQX3MainWindowHosts::tabScreens().contacts = [](QWidget* parent) {

@@ -113,7 +113,7 @@ public:
     }
     void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType) override {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("didClickMessagingButtonWithAddress"));
-        if (m_owner && services().startMessaging) {
+        if (m_owner) {
             services().startMessaging(address, providerType);
         }
     }
@@ -134,9 +134,21 @@ private:
     QPointer<VQX3ContactDetailsViewController> m_owner;
 };
 
-VQX3ContactDetailsViewController::Services& VQX3ContactDetailsViewController::services() {
-    static SharedSlot<Services> shared;
+namespace {
+std::shared_ptr<VQX3ContactDetailsViewController::Services>& installedServices() {
+    static SharedSlot<std::shared_ptr<VQX3ContactDetailsViewController::Services>> shared;
     return *shared;
+}
+} // namespace
+
+VQX3ContactDetailsViewController::Services& VQX3ContactDetailsViewController::services() {
+    static Services neutral;
+    const auto& installed = installedServices();
+    return installed ? *installed : neutral;
+}
+
+void VQX3ContactDetailsViewController::installServices(std::shared_ptr<Services> services) {
+    installedServices() = std::move(services);
 }
 
 VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3ContactPtr& contact,
@@ -164,14 +176,14 @@ VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3Con
     updateAddToGroupButton();
     setupRecentContentWithLogItem(QString(), QString());
     const QPointer<VQX3ContactDetailsViewController> guard(this);
-    if (services().latestCall && contact) {
+    if (contact) {
         services().latestCall(contact, [guard](const QString& dateText, const QString& imageName) {
             if (guard) {
                 guard->setupRecentContentWithLogItem(dateText, imageName);
             }
         });
     }
-    if (services().lastMessage && contact && messagingEnabled()) {
+    if (contact && messagingEnabled()) {
         services().lastMessage(contact, [guard](const QString& text) {
             if (guard) {
                 guard->lastConversationDidUpdate(text);

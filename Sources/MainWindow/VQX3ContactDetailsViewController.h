@@ -92,24 +92,28 @@ public:
     // Field limits of the form.
     static constexpr int NickNameMaxLength = 64;
 
-    // What the pane asks of the subsystems above the main window; the composition root
-    // installs it. Each answer is given later, on the main thread.
-    struct Services {
+    // What the pane asks of the subsystems above the main window; the contacts' screens
+    // install the answers. Each answer is given later, on the main thread. These are the
+    // neutral answers: nothing is looked up, nothing started.
+    class Services {
+    public:
+        virtual ~Services() = default;
         // The last call with the contact: its date text and the image name of its kind;
         // an empty text when there is none.
-        std::function<void(const VQX3ContactPtr& contact,
-                           std::function<void(const QString& dateText, const QString& imageName)> completion)>
-            latestCall;
+        virtual void latestCall(const VQX3ContactPtr& /*contact*/,
+                                std::function<void(const QString& dateText, const QString& imageName)> /*completion*/) {
+        }
         // The text of the last message of the last conversation with more than the user
         // in it; empty when there is none.
-        std::function<void(const VQX3ContactPtr& contact, std::function<void(const QString& text)> completion)>
-            lastMessage;
+        virtual void lastMessage(const VQX3ContactPtr& /*contact*/,
+                                 std::function<void(const QString& text)> /*completion*/) {}
         // Opens a conversation with the address on the provider type.
-        std::function<void(const QString& address, unsigned providerType)> startMessaging;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const { return std::tie(latestCall, lastMessage, startMessaging); }
+        virtual void startMessaging(const QString& /*address*/, unsigned /*providerType*/) {}
     };
     static Services& services();
+    // Installs the answers until the shared instances are reset; none brings back the
+    // neutral ones.
+    static void installServices(std::shared_ptr<Services> services);
 
     // The details of a contact (none gives an empty pane).
     VQX3ContactDetailsViewController(const VQX3ContactPtr& contact, std::weak_ptr<VQX3ContactsManager> manager,

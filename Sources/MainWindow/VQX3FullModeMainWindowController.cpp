@@ -86,7 +86,7 @@ void VQX3FullModeMainWindowController::showContent(const QString& className, VQX
 void VQX3FullModeMainWindowController::switchToIM() {
     showContent(QStringLiteral("VQX3ConversationsListViewController"), VQX3DashboardTab::Messaging,
                 tabBarViewController()->imButton());
-    updateDialBarButtons(false, false);
+    dialBar().updateDialBarButtons(false, false);
 }
 
 void VQX3FullModeMainWindowController::imTabClicked() {

@@ -108,7 +108,7 @@ void VQX3FullModeMainWindowController::showContactsList(bool favorites) {
 
 void VQX3FullModeMainWindowController::switchToFavorites() {
     showContactsList(true);
-    updateDialBarButtons(false, false);
+    dialBar().updateDialBarButtons(false, false);
 }
 
 void VQX3FullModeMainWindowController::switchToContactsWithSearchFocus(bool focus) {
@@ -118,7 +118,7 @@ void VQX3FullModeMainWindowController::switchToContactsWithSearchFocus(bool focu
     if (focus && dialBarViewController()) {
         dialBarViewController()->setFocus();
     }
-    updateDialBarButtons(false, true);
+    dialBar().updateDialBarButtons(false, true);
     m_contactDetailsSource->setCurrentlyOpenedContact(nullptr);
     m_contactDetailsSource->setContactTabMode(Mode::NoDetails);
 }

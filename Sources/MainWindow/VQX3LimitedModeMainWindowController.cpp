@@ -50,7 +50,7 @@ void VQX3LimitedModeMainWindowController::switchToJoinMeeting() {
 void VQX3LimitedModeMainWindowController::joinMeetingTabClicked() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("joinMeetingTabClicked"),
                   QStringLiteral("tab bar"));
-    cancelDialBarSearch();
+    dialBar().cancelDialBarSearch();
     switchToJoinMeeting();
     callLogs().updateCallLogBadge();
 }

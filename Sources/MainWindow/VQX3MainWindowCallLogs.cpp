@@ -31,8 +31,8 @@ void VQX3MainWindowCallLogs::switchToCallLogs() {
     if (auto* navigation = m_controller.contentNavigationController()) {
         navigation->setRootViewController(m_callLogsListViewController);
     }
-    m_controller.updateDialBarButtons(true, false);
-    m_controller.setCurrentContent(m_callLogsListViewController, m_controller.m_dialBarViewController);
+    m_controller.dialBar().updateDialBarButtons(true, false);
+    m_controller.setCurrentContent(m_callLogsListViewController, m_controller.dialBarViewController());
     m_currentlyOpenedCallLog.clear();
 }
 

@@ -118,7 +118,8 @@ VQX3MainWindowController::VQX3MainWindowController(QString windowNibName, QStrin
       m_userDashboardNibName(std::move(userDashboardNibName)),
       m_featuresPanel(std::make_unique<VQX3MainWindowFeaturesPanel>(*this)),
       m_urlDispatch(std::make_unique<VQX3MainWindowURLDispatch>(*this)),
-      m_callLogs(std::make_unique<VQX3MainWindowCallLogs>(*this)) {}
+      m_callLogs(std::make_unique<VQX3MainWindowCallLogs>(*this)),
+      m_dialBar(std::make_unique<VQX3MainWindowDialBar>(*this)) {}
 
 VQX3MainWindowController::~VQX3MainWindowController() {
     m_observers.clear();
@@ -167,7 +168,7 @@ void VQX3MainWindowController::compose() {
     m_userDashboardViewController = new VQX3UserDashboardViewController(m_userDashboardNibName);
     m_userDashboardViewController->setDashboardDelegate(this);
     m_tabBarViewController = new VQX3MainWindowTabBarViewController(this);
-    m_dialBarViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3DialBarViewController"), nullptr);
+    m_dialBar->make();
     m_callLogDetailsToolbarViewController =
         VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogDetailsToolbarViewController"), nullptr);
     m_callLogDetailsToolbarViewController->hide();
@@ -179,7 +180,7 @@ void VQX3MainWindowController::compose() {
     auto* main = m_clientMainViewController;
     main->setUserDashboardView(m_userDashboardViewController);
     main->setTabBarView(m_tabBarViewController);
-    main->setContentToolbarView(m_dialBarViewController, std::max(34, m_dialBarViewController->sizeHint().height()));
+    main->setContentToolbarView(dialBarViewController(), std::max(34, dialBarViewController()->sizeHint().height()));
     main->setBottomBarView(m_bottomBarViewController);
     main->setCallStackView(m_callStackViewController);
     main->setStatusBarView(m_statusBar ? m_statusBar->statusBarView() : nullptr);
@@ -196,7 +197,7 @@ void VQX3MainWindowController::compose() {
         });
     shouldShowStatusBar(false);
     subscribeToNotifications();
-    updateDialBarViewController();
+    m_dialBar->updateDialBarViewController();
     if (auto* navigation = contentNavigationController()) {
         navigation->setMainViewController(main);
         navigation->rightButton()->hide();
@@ -361,17 +362,6 @@ QObject* VQX3MainWindowController::touchBar() const {
     return nullptr;
 }
 
-void VQX3MainWindowController::updateDialBarViewController() {
-    auto* navigation = contentNavigationController();
-    if (!navigation) {
-        return;
-    }
-    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
-    const bool dialBar = mode == VQXLApplicationMode::Full || (mode == VQXLApplicationMode::NamedMeetingOnly &&
-                                                               VQX3MainWindowServices::cloudAccountExists());
-    navigation->setDialBarViewController(dialBar ? m_dialBarViewController : nullptr);
-}
-
 void VQX3MainWindowController::shouldShowStatusBar(bool show) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shouldShowStatusBar:"));
     if (m_clientMainViewController) {
@@ -439,8 +429,8 @@ void VQX3MainWindowController::switchToNexboard() {
         navigation->setRootViewController(nexboard);
     }
     adoptTransientScreen(nexboard);
-    updateDialBarButtons(false, false);
-    setCurrentContent(nexboard, m_dialBarViewController);
+    m_dialBar->updateDialBarButtons(false, false);
+    setCurrentContent(nexboard, dialBarViewController());
 }
 
 void VQX3MainWindowController::switchToMeetings() {
@@ -455,8 +445,8 @@ void VQX3MainWindowController::switchToMeetings() {
         navigation->setRootViewController(meetings);
     }
     adoptTransientScreen(meetings);
-    updateDialBarButtons(false, false);
-    setCurrentContent(meetings, m_dialBarViewController);
+    m_dialBar->updateDialBarButtons(false, false);
+    setCurrentContent(meetings, dialBarViewController());
 }
 
 void VQX3MainWindowController::toCompactMode() {
@@ -471,25 +461,10 @@ void VQX3MainWindowController::toCompactMode() {
     m_callLogs->updateCallLogBadge();
 }
 
-void VQX3MainWindowController::cancelDialBarSearch() {
-    // The dial bar is the call controls' view, made for this window by its library.
-    if (m_dialBarViewController && m_dialBarViewController->metaObject()->indexOfMethod("cancelSearch()") >= 0) {
-        QMetaObject::invokeMethod(m_dialBarViewController, "cancelSearch");
-    }
-}
-
-void VQX3MainWindowController::updateDialBarButtons(bool filterButtonVisible, bool addButtonVisible) {
-    if (m_dialBarViewController &&
-        m_dialBarViewController->metaObject()->indexOfMethod("updateButtonsVisibility(bool,bool)") >= 0) {
-        QMetaObject::invokeMethod(m_dialBarViewController, "updateButtonsVisibility", Q_ARG(bool, filterButtonVisible),
-                                  Q_ARG(bool, addButtonVisible));
-    }
-}
-
 void VQX3MainWindowController::homeTabClicked() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("homeTabClicked"),
                   QStringLiteral("tab bar"));
-    cancelDialBarSearch();
+    m_dialBar->cancelDialBarSearch();
     switchToNexboard();
     m_callLogs->updateCallLogBadge();
 }
@@ -497,7 +472,7 @@ void VQX3MainWindowController::homeTabClicked() {
 void VQX3MainWindowController::historyTabClicked() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("historyTabClicked"),
                   QStringLiteral("tab bar"));
-    cancelDialBarSearch();
+    m_dialBar->cancelDialBarSearch();
     if (!m_callLogs->m_currentlyOpenedCallLog.isEmpty()) {
         m_callLogs->switchToCallLogDetails(m_callLogs->m_currentlyOpenedCallLog);
     } else {
@@ -509,7 +484,7 @@ void VQX3MainWindowController::historyTabClicked() {
 void VQX3MainWindowController::calendarTabClicked() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("calendarTabClicked"),
                   QStringLiteral("tab bar"));
-    cancelDialBarSearch();
+    m_dialBar->cancelDialBarSearch();
     switchToMeetings();
     m_callLogs->updateCallLogBadge();
 }

@@ -7,6 +7,7 @@ class VQX3PortalURLData;
 #include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowCallLogs.h"
+#include "Sources/MainWindow/VQX3MainWindowDialBar.h"
 #include "Sources/MainWindow/VQX3MainWindowFeaturesPanel.h"
 #include "Sources/MainWindow/VQX3MainWindowURLDispatch.h"
 #include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
@@ -94,7 +95,9 @@ public:
     VQX3MainWindowCallLogs& callLogs() const { return *m_callLogs; }
     VQX3UserDashboardViewController* userDashboardViewController() const { return m_userDashboardViewController; }
     VQX3MainWindowTabBarViewController* tabBarViewController() const { return m_tabBarViewController; }
-    QWidget* dialBarViewController() const { return m_dialBarViewController; }
+    QWidget* dialBarViewController() const { return m_dialBar->dialBarViewController(); }
+    // Where the dial bar shows, its search and its optional buttons.
+    VQX3MainWindowDialBar& dialBar() const { return *m_dialBar; }
     QWidget* callStackViewController() const { return m_callStackViewController; }
     QWidget* callLogDetailsToolbarViewController() const { return m_callLogDetailsToolbarViewController; }
     VQX3MainWindowBottomBarViewController* bottomBarViewController() const { return m_bottomBarViewController; }
@@ -128,7 +131,6 @@ public:
     // The desktop has no Touch Bar: there is never one to show.
     QObject* touchBar() const;
     virtual bool shouldShowTutorialOnAppLaunch();
-    void updateDialBarViewController();
 
     // --- Status bar delegate -----------------------------------------------------------
     void shouldShowStatusBar(bool show) override;
@@ -154,13 +156,6 @@ public:
     void showNexboardCalendarFilter() override;
     void shouldOpenMeetingsCalendarFilter();
     void openNexboardSettingsWindow();
-    // A tab switch ends the dial bar's search first.
-    void cancelDialBarSearch();
-    // Which of the dial bar's optional buttons the tab shown wants: the history's owner
-    // filter and the add-contact button.
-    void updateDialBarButtons(bool filterButtonVisible, bool addButtonVisible);
-    // The window moved to another screen: its largest size follows the screen.
-    void windowDidChangeScreen(QScreen* screen);
     void navigationControllerDidNavigateBackToController(VQX3NavigationController&, QWidget* controller) override;
     bool shouldRefreshNavigationBar() override { return true; }
     // Empty in the base; the forms fill them.
@@ -189,7 +184,6 @@ public:
 
     // --- Events and URL dispatch -------------------------------------------------------
     virtual void subscribeToNotifications();
-    void resizeCallStack();
 
 protected:
     std::vector<ObserverToken> m_observers;
@@ -213,6 +207,10 @@ private:
     std::unique_ptr<QObject> m_closeFilter;
     void attachMenuBar();
     void restoreFrame();
+    // The window moved to another screen: its largest size follows the screen.
+    void windowDidChangeScreen(QScreen* screen);
+    // The call stack changed its height: the content keeps its height meanwhile.
+    void resizeCallStack();
 
     QString m_windowNibName;
     QString m_bottomBarNibName;
@@ -223,9 +221,9 @@ private:
     std::unique_ptr<VQX3MainWindowFeaturesPanel> m_featuresPanel;
     std::unique_ptr<VQX3MainWindowURLDispatch> m_urlDispatch;
     std::unique_ptr<VQX3MainWindowCallLogs> m_callLogs;
+    std::unique_ptr<VQX3MainWindowDialBar> m_dialBar;
     VQX3UserDashboardViewController* m_userDashboardViewController = nullptr;
     VQX3MainWindowTabBarViewController* m_tabBarViewController = nullptr;
-    QWidget* m_dialBarViewController = nullptr;
     QWidget* m_callLogDetailsToolbarViewController = nullptr;
     QWidget* m_callStackViewController = nullptr;
     VQX3MainWindowBottomBarViewController* m_bottomBarViewController = nullptr;

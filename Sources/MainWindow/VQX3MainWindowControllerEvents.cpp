@@ -76,7 +76,7 @@ void VQX3MainWindowController::subscribeToNotifications() {
             });
     observe(VQX3CloudManagerDidChangeConnectionStatusNotification,
             [](VQX3MainWindowController& self, const Notification&) {
-                self.updateDialBarViewController();
+                self.m_dialBar->updateDialBarViewController();
                 if (auto* navigation = self.contentNavigationController()) {
                     navigation->refreshNavigationBar();
                 }

@@ -99,7 +99,8 @@ void VQX3StagingAreaViewController::clearValidQIBAddresses() {
 
 ValidMessagingInfo VQX3StagingAreaViewController::validMessagingInfo() {
     const ValidMessagingInfo info = VQX3StagingAreaMessaging::validMessagingInfo(
-        m_stagedContacts, hooks().prioritizedAvailableProviderTypes(), hooks().participantLimit);
+        m_stagedContacts, hooks().prioritizedAvailableProviderTypes(),
+        [](unsigned providerType) { return hooks().participantLimit(providerType); });
     m_startMessagingConversationError = info.error;
     return info;
 }

@@ -9,43 +9,19 @@
 namespace VQX3StagingAreaMessaging {
 
 namespace {
-Hooks defaults() {
-    Hooks hooks;
-    hooks.prioritizedAvailableProviderTypes = [] { return QList<unsigned>(); };
-    hooks.participantLimit = [](unsigned) { return std::optional<unsigned>(); };
-    hooks.validateContact = [](const VQX3ContactPtr&, ValidationCompletion) {};
-    hooks.validateAddress = [](const QString&, ValidationCompletion) {};
-    hooks.startMessagingForProviderType = [](unsigned, const QStringList&, const QList<VQX3ContactPtr>&, bool) {};
-    return hooks;
-}
-
-Hooks& installed() {
-    static SharedSlot<Hooks> hooks(defaults);
+std::shared_ptr<Hooks>& installed() {
+    static SharedSlot<std::shared_ptr<Hooks>> hooks;
     return *hooks;
 }
 } // namespace
 
-void setHooks(Hooks hooks) {
-    const Hooks fallback = defaults();
-    if (!hooks.prioritizedAvailableProviderTypes) {
-        hooks.prioritizedAvailableProviderTypes = fallback.prioritizedAvailableProviderTypes;
-    }
-    if (!hooks.participantLimit) {
-        hooks.participantLimit = fallback.participantLimit;
-    }
-    if (!hooks.validateContact) {
-        hooks.validateContact = fallback.validateContact;
-    }
-    if (!hooks.validateAddress) {
-        hooks.validateAddress = fallback.validateAddress;
-    }
-    if (!hooks.startMessagingForProviderType) {
-        hooks.startMessagingForProviderType = fallback.startMessagingForProviderType;
-    }
-    installed() = std::move(hooks);
-}
+void install(std::shared_ptr<Hooks> hooks) { installed() = std::move(hooks); }
 
-const Hooks& hooks() { return installed(); }
+const Hooks& hooks() {
+    static const Hooks neutral;
+    const auto& current = installed();
+    return current ? *current : neutral;
+}
 
 ValidMessagingInfo validMessagingInfo(const QList<StagedContactPtr>& staged, const QList<unsigned>& providerTypes,
                                       const std::function<std::optional<unsigned>(unsigned)>& participantLimit) {

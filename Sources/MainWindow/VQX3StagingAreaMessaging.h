@@ -35,26 +35,27 @@ constexpr qint64 InvalidParticipantsErrorCode = 1;
 using ValidationResult = QHash<unsigned, QStringList>;
 using ValidationCompletion = std::function<void(const ValidationResult&)>;
 
-struct Hooks {
+// What the staging area asks of messaging. These answers are the neutral ones (no
+// provider, nothing validated or started); messaging installs its own.
+class Hooks {
+public:
+    virtual ~Hooks() = default;
     // The provider types available now, in priority order.
-    std::function<QList<unsigned>()> prioritizedAvailableProviderTypes;
+    virtual QList<unsigned> prioritizedAvailableProviderTypes() const { return {}; }
     // The most participants a provider type allows, when it limits them.
-    std::function<std::optional<unsigned>(unsigned providerType)> participantLimit;
+    virtual std::optional<unsigned> participantLimit(unsigned /*providerType*/) const { return std::nullopt; }
     // All of a contact's messaging addresses, or one address; the completion runs later
     // on the main thread.
-    std::function<void(const VQX3ContactPtr& contact, ValidationCompletion completion)> validateContact;
-    std::function<void(const QString& address, ValidationCompletion completion)> validateAddress;
+    virtual void validateContact(const VQX3ContactPtr& /*contact*/, ValidationCompletion /*completion*/) const {}
+    virtual void validateAddress(const QString& /*address*/, ValidationCompletion /*completion*/) const {}
     // Opens a conversation with the addresses (and their contacts).
-    std::function<void(unsigned providerType, const QStringList& addresses, const QList<VQX3ContactPtr>& contacts,
-                       bool preferCreateNew)>
-        startMessagingForProviderType;
-    // Every entry, for the check that a reset empties them.
-    auto entries() const {
-        return std::tie(prioritizedAvailableProviderTypes, participantLimit, validateContact, validateAddress,
-                        startMessagingForProviderType);
-    }
+    virtual void startMessagingForProviderType(unsigned /*providerType*/, const QStringList& /*addresses*/,
+                                               const QList<VQX3ContactPtr>& /*contacts*/,
+                                               bool /*preferCreateNew*/) const {}
 };
-void setHooks(Hooks hooks);
+// Installs the answers until the shared instances are reset; none brings back the
+// neutral ones.
+void install(std::shared_ptr<Hooks> hooks);
 const Hooks& hooks();
 
 using StagedContactPtr = std::shared_ptr<VQX3StagedContactModel>;

@@ -40,7 +40,8 @@
 VQX3WindowManager::VQX3WindowManager()
     : m_deferredContext(std::make_unique<QObject>()),
       m_engagementBar(std::make_unique<VQX3EngagementBarControl>(*this)),
-      m_signInWindows(std::make_unique<VQX3SignInWindows>(*this)) {
+      m_signInWindows(std::make_unique<VQX3SignInWindows>(*this)),
+      m_conferencePrompts(std::make_unique<VQX3ConferencePrompts>(*this)) {
     observeCallNotifications();
     observeAccountNotifications();
     addEventMonitors();

@@ -47,6 +47,7 @@ class VQXLXSDConfigurationData;
 class VQX3CallSessionManager;
 class VQX3ConferenceWindowControlling;
 class VQX3P2PVideoCallWindowController;
+class VQX3ConferencePrompts;
 
 // Posted with the call id as object when the content of a two-party call ended and
 // its conference window closed.
@@ -234,42 +235,18 @@ public:
     }
     void setScreenFramesProvider(std::function<QList<QRect>()> provider) { m_screenFrames = std::move(provider); }
 
-    // --- Conference passcode prompts -----------------------------------------------------
-    // The passcode popover over the main window, for a conference that asks for one;
-    // made on first use and reused.
-    void showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>& session);
-    bool isPasscodePopoverVisible() const;
-    void closePasscodePopover();
-    VQX3ConferencePasscodeViewController* conferencePasscodeViewController() const {
-        return m_conferencePasscodeViewController;
-    }
-    VQX3ConferenceOneTimePinViewController* conferenceOneTimePinViewController() const {
-        return m_conferenceOneTimePinViewController;
-    }
-    // The meeting that needs a one-time PIN has not been started by its moderator: the
-    // handler gets the pressed button (0 redial, 1 cancel).
-    void showOneTimePinConferenceDenialWithButtonHandler(std::function<void(qint64 button)> handler);
-    // Asks the owner of a virtual room for the meeting's one-time PIN; the handler gets
-    // the PIN, or an empty text and cancelled. Requests made while one is asked wait
-    // their turn, so that every PIN goes to the request (and call) it was typed for.
-    void showOneTimePinWindowWithCompletionHandler(std::function<void(const QString& pin, bool cancelled)> handler);
-    qsizetype pendingOneTimePinRequests() const { return m_oneTimePinRequests.size(); }
+    // --- Conference prompts ------------------------------------------------------------
+    // The passcode and one-time PIN prompts over the main window.
+    VQX3ConferencePrompts& conferencePrompts() const { return *m_conferencePrompts; }
 
 private:
+    friend class VQX3ConferencePrompts;
     friend class VQX3SignInWindows;
     void releaseClosedConversationsWindows();
     // The main window's entry at the end of the Window menu, titled with the
     // application's name; false without a main window.
     bool listMainWindowInWindowMenu();
     void unlistMainWindowFromWindowMenu();
-    // The main window's content, over which the prompts show.
-    QWidget* passcodeAnchorView() const;
-    QPointer<VQX3ConferencePasscodeViewController> m_conferencePasscodeViewController;
-    QPointer<VQX3ConferenceOneTimePinViewController> m_conferenceOneTimePinViewController;
-    using OneTimePinHandler = std::function<void(const QString& pin, bool cancelled)>;
-    QList<OneTimePinHandler> m_oneTimePinRequests;
-    void askForOneTimePin();
-    void finishOneTimePin(const QString& pin, bool cancelled);
     void observeCallNotifications();
     // Sign-in and data wiping decide whether the settings window may open; the
     // Option+W shortcut.
@@ -314,6 +291,7 @@ private:
     QPointer<VQX3InApplicationTutorialWindowController> m_tutorial;
     LoginStepPresenter m_presenter;
     std::unique_ptr<VQX3SignInWindows> m_signInWindows;
+    std::unique_ptr<VQX3ConferencePrompts> m_conferencePrompts;
     std::weak_ptr<VQX3SignInFlags> m_signInFlags;
     std::function<void()> m_signInAgain;
     std::function<void()> m_shutdownHandler;
@@ -331,5 +309,6 @@ private:
 };
 
 // The parts, so that every caller reaches them through the accessors.
+#include "Sources/MainWindow/VQX3ConferencePrompts.h"
 #include "Sources/MainWindow/VQX3EngagementBarControl.h"
 #include "Sources/MainWindow/VQX3SignInWindows.h"

@@ -906,7 +906,7 @@ void VQX3ConversationListViewController::updateDialButtonStates() {
     }
     // Shown only where calls may be made at all; enabled for people with a number while
     // the call gate is open; the tooltip names the number, or says there is none.
-    const auto availability = VQX3ConversationViewController::callAvailability();
+    const auto availability = VQX3ConversationViewEnvironment::current().callAvailability();
     const bool callable = item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
     const QString number =
         item ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(item) : QString();

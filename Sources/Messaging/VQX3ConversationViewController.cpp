@@ -104,11 +104,7 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
     // The read timer and the observations hold the controller weakly.
     const std::weak_ptr<VQX3ConversationViewController> weak = controller;
     controller->m_input->setInputChatDelegate(weak);
-    controller->m_readMessagesTimer = VQX3Timer::scheduledTimerWithTimeInterval(ReadTimerInterval, true, [weak] {
-        if (auto self = weak.lock()) {
-            self->updateTimer();
-        }
-    });
+    controller->m_reading->startTimer(weak);
     auto& center = NotificationCenter::defaultCenter();
     controller->m_observers.push_back(center.addObserver(
         VQX3MessagingConversation::ParticipantDidUpdateNotification, [weak](const Notification& notification) {
@@ -156,7 +152,10 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
 VQX3ConversationViewController::VQX3ConversationViewController()
     : m_drops(std::make_unique<VQX3ConversationDropTarget>(*this)),
       m_rowMenus(std::make_unique<VQX3ConversationRowMenus>(*this)),
-      m_searchBar(std::make_unique<VQX3ConversationSearchBar>(*this)) {
+      m_searchBar(std::make_unique<VQX3ConversationSearchBar>(*this)),
+      m_emojis(std::make_unique<VQX3ConversationEmojiControls>(*this)),
+      m_reading(std::make_unique<VQX3ConversationReadMarker>(*this)),
+      m_failedBar(std::make_unique<VQX3ConversationFailedMessageBar>(*this)) {
     build();
 }
 
@@ -165,9 +164,7 @@ QListView* VQX3ConversationViewController::messageTable() const { return m_table
 VQX3InputChatTextView* VQX3ConversationViewController::inputTextView() const { return m_input; }
 
 VQX3ConversationViewController::~VQX3ConversationViewController() {
-    if (m_readMessagesTimer) {
-        m_readMessagesTimer->stopTimer();
-    }
+    m_reading->stopTimer();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
     // The window owns the widget and may outlive the pane for a moment: the pane leaves
@@ -204,8 +201,7 @@ void VQX3ConversationViewController::build() {
     buildTopBar(layout);
     buildTable(layout);
     buildComposer(layout);
-    m_animatedEmojiPopover = new VQX3AnimatedEmojisPopover(m_view);
-    m_animatedEmojiPreviewPopover = new VQX3AnimatedEmojiPreviewPopover(m_view);
+    m_emojis->buildPopovers(m_view);
     m_drops->buildOverlays(m_view);
     updateDialButtonStates();
     updateButtonVisibility();
@@ -315,7 +311,7 @@ void VQX3ConversationViewController::connectTopBar() {
     });
     QObject::connect(m_subjectField, &QLineEdit::returnPressed, m_view, [this] { changeConversationSubject(); });
     QObject::connect(m_subjectDone, &QPushButton::clicked, m_view, [this] { changeConversationSubject(); });
-    QObject::connect(m_subjectEmoji, &QPushButton::clicked, m_view, [this] { emojiSubjectAction(); });
+    QObject::connect(m_subjectEmoji, &QPushButton::clicked, m_view, [this] { m_emojis->emojiSubjectAction(); });
     QObject::connect(m_subjectClear, &QPushButton::clicked, m_view, [this] {
         m_subjectField->clear();
         if (m_conversation) {
@@ -342,12 +338,11 @@ void VQX3ConversationViewController::configureForConversation(
     closePopovers();
     m_conversation = conversation;
     m_conversationChanged = true;
-    m_messagesToRead.clear();
-    m_pendingMarkAsReadRequests.clear();
+    m_reading->clear();
     // The participants' contacts stay known across tabs: the manager empties its cache
     // when a conversation leaves the window.
     if (m_conversation) {
-        m_conversation->setEmojisDict(m_animatedEmojiPopover->emojisDict());
+        m_conversation->setEmojisDict(m_emojis->m_animatedEmojiPopover->emojisDict());
         m_conversation->setMessagingDelegate(weak_from_this());
     }
     setProgressIndicatorHidden(true, m_lastIndicatorPosition);
@@ -372,7 +367,7 @@ void VQX3ConversationViewController::configureForConversation(
         // A chosen animated emoji waits again to be sent; the input stays empty.
         m_input->clear();
         m_settingText = false;
-        setupAnimojiWithPreview(entry);
+        m_emojis->setupAnimojiWithPreview(entry);
     } else {
         m_input->setPlainText(entry);
         m_input->moveCursor(QTextCursor::End);
@@ -415,8 +410,7 @@ void VQX3ConversationViewController::removeMessagingConversation() {
     }
     m_conversation.reset();
     m_provider->configureWithConversation(nullptr);
-    m_messagesToRead.clear();
-    m_pendingMarkAsReadRequests.clear();
+    m_reading->clear();
     reloadData();
 }
 
@@ -426,11 +420,7 @@ void VQX3ConversationViewController::closeMenu() {
     }
 }
 
-void VQX3ConversationViewController::closePopovers() {
-    if (m_animatedEmojiPreviewPopover && m_animatedEmojiPreviewPopover->isShown()) {
-        m_animatedEmojiPreviewPopover->closePopover();
-    }
-}
+void VQX3ConversationViewController::closePopovers() { m_emojis->closePreview(); }
 
 void VQX3ConversationViewController::updateParticipantsTitle() {
     m_title->setText(m_conversation ? m_conversation->messagingConversationName() : QString());
@@ -447,37 +437,10 @@ void VQX3ConversationViewController::updateParticipantsTitle() {
 
 // --- Call buttons -------------------------------------------------------------------
 
-namespace {
-VQX3ConversationViewController::CallAvailabilitySource& callAvailabilitySource() {
-    static SharedSlot<VQX3ConversationViewController::CallAvailabilitySource> source;
-    return *source;
-}
-} // namespace
-
-void VQX3ConversationViewController::setCallAvailabilitySource(CallAvailabilitySource source) {
-    callAvailabilitySource() = std::move(source);
-}
-
-VQX3ConversationViewController::CallAvailability VQX3ConversationViewController::callAvailability() {
-    if (callAvailabilitySource()) {
-        return callAvailabilitySource()();
-    }
-    CallAvailability availability;
-    const auto container = VQX3Container::defaultContainer();
-    const auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
-    availability.callingAllowed = sessions && sessions->isCallingAllowed();
-    if (availability.callingAllowed) {
-        availability.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
-        availability.videoCallCanBeStarted = VQX3VideoFeatureManager::videoCallCanBeStarted();
-        availability.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
-    }
-    return availability;
-}
-
 void VQX3ConversationViewController::updateDialButtonStates() {
     // The buttons show only where calls may be made at all. Only people with a number
     // can be called; the tooltip names the number of a one-to-one conversation.
-    const CallAvailability availability = callAvailability();
+    const CallAvailability availability = VQX3ConversationViewEnvironment::current().callAvailability();
     const bool callable = m_conversation && !m_conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
     const QString tooltip =
         m_conversation ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(m_conversation)
@@ -646,25 +609,4 @@ QString VQX3ConversationViewController::rowTextForMessage(const KXMessage& messa
         row += QStringLiteral(" (%1)").arg(VQX3LocalizedString("VQX3QIBMessageNotSent", "not sent"));
     }
     return row;
-}
-
-std::shared_ptr<KXMessage> VQX3ConversationViewController::failedMessage() const {
-    const auto kxConversation = m_conversation ? m_conversation->conversation() : nullptr;
-    if (!kxConversation) {
-        return nullptr;
-    }
-    const auto failed = kxConversation->failedMessages();
-    return failed.isEmpty() ? nullptr : failed.last();
-}
-
-void VQX3ConversationViewController::resendFailedMessage() {
-    if (auto message = failedMessage()) {
-        m_conversation->sendDraftErrorMessage(message);
-    }
-}
-
-void VQX3ConversationViewController::removeFailedMessage() {
-    if (auto message = failedMessage()) {
-        m_conversation->removeErrorMessage(message);
-    }
 }

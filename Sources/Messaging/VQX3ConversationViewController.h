@@ -4,8 +4,12 @@
 #include "VQX3ChatInputContainer.h"
 #include "VQX3ChatInputContainerAttachmentView.h"
 #include "VQX3ConversationDropTarget.h"
+#include "VQX3ConversationEmojiControls.h"
+#include "VQX3ConversationFailedMessageBar.h"
+#include "VQX3ConversationReadMarker.h"
 #include "VQX3ConversationRowMenus.h"
 #include "VQX3ConversationSearchBar.h"
+#include "VQX3ConversationViewEnvironment.h"
 #include "VQX3ConversationViewLayout.h"
 #include "VQX3InputChatTextView.h"
 #include "VQX3MessagingConversation.h"
@@ -35,9 +39,6 @@ class QWidget;
 class VQX3AddedParticipantsMenuController;
 class VQX3Contact;
 class VQX3MessageAttachmentController;
-class VQX3AnimatedEmojiPreviewPopover;
-class VQX3AnimatedEmojisPopover;
-class VQX3EmojiPalettePopover;
 class VQX3QIBMessagesDataProvider;
 class VQX3QIBMessagingManager;
 class VQX3QIBSendMessageErrorMenuController;
@@ -86,24 +87,8 @@ class VQX3ConversationViewController : public std::enable_shared_from_this<VQX3C
                                        public VQX3ConversationViewMetrics {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConversationViewController");
-    // How a file is chosen: a window-modal file dialog unless replaced; the answer is
-    // the chosen path, or empty when the user gave up.
-    using FileChooser = std::function<void(QWidget* parent, std::function<void(const QString& path)> chosen)>;
-    static void setFileChooser(FileChooser chooser);
-
-    // What the call buttons follow: whether calls may be made at all (the buttons show
-    // only then) and whether an audio or a video call can start now. Read from the call
-    // engine unless replaced.
-    struct CallAvailability {
-        bool callingAllowed = false;
-        bool audioCallCanBeStarted = false;
-        bool videoCallCanBeStarted = false;
-        // Calls go through the other phone: video is off then.
-        bool otherPhoneActivated = false;
-    };
-    using CallAvailabilitySource = std::function<CallAvailability()>;
-    static void setCallAvailabilitySource(CallAvailabilitySource source);
-    static CallAvailability callAvailability();
+    // What the call buttons follow (see VQX3ConversationViewEnvironment).
+    using CallAvailability = VQX3ConversationViewEnvironment::CallAvailability;
 
     static std::shared_ptr<VQX3ConversationViewController> create();
     VQX3ConversationViewController();
@@ -148,16 +133,8 @@ public:
     QListView* messageTable() const;
     void scrollToTheLastMessage();
     void scrollViewDidScroll();
-    // The table rows shown, row 0 the newest: first row and count.
-    std::pair<int, int> visibleRows() const;
-    // Distance of the visible part from the bottom of the table.
-    int offsetFromBottom() const;
-    bool isAtBottom() const;
-    void readMessagesInRange(int firstRow, int count);
-    void updateTimer();
-    VQX3Timer* readMessagesTimer() const { return m_readMessagesTimer.get(); }
-    QSet<QString> messagesToRead() const;
-    QSet<QString> pendingMarkAsReadRequests() const;
+    // What of the table is in view, and the reading of its unread messages.
+    VQX3ConversationReadMarker& reading() const { return *m_reading; }
     void setNewMessageBannerViewHidden(bool hidden);
     void newMessageBannerViewWasClicked();
     // The search bar over the messages.
@@ -180,14 +157,9 @@ public:
     // The composer's limit for the shown conversation; 0 when none is known.
     int maxMessageLength() const;
     bool messageLengthLimited() const;
-    void emojiAction();
-    // The subject editor's emoji button: the palette types into the subject.
-    void emojiSubjectAction();
-    void animatedEmojiAction();
-    void setupAnimojiWithPreview(const QString& key);
-    bool sendAnimatedEmoji(const QString& text);
-    QString animatedEmojiToSend() const { return m_animatedEmojiToSend; }
-    void resetEmojiButtons();
+    // The emoji buttons of the composer and the subject editor, and the animated emoji
+    // waiting to be sent.
+    VQX3ConversationEmojiControls& emojis() const { return *m_emojis; }
 
     // --- Attachments ---------------------------------------------------------------------
     // Attaches the file to the draft when the attachment rules take it; a refused file
@@ -213,11 +185,8 @@ public:
     bool showMaxSizeAlertForFilePath(const QString& path, qint64 size = -1);
     // The drop of files or contacts on the pane.
     VQX3ConversationDropTarget& drops() const { return *m_drops; }
-    // The newest of the user's messages that failed to send, or none; the pane offers to
-    // send it again or remove it.
-    std::shared_ptr<KXMessage> failedMessage() const;
-    void resendFailedMessage();
-    void removeFailedMessage();
+    // The bar that offers to send a failed message again or remove it.
+    VQX3ConversationFailedMessageBar& failedMessageBar() const { return *m_failedBar; }
     bool richContentAllowed() const;
     // A file waits in the draft (the sent message took the last one).
     bool draftHasAttachment() const;
@@ -257,6 +226,9 @@ public:
 
 private:
     friend class VQX3ConversationDropTarget;
+    friend class VQX3ConversationEmojiControls;
+    friend class VQX3ConversationFailedMessageBar;
+    friend class VQX3ConversationReadMarker;
     friend class VQX3ConversationRowMenus;
     friend class VQX3ConversationSearchBar;
     class DropArea;
@@ -267,7 +239,6 @@ private:
     void buildTable(QBoxLayout* layout);
     void buildProgressAndBanner(QBoxLayout* layout);
     void buildComposer(QBoxLayout* layout);
-    void buildFailedBar(QBoxLayout* layout);
     void buildTypingLine(QBoxLayout* layout);
     void connectComposer();
     void buildAttachmentControls(QBoxLayout* composer, QBoxLayout* attachmentRow);
@@ -308,24 +279,19 @@ private:
     std::unique_ptr<VQX3ConversationDropTarget> m_drops;
     std::unique_ptr<VQX3ConversationRowMenus> m_rowMenus;
     std::unique_ptr<VQX3ConversationSearchBar> m_searchBar;
+    std::unique_ptr<VQX3ConversationEmojiControls> m_emojis;
+    std::unique_ptr<VQX3ConversationReadMarker> m_reading;
+    std::unique_ptr<VQX3ConversationFailedMessageBar> m_failedBar;
     QPointer<VQX3ChatInputContainer> m_inputContainer;
     QPointer<VQX3InputChatTextView> m_input;
     QPointer<QLabel> m_counter;
     QPointer<QPushButton> m_clearMessage;
     QPointer<QPushButton> m_send;
     QPointer<QPushButton> m_attach;
-    QPointer<QPushButton> m_emoji;
-    QPointer<QPushButton> m_animatedEmoji;
     QPointer<QWidget> m_attachmentView;
     QPointer<VQX3ChatInputContainerAttachmentView> m_attachmentThumbnail;
     QPointer<QLabel> m_attachmentName;
     QPointer<QLabel> m_attachmentStatus;
-    QPointer<QWidget> m_failedBar;
-    QPointer<QPushButton> m_resend;
-    QPointer<QPushButton> m_removeFailed;
-    QPointer<VQX3EmojiPalettePopover> m_emojiPalette;
-    QPointer<VQX3AnimatedEmojisPopover> m_animatedEmojiPopover;
-    QPointer<VQX3AnimatedEmojiPreviewPopover> m_animatedEmojiPreviewPopover;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::weak_ptr<VQX3QIBMessagingManager> m_manager;
     std::weak_ptr<VQX3ConversationViewControllerDelegate> m_delegate;
@@ -333,13 +299,7 @@ private:
     QPointer<QPushButton> m_pressedCallButton;
     QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;
     QString m_hoveredAttachmentMessageId;
-    std::unique_ptr<VQX3Timer> m_readMessagesTimer;
     std::vector<ObserverToken> m_observers;
-    QList<std::shared_ptr<KXMessage>> m_messagesToRead;
-    // Message id to the tick at which it was handed to the server.
-    QHash<QString, int> m_pendingMarkAsReadRequests;
-    int m_readTicks = 0;
-    QString m_animatedEmojiToSend;
     int m_lastIndicatorPosition = 0;
     int m_inputHeight = MinimumInputHeight;
     bool m_conversationChanged = false;
@@ -347,7 +307,6 @@ private:
     bool m_shouldScrollToFoundMessage = false;
     bool m_isReloadingData = false;
     bool m_shouldScrollDownIfNewMessages = true;
-    bool m_didSendAnimoji = false;
     bool m_hasClickedNewMessagesBanner = false;
     bool m_restoringScroll = false;
     // Set while a reload of the field's text comes from the conversation, not the user.

@@ -46,35 +46,6 @@
 namespace {
 const QString kConversationWindow = QStringLiteral("VQX3ConversationWindowIdentifier");
 
-VQX3ConversationViewController::FileChooser& fileChooser() {
-    static SharedSlot<VQX3ConversationViewController::FileChooser> chooser;
-    return *chooser;
-}
-
-// A window-modal file dialog that answers once, when a file was chosen or the user gave up.
-void chooseWithDialog(QWidget* parent, const QString& conversationName, std::function<void(const QString&)> chosen) {
-    auto* dialog =
-        new QFileDialog(parent, VQX3LocalizedString("VQX3QIBChooseFileWindowMessage", "Choose a file for %@...")
-                                    .replace(QStringLiteral("%@"), conversationName));
-    dialog->setLabelText(QFileDialog::Accept, VQX3LocalizedString("VQX3QIBSendButtonTitle", "Add"));
-    dialog->setObjectName(VQX3AutomationQIBAttachFileDialogIdentifier);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen, answered](const QString& path) {
-        *answered = true;
-        chosen(path);
-    });
-    QObject::connect(dialog, &QDialog::rejected, dialog, [chosen, answered] {
-        if (!*answered) {
-            *answered = true;
-            chosen(QString());
-        }
-    });
-    dialog->open();
-}
-
 // Whether the extension is one of the comma-separated names, compared whole.
 bool extensionIsOneOf(const QString& extension, const QString& list) {
     if (extension.isEmpty()) {
@@ -98,8 +69,6 @@ QByteArray jpegOf(const QImage& image) {
     return data;
 }
 } // namespace
-
-void VQX3ConversationViewController::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
 
 void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* composer, QBoxLayout* attachmentRow) {
     QWidget* parent = m_bottomContainer;
@@ -341,11 +310,7 @@ void VQX3ConversationViewController::displayFileSelectionWindow() {
             VQX3Log::error(QStringLiteral("[%@] File cannot be added"), ClassName);
         }
     };
-    if (fileChooser()) {
-        fileChooser()(m_view, chosen);
-    } else {
-        chooseWithDialog(m_view, m_conversation->messagingConversationName(), chosen);
-    }
+    VQX3ConversationViewEnvironment::current().chooseFile(m_view, m_conversation->messagingConversationName(), chosen);
 }
 
 bool VQX3ConversationViewController::pasteAction() {

@@ -1,10 +1,9 @@
 // The composer of the conversation pane: the input with its character counter and its
 // growing height, the clear and send buttons, the typing line, the send path with its
-// follow-up callbacks, and the emoji palette and animated emojis.
+// follow-up callbacks. The emoji controls are a part of their own.
 
 #include "VQX3ConversationViewController.h"
 
-#include "VQX3EmojiPopovers.h"
 #include "VQX3ChatInputContainer.h"
 #include "VQX3InputChatTextView.h"
 #include "VQX3MessagingLimits.h"
@@ -62,7 +61,7 @@ QString VQX3ConversationViewController::counterColorKey(int length, int maximum,
 }
 
 void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
-    buildFailedBar(layout);
+    m_failedBar->build(layout, m_view);
     buildTypingLine(layout);
     m_bottomContainer = new QWidget(m_view);
     m_bottomContainer->setObjectName(VQX3AutomationQIBComposerIdentifier);
@@ -95,20 +94,13 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     m_clearMessage->setAccessibleName(VQX3LocalizedString("VQX3QIBClearMessage", "Clear the message"));
     m_clearMessage->hide();
     composer->addWidget(m_clearMessage);
-    m_emoji = new QPushButton(QStringLiteral("\u263A"), m_bottomContainer);
-    m_emoji->setObjectName(EmojiButtonIdentifier);
-    m_emoji->setAccessibleName(VQX3LocalizedString("VQX3QIBEmojiButton", "Insert an emoji"));
-    m_emoji->setCheckable(true);
-    m_animatedEmoji = new QPushButton(QStringLiteral("\u2605"), m_bottomContainer);
-    m_animatedEmoji->setObjectName(AnimatedEmojiButtonIdentifier);
-    m_animatedEmoji->setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiButton", "Send an animated emoji"));
-    m_animatedEmoji->setCheckable(true);
-    for (QPushButton* small : {m_clearMessage.data(), m_emoji.data(), m_animatedEmoji.data()}) {
+    m_emojis->buildButtons(m_bottomContainer);
+    for (QPushButton* small : {m_clearMessage.data(), m_emojis->m_emoji.data(), m_emojis->m_animatedEmoji.data()}) {
         small->setFixedWidth(34);
         small->setToolTip(small->accessibleName());
     }
     VQX3ButtonPictures::setButtonPictures(m_clearMessage, QStringLiteral("qib-clear-n"), QStringLiteral("qib-clear-h"));
-    VQX3ButtonPictures::setButtonPictures(m_emoji, QStringLiteral("ic_input_emoji"),
+    VQX3ButtonPictures::setButtonPictures(m_emojis->m_emoji, QStringLiteral("ic_input_emoji"),
                                           QStringLiteral("ic_input_emoji_h"));
     m_input->setMinimumWidth(160);
     m_send = new QPushButton(VQX3LocalizedString("VQX3QIBSendButton", "Send"), m_bottomContainer);
@@ -119,36 +111,12 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     // The emoji and attachment controls go on a line of their own under the input, so
     // that the input keeps the width of the pane however narrow the window is.
     auto* tools = new QHBoxLayout();
-    tools->addWidget(m_emoji);
-    tools->addWidget(m_animatedEmoji);
+    m_emojis->addButtons(tools);
     buildAttachmentControls(tools, attachmentRow);
     tools->addStretch(1);
     bottom->addLayout(tools);
     layout->addWidget(m_bottomContainer);
     connectComposer();
-}
-
-// The bar over the composer that offers to send again, or remove, a message that failed.
-void VQX3ConversationViewController::buildFailedBar(QBoxLayout* layout) {
-    m_failedBar = new QWidget(m_view);
-    m_failedBar->setObjectName(FailedMessageBarIdentifier);
-    m_failedBar->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageNotSentBar", "A message was not sent."));
-    auto* failedLayout = new QHBoxLayout(m_failedBar);
-    failedLayout->setContentsMargins(10, 2, 10, 2);
-    failedLayout->addWidget(new QLabel(m_failedBar->accessibleName(), m_failedBar), 1);
-    m_resend = new QPushButton(VQX3LocalizedString("VQX3QIBResendButton", "Send Again"), m_failedBar);
-    m_resend->setObjectName(ResendButtonIdentifier);
-    m_resend->setAccessibleName(m_resend->text());
-    failedLayout->addWidget(m_resend);
-    m_removeFailed = new QPushButton(VQX3LocalizedString("VQX3QIBRemoveFailedButton", "Remove"), m_failedBar);
-    m_removeFailed->setObjectName(RemoveFailedButtonIdentifier);
-    m_removeFailed->setAccessibleName(
-        VQX3LocalizedString("VQX3QIBRemoveFailedButtonAccessibility", "Remove the message that was not sent"));
-    failedLayout->addWidget(m_removeFailed);
-    m_failedBar->hide();
-    layout->addWidget(m_failedBar);
-    QObject::connect(m_resend, &QPushButton::clicked, m_view, [this] { resendFailedMessage(); });
-    QObject::connect(m_removeFailed, &QPushButton::clicked, m_view, [this] { removeFailedMessage(); });
 }
 
 // The typing line: the picture of who types (the conversation's own for several), then
@@ -182,14 +150,13 @@ void VQX3ConversationViewController::connectComposer() {
     });
     m_input->setReturnHandler([this] {
         const QString text = m_input->toPlainText();
-        if (!text.trimmed().isEmpty() || draftHasAttachment() || !m_animatedEmojiToSend.isEmpty()) {
+        if (!text.trimmed().isEmpty() || draftHasAttachment() || !m_emojis->animatedEmojiToSend().isEmpty()) {
             sendMessage();
         }
     });
     QObject::connect(m_send, &QPushButton::clicked, m_view, [this] { sendAction(); });
     QObject::connect(m_clearMessage, &QPushButton::clicked, m_view, [this] { resetInput(); });
-    QObject::connect(m_emoji, &QPushButton::clicked, m_view, [this] { emojiAction(); });
-    QObject::connect(m_animatedEmoji, &QPushButton::clicked, m_view, [this] { animatedEmojiAction(); });
+    m_emojis->connectButtons(m_view);
 }
 
 // --- Limits ----------------------------------------------------------------------------
@@ -273,7 +240,7 @@ void VQX3ConversationViewController::updateButtonVisibility() {
     } else if (length == 0 && draftHasAttachment()) {
         enabled = true;
     }
-    enabled = enabled || !m_animatedEmojiToSend.isEmpty();
+    enabled = enabled || !m_emojis->animatedEmojiToSend().isEmpty();
     m_send->setEnabled(m_conversation && !sending && enabled);
     m_input->setEnabled(m_conversation != nullptr);
     if (m_attach) {
@@ -330,9 +297,7 @@ void VQX3ConversationViewController::setInputTextViewEditable(bool editable) { m
 // --- Sending ----------------------------------------------------------------------------
 
 void VQX3ConversationViewController::sendAction() {
-    if (m_emojiPalette) {
-        m_emojiPalette->hide();
-    }
+    m_emojis->hidePalette();
     sendMessage();
 }
 
@@ -342,7 +307,7 @@ void VQX3ConversationViewController::sendMessage() {
         return;
     }
     const QString text = m_input->toPlainText();
-    if (sendAnimatedEmoji(text)) {
+    if (m_emojis->sendAnimatedEmoji(text)) {
         return;
     }
     const bool attachment = draftHasAttachment();
@@ -369,7 +334,7 @@ void VQX3ConversationViewController::sendMessage() {
 
 void VQX3ConversationViewController::didSendMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didSendMessage"));
-    if (m_didSendAnimoji) {
+    if (m_emojis->m_didSendAnimoji) {
         // Text typed together with an emoji stays for the message that follows it.
         if (m_conversation && m_conversation->messageIsAnimoji(m_input->toPlainText())) {
             resetInput();
@@ -401,10 +366,10 @@ void VQX3ConversationViewController::didFinishSendingMessage() {
         }
     }
     reloadData();
-    if (m_didSendAnimoji) {
-        m_didSendAnimoji = false;
+    if (m_emojis->m_didSendAnimoji) {
+        m_emojis->m_didSendAnimoji = false;
         const QString text = m_input->toPlainText();
-        if (m_conversation && (!text.isEmpty() || draftHasAttachment() || !m_animatedEmojiToSend.isEmpty())) {
+        if (m_conversation && (!text.isEmpty() || draftHasAttachment() || !m_emojis->animatedEmojiToSend().isEmpty())) {
             m_conversation->setMessageBody(text);
             sendMessage();
         }
@@ -415,7 +380,7 @@ void VQX3ConversationViewController::didFinishSendingMessage() {
 void VQX3ConversationViewController::didNotSendMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didNotSendMessage"));
     // A failed emoji send must not make a later, unrelated send repeat the typed text.
-    m_didSendAnimoji = false;
+    m_emojis->m_didSendAnimoji = false;
     updateButtonVisibility();
 }
 
@@ -477,116 +442,4 @@ void VQX3ConversationViewController::setupComposingParticipants(
     m_typingContainer->setFixedHeight(participants.size() == 1 ? 24 : 36);
     m_typing->show();
     m_typingContainer->show();
-}
-
-// --- Emojis -----------------------------------------------------------------------------
-
-void VQX3ConversationViewController::emojiAction() {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("emojiAction:"));
-    m_emoji->setEnabled(false);
-    closePopovers();
-    m_input->setFocus();
-    if (!m_emojiPalette) {
-        m_emojiPalette = new VQX3EmojiPalettePopover(m_view);
-    }
-    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
-    m_emojiPalette->show(
-        m_emoji,
-        [weak](const QString& emoji) {
-            if (auto self = weak.lock(); self && self->m_input && !self->m_input->isReadOnly()) {
-                self->m_input->textCursor().insertText(emoji);
-            }
-        },
-        [weak] {
-            if (auto self = weak.lock(); self && self->m_emoji) {
-                // The palette is gone: the button is restored.
-                self->m_emoji->setChecked(false);
-                self->m_emoji->setEnabled(true);
-            }
-        });
-    updateButtonVisibility();
-}
-
-void VQX3ConversationViewController::emojiSubjectAction() {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("emojiSubjectAction:"));
-    if (!m_subjectField || !m_subjectEmoji) {
-        return;
-    }
-    closePopovers();
-    m_subjectField->setFocus();
-    if (!m_emojiPalette) {
-        m_emojiPalette = new VQX3EmojiPalettePopover(m_view);
-    }
-    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
-    m_emojiPalette->show(
-        m_subjectEmoji,
-        [weak](const QString& emoji) {
-            if (auto self = weak.lock(); self && self->m_subjectField && self->m_subjectField->isEnabled()) {
-                self->m_subjectField->insert(emoji);
-            }
-        },
-        [] {});
-}
-
-void VQX3ConversationViewController::resetEmojiButtons() {
-    m_animatedEmoji->setChecked(false);
-    m_animatedEmoji->setEnabled(true);
-}
-
-void VQX3ConversationViewController::animatedEmojiAction() {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("animatedEmojiAction:"));
-    closePopovers();
-    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
-    m_animatedEmojiPopover->show(
-        m_animatedEmoji,
-        [weak](const QString& key) {
-            if (auto self = weak.lock()) {
-                self->setupAnimojiWithPreview(key);
-            }
-        },
-        [weak] {
-            // However the chooser went, its button is back.
-            if (auto self = weak.lock(); self && self->m_animatedEmoji) {
-                self->resetEmojiButtons();
-            }
-        });
-    m_animatedEmoji->setEnabled(false);
-    updateButtonVisibility();
-}
-
-void VQX3ConversationViewController::setupAnimojiWithPreview(const QString& key) {
-    if (!m_conversation || !m_conversation->messageIsAnimoji(key)) {
-        return;
-    }
-    m_animatedEmojiToSend = key;
-    m_animatedEmojiPreviewPopover->setAnimatedEmojiImageNamed(
-        m_animatedEmojiPopover->emojisDict().value(key).toString());
-    updateButtonVisibility();
-    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
-    m_animatedEmojiPreviewPopover->show(m_send, [weak] {
-        if (auto self = weak.lock()) {
-            if (!self->m_didSendAnimoji) {
-                self->m_animatedEmojiToSend.clear();
-            }
-            self->updateButtonVisibility();
-        }
-    });
-}
-
-bool VQX3ConversationViewController::sendAnimatedEmoji(const QString& text) {
-    if (!m_conversation) {
-        return false;
-    }
-    const bool textIsKey = m_conversation->messageIsAnimoji(text);
-    if (m_animatedEmojiToSend.isEmpty() && !textIsKey) {
-        return false;
-    }
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("sendAnimatedEmoji:"));
-    m_conversation->setMessageBody(textIsKey ? text : m_animatedEmojiToSend);
-    m_animatedEmojiToSend.clear();
-    m_didSendAnimoji = true;
-    m_conversation->sendMessage();
-    m_conversation->setCapturedAttachment(false);
-    closePopovers();
-    return true;
 }

@@ -1,6 +1,6 @@
 // The message table of the conversation pane: where it is scrolled to, when older or
-// newer pages are asked for, which unread messages are marked read and when, the
-// new-message banner and the steps through the results of a message search.
+// newer pages are asked for and the new-message banner. What is in view and the
+// reading of it is a part of its own.
 
 #include "VQX3ConversationViewController.h"
 
@@ -225,31 +225,11 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
 
 // --- Scroll position ------------------------------------------------------------------
 
-int VQX3ConversationViewController::offsetFromBottom() const {
-    const QScrollBar* bar = m_table->verticalScrollBar();
-    return bar->maximum() - bar->value();
-}
-
-bool VQX3ConversationViewController::isAtBottom() const { return offsetFromBottom() <= 5; }
-
-std::pair<int, int> VQX3ConversationViewController::visibleRows() const {
-    const int rows = m_provider->numberOfRows();
-    if (rows == 0) {
-        return {0, 0};
-    }
-    const QRect area = m_table->viewport()->rect();
-    const QModelIndex top = m_table->indexAt(QPoint(area.center().x(), area.top()));
-    const QModelIndex bottom = m_table->indexAt(QPoint(area.center().x(), area.bottom()));
-    const int topRow = top.isValid() ? m_provider->tableRowForIndex(top) : rows - 1;
-    const int bottomRow = bottom.isValid() ? m_provider->tableRowForIndex(bottom) : 0;
-    return {bottomRow, topRow - bottomRow + 1};
-}
-
 void VQX3ConversationViewController::scrollViewDidScroll() {
     if (!m_conversation || m_restoringScroll) {
         return;
     }
-    const int offset = offsetFromBottom();
+    const int offset = m_reading->offsetFromBottom();
     if (!m_conversationChanged) {
         m_conversation->setLastVisibleRect(
             QRectF(0, offset, m_table->viewport()->width(), m_table->viewport()->height()));
@@ -258,12 +238,12 @@ void VQX3ConversationViewController::scrollViewDidScroll() {
         }
     }
     if ((m_conversation->hasUnreadMessages() || !m_conversation->isProviderType(VQX3MessagingProviderType::Qib)) &&
-        isAtBottom()) {
+        m_reading->isAtBottom()) {
         setNewMessageBannerViewHidden(true);
     }
-    const auto [first, count] = visibleRows();
+    const auto [first, count] = m_reading->visibleRows();
     if (m_conversation->hasUnreadMessages()) {
-        readMessagesInRange(first, count);
+        m_reading->readMessagesInRange(first, count);
     }
     if (!m_conversation->historicalMessagesDownloaded() && count > 0 && first + count == m_provider->numberOfRows()) {
         m_conversation->fetchMessagesEarlierThanLastMessage();
@@ -304,9 +284,7 @@ void VQX3ConversationViewController::reloadData() {
         m_table->doItemsLayout();
     }
     m_hasClickedNewMessagesBanner = false;
-    if (m_failedBar) {
-        m_failedBar->setVisible(failedMessage() != nullptr);
-    }
+    m_failedBar->update();
     updateDialButtonStates();
     updateAttachmentView();
     updateButtonVisibility();
@@ -332,7 +310,7 @@ void VQX3ConversationViewController::scrollToTheLastMessage() {
     }
     const bool unread = m_conversation->hasUnreadMessages();
     m_table->doItemsLayout();
-    if (offsetFromBottom() != 0 && !(unread && m_shouldScrollDownIfNewMessages)) {
+    if (m_reading->offsetFromBottom() != 0 && !(unread && m_shouldScrollDownIfNewMessages)) {
         return;
     }
     VQX3Log::debug(QStringLiteral("[%@] numberOfRows: %li"), ClassName, qint64(m_provider->numberOfRows()));
@@ -380,78 +358,11 @@ void VQX3ConversationViewController::didUpdateMessages(const std::shared_ptr<VQX
 
 // --- Read marking ---------------------------------------------------------------------
 
-QSet<QString> VQX3ConversationViewController::messagesToRead() const {
-    QSet<QString> ids;
-    for (const auto& message : m_messagesToRead) {
-        ids.insert(message->messageId());
-    }
-    return ids;
-}
-
-QSet<QString> VQX3ConversationViewController::pendingMarkAsReadRequests() const {
-    const auto keys = m_pendingMarkAsReadRequests.keys();
-    return QSet<QString>(keys.begin(), keys.end());
-}
-
-void VQX3ConversationViewController::readMessagesInRange(int firstRow, int count) {
-    if (!m_conversation || count <= 0 || firstRow < 0 || firstRow + count > m_provider->numberOfRows() ||
-        !m_conversation->hasUnreadMessages()) {
-        return;
-    }
-    auto queue = [this](const std::shared_ptr<KXMessage>& message) {
-        if (!message || message->isFromMe() || message->isRead() ||
-            m_pendingMarkAsReadRequests.contains(message->messageId()) || !message->markAsReadCapability()->allowed()) {
-            return;
-        }
-        m_messagesToRead.append(message);
-        m_pendingMarkAsReadRequests.insert(message->messageId(), -1);
-    };
-    for (int row = firstRow; row < firstRow + count; ++row) {
-        const auto message = m_provider->messageAtRow(row);
-        if (!message || message->isFromMe() || m_pendingMarkAsReadRequests.contains(message->messageId())) {
-            continue;
-        }
-        for (const auto& coalesced : m_conversation->unreadCoalescedMessagesSinceMessage(message)) {
-            queue(coalesced);
-        }
-        queue(message);
-    }
-}
-
-void VQX3ConversationViewController::updateTimer() {
-    ++m_readTicks;
-    // A request the server did not answer with the message read within a few ticks is
-    // given up, so the message is queued again when it is seen.
-    for (auto it = m_pendingMarkAsReadRequests.begin(); it != m_pendingMarkAsReadRequests.end();) {
-        if (it.value() >= 0 && m_readTicks - it.value() >= PendingReadTicks) {
-            it = m_pendingMarkAsReadRequests.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (m_messagesToRead.isEmpty()) {
-        return;
-    }
-    for (const auto& message : m_messagesToRead) {
-        VQX3Log::debug(QStringLiteral("[%@] Message will be marked as read. Message ID=%@"), ClassName,
-                       message->messageId());
-        m_pendingMarkAsReadRequests.insert(message->messageId(), m_readTicks);
-    }
-    if (auto owner = manager()) {
-        owner->markMessagesAsRead(m_messagesToRead);
-    }
-    m_messagesToRead.clear();
-}
-
 void VQX3ConversationViewController::didChangeUnreadMessageCount() {
     if (!m_conversation) {
         return;
     }
-    for (const auto& message : m_conversation->messagesArray()) {
-        if (message && message->isRead()) {
-            m_pendingMarkAsReadRequests.remove(message->messageId());
-        }
-    }
+    m_reading->forgetReadMessages();
     if (m_conversation->isProviderType(VQX3MessagingProviderType::Qib)) {
         VQX3Log::debug(QStringLiteral("[%@] QIBConversation: New unread message count: %li. hasUnreadMessages: %hhd."),
                        ClassName, qint64(m_conversation->unreadMessageCount()), m_conversation->hasUnreadMessages());
@@ -463,7 +374,7 @@ void VQX3ConversationViewController::didChangeUnreadMessageCount() {
 
 void VQX3ConversationViewController::setNewMessageBannerViewHidden(bool hidden) {
     // The banner stays hidden while the newest messages are in view.
-    m_banner->setVisible(!hidden && !isAtBottom());
+    m_banner->setVisible(!hidden && !m_reading->isAtBottom());
 }
 
 void VQX3ConversationViewController::didReceiveNewPrukMessage() {

@@ -31,16 +31,9 @@ public:
         QStringLiteral("VQX3AutomationQIBDraftAttachmentStatusIdentifier");
     inline static const QString DeleteAttachmentIdentifier =
         VQX3ChatInputContainerAttachmentView::DeleteAttachmentIdentifier;
-    inline static const QString FailedMessageBarIdentifier = QStringLiteral("VQX3AutomationQIBFailedMessageIdentifier");
-    inline static const QString ResendButtonIdentifier = QStringLiteral("VQX3AutomationQIBResendButtonIdentifier");
-    inline static const QString RemoveFailedButtonIdentifier =
-        QStringLiteral("VQX3AutomationQIBRemoveFailedButtonIdentifier");
     inline static const QString CounterIdentifier = QStringLiteral("VQX3AutomationQIBCharacterCounterIdentifier");
     inline static const QString ClearMessageIdentifier =
         QStringLiteral("VQX3AutomationQibWindowClearInputTextViewButtonIdentifier");
-    inline static const QString EmojiButtonIdentifier = QStringLiteral("VQX3AutomationQIBEmojiButtonIdentifier");
-    inline static const QString AnimatedEmojiButtonIdentifier =
-        QStringLiteral("VQX3AutomationQIBAnimatedEmojiButtonIdentifier");
     inline static const QString SubjectFieldIdentifier =
         QStringLiteral("VQX3AutomationQibWindowEnteredSubjectTextFieldIdentifier");
     inline static const QString SubjectDoneIdentifier =

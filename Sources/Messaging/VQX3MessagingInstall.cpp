@@ -59,41 +59,41 @@ private:
 
 // The staging area starts conversations (messaging sits above the main window)
 // through the signed-in user's messaging manager and its address validator.
-void installStagingAreaMessaging() {
-    VQX3StagingAreaMessaging::Hooks hooks;
-    hooks.prioritizedAvailableProviderTypes = [] {
+class StagingAreaMessaging final : public VQX3StagingAreaMessaging::Hooks {
+public:
+    QList<unsigned> prioritizedAvailableProviderTypes() const override {
         auto manager = signedInMessagingManager();
         return manager ? manager->prioritizedAvailableProviderTypes() : QList<unsigned>();
-    };
-    hooks.participantLimit = [](unsigned providerType) -> std::optional<unsigned> {
+    }
+    std::optional<unsigned> participantLimit(unsigned providerType) const override {
         auto manager = signedInMessagingManager();
         auto limits = manager ? manager->limitsForProviderType(providerType) : nullptr;
         if (limits && limits->participantCountLimited()) {
             return limits->maxParticipantCount();
         }
         return std::nullopt;
-    };
-    hooks.validateContact = [](const VQX3ContactPtr& contact, VQX3StagingAreaMessaging::ValidationCompletion done) {
+    }
+    void validateContact(const VQX3ContactPtr& contact,
+                         VQX3StagingAreaMessaging::ValidationCompletion done) const override {
         auto manager = signedInMessagingManager();
         if (auto validator = manager ? manager->qibAddressesValidatorManager() : nullptr) {
             validator->validateContact(contact, std::move(done));
         }
-    };
-    hooks.validateAddress = [](const QString& address, VQX3StagingAreaMessaging::ValidationCompletion done) {
+    }
+    void validateAddress(const QString& address, VQX3StagingAreaMessaging::ValidationCompletion done) const override {
         auto manager = signedInMessagingManager();
         if (auto validator = manager ? manager->qibAddressesValidatorManager() : nullptr) {
             validator->validateAddress(address, std::move(done));
         }
-    };
-    hooks.startMessagingForProviderType = [](unsigned providerType, const QStringList& addresses,
-                                             const QList<VQX3ContactPtr>& contacts, bool preferCreateNew) {
+    }
+    void startMessagingForProviderType(unsigned providerType, const QStringList& addresses,
+                                       const QList<VQX3ContactPtr>& contacts, bool preferCreateNew) const override {
         if (auto manager = signedInMessagingManager()) {
             manager->startMessagingForProviderType(providerType, addresses, contacts, QString(), false, QString(),
                                                    QUrl(), preferCreateNew);
         }
-    };
-    VQX3StagingAreaMessaging::setHooks(std::move(hooks));
-}
+    }
+};
 
 // The main window's Messages badge, the messaging window it closes at sign-out, and
 // the conversation a notification opens.
@@ -122,7 +122,7 @@ public:
 } // namespace
 
 void VQX3MessagingInstall::install() {
-    installStagingAreaMessaging();
+    VQX3StagingAreaMessaging::install(std::make_shared<StagingAreaMessaging>());
     // The contacts' messaging endpoints follow the signed-in user's messaging providers.
     VQX3ContactUtils::setMessagingManagerSource([]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
         auto manager = signedInMessagingManager();

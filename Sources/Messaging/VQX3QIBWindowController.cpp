@@ -415,7 +415,7 @@ void VQX3QIBWindowController::showRightClickMenuForConversation(
             menu->addSeparator();
         }
     };
-    const auto availability = VQX3ConversationViewController::callAvailability();
+    const auto availability = VQX3ConversationViewEnvironment::current().callAvailability();
     if (availability.callingAllowed) {
         const bool callable = !conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
         const QRectF at(m_window->mapFromGlobal(globalPoint), QSizeF(0, 0));

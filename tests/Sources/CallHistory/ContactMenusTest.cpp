@@ -65,29 +65,34 @@ struct FakeProviders : VQX3MessagingAddressValidation {
 
 // Messaging as the history sees it through its hooks: two conversations with Carol.
 struct FakeMessaging {
+    struct Answers : VQX3CallLogMessaging::Hooks {
+        explicit Answers(FakeMessaging& fake) : fake(fake) {}
+        bool isAnyMessagingProviderEnabled() const override { return fake.enabled; }
+        bool isMessagingAvailable() const override { return fake.enabled; }
+        void getAllConversationForContact(const std::shared_ptr<VQX3Contact>&,
+                                          VQX3CallLogMessaging::ConversationsHandler handler) const override {
+            QMetaObject::invokeMethod(
+                qApp, [&fake = fake, handler] { handler(fake.conversations, std::nullopt); }, Qt::QueuedConnection);
+        }
+        void openConversationWindowForConversationId(const QString& id) const override { fake.opened.append(id); }
+        void createConversationForProviderType(unsigned, const QString& address,
+                                               const std::shared_ptr<VQX3Contact>&) const override {
+            fake.created.append(address);
+        }
+        std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
+                                                   unsigned providerType) const override {
+            fake.lastConversations.append({contact ? contact->contactId() : QString(), address, providerType});
+            return std::make_shared<int>(0);
+        }
+        FakeMessaging& fake;
+    };
     FakeMessaging() {
         VQX3ContactUtils::setMessagingManagerSource(
             [providers = std::make_shared<FakeProviders>(enabled)] { return providers; });
-        VQX3CallLogMessaging::Hooks hooks;
-        hooks.isAnyMessagingProviderEnabled = [this] { return enabled; };
-        hooks.isMessagingAvailable = [this] { return enabled; };
-        hooks.getAllConversationForContact = [this](const std::shared_ptr<VQX3Contact>&,
-                                                    VQX3CallLogMessaging::ConversationsHandler handler) {
-            QMetaObject::invokeMethod(
-                qApp, [this, handler] { handler(conversations, std::nullopt); }, Qt::QueuedConnection);
-        };
-        hooks.openConversationWindowForConversationId = [this](const QString& id) { opened.append(id); };
-        hooks.createConversationForProviderType =
-            [this](unsigned, const QString& address, const std::shared_ptr<VQX3Contact>&) { created.append(address); };
-        hooks.openLastConversation = [this](const std::shared_ptr<VQX3Contact>& contact, const QString& address,
-                                            unsigned providerType) -> std::shared_ptr<void> {
-            lastConversations.append({contact ? contact->contactId() : QString(), address, providerType});
-            return std::make_shared<int>(0);
-        };
-        VQX3CallLogMessaging::setHooks(std::move(hooks));
+        VQX3CallLogMessaging::install(std::make_shared<Answers>(*this));
     }
     ~FakeMessaging() {
-        VQX3CallLogMessaging::setHooks({});
+        VQX3CallLogMessaging::install(nullptr);
         VQX3ContactUtils::setMessagingManagerSource({});
     }
 

@@ -31,9 +31,9 @@ protected:
         auto& services = VQX3CallWindowServices::shared();
         services.showPasscodeWindowForCallSession = [this](const std::shared_ptr<VQX3CallSession>& session) {
             ++passcodeRequests;
-            windows->showPasscodeWindowForCallSession(session);
+            windows->conferencePrompts().showPasscodeWindowForCallSession(session);
         };
-        services.isPasscodePopoverVisible = [this] { return windows->isPasscodePopoverVisible(); };
+        services.isPasscodePopoverVisible = [this] { return windows->conferencePrompts().isPasscodePopoverVisible(); };
         bridge = server->addConference(QStringLiteral("7200"), QStringLiteral("All Hands"));
         bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"), true);
     }
@@ -74,12 +74,12 @@ const QString& Exit = VQX3AutomationConferencePasscodeExitButtonIdentifier;
 } // namespace
 
 TEST_F(ConferencePasscodeTest, TheMeetingsPasscodeIsTypedHiddenAndAWrongOneKeepsThePopoverOpen) {
-    EXPECT_FALSE(windows->isPasscodePopoverVisible()) << "never made yet";
+    EXPECT_FALSE(windows->conferencePrompts().isPasscodePopoverVisible()) << "never made yet";
     bridge->setPasscode(QStringLiteral("2468"));
     session = manager->startCallWithNumber(QStringLiteral("7200"), std::nullopt, nullptr);
     ASSERT_TRUE(session && waitUntilStarted(session));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return windows->isPasscodePopoverVisible(); }));
-    auto* popover = windows->conferencePasscodeViewController();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return windows->conferencePrompts().isPasscodePopoverVisible(); }));
+    auto* popover = windows->conferencePrompts().conferencePasscodeViewController();
     ASSERT_TRUE(popover);
     EXPECT_EQ(popover->parentWidget(), mainWindow.get()) << "a child window of the main window";
     auto* field = child<QLineEdit>(popover, Field);
@@ -95,13 +95,13 @@ TEST_F(ConferencePasscodeTest, TheMeetingsPasscodeIsTypedHiddenAndAWrongOneKeeps
     QTest::mouseClick(child<QPushButton>(popover, Enter), Qt::LeftButton);
     auto* error = child<QLabel>(popover, VQX3AutomationConferencePasscodeErrorIdentifier);
     ASSERT_TRUE(TestSupport::runUntil([&] { return error->isVisible(); }));
-    EXPECT_TRUE(windows->isPasscodePopoverVisible());
+    EXPECT_TRUE(windows->conferencePrompts().isPasscodePopoverVisible());
     EXPECT_TRUE(field->text().isEmpty()) << "the wrong passcode is cleared";
     grab(popover, QStringLiteral("conference-passcode-popover"));
 
     QTest::keyClicks(field, QStringLiteral("2468"));
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !windows->isPasscodePopoverVisible(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !windows->conferencePrompts().isPasscodePopoverVisible(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] {
         return session->callState() == KXCallState::Established && session->conference() &&
                session->conference()->localParticipant();
@@ -113,7 +113,7 @@ TEST_F(ConferencePasscodeTest, TheOneTimePinPromptHandsThePinOrTheCancelToItsCal
     auto handler = [&](const QString& pin, bool cancelled) { answer = std::make_pair(pin, cancelled); };
 
     // The second button cancels at once, without the popover.
-    windows->showOneTimePinWindowWithCompletionHandler(handler);
+    windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(handler);
     auto alert = openAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), QString());
@@ -123,16 +123,16 @@ TEST_F(ConferencePasscodeTest, TheOneTimePinPromptHandsThePinOrTheCancelToItsCal
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, std::make_pair(QString(), true));
-    EXPECT_FALSE(windows->conferenceOneTimePinViewController());
+    EXPECT_FALSE(windows->conferencePrompts().conferenceOneTimePinViewController());
 
     // ENTER PIN: the popover takes digits only and returns the PIN once.
     answer.reset();
-    windows->showOneTimePinWindowWithCompletionHandler(handler);
+    windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(handler);
     alert = openAlert();
     ASSERT_TRUE(alert);
     alert->pressButton(0);
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    auto* popover = windows->conferenceOneTimePinViewController();
+    auto* popover = windows->conferencePrompts().conferenceOneTimePinViewController();
     ASSERT_TRUE(popover && popover->isVisible());
     auto* field = child<QLineEdit>(popover, Field);
     EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
@@ -146,10 +146,10 @@ TEST_F(ConferencePasscodeTest, TheOneTimePinPromptHandsThePinOrTheCancelToItsCal
 
     // Shown again (the same popover), and left with Exit.
     answer.reset();
-    windows->showOneTimePinWindowWithCompletionHandler(handler);
+    windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(handler);
     openAlert()->pressButton(0);
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    EXPECT_EQ(windows->conferenceOneTimePinViewController(), popover);
+    EXPECT_EQ(windows->conferencePrompts().conferenceOneTimePinViewController(), popover);
     EXPECT_TRUE(child<QLineEdit>(popover, Field)->text().isEmpty());
     QTest::mouseClick(child<QPushButton>(popover, Exit), Qt::LeftButton);
     ASSERT_TRUE(answer.has_value());
@@ -158,7 +158,8 @@ TEST_F(ConferencePasscodeTest, TheOneTimePinPromptHandsThePinOrTheCancelToItsCal
 
 TEST_F(ConferencePasscodeTest, TheMeetingNotStartedAlertOffersARedial) {
     std::optional<qint64> pressed;
-    windows->showOneTimePinConferenceDenialWithButtonHandler([&](qint64 button) { pressed = button; });
+    windows->conferencePrompts().showOneTimePinConferenceDenialWithButtonHandler(
+        [&](qint64 button) { pressed = button; });
     auto alert = openAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), QStringLiteral("The meeting has not started yet. Please try again later once the "
@@ -191,8 +192,8 @@ TEST_F(ConferencePasscodeTest, ThePromptActsOnEveryAnswerOfTheMeeting) {
         bridge->setPasscodeEntryFailure(c.entryFailure);
         session = manager->startCallWithNumber(QStringLiteral("7200"), std::nullopt, nullptr);
         ASSERT_TRUE(session && waitUntilStarted(session));
-        ASSERT_TRUE(TestSupport::runUntil([&] { return windows->isPasscodePopoverVisible(); }));
-        auto* popover = windows->conferencePasscodeViewController();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return windows->conferencePrompts().isPasscodePopoverVisible(); }));
+        auto* popover = windows->conferencePrompts().conferencePasscodeViewController();
         auto* field = child<QLineEdit>(popover, Field);
         EXPECT_FALSE(popover->showsInvalidPasscode()) << "each showing starts with the normal look";
         EXPECT_TRUE(field->text().isEmpty());
@@ -230,7 +231,8 @@ TEST_F(ConferencePasscodeTest, ThePromptActsOnEveryAnswerOfTheMeeting) {
             alert->pressButton(0);
         }
         if (!c.promptStays) {
-            EXPECT_TRUE(TestSupport::runUntil([&] { return !windows->isPasscodePopoverVisible(); }));
+            EXPECT_TRUE(
+                TestSupport::runUntil([&] { return !windows->conferencePrompts().isPasscodePopoverVisible(); }));
         }
         if (c.callEnds) {
             EXPECT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Ended; }));
@@ -252,17 +254,17 @@ TEST_F(ConferencePasscodeTest, ThePromptActsOnEveryAnswerOfTheMeeting) {
 
 TEST_F(ConferencePasscodeTest, EachOneTimePinGoesToTheRequestItWasTypedFor) {
     QStringList first, second;
-    windows->showOneTimePinWindowWithCompletionHandler(
+    windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(
         [&](const QString& pin, bool cancelled) { first << (cancelled ? QStringLiteral("cancelled") : pin); });
-    windows->showOneTimePinWindowWithCompletionHandler(
+    windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(
         [&](const QString& pin, bool cancelled) { second << (cancelled ? QStringLiteral("cancelled") : pin); });
-    EXPECT_EQ(windows->pendingOneTimePinRequests(), 2);
+    EXPECT_EQ(windows->conferencePrompts().pendingOneTimePinRequests(), 2);
     const auto answer = [&](const QString& pin) {
         auto alert = openAlert();
         ASSERT_TRUE(alert);
         alert->pressButton(0);
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        auto* popover = windows->conferenceOneTimePinViewController();
+        auto* popover = windows->conferencePrompts().conferenceOneTimePinViewController();
         ASSERT_TRUE(popover && popover->isVisible());
         QTest::keyClicks(child<QLineEdit>(popover, Field), pin);
         QTest::mouseClick(child<QPushButton>(popover, Enter), Qt::LeftButton);
@@ -273,5 +275,5 @@ TEST_F(ConferencePasscodeTest, EachOneTimePinGoesToTheRequestItWasTypedFor) {
     answer(QStringLiteral("2222"));
     EXPECT_EQ(first, QStringList({QStringLiteral("1111")}));
     EXPECT_EQ(second, QStringList({QStringLiteral("2222")}));
-    EXPECT_EQ(windows->pendingOneTimePinRequests(), 0);
+    EXPECT_EQ(windows->conferencePrompts().pendingOneTimePinRequests(), 0);
 }

@@ -597,24 +597,38 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
     };
     QList<Start> starts;
     int validations = 0;
-    VQX3StagingAreaMessaging::Hooks hooks;
-    hooks.prioritizedAvailableProviderTypes = [&] { return available; };
-    hooks.participantLimit = [](unsigned type) { return type == 1 ? std::optional<unsigned>(1) : std::nullopt; };
-    auto answerLater = [&](const QString& key, VQX3StagingAreaMessaging::ValidationCompletion done) {
-        ++validations;
-        QTimer::singleShot(0, [done, result = answers.value(key)] { done(result); });
+    // The test's messaging: the providers above, answers to each validation on the next
+    // turn of the loop, and the starts recorded.
+    struct Answers : VQX3StagingAreaMessaging::Hooks {
+        QList<unsigned>& available;
+        QHash<QString, VQX3StagingAreaMessaging::ValidationResult>& answers;
+        QList<Start>& starts;
+        int& validations;
+        Answers(QList<unsigned>& a, QHash<QString, VQX3StagingAreaMessaging::ValidationResult>& r, QList<Start>& s,
+                int& v)
+            : available(a), answers(r), starts(s), validations(v) {}
+        QList<unsigned> prioritizedAvailableProviderTypes() const override { return available; }
+        std::optional<unsigned> participantLimit(unsigned type) const override {
+            return type == 1 ? std::optional<unsigned>(1) : std::nullopt;
+        }
+        void answerLater(const QString& key, VQX3StagingAreaMessaging::ValidationCompletion done) const {
+            ++validations;
+            QTimer::singleShot(0, [done, result = answers.value(key)] { done(result); });
+        }
+        void validateContact(const VQX3ContactPtr& contact,
+                             VQX3StagingAreaMessaging::ValidationCompletion done) const override {
+            answerLater(contact->displayName(), std::move(done));
+        }
+        void validateAddress(const QString& address,
+                             VQX3StagingAreaMessaging::ValidationCompletion done) const override {
+            answerLater(address, std::move(done));
+        }
+        void startMessagingForProviderType(unsigned type, const QStringList& addresses,
+                                           const QList<VQX3ContactPtr>& contacts, bool preferCreateNew) const override {
+            starts.append({type, addresses, contacts, preferCreateNew});
+        }
     };
-    hooks.validateContact = [=](const VQX3ContactPtr& contact, VQX3StagingAreaMessaging::ValidationCompletion done) {
-        answerLater(contact->displayName(), std::move(done));
-    };
-    hooks.validateAddress = [=](const QString& address, VQX3StagingAreaMessaging::ValidationCompletion done) {
-        answerLater(address, std::move(done));
-    };
-    hooks.startMessagingForProviderType = [&](unsigned type, const QStringList& addresses,
-                                              const QList<VQX3ContactPtr>& contacts, bool preferCreateNew) {
-        starts.append({type, addresses, contacts, preferCreateNew});
-    };
-    VQX3StagingAreaMessaging::setHooks(hooks);
+    VQX3StagingAreaMessaging::install(std::make_shared<Answers>(available, answers, starts, validations));
     struct Messaging : VQX3MainWindowHosts::NeutralContactsAndDevices {
         bool anyMessagingProviderEnabled() override { return true; }
     };
@@ -691,7 +705,7 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return staging->stagedContacts().first()->messagingAddressValidationResult().has_value(); }));
     EXPECT_FALSE(chat->isEnabled());
-    VQX3StagingAreaMessaging::setHooks({});
+    VQX3StagingAreaMessaging::install(nullptr);
 
     // Without a messaging provider the chat button takes no room.
     VQX3MainWindowHosts::install(std::make_shared<VQX3MainWindowHosts::NeutralContactsAndDevices>());

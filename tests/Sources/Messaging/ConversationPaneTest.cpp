@@ -126,8 +126,10 @@ protected:
         VQX3QIBRecordingViewController::setDeviceProvider([] {
             return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
         });
-        Pane::setFileChooser([this](QWidget*, std::function<void(const QString&)> chosen) { chosen(nextChoice); });
-        Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{true, true, true}; });
+        PaneTestEnvironment::current()->fileChooser = [this](QWidget*, std::function<void(const QString&)> chosen) {
+            chosen(nextChoice);
+        };
+        PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, true}; };
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
@@ -503,7 +505,7 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     auto conversation = openConversationWith({gina});
     auto* input = child<VQX3InputChatTextView>(Pane::InputIdentifier);
     auto* messages = child<QListView>(Pane::MessageListIdentifier);
-    auto* bar = child<QWidget>(Pane::FailedMessageBarIdentifier);
+    auto* bar = child<QWidget>(VQX3ConversationFailedMessageBar::FailedMessageBarIdentifier);
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->isVisible());
     auto sendRefused = [&](const QString& text) {
@@ -519,7 +521,7 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     EXPECT_TRUE(
         messages->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("(not sent)")));
     // Sent again while the server still refuses: the user is told, the offer stays.
-    QTest::mouseClick(child<QPushButton>(Pane::ResendButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(VQX3ConversationFailedMessageBar::ResendButtonIdentifier), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QList<qint64>{KXErrorNotAllowed});
     EXPECT_TRUE(bar->isVisible());
@@ -530,7 +532,7 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     }
     // Then taken.
     server().setFailure(SimulatedMessagingOperation::Send, 0);
-    QTest::mouseClick(child<QPushButton>(Pane::ResendButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(VQX3ConversationFailedMessageBar::ResendButtonIdentifier), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return !bar->isVisible(); }));
     EXPECT_EQ(messages->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Me: Lost words"));
     EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
@@ -538,7 +540,8 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     // Removed: the row goes.
     sendRefused(QStringLiteral("Unwanted"));
     ASSERT_EQ(messages->model()->rowCount(), 2);
-    QTest::mouseClick(child<QPushButton>(Pane::RemoveFailedButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(VQX3ConversationFailedMessageBar::RemoveFailedButtonIdentifier),
+                      Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return messages->model()->rowCount() == 1 && !bar->isVisible(); }));
     server().setFailure(SimulatedMessagingOperation::Send, 0);
 
@@ -573,7 +576,7 @@ TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollo
         {{true, true, true}, true, true, true},
     };
     for (const auto& c : cases) {
-        Pane::setCallAvailabilitySource([c] { return c.availability; });
+        PaneTestEnvironment::current()->availability = [c] { return c.availability; };
         pane()->updateDialButtonStates();
         EXPECT_EQ(audio->isVisible(), c.shown);
         EXPECT_EQ(video->isVisible(), c.shown);
@@ -581,7 +584,7 @@ TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollo
         EXPECT_EQ(video->isEnabled(), c.videoEnabled);
     }
     // Through the other phone the video button says why; audio keeps the number.
-    Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{true, true, false, true}; });
+    PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, false, true}; };
     pane()->updateDialButtonStates();
     EXPECT_EQ(video->toolTip(), QStringLiteral("Video is disabled in the current mode"));
     EXPECT_EQ(audio->toolTip(), QStringLiteral("Work 5100"));
@@ -782,7 +785,7 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     ASSERT_TRUE(runUntil([&] { return second->hasUnreadMessages(); }));
     QApplication::setActiveWindow(host->controller->window());
     ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 0; }));
-    EXPECT_TRUE(pane()->isAtBottom());
+    EXPECT_TRUE(pane()->reading().isAtBottom());
 
     // Close takes the tab away.
     emit tabs->customContextMenuRequested(tabs->visualItemRect(tabs->item(row)).center());

@@ -340,9 +340,9 @@ TEST_F(ConversationViewTest, UnreadMessagesInViewAreMarkedReadInOneBatchAtTheNex
     ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->numberOfRows() == 13; }));
     ASSERT_EQ(server().unreadCount(id, alice), 12);
     pane()->scrollViewDidScroll();
-    const auto [first, count] = pane()->visibleRows();
+    const auto [first, count] = pane()->reading().visibleRows();
     ASSERT_GT(count, 1);
-    const QSet<QString> queued = pane()->messagesToRead();
+    const QSet<QString> queued = pane()->reading().messagesToRead();
     EXPECT_EQ(queued.size(), count - 1) << "every message in view except the own one";
     for (int row = first; row < first + count; ++row) {
         const auto message = pane()->messagesDataProvider()->messageAtRow(row);
@@ -350,13 +350,13 @@ TEST_F(ConversationViewTest, UnreadMessagesInViewAreMarkedReadInOneBatchAtTheNex
     }
     EXPECT_EQ(server().unreadCount(id, alice), 12) << "nothing is marked before the tick";
 
-    pane()->readMessagesTimer()->fire();
-    EXPECT_TRUE(pane()->messagesToRead().isEmpty());
+    pane()->reading().readMessagesTimer()->fire();
+    EXPECT_TRUE(pane()->reading().messagesToRead().isEmpty());
     // Seen again before the server has answered: not queued a second time.
     pane()->scrollViewDidScroll();
-    EXPECT_TRUE(pane()->messagesToRead().isEmpty());
+    EXPECT_TRUE(pane()->reading().messagesToRead().isEmpty());
     ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 12 - queued.size(); }));
-    ASSERT_TRUE(runUntil([&] { return pane()->pendingMarkAsReadRequests().isEmpty(); }));
+    ASSERT_TRUE(runUntil([&] { return pane()->reading().pendingMarkAsReadRequests().isEmpty(); }));
 }
 
 TEST_F(ConversationViewTest, AMarkingTheServerRefusedIsAskedForAgainOnceTheMessageIsSeenAgain) {
@@ -369,20 +369,20 @@ TEST_F(ConversationViewTest, AMarkingTheServerRefusedIsAskedForAgainOnceTheMessa
     ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->numberOfRows() == 3; }));
     server().setFailure(SimulatedMessagingOperation::MarkRead, KXErrorNotAllowed);
     pane()->scrollViewDidScroll();
-    ASSERT_EQ(pane()->messagesToRead().size(), 3);
-    pane()->readMessagesTimer()->fire();
+    ASSERT_EQ(pane()->reading().messagesToRead().size(), 3);
+    pane()->reading().readMessagesTimer()->fire();
     TestSupport::processEvents(10);
-    EXPECT_EQ(pane()->pendingMarkAsReadRequests().size(), 3);
+    EXPECT_EQ(pane()->reading().pendingMarkAsReadRequests().size(), 3);
     pane()->scrollViewDidScroll();
-    EXPECT_TRUE(pane()->messagesToRead().isEmpty()) << "pending: not asked twice";
+    EXPECT_TRUE(pane()->reading().messagesToRead().isEmpty()) << "pending: not asked twice";
     for (int tick = 0; tick < Pane::PendingReadTicks; ++tick) {
-        pane()->readMessagesTimer()->fire();
+        pane()->reading().readMessagesTimer()->fire();
     }
-    EXPECT_TRUE(pane()->pendingMarkAsReadRequests().isEmpty()) << "an unanswered request is given up";
+    EXPECT_TRUE(pane()->reading().pendingMarkAsReadRequests().isEmpty()) << "an unanswered request is given up";
     server().setFailure(SimulatedMessagingOperation::MarkRead, 0);
     pane()->scrollViewDidScroll();
-    EXPECT_EQ(pane()->messagesToRead().size(), 3);
-    pane()->readMessagesTimer()->fire();
+    EXPECT_EQ(pane()->reading().messagesToRead().size(), 3);
+    pane()->reading().readMessagesTimer()->fire();
     ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 0; }));
 }
 
@@ -543,7 +543,7 @@ TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
     ASSERT_TRUE(area);
     EXPECT_EQ(area->inputTextView(), input());
     QApplication::setActiveWindow(host->controller->window());
-    auto* elsewhere = child<QPushButton>(Pane::EmojiButtonIdentifier);
+    auto* elsewhere = child<QPushButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier);
     elsewhere->setFocus();
     ASSERT_TRUE(runUntil([&] { return elsewhere->hasFocus(); }));
     // The area's edge, outside the input itself.
@@ -556,7 +556,7 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     auto conversation = open(id);
     QTest::keyClicks(input(), QStringLiteral("hello"));
     // Chosen in the chooser: previewed next to Send, not typed.
-    QTest::mouseClick(child<QPushButton>(Pane::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
     auto* chooser = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojisPopover::Identifier);
     ASSERT_TRUE(chooser && chooser->isVisible());
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
@@ -565,7 +565,7 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     auto* smile = chooser->findChild<QToolButton*>(VQX3AutomationQIBAnimatedEmojiIdentifier + QString::number(0));
     ASSERT_TRUE(smile);
     QTest::mouseClick(smile, Qt::LeftButton);
-    EXPECT_EQ(pane()->animatedEmojiToSend(), QStringLiteral("(smile)"));
+    EXPECT_EQ(pane()->emojis().animatedEmojiToSend(), QStringLiteral("(smile)"));
     auto* preview = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojiPreviewPopover::Identifier);
     ASSERT_TRUE(preview && preview->isVisible());
     EXPECT_EQ(input()->toPlainText(), QStringLiteral("hello"));
@@ -575,36 +575,36 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     ASSERT_TRUE(runUntil([&] { return server().conversation(id)->messages.size() == 3; }));
     EXPECT_EQ(serverBodies(id).mid(1), (QStringList{QStringLiteral("(smile)"), QStringLiteral("hello")}));
     ASSERT_TRUE(runUntil([&] { return input()->toPlainText().isEmpty() && !conversation->sending(); }));
-    EXPECT_TRUE(pane()->animatedEmojiToSend().isEmpty());
+    EXPECT_TRUE(pane()->emojis().animatedEmojiToSend().isEmpty());
     EXPECT_FALSE(preview->isVisible());
     ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->kindOfRow(1) == Kind::OutgoingAnimoji; }));
 
     // A chosen emoji that is not sent goes when the preview closes.
-    pane()->setupAnimojiWithPreview(QStringLiteral("(heart)"));
+    pane()->emojis().setupAnimojiWithPreview(QStringLiteral("(heart)"));
     EXPECT_TRUE(send()->isEnabled());
     pane()->closePopovers();
-    EXPECT_TRUE(pane()->animatedEmojiToSend().isEmpty());
+    EXPECT_TRUE(pane()->emojis().animatedEmojiToSend().isEmpty());
     EXPECT_FALSE(send()->isEnabled());
     // The window moving, or a click among the messages, closes the preview too.
-    pane()->setupAnimojiWithPreview(QStringLiteral("(heart)"));
+    pane()->emojis().setupAnimojiWithPreview(QStringLiteral("(heart)"));
     QWidget* window = host->controller->window();
     window->activateWindow();
     ASSERT_TRUE(runUntil([&] { return window->isActiveWindow(); }));
     window->move(window->pos() + QPoint(12, 12));
-    ASSERT_TRUE(runUntil([&] { return pane()->animatedEmojiToSend().isEmpty(); }));
-    pane()->setupAnimojiWithPreview(QStringLiteral("(heart)"));
-    EXPECT_FALSE(pane()->animatedEmojiToSend().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return pane()->emojis().animatedEmojiToSend().isEmpty(); }));
+    pane()->emojis().setupAnimojiWithPreview(QStringLiteral("(heart)"));
+    EXPECT_FALSE(pane()->emojis().animatedEmojiToSend().isEmpty());
     QTest::mouseClick(child<QListView>(Pane::MessageListIdentifier)->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_TRUE(pane()->animatedEmojiToSend().isEmpty());
+    EXPECT_TRUE(pane()->emojis().animatedEmojiToSend().isEmpty());
     // The palette types ordinary emojis into the input.
-    QTest::mouseClick(child<QPushButton>(Pane::EmojiButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier), Qt::LeftButton);
     auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
     ASSERT_TRUE(palette && palette->isVisible());
     QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
                       Qt::LeftButton);
     EXPECT_EQ(input()->toPlainText(), VQX3EmojiPalettePopover::emojis().first());
     palette->hide();
-    EXPECT_TRUE(child<QPushButton>(Pane::EmojiButtonIdentifier)->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier)->isEnabled());
 }
 
 // --- Attachments ----------------------------------------------------------------------------
@@ -1071,7 +1071,7 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
         QTest::keyClicks(input(), text);
         EXPECT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == text; }));
         QTest::mouseClick(send(), Qt::LeftButton);
-        EXPECT_TRUE(runUntil([&] { return pane()->failedMessage() != nullptr; }));
+        EXPECT_TRUE(runUntil([&] { return pane()->failedMessageBar().failedMessage() != nullptr; }));
         server().setFailure(SimulatedMessagingOperation::Send, 0);
     };
     VQX3MessagingConversation::setErrorPresenter([](const Error&) {});
@@ -1097,7 +1097,7 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     ASSERT_TRUE(menu->isMenuOpen());
     menu->menuWindow()->tableController()->tableViewDidClickedRow(0);
     EXPECT_FALSE(menu->isMenuOpen());
-    ASSERT_TRUE(runUntil([&] { return pane()->failedMessage() == nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return pane()->failedMessageBar().failedMessage() == nullptr; }));
     EXPECT_EQ(serverBodies(id).last(), QStringLiteral("Lost words"));
 
     // Delete: the row goes, the server never had it.
@@ -1559,7 +1559,7 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     auto* more = list.findChild<QToolButton*>(VQX3ConversationListViewController::MenuButtonIdentifier);
     ASSERT_TRUE(audio && video && open && more);
     // Calling not allowed: no call shortcuts, whatever the gates report later.
-    Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{false, true, true}; });
+    PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{false, true, true}; };
     list.showShortcutsForRow(row);
     EXPECT_FALSE(audio->isVisible());
     EXPECT_FALSE(video->isVisible());
@@ -1569,7 +1569,7 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     EXPECT_EQ(open->toolTip(), QStringLiteral("Open Conversation"));
     EXPECT_EQ(more->toolTip(), QStringLiteral("More options..."));
     // Audio possible, video not: the number on the one, "No Phone Number" on the other.
-    Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{true, true, false}; });
+    PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, false}; };
     list.updateDialButtonStates();
     EXPECT_TRUE(audio->isVisible());
     EXPECT_TRUE(audio->isEnabled());
@@ -1591,7 +1591,7 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     menu->close();
     ASSERT_TRUE(runUntil([&] { return list.hoveredRow() == -1; }));
     EXPECT_TRUE(list.scrollingEnabled());
-    Pane::setCallAvailabilitySource({});
+    PaneTestEnvironment::current()->availability = {};
 }
 
 TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTakesTheListThere) {
@@ -1602,7 +1602,7 @@ TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTa
     auto* banner = child<QPushButton>(Pane::BannerIdentifier);
     ASSERT_TRUE(banner);
     auto* table = child<QListView>(Pane::MessageListIdentifier);
-    ASSERT_TRUE(runUntil([&] { return pane()->isAtBottom(); }));
+    ASSERT_TRUE(runUntil([&] { return pane()->reading().isAtBottom(); }));
     // At the bottom a new message shows no banner.
     QString ignored;
     ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Seen at once"), {}, &ignored), 0);
@@ -1612,12 +1612,12 @@ TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTa
     // Scrolled up, an unread message shows it; its click goes to the newest and hides it.
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
     TestSupport::processEvents();
-    ASSERT_FALSE(pane()->isAtBottom());
+    ASSERT_FALSE(pane()->reading().isAtBottom());
     ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Look down"), {}, &ignored), 0);
     ASSERT_TRUE(runUntil([&] { return banner->isVisible(); }));
     EXPECT_EQ(banner->text(), QStringLiteral("New Message"));
     QTest::mouseClick(banner, Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return pane()->isAtBottom(); }));
+    ASSERT_TRUE(runUntil([&] { return pane()->reading().isAtBottom(); }));
     EXPECT_FALSE(banner->isVisible());
 }
 TEST(MessageSearchOption, IsASwitchReadByItsTitleThatTogglesThroughItsAction) {

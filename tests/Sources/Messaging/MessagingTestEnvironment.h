@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Messaging/VQX3ConversationViewEnvironment.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include <functional>
@@ -42,5 +43,34 @@ public:
     }
     bool cloudAccountExists() override {
         return cloudAccount ? cloudAccount() : VQX3QIBMessagingManagerEnvironment::cloudAccountExists();
+    }
+};
+
+// The answers a test gives the conversation pane in place of the program's, the same way.
+class PaneTestEnvironment : public VQX3ConversationViewEnvironment {
+public:
+    std::function<void(QWidget* parent, std::function<void(const QString& path)> chosen)> fileChooser;
+    std::function<CallAvailability()> availability;
+
+    static std::shared_ptr<PaneTestEnvironment> current() {
+        auto installed = VQX3ConversationViewEnvironment::install(nullptr);
+        auto environment = std::dynamic_pointer_cast<PaneTestEnvironment>(installed);
+        if (!environment) {
+            environment = std::make_shared<PaneTestEnvironment>();
+        }
+        VQX3ConversationViewEnvironment::install(environment);
+        return environment;
+    }
+
+    void chooseFile(QWidget* parent, const QString& conversationName,
+                    std::function<void(const QString& path)> chosen) override {
+        if (fileChooser) {
+            fileChooser(parent, std::move(chosen));
+        } else {
+            VQX3ConversationViewEnvironment::chooseFile(parent, conversationName, std::move(chosen));
+        }
+    }
+    CallAvailability callAvailability() override {
+        return availability ? availability() : VQX3ConversationViewEnvironment::callAvailability();
     }
 };

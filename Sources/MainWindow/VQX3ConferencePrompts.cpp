@@ -1,6 +1,6 @@
-// The window manager's conference passcode and one-time PIN prompts over the main
-// window.
+#include "VQX3ConferencePrompts.h"
 
+#include "VQX3ConferencePasscodeViewController.h"
 #include "VQX3WindowManager.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -12,14 +12,14 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
-QWidget* VQX3WindowManager::passcodeAnchorView() const {
-    if (m_mainWindowController && m_mainWindowController->mainWindow()) {
-        return m_mainWindowController->mainWindow();
+QWidget* VQX3ConferencePrompts::passcodeAnchorView() const {
+    if (const auto& controller = m_manager.mainWindowController(); controller && controller->mainWindow()) {
+        return controller->mainWindow();
     }
     return VQX3NSWindowExtension::getMainWindow();
 }
 
-void VQX3WindowManager::showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+void VQX3ConferencePrompts::showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     QWidget* anchor = passcodeAnchorView();
     if (!session || !anchor) {
         VQX3Log::error("[%@] No main window for the conference passcode", QStringLiteral("VQX3WindowManager"));
@@ -34,17 +34,18 @@ void VQX3WindowManager::showPasscodeWindowForCallSession(const std::shared_ptr<V
     m_conferencePasscodeViewController->raise();
 }
 
-bool VQX3WindowManager::isPasscodePopoverVisible() const {
+bool VQX3ConferencePrompts::isPasscodePopoverVisible() const {
     return m_conferencePasscodeViewController && m_conferencePasscodeViewController->isPasscodePopoverVisible();
 }
 
-void VQX3WindowManager::closePasscodePopover() {
+void VQX3ConferencePrompts::closePasscodePopover() {
     if (m_conferencePasscodeViewController) {
         m_conferencePasscodeViewController->closePasscodePopover();
     }
 }
 
-void VQX3WindowManager::showOneTimePinConferenceDenialWithButtonHandler(std::function<void(qint64 button)> handler) {
+void VQX3ConferencePrompts::showOneTimePinConferenceDenialWithButtonHandler(
+    std::function<void(qint64 button)> handler) {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", QStringLiteral("VQX3WindowManager"),
                   QStringLiteral("showOneTimePinConferenceDenialWithButtonHandler:"), QStringLiteral("call engine"));
     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
@@ -61,7 +62,7 @@ void VQX3WindowManager::showOneTimePinConferenceDenialWithButtonHandler(std::fun
         }));
 }
 
-void VQX3WindowManager::showOneTimePinWindowWithCompletionHandler(
+void VQX3ConferencePrompts::showOneTimePinWindowWithCompletionHandler(
     std::function<void(const QString& pin, bool cancelled)> handler) {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", QStringLiteral("VQX3WindowManager"),
                   QStringLiteral("showOneTimePinWindowWithCompletionHandler:"), QStringLiteral("call engine"));
@@ -71,11 +72,11 @@ void VQX3WindowManager::showOneTimePinWindowWithCompletionHandler(
     }
 }
 
-void VQX3WindowManager::askForOneTimePin() {
+void VQX3ConferencePrompts::askForOneTimePin() {
     const QList<VQX3AlertButtonModel> buttons{
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3OneTimePinAlertEnterPinButtonLabel", "ENTER PIN"), true),
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel").toUpper(), true)};
-    QPointer<QObject> context(m_deferredContext.get());
+    QPointer<QObject> context(m_manager.m_deferredContext.get());
     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
         QString(),
         VQX3LocalizedString("VQX3OneTimePinAlertRedialTitle",
@@ -102,7 +103,7 @@ void VQX3WindowManager::askForOneTimePin() {
         }));
 }
 
-void VQX3WindowManager::finishOneTimePin(const QString& pin, bool cancelled) {
+void VQX3ConferencePrompts::finishOneTimePin(const QString& pin, bool cancelled) {
     if (m_oneTimePinRequests.isEmpty()) {
         return;
     }
@@ -112,9 +113,9 @@ void VQX3WindowManager::finishOneTimePin(const QString& pin, bool cancelled) {
     }
     if (!m_oneTimePinRequests.isEmpty()) {
         // The next request asks once this answer is over.
-        QPointer<QObject> context(m_deferredContext.get());
+        QPointer<QObject> context(m_manager.m_deferredContext.get());
         QMetaObject::invokeMethod(
-            m_deferredContext.get(),
+            m_manager.m_deferredContext.get(),
             [this, context] {
                 if (context && !m_oneTimePinRequests.isEmpty()) {
                     askForOneTimePin();

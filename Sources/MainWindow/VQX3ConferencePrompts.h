@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class VQX3CallSession;
+class VQX3ConferenceOneTimePinViewController;
+class VQX3ConferencePasscodeViewController;
+class VQX3WindowManager;
+
+// The window manager's conference prompts over the main window: the passcode popover
+// for a conference that asks for one, the one-time PIN a virtual room's owner gives
+// the meeting, and the alert that such a meeting has not started yet.
+class VQX3ConferencePrompts {
+public:
+    explicit VQX3ConferencePrompts(VQX3WindowManager& manager) : m_manager(manager) {}
+
+    // The passcode popover over the main window, for a conference that asks for one;
+    // made on first use and reused.
+    void showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    bool isPasscodePopoverVisible() const;
+    void closePasscodePopover();
+    VQX3ConferencePasscodeViewController* conferencePasscodeViewController() const {
+        return m_conferencePasscodeViewController;
+    }
+    VQX3ConferenceOneTimePinViewController* conferenceOneTimePinViewController() const {
+        return m_conferenceOneTimePinViewController;
+    }
+    // The meeting that needs a one-time PIN has not been started by its moderator: the
+    // handler gets the pressed button (0 redial, 1 cancel).
+    void showOneTimePinConferenceDenialWithButtonHandler(std::function<void(qint64 button)> handler);
+    // Asks the owner of a virtual room for the meeting's one-time PIN; the handler gets
+    // the PIN, or an empty text and cancelled. Requests made while one is asked wait
+    // their turn, so that every PIN goes to the request (and call) it was typed for.
+    void showOneTimePinWindowWithCompletionHandler(std::function<void(const QString& pin, bool cancelled)> handler);
+    qsizetype pendingOneTimePinRequests() const { return m_oneTimePinRequests.size(); }
+
+private:
+    // The main window's content, over which the prompts show.
+    QWidget* passcodeAnchorView() const;
+    void askForOneTimePin();
+    void finishOneTimePin(const QString& pin, bool cancelled);
+
+    VQX3WindowManager& m_manager;
+    QPointer<VQX3ConferencePasscodeViewController> m_conferencePasscodeViewController;
+    QPointer<VQX3ConferenceOneTimePinViewController> m_conferenceOneTimePinViewController;
+    using OneTimePinHandler = std::function<void(const QString& pin, bool cancelled)>;
+    QList<OneTimePinHandler> m_oneTimePinRequests;
+};

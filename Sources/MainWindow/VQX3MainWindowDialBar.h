@@ -1,0 +1,29 @@
+#pragma once
+
+class QWidget;
+class VQX3MainWindowController;
+
+// The main window's dial bar over the content: the call controls' view, made for this
+// window by their library; where it shows (the full client, and a meeting-only client
+// with a cloud account), its search ended at a tab switch, and which of its optional
+// buttons the tab shown wants.
+class VQX3MainWindowDialBar {
+public:
+    explicit VQX3MainWindowDialBar(VQX3MainWindowController& controller) : m_controller(controller) {}
+
+    QWidget* dialBarViewController() const { return m_dialBarViewController; }
+    // Gives the content navigation the bar, or none where the client's mode has none.
+    void updateDialBarViewController();
+    // A tab switch ends the dial bar's search first.
+    void cancelDialBarSearch();
+    // Which of the dial bar's optional buttons the tab shown wants: the history's owner
+    // filter and the add-contact button.
+    void updateDialBarButtons(bool filterButtonVisible, bool addButtonVisible);
+
+private:
+    friend class VQX3MainWindowController;
+    void make();
+
+    VQX3MainWindowController& m_controller;
+    QWidget* m_dialBarViewController = nullptr;
+};

@@ -1,0 +1,165 @@
+#include "VQX3ConversationEmojiControls.h"
+
+#include "VQX3ButtonPictures.h"
+#include "VQX3ConversationViewController.h"
+#include "VQX3EmojiPopovers.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+using Pane = VQX3ConversationViewController;
+
+void VQX3ConversationEmojiControls::buildButtons(QWidget* parent) {
+    m_emoji = new QPushButton(QStringLiteral("\u263A"), parent);
+    m_emoji->setObjectName(EmojiButtonIdentifier);
+    m_emoji->setAccessibleName(VQX3LocalizedString("VQX3QIBEmojiButton", "Insert an emoji"));
+    m_emoji->setCheckable(true);
+    m_animatedEmoji = new QPushButton(QStringLiteral("\u2605"), parent);
+    m_animatedEmoji->setObjectName(AnimatedEmojiButtonIdentifier);
+    m_animatedEmoji->setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiButton", "Send an animated emoji"));
+    m_animatedEmoji->setCheckable(true);
+}
+
+void VQX3ConversationEmojiControls::addButtons(QBoxLayout* tools) {
+    tools->addWidget(m_emoji);
+    tools->addWidget(m_animatedEmoji);
+}
+
+void VQX3ConversationEmojiControls::buildPopovers(QWidget* pane) {
+    m_animatedEmojiPopover = new VQX3AnimatedEmojisPopover(pane);
+    m_animatedEmojiPreviewPopover = new VQX3AnimatedEmojiPreviewPopover(pane);
+}
+
+void VQX3ConversationEmojiControls::connectButtons(QWidget* context) {
+    QObject::connect(m_emoji, &QPushButton::clicked, context, [this] { emojiAction(); });
+    QObject::connect(m_animatedEmoji, &QPushButton::clicked, context, [this] { animatedEmojiAction(); });
+}
+
+void VQX3ConversationEmojiControls::hidePalette() {
+    if (m_emojiPalette) {
+        m_emojiPalette->hide();
+    }
+}
+
+void VQX3ConversationEmojiControls::closePreview() {
+    if (m_animatedEmojiPreviewPopover && m_animatedEmojiPreviewPopover->isShown()) {
+        m_animatedEmojiPreviewPopover->closePopover();
+    }
+}
+
+void VQX3ConversationEmojiControls::emojiAction() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), Pane::ClassName, QStringLiteral("emojiAction:"));
+    m_emoji->setEnabled(false);
+    m_pane.closePopovers();
+    m_pane.m_input->setFocus();
+    if (!m_emojiPalette) {
+        m_emojiPalette = new VQX3EmojiPalettePopover(m_pane.m_view);
+    }
+    const std::weak_ptr<Pane> weak = m_pane.weak_from_this();
+    m_emojiPalette->show(
+        m_emoji,
+        [weak](const QString& emoji) {
+            if (auto self = weak.lock(); self && self->m_input && !self->m_input->isReadOnly()) {
+                self->m_input->textCursor().insertText(emoji);
+            }
+        },
+        [weak] {
+            if (auto self = weak.lock(); self && self->m_emojis->m_emoji) {
+                // The palette is gone: the button is restored.
+                self->m_emojis->m_emoji->setChecked(false);
+                self->m_emojis->m_emoji->setEnabled(true);
+            }
+        });
+    m_pane.updateButtonVisibility();
+}
+
+void VQX3ConversationEmojiControls::emojiSubjectAction() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), Pane::ClassName, QStringLiteral("emojiSubjectAction:"));
+    if (!m_pane.m_subjectField || !m_pane.m_subjectEmoji) {
+        return;
+    }
+    m_pane.closePopovers();
+    m_pane.m_subjectField->setFocus();
+    if (!m_emojiPalette) {
+        m_emojiPalette = new VQX3EmojiPalettePopover(m_pane.m_view);
+    }
+    const std::weak_ptr<Pane> weak = m_pane.weak_from_this();
+    m_emojiPalette->show(
+        m_pane.m_subjectEmoji,
+        [weak](const QString& emoji) {
+            if (auto self = weak.lock(); self && self->m_subjectField && self->m_subjectField->isEnabled()) {
+                self->m_subjectField->insert(emoji);
+            }
+        },
+        [] {});
+}
+
+void VQX3ConversationEmojiControls::resetEmojiButtons() {
+    m_animatedEmoji->setChecked(false);
+    m_animatedEmoji->setEnabled(true);
+}
+
+void VQX3ConversationEmojiControls::animatedEmojiAction() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), Pane::ClassName, QStringLiteral("animatedEmojiAction:"));
+    m_pane.closePopovers();
+    const std::weak_ptr<Pane> weak = m_pane.weak_from_this();
+    m_animatedEmojiPopover->show(
+        m_animatedEmoji,
+        [weak](const QString& key) {
+            if (auto self = weak.lock()) {
+                self->m_emojis->setupAnimojiWithPreview(key);
+            }
+        },
+        [weak] {
+            // However the chooser went, its button is back.
+            if (auto self = weak.lock(); self && self->m_emojis->m_animatedEmoji) {
+                self->m_emojis->resetEmojiButtons();
+            }
+        });
+    m_animatedEmoji->setEnabled(false);
+    m_pane.updateButtonVisibility();
+}
+
+void VQX3ConversationEmojiControls::setupAnimojiWithPreview(const QString& key) {
+    const auto& conversation = m_pane.m_conversation;
+    if (!conversation || !conversation->messageIsAnimoji(key)) {
+        return;
+    }
+    m_animatedEmojiToSend = key;
+    m_animatedEmojiPreviewPopover->setAnimatedEmojiImageNamed(
+        m_animatedEmojiPopover->emojisDict().value(key).toString());
+    m_pane.updateButtonVisibility();
+    const std::weak_ptr<Pane> weak = m_pane.weak_from_this();
+    m_animatedEmojiPreviewPopover->show(m_pane.m_send, [weak] {
+        if (auto self = weak.lock()) {
+            if (!self->m_emojis->m_didSendAnimoji) {
+                self->m_emojis->m_animatedEmojiToSend.clear();
+            }
+            self->updateButtonVisibility();
+        }
+    });
+}
+
+bool VQX3ConversationEmojiControls::sendAnimatedEmoji(const QString& text) {
+    const auto& conversation = m_pane.m_conversation;
+    if (!conversation) {
+        return false;
+    }
+    const bool textIsKey = conversation->messageIsAnimoji(text);
+    if (m_animatedEmojiToSend.isEmpty() && !textIsKey) {
+        return false;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), Pane::ClassName, QStringLiteral("sendAnimatedEmoji:"));
+    conversation->setMessageBody(textIsKey ? text : m_animatedEmojiToSend);
+    m_animatedEmojiToSend.clear();
+    m_didSendAnimoji = true;
+    conversation->sendMessage();
+    conversation->setCapturedAttachment(false);
+    m_pane.closePopovers();
+    return true;
+}

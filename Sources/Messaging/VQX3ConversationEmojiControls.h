@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+class VQX3AnimatedEmojiPreviewPopover;
+class VQX3AnimatedEmojisPopover;
+class VQX3ConversationViewController;
+class VQX3EmojiPalettePopover;
+
+// The emoji controls of the conversation pane: the composer's emoji button, whose
+// palette types into the message, the subject editor's, whose palette types into the
+// subject, and the animated emoji button, whose chooser puts one emoji in waiting with
+// a preview over the send button; the waiting emoji goes out as a message of its own.
+class VQX3ConversationEmojiControls {
+public:
+    inline static const QString EmojiButtonIdentifier = QStringLiteral("VQX3AutomationQIBEmojiButtonIdentifier");
+    inline static const QString AnimatedEmojiButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBAnimatedEmojiButtonIdentifier");
+
+    explicit VQX3ConversationEmojiControls(VQX3ConversationViewController& pane) : m_pane(pane) {}
+
+    void emojiAction();
+    // The subject editor's emoji button: the palette types into the subject.
+    void emojiSubjectAction();
+    void animatedEmojiAction();
+    void setupAnimojiWithPreview(const QString& key);
+    // Sends the waiting animated emoji, or the text when it is one; answers whether it did.
+    bool sendAnimatedEmoji(const QString& text);
+    QString animatedEmojiToSend() const { return m_animatedEmojiToSend; }
+    void resetEmojiButtons();
+
+private:
+    friend class VQX3ConversationViewController;
+    // The two buttons of the composer's tool line, made in the composer.
+    void buildButtons(QWidget* parent);
+    void addButtons(QBoxLayout* tools);
+    // The animated emoji chooser and its preview, over the pane.
+    void buildPopovers(QWidget* pane);
+    void connectButtons(QWidget* context);
+    void hidePalette();
+    void closePreview();
+
+    VQX3ConversationViewController& m_pane;
+    QPointer<QPushButton> m_emoji;
+    QPointer<QPushButton> m_animatedEmoji;
+    QPointer<VQX3EmojiPalettePopover> m_emojiPalette;
+    QPointer<VQX3AnimatedEmojisPopover> m_animatedEmojiPopover;
+    QPointer<VQX3AnimatedEmojiPreviewPopover> m_animatedEmojiPreviewPopover;
+    QString m_animatedEmojiToSend;
+    // The last send was an animated emoji: typed text waits for the message after it.
+    bool m_didSendAnimoji = false;
+};

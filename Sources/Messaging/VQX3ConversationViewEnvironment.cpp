@@ -1,0 +1,71 @@
+#include "VQX3ConversationViewEnvironment.h"
+
+#include "VQX3ConversationViewController.h"
+
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/SharedInstances.h"
+
+#include <QFileDialog>
+
+#include <utility>
+
+namespace {
+std::shared_ptr<VQX3ConversationViewEnvironment>& installedEnvironment() {
+    static SharedSlot<std::shared_ptr<VQX3ConversationViewEnvironment>> environment;
+    return *environment;
+}
+} // namespace
+
+VQX3ConversationViewEnvironment& VQX3ConversationViewEnvironment::current() {
+    static VQX3ConversationViewEnvironment programs;
+    const auto& installed = installedEnvironment();
+    return installed ? *installed : programs;
+}
+
+std::shared_ptr<VQX3ConversationViewEnvironment>
+VQX3ConversationViewEnvironment::install(std::shared_ptr<VQX3ConversationViewEnvironment> environment) {
+    return std::exchange(installedEnvironment(), std::move(environment));
+}
+
+// A window-modal file dialog that answers once, when a file was chosen or the user gave up.
+void VQX3ConversationViewEnvironment::chooseFile(QWidget* parent, const QString& conversationName,
+                                                 std::function<void(const QString& path)> chosen) {
+    auto* dialog =
+        new QFileDialog(parent, VQX3LocalizedString("VQX3QIBChooseFileWindowMessage", "Choose a file for %@...")
+                                    .replace(QStringLiteral("%@"), conversationName));
+    dialog->setLabelText(QFileDialog::Accept, VQX3LocalizedString("VQX3QIBSendButtonTitle", "Add"));
+    dialog->setObjectName(VQX3AutomationQIBAttachFileDialogIdentifier);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen, answered](const QString& path) {
+        *answered = true;
+        chosen(path);
+    });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [chosen, answered] {
+        if (!*answered) {
+            *answered = true;
+            chosen(QString());
+        }
+    });
+    dialog->open();
+}
+
+VQX3ConversationViewEnvironment::CallAvailability VQX3ConversationViewEnvironment::callAvailability() {
+    CallAvailability availability;
+    const auto container = VQX3Container::defaultContainer();
+    const auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    availability.callingAllowed = sessions && sessions->isCallingAllowed();
+    if (availability.callingAllowed) {
+        availability.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
+        availability.videoCallCanBeStarted = VQX3VideoFeatureManager::videoCallCanBeStarted();
+        availability.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
+    }
+    return availability;
+}

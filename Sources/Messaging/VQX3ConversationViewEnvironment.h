@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// What the conversation pane reads of the rest of the program: how a file is chosen (a
+// window-modal file dialog) and what the call buttons follow (the call engine's gates).
+// These answers are the program's own; one installed in their place answers instead
+// until the shared instances are reset.
+class VQX3ConversationViewEnvironment {
+public:
+    // Whether calls may be made at all (the buttons show only then) and whether an
+    // audio or a video call can start now.
+    struct CallAvailability {
+        bool callingAllowed = false;
+        bool audioCallCanBeStarted = false;
+        bool videoCallCanBeStarted = false;
+        // Calls go through the other phone: video is off then.
+        bool otherPhoneActivated = false;
+    };
+
+    virtual ~VQX3ConversationViewEnvironment() = default;
+    // Asks for a file for the named conversation; the answer is the chosen path, or
+    // empty when the user gave up.
+    virtual void chooseFile(QWidget* parent, const QString& conversationName,
+                            std::function<void(const QString& path)> chosen);
+    virtual CallAvailability callAvailability();
+
+    // The installed answers, or the program's own.
+    static VQX3ConversationViewEnvironment& current();
+    // Installs answers in place of the program's; answers the ones installed before.
+    static std::shared_ptr<VQX3ConversationViewEnvironment>
+    install(std::shared_ptr<VQX3ConversationViewEnvironment> environment);
+};
