@@ -89,10 +89,33 @@ namespace {
 struct VQXLClientDemoStart {
     bool interactive = false;
     QString email;
+    bool embedded = false;
 };
 VQXLClientDemoStart& demoStart() {
     static SharedSlot<VQXLClientDemoStart> start;
     return *start;
+}
+
+void startEmbeddedDemoCalendarServer() {
+    // The demo domain's calendar server, on the loopback interface with a certificate of
+    // its own authority. Its certificates bring up the TLS library, which nothing needs
+    // before the client starts: so it starts with the client, not before the first window.
+    if (!demoStart().embedded) {
+        return;
+    }
+    if (SimulatedCalendarServer* calendar = SimulatedDeployment::shared().calendarServer()) {
+        if (SimulatedDomain* domain =
+                SimulatedDeployment::shared().provisioning().domain(SimulatedProvisioning::DemoDomain)) {
+            domain->settings.insert(QStringLiteral("ewsConfiguration.ewsServerAddress"),
+                                    calendar->servicesURL().toString());
+            domain->settings.insert(QStringLiteral("ewsConfiguration.ewsEnabled"), true);
+        }
+        QList<QSslCertificate> authorities = VQXLConfigurationRetriever::additionalCaCertificates();
+        if (!authorities.contains(calendar->authority())) {
+            authorities.append(calendar->authority());
+            VQXLConfigurationRetriever::setAdditionalCaCertificates(authorities);
+        }
+    }
 }
 } // namespace
 
@@ -106,22 +129,8 @@ bool VQXLClient::useEmbeddedDemoDeployment(const QString& signInAs) {
             return false;
         }
     }
-    demoStart() = {signInAs.isEmpty(), email};
+    demoStart() = {signInAs.isEmpty(), email, true};
     SimulatedDeployment::shared().registerDemoRun();
-    // The demo domain's calendar server, on the loopback interface with a certificate of
-    // its own authority.
-    if (SimulatedCalendarServer* calendar = SimulatedDeployment::shared().calendarServer()) {
-        if (SimulatedDomain* domain = provisioning.domain(SimulatedProvisioning::DemoDomain)) {
-            domain->settings.insert(QStringLiteral("ewsConfiguration.ewsServerAddress"),
-                                    calendar->servicesURL().toString());
-            domain->settings.insert(QStringLiteral("ewsConfiguration.ewsEnabled"), true);
-        }
-        QList<QSslCertificate> authorities = VQXLConfigurationRetriever::additionalCaCertificates();
-        if (!authorities.contains(calendar->authority())) {
-            authorities.append(calendar->authority());
-            VQXLConfigurationRetriever::setAdditionalCaCertificates(authorities);
-        }
-    }
     return true;
 }
 
@@ -190,6 +199,7 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
     }
     m_userData = userData;
     m_state = VQXLClientState::Configuring;
+    startEmbeddedDemoCalendarServer();
     // Only the first initialisation of a client honours an earlier sign-out; a later one
     // is the user asking to sign in.
     const bool keepSignedOut = !std::exchange(m_initializedBefore, true) && isSignedOut();

@@ -2,7 +2,11 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/KXULogger.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/Simulation/Calendar/SimulatedCalendarServer.h"
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -365,6 +369,45 @@ TEST(StartupTest, NoStartLoadsTheLocalAddressBooksTheCalendarsOrTheLdapClient) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(launchAndWatchTheModulesLoadedOnFirstUse(), testing::ExitedWithCode(0),
                 "at the first window: \\[\\]; after the launch: \\[\\]");
+}
+
+namespace {
+
+// Run in a process of its own: the demo deployment's launch to its first window, and
+// the start of its client.
+void launchTheDemoAndWatchTheTlsBackend() {
+    QStringList atFirstWindow = {QStringLiteral("(no first window)")};
+    const int observer = KXULoggerFactory::addObserver([&](KXULogLevel, const QString& line) {
+        if (line.contains(QLatin1String("Splash screen shown"))) {
+            atFirstWindow = mappedLibraries(
+                [](const QString& path, const QString&) { return path.contains(QLatin1String("/plugins/tls/")); });
+        }
+    });
+    const bool demo = VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("alice"));
+    auto delegate = launch();
+    KXULoggerFactory::removeObserver(observer);
+    // With the client started, the demo domain names its calendar server, whose authority
+    // the client trusts.
+    SimulatedCalendarServer* calendar = SimulatedDeployment::shared().calendarServer();
+    const SimulatedDomain* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain);
+    const bool named = calendar && domain &&
+                       domain->settings.value(QStringLiteral("ewsConfiguration.ewsServerAddress")).toString() ==
+                           calendar->servicesURL().toString() &&
+                       domain->settings.value(QStringLiteral("ewsConfiguration.ewsEnabled")).toBool();
+    const bool trusted =
+        calendar && VQXLConfigurationRetriever::additionalCaCertificates().count(calendar->authority()) == 1;
+    std::fprintf(stderr, "demo: %d; at the first window: [%s]; calendar named: %d, trusted: %d\n", demo ? 1 : 0,
+                 qPrintable(atFirstWindow.join(QLatin1Char(' '))), named ? 1 : 0, trusted ? 1 : 0);
+    std::fflush(stderr);
+    std::_Exit(demo && atFirstWindow.isEmpty() && named && trusted ? 0 : 1);
+}
+
+} // namespace
+
+TEST(StartupTest, TheDemosCalendarServerStartsWithTheClientAndNoTlsBackendIsLoadedForTheFirstWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(launchTheDemoAndWatchTheTlsBackend(), testing::ExitedWithCode(0),
+                "demo: 1; at the first window: \\[\\]; calendar named: 1, trusted: 1");
 }
 
 TEST(StartupTest, TheTenSecondFallbackFinishesWhenTheShutdownIsLateAndOnlyOnce) {
