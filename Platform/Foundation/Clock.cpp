@@ -1,6 +1,7 @@
 #include "Clock.h"
 
 #include "SharedInstances.h"
+#include "TimerCoalescing.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -47,16 +49,29 @@ public:
         m_state = std::make_shared<SystemTimerState>();
         m_state->work = std::move(work);
         m_state->intervalMs = std::max<qint64>(0, static_cast<qint64>(seconds * 1000.0 + 0.5));
+        qint64 firstMs = m_state->intervalMs;
+        if (!repeats) {
+            // Qt's timers count on the monotonic clock, which steady_clock reads.
+            const auto monotonic = std::chrono::steady_clock::now().time_since_epoch();
+            firstMs = coalescedOneShotDelay(firstMs,
+                                            std::chrono::duration_cast<std::chrono::milliseconds>(monotonic).count());
+        }
         auto* timer = new QTimer();
         m_state->timer = timer;
         timer->setSingleShot(!repeats);
         // Repeating work in whole seconds (sweeps, polls, counters) needs no better than a
         // second's precision: such timers fire on the second, so that they share their
-        // wake-ups instead of each waking the program on its own.
+        // wake-ups instead of each waking the program on its own. A one-shot that was
+        // lengthened to end on a whole second is a coarse timer, which Qt puts exactly
+        // on that second (it rounds by less than a millisecond, never before the asked time).
         const bool wholeSeconds = m_state->intervalMs >= 1000 && m_state->intervalMs % 1000 == 0;
-        timer->setTimerType(repeats && wholeSeconds ? Qt::VeryCoarseTimer : Qt::PreciseTimer);
-        timer->setInterval(static_cast<int>(std::min<qint64>(m_state->intervalMs, std::numeric_limits<int>::max())));
-        m_state->fireDate = QDateTime::currentDateTimeUtc().addMSecs(m_state->intervalMs);
+        if (repeats) {
+            timer->setTimerType(wholeSeconds ? Qt::VeryCoarseTimer : Qt::PreciseTimer);
+        } else {
+            timer->setTimerType(firstMs != m_state->intervalMs ? Qt::CoarseTimer : Qt::PreciseTimer);
+        }
+        timer->setInterval(static_cast<int>(std::min<qint64>(firstMs, std::numeric_limits<int>::max())));
+        m_state->fireDate = QDateTime::currentDateTimeUtc().addMSecs(firstMs);
         QObject::connect(timer, &QTimer::timeout, timer, [state = m_state, repeats] {
             auto work = state->work; // the work may cancel this timer
             state->firing = true;
@@ -102,6 +117,17 @@ std::shared_ptr<Clock>& installedClock() {
 }
 
 } // namespace
+
+qint64 coalescedOneShotDelay(qint64 delayMs, qint64 monotonicNowMs) {
+    if (delayMs < 1000) {
+        return delayMs;
+    }
+    // The first whole second strictly after the asked time, so that the work never
+    // runs early, however the millisecond of now was rounded.
+    const qint64 second = (monotonicNowMs + delayMs + 1 + 999) / 1000 * 1000;
+    const qint64 coalesced = second - monotonicNowMs;
+    return coalesced - delayMs <= delayMs / 20 ? coalesced : delayMs;
+}
 
 Clock& Clock::current() {
     std::lock_guard lock(clockMutex());

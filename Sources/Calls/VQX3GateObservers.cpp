@@ -3,9 +3,78 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3Timer.h"
 
-VQX3GateObservers::VQX3GateObservers(QString className) : m_className(std::move(className)) {}
+#include <algorithm>
+#include <vector>
 
-VQX3GateObservers::~VQX3GateObservers() = default;
+// One repeating second for the polls of every observed gate. The timer runs only
+// while a poll is registered.
+class VQX3GateTicker {
+public:
+    quint64 add(VQX3GateObservers::Poller poll) {
+        const quint64 id = ++m_lastId;
+        m_polls.push_back({id, std::move(poll)});
+        if (!m_timer) {
+            m_timer = VQX3Timer::scheduledTimerWithTimeInterval(1.0, true, [this] { tick(); });
+        }
+        return id;
+    }
+
+    void remove(quint64 id) {
+        std::erase_if(m_polls, [id](const Entry& entry) { return entry.id == id; });
+        if (m_polls.empty() && m_timer) {
+            m_timer->stopTimer();
+            m_timer.reset();
+        }
+    }
+
+    static std::shared_ptr<VQX3GateTicker> shared() {
+        static std::weak_ptr<VQX3GateTicker> shared;
+        auto ticker = shared.lock();
+        if (!ticker) {
+            ticker = std::make_shared<VQX3GateTicker>();
+            shared = ticker;
+        }
+        return ticker;
+    }
+
+private:
+    struct Entry {
+        quint64 id = 0;
+        VQX3GateObservers::Poller poll;
+    };
+
+    // A poll may post, and an observer may then add or remove names: the polls that
+    // were registered when the second began run, in the order they were added,
+    // unless they are gone by their turn.
+    void tick() {
+        std::vector<quint64> ids;
+        ids.reserve(m_polls.size());
+        for (const Entry& entry : m_polls) {
+            ids.push_back(entry.id);
+        }
+        for (const quint64 id : ids) {
+            auto found =
+                std::find_if(m_polls.begin(), m_polls.end(), [id](const Entry& entry) { return entry.id == id; });
+            if (found != m_polls.end()) {
+                const VQX3GateObservers::Poller poll = found->poll;
+                poll();
+            }
+        }
+    }
+
+    std::vector<Entry> m_polls;
+    std::unique_ptr<VQX3Timer> m_timer;
+    quint64 m_lastId = 0;
+};
+
+VQX3GateObservers::VQX3GateObservers(QString className)
+    : m_className(std::move(className)), m_ticker(VQX3GateTicker::shared()) {}
+
+VQX3GateObservers::~VQX3GateObservers() {
+    for (const auto& [name, id] : m_polls) {
+        m_ticker->remove(id);
+    }
+}
 
 void VQX3GateObservers::addObserver(const void* observer, const QString& name, NotificationCenter::Callback callback,
                                     const Poller& poller, const std::function<void()>& firstObserver) {
@@ -13,12 +82,12 @@ void VQX3GateObservers::addObserver(const void* observer, const QString& name, N
     if (m_observers.find(name) == m_observers.end()) {
         VQX3Log::debug("[%@] creating observers map for notification '%@'.", m_className, name);
     }
-    if (m_timers.find(name) == m_timers.end() && poller) {
+    if (m_polls.find(name) == m_polls.end() && poller) {
         if (firstObserver) {
             firstObserver();
         }
         VQX3Log::debug("[%@] creating timer for notification '%@'.", m_className, name);
-        m_timers[name] = VQX3Timer::scheduledTimerWithTimeInterval(1.0, true, poller);
+        m_polls[name] = m_ticker->add(poller);
     }
     m_observers[name][observer] = NotificationCenter::defaultCenter().addObserver(name, std::move(callback), observer);
 }
@@ -31,11 +100,11 @@ void VQX3GateObservers::removeObserver(const void* observer, const QString& name
     }
     found->second.erase(observer);
     if (found->second.empty()) {
-        auto timer = m_timers.find(name);
-        if (timer != m_timers.end()) {
+        auto poll = m_polls.find(name);
+        if (poll != m_polls.end()) {
             VQX3Log::debug("[%@] removing timer for notification '%@'.", m_className, name);
-            timer->second->stopTimer();
-            m_timers.erase(timer);
+            m_ticker->remove(poll->second);
+            m_polls.erase(poll);
         }
     }
 }
@@ -51,7 +120,7 @@ void VQX3GateObservers::removeObserver(const void* observer) {
     }
 }
 
-bool VQX3GateObservers::hasTimerForName(const QString& name) const { return m_timers.find(name) != m_timers.end(); }
+bool VQX3GateObservers::hasTimerForName(const QString& name) const { return m_polls.find(name) != m_polls.end(); }
 
 int VQX3GateObservers::observerCount(const QString& name) const {
     auto found = m_observers.find(name);

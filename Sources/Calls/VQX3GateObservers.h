@@ -9,11 +9,13 @@
 #include <map>
 #include <memory>
 
-class VQX3Timer;
+class VQX3GateTicker;
 
 // The observation half shared by the two availability gates: observers per
-// notification name, and one polling timer per observed name that lives from the
-// name's first observer to its last.
+// notification name, and a poll of the gate per observed name that runs every
+// second from the name's first observer to its last. The polls of every observed
+// name, of both gates, share one repeating second, so that the program wakes once
+// a second for all of them.
 class VQX3GateObservers {
 public:
     using Poller = std::function<void()>;
@@ -21,7 +23,7 @@ public:
     VQX3GateObservers(QString className);
     ~VQX3GateObservers();
 
-    // firstObserver runs once, before the name's timer is made (to bring the cached
+    // firstObserver runs once, before the name's poll starts (to bring the cached
     // value up to date without posting).
     void addObserver(const void* observer, const QString& name, NotificationCenter::Callback callback,
                      const Poller& poller, const std::function<void()>& firstObserver);
@@ -32,6 +34,7 @@ public:
 
 private:
     QString m_className;
+    std::shared_ptr<VQX3GateTicker> m_ticker;
     std::map<QString, std::map<const void*, ObserverToken>> m_observers;
-    std::map<QString, std::shared_ptr<VQX3Timer>> m_timers;
+    std::map<QString, quint64> m_polls;
 };

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/TimerCoalescing.h"
 
 #include "support/TestSupport.h"
 
@@ -85,4 +86,28 @@ TEST(DispatchTest, SystemClockTimersFireOnTheEventLoop) {
     EXPECT_TRUE(TestSupport::runUntil([&] { return runs > 0; }));
     TestSupport::processEvents();
     EXPECT_EQ(runs, 1);
+}
+
+TEST(DispatchTest, LongOneShotsEndOnTheWholeSecondWhenThatIsAtMostFivePercentLater) {
+    struct Case {
+        qint64 delay;
+        qint64 now;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {500, 10'700, 500},       // under a second: as asked
+        {5'000, 10'000, 5'000},   // a whole second away: 20% later, kept
+        {5'000, 10'300, 5'000},   // 14% later, kept
+        {5'000, 10'800, 5'200},   // 4% later: on the second
+        {5'000, 10'750, 5'250},   // exactly 5%
+        {1'000, 10'999, 1'001},   // on the second, never before the asked time
+        {1'000, 10'000, 1'000},   // the next second is 100% later
+        {55'000, 10'123, 55'877}, // long delays always reach a second
+        {20'000, 10'000, 21'000}, // already on a second: the next one, 5% later
+    };
+    for (const Case& c : cases) {
+        const qint64 delay = coalescedOneShotDelay(c.delay, c.now);
+        EXPECT_EQ(delay, c.expected) << c.delay << " ms from " << c.now;
+        EXPECT_GE(delay, c.delay);
+    }
 }

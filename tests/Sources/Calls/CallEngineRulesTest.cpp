@@ -129,6 +129,37 @@ TEST_F(CallEngineRulesTest, TheVideoGateFollowsProvisioningAndTheChosenLine) {
     EXPECT_FALSE(gate.hasTimerForName(VQX3NotificationVideoCallCanBeStarted));
 }
 
+TEST_F(CallEngineRulesTest, EveryObservedGateIsPolledOnOneSharedSecond) {
+    configuration.insert(QStringLiteral("userSIPEnabled"), true);
+    configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+    auto& audio = VQX3AudioFeatureManager::sharedAudioFeatureManager();
+    auto& video = VQX3VideoFeatureManager::sharedVideoFeatureManager();
+    const int pendingBefore = clock->pendingCount();
+    QStringList posted;
+    int observer = 0;
+    const auto record = [&](const Notification& note) { posted.append(note.name); };
+    audio.addObserver(&observer, record, VQX3NotificationAudioCallCanBeStarted);
+    advance(0.5);
+    audio.addObserver(&observer, record, VQX3NotificationAudioConferenceCallCanBeStarted);
+    video.addObserver(&observer, record, VQX3NotificationVideoCallCanBeStarted);
+    EXPECT_EQ(clock->pendingCount(), pendingBefore + 1) << "three observed names, one timer";
+
+    // Each name is still re-evaluated every second, whenever it was first observed.
+    configuration.insert(QStringLiteral("userSIPEnabled"), false);
+    configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), false);
+    advance(1.0);
+    EXPECT_EQ(posted, QStringList({VQX3NotificationAudioCallCanBeStarted, VQX3NotificationVideoCallCanBeStarted}));
+    posted.clear();
+    configuration.insert(QStringLiteral("userSIPEnabled"), true);
+    advance(1.0);
+    EXPECT_EQ(posted, QStringList({VQX3NotificationAudioCallCanBeStarted}));
+
+    audio.removeObserver(&observer);
+    EXPECT_EQ(clock->pendingCount(), pendingBefore + 1) << "the video gate keeps the second";
+    video.removeObserver(&observer);
+    EXPECT_EQ(clock->pendingCount(), pendingBefore) << "nothing observed, nothing scheduled";
+}
+
 TEST_F(CallEngineRulesTest, ARefusedVideoModeChangeCompletesWithAnError) {
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
