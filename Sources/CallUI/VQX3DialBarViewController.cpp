@@ -17,12 +17,12 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ContentOpacity.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QLayout>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -121,6 +121,8 @@ private:
 
 VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationDialBarViewIdentifier);
+    // The bar fills itself: what lies beneath it is not drawn on each frame of its fades.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(6);
@@ -220,11 +222,6 @@ void VQX3DialBarViewController::makeButtons(QHBoxLayout* row) {
     buttons->addWidget(m_filterButton);
     row->addWidget(m_buttons, 0, Qt::AlignTop);
     setRightSpace(CollapsedRightSpace);
-    for (QWidget* button : {static_cast<QWidget*>(m_addButton), static_cast<QWidget*>(m_filterButton)}) {
-        auto* effect = new QGraphicsOpacityEffect(button);
-        effect->setOpacity(1.0);
-        button->setGraphicsEffect(effect);
-    }
     connect(m_addButton, &QAbstractButton::clicked, this, &VQX3DialBarViewController::addButtonAction);
     connect(m_filterButton, &QAbstractButton::clicked, this, &VQX3DialBarViewController::filterButtonAction);
 }
@@ -466,10 +463,10 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
     connect(animation, &QVariantAnimation::valueChanged, this, [this, from, to, expand](const QVariant& value) {
         const double progress = value.toDouble();
         setRightSpace(from + static_cast<int>((to - from) * progress));
-        for (QWidget* button : {static_cast<QWidget*>(m_addButton), static_cast<QWidget*>(m_filterButton)}) {
-            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect())) {
-                effect->setOpacity(expand ? 1.0 - progress : progress);
-            }
+        // The buttons fade as they are drawn: an opacity effect would render them off the
+        // screen on every frame.
+        for (VQX3HoverButton* button : {m_addButton, m_filterButton}) {
+            VQX3ContentOpacity::set(button, expand ? 1.0 - progress : progress);
         }
     });
     connect(animation, &QVariantAnimation::finished, this, [this, expand, to] {

@@ -67,6 +67,8 @@ struct VQX3ContactListRow {
     std::optional<Error> error;
     bool bottomSeparator = false;
     int height = 38;
+
+    bool operator==(const VQX3ContactListRow&) const = default;
 };
 
 // The rows of the Contacts list, in table order, for one snapshot: the groups form,

@@ -223,6 +223,34 @@ int VQX3ContactListRowDelegate::contactButtonsWidth(const QModelIndex& index) co
     return VQX3ContactsListRowView::widthForButtons();
 }
 
+QImage VQX3ContactListRowDelegate::roundAvatar(const QImage& avatar, const QSize& size, qreal ratio,
+                                               int renderHints) const {
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    const auto found = m_roundAvatars.constFind(avatar.cacheKey());
+    if (found != m_roundAvatars.constEnd() && found->image.size() == pixels &&
+        found->image.devicePixelRatio() == ratio && found->renderHints == renderHints) {
+        return found->image;
+    }
+    QImage round(pixels, QImage::Format_ARGB32_Premultiplied);
+    round.setDevicePixelRatio(ratio);
+    round.fill(Qt::transparent);
+    {
+        QPainter painter(&round);
+        painter.setRenderHints(QPainter::RenderHints(renderHints));
+        const QRectF box(QPointF(0, 0), QSizeF(size));
+        QPainterPath circle;
+        circle.addEllipse(box);
+        painter.setClipPath(circle);
+        painter.drawImage(box, avatar);
+    }
+    // The pictures of the contacts on the lists, kept within bounds.
+    if (m_roundAvatars.size() >= 512) {
+        m_roundAvatars.clear();
+    }
+    m_roundAvatars.insert(avatar.cacheKey(), {round, renderHints});
+    return round;
+}
+
 void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOptionViewItem& option,
                                               const QModelIndex& index, bool hovered) const {
     const QRect rect = option.rect;
@@ -235,12 +263,9 @@ void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOpt
     const QRectF avatarBox(rect.left() + 10 + indent, rect.center().y() - 13, 26, 26);
     const auto contact = index.data(Provider::ContactRole).value<VQX3ContactPtr>();
     const QImage avatar = contact ? contact->avatarImage() : VQX3Contact::defaultAvatarImage();
-    QPainterPath circle;
-    circle.addEllipse(avatarBox);
-    painter->save();
-    painter->setClipPath(circle);
-    painter->drawImage(avatarBox, avatar);
-    painter->restore();
+    painter->drawImage(avatarBox.topLeft(),
+                       roundAvatar(avatar, avatarBox.size().toSize(), painter->device()->devicePixelRatioF(),
+                                   int(painter->renderHints())));
     const auto presence = KXPresenceState(index.data(Provider::PresenceStateRole).toInt());
     if (presence != KXPresenceState::Unspecified && presence != KXPresenceState::NoPresence) {
         const QImage icon = presenceImage(presence);

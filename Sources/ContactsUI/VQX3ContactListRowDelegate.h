@@ -49,7 +49,16 @@ private:
     // The room a group row's buttons and chevron take at the tile's right end.
     int groupButtonsWidth() const;
 
+    // A contact's avatar cut round at the size and the pixel ratio it is drawn at, made
+    // once for each picture rather than scaled and clipped on every paint of its row.
+    QImage roundAvatar(const QImage& avatar, const QSize& size, qreal ratio, int renderHints) const;
+
     mutable QHash<int, QImage> m_presenceImages;
+    struct RoundAvatar {
+        QImage image;
+        int renderHints = 0;
+    };
+    mutable QHash<qint64, RoundAvatar> m_roundAvatars;
     mutable QImage m_infoImage;
     mutable QHash<QString, QImage> m_chevronImages;
     mutable QImage m_restingStar;

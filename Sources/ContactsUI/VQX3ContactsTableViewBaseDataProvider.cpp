@@ -170,13 +170,27 @@ VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row
 }
 
 void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListRow> rows) {
+    auto manager = contactsManager();
+    const bool favoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
+    const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
+    if (rows == m_rows) {
+        // The list stays as it is (a search typed on that finds the same, a refresh for
+        // nothing): only a row whose contact now looks otherwise is drawn again.
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            Cache fresh = cacheForRow(m_rows[i], displayOrder);
+            fresh.favorite = fresh.favorite && favoritesAllowed;
+            if (!fresh.looksAs(m_cache[i])) {
+                m_cache[i] = std::move(fresh);
+                const QModelIndex changed = index(int(i));
+                emit dataChanged(changed, changed);
+            }
+        }
+        return;
+    }
     beginResetModel();
     m_rows = std::move(rows);
     m_cache.clear();
     m_cache.reserve(m_rows.size());
-    auto manager = contactsManager();
-    const bool favoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
-    const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
     m_rowsByContact.clear();
     m_rowsByContact.reserve(qsizetype(m_rows.size()));
     for (std::size_t i = 0; i < m_rows.size(); ++i) {

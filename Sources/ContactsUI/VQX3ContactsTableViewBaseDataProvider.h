@@ -181,7 +181,8 @@ signals:
     void rowShouldScrollToTop(int row);
 
 protected:
-    // Replaces all rows (a full reset of the model).
+    // Replaces all rows (a full reset of the model); the same rows again only refresh
+    // what each row shows, and tell of the rows whose look changed.
     void setRows(std::vector<VQX3ContactListRow> rows);
     VQX3ContactPtr contactAtRow(int row) const;
 
@@ -194,6 +195,11 @@ private:
         QString note;
         KXPresenceState presence = KXPresenceState::NoPresence;
         bool favorite = false;
+        // The same look (the contact is the row's own).
+        bool looksAs(const Cache& other) const {
+            return display == other.display && note == other.note && presence == other.presence &&
+                   favorite == other.favorite;
+        }
     };
     void startCall(int row, bool video);
     // The contact of a row that can make requests, or the error line and nothing.

@@ -262,9 +262,6 @@ void VQX3MainWindowBottomBarViewController::setupAudioVideoProfilesButton() {
     }
     const auto look = audioVideoButtonLook(VQX3CallEngineSettings::isSharedControlEnabled(),
                                            VQX3CallEngineSettings::isOtherPhoneActivated(), level);
-    m_audioVideoProfilesButton->setNormalImage(bottomBarImage(look.normalImage));
-    m_audioVideoProfilesButton->setHoverImage(bottomBarImage(look.hoverImage));
-    m_audioVideoProfilesButton->setAlternateNormalImage(bottomBarImage(look.hoverImage));
     // Another phone carrying the calls is named with its number; without an active
     // entry the button keeps its usual words.
     QString tooltip;
@@ -276,6 +273,14 @@ void VQX3MainWindowBottomBarViewController::setupAudioVideoProfilesButton() {
     if (tooltip.isEmpty()) {
         tooltip = defaultAudioVideoTooltip();
     }
+    if (m_audioVideoLook == look && m_audioVideoTooltip == tooltip) {
+        return;
+    }
+    m_audioVideoLook = look;
+    m_audioVideoTooltip = tooltip;
+    m_audioVideoProfilesButton->setNormalImage(bottomBarImage(look.normalImage));
+    m_audioVideoProfilesButton->setHoverImage(bottomBarImage(look.hoverImage));
+    m_audioVideoProfilesButton->setAlternateNormalImage(bottomBarImage(look.hoverImage));
     m_audioVideoProfilesButton->setCustomToolTip(tooltip);
     m_audioVideoProfilesButton->updateTitleAndImage();
 }

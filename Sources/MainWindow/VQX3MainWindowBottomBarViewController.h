@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 inline const QString VQX3AutomationBottomBarAVButtonIdentifier =
@@ -59,6 +60,8 @@ struct VQX3AudioVideoButtonLook {
     QString normalImage;
     QString hoverImage;
     bool defaultTooltip = true;
+
+    bool operator==(const VQX3AudioVideoButtonLook&) const = default;
 };
 
 class VQX3MainWindowBottomBarViewControllerDelegate {
@@ -132,6 +135,10 @@ private:
     void buildStartConversationButton();
     QString m_nibName;
     bool m_anyCallFeatureAvailable = false;
+    // What the audio and video button shows now: a change of the volume or the device
+    // that leaves it alone does not draw it again.
+    std::optional<VQX3AudioVideoButtonLook> m_audioVideoLook;
+    QString m_audioVideoTooltip;
     bool m_draggingEnabled = false;
     VQX3ToggleButton* m_audioVideoProfilesButton = nullptr;
     QWidget* m_stagingArea = nullptr;

@@ -55,6 +55,10 @@ VQX3MainWindowTabBarViewController::VQX3MainWindowTabBarViewController(
     : QWidget(parent), m_delegate(delegate) {
     setObjectName(VQX3AutomationTabBarViewIdentifier);
     setFixedWidth(BarWidth);
+    // The bar fills itself and its tabs hang from its top: when a call's stack takes
+    // height from it or gives it back, only what it newly shows is painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(4);

@@ -1,5 +1,7 @@
 #include "VQX3HoverButton.h"
 
+#include "VQX3ContentOpacity.h"
+
 #include "Platform/KXU/VQX3Log.h"
 #include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
@@ -321,8 +323,30 @@ QSize VQX3HoverButton::sizeHint() const {
                  content.height() + ContentPadding / 2 + int(2 * m_verticalTitleMargin));
 }
 
+namespace {
+constexpr char ContentOpacityProperty[] = "VQX3ContentOpacity";
+} // namespace
+
+double VQX3ContentOpacity::of(const QWidget* widget) {
+    const QVariant opacity = widget->property(ContentOpacityProperty);
+    return opacity.isValid() ? opacity.toDouble() : 1.0;
+}
+
+void VQX3ContentOpacity::set(QWidget* widget, double opacity) {
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity != of(widget)) {
+        widget->setProperty(ContentOpacityProperty, opacity);
+        widget->update();
+    }
+}
+
 void VQX3HoverButton::paintEvent(QPaintEvent*) {
+    const double opacity = VQX3ContentOpacity::of(this);
+    if (opacity <= 0.0) {
+        return;
+    }
     QPainter painter(this);
+    painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_layerBackgroundColor.isValid() && m_layerCornerRadius > 0) {
         painter.setPen(Qt::NoPen);
@@ -332,7 +356,7 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), m_layerBackgroundColor);
     }
     if (!isEnabled()) {
-        painter.setOpacity(0.5); // the platform's dimmed look; the overlays draw at full strength
+        painter.setOpacity(opacity * 0.5); // the platform's dimmed look; the overlays draw at full strength
     }
     QRect area = rect();
     if (m_currentButtonType == Switch) {
@@ -382,7 +406,7 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
             if (ownColor.isValid() && !isEnabled()) {
                 // A cell that keeps a disabled title in its own colours draws it undimmed.
                 painter.setPen(ownColor);
-                painter.setOpacity(1.0);
+                painter.setOpacity(opacity);
             }
         }
         if (m_lineBreakMode) {
@@ -392,7 +416,7 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
     }
     // A button reached by keyboard shows that it has the focus.
     if (hasFocus()) {
-        painter.setOpacity(1.0);
+        painter.setOpacity(opacity);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
         const double radius = std::min(m_layerCornerRadius, std::min(width(), height()) / 2.0);
@@ -546,8 +570,10 @@ void VQX3RoundedButton::changeEvent(QEvent* event) {
 
 void VQX3RoundedButton::paintEvent(QPaintEvent* event) {
     VQX3HoverButton::paintEvent(event);
-    if (m_borderColor.isValid()) {
+    const double opacity = VQX3ContentOpacity::of(this);
+    if (m_borderColor.isValid() && opacity > 0.0) {
         QPainter painter(this);
+        painter.setOpacity(opacity);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(m_borderColor, 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 int VQX3RowDelegate::hoverViewKind(const QModelIndex& index) const { return index.isValid() ? 0 : -1; }
 
@@ -23,6 +24,9 @@ VQX3RowListView::VQX3RowListView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(false);
     setLayoutMode(QListView::Batched);
     setBatchSize(500);
+    // The rows hang from the top: a list made shorter or taller (a call's stack coming
+    // and going below it) draws only what it newly shows; a new width draws it all.
+    viewport()->setAttribute(Qt::WA_StaticContents);
     VQX3RowListAccessibility::install();
 }
 
@@ -166,6 +170,13 @@ bool VQX3RowListView::viewportEvent(QEvent* event) {
         m_pointerIndex = indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         placeHoverView();
         break;
+    case QEvent::Resize: {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            viewport()->update();
+        }
+        break;
+    }
     case QEvent::Leave: {
         // Moving onto the hover view (a child of the viewport) is no leave.
         const QPoint point = viewport()->mapFromGlobal(QCursor::pos());

@@ -1,6 +1,7 @@
 // The dial bar over the main window's lists.
 
 #include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/Toolkit/VQX3ContentOpacity.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -115,8 +116,12 @@ TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryCon
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_EQ(cancels, 1);
+    const auto opacity = [&] { return VQX3ContentOpacity::of(bar->addButton()); };
+    EXPECT_TRUE(TestSupport::runUntil([&] { return opacity() > 0.0 && opacity() < 1.0; }, 3000))
+        << "the add button fades in as the field narrows";
     ASSERT_TRUE(waitForRightSpace(VQX3DialBarViewController::CollapsedRightSpace));
     EXPECT_TRUE(bar->addButton()->isVisible()) << "collapsing gives the add button back";
+    EXPECT_EQ(opacity(), 1.0);
 
     QTest::keyClicks(field, QStringLiteral("(555) 123-4567"));
     QTest::keyClick(field, Qt::Key_Return);

@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QTest>
 #include <QSignalSpy>
 
@@ -200,6 +201,62 @@ TEST_F(ContactListsTest, APresenceChangeRepaintsTheOneRowOfItsContact) {
     EXPECT_EQ(provider.index(bob).data(VQX3ContactsTableViewBaseDataProvider::NoteRole).toString(),
               contact->presenceNote());
     EXPECT_FALSE(contact->presenceNote().isEmpty());
+}
+
+TEST_F(ContactListsTest, ARefreshThatFindsTheSameRowsLeavesTheListAsItIsAndANewContactRebuildsIt) {
+    load();
+    addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    VQX3ContactsTableViewDataProvider provider(manager);
+    ASSERT_TRUE(names(provider).contains(QStringLiteral("Ada")));
+    TestSupport::processEvents();
+
+    QSignalSpy changed(&provider, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&provider, &QAbstractItemModel::modelReset);
+    provider.refreshContactsList();
+    EXPECT_EQ(reset.count(), 0) << "the same rows: nothing rebuilt";
+    EXPECT_EQ(changed.count(), 0) << "and nothing drawn again";
+
+    addLocal(QStringLiteral("Cy"), QStringLiteral("+4722222222"));
+    provider.refreshContactsList();
+    EXPECT_GE(reset.count(), 1);
+    EXPECT_TRUE(names(provider).contains(QStringLiteral("Cy")));
+}
+
+// The avatar is cut round once and drawn from then on: every paint shows it round, as
+// large as its box, on the row's own background.
+TEST_F(ContactListsTest, AContactsAvatarIsDrawnRoundInItsBoxOnEveryPaint) {
+    load();
+    addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(420, 300);
+    tab.show();
+    auto* table = tab.tableView();
+    auto* provider = tab.dataProvider();
+    const int ada = rowOf(*provider, QStringLiteral("Ada"));
+    ASSERT_GE(ada, 0);
+    const QRect row = table->visualRect(provider->index(ada));
+    const QRect box(row.left() + 10, row.center().y() - 13, 26, 26);
+    const QColor background =
+        table->viewport()->grab(QRect(row.left() + 2, row.top() + 2, 1, 1)).toImage().pixelColor(0, 0);
+    // The picture over the row, unclipped: what the circle shows of it.
+    QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(background);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), box.size()), provider->rows()[std::size_t(ada)].contact->avatarImage());
+    }
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 48;
+    };
+    for (int paint = 0; paint < 2; ++paint) {
+        const QImage shown = table->viewport()->grab(box).toImage();
+        EXPECT_TRUE(near(shown.pixelColor(13, 13), picture.pixelColor(13, 13))) << "the middle is the picture";
+        EXPECT_TRUE(near(shown.pixelColor(7, 19), picture.pixelColor(7, 19))) << "inside the circle";
+        for (const QPoint corner : {QPoint(0, 0), QPoint(25, 0), QPoint(0, 25)}) {
+            EXPECT_TRUE(near(shown.pixelColor(corner), background)) << "outside the circle: the row";
+        }
+    }
 }
 
 TEST_F(ContactListsTest, TheRowUnderThePointerShowsNothingOfTheContactItWasOnBefore) {

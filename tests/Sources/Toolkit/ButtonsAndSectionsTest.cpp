@@ -1,4 +1,5 @@
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ContentOpacity.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomButton.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -167,6 +168,35 @@ TEST_F(ControlsFixture, HoverButtonShowsItsDisabledLookWhenItsContainerIsDisable
     EXPECT_EQ(button->layerBackgroundColor(), QColor(Qt::red));
     static_cast<QWidget*>(button)->setEnabled(false);
     EXPECT_EQ(button->layerBackgroundColor(), QColor(Qt::gray));
+}
+
+// A fading button draws itself at its opacity over what lies beneath it, and not at all
+// when fully faded; the opacity stays within 0 and 1.
+TEST_F(ControlsFixture, HoverButtonDrawsAtItsContentOpacity) {
+    auto* panel = new QWidget(&window);
+    panel->setAutoFillBackground(true);
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+    panel->setGeometry(0, 0, 40, 40);
+    auto* button = new VQX3HoverButton(panel);
+    button->setNormalBackgroundColor(Qt::red);
+    button->setGeometry(5, 5, 30, 30);
+    panel->show();
+    const auto shown = [&] { return panel->grab().toImage().pixelColor(20, 20); };
+    EXPECT_TRUE(near(shown(), QColor(255, 0, 0))) << "opaque by default";
+    const struct {
+        double opacity;
+        QColor expected;
+    } cases[] = {
+        {0.5, QColor(255, 128, 128)}, {0.0, QColor(255, 255, 255)}, {-1.0, QColor(255, 255, 255)},
+        {2.0, QColor(255, 0, 0)},     {1.0, QColor(255, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        VQX3ContentOpacity::set(button, c.opacity);
+        EXPECT_TRUE(near(shown(), c.expected, 4)) << c.opacity << " " << shown().name().toStdString();
+    }
+    EXPECT_EQ(VQX3ContentOpacity::of(button), 1.0);
 }
 
 TEST_F(ControlsFixture, ContentSectionKeepsItsHeaderFirst) {

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -14,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace row_list {
 
@@ -77,6 +80,52 @@ TEST(RowListTest, TheHoverViewFollowsTheRowAndIsConfiguredForEachRowAndChange) {
     model.clear();
     EXPECT_FALSE(view->isVisible());
     EXPECT_FALSE(delegate->hoveredIndex().isValid());
+}
+
+// What a widget was asked to paint since the last look.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+    QRegion take() {
+        QApplication::processEvents();
+        return std::exchange(painted, QRegion());
+    }
+    QRegion painted;
+};
+
+// A list made shorter paints nothing again, a taller one only the height it gains; a
+// new width (a scroll bar coming or going) paints every row again.
+TEST(RowListTest, AResizedListPaintsOnlyWhatItNewlyShowsUnlessItsWidthChanged) {
+    QStandardItemModel model;
+    for (const char* text : {"#Header", "Ada", "Bob", "Cy"}) {
+        model.appendRow(new QStandardItem(QString::fromLatin1(text)));
+    }
+    QWidget window;
+    window.resize(400, 300);
+    auto* list = new VQX3RowListView(&window);
+    list->setModel(&model);
+    list->setGeometry(0, 0, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PaintedRegion region(list->viewport());
+    region.take();
+
+    list->resize(300, 150);
+    EXPECT_TRUE(region.take().isEmpty()) << "shorter: nothing newly shown";
+    list->resize(300, 180);
+    const QRegion grown = region.take();
+    EXPECT_FALSE(grown.isEmpty());
+    EXPECT_GE(grown.boundingRect().top(), 150) << "taller: only the strip it gains";
+    list->resize(250, 180);
+    EXPECT_TRUE(region.take().contains(list->viewport()->rect())) << "narrower: every row again";
+    list->resize(300, 180);
+    EXPECT_TRUE(region.take().contains(list->viewport()->rect())) << "wider: every row again";
 }
 
 class ButtonHoverView : public VQX3RowHoverView {
