@@ -11,7 +11,7 @@
 
 namespace {
 
-QImage picture(const QString& name) { return VQX3ToolkitImages::imageNamed(name); }
+QImage subViewImage(const QString& name) { return VQX3ToolkitImages::imageNamed(name); }
 
 template <class Button>
 Button* makeButton(QWidget* parent, const QString& name, const QString& accessibilityKey, const QString& label,
@@ -19,8 +19,8 @@ Button* makeButton(QWidget* parent, const QString& name, const QString& accessib
     auto* button = new Button(parent);
     button->setObjectName(name);
     button->setAccessibleName(VQX3LocalizedString(accessibilityKey, label));
-    button->setNormalImage(picture(image + QStringLiteral("-n")));
-    button->setHoverImage(picture(image + QStringLiteral("-h")));
+    button->setNormalImage(subViewImage(image + QStringLiteral("-n")));
+    button->setHoverImage(subViewImage(image + QStringLiteral("-h")));
     button->setFixedSize(24, 24);
     button->setFocusPolicy(Qt::TabFocus);
     button->hide();
@@ -31,8 +31,8 @@ VQX3ToggleButton* makeToggle(QWidget* parent, const QString& name, const QString
                              const QString& image, bool alternate) {
     auto* button = makeButton<VQX3ToggleButton>(parent, name, key, label, image);
     if (alternate) {
-        button->setAlternateNormalImage(picture(image + QStringLiteral("-a")));
-        button->setAlternateHoverImage(picture(image + QStringLiteral("-ah")));
+        button->setAlternateNormalImage(subViewImage(image + QStringLiteral("-a")));
+        button->setAlternateHoverImage(subViewImage(image + QStringLiteral("-ah")));
     }
     return button;
 }
@@ -143,7 +143,8 @@ void VQX3CallStackItemSubView::makeControls() {
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultTextFieldTextColor")));
     m_tip->setPalette(tip);
     m_recording = makeLabel(this, VQX3AutomationCallStackItemSubViewRecordingStatusIndicatorIdentifier);
-    m_recording->setPixmap(QPixmap::fromImage(picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"))));
+    m_recording->setPixmap(
+        QPixmap::fromImage(subViewImage(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"))));
     m_answerMode = makeLabel(this, VQX3AutomationCallStackItemSubViewAnswerModeIndicatorIdentifier);
     m_answerMode->setFixedSize(20, 20);
     m_answerMode->setScaledContents(true);
@@ -169,8 +170,8 @@ void VQX3CallStackItemSubView::applyContent(Content content, const QPalette& whi
         break;
     }
     case Content::Ignored:
-        m_answer->setNormalImage(picture(QStringLiteral("call-appearance-join-call-n")));
-        m_answer->setHoverImage(picture(QStringLiteral("call-appearance-join-call-h")));
+        m_answer->setNormalImage(subViewImage(QStringLiteral("call-appearance-join-call-n")));
+        m_answer->setHoverImage(subViewImage(QStringLiteral("call-appearance-join-call-h")));
         m_displayName->setMaximumWidth(150);
         break;
     case Content::Transferring: {
@@ -194,7 +195,7 @@ void VQX3CallStackItemSubView::applyContent(Content content, const QPalette& whi
 }
 
 void VQX3CallStackItemSubView::stepAnimation() {
-    m_dots->setPixmap(QPixmap::fromImage(picture(QStringLiteral("dialing-dots-dbgd-%1").arg(m_frame))));
+    m_dots->setPixmap(QPixmap::fromImage(subViewImage(QStringLiteral("dialing-dots-dbgd-%1").arg(m_frame))));
     if (m_frame + m_step > 3 || m_frame + m_step < 0) {
         m_step = -m_step; // auto-reversing
     }
@@ -207,7 +208,7 @@ void VQX3CallStackItemSubView::setupWithVideoAvailability(bool videoAvailable, b
     m_otherPhone = !videoAvailable && otherPhoneMode;
     if (!videoAvailable) {
         if (otherPhoneMode) {
-            m_answerMode->setPixmap(QPixmap::fromImage(picture(QStringLiteral("tc-mode-badge-outline"))));
+            m_answerMode->setPixmap(QPixmap::fromImage(subViewImage(QStringLiteral("tc-mode-badge-outline"))));
         } else {
             m_answerMode->clear();
         }

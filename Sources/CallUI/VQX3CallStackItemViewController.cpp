@@ -34,10 +34,10 @@
 
 namespace {
 
-constexpr int Held = 6;
-constexpr int Holding = 5;
+constexpr int HeldState = 6;
+constexpr int HoldingState = 5;
 
-QPixmap pixmap(const QString& name, int size) {
+QPixmap scaledPixmap(const QString& name, int size) {
     const QImage image = VQX3ToolkitImages::imageNamed(name);
     return image.isNull() ? QPixmap()
                           : QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -47,9 +47,9 @@ std::shared_ptr<VQX3ContactsManager> contactsManager() {
     return VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
 }
 
-bool otherPhoneActive() { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
+bool otherPhonesActive() { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
 
-void fillBackground(QWidget* widget, const QString& key) {
+void fillItemBackground(QWidget* widget, const QString& key) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(key));
@@ -67,17 +67,17 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     : VQX3CallStackDragAndDropItemView(parent), m_remoteName(remoteName) {
     setObjectName(VQX3AutomationCallStackItemViewIdentifier);
     setDragDelegate(dragDelegate);
-    fillBackground(this, QStringLiteral("VQX3CallStackItemBackgroundColor"));
+    fillItemBackground(this, QStringLiteral("VQX3CallStackItemBackgroundColor"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_header = new QWidget(this);
     m_header->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderViewIdentifier);
-    fillBackground(m_header, QStringLiteral("VQX3LightBlue"));
+    fillItemBackground(m_header, QStringLiteral("VQX3LightBlue"));
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(3, 0, 3, 0);
     auto* icon = new QLabel(m_header);
-    icon->setPixmap(pixmap(QStringLiteral("bla-call-n"), 20));
+    icon->setPixmap(scaledPixmap(QStringLiteral("bla-call-n"), 20));
     m_headerTitle = new QLabel(m_header);
     m_headerTitle->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier);
     headerRow->addStretch(1);
@@ -110,7 +110,7 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     m_remoteIndicator->setObjectName(VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier);
     m_remoteIndicator->setAccessibleName(VQX3LocalizedString(
         "VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "Call Stack Remote Call Indicator"));
-    m_remoteIndicator->setPixmap(pixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
+    m_remoteIndicator->setPixmap(scaledPixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
     m_remoteIndicator->setGeometry(5, 5, 12, 12);
     m_remoteIndicator->hide();
     column->addWidget(m_body, 1);
@@ -320,7 +320,7 @@ QWidget* VQX3CallStackItemViewController::loadView() {
             preparative && !preparative->remoteAddress().isEmpty() ? preparative->remoteAddress() : unknownName();
         auto* item = new VQX3CallStackItemView(name, nullptr);
         item->setAcceptsDraggedTypes(false);
-        item->avatarView()->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 36));
+        item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("incoming-call-default-avatar"), 36));
         auto* content = VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Outgoing);
         m_view = item;
         setupCallStackItemSubview(content);
@@ -362,14 +362,14 @@ VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewF
     item->avatarView()->setWindowOpacity(1.0);
     if (kind == VQX3CallStackRules::Content::Incoming && session) {
         auto sessions = callSessionManager();
-        const bool otherPhone = otherPhoneActive();
+        const bool otherPhone = otherPhonesActive();
         const bool enable = !otherPhone || (sessions && sessions->numberOfCallsIncludingPreparativeCalls(false) > 1);
         content->setupWithVideoAvailability(VQX3VideoFeatureManager::videoCallCanBeAccepted(*session), otherPhone,
                                             enable);
     } else if (kind == VQX3CallStackRules::Content::Ignored) {
         content->tipLabel()->clear();
-        if (otherPhoneActive()) {
-            content->answerModeIndicator()->setPixmap(pixmap(QStringLiteral("tc-mode-badge-outline"), 20));
+        if (otherPhonesActive()) {
+            content->answerModeIndicator()->setPixmap(scaledPixmap(QStringLiteral("tc-mode-badge-outline"), 20));
             content->answerCallButton()->setNormalImage(
                 VQX3ToolkitImages::imageNamed(QStringLiteral("call-appearance-answer-audio-n")));
             content->answerCallButton()->setHoverImage(
@@ -392,9 +392,9 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
     }
     const bool conference = session && (session->isConference() || session->transfers().startEscalationToConference());
     if (session && session->isConference()) {
-        item->avatarView()->setPixmap(pixmap(QStringLiteral("conference-avatars"), 36));
+        item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("conference-avatars"), 36));
     } else {
-        item->avatarView()->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 36));
+        item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("incoming-call-default-avatar"), 36));
         if (auto resolved = session ? session->remoteContact() : std::nullopt; resolved && resolved->contact) {
             auto contact = std::static_pointer_cast<VQX3Contact>(resolved->contact);
             const QImage avatar = contact->avatarImage();
@@ -414,15 +414,15 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
 void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackItemSubView* content) {
     auto session = callSession();
     const int state = session ? int(session->callState()) : 0;
-    content->pauseCallButton()->setState(state == Held);
-    namePauseButton(content->pauseCallButton(), state == Held || state == Holding);
+    content->pauseCallButton()->setState(state == HeldState);
+    namePauseButton(content->pauseCallButton(), state == HeldState || state == HoldingState);
     content->joinCallButton()->setEnabled(session && session->joinCapabilityAllowed());
     content->recordingStatusIndicator()->setVisible(session &&
                                                     session->moderation().isConferenceRecordingActiveOrPaused());
     // In other-phone mode answering sends the call to that phone, and says so.
     const auto otherPhones = VQX3OtherPhonesProvider::sharedInstanceIfMade();
     const QString otherPhoneAnswer =
-        otherPhoneActive() && otherPhones ? otherPhones->tooltipForAnswerWithCallState(state) : QString();
+        otherPhonesActive() && otherPhones ? otherPhones->tooltipForAnswerWithCallState(state) : QString();
     content->answerCallButton()->setCustomToolTip(
         !otherPhoneAnswer.isEmpty()
             ? otherPhoneAnswer
@@ -433,7 +433,7 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
         VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
     QPointer<VQX3ToggleButton> mute = content->muteCallButton();
     mute->setCustomTooltipMessageBlock([mute]() -> QString {
-        if (otherPhoneActive()) {
+        if (otherPhonesActive()) {
             const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
             const QString tip = provider ? provider->tooltipForMute() : QString();
             return !tip.isEmpty() ? tip
@@ -596,7 +596,7 @@ void VQX3CallStackItemViewController::refreshPauseCallButtonState() {
         return;
     }
     const int state = int(session->callState());
-    const bool on = state == Held || state == Holding;
+    const bool on = state == HeldState || state == HoldingState;
     content->pauseCallButton()->setState(on);
     content->pauseCallButton()->setEnabled(on ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed());
     namePauseButton(content->pauseCallButton(), on);
@@ -628,7 +628,7 @@ void VQX3CallStackItemViewController::refreshJoinButton() {
 void VQX3CallStackItemViewController::refreshAnswerButton() {
     auto* content = contentSubView();
     auto session = callSession();
-    if (!content || !session || content->content() != VQX3CallStackRules::Content::Incoming || !otherPhoneActive()) {
+    if (!content || !session || content->content() != VQX3CallStackRules::Content::Incoming || !otherPhonesActive()) {
         return;
     }
     // Only while the call has not been answered yet.

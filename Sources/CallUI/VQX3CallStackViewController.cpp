@@ -27,7 +27,7 @@
 
 namespace {
 
-std::optional<qint64> callIdOf(const Notification& notification) {
+std::optional<qint64> numericCallIdOf(const Notification& notification) {
     bool ok = false;
     const qint64 id = notification.object.toLongLong(&ok);
     if (!ok || !notification.object.isValid() || notification.object.typeId() == QMetaType::QString) {
@@ -94,7 +94,7 @@ VQX3CallStackViewController::itemViewControllerForPreparativeCallID(qint64 prepa
 // --- Rows ---------------------------------------------------------------------------------------
 
 void VQX3CallStackViewController::createCallStackItem(const Notification& notification) {
-    const auto callId = callIdOf(notification);
+    const auto callId = numericCallIdOf(notification);
     if (!callId) {
         VQX3Log::error("[%@] createCallStackItem: got notification without call id", ClassName);
         return;
@@ -178,7 +178,7 @@ void VQX3CallStackViewController::retire(RowPtr row) {
 }
 
 void VQX3CallStackViewController::removeItemViewControllerForCallID(const Notification& notification) {
-    const auto callId = callIdOf(notification);
+    const auto callId = numericCallIdOf(notification);
     if (!callId) {
         VQX3Log::error("[%@] removeItemViewControllerForCallID: got notification without call id", ClassName);
         return;
@@ -197,7 +197,7 @@ void VQX3CallStackViewController::removeItemViewControllerForCallID(const Notifi
 }
 
 void VQX3CallStackViewController::createCallStackItemForPreparativeCallID(const Notification& notification) {
-    const auto id = callIdOf(notification);
+    const auto id = numericCallIdOf(notification);
     if (!id) {
         VQX3Log::error("[%@] createCallStackItemForPreparativeCallID: got notification without call id", ClassName);
         return;
@@ -215,7 +215,7 @@ void VQX3CallStackViewController::createCallStackItemForPreparativeCallID(const 
 }
 
 void VQX3CallStackViewController::removeItemViewControllerForPreparativeCallID(const Notification& notification) {
-    const auto id = callIdOf(notification);
+    const auto id = numericCallIdOf(notification);
     if (!id) {
         VQX3Log::error("[%@] removeItemViewControllerForPreparativeCallID: got notification without call id",
                        ClassName);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString ClientReceivedNewConfiguration = QStringLiteral("VQXLClientReceivedNewConfiguration");
+const QString NewConfigurationApplied = QStringLiteral("VQXLClientReceivedNewConfiguration");
 
 } // namespace
 
@@ -74,8 +74,7 @@ VQX3FeaturesMainMenuController::VQX3FeaturesMainMenuController(std::shared_ptr<S
           VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification}) {
         observe(name, [](VQX3FeaturesMainMenuController* self) { self->setupExtendCallMenuItem(); });
     }
-    observe(ClientReceivedNewConfiguration,
-            [](VQX3FeaturesMainMenuController* self) { self->setupMenuItemsVisibility(); });
+    observe(NewConfigurationApplied, [](VQX3FeaturesMainMenuController* self) { self->setupMenuItemsVisibility(); });
 }
 
 VQX3FeaturesMainMenuController::~VQX3FeaturesMainMenuController() = default;
