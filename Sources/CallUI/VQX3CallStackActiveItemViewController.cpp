@@ -172,7 +172,7 @@ VQX3CallStackActiveItemViewController::~VQX3CallStackActiveItemViewController() 
 double VQX3CallStackActiveItemViewController::expectedViewHeight() {
     auto session = callSession();
     return VQX3FontExtension::scaledLength(
-        int(session && session->isBLACall() ? ActiveBridgedLineRowHeight : ActiveRowHeight));
+        int(session && session->identity().isBLACall() ? ActiveBridgedLineRowHeight : ActiveRowHeight));
 }
 
 QWidget* VQX3CallStackActiveItemViewController::loadView() {
@@ -207,9 +207,9 @@ void VQX3CallStackActiveItemViewController::buildLineHeader(QWidget* root, QVBox
     headerRow->addStretch(1);
     headerRow->addWidget(m_headerTitle);
     headerRow->addStretch(1);
-    if (session && session->isBLACall()) {
+    if (session && session->identity().isBLACall()) {
         m_header->setFixedHeight(24);
-        m_headerTitle->setText(VQX3CallSession::ownerUserPart(session->lineAppearanceOwnerAddress()));
+        m_headerTitle->setText(VQX3CallIdentity::ownerUserPart(session->identity().lineAppearanceOwnerAddress()));
         column->setContentsMargins(5, 5, 5, 0);
     } else {
         m_header->setFixedHeight(0);
@@ -675,7 +675,7 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     }
     m_participants->hide();
     m_avatar->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 40));
-    if (auto resolved = session ? session->remoteContact() : std::nullopt; resolved && resolved->contact) {
+    if (auto resolved = session ? session->identity().remoteContact() : std::nullopt; resolved && resolved->contact) {
         const QImage avatar = std::static_pointer_cast<VQX3Contact>(resolved->contact)->avatarImage();
         if (!avatar.isNull()) {
             m_avatar->setPixmap(QPixmap::fromImage(avatar));
@@ -685,7 +685,7 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
 
 void VQX3CallStackActiveItemViewController::updateCallTitle() {
     auto session = callSession();
-    QString name = session ? session->remoteDisplayName() : QString();
+    QString name = session ? session->identity().remoteDisplayName() : QString();
     if (name.isEmpty()) {
         name = VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown");
     }
