@@ -20,6 +20,7 @@
 #include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Calls/VQX3CallsInstall.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
@@ -43,6 +44,16 @@
 #include <QApplication>
 
 namespace {
+
+// While the headset vendor's own application has the headset, the application's own
+// headset interactions stop.
+struct HeadsetVendorAppInteractions final : VQX3ConnectionHosts::HeadsetVendorApp {
+    void headsetVendorAppDidChangeRegistration(bool registered) override {
+        if (auto delegate = VQX3AppDelegate::instance()) {
+            registered ? delegate->stopEnhancedDeviceInteractions() : delegate->startEnhancedDeviceInteractions();
+        }
+    }
+};
 
 std::shared_ptr<VQX3ClientDelegate> currentClientDelegate() {
     auto app = VQX3AppDelegate::instance();
@@ -182,15 +193,7 @@ void VQX3ApplicationHooks::install() {
     // The call menus' statistics entry shows the call's statistics window.
     VQX3P2PCallStatisticsWindowController::install();
     VQX3TooltipHandler::installAsToolkitPresenter();
-    VQX3ConnectionManager::setHeadsetVendorAppHandler([](bool registered) {
-        if (auto delegate = VQX3AppDelegate::instance()) {
-            if (registered) {
-                delegate->stopEnhancedDeviceInteractions();
-            } else {
-                delegate->startEnhancedDeviceInteractions();
-            }
-        }
-    });
+    VQX3ConnectionHosts::install(std::make_shared<HeadsetVendorAppInteractions>());
     VQX3SettingsWindowHooks::install();
     VQX3CallHistoryInstall::install();
     VQX3MeetingsUIInstall::install();

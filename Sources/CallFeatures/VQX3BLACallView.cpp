@@ -118,8 +118,8 @@ void VQX3BLACallView::updateTitle() {
     if (!session) {
         return;
     }
-    const QString name = session->remoteDisplayName();
-    m_titleTextField->setText(name.isEmpty() ? session->remoteDisplayNumber() : name);
+    const QString name = session->identity().remoteDisplayName();
+    m_titleTextField->setText(name.isEmpty() ? session->identity().remoteDisplayNumber() : name);
     setAccessibleName(m_titleTextField->text());
 }
 

@@ -174,12 +174,12 @@ double VQX3BLAItemViewController::contentViewHeight() const {
 
 bool VQX3BLAItemViewController::sessionBelongsToGroup(const VQX3CallSession& session,
                                                       const VQX3LineAppearanceGroup& group) {
-    if (VQX3CallSessionManager::normalizedOwnerNumber(session.lineAppearanceOwnerAddress()) !=
+    if (VQX3CallSessionManager::normalizedOwnerNumber(session.identity().lineAppearanceOwnerAddress()) !=
         VQX3CallSessionManager::normalizedOwnerNumber(group.lineOwnerAddress())) {
         return false;
     }
     for (const auto& appearance : group.lineAppearances()) {
-        if (appearance && appearance->lineId() == session.lineAppearanceId()) {
+        if (appearance && appearance->lineId() == session.identity().lineAppearanceId()) {
             return true;
         }
     }
@@ -190,7 +190,7 @@ bool VQX3BLAItemViewController::updateCallListWithForceUpdate(bool force) {
     QList<std::shared_ptr<VQX3CallSession>> calls;
     if (auto manager = blaCallSessionManager()) {
         for (const auto& session : manager->sortedCallSessions()) {
-            if (session && !session->lineAppearanceOwnerAddress().isEmpty() &&
+            if (session && !session->identity().lineAppearanceOwnerAddress().isEmpty() &&
                 sessionBelongsToGroup(*session, *m_group)) {
                 calls << session;
             }

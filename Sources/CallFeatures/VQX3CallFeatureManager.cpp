@@ -10,6 +10,7 @@
 #include "Platform/VornuKexcore/Services/KXEnhancedCallForwardingStatus.h"
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -63,16 +64,24 @@ VQX3CallFeatureManager::~VQX3CallFeatureManager() {
     }
 }
 
+namespace {
+// The first sign-in makes the manager; each later one hands it the user's service.
+class ConnectionCallFeatures final : public VQX3ConnectionHosts::CallFeatures {
+public:
+    std::shared_ptr<VQX3CallFeatureManager>
+    callFeatureManagerForService(const std::shared_ptr<VQX3CallFeatureManager>& existing,
+                                 const std::shared_ptr<KXCallFeatureService>& service) override {
+        if (existing) {
+            existing->setCallFeatureService(service);
+            return existing;
+        }
+        return VQX3CallFeatureManager::create(service);
+    }
+};
+} // namespace
+
 void VQX3CallFeatureManager::installInConnectionManager() {
-    VQX3ConnectionManager::setCallFeatureManagerBuilder(
-        [](const std::shared_ptr<VQX3CallFeatureManager>& existing,
-           const std::shared_ptr<KXCallFeatureService>& service) -> std::shared_ptr<VQX3CallFeatureManager> {
-            if (existing) {
-                existing->setCallFeatureService(service);
-                return existing;
-            }
-            return create(service);
-        });
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionCallFeatures>());
 }
 
 void VQX3CallFeatureManager::observeIgnoredCalls() {

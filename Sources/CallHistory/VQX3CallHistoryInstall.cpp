@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
 #include "Sources/CallHistory/VQX3CallLogDetailsToolbarViewController.h"
@@ -28,6 +29,16 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The connection manager hands over the signed-in user's call log.
+class ConnectionCallLog final : public VQX3ConnectionHosts::CallLog {
+public:
+    void callLogServiceDidChange(const std::shared_ptr<KXCallLogService>& service) override {
+        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
+            history->updateCallLogService(service);
+        }
+    }
+};
 
 std::shared_ptr<VQX3MainWindowController> currentMainWindow() {
     auto windows = defaultComponent<VQX3WindowManager>();
@@ -259,12 +270,7 @@ QString VQX3CallHistoryInstall::keyForCallLogItem(const VQX3CallLogItemPtr& item
 }
 
 void VQX3CallHistoryInstall::install() {
-    // The connection manager hands over the signed-in user's call log.
-    VQX3ConnectionManager::setCallLogServiceHandler([](const std::shared_ptr<KXCallLogService>& service) {
-        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
-            history->updateCallLogService(service);
-        }
-    });
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionCallLog>());
     VQX3MainWindowHosts::tabScreens().callLogs = [](QWidget* parent) {
         return new VQX3CallLogsListViewController(parent);
     };

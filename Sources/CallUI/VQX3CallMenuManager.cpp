@@ -139,7 +139,7 @@ VQX3CallMenuManager::NodePtr callPairNode(const std::weak_ptr<VQX3CallSession>& 
                  }});
 }
 
-QString nameOf(const VQX3CallSession* session) { return session ? session->remoteDisplayName() : QString(); }
+QString nameOf(const VQX3CallSession* session) { return session ? session->identity().remoteDisplayName() : QString(); }
 
 } // namespace
 
@@ -496,7 +496,7 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
             children << callPairNode(
                 weakCall, other,
                 {.title = fill(VQX3LocalizedString("VQX3VideoWindow.message.transferCallTitle", "To %@"),
-                               other->remoteDisplayName()),
+                               other->identity().remoteDisplayName()),
                  .automationIdentifier = VQX3AutomationCallMenuTransferToIdentifierFormat.arg(other->callId()),
                  .alertTitle = VQX3LocalizedString(
                      "VQX3MainWindowController.MergeTransferCallsAlert.TransferButtonTitle", "TRANSFER"),
@@ -694,7 +694,7 @@ VQX3CallMenuManager::initializeMergeControlsWithCallSession(const std::shared_pt
         children << callPairNode(
             weakCall, other,
             {.title = fill(VQX3LocalizedString("VQX3VideoWindow.message.mergeCallTitle", "with %@"),
-                           other->remoteDisplayName()),
+                           other->identity().remoteDisplayName()),
              .automationIdentifier = VQX3AutomationCallMenuMergeWithIdentifierFormat.arg(other->callId()),
              .alertTitle =
                  VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeButtonTitle", "MERGE"),
@@ -1067,7 +1067,7 @@ VQX3CallMenuManager::endMeetingForEveryoneNode(const std::shared_ptr<VQX3CallSes
          .enabled = conferenceAllows(conference, &KXConference::endConferenceCapability),
          .onClickHandler = [session, weakConference](const NodePtr&) {
              VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-                 session->remoteDisplayName(),
+                 session->identity().remoteDisplayName(),
                  VQX3LocalizedString("VQX3ConferenceMenu.endMeetingForEveryone.confirmMsg",
                                      "Are you sure you want to end meeting for everyone?"),
                  QStringList{VQX3LocalizedString("VQX3ConferenceMenu.endMeetingForEveryone.confirm", "End"),

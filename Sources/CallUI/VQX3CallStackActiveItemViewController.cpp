@@ -172,7 +172,7 @@ VQX3CallStackActiveItemViewController::~VQX3CallStackActiveItemViewController() 
 double VQX3CallStackActiveItemViewController::expectedViewHeight() {
     auto session = callSession();
     return VQX3FontExtension::scaledLength(
-        int(session && session->isBLACall() ? ActiveBridgedLineRowHeight : ActiveRowHeight));
+        int(session && session->identity().isBLACall() ? ActiveBridgedLineRowHeight : ActiveRowHeight));
 }
 
 QWidget* VQX3CallStackActiveItemViewController::loadView() {
@@ -207,9 +207,9 @@ void VQX3CallStackActiveItemViewController::buildLineHeader(QWidget* root, QVBox
     headerRow->addStretch(1);
     headerRow->addWidget(m_headerTitle);
     headerRow->addStretch(1);
-    if (session && session->isBLACall()) {
+    if (session && session->identity().isBLACall()) {
         m_header->setFixedHeight(24);
-        m_headerTitle->setText(VQX3CallSession::ownerUserPart(session->lineAppearanceOwnerAddress()));
+        m_headerTitle->setText(VQX3CallIdentity::ownerUserPart(session->identity().lineAppearanceOwnerAddress()));
         column->setContentsMargins(5, 5, 5, 0);
     } else {
         m_header->setFixedHeight(0);
@@ -361,82 +361,110 @@ void VQX3CallStackActiveItemViewController::showInitialState(const std::shared_p
 }
 
 void VQX3CallStackActiveItemViewController::observeActiveRowNotifications() {
+    observeCallControls();
+    observeConference();
+    observeCallTitle();
+    observeMidCallMenu();
+    observeRinging();
+}
+
+void VQX3CallStackActiveItemViewController::observeLoaded(
+    const QString& name, bool thisCall, std::function<void(VQX3CallStackActiveItemViewController&)> work) {
+    observe(name, thisCall, [work = std::move(work)](VQX3CallStackItemViewController& row) {
+        auto& self = static_cast<VQX3CallStackActiveItemViewController&>(row);
+        if (self.isViewLoaded()) {
+            work(self);
+        }
+    });
+}
+
+void VQX3CallStackActiveItemViewController::observeCallControls() {
     using Self = VQX3CallStackActiveItemViewController;
-    const auto on = [this](const QString& name, bool thisCall, std::function<void(Self&)> work) {
-        observe(name, thisCall, [work](VQX3CallStackItemViewController& row) {
-            auto& self = static_cast<Self&>(row);
-            if (self.isViewLoaded()) {
-                work(self);
-            }
-        });
-    };
-    on(VQX3CallDidCahngeCurrentTimeNotification, true, [](Self& row) { row.updateTimer(); });
-    on(VQX3CallDidChangeMuteStatusNotification, true, [](Self& row) { row.updateMuteButtonState(); });
+    observeLoaded(VQX3CallDidCahngeCurrentTimeNotification, true, [](Self& row) { row.updateTimer(); });
+    observeLoaded(VQX3CallDidChangeMuteStatusNotification, true, [](Self& row) { row.updateMuteButtonState(); });
     for (const QString& name :
          {VQX3SharedControlManagerDidEnableSharedControlNotification,
           VQX3SharedControlManagerDidDisableSharedControlNotification, VQX3CallDidFailToChangeMuteStatusNotification,
           VQX3ActiveParticipantDidChangeAudioStatus}) {
-        on(name, false, [](Self& row) { row.updateMuteButtonState(); });
+        observeLoaded(name, false, [](Self& row) { row.updateMuteButtonState(); });
     }
     for (const QString& name :
          {VQX3CallDidDeescalateToAudioNotification, VQX3CallDidFailToDeescalateToAudioNotification,
           VQX3CallDidEscalateToVideoNotification, VQX3CallDidFailToEscalateToVideoNotification,
           VQX3CallDidUpdateVideoChannelsNotification}) {
-        on(name, true, [](Self& row) { row.updateVideoButtonState(); });
+        observeLoaded(name, true, [](Self& row) { row.updateVideoButtonState(); });
     }
     // A hold or resume that did not happen shows the button as the call stands.
     for (const QString& name : {VQX3CallDidFailToHoldNotification, VQX3CallDidFailToUnholdNotification}) {
-        on(name, true, [](Self& row) { row.refreshPauseCallButtonState(); });
+        observeLoaded(name, true, [](Self& row) { row.refreshPauseCallButtonState(); });
     }
-    on(VQX3NotificationVideoCallCanBeStarted, false, [](Self& row) { row.updateVideoButtonState(); });
-    on(VQX3NotificationConferenceDidUpdateActiveTalker, true, [](Self& row) { row.refreshActiveTalkerIndicator(); });
+    observeLoaded(VQX3NotificationVideoCallCanBeStarted, false, [](Self& row) { row.updateVideoButtonState(); });
+}
+
+void VQX3CallStackActiveItemViewController::observeConference() {
+    using Self = VQX3CallStackActiveItemViewController;
+    observeLoaded(VQX3NotificationConferenceDidUpdateActiveTalker, true,
+                  [](Self& row) { row.refreshActiveTalkerIndicator(); });
     for (const QString& name :
          {VQX3CallServiceDidBecomeAvailableNotification, VQX3CallServiceDidBecomeUnavailableNotification}) {
-        on(name, true, [](Self& row) { row.callServiceStateDidChange(); });
+        observeLoaded(name, true, [](Self& row) { row.callServiceStateDidChange(); });
     }
     for (const QString& name :
          {VQX3CallDidChangeCapabilitiesNotification, VQX3ConferenceDidUpdateCapabilitiesNotification}) {
-        on(name, true, [](Self& row) { row.callCapabilitiesDidChange(); });
+        observeLoaded(name, true, [](Self& row) { row.callCapabilitiesDidChange(); });
     }
-    on(VQX3NotificationConferenceDidChangeRecordingStatus, false, [](Self& row) { row.updateRecordingIndicator(); });
+    observeLoaded(VQX3NotificationConferenceDidChangeRecordingStatus, false,
+                  [](Self& row) { row.updateRecordingIndicator(); });
     for (const QString& name :
          {VQX3ConferenceDidRequireAdmissionNotification, VQX3ConferenceDidRequestAdmissionNotification,
           VQX3ConferenceDidAcceptAdmissionNotification, VQX3ConferenceDidDenyAdmissionNotification}) {
-        on(name, true, [name](Self& row) { row.admissionEvent(name); });
+        observeLoaded(name, true, [name](Self& row) { row.admissionEvent(name); });
     }
     for (const QString& name : {VQX3NotificationConferenceDidChangeMuteAllStatus, VQX3ConferenceDidChangeParticipants,
                                 VQX3CallFeatureManagerDidChangeFeatureStatusNotification}) {
-        on(name, false, [](Self& row) { row.updateMidCallMenuItems(); });
+        observeLoaded(name, false, [](Self& row) { row.updateMidCallMenuItems(); });
     }
+}
+
+void VQX3CallStackActiveItemViewController::observeCallTitle() {
+    using Self = VQX3CallStackActiveItemViewController;
     for (const QString& name : {VQX3NotificationConferenceDidStart, VQX3NotificationEscalationToConference,
                                 VQX3NotificationConferenceDidHold, VQX3NotificationConferenceDidUnhold}) {
-        on(name, false, [](Self& row) {
+        observeLoaded(name, false, [](Self& row) {
             row.updateAvatarImage();
             row.updateCallTitle();
         });
     }
-    on(VQX3CallDisplayNameChanged, false, [](Self& row) {
+    observeLoaded(VQX3CallDisplayNameChanged, false, [](Self& row) {
         row.updateCallTitle();
         row.updateMidCallMenuItems();
     });
-    on(VQX3ContactReloadedNotification, false, [](Self& row) {
+    observeLoaded(VQX3ContactReloadedNotification, false, [](Self& row) {
         row.updateAvatarImage();
         row.updateCallTitle();
     });
+}
+
+void VQX3CallStackActiveItemViewController::observeMidCallMenu() {
+    using Self = VQX3CallStackActiveItemViewController;
     for (const QString& name :
          {VQX3NotificationEscalationToBFCPConference, VQX3ConferenceDidDeescalateToP2PCallNotification}) {
-        on(name, true, [](Self& row) { row.setupMidCallMenu(); });
+        observeLoaded(name, true, [](Self& row) { row.setupMidCallMenu(); });
     }
     for (const QString& name : {VQX3CallDidChangeConferenceStatus, VQX3MidCallMenuMenuDidUpdateNotification}) {
-        on(name, false, [](Self& row) { row.setupMidCallMenu(); });
+        observeLoaded(name, false, [](Self& row) { row.setupMidCallMenu(); });
     }
+}
+
+void VQX3CallStackActiveItemViewController::observeRinging() {
+    using Self = VQX3CallStackActiveItemViewController;
     // Only this call's far end ringing says "Calling..."; the engine plays the ringback.
-    on(VQX3CallDidBeginRemoteAlertingNotification, true, [](Self& row) {
+    observeLoaded(VQX3CallDidBeginRemoteAlertingNotification, true, [](Self& row) {
         row.m_timerBound = false;
         row.m_timer->setText(VQX3LocalizedString("VQX3TCModeCalling", "Calling..."));
     });
     // Established again after ringing: the timer takes over.
-    on(VQX3NotificationCallDidEstablish, true, [](Self& row) {
+    observeLoaded(VQX3NotificationCallDidEstablish, true, [](Self& row) {
         row.m_timerBound = true;
         row.updateTimer();
     });
@@ -647,7 +675,7 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     }
     m_participants->hide();
     m_avatar->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 40));
-    if (auto resolved = session ? session->remoteContact() : std::nullopt; resolved && resolved->contact) {
+    if (auto resolved = session ? session->identity().remoteContact() : std::nullopt; resolved && resolved->contact) {
         const QImage avatar = std::static_pointer_cast<VQX3Contact>(resolved->contact)->avatarImage();
         if (!avatar.isNull()) {
             m_avatar->setPixmap(QPixmap::fromImage(avatar));
@@ -657,7 +685,7 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
 
 void VQX3CallStackActiveItemViewController::updateCallTitle() {
     auto session = callSession();
-    QString name = session ? session->remoteDisplayName() : QString();
+    QString name = session ? session->identity().remoteDisplayName() : QString();
     if (name.isEmpty()) {
         name = VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown");
     }

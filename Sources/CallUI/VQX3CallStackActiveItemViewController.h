@@ -129,7 +129,17 @@ private:
     void buildControls(QWidget* root, QVBoxLayout* column);
     void connectControls();
     void showInitialState(const std::shared_ptr<VQX3CallSession>& session);
+    // The row's observers, by what they keep current: the call controls, the
+    // conference's state, the title and avatar, the mid-call menu and the ringing
+    // text. Each runs only once the view is loaded.
     void observeActiveRowNotifications();
+    void observeLoaded(const QString& name, bool thisCall,
+                       std::function<void(VQX3CallStackActiveItemViewController&)> work);
+    void observeCallControls();
+    void observeConference();
+    void observeCallTitle();
+    void observeMidCallMenu();
+    void observeRinging();
     void updateMuteButtonState();
     void updateLectureIndicator();
     void updateVideoButtonState();

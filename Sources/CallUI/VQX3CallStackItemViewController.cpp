@@ -330,7 +330,7 @@ QWidget* VQX3CallStackItemViewController::loadView() {
         return item;
     }
     auto session = callSession();
-    const QString name = session ? session->remoteDisplayName() : unknownName();
+    const QString name = session ? session->identity().remoteDisplayName() : unknownName();
     auto* item = new VQX3CallStackItemView(name.isEmpty() ? unknownName() : name, this);
     m_view = item;
     item->setContentSubView(callStackItemSubviewForContentView());
@@ -340,7 +340,8 @@ QWidget* VQX3CallStackItemViewController::loadView() {
 
 double VQX3CallStackItemViewController::expectedViewHeight() {
     auto session = callSession();
-    return VQX3FontExtension::scaledLength(int(session && session->isBLACall() ? BridgedLineRowHeight : RowHeight));
+    return VQX3FontExtension::scaledLength(
+        int(session && session->identity().isBLACall() ? BridgedLineRowHeight : RowHeight));
 }
 
 VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewForContentView() {
@@ -395,7 +396,8 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
         item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("conference-avatars"), 36));
     } else {
         item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("incoming-call-default-avatar"), 36));
-        if (auto resolved = session ? session->remoteContact() : std::nullopt; resolved && resolved->contact) {
+        if (auto resolved = session ? session->identity().remoteContact() : std::nullopt;
+            resolved && resolved->contact) {
             auto contact = std::static_pointer_cast<VQX3Contact>(resolved->contact);
             const QImage avatar = contact->avatarImage();
             if (!avatar.isNull()) {
@@ -493,7 +495,7 @@ void VQX3CallStackItemViewController::callDisplayNameChanged() {
     if (!item || !session) {
         return;
     }
-    item->setRemoteName(session->remoteDisplayName());
+    item->setRemoteName(session->identity().remoteDisplayName());
     item->updateDisplayNameDropDownButtonTitle();
     updateAvatarViewForContentView();
 }
@@ -501,11 +503,11 @@ void VQX3CallStackItemViewController::callDisplayNameChanged() {
 void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
     auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
     auto session = callSession();
-    if (!item || !session || !session->isBLACall()) {
+    if (!item || !session || !session->identity().isBLACall()) {
         return;
     }
-    const QString address = session->lineAppearanceOwnerAddress();
-    const QString owner = VQX3CallSession::ownerUserPart(address);
+    const QString address = session->identity().lineAppearanceOwnerAddress();
+    const QString owner = VQX3CallIdentity::ownerUserPart(address);
     showLineAppearanceTitle(m_lineOwnerName.value_or(owner));
     // The owner's contact gives the name; until it answers, and when none is found, the
     // header shows the line's own part of the address.
@@ -744,7 +746,7 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
             const QString address = contact->phoneAddress();
             if (session->isConference()) {
                 const auto alert =
-                    VQX3CallStackRules::dropAlert(false, true, session->remoteDisplayName(), contactName);
+                    VQX3CallStackRules::dropAlert(false, true, session->identity().remoteDisplayName(), contactName);
                 const qint64 callId = session->callId();
                 VQX3AlertHandler::sharedInstance().showAlertWithMessage(
                     alert.message, VQX3AlertImageType::None, alert.buttons, VQX3MainWindowIdentifier,
@@ -764,7 +766,7 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
             const bool merge = session->transfers().dialNewParticipantCapabilityAllowed() ||
                                session->transfers().addNewYQParticipantCapabilityAllowed();
             showMergeTransferCallsAlertWithDroppedItemName(
-                session->remoteDisplayName(), contactName, transfer, merge,
+                session->identity().remoteDisplayName(), contactName, transfer, merge,
                 [weakRow, session, address, merge](int action) {
                     if (action == 0) {
                         session->transfers().addDraggedContactToCallWithContactNumber(address);
@@ -787,9 +789,9 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
     auto other = sessions->callSessionWithID(*draggedId);
     const bool transfer = other && other->transfers().callCanBeTransferedToCall(*session);
     const bool merge = other && other->transfers().callCanBeAddedToCall(*session);
-    showMergeTransferCallsAlertWithDroppedItemName(session->remoteDisplayName(),
-                                                   other ? other->remoteDisplayName() : QString(), transfer, merge,
-                                                   [weakRow, other](int action) {
+    showMergeTransferCallsAlertWithDroppedItemName(session->identity().remoteDisplayName(),
+                                                   other ? other->identity().remoteDisplayName() : QString(), transfer,
+                                                   merge, [weakRow, other](int action) {
                                                        auto row = weakRow.lock();
                                                        if (!row || !other) {
                                                            return;

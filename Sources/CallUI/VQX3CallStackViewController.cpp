@@ -132,7 +132,7 @@ VQX3CallStackViewController::RowPtr VQX3CallStackViewController::viewControllerF
         facts.callState = session->callState();
         facts.callIsRemote = session->callIsRemote();
         facts.canAutoAnswer = session->canAutoAnswer();
-        facts.isBLACall = session->isBLACall();
+        facts.isBLACall = session->identity().isBLACall();
     }
     facts.sharedControlConnected = VQX3CallEngineSettings::isConnectedToDeskPhone();
     facts.otherPhoneActive = VQX3AudioFeatureManager::isOtherPhoneActivated();

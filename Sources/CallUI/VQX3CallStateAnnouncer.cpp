@@ -96,8 +96,8 @@ void VQX3CallStateAnnouncer::install() {
             if (!session) {
                 return QString();
             }
-            const QString name = session->remoteDisplayName().trimmed();
-            return name.isEmpty() ? session->remoteDisplayNumber().trimmed() : name;
+            const QString name = session->identity().remoteDisplayName().trimmed();
+            return name.isEmpty() ? session->identity().remoteDisplayNumber().trimmed() : name;
         },
         [](const QString& text) { VQX3Announcement::announce(text); });
 }

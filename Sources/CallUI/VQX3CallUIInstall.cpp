@@ -11,6 +11,7 @@
 #include "Sources/CallUI/VQX3DialBarViewController.h"
 #include "Sources/CallUI/VQX3FeaturesMainMenuController.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionHosts.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -97,77 +98,79 @@ namespace {
 
 // What the call engine asks of the windows: the conference window of an alert, the
 // passcode and one-time PIN windows over the main window.
-void installCallWindows() {
-    // Alerts about a conference go over its window, made when the call has none yet;
-    // without a window the alert handler picks the next host.
-    VQX3CallWindowServices& callWindows = VQX3CallWindowServices::shared();
-    if (!callWindows.conferenceWindowIdentifierForCallId) {
-        callWindows.conferenceWindowIdentifierForCallId = [](qint64 callId) {
-            auto windows = defaultComponent<VQX3WindowManager>();
-            return windows && windows->conferenceWindowControllerForCallId(callId) ? VQX3ConferenceWindowIdentifier
-                                                                                   : QString();
-        };
+class MainWindowCallWindows final : public VQX3CallWindowServices::MainWindows {
+public:
+    bool isPasscodePopoverVisible() const override {
+        auto windows = defaultComponent<VQX3WindowManager>();
+        return windows && windows->conferencePrompts().isPasscodePopoverVisible();
     }
     // A conference that asks for a passcode asks over the main window, once at a time.
-    if (!callWindows.showPasscodeWindowForCallSession) {
-        callWindows.showPasscodeWindowForCallSession = [](const std::shared_ptr<VQX3CallSession>& session) {
-            if (auto windows = defaultComponent<VQX3WindowManager>()) {
-                windows->conferencePrompts().showPasscodeWindowForCallSession(session);
-            }
-        };
+    void showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>& session) override {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+            windows->conferencePrompts().showPasscodeWindowForCallSession(session);
+        }
+    }
+    // Alerts about a conference go over its window, made when the call has none yet;
+    // without a window the alert handler picks the next host.
+    QString conferenceWindowIdentifierForCallId(qint64 callId) override {
+        auto windows = defaultComponent<VQX3WindowManager>();
+        return windows && windows->conferenceWindowControllerForCallId(callId) ? VQX3ConferenceWindowIdentifier
+                                                                               : QString();
     }
     // A portal meeting that demands a one-time PIN asks over the main window.
-    if (!callWindows.showOneTimePinWindow) {
-        callWindows.showOneTimePinWindow = [](std::function<void(const QString&, bool)> completion) {
-            if (auto windows = defaultComponent<VQX3WindowManager>()) {
-                windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(std::move(completion));
-            } else if (completion) {
-                completion(QString(), true);
-            }
-        };
+    bool showOneTimePinWindow(std::function<void(const QString&, bool)> completion) override {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+            windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(std::move(completion));
+        } else if (completion) {
+            completion(QString(), true);
+        }
+        return true;
     }
-    if (!callWindows.showOneTimePinConferenceDenial) {
-        callWindows.showOneTimePinConferenceDenial = [](std::function<void(qint64)> handler) {
-            if (auto windows = defaultComponent<VQX3WindowManager>()) {
-                windows->conferencePrompts().showOneTimePinConferenceDenialWithButtonHandler(std::move(handler));
-            } else if (handler) {
-                handler(1);
-            }
-        };
+    bool showOneTimePinConferenceDenial(std::function<void(qint64)> handler) override {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+            windows->conferencePrompts().showOneTimePinConferenceDenialWithButtonHandler(std::move(handler));
+        } else if (handler) {
+            handler(1);
+        }
+        return true;
     }
-    if (!callWindows.isPasscodePopoverVisible) {
-        callWindows.isPasscodePopoverVisible = [] {
-            auto windows = defaultComponent<VQX3WindowManager>();
-            return windows && windows->conferencePrompts().isPasscodePopoverVisible();
-        };
-    }
-}
+};
 
 // The call's feature queries answer from the signed-in user's call features.
-void installCallFeatureQueries() {
-    VQX3CallSession::setCallFeatureQueries({
-        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed); },
-        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending); },
-        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionAllowed); },
-        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionEnabled); },
-        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isAutomaticCallbackAllowed); },
-        [] {
-            QList<std::pair<int, int>> features;
-            auto manager = callStackFeatures();
-            auto service = manager ? manager->callFeatureService() : nullptr;
-            if (service) {
-                for (const auto& feature : service->availableFeatures()) {
-                    features.append({feature->featureType(), int(feature->status())});
-                }
+class CallStackFeatures final : public VQX3CallSessionHosts::CallFeatures {
+public:
+    bool isExtendActiveCallAllowed() const override {
+        return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed);
+    }
+    bool isExtendActiveCallRequestPending() const override {
+        return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending);
+    }
+    bool isExclusionAllowed() const override {
+        return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionAllowed);
+    }
+    bool isExclusionEnabled() const override {
+        return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionEnabled);
+    }
+    bool isAutomaticCallbackAllowed() const override {
+        return askCallStackFeatures(&VQX3CallFeatureManager::isAutomaticCallbackAllowed);
+    }
+    QList<std::pair<int, int>> availableFeatures() const override {
+        QList<std::pair<int, int>> features;
+        auto manager = callStackFeatures();
+        auto service = manager ? manager->callFeatureService() : nullptr;
+        if (service) {
+            for (const auto& feature : service->availableFeatures()) {
+                features.append({feature->featureType(), int(feature->status())});
             }
-            return features;
-        },
-    });
-}
+        }
+        return features;
+    }
+};
 
 // The remote party's name comes from the contacts.
-void installContactResolver() {
-    VQX3CallSession::setContactResolver([](const QString& address, VQX3CallSession::ContactResolution completion) {
+class CallContacts final : public VQX3CallSessionHosts::Contacts {
+public:
+    void resolveContact(const QString& address, VQX3CallSession::ContactResolution completion) override {
         auto contacts = defaultComponent<VQX3ContactsManager>();
         if (!contacts || address.trimmed().isEmpty()) {
             completion(VQX3CallSession::ResolvedContact{}, std::nullopt);
@@ -188,8 +191,8 @@ void installContactResolver() {
                 }
                 completion(resolved, std::nullopt);
             });
-    });
-}
+    }
+};
 
 } // namespace
 
@@ -197,8 +200,11 @@ void VQX3CallUIInstall::install() {
     VQX3MainWindowHosts::bars().dialBar = makeDialBar;
     VQX3MainWindowHosts::bars().callStack = [](QWidget* parent) { return new VQX3CallStackViewController(parent); };
     VQX3CallStateAnnouncer::install();
-    installCallWindows();
-    installCallFeatureQueries();
-    installContactResolver();
+    // Answers a test installed first stay.
+    if (!VQX3CallWindowServices::hasMainWindows()) {
+        VQX3CallWindowServices::install(std::make_shared<MainWindowCallWindows>());
+    }
+    VQX3CallSessionHosts::install(std::make_shared<CallStackFeatures>());
+    VQX3CallSessionHosts::install(std::make_shared<CallContacts>());
     VQX3MainWindowHosts::install(std::make_shared<MainWindowCallMenus>());
 }

@@ -336,13 +336,11 @@ void VQX3CallConferenceEvents::conferenceDidRequirePasscode(const KXConferenceDe
     if (!session) {
         return;
     }
-    const auto& windows = VQX3CallWindowServices::shared();
-    if (windows.isPasscodePopoverVisible && windows.isPasscodePopoverVisible()) {
+    auto& windows = VQX3CallWindowServices::mainWindows();
+    if (windows.isPasscodePopoverVisible()) {
         return;
     }
-    if (windows.showPasscodeWindowForCallSession) {
-        windows.showPasscodeWindowForCallSession(session);
-    }
+    windows.showPasscodeWindowForCallSession(session);
 }
 
 void VQX3CallConferenceEvents::conferenceDidRequirePermissionToEnter(
@@ -403,10 +401,7 @@ void VQX3CallConferenceEvents::conferenceRecordingDidFail(const KXConferenceDele
     if (!session) {
         return;
     }
-    const auto& windows = VQX3CallWindowServices::shared();
-    const QString window = windows.conferenceWindowIdentifierForCallId
-                               ? windows.conferenceWindowIdentifierForCallId(session->callId())
-                               : VQX3ConferenceWindowIdentifier;
+    const QString window = VQX3CallWindowServices::mainWindows().conferenceWindowIdentifierForCallId(session->callId());
     VQX3AlertService::shared().showAlertWithTitle(
         QString(), VQX3LocalizedString("VQX3ConferenceAlertRecordingFailed", "Recording failed."), window);
 }

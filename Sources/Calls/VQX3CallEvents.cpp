@@ -445,7 +445,7 @@ void VQX3CallEvents::callDidChangeRemoteAddress(const KXCallDelegate::Call& call
     manager().post(VQX3CallDisplayNameChanged, call->callId());
     // The new party may be another contact; a changed name is announced again.
     if (auto session = manager().callSessionWithID(call->callId())) {
-        session->resolveRemoteContact();
+        session->identity().resolveRemoteContact();
     }
 }
 

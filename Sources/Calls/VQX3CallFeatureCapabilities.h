@@ -4,8 +4,8 @@ class VQX3CallSession;
 
 // Which of the user's call features (extending the call to another device, exclusion,
 // automatic callback, park) a call allows, as the call-feature manager above this
-// layer answers them through the session's installed queries; without answers every
-// feature reads as not allowed and off. Owned by its call session and never outliving it.
+// layer answers them through the installed call features (VQX3CallSessionHosts);
+// without answers every feature reads as not allowed and off. Owned by its call session and never outliving it.
 class VQX3CallFeatureCapabilities {
 public:
     explicit VQX3CallFeatureCapabilities(VQX3CallSession& session) : m_session(session) {}

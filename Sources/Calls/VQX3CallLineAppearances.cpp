@@ -27,7 +27,7 @@ const VQX3CallSessionManager& VQX3CallLineAppearances::manager() const {
 }
 
 QString VQX3CallLineAppearances::normalizedOwnerNumber(const QString& address) {
-    QString user = VQX3CallSession::ownerUserPart(address);
+    QString user = VQX3CallIdentity::ownerUserPart(address);
     QString digits;
     bool onlyDialable = true;
     for (const QChar c : std::as_const(user)) {
@@ -133,8 +133,8 @@ qint64 VQX3CallLineAppearances::nextAvailableLineIDForLineOwner(const QString& o
             continue;
         }
         const bool busy = std::any_of(sessions.begin(), sessions.end(), [&](const auto& session) {
-            return normalizedOwnerNumber(session->lineAppearanceOwnerAddress()) == number &&
-                   session->lineAppearanceId() == appearance->lineId();
+            return normalizedOwnerNumber(session->identity().lineAppearanceOwnerAddress()) == number &&
+                   session->identity().lineAppearanceId() == appearance->lineId();
         });
         if (!busy) {
             return appearance->lineId();
@@ -152,8 +152,8 @@ VQX3CallLineAppearances::freeLineAppearanceInGroup(const std::shared_ptr<VQX3Lin
     for (const auto& appearance : group->lineAppearances()) {
         const QString number = normalizedOwnerNumber(appearance->lineOwnerAddress());
         const bool busy = std::any_of(sessions.begin(), sessions.end(), [&](const auto& session) {
-            return session->lineAppearanceId() == appearance->lineId() &&
-                   normalizedOwnerNumber(session->lineAppearanceOwnerAddress()) == number;
+            return session->identity().lineAppearanceId() == appearance->lineId() &&
+                   normalizedOwnerNumber(session->identity().lineAppearanceOwnerAddress()) == number;
         });
         if (!busy) {
             return appearance;

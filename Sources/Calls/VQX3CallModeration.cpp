@@ -336,39 +336,36 @@ void VQX3CallModeration::requestToBecomeModeratorWithPasscode(const QString& pas
                        VQX3CallSession::ClassName, false, moderationDenialReason(capability), m_session.description());
         return;
     }
-    conference->requestToBecomeModerator(
-        passcode, m_session.weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (!error) {
-                VQX3Log::debug("[%@] Request to become moderator success.. { Called from: %@ }",
-                               VQX3CallSession::ClassName, self.description());
-                return;
-            }
-            VQX3Log::debug("[%@] Request to become moderator error '%@'.. { Called from: %@ }",
-                           VQX3CallSession::ClassName, error->localizedDescription(), self.description());
-            // The alert keeps the session until the user answers it.
-            auto strong = self.shared_from_this();
-            VQX3AlertService::shared().showAlertWithTitle(
-                QString(), VQX3LocalizedString("VQX3ConferenceAlertBecomeModeratorFailed", "Moderator request failed."),
-                QStringList{VQX3LocalizedString("VQX3Retry", "Retry"),
-                            VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
-                VQX3ConferenceWindowIdentifier, QStringLiteral("alert-error-emblem"),
-                VQX3AlertService::ButtonHandler([strong](qint64 button) {
-                    if (button != 0) {
-                        VQX3Log::debug("[%@] User cancelled operation. { Called from: %@ }", VQX3CallSession::ClassName,
-                                       strong->description());
-                        return;
-                    }
-                    auto current = strong->m_call ? strong->m_call->conference() : nullptr;
-                    if (current && current->isPinRequiredToBecomeModerator()) {
-                        const auto& windows = VQX3CallWindowServices::shared();
-                        if (windows.showBecomeModeratorWindowForCallId) {
-                            windows.showBecomeModeratorWindowForCallId(strong->callId());
-                        }
-                        return;
-                    }
-                    strong->moderation().requestToBecomeModeratorWithPasscode(QString(""));
-                }));
-        }));
+    conference->requestToBecomeModerator(passcode, m_session.weakCompletion([](VQX3CallSession& self,
+                                                                               const std::optional<Error>& error) {
+        if (!error) {
+            VQX3Log::debug("[%@] Request to become moderator success.. { Called from: %@ }", VQX3CallSession::ClassName,
+                           self.description());
+            return;
+        }
+        VQX3Log::debug("[%@] Request to become moderator error '%@'.. { Called from: %@ }", VQX3CallSession::ClassName,
+                       error->localizedDescription(), self.description());
+        // The alert keeps the session until the user answers it.
+        auto strong = self.shared_from_this();
+        VQX3AlertService::shared().showAlertWithTitle(
+            QString(), VQX3LocalizedString("VQX3ConferenceAlertBecomeModeratorFailed", "Moderator request failed."),
+            QStringList{VQX3LocalizedString("VQX3Retry", "Retry"),
+                        VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+            VQX3ConferenceWindowIdentifier, QStringLiteral("alert-error-emblem"),
+            VQX3AlertService::ButtonHandler([strong](qint64 button) {
+                if (button != 0) {
+                    VQX3Log::debug("[%@] User cancelled operation. { Called from: %@ }", VQX3CallSession::ClassName,
+                                   strong->description());
+                    return;
+                }
+                auto current = strong->m_call ? strong->m_call->conference() : nullptr;
+                if (current && current->isPinRequiredToBecomeModerator()) {
+                    VQX3CallWindowServices::conferenceWindows().showBecomeModeratorWindowForCallId(strong->callId());
+                    return;
+                }
+                strong->moderation().requestToBecomeModeratorWithPasscode(QString(""));
+            }));
+    }));
 }
 
 void VQX3CallModeration::lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant) {

@@ -43,7 +43,8 @@ VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
       m_videoChannels(std::make_unique<VQX3CallVideoChannels>(*this)),
       m_participants(std::make_unique<VQX3CallParticipants>(*this)), m_media(std::make_unique<VQX3CallMedia>(*this)),
       m_sharing(std::make_unique<VQX3CallSharing>(*this)), m_meeting(std::make_unique<VQX3CallMeeting>(*this)),
-      m_callFeatures(std::make_unique<VQX3CallFeatureCapabilities>(*this)) {
+      m_callFeatures(std::make_unique<VQX3CallFeatureCapabilities>(*this)),
+      m_identity(std::make_unique<VQX3CallIdentity>(*this)) {
     m_progress.m_timeCounter.setDelegate(this);
     m_progress.m_holdTimeCounter.setDelegate(this);
     m_callId = call->callId();
@@ -92,7 +93,7 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
     m_networkQualityIndicatorManager = VQX3NetworkQualityIndicatorManager::initWithDelegate(
         std::static_pointer_cast<VQX3NetworkQualityIndicatorManagerDelegate>(shared_from_this()));
     registerForNotifications();
-    resolveRemoteContact();
+    identity().resolveRemoteContact();
     VQX3Log::debug("[%@] Call session has been created. { Called from: %@ }", ClassName, description());
 }
 
@@ -565,3 +566,5 @@ VQX3CallMeeting& VQX3CallSession::meeting() { return *m_meeting; }
 const VQX3CallMeeting& VQX3CallSession::meeting() const { return *m_meeting; }
 VQX3CallFeatureCapabilities& VQX3CallSession::callFeatures() { return *m_callFeatures; }
 const VQX3CallFeatureCapabilities& VQX3CallSession::callFeatures() const { return *m_callFeatures; }
+VQX3CallIdentity& VQX3CallSession::identity() { return *m_identity; }
+const VQX3CallIdentity& VQX3CallSession::identity() const { return *m_identity; }

@@ -9,6 +9,7 @@
 #include "Platform/VornuKexcore/KXTypes.h"
 #include "Sources/Calls/VQX3CallAlertMode.h"
 #include "Sources/Calls/VQX3CallFeatureCapabilities.h"
+#include "Sources/Calls/VQX3CallIdentity.h"
 #include "Sources/Calls/VQX3CallMedia.h"
 #include "Sources/Calls/VQX3CallMeeting.h"
 #include "Sources/Calls/VQX3CallMenuFeatures.h"
@@ -236,22 +237,19 @@ public:
     // --- State and identity -------------------------------------------------------------
     KXCallState callState() const;
     qint64 callId() const override { return m_callId; }
-    QString remoteAddress() const;
-    QString remoteDisplayNumber() const;
-    QString remoteDisplayName() const;
+    // Who the call is with (the remote party's address, number, shown name and contact)
+    // and the line appearance it is on (the identity part answers these).
+    VQX3CallIdentity& identity();
+    const VQX3CallIdentity& identity() const;
+    using ResolvedContact = VQX3CallIdentity::ResolvedContact;
+    using ContactResolution = VQX3CallIdentity::ContactResolution;
     KXCallAlertType callAlertType() const;
     bool callIsIncoming() const;
     bool callIsActive() const;
     bool callIsHeld() const;
     bool callIsRemote() const;
     bool isConference() const;
-    QString lineAppearanceOwnerAddress() const;
-    qint64 lineAppearanceId() const;
     bool multipleVideoChannelsEnabled() const;
-    // On someone else's bridged line / the user's own line seen from another device.
-    // Both compare the owner address's user part with the SIP user name for equality.
-    bool isBLACall() const;
-    bool isMDACall() const;
     bool canAutoAnswer() const;
 
     bool isYQConference() const;
@@ -261,53 +259,16 @@ public:
     // alerts and notifications.
     VQX3CallTransfers& transfers();
     const VQX3CallTransfers& transfers() const;
-    // The collaboration of a call, as the collaboration subsystem (above this one)
-    // reports it; without a reporter no call has one.
+    // The collaboration of a call and a conference's room-system manager, as the
+    // collaboration and room-system layers above this one answer them (see
+    // VQX3CallSessionHosts).
     using CollaborationState = VQX3CallSharing::CollaborationState;
-    static void setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider);
-    // A conference's room-system manager, which the room-system layer above this one
-    // makes over the conference's room-system link: the manager itself (for the screens
-    // that show it), its connection status and its disconnection.
     using RoomSystemSharing = VQX3CallSharing::RoomSystemSharing;
-    using RoomSystemSharingFactory = std::function<RoomSystemSharing(const std::shared_ptr<KXConferenceDrovik>&)>;
-    static void setRoomSystemSharingManagerFactory(RoomSystemSharingFactory factory);
-    // The user's call features (extending to cellular, exclusion, automatic callback,
-    // park), as the call-feature manager above this layer answers them; without
-    // answers every feature reads as not allowed and off.
-    struct CallFeatureQueries {
-        std::function<bool()> isExtendActiveCallAllowed;
-        std::function<bool()> isExtendActiveCallRequestPending;
-        std::function<bool()> isExclusionAllowed;
-        std::function<bool()> isExclusionEnabled;
-        std::function<bool()> isAutomaticCallbackAllowed;
-        // The features the server provisioned (type and status of each).
-        std::function<QList<std::pair<int, int>>()> availableFeatures;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const {
-            return std::tie(isExtendActiveCallAllowed, isExtendActiveCallRequestPending, isExclusionAllowed,
-                            isExclusionEnabled, isAutomaticCallbackAllowed, availableFeatures);
-        }
-    };
-    static void setCallFeatureQueries(CallFeatureQueries queries);
-    // What those answers allow for this call (the call-features part answers these).
+    // What the user's call features allow for this call, as the call-feature manager
+    // above this layer answers them (the call-features part answers these).
     VQX3CallFeatureCapabilities& callFeatures();
     const VQX3CallFeatureCapabilities& callFeatures() const;
 
-    // The remote party's contact, as the contacts subsystem above this layer resolves
-    // an address: the contact's display text (empty when nobody was found) and the
-    // contact itself for the views that show it.
-    struct ResolvedContact {
-        QString displayName;
-        std::shared_ptr<void> contact;
-    };
-    using ContactResolution = std::function<void(const std::optional<ResolvedContact>&, const std::optional<Error>&)>;
-    using ContactResolver = std::function<void(const QString& address, ContactResolution completion)>;
-    static void setContactResolver(ContactResolver resolver);
-    // Resolves the remote party (the first dialled number of a call made here, else
-    // the call's remote address); "VQX3CallDisplayNameChanged" follows only when the
-    // name shown changed.
-    void resolveRemoteContact();
-    std::optional<ResolvedContact> remoteContact() const { return m_remoteContact; }
     // Conference moderation, recording and layout (the moderation part answers these);
     // refusals by a capability are logged only.
     VQX3CallModeration& moderation();
@@ -330,9 +291,6 @@ public:
     // Video received on a channel that is not the presentation's.
     bool callReceivingVideo() override;
     void networkQualityIndicatorManagerDidReportNetworkQualityChange(VQX3NetworkQualityIndicatorManager*) override;
-
-    // The user part of an address ("sip:123@host" → "123"), without case.
-    static QString ownerUserPart(const QString& address);
 
     void vimeCounterDidChangeTime(VQX3TimeCounter* counter) override;
 
@@ -358,6 +316,7 @@ private:
     friend class VQX3CallParticipants;
     friend class VQX3CallMeeting;
     friend class VQX3CallFeatureCapabilities;
+    friend class VQX3CallIdentity;
 
     void wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
               const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate);
@@ -394,7 +353,6 @@ private:
     void answerPendingParticipant(const QString& participantId, bool admit);
 
     std::shared_ptr<KXCall> m_call;
-    std::optional<ResolvedContact> m_remoteContact;
     std::shared_ptr<KXConference> m_conference;
     std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
     std::weak_ptr<VQX3CallSessionStateDelegate> m_stateDelegate;
@@ -414,4 +372,5 @@ private:
     std::unique_ptr<VQX3CallSharing> m_sharing;
     std::unique_ptr<VQX3CallMeeting> m_meeting;
     std::unique_ptr<VQX3CallFeatureCapabilities> m_callFeatures;
+    std::unique_ptr<VQX3CallIdentity> m_identity;
 };

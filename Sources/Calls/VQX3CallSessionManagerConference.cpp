@@ -1,5 +1,4 @@
 #include "VQX3CallSessionManager.h"
-#include "VQX3CallWindowServices.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -75,9 +74,4 @@ void VQX3CallSessionManager::addParticipants(const QStringList& addresses, qint6
         }
     }
     loop->answer(false);
-}
-
-VQX3CallWindowServices& VQX3CallWindowServices::shared() {
-    static SharedSlot<VQX3CallWindowServices> services;
-    return *services;
 }

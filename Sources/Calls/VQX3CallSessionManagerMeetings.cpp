@@ -74,24 +74,23 @@ void VQX3CallSessionManager::joinMeetingWithInfo(const std::shared_ptr<VQX3Verda
             return;
         }
         if (error && error->domain() == KXErrorDomain && error->code() == KXErrorForbiddenOneTimePinRequired) {
-            const auto& denial = VQX3CallWindowServices::shared().showOneTimePinConferenceDenial;
-            if (!denial) {
+            const bool shown = VQX3CallWindowServices::mainWindows().showOneTimePinConferenceDenial(
+                [weak, info, completionHandler](qint64 button) {
+                    const auto self = weak.lock();
+                    if (!self) {
+                        return;
+                    }
+                    if (button == 0) {
+                        self->joinMeetingWithInfo(info, completionHandler);
+                        return;
+                    }
+                    VQX3Log::info("[%@] Conference one time pin redial cancelled. { Called from: %@ }", ClassName,
+                                  QStringLiteral("joinMeetingWithInfo:completionHandler:"));
+                    complete(completionHandler, std::nullopt);
+                });
+            if (!shown) {
                 complete(completionHandler, error);
-                return;
             }
-            denial([weak, info, completionHandler](qint64 button) {
-                const auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                if (button == 0) {
-                    self->joinMeetingWithInfo(info, completionHandler);
-                    return;
-                }
-                VQX3Log::info("[%@] Conference one time pin redial cancelled. { Called from: %@ }", ClassName,
-                              QStringLiteral("joinMeetingWithInfo:completionHandler:"));
-                complete(completionHandler, std::nullopt);
-            });
             return;
         }
         complete(completionHandler, error);
@@ -233,27 +232,25 @@ void VQX3CallSessionManager::didReceiveOneTimePinRequiredError(const Error& erro
         });
     } else {
         VQX3Analytics::reportCallDidFail(error);
-        if (const auto& denial = VQX3CallWindowServices::shared().showOneTimePinConferenceDenial) {
-            denial([weak, info](qint64 button) {
-                const auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                if (button != 0) {
-                    VQX3Log::info("[%@] Conference one time pin redial cancelled. { Called from: %@ }", ClassName,
+        VQX3CallWindowServices::mainWindows().showOneTimePinConferenceDenial([weak, info](qint64 button) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (button != 0) {
+                VQX3Log::info("[%@] Conference one time pin redial cancelled. { Called from: %@ }", ClassName,
+                              QStringLiteral("didReceiveOneTimePinRequiredError:withCall:"));
+                return;
+            }
+            self->joinMeetingWithInfo(info, [](const std::optional<Error>& failure) {
+                if (failure) {
+                    VQX3AlertService::shared().handleError(*failure);
+                } else {
+                    VQX3Log::info("[%@] Conference one time pin redial started. { Called from: %@ }", ClassName,
                                   QStringLiteral("didReceiveOneTimePinRequiredError:withCall:"));
-                    return;
                 }
-                self->joinMeetingWithInfo(info, [](const std::optional<Error>& failure) {
-                    if (failure) {
-                        VQX3AlertService::shared().handleError(*failure);
-                    } else {
-                        VQX3Log::info("[%@] Conference one time pin redial started. { Called from: %@ }", ClassName,
-                                      QStringLiteral("didReceiveOneTimePinRequiredError:withCall:"));
-                    }
-                });
             });
-        }
+        });
     }
     endCallWithId(callId);
 }
@@ -299,27 +296,26 @@ void VQX3CallSessionManager::joinMeetingWithOneTimePin(const std::shared_ptr<VQX
         complete(completionHandler, std::nullopt);
         return;
     }
-    const auto& window = VQX3CallWindowServices::shared().showOneTimePinWindow;
-    if (!window) {
-        complete(completionHandler, KXMakeError(KXErrorOneTimePinRequired));
-        return;
-    }
     std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
-    window([weak, info, completionHandler](const QString& pin, bool cancelled) {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (cancelled || pin.isEmpty()) {
-            VQX3Log::info("[%@] One Time Pin request cancelled. { Called from: %@ }", ClassName,
+    const bool shown = VQX3CallWindowServices::mainWindows().showOneTimePinWindow(
+        [weak, info, completionHandler](const QString& pin, bool cancelled) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (cancelled || pin.isEmpty()) {
+                VQX3Log::info("[%@] One Time Pin request cancelled. { Called from: %@ }", ClassName,
+                              QStringLiteral("joinMeetingWithOneTimePin:completionHandler:"));
+                self->m_hasStartedConference = false;
+                complete(completionHandler, std::nullopt);
+                return;
+            }
+            VQX3Log::warn("[%@] Join meeting with one time pin. { Called from: %@ }", ClassName,
                           QStringLiteral("joinMeetingWithOneTimePin:completionHandler:"));
-            self->m_hasStartedConference = false;
-            complete(completionHandler, std::nullopt);
-            return;
-        }
-        VQX3Log::warn("[%@] Join meeting with one time pin. { Called from: %@ }", ClassName,
-                      QStringLiteral("joinMeetingWithOneTimePin:completionHandler:"));
-        info->setOneTimePin(pin);
-        self->joinMeetingWithInfo(info, completionHandler);
-    });
+            info->setOneTimePin(pin);
+            self->joinMeetingWithInfo(info, completionHandler);
+        });
+    if (!shown) {
+        complete(completionHandler, KXMakeError(KXErrorOneTimePinRequired));
+    }
 }

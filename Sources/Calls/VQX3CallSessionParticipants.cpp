@@ -1,4 +1,5 @@
 #include "VQX3CallSession.h"
+#include "VQX3CallSessionHosts.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -197,81 +198,39 @@ const std::map<QString, VQX3CallMenuFeatures::FeatureQuery>& VQX3CallMenuFeature
 
 // --- Queries the menus ask ----------------------------------------------------------------------------
 
-// --- Call features and the remote contact -----------------------------------------------------
-
-namespace {
-VQX3CallSession::CallFeatureQueries& callFeatureQueries() {
-    static SharedSlot<VQX3CallSession::CallFeatureQueries> queries;
-    return *queries;
-}
-VQX3CallSession::ContactResolver& contactResolver() {
-    static SharedSlot<VQX3CallSession::ContactResolver> resolver;
-    return *resolver;
-}
-bool ask(const std::function<bool()>& query) { return query && query(); }
-} // namespace
-
-void VQX3CallSession::setCallFeatureQueries(CallFeatureQueries queries) { callFeatureQueries() = std::move(queries); }
+// --- Call features ---------------------------------------------------------------------------
 
 bool VQX3CallFeatureCapabilities::extendCapabilityAllowed() const {
-    return ask(callFeatureQueries().isExtendActiveCallAllowed);
+    return VQX3CallSessionHosts::callFeatures().isExtendActiveCallAllowed();
 }
 
 bool VQX3CallFeatureCapabilities::exclusionCapabilityAllowed() const {
-    return ask(callFeatureQueries().isExclusionAllowed);
+    return VQX3CallSessionHosts::callFeatures().isExclusionAllowed();
 }
 
 bool VQX3CallFeatureCapabilities::automaticCallbackCapabilityAllowed() const {
-    return ask(callFeatureQueries().isAutomaticCallbackAllowed);
+    return VQX3CallSessionHosts::callFeatures().isAutomaticCallbackAllowed();
 }
 
-bool VQX3CallFeatureCapabilities::isExclusionEnabled() const { return ask(callFeatureQueries().isExclusionEnabled); }
+bool VQX3CallFeatureCapabilities::isExclusionEnabled() const {
+    return VQX3CallSessionHosts::callFeatures().isExclusionEnabled();
+}
 
 bool VQX3CallFeatureCapabilities::isExtendActiveCallRequestPending() const {
-    return ask(callFeatureQueries().isExtendActiveCallRequestPending);
+    return VQX3CallSessionHosts::callFeatures().isExtendActiveCallRequestPending();
 }
 
 bool VQX3CallFeatureCapabilities::callParkCapabilityAllowed() const {
     if (m_session.isConference() && !m_session.isYQConference()) {
         return false;
     }
-    const auto& features = callFeatureQueries().availableFeatures;
-    if (!features) {
-        return false;
-    }
     constexpr int CallParkFeatureType = 7;
     constexpr int AvailableStatus = 2;
     bool allowed = false;
-    for (const auto& [type, status] : features()) {
+    for (const auto& [type, status] : VQX3CallSessionHosts::callFeatures().availableFeatures()) {
         if (type == CallParkFeatureType) {
             allowed = status == AvailableStatus;
         }
     }
     return allowed;
-}
-
-void VQX3CallSession::setContactResolver(ContactResolver resolver) { contactResolver() = std::move(resolver); }
-
-void VQX3CallSession::resolveRemoteContact() {
-    const auto& resolver = contactResolver();
-    if (!resolver) {
-        return;
-    }
-    QString address = remoteAddress();
-    if (m_phoneNumbers) {
-        address = m_phoneNumbers->isEmpty() ? QString() : m_phoneNumbers->first();
-    }
-    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
-    const QString shownBefore = remoteDisplayName();
-    resolver(address,
-             [weak, shownBefore](const std::optional<ResolvedContact>& contact, const std::optional<Error>& error) {
-                 auto self = weak.lock();
-                 if (!self || error) {
-                     return;
-                 }
-                 self->m_remoteContact = contact;
-                 if (self->remoteDisplayName() != shownBefore) {
-                     NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, self->callId());
-                 }
-             });
 }

@@ -1,7 +1,8 @@
-// The call session's questions: its capability queries, its state and identity, and
-// its received video channels.
+// The call session's questions: its capability queries, who the call is with and on
+// which line, its state, and its received video channels.
 
 #include "VQX3CallSession.h"
+#include "VQX3CallSessionHosts.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
@@ -39,32 +40,30 @@ bool VQX3CallSession::holdCapabilityAllowed() const { return KXCapability::isAll
 
 bool VQX3CallSession::unholdCapabilityAllowed() const { return KXCapability::isAllowed(m_call->unholdCapability()); }
 
-// --- State and identity ---------------------------------------------------------------
+// --- Who the call is with and on which line ---------------------------------------------------
 
-KXCallState VQX3CallSession::callState() const { return m_call ? m_call->state() : KXCallState::Idle; }
+QString VQX3CallIdentity::remoteAddress() const { return m_session.m_call->remoteAddress(); }
 
-QString VQX3CallSession::remoteAddress() const { return m_call->remoteAddress(); }
+QString VQX3CallIdentity::remoteDisplayNumber() const { return m_session.m_call->remoteNumber(); }
 
-QString VQX3CallSession::remoteDisplayNumber() const { return m_call->remoteNumber(); }
-
-QString VQX3CallSession::remoteDisplayName() const {
+QString VQX3CallIdentity::remoteDisplayName() const {
     QString name;
-    if (isConference()) {
-        auto conference = m_call->conference();
+    if (m_session.isConference()) {
+        auto conference = m_session.m_call->conference();
         name = conference ? conference->subject() : QString();
         if (name.trimmed().isEmpty()) {
             name = VQX3LocalizedString("VQX3CallSession.conferenceTitle", "Conference %@")
-                       .replace(QStringLiteral("%@"), transfers().conferenceNumber() != 0
-                                                          ? QString::number(transfers().conferenceNumber())
+                       .replace(QStringLiteral("%@"), m_session.transfers().conferenceNumber() != 0
+                                                          ? QString::number(m_session.transfers().conferenceNumber())
                                                           : QString());
         }
     } else {
         if (m_remoteContact && !m_remoteContact->displayName.trimmed().isEmpty()) {
             return m_remoteContact->displayName.trimmed();
         }
-        name = m_call->remoteDisplayName();
+        name = m_session.m_call->remoteDisplayName();
         if (name.trimmed().isEmpty()) {
-            name = m_call->remoteNumber();
+            name = m_session.m_call->remoteNumber();
         }
     }
     name = name.trimmed();
@@ -74,27 +73,31 @@ QString VQX3CallSession::remoteDisplayName() const {
     return name;
 }
 
-KXCallAlertType VQX3CallSession::callAlertType() const { return m_call->alertType(); }
-
-bool VQX3CallSession::callIsIncoming() const { return m_call->isIncoming(); }
-
-bool VQX3CallSession::callIsActive() const { return callState() == KXCallState::Established; }
-
-bool VQX3CallSession::callIsHeld() const { return callState() == KXCallState::Held; }
-
-bool VQX3CallSession::callIsRemote() const { return m_call->isRemote(); }
-
-bool VQX3CallSession::isConference() const { return m_call && m_call->isConference(); }
-
-QString VQX3CallSession::lineAppearanceOwnerAddress() const { return m_call->lineAppearanceOwnerAddress(); }
-
-qint64 VQX3CallSession::lineAppearanceId() const { return m_call->lineAppearanceId(); }
-
-bool VQX3CallSession::multipleVideoChannelsEnabled() const {
-    return KXCapability::isAllowed(m_call->multiVideoChannelsCapability());
+void VQX3CallIdentity::resolveRemoteContact() {
+    QString address = remoteAddress();
+    if (m_session.m_phoneNumbers) {
+        address = m_session.m_phoneNumbers->isEmpty() ? QString() : m_session.m_phoneNumbers->first();
+    }
+    std::weak_ptr<VQX3CallSession> weak = m_session.weak_from_this();
+    const QString shownBefore = remoteDisplayName();
+    VQX3CallSessionHosts::contacts().resolveContact(
+        address, [weak, shownBefore](const std::optional<ResolvedContact>& contact, const std::optional<Error>& error) {
+            auto self = weak.lock();
+            if (!self || error) {
+                return;
+            }
+            self->identity().m_remoteContact = contact;
+            if (self->identity().remoteDisplayName() != shownBefore) {
+                NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, self->callId());
+            }
+        });
 }
 
-QString VQX3CallSession::ownerUserPart(const QString& address) {
+QString VQX3CallIdentity::lineAppearanceOwnerAddress() const { return m_session.m_call->lineAppearanceOwnerAddress(); }
+
+qint64 VQX3CallIdentity::lineAppearanceId() const { return m_session.m_call->lineAppearanceId(); }
+
+QString VQX3CallIdentity::ownerUserPart(const QString& address) {
     QString user = address.trimmed();
     const int colon = user.indexOf(QLatin1Char(':'));
     if (colon >= 0 && user.left(colon).compare(QStringLiteral("sip"), Qt::CaseInsensitive) == 0) {
@@ -115,7 +118,7 @@ QString VQX3CallSession::ownerUserPart(const QString& address) {
     return user.toLower();
 }
 
-bool VQX3CallSession::isBLACall() const {
+bool VQX3CallIdentity::isBLACall() const {
     const QString owner = lineAppearanceOwnerAddress();
     const QString user = ownerUserPart(VQX3CallEngineSettings::sipUserName());
     if (owner.trimmed().isEmpty() || user.isEmpty()) {
@@ -124,13 +127,33 @@ bool VQX3CallSession::isBLACall() const {
     return ownerUserPart(owner) != user;
 }
 
-bool VQX3CallSession::isMDACall() const {
+bool VQX3CallIdentity::isMDACall() const {
     const QString owner = lineAppearanceOwnerAddress();
     const QString user = ownerUserPart(VQX3CallEngineSettings::sipUserName());
     if (owner.trimmed().isEmpty() || user.isEmpty()) {
         return false;
     }
     return ownerUserPart(owner) == user;
+}
+
+// --- State ----------------------------------------------------------------------------
+
+KXCallState VQX3CallSession::callState() const { return m_call ? m_call->state() : KXCallState::Idle; }
+
+KXCallAlertType VQX3CallSession::callAlertType() const { return m_call->alertType(); }
+
+bool VQX3CallSession::callIsIncoming() const { return m_call->isIncoming(); }
+
+bool VQX3CallSession::callIsActive() const { return callState() == KXCallState::Established; }
+
+bool VQX3CallSession::callIsHeld() const { return callState() == KXCallState::Held; }
+
+bool VQX3CallSession::callIsRemote() const { return m_call->isRemote(); }
+
+bool VQX3CallSession::isConference() const { return m_call && m_call->isConference(); }
+
+bool VQX3CallSession::multipleVideoChannelsEnabled() const {
+    return KXCapability::isAllowed(m_call->multiVideoChannelsCapability());
 }
 
 bool VQX3CallSession::canAutoAnswer() const {

@@ -45,7 +45,7 @@ QList<std::shared_ptr<VQX3CallSession>> VQX3CallSessionRegistry::sortedCallSessi
 std::shared_ptr<VQX3CallSession> VQX3CallSessionRegistry::findActiveCallIgnoringMDACalls(bool ignoringMDACalls) const {
     for (const auto& session : sortedCallSessions()) {
         if (session->callState() == KXCallState::Established && !session->callIsRemote() &&
-            (!ignoringMDACalls || !session->isMDACall())) {
+            (!ignoringMDACalls || !session->identity().isMDACall())) {
             return session;
         }
     }
@@ -149,7 +149,7 @@ bool VQX3CallSessionRegistry::logoutAffectingCallsExist() const {
         if (!session->callIsRemote()) {
             return true;
         }
-        if (session->isBLACall() || session->isMDACall()) {
+        if (session->identity().isBLACall() || session->identity().isMDACall()) {
             continue;
         }
         if (session->call()->isAnswered() || session->callState() == KXCallState::Held) {

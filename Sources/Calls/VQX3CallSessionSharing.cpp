@@ -1,7 +1,7 @@
 #include "VQX3CallSession.h"
+#include "VQX3CallSessionHosts.h"
 #include "VQX3CallSharing.h"
 
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -14,39 +14,16 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3AlertService.h"
 
-namespace {
-std::function<VQX3CallSession::CollaborationState(qint64)>& collaborationStateProvider() {
-    static SharedSlot<std::function<VQX3CallSession::CollaborationState(qint64)>> provider;
-    return *provider;
-}
-} // namespace
-
-void VQX3CallSession::setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider) {
-    collaborationStateProvider() = std::move(provider);
-}
-
-namespace {
-VQX3CallSession::RoomSystemSharingFactory& roomSystemSharingFactory() {
-    static SharedSlot<VQX3CallSession::RoomSystemSharingFactory> factory;
-    return *factory;
-}
-} // namespace
-
-void VQX3CallSession::setRoomSystemSharingManagerFactory(RoomSystemSharingFactory factory) {
-    roomSystemSharingFactory() = std::move(factory);
-}
-
 const VQX3CallSharing::RoomSystemSharing* VQX3CallSharing::roomSystemSharingManager() {
     if (m_roomSystemSharing && m_roomSystemSharing->manager) {
         return &*m_roomSystemSharing;
     }
-    const auto& factory = roomSystemSharingFactory();
     const auto conference = m_session.isConference() && m_session.m_call ? m_session.m_call->conference() : nullptr;
     const auto drovik = conference ? conference->drovik() : nullptr;
-    if (!factory || !drovik) {
+    if (!drovik) {
         return nullptr;
     }
-    RoomSystemSharing made = factory(drovik);
+    RoomSystemSharing made = VQX3CallSessionHosts::roomSystems().roomSystemSharingForDrovik(drovik);
     if (!made.manager || !made.connectionStatus || !made.requestDisconnectIncludingRoomSystem) {
         return nullptr;
     }
@@ -55,8 +32,7 @@ const VQX3CallSharing::RoomSystemSharing* VQX3CallSharing::roomSystemSharingMana
 }
 
 VQX3CallSharing::CollaborationState VQX3CallSharing::collaborationState() const {
-    const auto& provider = collaborationStateProvider();
-    return provider ? provider(m_session.m_callId) : CollaborationState();
+    return VQX3CallSessionHosts::collaborations().collaborationStateForCallId(m_session.m_callId);
 }
 
 bool VQX3CallSharing::addCollaborationCapabilityAllowed() const {
@@ -101,9 +77,7 @@ void VQX3CallSharing::addCollaboration() {
 }
 
 bool VQX3CallSharing::canStartBFCPSharingInP2PCall() const {
-    const auto& provider = collaborationStateProvider();
-    const VQX3CallSession::CollaborationState state =
-        provider ? provider(m_session.m_callId) : VQX3CallSession::CollaborationState();
+    const VQX3CallSession::CollaborationState state = collaborationState();
     return state.exists && VQX3CallEngineSettings::conferenceFactoryUri().isNull() && !m_session.isConference() &&
            state.isBFCPCollaboration;
 }
@@ -115,9 +89,7 @@ bool VQX3CallSharing::receiveOnlySharingEnabled() const {
 }
 
 bool VQX3CallSharing::collaborationActive() const {
-    const auto& provider = collaborationStateProvider();
-    const VQX3CallSession::CollaborationState state =
-        provider ? provider(m_session.m_callId) : VQX3CallSession::CollaborationState();
+    const VQX3CallSession::CollaborationState state = collaborationState();
     return state.exists &&
            (state.isSharingActive || state.isWhiteboardActive || state.isLibrarySharingReceivingContent);
 }
@@ -140,5 +112,5 @@ bool VQX3CallSharing::isP2PCallBFCPSharingActive() const {
     if (!canStartBFCPSharingInP2PCall()) {
         return false;
     }
-    return collaborationStateProvider()(m_session.m_callId).isSharingActive;
+    return collaborationState().isSharingActive;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <tuple>
-
 #include <QString>
 
 #include <functional>
@@ -9,27 +7,62 @@
 
 class VQX3CallSession;
 
-// What the call engine asks of the window manager, which sits above it: the
-// composition root fills these in at launch. An empty one shows nothing.
-struct VQX3CallWindowServices {
-    std::function<bool()> isPasscodePopoverVisible;
-    std::function<void(const std::shared_ptr<VQX3CallSession>&)> showPasscodeWindowForCallSession;
-    // The conference window of a call shows its become-moderator PIN dialog.
-    std::function<void(qint64 callId)> showBecomeModeratorWindowForCallId;
-    // The identifier of the window of a call's conference (opened if needed).
-    std::function<QString(qint64 callId)> conferenceWindowIdentifierForCallId;
-    // The add-participant window: the number typed, or a null text when cancelled.
-    std::function<void(std::function<void(const QString& number)>)> askForParticipantNumber;
-    // A portal meeting demands a one-time PIN: the PIN typed, or cancelled.
-    std::function<void(std::function<void(const QString& pin, bool cancelled)>)> showOneTimePinWindow;
-    // The portal refused the one-time PIN meeting for now: button 0 redials, 1 cancels.
-    std::function<void(std::function<void(qint64 button)>)> showOneTimePinConferenceDenial;
+// What the call engine asks of the windows above it: the window manager's passcode and
+// one-time PIN windows and the conference window of an alert (installed by the call
+// controls), and the conference windows' own dialogs (installed by the conference
+// windows). Until a library installs its answers each answer is a neutral one: nothing
+// is shown, and the requests that need an answer say they were not taken.
+namespace VQX3CallWindowServices {
 
-    static VQX3CallWindowServices& shared();
-    // Every entry, for the check that a reset empties them.
-    auto entries() const {
-        return std::tie(isPasscodePopoverVisible, showPasscodeWindowForCallSession, showBecomeModeratorWindowForCallId,
-                        conferenceWindowIdentifierForCallId, askForParticipantNumber, showOneTimePinWindow,
-                        showOneTimePinConferenceDenial);
-    }
+class MainWindows {
+public:
+    virtual ~MainWindows() = default;
+    virtual bool isPasscodePopoverVisible() const = 0;
+    virtual void showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>& session) = 0;
+    // The identifier of the window of a call's conference (opened if needed).
+    virtual QString conferenceWindowIdentifierForCallId(qint64 callId) = 0;
+    // A portal meeting demands a one-time PIN: the PIN typed, or cancelled. False when
+    // no window can ask.
+    virtual bool showOneTimePinWindow(std::function<void(const QString& pin, bool cancelled)> completion) = 0;
+    // The portal refused the one-time PIN meeting for now: button 0 redials, 1 cancels.
+    // False when no window can tell.
+    virtual bool showOneTimePinConferenceDenial(std::function<void(qint64 button)> handler) = 0;
 };
+// No passcode popover, no window shown; alerts about a conference go over the
+// conference window's identifier.
+class NeutralMainWindows : public MainWindows {
+public:
+    bool isPasscodePopoverVisible() const override { return false; }
+    void showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>&) override {}
+    QString conferenceWindowIdentifierForCallId(qint64 callId) override;
+    bool showOneTimePinWindow(std::function<void(const QString&, bool)>) override { return false; }
+    bool showOneTimePinConferenceDenial(std::function<void(qint64)>) override { return false; }
+};
+
+class ConferenceWindows {
+public:
+    virtual ~ConferenceWindows() = default;
+    // The conference window of a call shows its become-moderator PIN dialog.
+    virtual void showBecomeModeratorWindowForCallId(qint64 callId) = 0;
+    // The add-participant window: the number typed, or a null text when cancelled.
+    // False when no window can ask.
+    virtual bool askForParticipantNumber(std::function<void(const QString& number)> completion) = 0;
+};
+class NeutralConferenceWindows : public ConferenceWindows {
+public:
+    void showBecomeModeratorWindowForCallId(qint64) override {}
+    bool askForParticipantNumber(std::function<void(const QString&)>) override { return false; }
+};
+
+// The installed answers, or the neutral ones.
+MainWindows& mainWindows();
+ConferenceWindows& conferenceWindows();
+// Whether a library installed answers of that kind.
+bool hasMainWindows();
+
+// Installs a library's answers (an empty pointer goes back to the neutral ones) and
+// gives back those it replaces. One reset of the shared instances empties them.
+std::shared_ptr<MainWindows> install(std::shared_ptr<MainWindows> answers);
+std::shared_ptr<ConferenceWindows> install(std::shared_ptr<ConferenceWindows> answers);
+
+} // namespace VQX3CallWindowServices

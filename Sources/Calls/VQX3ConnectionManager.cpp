@@ -1,4 +1,5 @@
 #include "VQX3ConnectionManager.h"
+#include "VQX3ConnectionHosts.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 
@@ -106,15 +107,15 @@ public:
     void userDidRegisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
         VQX3Log::debug("[%@] User did register with external app ID: %@. { Called from: %@ }", ClassName(), appId,
                        ClassName());
-        if (appId == HeadsetVendorAppId && VQX3ConnectionManager::headsetVendorAppHandler()) {
-            VQX3ConnectionManager::headsetVendorAppHandler()(true);
+        if (appId == HeadsetVendorAppId) {
+            VQX3ConnectionHosts::headsetVendorApp().headsetVendorAppDidChangeRegistration(true);
         }
     }
     void userDidUnregisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
         VQX3Log::debug("[%@] User did unregister with external app ID: %@. { Called from: %@ }", ClassName(), appId,
                        ClassName());
-        if (appId == HeadsetVendorAppId && VQX3ConnectionManager::headsetVendorAppHandler()) {
-            VQX3ConnectionManager::headsetVendorAppHandler()(false);
+        if (appId == HeadsetVendorAppId) {
+            VQX3ConnectionHosts::headsetVendorApp().headsetVendorAppDidChangeRegistration(false);
         }
     }
 
@@ -177,32 +178,6 @@ void VQX3ConnectionManager::networkDidChangeAddress() {
     NotificationCenter::defaultCenter().post(VQX3NetworkDidChangeAddressNotification);
 }
 
-namespace {
-VQX3ConnectionManager::CallFeatureManagerBuilder& callFeatureManagerBuilder() {
-    static SharedSlot<VQX3ConnectionManager::CallFeatureManagerBuilder> builder;
-    return *builder;
-}
-VQX3ConnectionManager::CallLogServiceHandler& callLogServiceHandler() {
-    static SharedSlot<VQX3ConnectionManager::CallLogServiceHandler> handler;
-    return *handler;
-}
-
-VQX3ConnectionManager::SignedInUserHandler& signedInUserHandler() {
-    static SharedSlot<VQX3ConnectionManager::SignedInUserHandler> handler;
-    return *handler;
-}
-
-VQX3ConnectionManager::UnifiedPortalManagerBuilder& unifiedPortalManagerBuilder() {
-    static SharedSlot<VQX3ConnectionManager::UnifiedPortalManagerBuilder> builder;
-    return *builder;
-}
-
-VQX3ConnectionManager::MessagingManagerHooks& messagingManagerHooks() {
-    static SharedSlot<VQX3ConnectionManager::MessagingManagerHooks> hooks;
-    return *hooks;
-}
-} // namespace
-
 bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
                                                        const std::shared_ptr<VQXLUserData>& userData) {
     VQX3Log::debug("[%@] Called method: %@", ClassName,
@@ -239,26 +214,18 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         m_otherPhoneManager = VQX3OtherPhoneManager::create(user->otherPhoneService());
     }
     m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
-    if (const auto& build = callFeatureManagerBuilder()) {
-        m_callFeatureManager = build(m_callFeatureManager, user->callFeatureService());
-    }
-    if (const auto& handOver = callLogServiceHandler()) {
-        handOver(user->callLogService());
-    }
-    if (const auto& build = unifiedPortalManagerBuilder()) {
-        m_unifiedPortalManager = build(user->unifiedPortalService());
-    }
-    if (const auto& make = messagingManagerHooks().make) {
-        m_messagingManager = make(user);
-    }
+    m_callFeatureManager = VQX3ConnectionHosts::callFeatures().callFeatureManagerForService(m_callFeatureManager,
+                                                                                            user->callFeatureService());
+    VQX3ConnectionHosts::callLog().callLogServiceDidChange(user->callLogService());
+    m_unifiedPortalManager = VQX3ConnectionHosts::portal().unifiedPortalManagerForService(m_unifiedPortalManager,
+                                                                                          user->unifiedPortalService());
+    m_messagingManager = VQX3ConnectionHosts::messaging().messagingManagerForUser(m_messagingManager, user);
     if (m_hidManager) {
         m_hidManager->setHIDService(user->hidService());
     } else {
         m_hidManager = VQX3HIDManager::create(user->hidService());
     }
-    if (const auto& handler = signedInUserHandler()) {
-        handler(user);
-    }
+    VQX3ConnectionHosts::signedInUser().signedInUserDidChange(user);
     // The call session manager takes the user's call service.
     if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
         calls->setUser(m_user);
@@ -409,8 +376,8 @@ void VQX3ConnectionManager::didCompleteUnregistrationWithAllServers() {
         return;
     }
     NotificationCenter::defaultCenter().post(VQX3DisconnectedToServer);
-    if (m_messagingManager && messagingManagerHooks().unregistered) {
-        messagingManagerHooks().unregistered(m_messagingManager);
+    if (m_messagingManager) {
+        VQX3ConnectionHosts::messaging().messagingManagerDidUnregister(m_messagingManager);
     }
     if (m_registrationDate.isValid()) {
         VQX3Analytics::reportRegistrationDuration(std::abs(m_registrationDate.secsTo(QDateTime::currentDateTimeUtc())));
@@ -499,18 +466,14 @@ void VQX3ConnectionManager::clearConfiguration() {
     m_user->setRegistrationDelegate({});
     m_user->setExternalAppInterfaceDelegate({});
     m_user->setUserAdminDelegate({});
-    if (const auto& handler = signedInUserHandler()) {
-        handler(nullptr);
-    }
+    VQX3ConnectionHosts::signedInUser().signedInUserDidChange(nullptr);
     // The client library's sign-out does not unregister the SDK user here, so the
     // sign-out does: the registration ends with the user, and the state says so.
     if (m_user->isRegistered()) {
         m_user->stop();
     }
     if (m_messagingManager) {
-        if (const auto& end = messagingManagerHooks().end) {
-            end(m_messagingManager);
-        }
+        VQX3ConnectionHosts::messaging().endMessagingManager(m_messagingManager);
         m_messagingManager.reset();
     }
     m_unifiedPortalManager.reset();
@@ -527,35 +490,6 @@ void VQX3ConnectionManager::updateCrashReporter(bool logged) {
     if (auto reporter = VQX3CrashReporter::instance()) {
         reporter->setUserLogged(logged);
     }
-}
-
-VQX3ConnectionManager::HeadsetVendorAppHandler& VQX3ConnectionManager::headsetVendorAppHandler() {
-    static SharedSlot<HeadsetVendorAppHandler> slot;
-    return *slot;
-}
-
-void VQX3ConnectionManager::setSignedInUserHandler(SignedInUserHandler handler) {
-    signedInUserHandler() = std::move(handler);
-}
-
-void VQX3ConnectionManager::setCallFeatureManagerBuilder(CallFeatureManagerBuilder builder) {
-    callFeatureManagerBuilder() = std::move(builder);
-}
-
-void VQX3ConnectionManager::setCallLogServiceHandler(CallLogServiceHandler handler) {
-    callLogServiceHandler() = std::move(handler);
-}
-
-void VQX3ConnectionManager::setUnifiedPortalManagerBuilder(UnifiedPortalManagerBuilder builder) {
-    unifiedPortalManagerBuilder() = std::move(builder);
-}
-
-void VQX3ConnectionManager::setMessagingManagerHooks(MessagingManagerHooks hooks) {
-    messagingManagerHooks() = std::move(hooks);
-}
-
-void VQX3ConnectionManager::setHeadsetVendorAppHandler(HeadsetVendorAppHandler handler) {
-    headsetVendorAppHandler() = std::move(handler);
 }
 
 bool VQX3ConnectionManager::isSharedControlEnabledForCurrentUser() {

@@ -103,55 +103,23 @@ public:
     // stay on the desk phone.
     static bool isSharedControlEnabledForCurrentUser();
 
-    // Told when the headset vendor's own application registers with the SDK (true) or
-    // leaves it (false): while it is registered it has the headset, so the application
-    // stops its own headset interactions. The application installs it at launch.
-    using HeadsetVendorAppHandler = std::function<void(bool registered)>;
-    static void setHeadsetVendorAppHandler(HeadsetVendorAppHandler handler);
-    static HeadsetVendorAppHandler& headsetVendorAppHandler();
-
-    // The one call-feature manager of the process (nullptr before the first sign-in).
-    // The call-feature library installs how it is made at the first sign-in and handed
-    // each later user's service (it answers the manager to keep).
+    // The one call-feature manager of the process (nullptr before the first sign-in),
+    // as the call-feature library makes it at the first sign-in and hands it each later
+    // user's service. At each sign-in and sign-out the layers above are told of the
+    // user through the answers they installed (see VQX3ConnectionHosts).
     std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const { return m_callFeatureManager; }
-    using CallFeatureManagerBuilder = std::function<std::shared_ptr<VQX3CallFeatureManager>(
-        const std::shared_ptr<VQX3CallFeatureManager>& existing, const std::shared_ptr<KXCallFeatureService>& service)>;
-    static void setCallFeatureManagerBuilder(CallFeatureManagerBuilder builder);
-    // Told of the SDK user at every sign-in and of none at sign-out, so that the
-    // per-user managers of higher layers (presence) begin and end with it. The
-    // application installs it at launch.
-    using SignedInUserHandler = std::function<void(const std::shared_ptr<KXUser>& user)>;
-    static void setSignedInUserHandler(SignedInUserHandler handler);
-
-    // Handed each signed-in user's call-log service at sign-in; the call history
-    // installs it at launch.
-    using CallLogServiceHandler = std::function<void(const std::shared_ptr<KXCallLogService>& service)>;
-    static void setCallLogServiceHandler(CallLogServiceHandler handler);
 
     // The video-meeting portal manager of the signed-in user (nullptr while signed out),
-    // made anew at each sign-in from the user's portal service by the builder the
-    // meetings library installs at launch.
+    // made anew at each sign-in from the user's portal service by the meetings library.
     std::shared_ptr<VQX3UnifiedPortalJoinService> unifiedPortalManager() const { return m_unifiedPortalManager; }
-    using UnifiedPortalManagerBuilder = std::function<std::shared_ptr<VQX3UnifiedPortalJoinService>(
-        const std::shared_ptr<KXUnifiedPortalService>& service)>;
-    static void setUnifiedPortalManagerBuilder(UnifiedPortalManagerBuilder builder);
     // A manager in place of the built one (tests).
     void setUnifiedPortalManager(std::shared_ptr<VQX3UnifiedPortalJoinService> manager) {
         m_unifiedPortalManager = std::move(manager);
     }
 
-    // The messaging manager of the signed-in user (nullptr while signed out). The
-    // messaging library installs how it is made at each sign-in and ended at sign-out.
+    // The messaging manager of the signed-in user (nullptr while signed out), made at
+    // each sign-in and ended at sign-out by the messaging library.
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_messagingManager; }
-    struct MessagingManagerHooks {
-        std::function<std::shared_ptr<VQX3QIBMessagingManager>(const std::shared_ptr<KXUser>&)> make;
-        std::function<void(const std::shared_ptr<VQX3QIBMessagingManager>&)> end;
-        // The user unregistered from all servers with SIP enabled.
-        std::function<void(const std::shared_ptr<VQX3QIBMessagingManager>&)> unregistered;
-        // Every entry, for the check that a reset empties them.
-        auto entries() const { return std::tie(make, end, unregistered); }
-    };
-    static void setMessagingManagerHooks(MessagingManagerHooks hooks);
 
 private:
     friend class VQX3ConnectionRegistrationObserver;

@@ -13,9 +13,9 @@ std::optional<VQX3EnhancedAudioDeviceCallSnapshot> VQX3HeadsetCallEngine::callSe
     snapshot.isConference = session->isConference();
     snapshot.callIsHeld = session->callIsHeld();
     snapshot.isAudioMuted = session->media().isAudioMuted();
-    snapshot.remoteDisplayName = session->remoteDisplayName();
-    snapshot.remoteDisplayNumber = session->remoteDisplayNumber();
-    snapshot.remoteAddress = session->remoteAddress();
+    snapshot.remoteDisplayName = session->identity().remoteDisplayName();
+    snapshot.remoteDisplayNumber = session->identity().remoteDisplayNumber();
+    snapshot.remoteAddress = session->identity().remoteAddress();
     return snapshot;
 }
 

@@ -10,7 +10,7 @@ VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(const 
     if (!VQX3CallEngineSettings::isConnectedToDeskPhone() && VQX3CallEngineSettings::isSharedControlEnabled()) {
         return VQX3CallAlertMode::SharedControlNotConnected;
     }
-    if (session.isBLACall() && session.callIsRemote()) {
+    if (session.identity().isBLACall() && session.callIsRemote()) {
         return VQX3CallAlertMode::RemoteBridgedLine;
     }
     if (session.callAlertType() == KXCallAlertType::NoRing) {

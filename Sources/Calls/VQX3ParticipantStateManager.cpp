@@ -12,6 +12,7 @@
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 namespace {
 

@@ -49,23 +49,23 @@ VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(const QUrl& portalURL, con
 
 namespace {
 
-std::function<QString()>& verdakDisplayNameProvider() {
-    static SharedSlot<std::function<QString()>> provider;
-    return *provider;
+std::shared_ptr<VQX3VerdakMeetingInfo::UserDetails>& installedUserDetails() {
+    static SharedSlot<std::shared_ptr<VQX3VerdakMeetingInfo::UserDetails>> details;
+    return *details;
 }
 
 } // namespace
 
-void VQX3VerdakMeetingInfo::setDisplayNameProvider(std::function<QString()> provider) {
-    verdakDisplayNameProvider() = std::move(provider);
+void VQX3VerdakMeetingInfo::install(std::shared_ptr<UserDetails> details) {
+    installedUserDetails() = std::move(details);
 }
 
 QString VQX3VerdakMeetingInfo::userName() const {
     if (!m_userName.isEmpty()) {
         return m_userName;
     }
-    if (const auto& provider = verdakDisplayNameProvider()) {
-        if (const QString displayName = provider(); !displayName.isEmpty()) {
+    if (const auto& details = installedUserDetails()) {
+        if (const QString displayName = details->displayName(); !displayName.isEmpty()) {
             return displayName;
         }
     }

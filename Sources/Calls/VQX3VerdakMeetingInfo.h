@@ -31,9 +31,15 @@ public:
     // The stored name, else the signed-in user's display name, else the account of the
     // portal's credentials.
     QString userName() const;
-    // Where the signed-in user's display name comes from (the contacts layer installs it
-    // at start-up); none: no display name.
-    static void setDisplayNameProvider(std::function<QString()> provider);
+    // Where the signed-in user's display name comes from (the main window installs it at
+    // start-up over the contacts); none: no display name. One reset of the shared
+    // instances takes it away.
+    class UserDetails {
+    public:
+        virtual ~UserDetails() = default;
+        virtual QString displayName() const = 0;
+    };
+    static void install(std::shared_ptr<UserDetails> details);
     void setUserName(const QString& name) { m_userName = name; }
     // SIP meetings always; portal user-agent meetings only while neither other-phone
     // mode nor desk-phone shared control is on.

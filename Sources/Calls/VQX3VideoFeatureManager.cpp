@@ -84,7 +84,7 @@ bool VQX3VideoFeatureManager::videoCallCanBeAccepted(const VQX3CallSession& sess
     const bool updatable = session.media().updateVideoModeCapabilityAllowed();
     VQX3Log::info("[%@] [callSession callHasVideo] = %d", ClassName, hasVideo);
     VQX3Log::info("[%@] updateVideoChannelsCapability.allowed = %d", ClassName, updatable);
-    return isVideoAvailable() && hasVideo && updatable && !session.isBLACall();
+    return isVideoAvailable() && hasVideo && updatable && !session.identity().isBLACall();
 }
 
 bool VQX3VideoFeatureManager::callCanBeEscalatedToVideo(const VQX3CallSession& session) {

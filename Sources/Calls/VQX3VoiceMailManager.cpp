@@ -15,13 +15,8 @@
 
 namespace {
 
-std::function<void()>& voiceMailSettingsOpener() {
-    static SharedSlot<std::function<void()>> slot;
-    return *slot;
-}
-
-std::function<bool()>& mainWindowActiveQuery() {
-    static SharedSlot<std::function<bool()>> slot;
+std::shared_ptr<VQX3VoiceMailManager::Windows>& installedWindows() {
+    static SharedSlot<std::shared_ptr<VQX3VoiceMailManager::Windows>> slot;
     return *slot;
 }
 
@@ -35,13 +30,7 @@ std::shared_ptr<VQX3VoiceMailManager> VQX3VoiceMailManager::create(std::shared_p
     return manager;
 }
 
-void VQX3VoiceMailManager::setMainWindowActiveQuery(std::function<bool()> query) {
-    mainWindowActiveQuery() = std::move(query);
-}
-
-void VQX3VoiceMailManager::setSettingsOpener(std::function<void()> opener) {
-    voiceMailSettingsOpener() = std::move(opener);
-}
+void VQX3VoiceMailManager::install(std::shared_ptr<Windows> windows) { installedWindows() = std::move(windows); }
 
 QString VQX3VoiceMailManager::voicemailNumberString() const {
     const QString number = m_service ? m_service->voicemailNumber() : QString();
@@ -74,8 +63,8 @@ void VQX3VoiceMailManager::callVoiceMailServer() {
         QStringList{VQX3LocalizedString("VQX3Common.SettingsTitle", "Settings"),
                     VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
         VQX3MainWindowIdentifier, QString(), VQX3AlertService::ButtonHandler([](qint64 index) {
-            if (index == 0 && voiceMailSettingsOpener()) {
-                voiceMailSettingsOpener()();
+            if (const auto& windows = installedWindows(); index == 0 && windows) {
+                windows->openSettings();
             }
         }));
 }
@@ -88,8 +77,8 @@ void VQX3VoiceMailManager::voiceMessagingServiceDidChangeVoiceMessagingStatus(
     if (auto delegate = m_uiDelegate.lock()) {
         delegate->setVoiceMailControlState(m_messageWaiting);
     }
-    const auto& query = mainWindowActiveQuery();
-    const bool mainWindowIsKey = query && query();
+    const auto& windows = installedWindows();
+    const bool mainWindowIsKey = windows && windows->isMainWindowActive();
     if (m_messageWaiting && !mainWindowIsKey) {
         NotificationCenter::defaultCenter().post(VQX3VoiceMailNewMessageAvailable);
     }

@@ -39,11 +39,19 @@ public:
     QString messageWaitingString() const;
     // Calls the voicemail, or tells the user that none is configured.
     void callVoiceMailServer();
-    // Opens the settings window from the "not configured" alert; the application installs it.
-    static void setSettingsOpener(std::function<void()> opener);
-    // Whether the main window is the active window (then a new message posts nothing);
-    // the application installs it. Without one it is not.
-    static void setMainWindowActiveQuery(std::function<bool()> query);
+    // What the voicemail asks of the windows above the call engine: the settings window
+    // opened from the "not configured" alert, and whether the main window is the active
+    // window (then a new message posts nothing). The main window installs it; until
+    // then nothing opens and the main window is not active.
+    class Windows {
+    public:
+        virtual ~Windows() = default;
+        virtual void openSettings() = 0;
+        virtual bool isMainWindowActive() const = 0;
+    };
+    // Installs the windows' answers (an empty pointer takes them away); one reset of the
+    // shared instances empties them.
+    static void install(std::shared_ptr<Windows> windows);
 
     void
     voiceMessagingServiceDidChangeVoiceMessagingStatus(const Service&,

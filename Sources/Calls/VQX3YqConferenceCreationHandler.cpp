@@ -32,24 +32,24 @@ VQX3YqConferenceCreationHandler::initWithCallSession(const std::shared_ptr<VQX3C
 
 void VQX3YqConferenceCreationHandler::addParticipantToCall() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addParticipantToCall"));
-    const auto& windows = VQX3CallWindowServices::shared();
-    if (!windows.askForParticipantNumber) {
-        VQX3Log::error("[%@] No window to ask for the participant's number", ClassName);
-        return;
-    }
-    m_pending = true;
+    const bool wasPending = std::exchange(m_pending, true);
     std::weak_ptr<VQX3YqConferenceCreationHandler> weak = weak_from_this();
-    windows.askForParticipantNumber([weak](const QString& number) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (number.trimmed().isEmpty()) {
-            self->cleanUp();
-            return;
-        }
-        self->mergeToCallWithContactNumber(number);
-    });
+    const bool asked =
+        VQX3CallWindowServices::conferenceWindows().askForParticipantNumber([weak](const QString& number) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (number.trimmed().isEmpty()) {
+                self->cleanUp();
+                return;
+            }
+            self->mergeToCallWithContactNumber(number);
+        });
+    if (!asked) {
+        m_pending = wasPending;
+        VQX3Log::error("[%@] No window to ask for the participant's number", ClassName);
+    }
 }
 
 void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString& number) {
@@ -64,11 +64,11 @@ void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString
         manager->holdCallWithId(session->callId());
     }
     std::shared_ptr<VQX3CallSession> consultation;
-    if (session->isBLACall()) {
+    if (session->identity().isBLACall()) {
         // A call on someone else's line adds the participant on a free appearance of that line.
         VQX3Log::debug("[%@] Find free line appearance for BLA call - %@. { Called from: %@ }", ClassName,
                        session->description(), QStringLiteral("createOutgoingCallWithNumber:"));
-        const QString owner = session->lineAppearanceOwnerAddress();
+        const QString owner = session->identity().lineAppearanceOwnerAddress();
         const qint64 lineId = manager->nextAvailableLineIDForLineOwner(owner);
         if (lineId == VQX3CallSessionManager::NoFreeLineId) {
             VQX3Log::error("[%@] No line appearance available for call - %@. { Called from: %@ }", ClassName,
@@ -133,9 +133,10 @@ void VQX3YqConferenceCreationHandler::askToCompleteMerge() {
     // The answer acts on the two calls asked about, whatever is tracked by then.
     std::weak_ptr<VQX3YqConferenceCreationHandler> weak = weak_from_this();
     // The names are arguments, never part of the format.
-    const QString message = cocoaFormat(VQX3LocalizedString("VQX3MainWindowController.MergeCallsAlert.Text",
-                                                            "Do you want to merge the call %@ with %@?"),
-                                        consultation->remoteDisplayName(), session->remoteDisplayName());
+    const QString message =
+        cocoaFormat(VQX3LocalizedString("VQX3MainWindowController.MergeCallsAlert.Text",
+                                        "Do you want to merge the call %@ with %@?"),
+                    consultation->identity().remoteDisplayName(), session->identity().remoteDisplayName());
     VQX3AlertService::shared().showAlertWithTitle(
         VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeTitle", "Complete Merge"), message,
         QStringList{

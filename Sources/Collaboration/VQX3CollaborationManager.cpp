@@ -1,6 +1,7 @@
 #include "VQX3CollaborationManager.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionHosts.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3CollaborationUiDelegate.h"
@@ -19,6 +20,31 @@ std::shared_ptr<VQX3CollaborationManager>& installedManager() {
     static SharedSlot<std::shared_ptr<VQX3CollaborationManager>> slot;
     return *slot;
 }
+
+// Whether a call has a collaboration, and of which kind.
+class CallCollaborations final : public VQX3CallSessionHosts::Collaborations {
+public:
+    explicit CallCollaborations(std::weak_ptr<VQX3CollaborationManager> manager) : m_manager(std::move(manager)) {}
+    VQX3CallSession::CollaborationState collaborationStateForCallId(qint64 callId) const override {
+        auto self = m_manager.lock();
+        auto collaboration = self ? self->collaborationWithCallId(callId) : nullptr;
+        if (!collaboration) {
+            return VQX3CallSession::CollaborationState{};
+        }
+        VQX3CallSession::CollaborationState state;
+        state.exists = true;
+        state.isBFCPCollaboration = collaboration->isBFCPCollaboration();
+        state.isSharingActive = collaboration->isSharingActive();
+        state.isWhiteboardActive = collaboration->isWhiteboardActive();
+        state.isLibrarySharingReceivingContent = collaboration->isLibrarySharingReceivingContent();
+        state.collaboration = collaboration->collaboration();
+        return state;
+    }
+
+private:
+    std::weak_ptr<VQX3CollaborationManager> m_manager;
+};
+
 } // namespace
 
 VQX3CollaborationManager::VQX3CollaborationManager() = default;
@@ -47,22 +73,7 @@ void VQX3CollaborationManager::setCollaborationService(std::shared_ptr<KXCollabo
         m_collaborationService->setDelegate(std::weak_ptr<KXCollaborationServiceDelegate>(shared_from_this()));
     }
     // The call engine asks whether a call has a collaboration, and of which kind.
-    std::weak_ptr<VQX3CollaborationManager> weak = weak_from_this();
-    VQX3CallSession::setCollaborationStateProvider([weak](qint64 callId) {
-        auto self = weak.lock();
-        auto collaboration = self ? self->collaborationWithCallId(callId) : nullptr;
-        if (!collaboration) {
-            return VQX3CallSession::CollaborationState{};
-        }
-        VQX3CallSession::CollaborationState state;
-        state.exists = true;
-        state.isBFCPCollaboration = collaboration->isBFCPCollaboration();
-        state.isSharingActive = collaboration->isSharingActive();
-        state.isWhiteboardActive = collaboration->isWhiteboardActive();
-        state.isLibrarySharingReceivingContent = collaboration->isLibrarySharingReceivingContent();
-        state.collaboration = collaboration->collaboration();
-        return state;
-    });
+    VQX3CallSessionHosts::install(std::make_shared<CallCollaborations>(weak_from_this()));
 }
 
 void VQX3CollaborationManager::collaborationServiceDidCreateCollaboration(const Service&,

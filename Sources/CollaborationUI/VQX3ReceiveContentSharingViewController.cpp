@@ -104,7 +104,7 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     // A two-party call sharing over BFCP names its far end, then the far end's contact.
     const bool namesFarEnd = presenterName.isEmpty() && session && session->sharing().isP2PCallBFCPSharingActive();
     if (namesFarEnd) {
-        presenterName = session->remoteDisplayName();
+        presenterName = session->identity().remoteDisplayName();
     }
     auto toolbar =
         std::make_unique<VQX3ReceiveSharingToolbarViewController>(std::move(localParticipant), QString(), this);

@@ -87,11 +87,21 @@ void askForParticipantNumber(std::function<void(const QString& number)> answer) 
 
 VQX3AddYQParticipantWindow* addYQParticipantWindow() { return yqWindow(); }
 
+namespace {
+// The call engine's become-moderator and add-participant requests open these windows.
+class CallConferenceWindows final : public VQX3CallWindowServices::ConferenceWindows {
+public:
+    void showBecomeModeratorWindowForCallId(qint64 callId) override { showBecomeModeratorWindow(callId); }
+    bool askForParticipantNumber(std::function<void(const QString& number)> completion) override {
+        VQX3ConferenceModerationWindows::askForParticipantNumber(std::move(completion));
+        return true;
+    }
+};
+} // namespace
+
 void install() {
     VQX3ConferenceRecordingMenuItemView::registerWithMenuItemViewFactory();
-    auto& calls = VQX3CallWindowServices::shared();
-    calls.showBecomeModeratorWindowForCallId = showBecomeModeratorWindow;
-    calls.askForParticipantNumber = askForParticipantNumber;
+    VQX3CallWindowServices::install(std::make_shared<CallConferenceWindows>());
 }
 
 } // namespace VQX3ConferenceModerationWindows

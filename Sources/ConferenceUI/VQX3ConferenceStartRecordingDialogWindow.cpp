@@ -56,7 +56,8 @@ QString VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(const QSt
 void VQX3ConferenceStartRecordingDialogWindow::setupWindow() {
     auto session = m_callSession.lock();
     auto conference = session ? session->conference() : nullptr;
-    m_name->setText(defaultRecordingName(session ? session->remoteDisplayName() : QString(), QDate::currentDate()));
+    m_name->setText(
+        defaultRecordingName(session ? session->identity().remoteDisplayName() : QString(), QDate::currentDate()));
     const bool editable = conference && KXCapability::isAllowed(conference->assignRecordingNameCapability());
     m_name->setReadOnly(!editable);
     m_description->setReadOnly(!editable);

@@ -336,7 +336,7 @@ void VQX3ConferenceWindowChatViewController::setupNotificationWithMessages(
     notification->userInfo.insert(VQX3UserNotificationCallIdKey, m_callId);
     notification->informativeText = notificationTextForMessages(others, publicChat);
     auto session = m_callSession.lock();
-    const QString title = session ? session->remoteDisplayName() : QString();
+    const QString title = session ? session->identity().remoteDisplayName() : QString();
     notification->title = title.isEmpty() ? VQX3LocalizedString("VQX3Common.Unknown", "Unknown") : title;
     if (auto center = UserNotificationCenter::defaultUserNotificationCenter()) {
         center->deliverNotification(notification);

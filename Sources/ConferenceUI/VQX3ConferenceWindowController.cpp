@@ -103,7 +103,7 @@ void VQX3ConferenceWindowController::observeCallAndRoster() {
         }
         auto current = m_callSession.lock();
         m_windowTitle = makeBaseTitle();
-        m_window->setWindowTitle(current ? current->remoteDisplayName() : m_windowTitle);
+        m_window->setWindowTitle(current ? current->identity().remoteDisplayName() : m_windowTitle);
         m_window->setAccessibleName(m_window->windowTitle());
     }));
     for (const QString& name :
@@ -128,7 +128,7 @@ void VQX3ConferenceWindowController::observeMeeting(const std::shared_ptr<VQX3Ca
     std::weak_ptr<VQX3CallSession> weakSession = session;
     m_meetingEndReminder = std::make_unique<VQX3ConferenceMeetingEndReminder>(m_callId, [weakSession] {
         auto current = weakSession.lock();
-        return current ? current->remoteDisplayName() : QString();
+        return current ? current->identity().remoteDisplayName() : QString();
     });
     if (auto conference = session->conference()) {
         m_meetingEndReminder->scheduleNotificationWithDate(conference->meetingEndTime());
@@ -230,9 +230,9 @@ VQX3ConferenceWindowController::~VQX3ConferenceWindowController() {
 
 QString VQX3ConferenceWindowController::makeBaseTitle() const {
     auto session = m_callSession.lock();
-    QString name = session ? session->remoteDisplayName() : QString();
+    QString name = session ? session->identity().remoteDisplayName() : QString();
     if (name.isEmpty() && session) {
-        name = session->remoteDisplayNumber();
+        name = session->identity().remoteDisplayNumber();
     }
     if (name.isEmpty()) {
         name = VQX3LocalizedString("VQX3Common.Unknown", "Unknown");
@@ -669,7 +669,7 @@ void VQX3ConferenceWindowController::showConferenceNotice(int type, bool state) 
         return;
     }
     notices->showConferenceNotificationWithType(static_cast<VQX3UserNotificationType>(type), state,
-                                                session->remoteDisplayName());
+                                                session->identity().remoteDisplayName());
 }
 
 void VQX3ConferenceWindowController::enableChatIfAllowed() {

@@ -745,7 +745,7 @@ bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData*
     VQX3AlertHandler::sharedInstance().showAlertWithMessage(
         cocoaFormat(
             VQX3LocalizedString("VQX3MainWindowController.TransferCallAlert.Text", "Do you want to transfer %@ to %@?"),
-            session->remoteDisplayName(), target),
+            session->identity().remoteDisplayName(), target),
         VQX3AlertImageType::None,
         QStringList{
             VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.TransferButtonTitle", "TRANSFER"),

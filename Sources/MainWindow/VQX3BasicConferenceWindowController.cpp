@@ -22,8 +22,8 @@ VQX3BasicConferenceWindowController::VQX3BasicConferenceWindowController(
     m_title->setObjectName(VQX3AutomationConferenceWindowTitleLabelIdentifier);
     m_title->setAlignment(Qt::AlignCenter);
     if (conferenceCallSession) {
-        const QString name = conferenceCallSession->remoteDisplayName();
-        m_title->setText(name.isEmpty() ? conferenceCallSession->remoteDisplayNumber() : name);
+        const QString name = conferenceCallSession->identity().remoteDisplayName();
+        m_title->setText(name.isEmpty() ? conferenceCallSession->identity().remoteDisplayNumber() : name);
     }
     m_title->setAccessibleName(m_title->text());
     layout->addWidget(m_title);

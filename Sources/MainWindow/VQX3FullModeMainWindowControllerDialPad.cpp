@@ -78,8 +78,7 @@ QVariantList VQX3FullModeMainWindowController::selectedContactsForStaging() cons
 }
 
 bool VQX3FullModeMainWindowController::keyDown(const QKeyEvent& event) {
-    const auto& windows = VQX3CallWindowServices::shared();
-    if (windows.isPasscodePopoverVisible && windows.isPasscodePopoverVisible()) {
+    if (VQX3CallWindowServices::mainWindows().isPasscodePopoverVisible()) {
         return false;
     }
     // Tab and Shift+Tab move the focus on, as in every window.

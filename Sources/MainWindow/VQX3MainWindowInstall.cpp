@@ -9,6 +9,7 @@
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -150,7 +151,8 @@ void installErrorListServices() {
 // The remote party of a call as the contact list knows it, for the headset's display.
 std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const VQX3CallSession& session) {
     auto contacts = defaultComponent<VQX3ContactsManager>();
-    const QString address = session.remoteAddress().isEmpty() ? session.remoteDisplayNumber() : session.remoteAddress();
+    const QString address = session.identity().remoteAddress().isEmpty() ? session.identity().remoteDisplayNumber()
+                                                                         : session.identity().remoteAddress();
     auto contact = contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
     if (!contact) {
         return std::nullopt;
@@ -234,6 +236,24 @@ private:
     const std::weak_ptr<KXUser>& m_user;
 };
 
+// The presence manager lives from sign-in to sign-out.
+class SignedInPresence final : public VQX3ConnectionHosts::SignedInUser {
+public:
+    SignedInPresence(VQX3PresenceManagerPtr& presenceManager, std::weak_ptr<KXUser>& user)
+        : m_presenceManager(presenceManager), m_user(user) {}
+    void signedInUserDidChange(const std::shared_ptr<KXUser>& user) override {
+        if (m_presenceManager) {
+            m_presenceManager->cleanup();
+        }
+        m_presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
+        m_user = user;
+    }
+
+private:
+    VQX3PresenceManagerPtr& m_presenceManager;
+    std::weak_ptr<KXUser>& m_user;
+};
+
 void installContactAndDeviceAnswers() {
     VQX3MainWindowHosts::install(std::make_shared<BarsContactsAndDevices>());
     // "Configure Other Phones..." of the device popover opens the settings window.
@@ -244,6 +264,28 @@ void installContactAndDeviceAnswers() {
     });
     VQX3SettingsModel::setDoneHandler([] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
 }
+
+// A portal meeting without a name of its own is joined under the user's display name.
+class MeetingUserDetails final : public VQX3VerdakMeetingInfo::UserDetails {
+public:
+    QString displayName() const override {
+        auto contacts = defaultComponent<VQX3ContactsManager>();
+        auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+        auto details = provider ? provider->userDetails() : nullptr;
+        return details ? details->displayName() : QString();
+    }
+};
+
+// The voicemail's "Settings" opens the settings window as the error list's rows do; a
+// new message posts nothing while the main window is the active one.
+class VoiceMailWindows final : public VQX3VoiceMailManager::Windows {
+public:
+    void openSettings() override { VQX3ErrorCenterViewController::services().showConfigurationWindow(QString()); }
+    bool isMainWindowActive() const override {
+        const QWidget* key = QApplication::activeWindow();
+        return key && key->objectName() == VQX3MainWindowIdentifier;
+    }
+};
 
 // What the call engine's layers ask of the windows: whether the main window shows and
 // whether it is the active window, the user's attention drawn to it, and the voicemail
@@ -263,12 +305,7 @@ public:
 
 void installCallEngineWindows() {
     VQX3HIDManager::installEnvironment(std::make_shared<HeadsetWindows>());
-    VQX3VoiceMailManager::setMainWindowActiveQuery([] {
-        const QWidget* key = QApplication::activeWindow();
-        return key && key->objectName() == VQX3MainWindowIdentifier;
-    });
-    VQX3VoiceMailManager::setSettingsOpener(
-        [] { VQX3ErrorCenterViewController::services().showConfigurationWindow(QString()); });
+    VQX3VoiceMailManager::install(std::make_shared<VoiceMailWindows>());
 }
 
 } // namespace
@@ -278,12 +315,7 @@ void VQX3MainWindowInstall::install() {
     installCallEngineWindows();
     installContactAndDeviceAnswers();
     // A portal meeting without a name of its own is joined under the user's display name.
-    VQX3VerdakMeetingInfo::setDisplayNameProvider([] {
-        auto contacts = defaultComponent<VQX3ContactsManager>();
-        auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
-        auto details = provider ? provider->userDetails() : nullptr;
-        return details ? details->displayName() : QString();
-    });
+    VQX3VerdakMeetingInfo::install(std::make_shared<MeetingUserDetails>());
     VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([] {
         return std::make_shared<VQX3HeadsetCallEngine>([] { return defaultComponent<VQX3CallSessionManager>(); },
                                                        headsetRemoteContact);
@@ -310,13 +342,7 @@ void VQX3MainWindowInstall::install() {
     // settings read the current one.
     static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
     static SharedSlot<std::weak_ptr<KXUser>> signedInUser;
-    VQX3ConnectionManager::setSignedInUserHandler([](const std::shared_ptr<KXUser>& user) {
-        if (*presenceManager) {
-            (*presenceManager)->cleanup();
-        }
-        *presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
-        *signedInUser = user;
-    });
+    VQX3ConnectionHosts::install(std::make_shared<SignedInPresence>(*presenceManager, *signedInUser));
     VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     VQX3MainWindowHosts::install(std::make_shared<SignedInUser>(*presenceManager, *signedInUser));
 }

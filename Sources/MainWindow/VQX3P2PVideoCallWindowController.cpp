@@ -60,8 +60,8 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
         title->setObjectName(VQX3AutomationP2PVideoCallWindowTitleLabelIdentifier);
         title->setAlignment(Qt::AlignCenter);
         if (call) {
-            const QString name = call->remoteDisplayName();
-            title->setText(name.isEmpty() ? call->remoteDisplayNumber() : name);
+            const QString name = call->identity().remoteDisplayName();
+            title->setText(name.isEmpty() ? call->identity().remoteDisplayNumber() : name);
         }
         title->setAccessibleName(title->text());
         layout->addWidget(title);
@@ -125,7 +125,7 @@ bool VQX3P2PVideoCallWindowController::openCollaborationOptions() {
 
 void VQX3P2PVideoCallWindowController::updateWindowTitle() {
     if (auto call = m_session.lock()) {
-        m_windowTitle = call->remoteDisplayName();
+        m_windowTitle = call->identity().remoteDisplayName();
     }
 }
 

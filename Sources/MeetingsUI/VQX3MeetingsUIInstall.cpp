@@ -1,5 +1,6 @@
 #include "VQX3MeetingsUIInstall.h"
 
+#include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 
@@ -21,6 +22,16 @@
 #include <QWidget>
 
 namespace {
+
+// The connection manager makes the portal manager for each signed-in user.
+class ConnectionPortal final : public VQX3ConnectionHosts::Portal {
+public:
+    std::shared_ptr<VQX3UnifiedPortalJoinService>
+    unifiedPortalManagerForService(const std::shared_ptr<VQX3UnifiedPortalJoinService>&,
+                                   const std::shared_ptr<KXUnifiedPortalService>& service) override {
+        return std::static_pointer_cast<VQX3UnifiedPortalJoinService>(VQX3UnifiedPortalManager::create(service));
+    }
+};
 
 // The main window's side of the meetings list: it lives as long as the list.
 class MeetingsListDelegate : public QObject, public VQX3MeetingsViewControllerDelegate {
@@ -85,10 +96,7 @@ public:
 } // namespace
 
 void VQX3MeetingsUIInstall::install() {
-    // The connection manager makes the portal manager for each signed-in user.
-    VQX3ConnectionManager::setUnifiedPortalManagerBuilder([](const std::shared_ptr<KXUnifiedPortalService>& service) {
-        return std::static_pointer_cast<VQX3UnifiedPortalJoinService>(VQX3UnifiedPortalManager::create(service));
-    });
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionPortal>());
     using namespace VQX3MainWindowHosts;
     tabScreens().meetings = [](QWidget* parent) {
         auto* delegate = new MeetingsListDelegate;

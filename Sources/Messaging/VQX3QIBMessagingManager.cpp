@@ -8,6 +8,7 @@
 #include "VQX3QIBAddressesValidatorManager.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -117,22 +118,30 @@ void VQX3QIBMessagingManager::setUp() {
     m_service->retrieveActiveConversationsWithWatcher(m_conversationWatcher->watcher());
 }
 
+namespace {
+// Each signed-in user with a messaging service gets a manager, cleaned up at sign-out.
+class ConnectionMessaging final : public VQX3ConnectionHosts::Messaging {
+public:
+    std::shared_ptr<VQX3QIBMessagingManager> messagingManagerForUser(const std::shared_ptr<VQX3QIBMessagingManager>&,
+                                                                     const std::shared_ptr<KXUser>& user) override {
+        auto service = user ? user->messagingService() : nullptr;
+        return service ? VQX3QIBMessagingManager::create(service) : nullptr;
+    }
+    void endMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
+        if (manager) {
+            manager->cleanUp();
+        }
+    }
+    void messagingManagerDidUnregister(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
+        if (manager) {
+            manager->didUnregisterFromAllServers();
+        }
+    }
+};
+} // namespace
+
 void VQX3QIBMessagingManager::installInConnectionManager() {
-    VQX3ConnectionManager::setMessagingManagerHooks(
-        {[](const std::shared_ptr<KXUser>& user) -> std::shared_ptr<VQX3QIBMessagingManager> {
-             auto service = user ? user->messagingService() : nullptr;
-             return service ? create(service) : nullptr;
-         },
-         [](const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
-             if (manager) {
-                 manager->cleanUp();
-             }
-         },
-         [](const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
-             if (manager) {
-                 manager->didUnregisterFromAllServers();
-             }
-         }});
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionMessaging>());
 }
 
 void VQX3QIBMessagingManager::cleanUp() {

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
 #include "Sources/RoomSystems/VQX3RoomSystemSharingManager.h"
@@ -39,7 +40,7 @@ VQX3TovrelMenuController* makeMenu() {
 
 // A conference's manager over its room-system link, made with no delegate: the
 // conference window's list window becomes it.
-VQX3CallSession::RoomSystemSharing roomSystemSharingForDrovik(const std::shared_ptr<KXConferenceDrovik>& drovik) {
+VQX3CallSession::RoomSystemSharing sharingForDrovik(const std::shared_ptr<KXConferenceDrovik>& drovik) {
     auto manager = VQX3RoomSystemSharingManager::drovikManagerWithDrovik(drovik, {});
     if (!manager) {
         return {};
@@ -59,6 +60,14 @@ VQX3CallSession::RoomSystemSharing roomSystemSharingForDrovik(const std::shared_
                 }};
 }
 
+class DrovikRoomSystems final : public VQX3CallSessionHosts::RoomSystems {
+public:
+    VQX3CallSession::RoomSystemSharing
+    roomSystemSharingForDrovik(const std::shared_ptr<KXConferenceDrovik>& drovik) override {
+        return sharingForDrovik(drovik);
+    }
+};
+
 // The menu before the Tovrel item gets that item.
 class TovrelMenu final : public VQX3MainWindowHosts::RoomSystems {
 public:
@@ -72,7 +81,7 @@ public:
 } // namespace
 
 void VQX3RoomSystemsInstall::install() {
-    VQX3CallSession::setRoomSystemSharingManagerFactory(roomSystemSharingForDrovik);
+    VQX3CallSessionHosts::install(std::make_shared<DrovikRoomSystems>());
     VQX3MainWindowHosts::install(std::make_shared<TovrelMenu>());
 }
 

@@ -119,7 +119,7 @@ void VQX3SharingTypeSelectionViewController::addSharingHeader() {
         if (auto presenter = sharing->currentPresenter()) {
             title = QString(sharingFormat).replace(QStringLiteral("%@"), presenter->displayName());
         } else if (bfcpActive && !sharing->isPresenting() && session) {
-            title = QString(sharingFormat).replace(QStringLiteral("%@"), session->remoteDisplayName());
+            title = QString(sharingFormat).replace(QStringLiteral("%@"), session->identity().remoteDisplayName());
         } else {
             title = VQX3LocalizedString("VQX3YouAreSharingMenuTitle", "You are currently sharing!");
         }

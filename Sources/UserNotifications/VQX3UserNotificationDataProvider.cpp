@@ -340,7 +340,7 @@ QString VQX3UserNotificationDataProvider::displayNameForNotificationID(quint64 n
     }
     if (notification->notificationType() == Type::IncomingCall) {
         auto session = sessionForNotification(notification);
-        return session ? session->remoteDisplayName() : QString();
+        return session ? session->identity().remoteDisplayName() : QString();
     }
     if (notification->notificationType() == Type::PickupAlerting) {
         return notification->userInfo().value(VQX3PickupAlertingCallingNameKey).toString();
@@ -356,7 +356,7 @@ QString VQX3UserNotificationDataProvider::displayNumberForNotificationID(quint64
     }
     if (notification->notificationType() == Type::IncomingCall) {
         auto session = sessionForNotification(notification);
-        return session ? session->remoteDisplayNumber() : QString();
+        return session ? session->identity().remoteDisplayNumber() : QString();
     }
     if (notification->notificationType() == Type::PickupAlerting) {
         return notification->userInfo().value(VQX3PickupAlertingCallingNumberKey).toString();
@@ -439,13 +439,13 @@ void VQX3UserNotificationDataProvider::lineAppearanceDisplayNameForNotificationI
     }
     if (notification->notificationType() == Type::IncomingCall) {
         auto session = sessionForNotification(notification);
-        if (session && session->isBLACall()) {
+        if (session && session->identity().isBLACall()) {
             // Answered later, with the owner's contact name or, when none is found, the
             // owner's number; the panel checks that it still shows this call when the
             // answer lands.
-            const QString address = session->lineAppearanceOwnerAddress();
+            const QString address = session->identity().lineAppearanceOwnerAddress();
             // The same dialable text as the call row shows.
-            const QString owner = VQX3CallSession::ownerUserPart(address);
+            const QString owner = VQX3CallIdentity::ownerUserPart(address);
             if (auto contacts = contactsManager()) {
                 contacts->retrieveContactNameWithAddress(address, [completionHandler, owner](const QString& name) {
                     completionHandler(name.isEmpty() ? owner : name);

@@ -379,8 +379,8 @@ void VQX3UserNotificationManager::deliverIncomingCallSystemNotification(const VQ
             : VQX3LocalizedString("VQX3IncomingCallNotification.titleLabel", "Incoming Call");
     // The title names the caller (the number when no name is known); the text says what
     // rings, with the number under a name.
-    const QString name = session ? session->remoteDisplayName() : QString();
-    const QString number = session ? session->remoteDisplayNumber() : QString();
+    const QString name = session ? session->identity().remoteDisplayName() : QString();
+    const QString number = session ? session->identity().remoteDisplayNumber() : QString();
     system->title = !name.isEmpty() ? name : (!number.isEmpty() ? number : kind);
     system->informativeText = system->title == kind              ? QString()
                               : name.isEmpty() || name == number ? kind

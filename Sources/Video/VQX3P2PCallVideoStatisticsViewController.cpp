@@ -225,7 +225,7 @@ void VQX3P2PCallVideoStatisticsViewController::updateSegmentedControl() {
         auto participant = participants.value(channel);
         QString name = participant ? participant->displayName() : QString();
         if (name.isEmpty() && session && participants.isEmpty()) {
-            name = session->remoteDisplayName();
+            name = session->identity().remoteDisplayName();
         }
         m_streams->setTabText(i, name);
         m_streams->setTabToolTip(i, name);

@@ -120,7 +120,7 @@ bool VQX3P2PVideoCallWindow::callCanAcceptDrop(const QMimeData* data, bool fromT
 
 void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThisProgram) {
     std::weak_ptr<VQX3CallSession> own = m_callSession;
-    const QString ownName = m_callSession ? m_callSession->remoteDisplayName() : QString();
+    const QString ownName = m_callSession ? m_callSession->identity().remoteDisplayName() : QString();
     const QString format = VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.Text",
                                                "Do you want to merge the calls or transfer %1 with %2?");
     const QList<VQX3ContactPtr> contacts = callableDraggedContacts();
@@ -147,7 +147,7 @@ void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThi
         return;
     }
     std::weak_ptr<VQX3CallSession> weakOther = other;
-    showMergeTransferAlert(format.arg(ownName, other->remoteDisplayName()), [own, weakOther](qint64 index) {
+    showMergeTransferAlert(format.arg(ownName, other->identity().remoteDisplayName()), [own, weakOther](qint64 index) {
         auto call = own.lock();
         auto draggedCall = weakOther.lock();
         if (!call || !draggedCall) {

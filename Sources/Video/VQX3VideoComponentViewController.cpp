@@ -96,7 +96,7 @@ VQX3VideoComponentViewController::VQX3VideoComponentViewController(const std::sh
     updateNameBanners();
     registerNotifications();
     if (callSession) {
-        m_videoTitle = callSession->remoteDisplayName();
+        m_videoTitle = callSession->identity().remoteDisplayName();
     }
     videoChannelsUpdated();
     conferenceCapabilitiesChanged();
@@ -228,7 +228,7 @@ void VQX3VideoComponentViewController::registerConferenceViewNotifications() {
         VQX3CallDisplayNameChanged,
         [this] {
             if (auto session = m_callSession.lock()) {
-                m_videoTitle = session->remoteDisplayName();
+                m_videoTitle = session->identity().remoteDisplayName();
             }
         },
         QVariant());
@@ -389,7 +389,7 @@ void VQX3VideoComponentViewController::videoChannelsUpdated() {
                           ClassName, QString::number(id), session->description());
             m_view->addVideoChannelWithID(id);
             if (VQX3VideoFrameView* tile = m_view->remoteVideoFrameViewForChannelID(id); tile && channels.size() == 1) {
-                tile->setTitle(session->remoteDisplayName());
+                tile->setTitle(session->identity().remoteDisplayName());
             }
         }
         // Every tile takes pin gestures and roster drops, also one added later.

@@ -119,8 +119,8 @@ TEST_F(ContactsTabAppTest, TheContactsTabListsTheColleaguesWithPresenceAndItsRow
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     ASSERT_TRUE(calls);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !calls->sortedCallSessions().isEmpty(); }, 10000));
-    EXPECT_TRUE(calls->sortedCallSessions().first()->remoteAddress().contains(QStringLiteral("1003")))
-        << calls->sortedCallSessions().first()->remoteAddress().toStdString();
+    EXPECT_TRUE(calls->sortedCallSessions().first()->identity().remoteAddress().contains(QStringLiteral("1003")))
+        << calls->sortedCallSessions().first()->identity().remoteAddress().toStdString();
     for (const auto& session : calls->sortedCallSessions()) {
         session->endCall();
     }

@@ -42,10 +42,28 @@ TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
     const auto filled = filledSharedInstances();
     EXPECT_GE(filled.size(), 50u) << joined(filled);
     // The tables of hooks of several layers, and the views the call controls register.
-    for (const char* table :
-         {"VQX3MainWindowHosts::CallControls", "VQX3MainWindowHosts::OwnUser", "VQX3SettingsEnvironment",
-          "VQX3CallMenuManager::ConferenceWindows", "VQX3ErrorCenterViewController::Services", "VQX3CallWindowServices",
-          "VQX3ConfigurationUtils::Environment", "VQX3HIDManager::Environment", "VQX3StagingAreaMessaging::Hooks"}) {
+    for (const char* table : {"VQX3MainWindowHosts::CallControls",
+                              "VQX3MainWindowHosts::OwnUser",
+                              "VQX3SettingsEnvironment",
+                              "VQX3CallMenuManager::ConferenceWindows",
+                              "VQX3ErrorCenterViewController::Services",
+                              "VQX3CallWindowServices",
+                              "VQX3ConfigurationUtils::Environment",
+                              "VQX3HIDManager::Environment",
+                              "VQX3StagingAreaMessaging::Hooks",
+                              "VQX3CallSessionHosts::CallFeatures",
+                              "VQX3CallSessionHosts::Contacts",
+                              "VQX3CallSessionHosts::RoomSystems",
+                              "VQX3CallWindowServices::MainWindows",
+                              "VQX3CallWindowServices::ConferenceWindows",
+                              "VQX3ConnectionHosts::CallFeatures",
+                              "VQX3ConnectionHosts::CallLog",
+                              "VQX3ConnectionHosts::Portal",
+                              "VQX3ConnectionHosts::Messaging",
+                              "VQX3ConnectionHosts::SignedInUser",
+                              "VQX3ConnectionHosts::HeadsetVendorApp",
+                              "VQX3VoiceMailManager::Windows",
+                              "VQX3VerdakMeetingInfo::UserDetails"}) {
         EXPECT_TRUE(named(filled, table)) << table << " among" << joined(filled);
     }
     EXPECT_TRUE(VQX3MainWindowHosts::hasViewFactory(VQX3DialBarViewController::ClassName));

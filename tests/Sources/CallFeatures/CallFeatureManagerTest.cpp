@@ -11,6 +11,7 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3EnhancedCallForwardingStatus.h"
 #include "Sources/CallFeatures/VQX3IncomingCallFeatureSet.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -284,7 +285,7 @@ TEST_F(CallFeaturesTest, TheConnectionManagerKeepsOneManagerAndRetargetsItAtEach
     EXPECT_EQ(bob->callFeatureService()->delegate(), first);
     EXPECT_TRUE(first->thirdPartyExtensions().isEmpty()) << "Alice's extensions are not Bob's";
     connection->clearConfiguration();
-    VQX3ConnectionManager::setCallFeatureManagerBuilder({});
+    VQX3ConnectionHosts::install(std::shared_ptr<VQX3ConnectionHosts::CallFeatures>());
 }
 
 TEST_F(CallFeaturesTest, CapabilityQueriesFollowTheServer) {

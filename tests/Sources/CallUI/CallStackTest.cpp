@@ -398,14 +398,15 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     const auto& held = calls.first;
     const auto& active = calls.second;
     auto activeMenu = menus->callMenuForCallSession(active);
-    const QString heldName = held->remoteDisplayName();
+    const QString heldName = held->identity().remoteDisplayName();
     EXPECT_EQ(titles(entry(activeMenu, VQX3AutomationCallMenuTransferCallIdentifier)),
               QStringList({QStringLiteral("To ") + heldName, QStringLiteral("To a number")}));
     EXPECT_EQ(titles(entry(activeMenu, VQX3AutomationCallMenuMergeCallIdentifier)),
               QStringList({QStringLiteral("with ") + heldName}));
     auto heldMenu = menus->callMenuForCallSession(held);
-    EXPECT_EQ(titles(entry(heldMenu, VQX3AutomationCallMenuTransferCallIdentifier)),
-              QStringList({QStringLiteral("To ") + active->remoteDisplayName(), QStringLiteral("To a number")}));
+    EXPECT_EQ(
+        titles(entry(heldMenu, VQX3AutomationCallMenuTransferCallIdentifier)),
+        QStringList({QStringLiteral("To ") + active->identity().remoteDisplayName(), QStringLiteral("To a number")}));
     auto heldMerge = entry(heldMenu, VQX3AutomationCallMenuMergeCallIdentifier);
     ASSERT_TRUE(heldMerge);
     EXPECT_FALSE(heldMerge->hasChildren()) << "a held call has nothing to merge";
@@ -448,8 +449,9 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     transferToHeld->onClickHandler()(transferToHeld);
     auto alert = openAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(),
-              QStringLiteral("Do you want to transfer %1 to %2?").arg(active->remoteDisplayName(), heldName));
+    EXPECT_EQ(
+        alert->message(),
+        QStringLiteral("Do you want to transfer %1 to %2?").arg(active->identity().remoteDisplayName(), heldName));
     alert->pressButton(1);
     settle();
     EXPECT_EQ(active->callState(), KXCallState::Established);
@@ -461,8 +463,8 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     mergeWithHeld->onClickHandler()(mergeWithHeld);
     alert = openAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(),
-              QStringLiteral("Do you want to merge the call %1 with %2?").arg(heldName, active->remoteDisplayName()));
+    EXPECT_EQ(alert->message(), QStringLiteral("Do you want to merge the call %1 with %2?")
+                                    .arg(heldName, active->identity().remoteDisplayName()));
     alert->pressButton(0);
     EXPECT_TRUE(TestSupport::runUntil([&] { return active->isConference(); }));
     VQX3AlertHandler::sharedInstance().closeAllAlerts();

@@ -41,7 +41,7 @@ protected:
         announcer = std::make_unique<VQX3CallStateAnnouncer>(
             [this](qint64 callId) {
                 const auto session = manager->callSessionWithID(callId);
-                return session ? session->remoteDisplayName() : QString();
+                return session ? session->identity().remoteDisplayName() : QString();
             },
             [this](const QString& text) { spoken << text; });
     }
@@ -59,7 +59,7 @@ protected:
 TEST_F(CallStateAnnouncerTest, APlacedCallIsSaidConnectedHeldAndEndedByTheFarEndEachOnce) {
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
-    const QString name = session->remoteDisplayName().trimmed();
+    const QString name = session->identity().remoteDisplayName().trimmed();
     ASSERT_FALSE(name.isEmpty());
     EXPECT_TRUE(spoken.contains("Call with " + name + " connected")) << spoken.join(" | ").toStdString();
     EXPECT_EQ(spoken.count("Call with " + name + " connected"), 1);

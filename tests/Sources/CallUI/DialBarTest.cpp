@@ -202,8 +202,9 @@ TEST_F(DialBarCallsTest, ReturnOnANumberStartsTheCallThroughTheCallSessions) {
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedCallSessions().isEmpty(); }));
     const auto session = manager->sortedCallSessions().first();
-    EXPECT_TRUE(session->remoteAddress().contains(AnswersNumber) || session->remoteDisplayNumber() == AnswersNumber)
-        << session->remoteAddress().toStdString();
+    EXPECT_TRUE(session->identity().remoteAddress().contains(AnswersNumber) ||
+                session->identity().remoteDisplayNumber() == AnswersNumber)
+        << session->identity().remoteAddress().toStdString();
     EXPECT_EQ(dialled, QStringList{AnswersNumber});
     EXPECT_TRUE(field->text().isEmpty());
     session->endCall();

@@ -208,8 +208,8 @@ TEST_F(CallEngineRulesTest, LineOwnersAndVoicemailCompareWholeNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.owner + " / " + c.sipUser).toStdString());
-        const QString owner = VQX3CallSession::ownerUserPart(c.owner);
-        const QString user = VQX3CallSession::ownerUserPart(c.sipUser);
+        const QString owner = VQX3CallIdentity::ownerUserPart(c.owner);
+        const QString user = VQX3CallIdentity::ownerUserPart(c.sipUser);
         const bool known = !c.owner.isEmpty() && !user.isEmpty();
         EXPECT_EQ(known && owner == user, c.mda);
         EXPECT_EQ(known && owner != user, c.bla);

@@ -392,7 +392,7 @@ TEST_F(CallFlowTest, AMeetingJoinedAsAConferenceIsMutedWhenTheUserAskedForIt) {
     EXPECT_EQ(meeting->transfers().hasAlwaysBeenConference(), std::optional<bool>(true));
     EXPECT_TRUE(meeting->media().isAudioMuted());
     EXPECT_NE(meeting->transfers().conferenceNumber(), 0u);
-    EXPECT_EQ(meeting->remoteDisplayName(), "Weekly Planning");
+    EXPECT_EQ(meeting->identity().remoteDisplayName(), "Weekly Planning");
 
     // A two-party call is never muted for it.
     auto call = placeAnsweredCall();

@@ -2,6 +2,7 @@
 // features, the remote party's contact, and the desk-phone errors of shared control.
 
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallSessionAnswers.h"
 
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Services/KXControllableEndpoint.h"
@@ -18,9 +19,24 @@ namespace {
 
 struct QueriesReset {
     ~QueriesReset() {
-        VQX3CallSession::setCallFeatureQueries({});
-        VQX3CallSession::setContactResolver({});
+        CallSessionAnswers::reset<VQX3CallSessionHosts::CallFeatures>();
+        CallSessionAnswers::reset<VQX3CallSessionHosts::Contacts>();
     }
+};
+
+// Extension allowed and pending, exclusion not allowed but on as the test says,
+// automatic callback allowed, and the features the test lists.
+struct TestCallFeatures final : VQX3CallSessionHosts::CallFeatures {
+    TestCallFeatures(const bool& exclusionOn, const QList<std::pair<int, int>>& features)
+        : exclusionOn(exclusionOn), features(features) {}
+    bool isExtendActiveCallAllowed() const override { return true; }
+    bool isExtendActiveCallRequestPending() const override { return true; }
+    bool isExclusionAllowed() const override { return false; }
+    bool isExclusionEnabled() const override { return exclusionOn; }
+    bool isAutomaticCallbackAllowed() const override { return true; }
+    QList<std::pair<int, int>> availableFeatures() const override { return features; }
+    const bool& exclusionOn;
+    const QList<std::pair<int, int>>& features;
 };
 
 } // namespace
@@ -54,9 +70,7 @@ TEST_F(CallSessionQueriesTest, TheCallMenusFeatureMapsAnswerEveryListedItemFromT
     }
     bool exclusionOn = true;
     QList<std::pair<int, int>> features{{7, 1}, {2, 2}, {7, 2}};
-    VQX3CallSession::setCallFeatureQueries({[] { return true; }, [] { return true; }, [] { return false; },
-                                            [&] { return exclusionOn; }, [] { return true; },
-                                            [&] { return features; }});
+    VQX3CallSessionHosts::install(std::make_shared<TestCallFeatures>(exclusionOn, features));
     EXPECT_TRUE(enabled(VQX3ExtendCallFeatureIdentifier));
     EXPECT_TRUE(on(VQX3ExtendCallFeatureIdentifier)) << "a pending extension shows on";
     EXPECT_FALSE(enabled(VQX3ExclusionFeatureIdentifier));
@@ -88,14 +102,15 @@ TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndTheNameChangeIsAnn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList asked;
-        VQX3CallSession::setContactResolver([&](const QString& address, VQX3CallSession::ContactResolution completion) {
-            asked << address;
-            if (!c.contactName) {
-                completion(std::nullopt, Error(KXErrorDomain, 1));
-            } else {
-                completion(VQX3CallSession::ResolvedContact{*c.contactName, nullptr}, std::nullopt);
-            }
-        });
+        VQX3CallSessionHosts::install(
+            CallSessionAnswers::contacts([&](const QString& address, VQX3CallSession::ContactResolution completion) {
+                asked << address;
+                if (!c.contactName) {
+                    completion(std::nullopt, Error(KXErrorDomain, 1));
+                } else {
+                    completion(VQX3CallSession::ResolvedContact{*c.contactName, nullptr}, std::nullopt);
+                }
+            }));
         int announced = 0;
         auto token = NotificationCenter::defaultCenter().addObserver(VQX3CallDisplayNameChanged,
                                                                      [&](const Notification&) { ++announced; });
@@ -104,8 +119,8 @@ TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndTheNameChangeIsAnn
         settle();
         ASSERT_EQ(asked.size(), 1);
         EXPECT_TRUE(asked.first().contains(AnswersNumber)) << "the number dialled";
-        EXPECT_EQ(session->remoteDisplayName() == QStringLiteral("Dana Dunn"), c.contactNamesTheCall);
-        EXPECT_FALSE(session->remoteDisplayName().isEmpty());
+        EXPECT_EQ(session->identity().remoteDisplayName() == QStringLiteral("Dana Dunn"), c.contactNamesTheCall);
+        EXPECT_FALSE(session->identity().remoteDisplayName().isEmpty());
         EXPECT_EQ(announced, c.announcements);
         session->endCall();
         settle();

@@ -1,3 +1,4 @@
+#include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
@@ -9,7 +10,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Sources/Calls/VQX3CallSession.h"
-#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 #include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -153,9 +154,9 @@ TEST_F(CallTransferTest, AnAdHocConferenceIsAConsultationCallAndAConfirmedMerge)
     };
     std::function<void(const QString&)> answerPrompt;
     struct ServicesReset {
-        ~ServicesReset() { VQX3CallWindowServices::shared() = {}; }
+        ~ServicesReset() { CallWindowAnswers::shared() = {}; }
     } servicesReset;
-    VQX3CallWindowServices::shared().askForParticipantNumber = [&](std::function<void(const QString&)> answer) {
+    CallWindowAnswers::shared().askForParticipantNumber = [&](std::function<void(const QString&)> answer) {
         answerPrompt = std::move(answer);
     };
 
@@ -206,11 +207,11 @@ TEST_F(CallTransferTest, APresentationSharedInEitherCallIsStoppedOnlyWhenTheUser
     const auto& second = calls.second;
     const qint64 sharing = first->callId();
     struct ProviderReset {
-        ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
+        ~ProviderReset() { CallSessionAnswers::reset<VQX3CallSessionHosts::Collaborations>(); }
     } providerReset;
-    VQX3CallSession::setCollaborationStateProvider([sharing](qint64 callId) {
+    VQX3CallSessionHosts::install(CallSessionAnswers::collaborations([sharing](qint64 callId) {
         return VQX3CallSession::CollaborationState{callId == sharing, true, callId == sharing};
-    });
+    }));
     auto& alerts = VQX3AlertHandler::sharedInstance();
     auto confirmation = [&]() -> std::shared_ptr<VQX3Alert> {
         std::shared_ptr<VQX3Alert> found;

@@ -10,7 +10,7 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3CallSession.h"
-#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 #include "Sources/Calls/VQX3VideoChannelInfo.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -26,7 +26,7 @@ protected:
         // A centre of the test's own, on no bus: it only records what is delivered.
         UserNotificationCenter::setDefaultUserNotificationCenter(
             std::make_shared<UserNotificationCenter>(QDBusConnection(QString())));
-        auto& windows = VQX3CallWindowServices::shared();
+        auto& windows = CallWindowAnswers::shared();
         windows.isPasscodePopoverVisible = [this] { return passcodePopoverVisible; };
         windows.showPasscodeWindowForCallSession = [this](const std::shared_ptr<VQX3CallSession>& s) {
             passcodeWindows << s->callId();
@@ -46,7 +46,7 @@ protected:
             session->endCall();
         }
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        VQX3CallWindowServices::shared() = {};
+        CallWindowAnswers::shared() = {};
         CallEngineTest::TearDown();
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
@@ -331,7 +331,7 @@ TEST_F(ConferenceEntryTest, FailureAlertsOfStartingACallAndOfRecording) {
     dialIn();
     ASSERT_TRUE(inMeeting());
     QString asked;
-    VQX3CallWindowServices::shared().conferenceWindowIdentifierForCallId = [&](qint64 callId) {
+    CallWindowAnswers::shared().conferenceWindowIdentifierForCallId = [&](qint64 callId) {
         asked = QString::number(callId);
         return QString(VQX3ConferenceWindowIdentifier);
     };

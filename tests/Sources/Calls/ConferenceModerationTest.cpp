@@ -1,3 +1,4 @@
+#include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
@@ -201,13 +202,13 @@ TEST_F(ConferenceModerationTest, EndingWithAConnectedRoomSystemAsksHowToDisconne
     const auto handle = std::make_shared<int>(0);
     for (const Case& c : cases) {
         disconnects.clear();
-        VQX3CallSession::setRoomSystemSharingManagerFactory([&](const std::shared_ptr<KXConferenceDrovik>&) {
+        VQX3CallSessionHosts::install(CallSessionAnswers::roomSystems([&](const std::shared_ptr<KXConferenceDrovik>&) {
             return VQX3CallSession::RoomSystemSharing{
                 .manager = handle,
                 .connectionStatus = [&c] { return c.status; },
                 .requestDisconnectIncludingRoomSystem =
                     [&disconnects](bool including) { disconnects << (including ? "true" : "false"); }};
-        });
+        }));
         auto call = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
         ASSERT_TRUE(call);
         ASSERT_TRUE(waitUntilStarted(call));
@@ -235,5 +236,5 @@ TEST_F(ConferenceModerationTest, EndingWithAConnectedRoomSystemAsksHowToDisconne
             ASSERT_TRUE(TestSupport::runUntil([&] { return call->callState() == KXCallState::Ended; }));
         }
     }
-    VQX3CallSession::setRoomSystemSharingManagerFactory({});
+    CallSessionAnswers::reset<VQX3CallSessionHosts::RoomSystems>();
 }

@@ -60,8 +60,8 @@ TEST_F(HeadsetBridgeTest, AnIncomingCallRingsTheHeadsetAndTheHeadsetAnswersIt) {
     const auto sent = runtime().takeCommands();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].name, QStringLiteral("incomingCall"));
-    EXPECT_EQ(sent[0].contactName, session->remoteDisplayName());
-    EXPECT_EQ(sent[0].phone, session->remoteDisplayNumber());
+    EXPECT_EQ(sent[0].contactName, session->identity().remoteDisplayName());
+    EXPECT_EQ(sent[0].phone, session->identity().remoteDisplayNumber());
     EXPECT_EQ(runtime().callState(tokenOf(session)), QStringLiteral("ringing"));
 
     runtime().answer(tokenOf(session));

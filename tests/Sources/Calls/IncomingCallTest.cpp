@@ -218,7 +218,7 @@ TEST_F(IncomingCallTest, ARingingCallOnABridgedLineIsShownAsSuchAndJoinedOnAnswe
     settle();
     auto session = manager->sortedCallSessions().first();
     EXPECT_TRUE(session->callIsRemote());
-    EXPECT_TRUE(session->isBLACall());
+    EXPECT_TRUE(session->identity().isBLACall());
     EXPECT_EQ(session->progress().callAlertMode(), VQX3CallAlertMode::RemoteBridgedLine);
     recorder->take();
 
@@ -251,9 +251,9 @@ TEST_F(IncomingCallTest, CallsPlacedOnABridgedLineTakeItsFreeAppearancesAndOffer
     for (int i = 0; i < 3; ++i) {
         auto session = manager->startCallWithNumber(NeverAnswersNumber, std::nullopt, nullptr);
         ASSERT_TRUE(session);
-        EXPECT_EQ(VQX3CallSessionManager::normalizedOwnerNumber(session->lineAppearanceOwnerAddress()),
+        EXPECT_EQ(VQX3CallSessionManager::normalizedOwnerNumber(session->identity().lineAppearanceOwnerAddress()),
                   VQX3CallSessionManager::normalizedOwnerNumber(bob));
-        lines << session->lineAppearanceId();
+        lines << session->identity().lineAppearanceId();
         settle();
     }
     // Both appearances, then the first again once none is free.
@@ -269,7 +269,7 @@ TEST_F(IncomingCallTest, CallsPlacedOnABridgedLineTakeItsFreeAppearancesAndOffer
     EXPECT_FALSE(manager->activeLineAppearanceGroup());
     auto own = manager->startCallWithNumber(NeverAnswersNumber, std::nullopt, nullptr);
     ASSERT_TRUE(own);
-    EXPECT_NE(VQX3CallSessionManager::normalizedOwnerNumber(own->lineAppearanceOwnerAddress()),
+    EXPECT_NE(VQX3CallSessionManager::normalizedOwnerNumber(own->identity().lineAppearanceOwnerAddress()),
               VQX3CallSessionManager::normalizedOwnerNumber(bob));
     manager->endAllCalls();
     settle();
@@ -284,8 +284,8 @@ TEST_F(IncomingCallTest, ACallOfTheUsersOtherDeviceIsJoinedHere) {
     settle();
     auto session = manager->sortedCallSessions().first();
     EXPECT_TRUE(session->callIsRemote());
-    EXPECT_TRUE(session->isMDACall());
-    EXPECT_FALSE(session->isBLACall());
+    EXPECT_TRUE(session->identity().isMDACall());
+    EXPECT_FALSE(session->identity().isBLACall());
     EXPECT_FALSE(VQX3AudioHelper::sharedInstance().playingTypes().contains(VQX3AudioHelper::Ring))
         << "a call talking elsewhere does not ring here";
     EXPECT_EQ(recorder->take(),

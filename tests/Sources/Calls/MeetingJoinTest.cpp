@@ -4,7 +4,7 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Portal/KXUnifiedPortalTypes.h"
-#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3UnifiedPortalJoinService.h"
@@ -63,7 +63,7 @@ protected:
         CallEngineTest::SetUp();
         // The engine finds the portal through the connection manager of the container.
         useMeetingJoinContainer(portal);
-        auto& windows = VQX3CallWindowServices::shared();
+        auto& windows = CallWindowAnswers::shared();
         windows.showOneTimePinWindow = [this](std::function<void(const QString&, bool)> done) {
             ++pinWindows;
             if (holdPinWindows) {
@@ -78,7 +78,7 @@ protected:
         };
     }
     void TearDown() override {
-        auto& windows = VQX3CallWindowServices::shared();
+        auto& windows = CallWindowAnswers::shared();
         windows.showOneTimePinWindow = nullptr;
         windows.showOneTimePinConferenceDenial = nullptr;
         CallEngineTest::TearDown();
@@ -262,7 +262,7 @@ TEST_F(MeetingJoinTest, SomeoneElsesRoomThatHasNotStartedOffersARedialThatGetsIn
     auto room = server->addConference(QStringLiteral("7300"), QStringLiteral("Carol's Meeting Room"));
     room->setOneTimePinOwner(QStringLiteral("carol@lorimel.test"));
     QList<std::function<void(qint64)>> questions;
-    VQX3CallWindowServices::shared().showOneTimePinConferenceDenial = [&](std::function<void(qint64)> handler) {
+    CallWindowAnswers::shared().showOneTimePinConferenceDenial = [&](std::function<void(qint64)> handler) {
         questions.append(std::move(handler));
     };
     ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7300"), std::nullopt, nullptr));
@@ -327,7 +327,12 @@ TEST_F(MeetingJoinTest, AConferenceOfTheOwnPortalIsSignedInToWithThePortalUserTo
 
 TEST_F(MeetingJoinTest, AMeetingWithoutANameOfItsOwnIsJoinedUnderTheUsersDisplayName) {
     QString displayName;
-    VQX3VerdakMeetingInfo::setDisplayNameProvider([&] { return displayName; });
+    struct UserDetails final : VQX3VerdakMeetingInfo::UserDetails {
+        explicit UserDetails(const QString& name) : name(name) {}
+        QString displayName() const override { return name; }
+        const QString& name;
+    };
+    VQX3VerdakMeetingInfo::install(std::make_shared<UserDetails>(displayName));
     auto named = portalMeeting();
     auto unnamed = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
         QUrl(QStringLiteral("https://portal.test")), AnswersNumber, QString(), QString(), false, QString());
@@ -335,7 +340,7 @@ TEST_F(MeetingJoinTest, AMeetingWithoutANameOfItsOwnIsJoinedUnderTheUsersDisplay
     displayName = QStringLiteral("Alice Adams");
     EXPECT_EQ(named->userName(), QStringLiteral("Alice")) << "a name of its own comes first";
     EXPECT_EQ(unnamed->userName(), QStringLiteral("Alice Adams"));
-    VQX3VerdakMeetingInfo::setDisplayNameProvider({});
+    VQX3VerdakMeetingInfo::install(nullptr);
 }
 
 TEST_F(MeetingJoinTest, AnAdHocConferenceRefusedWith321KeepsItsMarkAndAsksForAPinThe320OneDoesNot) {

@@ -645,10 +645,10 @@ TEST_F(CollaborationTest, AnUnnamedPresenterInABfcpCallIsNamedAfterTheCallsFarEn
     ASSERT_TRUE(collaboration);
     far().peerStartsSharing(session->callId(), QString());
     ASSERT_TRUE(runUntil([&] { return session->sharing().isP2PCallBFCPSharingActive(); }));
-    ASSERT_FALSE(session->remoteDisplayName().isEmpty());
+    ASSERT_FALSE(session->identity().remoteDisplayName().isEmpty());
     VQX3ReceiveContentSharingViewController component(collaboration->contentSharing(), collaboration, nullptr, nullptr);
     EXPECT_EQ(component.collaborationView()->initializationCollaborationView()->participantName()->text(),
-              session->remoteDisplayName());
+              session->identity().remoteDisplayName());
     session->endCall();
 }
 

@@ -11,7 +11,7 @@
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 #include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
 #include "Sources/ConferenceUI/VQX3AddParticipantWindowDataProvider.h"
 #include "Sources/ConferenceUI/VQX3AddYQParticipantWindow.h"
@@ -50,8 +50,7 @@ protected:
         CallEngineTest::SetUp();
         bob = registerFarEnd(Bob, QStringLiteral("Bob Brandt"), bobEvents);
         ASSERT_TRUE(bob);
-        VQX3CallWindowServices::shared().askForParticipantNumber =
-            VQX3ConferenceModerationWindows::askForParticipantNumber;
+        CallWindowAnswers::shared().askForParticipantNumber = VQX3ConferenceModerationWindows::askForParticipantNumber;
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
@@ -126,9 +125,10 @@ TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThr
     bobEvents->incoming->accept();
     auto alert = alertTitled(QStringLiteral("Complete Merge"));
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message().toStdString(), QStringLiteral("Do you want to merge the call %1 with %2?")
-                                                  .arg(consultation->remoteDisplayName(), first->remoteDisplayName())
-                                                  .toStdString());
+    EXPECT_EQ(alert->message().toStdString(),
+              QStringLiteral("Do you want to merge the call %1 with %2?")
+                  .arg(consultation->identity().remoteDisplayName(), first->identity().remoteDisplayName())
+                  .toStdString());
     alert->pressButton(0);
 
     // The call that is not held hosts the conference: Alice, the test line and Bob.
@@ -224,13 +224,13 @@ TEST_F(AdHocMergeTest, OnABridgedLineTheConsultationCallTakesAFreeAppearanceOfTh
 
     // Two appearances: the consultation call goes out on the second, with Carol's number.
     auto first = onLineOf(owner);
-    ASSERT_TRUE(first && first->isBLACall());
-    EXPECT_EQ(first->lineAppearanceId(), 1);
+    ASSERT_TRUE(first && first->identity().isBLACall());
+    EXPECT_EQ(first->identity().lineAppearanceId(), 1);
     first->transfers().addYqParticipantWithContactNumber(QStringLiteral("1002"));
     auto consultation = first->transfers().conferenceCreationHandler()->consultationSession();
     ASSERT_TRUE(consultation);
-    EXPECT_EQ(consultation->lineAppearanceId(), 2);
-    EXPECT_EQ(VQX3CallSessionManager::normalizedOwnerNumber(consultation->lineAppearanceOwnerAddress()),
+    EXPECT_EQ(consultation->identity().lineAppearanceId(), 2);
+    EXPECT_EQ(VQX3CallSessionManager::normalizedOwnerNumber(consultation->identity().lineAppearanceOwnerAddress()),
               VQX3CallSessionManager::normalizedOwnerNumber(owner));
     ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
     bobEvents->incoming->accept();
@@ -243,7 +243,7 @@ TEST_F(AdHocMergeTest, OnABridgedLineTheConsultationCallTakesAFreeAppearanceOfTh
     // One appearance, taken by the call itself: the user is told and nothing is dialled.
     bobEvents->incoming.reset();
     auto only = onLineOf(single);
-    ASSERT_TRUE(only && only->isBLACall());
+    ASSERT_TRUE(only && only->identity().isBLACall());
     const qsizetype calls = manager->sortedCallSessions().size();
     only->transfers().addYqParticipantWithContactNumber(QStringLiteral("1002"));
     auto refusal = alertTitled(QStringLiteral("Unexpected error"));

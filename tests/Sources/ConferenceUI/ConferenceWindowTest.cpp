@@ -1,3 +1,4 @@
+#include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 #include "fixtures/Collaboration/CollaborationFixture.h"
 
@@ -237,7 +238,7 @@ TEST_F(ConferenceWindowTest, JoiningOpensTheWindowWithItsTitleAndClosingItEndsTh
     // The title follows the call's duration: "m:ss  Name".
     advance(2.0);
     settle();
-    const QString name = session->remoteDisplayName();
+    const QString name = session->identity().remoteDisplayName();
     ASSERT_FALSE(name.isEmpty());
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("  ") + name)) << window->windowTitle().toStdString();
     EXPECT_TRUE(window->windowTitle().contains(QRegularExpression(QStringLiteral("^\\d+:\\d\\d  "))));
@@ -1209,23 +1210,24 @@ TEST_F(ConferenceCollaborationTest, APeersSharingFillsTheContentAreaAndSlidesPau
 // opens the device popover with them inside, open while the conference allows pairing;
 // the panel asks how to stop and maps the answer.
 TEST_F(ConferenceWindowTest, TheDevicePopoverCarriesTheRoomSystemControlsAndThePanelAsksHowToStop) {
-    VQX3CallSession::setRoomSystemSharingManagerFactory([](const std::shared_ptr<KXConferenceDrovik>& drovik) {
-        auto made = VQX3RoomSystemSharingManager::drovikManagerWithDrovik(drovik, {});
-        std::weak_ptr<VQX3RoomSystemSharingManager> weak = made;
-        return VQX3CallSession::RoomSystemSharing{.manager = made,
-                                                  .connectionStatus =
-                                                      [weak] {
-                                                          return weak.lock()
-                                                                     ? weak.lock()->connectionStatus()
-                                                                     : VQX3RoomSystemConnectionStatus::Disconnected;
-                                                      },
-                                                  .requestDisconnectIncludingRoomSystem =
-                                                      [weak](bool including) {
-                                                          if (auto strong = weak.lock()) {
-                                                              strong->requestDisconnectIncludingRoomSystem(including);
-                                                          }
-                                                      }};
-    });
+    VQX3CallSessionHosts::install(
+        CallSessionAnswers::roomSystems([](const std::shared_ptr<KXConferenceDrovik>& drovik) {
+            auto made = VQX3RoomSystemSharingManager::drovikManagerWithDrovik(drovik, {});
+            std::weak_ptr<VQX3RoomSystemSharingManager> weak = made;
+            return VQX3CallSession::RoomSystemSharing{
+                .manager = made,
+                .connectionStatus =
+                    [weak] {
+                        return weak.lock() ? weak.lock()->connectionStatus()
+                                           : VQX3RoomSystemConnectionStatus::Disconnected;
+                    },
+                .requestDisconnectIncludingRoomSystem =
+                    [weak](bool including) {
+                        if (auto strong = weak.lock()) {
+                            strong->requestDisconnectIncludingRoomSystem(including);
+                        }
+                    }};
+        }));
     auto controller = join();
     ASSERT_TRUE(controller);
     auto* panel = controller->leftPanelController();
@@ -1281,5 +1283,5 @@ TEST_F(ConferenceWindowTest, TheDevicePopoverCarriesTheRoomSystemControlsAndTheP
         EXPECT_EQ(answer, std::optional<int>(option)) << button;
         ASSERT_TRUE(TestSupport::runUntil([] { return VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
     }
-    VQX3CallSession::setRoomSystemSharingManagerFactory({});
+    CallSessionAnswers::reset<VQX3CallSessionHosts::RoomSystems>();
 }

@@ -6,7 +6,7 @@
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 #include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRecordingMenuItemView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
@@ -92,7 +92,7 @@ protected:
             ModerationWindowsTest& test;
         };
         VQX3CallMenuManager::install(std::make_shared<Windows>(*this));
-        VQX3CallWindowServices::shared().showBecomeModeratorWindowForCallId = [this](qint64) {
+        CallWindowAnswers::shared().showBecomeModeratorWindowForCallId = [this](qint64) {
             controller->showBecomeModeratorWindow();
         };
     }
@@ -140,8 +140,9 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(dialog->parentWidget(), controller->window()) << "a child window of the conference window";
     EXPECT_EQ(dialog->width(), 250);
-    EXPECT_EQ(dialog->conferenceNameInputView()->text(), VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(
-                                                             session->remoteDisplayName(), QDate::currentDate()));
+    EXPECT_EQ(dialog->conferenceNameInputView()->text(),
+              VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(session->identity().remoteDisplayName(),
+                                                                             QDate::currentDate()));
     EXPECT_TRUE(dialog->recordingDescriptionInputView()->text().isEmpty());
     grab(dialog, QStringLiteral("start-recording-dialog"));
 

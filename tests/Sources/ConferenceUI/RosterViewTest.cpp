@@ -1,3 +1,4 @@
+#include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "RosterFixture.h"
 
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
@@ -271,7 +272,7 @@ namespace {
 class TwoPartyRosterTest : public CallEngineTest {
 protected:
     void TearDown() override {
-        VQX3CallSession::setCollaborationStateProvider({});
+        CallSessionAnswers::reset<VQX3CallSessionHosts::Collaborations>();
         if (manager) {
             manager->endAllCalls();
         }
@@ -286,9 +287,9 @@ TEST_F(TwoPartyRosterTest, ASharedTwoPartyCallListsItsTwoPartiesAndNoneCanBeSele
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
     const qint64 callId = session->callId();
-    VQX3CallSession::setCollaborationStateProvider([callId](qint64 id) {
+    VQX3CallSessionHosts::install(CallSessionAnswers::collaborations([callId](qint64 id) {
         return VQX3CallSession::CollaborationState{id == callId, true, id == callId};
-    });
+    }));
     ASSERT_TRUE(session->sharing().isP2PCallBFCPSharingActive());
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -306,8 +307,9 @@ TEST_F(TwoPartyRosterTest, ASharedTwoPartyCallListsItsTwoPartiesAndNoneCanBeSele
     auto* remote = table->viewAtRow(1);
     ASSERT_TRUE(local && remote);
     EXPECT_FALSE(local->participantName().contains(QStringLiteral("(Me)"))) << "the bare name in a two-party roster";
-    EXPECT_TRUE(TestSupport::runUntil([&] { return remote->participantName() == session->remoteDisplayName(); }))
-        << remote->participantName().toStdString();
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return remote->participantName() == session->identity().remoteDisplayName();
+    })) << remote->participantName().toStdString();
     for (auto* cell : {local, remote}) {
         EXPECT_TRUE(cell->audioButton()->isHidden() && cell->videoButton()->isHidden() && !cell->isCovered());
     }

@@ -1,3 +1,4 @@
+#include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "support/TestSupport.h"
@@ -211,7 +212,7 @@ TEST_F(CallWindowsTest, AnotherDeviceTakingTheExtensionSignsOutOnceAfterTheLastC
 
 TEST_F(CallWindowsTest, ReceivedContentMovesAVideoCallIntoAConferenceWindowAndBack) {
     VQX3CallSession::CollaborationState sharing;
-    VQX3CallSession::setCollaborationStateProvider([&](qint64) { return sharing; });
+    VQX3CallSessionHosts::install(CallSessionAnswers::collaborations([&](qint64) { return sharing; }));
     auto session = placeVideoCall();
     ASSERT_TRUE(session);
     const qint64 id = session->callId();

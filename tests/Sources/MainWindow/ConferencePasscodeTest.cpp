@@ -3,7 +3,7 @@
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Sources/Calls/VQX3CallSession.h"
-#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 #include "Sources/MainWindow/VQX3ConferenceOneTimePinViewController.h"
 #include "Sources/MainWindow/VQX3DialButton.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -28,7 +28,7 @@ protected:
         CallEngineTest::SetUp();
         windows = std::make_unique<VQX3WindowManager>();
         windows->setCallSessionManager(manager);
-        auto& services = VQX3CallWindowServices::shared();
+        auto& services = CallWindowAnswers::shared();
         services.showPasscodeWindowForCallSession = [this](const std::shared_ptr<VQX3CallSession>& session) {
             ++passcodeRequests;
             windows->conferencePrompts().showPasscodeWindowForCallSession(session);

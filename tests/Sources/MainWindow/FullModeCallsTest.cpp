@@ -12,7 +12,7 @@
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "UnconfiguredClient.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
@@ -201,7 +201,8 @@ TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenc
     settle();
     auto calls = manager->sortedCallSessions();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber)) << calls.first()->remoteAddress().toStdString();
+    EXPECT_TRUE(calls.first()->identity().remoteAddress().contains(AnswersNumber))
+        << calls.first()->identity().remoteAddress().toStdString();
     ASSERT_TRUE(waitForAnimation());
     EXPECT_FALSE(controller->stagingArea().isConferenceStagingAreaVisible()) << "the area closes after the call starts";
     manager->endAllCalls();
@@ -273,7 +274,7 @@ TEST_F(FullModeCallsTest, ReturnOnTheDialPadCallsItsNumberAndClosesIt) {
     EXPECT_FALSE(controller->dialPad().isDialPadOpened());
     const auto calls = manager->sortedCallSessions();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
+    EXPECT_TRUE(calls.first()->identity().remoteAddress().contains(AnswersNumber));
     settle();
 }
 
@@ -351,9 +352,9 @@ TEST_F(FullModeCallsTest, KeysReachingTheMainWindowOpenThePadDuringACallAndTheSe
     EXPECT_FALSE(controller->dialPad().isDialPadOpened()) << "a key while the pad is open closes it";
 
     // Keys are left alone while the conference passcode popover is shown.
-    VQX3CallWindowServices::shared().isPasscodePopoverVisible = [] { return true; };
+    CallWindowAnswers::shared().isPasscodePopoverVisible = [] { return true; };
     QTest::keyClick(window, Qt::Key_5);
-    VQX3CallWindowServices::shared().isPasscodePopoverVisible = nullptr;
+    CallWindowAnswers::shared().isPasscodePopoverVisible = nullptr;
     EXPECT_FALSE(controller->dialPad().isDialPadOpened());
 }
 

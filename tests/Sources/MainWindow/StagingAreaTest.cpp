@@ -352,7 +352,7 @@ TEST_F(StagingAreaTest, TheCallButtonsCallTheStagedNumbersAndLeaveOutContactsWit
     const auto calls = manager->sortedCallSessions();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_FALSE(calls.first()->transfers().isAdHocConference()) << "one number: a plain call";
-    EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
+    EXPECT_TRUE(calls.first()->identity().remoteAddress().contains(AnswersNumber));
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
 }
 
@@ -843,7 +843,7 @@ TEST_F(StagingAreaTest, TheVideoButtonPlacesAVideoCallToTheStagedNumber) {
     settle();
     const auto calls = manager->sortedCallSessions();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
+    EXPECT_TRUE(calls.first()->identity().remoteAddress().contains(AnswersNumber));
     EXPECT_FALSE(calls.first()->transfers().isAdHocConference());
     EXPECT_NE(calls.first()->videoType(), VQX3VideoType::NoVideo) << "a video call";
     EXPECT_TRUE(staging->stagedContacts().isEmpty());

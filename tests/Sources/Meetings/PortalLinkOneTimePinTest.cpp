@@ -6,7 +6,7 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Portal/KXUnifiedPortalTypes.h"
 #include "Sources/Calls/VQX3CallSession.h"
-#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3UnifiedPortalJoinService.h"
 #include "Sources/Calls/VQX3VerdakMeetingInfo.h"
@@ -47,7 +47,7 @@ protected:
         CallEngineTest::SetUp();
         useMeetingJoinContainer(std::make_shared<OwnRoomsPortal>());
         VQX3VerdakMeetingInfoFactory::setSipAvailableTest([] { return true; });
-        VQX3CallWindowServices::shared().showOneTimePinWindow = [this](std::function<void(const QString&, bool)> done) {
+        CallWindowAnswers::shared().showOneTimePinWindow = [this](std::function<void(const QString&, bool)> done) {
             pinRequests.append(std::move(done));
         };
         auto settings = MeetingsSettingsScope::defaults();
@@ -57,7 +57,7 @@ protected:
     void TearDown() override {
         manager->endAllCalls();
         settle();
-        VQX3CallWindowServices::shared() = {};
+        CallWindowAnswers::shared() = {};
         VQX3VerdakMeetingInfoFactory::setSipAvailableTest({});
         settingsScope.reset();
         CallEngineTest::TearDown();

@@ -1,3 +1,4 @@
+#include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
@@ -289,12 +290,12 @@ TEST_F(CallStatisticsTest, TheCollaborationTabReadsTheSessionAndKeepsItsFiguresW
     auto collaboration =
         KXCollaboration::make(callId, 1, int(KXCollaborationRenderType::BFCP), QStringLiteral("Alice"));
     struct ProviderReset {
-        ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
+        ~ProviderReset() { CallSessionAnswers::reset<VQX3CallSessionHosts::Collaborations>(); }
     } providerReset;
-    VQX3CallSession::setCollaborationStateProvider([callId, collaboration](qint64 id) {
+    VQX3CallSessionHosts::install(CallSessionAnswers::collaborations([callId, collaboration](qint64 id) {
         return id == callId ? VQX3CallSession::CollaborationState{true, true, true, collaboration}
                             : VQX3CallSession::CollaborationState{};
-    });
+    }));
     auto& server = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
     server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
     auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
@@ -331,12 +332,12 @@ TEST_F(CallStatisticsTest, TheCollaborationTabFollowsSharingTheWhiteboardAndALib
     ASSERT_TRUE(session);
     const qint64 callId = session->callId();
     struct ProviderReset {
-        ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
+        ~ProviderReset() { CallSessionAnswers::reset<VQX3CallSessionHosts::Collaborations>(); }
     } providerReset;
     VQX3CallSession::CollaborationState state;
     state.exists = true;
-    VQX3CallSession::setCollaborationStateProvider(
-        [callId, &state](qint64 id) { return id == callId ? state : VQX3CallSession::CollaborationState{}; });
+    VQX3CallSessionHosts::install(CallSessionAnswers::collaborations(
+        [callId, &state](qint64 id) { return id == callId ? state : VQX3CallSession::CollaborationState{}; }));
     auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
     statistics->showWindow();
     settle();

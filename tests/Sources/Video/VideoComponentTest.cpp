@@ -1,3 +1,4 @@
+#include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
@@ -659,7 +660,7 @@ TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosin
     advance(7.0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return window->windowTitle().endsWith(QStringLiteral("0:07")); }))
         << window->windowTitle().toStdString();
-    EXPECT_EQ(window->windowTitle(), session->remoteDisplayName() + QStringLiteral(" 0:07"));
+    EXPECT_EQ(window->windowTitle(), session->identity().remoteDisplayName() + QStringLiteral(" 0:07"));
     EXPECT_EQ(window->accessibleName(), window->windowTitle());
     auto* view = content->videoComponentController()->videoComponentView();
     ASSERT_FALSE(view->videoChannelIDs().isEmpty());
@@ -716,10 +717,10 @@ TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButto
 
     // The call's sharing over BFCP starts: the collaboration has the window offer it.
     const qint64 callId = session->callId();
-    VQX3CallSession::setCollaborationStateProvider([callId](qint64 id) {
+    VQX3CallSessionHosts::install(CallSessionAnswers::collaborations([callId](qint64 id) {
         return id == callId ? VQX3CallSession::CollaborationState{true, true, false}
                             : VQX3CallSession::CollaborationState{};
-    });
+    }));
     QList<QPair<qint64, QWidget*>> opened;
     QPointer<QWidget> menu;
     VQX3VideoComponentView::setSharingMenuOpener([&](qint64 id, QWidget* anchor) -> QWidget* {
