@@ -340,6 +340,32 @@ void VQX3ContentOpacity::set(QWidget* widget, double opacity) {
     }
 }
 
+namespace {
+
+// The layer's colour behind the image and title, with its corners rounded when asked.
+void paintLayerBackground(QPainter& painter, const QRect& area, const QColor& colour, double cornerRadius) {
+    if (!colour.isValid()) {
+        return;
+    }
+    if (cornerRadius > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRectF(area), cornerRadius, cornerRadius);
+    } else {
+        painter.fillRect(area, colour);
+    }
+}
+
+// A button reached by keyboard shows that it has the focus.
+void paintFocusRing(QPainter& painter, const QWidget& button, double cornerRadius) {
+    painter.setPen(QPen(button.palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    const double radius = std::min(cornerRadius, std::min(button.width(), button.height()) / 2.0);
+    painter.drawRoundedRect(QRectF(button.rect()).adjusted(1, 1, -1, -1), radius, radius);
+}
+
+} // namespace
+
 void VQX3HoverButton::paintEvent(QPaintEvent*) {
     const double opacity = VQX3ContentOpacity::of(this);
     if (opacity <= 0.0) {
@@ -348,13 +374,7 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_layerBackgroundColor.isValid() && m_layerCornerRadius > 0) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_layerBackgroundColor);
-        painter.drawRoundedRect(QRectF(rect()), m_layerCornerRadius, m_layerCornerRadius);
-    } else if (m_layerBackgroundColor.isValid()) {
-        painter.fillRect(rect(), m_layerBackgroundColor);
-    }
+    paintLayerBackground(painter, rect(), m_layerBackgroundColor, m_layerCornerRadius);
     if (!isEnabled()) {
         painter.setOpacity(opacity * 0.5); // the platform's dimmed look; the overlays draw at full strength
     }
@@ -414,13 +434,9 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
         }
         painter.drawText(titleRect, int(titleAlignment), text);
     }
-    // A button reached by keyboard shows that it has the focus.
     if (hasFocus()) {
         painter.setOpacity(opacity);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        const double radius = std::min(m_layerCornerRadius, std::min(width(), height()) / 2.0);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+        paintFocusRing(painter, *this, m_layerCornerRadius);
     }
 }
 
