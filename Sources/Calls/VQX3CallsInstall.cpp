@@ -11,6 +11,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
@@ -31,6 +32,26 @@ public:
         if (auto sessions = defaultComponent<VQX3CallSessionManager>()) {
             sessions->endAllCalls();
         }
+    }
+    // A wipe leaves other-phone mode first, so the other phone stops ringing for this user.
+    bool hasOtherPhoneManager() override { return otherPhoneManager() != nullptr; }
+    void deactivateOtherPhoneMode(VQX3ConfigurationUtils::Completion completion) override {
+        auto manager = otherPhoneManager();
+        if (!manager) {
+            VQX3ConfigurationUtils::Calls::deactivateOtherPhoneMode(std::move(completion));
+            return;
+        }
+        manager->deactivateOtherPhoneModeWithCompletionHandler([completion](const std::optional<Error>&) {
+            if (completion) {
+                completion();
+            }
+        });
+    }
+
+private:
+    static std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() {
+        auto connection = defaultComponent<VQX3ConnectionManager>();
+        return connection ? connection->otherPhoneManager() : nullptr;
     }
 };
 

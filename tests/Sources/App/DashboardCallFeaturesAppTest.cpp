@@ -14,6 +14,8 @@
 #include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
 #include "Sources/CallFeatures/VQX3EnhancedCallForwardingViewController.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -229,4 +231,25 @@ TEST_F(DashboardCallFeaturesAppTest, ForwardingTurnedOnIsAnnouncedWithItsDestina
     ASSERT_FALSE(announced());
     connection->callFeatureManager()->enableCallForwarding(true, QString(), QStringLiteral("6100"));
     EXPECT_TRUE(TestSupport::runUntil(announced)) << "the forwarding notice with its destination";
+}
+
+// A wipe of the configuration leaves other-phone mode first: the calls' answers reach the
+// signed-in user's other-phone manager.
+TEST_F(DashboardCallFeaturesAppTest, TheConfigurationsWipeLeavesOtherPhoneMode) {
+    signIn(QStringLiteral("erin"), KXCallFeatureService::CallForwarding,
+           [](VQX3CallFeatureManager& features) { return features.isCallForwardingAllowed(); });
+    if (HasFatalFailure()) {
+        return;
+    }
+    auto otherPhone = connection->otherPhoneManager();
+    ASSERT_TRUE(otherPhone);
+    auto calls = VQX3ConfigurationUtils::calls();
+    ASSERT_TRUE(calls->hasOtherPhoneManager());
+    bool activated = false;
+    otherPhone->activateOtherPhoneModeWithNumber(QStringLiteral("+49301234567"),
+                                                 [&](const std::optional<Error>&) { activated = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return activated && otherPhone->isOtherPhoneActivated(); }));
+    bool done = false;
+    calls->deactivateOtherPhoneMode([&] { done = true; });
+    EXPECT_TRUE(TestSupport::runUntil([&] { return done && !otherPhone->isOtherPhoneActivated(); }));
 }
