@@ -169,6 +169,8 @@ function(lorimel_make_pch)
   add_library(lorimel_widgets_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
   target_link_libraries(lorimel_widgets_pch PUBLIC Qt6::Widgets)
   target_precompile_headers(lorimel_widgets_pch PUBLIC ${LORIMEL_WIDGETS_PCH_HEADERS})
+  set_target_properties(lorimel_pch lorimel_widgets_pch PROPERTIES
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch-sum;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endfunction()
 
 # The precompiled header and moc step a target needs: the widget header for targets
