@@ -16,6 +16,26 @@ set(LORIMEL_UNITY_BATCH 16 CACHE STRING "Sources joined into one unity translati
 # lorimel_write_unity_units turns those requests into units of their own.
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL lorimel_write_unity_units)
 
+# moc runs through cmake/moc-cache, which keeps its output for other build folders and
+# clones as ccache keeps objects (AUTOMOC runs moc on every header of a new folder).
+find_program(LORIMEL_PYTHON3 python3)
+if(LORIMEL_PYTHON3)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL lorimel_cache_moc)
+endif()
+
+function(lorimel_cache_moc)
+  set(wrapper ${PROJECT_BINARY_DIR}/moc-cache)
+  file(GENERATE OUTPUT ${wrapper} FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+    CONTENT "#!/bin/sh\nexec ${LORIMEL_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/moc-cache $<TARGET_FILE:Qt6::moc> ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} \"$@\"\n")
+  lorimel_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+    endif()
+  endforeach()
+endfunction()
+
 function(lorimel_write_if_changed path text)
   set(previous "")
   if(EXISTS ${path})
