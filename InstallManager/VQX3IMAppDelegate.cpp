@@ -23,9 +23,8 @@
 #include <exception>
 #include <typeinfo>
 
-#ifndef LORIMEL_INSTALL_MANAGER_RESOURCES_DIR
-#define LORIMEL_INSTALL_MANAGER_RESOURCES_DIR ""
-#endif
+// The build's copy of the install manager's resources (written by the build).
+extern const char lorimelInstallManagerResourcesPath[];
 
 namespace {
 
@@ -58,7 +57,7 @@ QString VQX3IMAppDelegate::resourcePath() {
             }
         }
     }
-    return QString::fromUtf8(LORIMEL_INSTALL_MANAGER_RESOURCES_DIR);
+    return QString::fromUtf8(lorimelInstallManagerResourcesPath);
 }
 
 QStringList VQX3IMAppDelegate::urlArguments(const QStringList& arguments) {

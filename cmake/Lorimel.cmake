@@ -18,6 +18,7 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL lorimel_write_unity_un
 
 # moc runs through cmake/moc-cache, which keeps its output for other build folders and
 # clones as ccache keeps objects (AUTOMOC runs moc on every header of a new folder).
+find_program(LORIMEL_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(LORIMEL_PYTHON3 python3)
 if(LORIMEL_PYTHON3)
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL lorimel_cache_moc)
@@ -25,8 +26,10 @@ endif()
 
 function(lorimel_cache_moc)
   set(wrapper ${PROJECT_BINARY_DIR}/moc-cache)
-  file(GENERATE OUTPUT ${wrapper} FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
-    CONTENT "#!/bin/sh\nexec ${LORIMEL_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/moc-cache $<TARGET_FILE:Qt6::moc> ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} \"$@\"\n")
+  get_target_property(moc Qt6::moc LOCATION)
+  lorimel_write_if_changed(${wrapper}
+    "#!/bin/sh\nexec ${LORIMEL_PYTHON3} -S ${PROJECT_SOURCE_DIR}/cmake/moc-cache ${moc} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} \"$@\"\n")
+  file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   lorimel_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(automoc ${target} AUTOMOC)
@@ -34,6 +37,20 @@ function(lorimel_cache_moc)
       set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
     endif()
   endforeach()
+endfunction()
+
+# A path of the build (a program or module it made, a folder of the checkout) that a file
+# of a target reads, as a constant of a small generated source of the target's own, not
+# a definition on the file's command line: the file's command and text are then the same
+# in every clone, so ccache shares its object, and it can join its target's units. The
+# file declares what it reads: extern const char <name>[];
+function(lorimel_build_path target name value)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(file ${binary_dir}/${target}_paths/${name}.cpp)
+  file(GENERATE OUTPUT ${file} CONTENT "extern const char ${name}[];\nconst char ${name}[] = \"${value}\";\n")
+  target_sources(${target} PRIVATE ${file})
+  set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES
+    GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 function(lorimel_write_if_changed path text)

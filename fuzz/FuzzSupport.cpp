@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// The checkout's resources (written by the build).
+extern const char lorimelFuzzResourcesPath[];
+
 namespace FuzzSupport {
 namespace {
 
@@ -42,9 +45,7 @@ void initialize(int*, char***) {
     qputenv("XDG_CACHE_HOME", path + "/.cache");
     qputenv("XDG_STATE_HOME", path + "/.local/state");
     qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef LORIMEL_RESOURCES_DIR
-    qputenv("LORIMEL_RESOURCES_DIR", LORIMEL_RESOURCES_DIR);
-#endif
+    qputenv("LORIMEL_RESOURCES_DIR", lorimelFuzzResourcesPath);
     qInstallMessageHandler(quiet);
     application = new QCoreApplication(applicationArgc, applicationArgv);
 }

@@ -5,6 +5,9 @@
 
 #include <mutex>
 
+// Where the build put the local stores module (written by the build).
+extern const char lorimelLocalStoresModulePath[];
+
 namespace {
 
 struct Module {
@@ -20,11 +23,8 @@ Module& module() {
 }
 
 QStringList defaultPaths() {
-#ifdef LORIMEL_LOCAL_STORES_MODULE
-    return programModuleCandidates(QStringLiteral("LorimelLocalStores"), QStringLiteral(LORIMEL_LOCAL_STORES_MODULE));
-#else
-    return programModuleCandidates(QStringLiteral("LorimelLocalStores"));
-#endif
+    return programModuleCandidates(QStringLiteral("LorimelLocalStores"),
+                                   QString::fromUtf8(lorimelLocalStoresModulePath));
 }
 
 const LocalStoresEntry* load(const QStringList& paths) {

@@ -12,9 +12,8 @@
 #include <memory>
 #include <mutex>
 
-#ifndef LORIMEL_SOURCE_RESOURCES_DIR
-#define LORIMEL_SOURCE_RESOURCES_DIR ""
-#endif
+// The checkout's resources (written by the build).
+extern const char lorimelSourceResourcesPath[];
 
 namespace {
 GuardedSharedSlot<std::unique_ptr<Bundle>>& mainBundleSlot() {
@@ -51,7 +50,7 @@ QString Bundle::defaultResourcePath() {
             }
         }
     }
-    return QString::fromUtf8(LORIMEL_SOURCE_RESOURCES_DIR);
+    return QString::fromUtf8(lorimelSourceResourcesPath);
 }
 
 Bundle& Bundle::mainBundle() {

@@ -5,6 +5,9 @@
 
 #include <QLibrary>
 
+// Where the build put the browser module (written by the build).
+extern const char lorimelWebEngineModulePath[];
+
 namespace {
 
 const QString ClassName = QStringLiteral("VQX3WebView");
@@ -21,11 +24,7 @@ Engine& engine() {
 }
 
 QStringList candidates() {
-#ifdef LORIMEL_WEBENGINE_MODULE
-    return programModuleCandidates(QStringLiteral("LorimelWebEngine"), QStringLiteral(LORIMEL_WEBENGINE_MODULE));
-#else
-    return programModuleCandidates(QStringLiteral("LorimelWebEngine"));
-#endif
+    return programModuleCandidates(QStringLiteral("LorimelWebEngine"), QString::fromUtf8(lorimelWebEngineModulePath));
 }
 
 } // namespace

@@ -24,6 +24,9 @@
 
 #include <sys/stat.h>
 
+// The build's folder of programs (written by the build).
+extern const char lorimelProgramsPath[];
+
 namespace {
 
 mode_t modeOf(const QString& path) {
@@ -31,7 +34,7 @@ mode_t modeOf(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-const QString Programs = QStringLiteral(LORIMEL_PROGRAMS_DIR);
+const QString Programs = QString::fromUtf8(lorimelProgramsPath);
 
 struct Received {
     QByteArray method;

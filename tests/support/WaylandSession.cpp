@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The shim the build made for the screen-cast portal (written by the build).
+extern const char lorimelScreencopyShimPath[];
+
 namespace {
 // The compositor refuses to run as root; it runs as nobody, in a folder it may use.
 constexpr uid_t NobodyId = 65534;
@@ -116,7 +119,7 @@ WaylandSession::WaylandSession(const QColor& background, const QSize& output) {
         if (program.endsWith(QLatin1String("-wlr"))) {
             daemon->setArguments({QStringLiteral("-l"), QStringLiteral("INFO")});
             QProcessEnvironment portal = environment;
-            portal.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LORIMEL_SCREENCOPY_SHIM));
+            portal.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(lorimelScreencopyShimPath));
             daemon->setProcessEnvironment(portal);
         }
         daemon->start();

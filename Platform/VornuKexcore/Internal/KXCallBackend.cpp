@@ -12,6 +12,9 @@
 
 #include <mutex>
 
+// Where the build put the SIP agent module (written by the build).
+extern const char lorimelSipAgentModulePath[];
+
 namespace {
 
 const QString ClassName = QStringLiteral("KXCallBackend");
@@ -55,11 +58,7 @@ private:
 };
 
 QStringList sipAgentCandidates() {
-#ifdef LORIMEL_SIP_AGENT_MODULE
-    return programModuleCandidates(QStringLiteral("LorimelSipAgent"), QStringLiteral(LORIMEL_SIP_AGENT_MODULE));
-#else
-    return programModuleCandidates(QStringLiteral("LorimelSipAgent"));
-#endif
+    return programModuleCandidates(QStringLiteral("LorimelSipAgent"), QString::fromUtf8(lorimelSipAgentModulePath));
 }
 
 // The module's entry, loaded once; nothing when it cannot be loaded.

@@ -10,6 +10,9 @@
 
 #include <sys/stat.h>
 
+// The program the build made (written by the build).
+extern const char lorimelAppPath[];
+
 namespace {
 
 mode_t modeOf(const QString& path) {
@@ -56,7 +59,7 @@ TEST(FileModesAppTest, TheProgramsFilesUnderTheHomeFolderAreTheUsersAlone) {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(LORIMEL_APP), {QStringLiteral("--sign-in-as"), QStringLiteral("alice")});
+    program.start(QString::fromUtf8(lorimelAppPath), {QStringLiteral("--sign-in-as"), QStringLiteral("alice")});
     ASSERT_TRUE(program.waitForStarted(5000));
     const QString callLog = own + QStringLiteral("/CallLogs.sqlite");
     const auto newLogs = [&] {

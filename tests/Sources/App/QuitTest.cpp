@@ -18,6 +18,9 @@
 
 #include <csignal>
 
+// The quit helper the build made (written by the build).
+extern const char lorimelQuitHelperPath[];
+
 namespace {
 
 // Crash captures with something in them, anywhere below the test's home.
@@ -50,7 +53,7 @@ Ending runHelper(const QString& how, const QString& messagingWindow, bool signal
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     helper.setProcessEnvironment(environment);
     helper.setProcessChannelMode(QProcess::MergedChannels);
-    helper.start(QStringLiteral(LORIMEL_QUIT_HELPER), {how, messagingWindow});
+    helper.start(QString::fromUtf8(lorimelQuitHelperPath), {how, messagingWindow});
     Ending ending;
     QByteArray output;
     ending.ready = TestSupport::runUntil(

@@ -43,6 +43,9 @@
 
 #include <gtest/gtest.h>
 
+// The program the build made (written by the build).
+extern const char lorimelAppPath[];
+
 namespace {
 
 QWidget* mainWindow(const std::shared_ptr<VQX3AppDelegate>& app) {
@@ -251,7 +254,7 @@ TEST(ReopenAppTest, ASecondStartWithoutLinksShowsTheRunningInstancesMainWindowAn
     environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher-1-host-_TIME4242"));
     second.setProcessEnvironment(environment);
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QStringLiteral(LORIMEL_APP), {});
+    second.start(QString::fromUtf8(lorimelAppPath), {});
     ASSERT_TRUE(TestSupport::runUntil([&] { return second.state() == QProcess::NotRunning; }, 30000))
         << second.readAll().toStdString();
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -272,7 +275,7 @@ TEST(ReopenAppTest, OnAnXDisplayTheWindowsHaveTheDesktopEntrysNameAsClassAndTake
     environment.insert(QStringLiteral("DISPLAY"), display.display());
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(LORIMEL_APP), {});
+    program.start(QString::fromUtf8(lorimelAppPath), {});
     ASSERT_TRUE(program.waitForStarted(5000));
     // The program's windows: the root window's children with a window class (Qt's own
     // helper windows have none). The first start shows the sign-in window.
@@ -311,7 +314,7 @@ TEST(ReopenAppTest, OnAnXDisplayTheWindowsHaveTheDesktopEntrysNameAsClassAndTake
         auto secondEnvironment = environment;
         secondEnvironment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher-7-host-_TIME4242"));
         second.setProcessEnvironment(secondEnvironment);
-        second.start(QStringLiteral(LORIMEL_APP), {});
+        second.start(QString::fromUtf8(lorimelAppPath), {});
         if (TestSupport::runUntil([&] { return second.state() == QProcess::NotRunning; }, 30000)) {
             secondExit = second.exitCode();
         }

@@ -51,6 +51,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The program the build made (written by the build).
+extern const char lorimelAppPath[];
+
 namespace {
 
 // Index of the first captured line containing the text, or -1.
@@ -354,7 +357,7 @@ TEST(StartupTest, NoStartLoadsTheLocalAddressBooksTheCalendarsOrTheLdapClient) {
     // The program does not name their libraries: they come with their modules, loaded
     // when a store first reads a running service or a directory is first searched.
     QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(LORIMEL_APP)});
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QString::fromUtf8(lorimelAppPath)});
     ASSERT_TRUE(TestSupport::runUntil([&] { return readelf.state() == QProcess::NotRunning; }, 10000));
     QStringList needed;
     for (const QByteArray& line : readelf.readAllStandardOutput().split('\n')) {

@@ -21,6 +21,9 @@
 #include <csignal>
 #include <cstring>
 
+// The crashing helper the build made (written by the build).
+extern const char lorimelCrashHelperPath[];
+
 namespace {
 
 QList<QVariantMap> queuedHitsOfType(const QString& type) {
@@ -150,7 +153,7 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.killWith));
         QProcess child;
-        child.start(QStringLiteral(LORIMEL_CRASH_HELPER), {QString::fromLatin1(row.mode)});
+        child.start(QString::fromUtf8(lorimelCrashHelperPath), {QString::fromLatin1(row.mode)});
         ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::Running; }));
         if (row.killWith != 0) {
             QByteArray output;
@@ -201,7 +204,7 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         EXPECT_TRUE(text.contains(function));
         // The build that crashed is named, and the offset of the helper's own frame names
         // the same function in that build (a return address is the byte after its call).
-        const QString buildId = QString::fromUtf8(runTool("readelf", {"-n", LORIMEL_CRASH_HELPER}))
+        const QString buildId = QString::fromUtf8(runTool("readelf", {"-n", lorimelCrashHelperPath}))
                                     .section(QStringLiteral("Build ID: "), 1)
                                     .section(QLatin1Char('\n'), 0, 0)
                                     .trimmed();
@@ -212,7 +215,7 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         ASSERT_TRUE(offset.hasMatch()) << text.toStdString();
         const quint64 address =
             offset.captured(1).toULongLong(nullptr, 16) - (std::strcmp(row.mode, "fault") == 0 ? 0 : 1);
-        EXPECT_EQ(runTool("addr2line", {"-f", "-e", LORIMEL_CRASH_HELPER, QStringLiteral("0x%1").arg(address, 0, 16)})
+        EXPECT_EQ(runTool("addr2line", {"-f", "-e", lorimelCrashHelperPath, QStringLiteral("0x%1").arg(address, 0, 16)})
                       .split('\n')
                       .value(0),
                   function.toUtf8());

@@ -19,6 +19,9 @@
 
 #include <algorithm>
 
+// Where the build put the LDAP client module (written by the build).
+extern const char lorimelLdapClientModulePath[];
+
 namespace {
 
 Error ldapDirectoryError(int result, const QString& text, bool tlsFailed = false) {
@@ -85,12 +88,8 @@ bool ldapDirectoryHasValue(const LdapEntry& entry, const QList<const char*>& att
 // The module's entry, loaded for the first search; nothing when it cannot be loaded.
 const KXLdapClientEntry* ldapClient() {
     static const KXLdapClientEntry* const client = [] {
-#ifdef LORIMEL_LDAP_CLIENT_MODULE
-        const QStringList candidates =
-            programModuleCandidates(QStringLiteral("LorimelLdapClient"), QStringLiteral(LORIMEL_LDAP_CLIENT_MODULE));
-#else
-        const QStringList candidates = programModuleCandidates(QStringLiteral("LorimelLdapClient"));
-#endif
+        const QStringList candidates = programModuleCandidates(QStringLiteral("LorimelLdapClient"),
+                                                               QString::fromUtf8(lorimelLdapClientModulePath));
         QString from;
         QString failure;
         const auto function = reinterpret_cast<KXLdapClientEntryFunction>(
