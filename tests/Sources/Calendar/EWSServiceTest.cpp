@@ -95,6 +95,17 @@ protected:
         ASSERT_TRUE(TestSupport::runUntil([&] { return fixture.server.openStreamCount() == 1; }));
     }
 
+    // Online and streaming with the times scaled down: a keep-alive after 200 ms of silence,
+    // the client's idle time-out of a transfer 1 s.
+    void startStreamingOnScaledTimes() {
+        fixture.server.setStreamKeepAlive(200);
+        service->startWithConfiguration(configuration(), {});
+        ASSERT_TRUE(service->session());
+        service->session()->setTransferTimeout(1.0);
+        ASSERT_TRUE(waitFor(State::Online));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return fixture.server.openStreamCount() == 1; }));
+    }
+
     bool waitFor(State state, int timeoutMs = 8000) {
         return TestSupport::runUntil([&] { return service->state() == state; }, timeoutMs);
     }
@@ -256,15 +267,8 @@ TEST_F(EWSServiceTest, SessionChangesAndNetworkLossReconnectOrReport) {
     EXPECT_FALSE(service->isQuickRetryScheduled());
 }
 
-// The server's times scaled down: a keep-alive every 200 ms of silence, the client's idle
-// time-out of a transfer 1 s, a minute of the stream's connection time-out 100 ms.
 TEST_F(EWSServiceTest, AnIdleStreamLivesOnKeepAlivesAndASilentOneIsNoticedAndListenedToAgain) {
-    fixture.server.setStreamKeepAlive(200);
-    service->startWithConfiguration(configuration(), {});
-    ASSERT_TRUE(service->session());
-    service->session()->setTransferTimeout(1.0);
-    ASSERT_TRUE(waitFor(State::Online));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return fixture.server.openStreamCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(startStreamingOnScaledTimes());
     owner->states.clear();
 
     // Three idle time-outs pass with nothing but keep-alives: the same stream stays open.
@@ -293,20 +297,15 @@ TEST_F(EWSServiceTest, AnIdleStreamLivesOnKeepAlivesAndASilentOneIsNoticedAndLis
 }
 
 TEST_F(EWSServiceTest, TheServerEndsTheStreamWhenTheConnectionTimeoutItWasAskedForRunsOut) {
-    fixture.server.setStreamKeepAlive(200);
     fixture.server.setStreamMinute(100);
-    service->startWithConfiguration(configuration(), {});
-    ASSERT_TRUE(service->session());
-    service->session()->setTransferTimeout(1.0);
-    ASSERT_TRUE(waitFor(State::Online));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return fixture.server.openStreamCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(startStreamingOnScaledTimes());
     QElapsedTimer open;
     open.start();
     const QByteArray asked = fixture.server.requestBodies(QStringLiteral("GetStreamingEvents")).value(0);
     EXPECT_TRUE(asked.contains("<m:ConnectionTimeout>30</m:ConnectionTimeout>")) << asked.constData();
 
-    // Thirty minutes of 100 ms: the server writes "Closed" and ends the response; the
-    // service comes back with a new subscription after its retry.
+    // Thirty minutes of 100 ms (the minute scaled down too): the server writes "Closed"
+    // and ends the response; the service comes back with a new subscription after its retry.
     ASSERT_TRUE(waitFor(State::Offline, 8000));
     EXPECT_GE(open.elapsed(), 2500);
     EXPECT_EQ(fixture.server.openStreamCount(), 0);
