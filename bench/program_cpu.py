@@ -17,7 +17,12 @@ with no call, and their CPU taken off, so that the figure is the call's own. The
 the same call through the SDK stand-in alone, is BM_FloorCallPlacedAndEndedThroughTheSdk
 of lorimel_bench.
 
-Usage: tests/run-isolated /usr/bin/python3 bench/program_cpu.py PROGRAM [--idle-seconds S] [--calls N]"""
+The quiet stretch begins 15 s after the tutorial closed (--settle-seconds S for another
+wait: after sign-in the program still does delayed work of its own, a presence
+subscription 55 s in and what the server answers to it, which a later stretch leaves out).
+
+Usage: tests/run-isolated /usr/bin/python3 bench/program_cpu.py PROGRAM [--idle-seconds S] [--calls N]
+       [--settle-seconds S]"""
 
 import os
 import sys
@@ -149,6 +154,9 @@ def main():
         idle_seconds = float(sys.argv[sys.argv.index("--idle-seconds") + 1])
     if "--calls" in sys.argv:
         calls = int(sys.argv[sys.argv.index("--calls") + 1])
+    settle_seconds = 15.0
+    if "--settle-seconds" in sys.argv:
+        settle_seconds = float(sys.argv[sys.argv.index("--settle-seconds") + 1])
     desktop = Desktop(program)
     rows = []
     d = None
@@ -163,7 +171,7 @@ def main():
         d.step = "the tutorial of the first start"
         d.press(d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=90))
         # Sign-in's own work settles before the quiet stretch.
-        time.sleep(15)
+        time.sleep(settle_seconds)
         if idle_seconds > 0:
             d.step = "idle"
             for name, value in idle_figures(pid, idle_seconds).items():

@@ -70,7 +70,8 @@ public:
         } else {
             timer->setTimerType(firstMs != m_state->intervalMs ? Qt::CoarseTimer : Qt::PreciseTimer);
         }
-        timer->setInterval(static_cast<int>(std::min<qint64>(firstMs, std::numeric_limits<int>::max())));
+        const qint64 qtMs = !repeats && firstMs != m_state->intervalMs ? coarseOneShotInterval(firstMs) : firstMs;
+        timer->setInterval(static_cast<int>(std::min<qint64>(qtMs, std::numeric_limits<int>::max())));
         m_state->fireDate = QDateTime::currentDateTimeUtc().addMSecs(firstMs);
         QObject::connect(timer, &QTimer::timeout, timer, [state = m_state, repeats] {
             auto work = state->work; // the work may cancel this timer
@@ -128,6 +129,8 @@ qint64 coalescedOneShotDelay(qint64 delayMs, qint64 monotonicNowMs) {
     const qint64 coalesced = second - monotonicNowMs;
     return coalesced - delayMs <= delayMs / 20 ? coalesced : delayMs;
 }
+
+qint64 coarseOneShotInterval(qint64 delayMs) { return delayMs >= 20'000 ? delayMs - 1 : delayMs; }
 
 Clock& Clock::current() {
     std::lock_guard lock(clockMutex());

@@ -92,19 +92,33 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
             call,
         Answer fallback, std::function<void(VQX3EWSMeetingsCacheCore&, const Answer&)> continuation) {
         auto answered = std::make_shared<std::atomic<bool>>(false);
+        // The time-out lives on the cache's thread and goes with the first answer.
+        auto timeout = std::make_shared<QPointer<QTimer>>(new QTimer(worker));
         std::weak_ptr<VQX3EWSMeetingsCacheCore> weak = weak_from_this();
-        auto resume = [weak, answered, continuation](const Answer& answer) {
+        auto resume = [weak, answered, continuation, timeout](const Answer& answer) {
             if (answered->exchange(true)) {
                 return;
             }
             if (const auto self = weak.lock()) {
-                self->enqueue([continuation, answer](VQX3EWSMeetingsCacheCore& core) { continuation(core, answer); });
+                self->enqueue([continuation, answer, timeout](VQX3EWSMeetingsCacheCore& core) {
+                    if (QTimer* timer = *timeout) {
+                        timer->stop();
+                        timer->deleteLater();
+                    }
+                    continuation(core, answer);
+                });
             }
         };
-        QTimer::singleShot(answerTimeoutMs.load(), worker, [resume, fallback] {
+        QTimer* timer = *timeout;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, worker, [resume, fallback, answered] {
+            if (answered->load()) {
+                return;
+            }
             VQX3Log::warn(QStringLiteral("[%@] The delegate did not answer in time"), Cache::ClassName);
             resume(fallback);
         });
+        timer->start(answerTimeoutMs.load());
         std::weak_ptr<VQX3EWSMeetingsCache> weakOwner = owner;
         std::weak_ptr<VQX3EWSMeetingsCacheDelegate> weakDelegate = delegate;
         dispatchMain([weakOwner, weakDelegate, call, resume, fallback] {

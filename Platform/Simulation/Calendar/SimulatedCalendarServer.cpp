@@ -1,6 +1,7 @@
 #include "SimulatedCalendarServer.h"
 
 #include <algorithm>
+#include <limits>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -16,6 +17,10 @@ struct SimulatedCalendarConnection {
     QString subscriptionId;
     // When the last piece written to the stream goes out; pieces never overtake.
     qint64 lastPieceAt = 0;
+    // The stream's keep-alive (restarted by every document it sends) and the end of the
+    // connection time-out it asked for; both belong to the socket.
+    QPointer<QTimer> keepAlive;
+    QPointer<QTimer> lifetime;
 };
 
 namespace {
@@ -176,6 +181,15 @@ private:
     QXmlStreamWriter m_writer;
     QString m_prefix;
 };
+
+// A stream's timer ends; it may be the one whose time-out is running.
+void SimulatedCalendarStopTimer(QPointer<QTimer>& timer) {
+    if (timer) {
+        timer->stop();
+        timer->deleteLater();
+        timer = nullptr;
+    }
+}
 
 QString SimulatedCalendarDate(const QDateTime& date) {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
@@ -468,14 +482,7 @@ void SimulatedCalendarServer::answer(const std::shared_ptr<SimulatedCalendarConn
             write(connection, 200, answer.finish(), xml);
             return;
         }
-        connection->streaming = true;
-        connection->socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                                  "Transfer-Encoding: chunked\r\n\r\n");
-        SimulatedCalendarAnswer answer(m_serverVersion, QStringLiteral("soap11"));
-        answer.beginResponse(QStringLiteral("GetStreamingEventsResponse"));
-        answer.beginMessage(QStringLiteral("GetStreamingEventsResponseMessage"), QStringLiteral("NoError"));
-        answer.text(QStringLiteral("m:ConnectionStatus"), QStringLiteral("OK"));
-        writeStreamDocument(connection, answer.finish());
+        openStream(connection, request.text(QStringLiteral("ConnectionTimeout")).toInt());
     } else if (!operation.isEmpty()) {
         write(connection, 200, simpleAnswer(operation), xml);
     } else {
@@ -509,6 +516,9 @@ void SimulatedCalendarServer::writeStreamDocument(const std::shared_ptr<Simulate
     }
     if (at < document.size()) {
         pieces.append(document.mid(at));
+    }
+    if (connection->keepAlive) {
+        connection->keepAlive->start(); // the stream is not idle
     }
     // Each piece is its own HTTP chunk, sent a little after the one before.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -550,25 +560,81 @@ void SimulatedCalendarServer::notifyStreams(const QList<std::pair<QString, Meeti
     }
 }
 
-void SimulatedCalendarServer::closeStreams() {
-    for (const auto& connection : std::as_const(m_connections)) {
-        if (!connection->streaming || !connection->socket) {
-            continue;
-        }
-        SimulatedCalendarAnswer answer(m_serverVersion, QStringLiteral("soap11"));
-        answer.beginResponse(QStringLiteral("GetStreamingEventsResponse"));
-        answer.beginMessage(QStringLiteral("GetStreamingEventsResponseMessage"), QStringLiteral("NoError"));
-        answer.text(QStringLiteral("m:ConnectionStatus"), QStringLiteral("Closed"));
-        const QByteArray document = answer.finish();
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        connection->lastPieceAt = std::max(now, connection->lastPieceAt + 15);
-        QPointer<QSslSocket> socket = connection->socket;
-        QTimer::singleShot(int(connection->lastPieceAt - now), this, [socket, document] {
-            if (socket) {
-                socket->write(QByteArray::number(document.size(), 16) + "\r\n" + document + "\r\n0\r\n\r\n");
+void SimulatedCalendarServer::openStream(const std::shared_ptr<SimulatedCalendarConnection>& connection,
+                                         int connectionTimeoutMinutes) {
+    connection->streaming = true;
+    connection->socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                              "Transfer-Encoding: chunked\r\n\r\n");
+    // Whole-second timers fire on the second, as the program's own do, so that the
+    // server's keep-alives and closings share their wake-ups.
+    const auto timerType = [](int milliseconds) {
+        return milliseconds >= 1000 && milliseconds % 1000 == 0 ? Qt::VeryCoarseTimer : Qt::PreciseTimer;
+    };
+    if (m_keepAliveMs > 0) {
+        auto* keepAlive = new QTimer(connection->socket);
+        keepAlive->setInterval(m_keepAliveMs);
+        keepAlive->setTimerType(timerType(m_keepAliveMs));
+        std::weak_ptr<SimulatedCalendarConnection> weak = connection;
+        QObject::connect(keepAlive, &QTimer::timeout, this, [this, weak] {
+            if (const auto stream = weak.lock(); stream && stream->streaming) {
+                ++m_keepAlives;
+                writeStreamDocument(stream, streamStatusDocument(QStringLiteral("OK")));
             }
         });
-        connection->streaming = false;
+        connection->keepAlive = keepAlive;
+    }
+    // The server ends the stream when the connection time-out asked for runs out (between
+    // 1 and 30 minutes).
+    const qint64 lifetimeMs = qint64(std::clamp(connectionTimeoutMinutes, 1, 30)) * m_streamMinuteMs;
+    auto* lifetime = new QTimer(connection->socket);
+    lifetime->setSingleShot(true);
+    lifetime->setInterval(int(std::min<qint64>(lifetimeMs, std::numeric_limits<int>::max())));
+    lifetime->setTimerType(timerType(lifetime->interval()));
+    std::weak_ptr<SimulatedCalendarConnection> weak = connection;
+    QObject::connect(lifetime, &QTimer::timeout, this, [this, weak] {
+        if (const auto stream = weak.lock(); stream && stream->streaming && stream->socket) {
+            closeStream(stream);
+        }
+    });
+    connection->lifetime = lifetime;
+    lifetime->start();
+    writeStreamDocument(connection, streamStatusDocument(QStringLiteral("OK")));
+}
+
+QByteArray SimulatedCalendarServer::streamStatusDocument(const QString& status) const {
+    SimulatedCalendarAnswer answer(m_serverVersion, QStringLiteral("soap11"));
+    answer.beginResponse(QStringLiteral("GetStreamingEventsResponse"));
+    answer.beginMessage(QStringLiteral("GetStreamingEventsResponseMessage"), QStringLiteral("NoError"));
+    answer.text(QStringLiteral("m:ConnectionStatus"), status);
+    return answer.finish();
+}
+
+void SimulatedCalendarServer::closeStream(const std::shared_ptr<SimulatedCalendarConnection>& connection) {
+    const QByteArray document = streamStatusDocument(QStringLiteral("Closed"));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    connection->lastPieceAt = std::max(now, connection->lastPieceAt + 15);
+    QPointer<QSslSocket> socket = connection->socket;
+    QTimer::singleShot(int(connection->lastPieceAt - now), this, [socket, document] {
+        if (socket) {
+            socket->write(QByteArray::number(document.size(), 16) + "\r\n" + document + "\r\n0\r\n\r\n");
+        }
+    });
+    connection->streaming = false;
+    SimulatedCalendarStopTimer(connection->keepAlive);
+    SimulatedCalendarStopTimer(connection->lifetime);
+}
+
+void SimulatedCalendarServer::closeStreams() {
+    for (const auto& connection : std::as_const(m_connections)) {
+        if (connection->streaming && connection->socket) {
+            closeStream(connection);
+        }
+    }
+}
+
+void SimulatedCalendarServer::silenceStreams() {
+    for (const auto& connection : std::as_const(m_connections)) {
+        SimulatedCalendarStopTimer(connection->keepAlive);
     }
 }
 

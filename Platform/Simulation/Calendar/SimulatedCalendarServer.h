@@ -23,7 +23,8 @@ struct SimulatedCalendarConnection;
 // A calendar server on the loopback interface, speaking the published SOAP form of
 // Exchange Web Services over HTTPS: autodiscover (GetUserSettings), GetFolder,
 // FindFolder, FindItem with a calendar view, GetItem, Subscribe, GetStreamingEvents
-// (a chunked stream that stays open), Unsubscribe and the mail add-in operations.
+// (a chunked stream that stays open, with keep-alives while it is idle, until the
+// connection time-out it was asked for ends it), Unsubscribe and the mail add-in operations.
 // It asks for Basic credentials when accounts are set, and its control API makes it
 // fail, delay, redirect and cut the stream. Tests and the demo deployment use it.
 class SimulatedCalendarServer : public QObject {
@@ -138,6 +139,16 @@ public:
     // Streams: each event document is written in pieces of these sizes (the rest in
     // one), with a pause between them, so that reads end inside documents.
     void setStreamChunkSizes(const QList<int>& sizes) { m_chunkSizes = sizes; }
+    // Streams: a stream with nothing to say sends a keep-alive document (status "OK",
+    // no notifications) after this many milliseconds of silence; 0 sends none. Streams
+    // opened later take the value.
+    static constexpr int StreamKeepAliveMs = 40'000;
+    void setStreamKeepAlive(int milliseconds) { m_keepAliveMs = milliseconds; }
+    // The length of one minute of a stream's connection time-out (a test shortens it).
+    void setStreamMinute(int milliseconds) { m_streamMinuteMs = milliseconds; }
+    // The open streams stop sending keep-alives: a connection that went silent.
+    void silenceStreams();
+    int keepAliveCount() const { return m_keepAlives; }
     // Sends every open stream a notification with these events now.
     void notifyStreams(const QList<std::pair<QString, Meeting>>& events);
     // Ends the open streams with status "Closed", or cuts their connections.
@@ -161,6 +172,9 @@ private:
                const QList<std::pair<QByteArray, QByteArray>>& headers = {});
     void writeStreamDocument(const std::shared_ptr<SimulatedCalendarConnection>& connection,
                              const QByteArray& document);
+    void openStream(const std::shared_ptr<SimulatedCalendarConnection>& connection, int connectionTimeoutMinutes);
+    void closeStream(const std::shared_ptr<SimulatedCalendarConnection>& connection);
+    QByteArray streamStatusDocument(const QString& status) const;
     QString nextChangeKey();
 
     QByteArray autodiscoverAnswer(const QString& path, const QByteArray& body) const;
@@ -186,6 +200,9 @@ private:
     QHash<QString, QList<Failure>> m_failures;
     QHash<QString, int> m_delays;
     QList<int> m_chunkSizes;
+    int m_keepAliveMs = StreamKeepAliveMs;
+    int m_streamMinuteMs = 60'000;
+    int m_keepAlives = 0;
     QSet<QString> m_subscriptions;
     QList<std::shared_ptr<SimulatedCalendarConnection>> m_connections;
     QHash<QString, int> m_requestCounts;

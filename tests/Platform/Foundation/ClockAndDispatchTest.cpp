@@ -104,10 +104,25 @@ TEST(DispatchTest, LongOneShotsEndOnTheWholeSecondWhenThatIsAtMostFivePercentLat
         {1'000, 10'000, 1'000},   // the next second is 100% later
         {55'000, 10'123, 55'877}, // long delays always reach a second
         {20'000, 10'000, 21'000}, // already on a second: the next one, 5% later
+        {20'000, 10'500, 20'500}, // asked for the half second: the whole one after it
+        {30'000, 10'999, 30'001}, // just before a second
+        {20'000, 10'499, 20'501}, // just before the half second
+    };
+    // Where Qt ends a coarse one-shot of 20 s or more, started a hair after the millisecond
+    // now of the monotonic clock: very coarse, the interval rounded to the nearest second
+    // (half a second up), one second more when now is past its half.
+    const auto qtVeryCoarseEnd = [](qint64 intervalMs, qint64 nowMs) {
+        const qint64 seconds = (intervalMs / 500 + 1) / 2;
+        return (nowMs / 1000 + seconds + (nowMs % 1000 >= 500 ? 1 : 0)) * 1000;
     };
     for (const Case& c : cases) {
         const qint64 delay = coalescedOneShotDelay(c.delay, c.now);
         EXPECT_EQ(delay, c.expected) << c.delay << " ms from " << c.now;
         EXPECT_GE(delay, c.delay);
+        if (delay >= 20'000) {
+            // Qt ends it on the very second asked for, not a second later.
+            EXPECT_EQ(qtVeryCoarseEnd(coarseOneShotInterval(delay), c.now), c.now + delay)
+                << c.delay << " ms from " << c.now;
+        }
     }
 }

@@ -178,6 +178,7 @@ TEST(EWSMeetingsCacheFlowTest, ABatchThatChangesAndDeletesAnItemEndsWithItDelete
 
 TEST(EWSMeetingsCacheFlowTest, AServiceThatNeverAnswersDoesNotHoldTheFlowForEver) {
     CacheFixture fixture;
+    TestSupport::LogCapture log;
     fixture.cache->setAnswerTimeout(0.2);
     fixture.service->silent = true;
     bool done = false;
@@ -194,6 +195,8 @@ TEST(EWSMeetingsCacheFlowTest, AServiceThatNeverAnswersDoesNotHoldTheFlowForEver
     ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 3000));
     EXPECT_TRUE(outdated.isEmpty()) << "the calendars were read, without the meeting that never came";
     EXPECT_TRUE(fixture.service->shown.isEmpty());
+    // Only the question left unanswered timed out; the calendars were answered at once.
+    EXPECT_EQ(log.textsAt(KXULogLevel::Warn).filter(QStringLiteral("did not answer in time")).size(), 1);
 }
 
 TEST(EWSMeetingsCacheFlowTest, TheRecordStoreIsBoundedAndAged) {

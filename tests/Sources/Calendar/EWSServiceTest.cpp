@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <tuple>
 
 using State = VQX3EWSServiceState;
@@ -89,6 +91,17 @@ protected:
     void startOnline() {
         service->startWithConfiguration(configuration(),
                                         [](const std::optional<Error>& error) { EXPECT_FALSE(error.has_value()); });
+        ASSERT_TRUE(waitFor(State::Online));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return fixture.server.openStreamCount() == 1; }));
+    }
+
+    // Online and streaming with the times scaled down: a keep-alive after 200 ms of silence,
+    // the client's idle time-out of a transfer 1 s.
+    void startStreamingOnScaledTimes() {
+        fixture.server.setStreamKeepAlive(200);
+        service->startWithConfiguration(configuration(), {});
+        ASSERT_TRUE(service->session());
+        service->session()->setTransferTimeout(1.0);
         ASSERT_TRUE(waitFor(State::Online));
         ASSERT_TRUE(TestSupport::runUntil([&] { return fixture.server.openStreamCount() == 1; }));
     }
@@ -252,6 +265,55 @@ TEST_F(EWSServiceTest, SessionChangesAndNetworkLossReconnectOrReport) {
     EXPECT_EQ(owner->failures.first().first().code(), int(VQX3EWSErrorCode::InvalidSession));
     EXPECT_TRUE(service->isDelayedConnectionScheduled());
     EXPECT_FALSE(service->isQuickRetryScheduled());
+}
+
+TEST_F(EWSServiceTest, AnIdleStreamLivesOnKeepAlivesAndASilentOneIsNoticedAndListenedToAgain) {
+    ASSERT_NO_FATAL_FAILURE(startStreamingOnScaledTimes());
+    owner->states.clear();
+
+    // Three idle time-outs pass with nothing but keep-alives: the same stream stays open.
+    const int keepAlives = fixture.server.keepAliveCount();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return fixture.server.keepAliveCount() >= keepAlives + 15; }, 8000));
+    EXPECT_EQ(service->state(), State::Online);
+    EXPECT_TRUE(owner->states.isEmpty());
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("GetStreamingEvents")), 1);
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("Subscribe")), 1);
+    EXPECT_EQ(fixture.server.openStreamCount(), 1);
+    // A change still comes down the stream.
+    fixture.server.createMeeting(meeting(QStringLiteral("while-idle"), QStringLiteral("main"), 4));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return owner->shown.contains(QStringLiteral("while-idle")); }));
+
+    // The connection goes silent: past the idle time-out the client gives the stream up,
+    // and its retry subscribes and listens again.
+    fixture.server.silenceStreams();
+    ASSERT_TRUE(waitForOfflineWaiting());
+    EXPECT_TRUE(service->isQuickRetryScheduled());
+    clock->advance(VQX3EWSService::QuickRetryDelay);
+    ASSERT_TRUE(waitFor(State::Online));
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return fixture.server.openStreamCount() == 1 &&
+               fixture.server.requestCount(QStringLiteral("GetStreamingEvents")) == 2;
+    }));
+}
+
+TEST_F(EWSServiceTest, TheServerEndsTheStreamWhenTheConnectionTimeoutItWasAskedForRunsOut) {
+    fixture.server.setStreamMinute(100);
+    ASSERT_NO_FATAL_FAILURE(startStreamingOnScaledTimes());
+    QElapsedTimer open;
+    open.start();
+    const QByteArray asked = fixture.server.requestBodies(QStringLiteral("GetStreamingEvents")).value(0);
+    EXPECT_TRUE(asked.contains("<m:ConnectionTimeout>30</m:ConnectionTimeout>")) << asked.constData();
+
+    // Thirty minutes of 100 ms (the minute scaled down too): the server writes "Closed"
+    // and ends the response; the service comes back with a new subscription after its retry.
+    ASSERT_TRUE(waitFor(State::Offline, 8000));
+    EXPECT_GE(open.elapsed(), 2500);
+    EXPECT_EQ(fixture.server.openStreamCount(), 0);
+    EXPECT_TRUE(owner->failures.isEmpty());
+    clock->advance(VQX3EWSService::QuickRetryDelay);
+    ASSERT_TRUE(waitFor(State::Online));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return fixture.server.openStreamCount() == 1; }));
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("Subscribe")), 2);
 }
 
 TEST_F(EWSServiceTest, SubscriptionExpiryRenewsEverything) {
