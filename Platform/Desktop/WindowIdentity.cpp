@@ -44,6 +44,37 @@ private:
     QByteArray m_value;
 };
 
+// Gives the application its icon on the event loop's next turn after the first top-level
+// window is shown, then goes.
+class FirstWindowIconFilter : public QObject {
+public:
+    FirstWindowIconFilter(std::function<QIcon()> makeIcon, QObject* parent)
+        : QObject(parent), m_makeIcon(std::move(makeIcon)) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && !m_shown) {
+            if (auto* window = qobject_cast<QWindow*>(object); window && window->isTopLevel()) {
+                m_shown = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        const QIcon icon = m_makeIcon();
+                        if (!icon.isNull()) {
+                            QGuiApplication::setWindowIcon(icon);
+                        }
+                        deleteLater();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<QIcon()> m_makeIcon;
+    bool m_shown = false;
+};
+
 } // namespace
 
 QByteArray WindowIdentity::windowClassValue(const QString& desktopFileName) {
@@ -55,10 +86,10 @@ QByteArray WindowIdentity::windowClassValue(const QString& desktopFileName) {
     return value;
 }
 
-void WindowIdentity::install(const QString& desktopFileName, const QIcon& icon) {
+void WindowIdentity::install(const QString& desktopFileName, std::function<QIcon()> makeIcon) {
     QGuiApplication::setDesktopFileName(desktopFileName);
-    if (!icon.isNull()) {
-        QGuiApplication::setWindowIcon(icon);
+    if (makeIcon) {
+        qApp->installEventFilter(new FirstWindowIconFilter(std::move(makeIcon), qApp));
     }
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         qApp->installEventFilter(new WindowClassFilter(windowClassValue(desktopFileName), qApp));

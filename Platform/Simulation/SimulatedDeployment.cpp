@@ -166,7 +166,7 @@ QString SimulatedDeployment::defaultUserDataFolder() {
 }
 
 void SimulatedDeployment::registerDemoRun() {
-    // The demo data of a first start is seeded before the first window: each file once.
+    // The demo data of a first start is seeded with each file written once.
     const SimulatedStateFile::Batch batch;
     m_demoRun = true;
     keepUserDataIn(defaultUserDataFolder());

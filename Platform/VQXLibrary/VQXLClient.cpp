@@ -90,19 +90,26 @@ struct VQXLClientDemoStart {
     bool interactive = false;
     QString email;
     bool embedded = false;
+    bool seeded = false;
 };
 VQXLClientDemoStart& demoStart() {
     static SharedSlot<VQXLClientDemoStart> start;
     return *start;
 }
 
-void startEmbeddedDemoCalendarServer() {
-    // The demo domain's calendar server, on the loopback interface with a certificate of
-    // its own authority. Its certificates bring up the TLS library, which nothing needs
-    // before the client starts: so it starts with the client, not before the first window.
+void startEmbeddedDemo() {
     if (!demoStart().embedded) {
         return;
     }
+    // The demo's data (which a first start writes) is read and seeded once, when the
+    // client first starts: nothing before it reads the demo deployment, and the first
+    // window does not wait for it.
+    if (!std::exchange(demoStart().seeded, true)) {
+        SimulatedDeployment::shared().registerDemoRun();
+    }
+    // The demo domain's calendar server, on the loopback interface with a certificate of
+    // its own authority. Its certificates bring up the TLS library, which nothing needs
+    // before the client starts: so it starts with the client, not before the first window.
     if (SimulatedCalendarServer* calendar = SimulatedDeployment::shared().calendarServer()) {
         if (SimulatedDomain* domain =
                 SimulatedDeployment::shared().provisioning().domain(SimulatedProvisioning::DemoDomain)) {
@@ -130,7 +137,6 @@ bool VQXLClient::useEmbeddedDemoDeployment(const QString& signInAs) {
         }
     }
     demoStart() = {signInAs.isEmpty(), email, true};
-    SimulatedDeployment::shared().registerDemoRun();
     return true;
 }
 
@@ -199,7 +205,7 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
     }
     m_userData = userData;
     m_state = VQXLClientState::Configuring;
-    startEmbeddedDemoCalendarServer();
+    startEmbeddedDemo();
     // Only the first initialisation of a client honours an earlier sign-out; a later one
     // is the user asking to sign in.
     const bool keepSignedOut = !std::exchange(m_initializedBefore, true) && isSignedOut();

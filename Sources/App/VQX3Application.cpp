@@ -65,7 +65,7 @@ VQX3Application::VQX3Application(int& argc, char** argv)
     setQuitOnLastWindowClosed(false);
     s_qtMessageHandler = qInstallMessageHandler(onQtMessage);
     // Docks match the windows to the desktop entry, named after the bundle.
-    WindowIdentity::install(Bundle::mainBundle().bundleIdentifier().toLower(), VQX3AppDelegate::applicationIcon());
+    WindowIdentity::install(Bundle::mainBundle().bundleIdentifier().toLower(), &VQX3AppDelegate::applicationIcon);
     // Before any window: screen readers get the toolkit's interfaces from the first one.
     VQX3Accessibility::installButtonActions();
 }

@@ -380,10 +380,12 @@ namespace {
 // the start of its client.
 void launchTheDemoAndWatchTheTlsBackend() {
     QStringList atFirstWindow = {QStringLiteral("(no first window)")};
+    bool seededAtFirstWindow = true;
     const int observer = KXULoggerFactory::addObserver([&](KXULogLevel, const QString& line) {
         if (line.contains(QLatin1String("Splash screen shown"))) {
             atFirstWindow = mappedLibraries(
                 [](const QString& path, const QString&) { return path.contains(QLatin1String("/plugins/tls/")); });
+            seededAtFirstWindow = SimulatedDeployment::shared().isDemoRun();
         }
     });
     const bool demo = VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("alice"));
@@ -399,18 +401,22 @@ void launchTheDemoAndWatchTheTlsBackend() {
                        domain->settings.value(QStringLiteral("ewsConfiguration.ewsEnabled")).toBool();
     const bool trusted =
         calendar && VQXLConfigurationRetriever::additionalCaCertificates().count(calendar->authority()) == 1;
-    std::fprintf(stderr, "demo: %d; at the first window: [%s]; calendar named: %d, trusted: %d\n", demo ? 1 : 0,
-                 qPrintable(atFirstWindow.join(QLatin1Char(' '))), named ? 1 : 0, trusted ? 1 : 0);
+    // The demo's data is seeded with the client too.
+    const bool seeded = SimulatedDeployment::shared().isDemoRun();
+    std::fprintf(stderr,
+                 "demo: %d; at the first window: [%s], seeded: %d; calendar named: %d, trusted: %d; seeded: %d\n",
+                 demo ? 1 : 0, qPrintable(atFirstWindow.join(QLatin1Char(' '))), seededAtFirstWindow ? 1 : 0,
+                 named ? 1 : 0, trusted ? 1 : 0, seeded ? 1 : 0);
     std::fflush(stderr);
-    std::_Exit(demo && atFirstWindow.isEmpty() && named && trusted ? 0 : 1);
+    std::_Exit(demo && atFirstWindow.isEmpty() && !seededAtFirstWindow && named && trusted && seeded ? 0 : 1);
 }
 
 } // namespace
 
-TEST(StartupTest, TheDemosCalendarServerStartsWithTheClientAndNoTlsBackendIsLoadedForTheFirstWindow) {
+TEST(StartupTest, TheDemosDataAndCalendarServerStartWithTheClientAndNoTlsBackendIsLoadedForTheFirstWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(launchTheDemoAndWatchTheTlsBackend(), testing::ExitedWithCode(0),
-                "demo: 1; at the first window: \\[\\]; calendar named: 1, trusted: 1");
+                "demo: 1; at the first window: \\[\\], seeded: 0; calendar named: 1, trusted: 1; seeded: 1");
 }
 
 TEST(StartupTest, TheTenSecondFallbackFinishesWhenTheShutdownIsLateAndOnlyOnce) {
