@@ -18,6 +18,7 @@
 #include "Sources/Calls/VQX3CallMenuFeatureIdentifiers.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -1186,17 +1187,18 @@ VQX3CallMenuManager::dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSes
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::becomeModeratorNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     auto conference = session->conference();
-    return node({.title = VQX3LocalizedString("VQX3CallMenuBecomeModerator", "Become moderator"),
-                 .description = VQX3LocalizedString("VQX3ConferenceMenuDescriptionBecomeModerator", "Become moderator"),
-                 .automationIdentifier = VQX3AutomationConferenceMenuBecomeModeratorIdentifier,
-                 .enabled = conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability()),
-                 .onClickHandler = [session](const NodePtr&) {
-                     auto conference = session->conference();
-                     if (!conference || !conference->isPinRequiredToBecomeModerator() ||
-                         !conferenceWindows().showBecomeModeratorWindow(session->callId())) {
-                         session->moderation().requestToBecomeModeratorWithPasscode(QString());
-                     }
-                 }});
+    return node(
+        {.title = VQX3LocalizedString("VQX3CallMenuBecomeModerator", "Become moderator"),
+         .description = VQX3LocalizedString("VQX3ConferenceMenuDescriptionBecomeModerator", "Become moderator"),
+         .automationIdentifier = VQX3AutomationConferenceMenuBecomeModeratorIdentifier,
+         .enabled = conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability()),
+         .onClickHandler = [session](const NodePtr&) {
+             auto conference = session->conference();
+             if (!conference || !conference->isPinRequiredToBecomeModerator() ||
+                 !VQX3CallWindowServices::conferenceWindows().showBecomeModeratorWindowForCallId(session->callId())) {
+                 session->moderation().requestToBecomeModeratorWithPasscode(QString());
+             }
+         }});
 }
 
 VQX3CallMenuManager::NodePtr
