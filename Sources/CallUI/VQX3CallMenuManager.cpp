@@ -1,5 +1,6 @@
 #include "VQX3CallMenuManager.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3CallStackRules.h"
@@ -49,21 +50,6 @@ constexpr qint64 RecordingRow = 14;
 std::shared_ptr<VQX3CallMenuManager>& sharedSlot() {
     static SharedSlot<std::shared_ptr<VQX3CallMenuManager>> manager;
     return *manager;
-}
-
-template <class Answers>
-std::shared_ptr<Answers>& installed() {
-    static SharedSlot<std::shared_ptr<Answers>> slot;
-    return *slot;
-}
-
-template <class Answers, class Neutral>
-Answers& answers() {
-    if (const auto& answers = installed<Answers>()) {
-        return *answers;
-    }
-    static Neutral neutral;
-    return neutral;
 }
 
 class NeutralSharing final : public VQX3CallMenuManager::Sharing {
@@ -145,24 +131,28 @@ QString nameOf(const VQX3CallSession* session) { return session ? session->ident
 } // namespace
 
 VQX3CallMenuManager::ConferenceWindows& VQX3CallMenuManager::conferenceWindows() {
-    return answers<ConferenceWindows, NeutralConferenceWindows>();
+    return InstalledAnswers::current<ConferenceWindows, NeutralConferenceWindows>();
 }
 
-VQX3CallMenuManager::Sharing& VQX3CallMenuManager::sharing() { return answers<Sharing, NeutralSharing>(); }
+VQX3CallMenuManager::Sharing& VQX3CallMenuManager::sharing() {
+    return InstalledAnswers::current<Sharing, NeutralSharing>();
+}
 
-VQX3CallMenuManager::Statistics& VQX3CallMenuManager::statistics() { return answers<Statistics, NeutralStatistics>(); }
+VQX3CallMenuManager::Statistics& VQX3CallMenuManager::statistics() {
+    return InstalledAnswers::current<Statistics, NeutralStatistics>();
+}
 
 std::shared_ptr<VQX3CallMenuManager::ConferenceWindows>
 VQX3CallMenuManager::install(std::shared_ptr<ConferenceWindows> answers) {
-    return std::exchange(installed<ConferenceWindows>(), std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 
 std::shared_ptr<VQX3CallMenuManager::Sharing> VQX3CallMenuManager::install(std::shared_ptr<Sharing> answers) {
-    return std::exchange(installed<Sharing>(), std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 
 std::shared_ptr<VQX3CallMenuManager::Statistics> VQX3CallMenuManager::install(std::shared_ptr<Statistics> answers) {
-    return std::exchange(installed<Statistics>(), std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 
 void VQX3CallMenuManager::toggleDialPad(int mode, qint64 callId) {
@@ -181,7 +171,7 @@ bool VQX3CallMenuManager::networkReachable() {
 }
 
 std::shared_ptr<VQX3CallFeatureManager> VQX3CallMenuManager::callFeatureManager() {
-    if (const auto& given = installed<VQX3CallFeatureManager>()) {
+    if (const auto& given = InstalledAnswers::installed<VQX3CallFeatureManager>()) {
         return given;
     }
     auto connection = defaultComponent<VQX3ConnectionManager>();
@@ -189,7 +179,7 @@ std::shared_ptr<VQX3CallFeatureManager> VQX3CallMenuManager::callFeatureManager(
 }
 
 void VQX3CallMenuManager::setCallFeatureManager(std::shared_ptr<VQX3CallFeatureManager> manager) {
-    installed<VQX3CallFeatureManager>() = std::move(manager);
+    InstalledAnswers::install(std::move(manager));
 }
 
 std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::sharedInstance() {
