@@ -170,12 +170,3 @@ private:
     mutable std::mutex m_mutex;
     SharedSlot<T> m_slot;
 };
-
-// Fills a hook that nothing has filled yet: one already set, by a test or by the library
-// that answers it, is kept.
-template <class Member, class Value>
-void fillIfEmpty(Member& member, Value&& value) {
-    if (!member) {
-        member = std::forward<Value>(value);
-    }
-}

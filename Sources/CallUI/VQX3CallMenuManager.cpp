@@ -1,5 +1,6 @@
 #include "VQX3CallMenuManager.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3CallStackRules.h"
@@ -18,6 +19,7 @@
 #include "Sources/Calls/VQX3CallMenuFeatureIdentifiers.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -48,21 +50,6 @@ constexpr qint64 RecordingRow = 14;
 std::shared_ptr<VQX3CallMenuManager>& sharedSlot() {
     static SharedSlot<std::shared_ptr<VQX3CallMenuManager>> manager;
     return *manager;
-}
-
-template <class Answers>
-std::shared_ptr<Answers>& installed() {
-    static SharedSlot<std::shared_ptr<Answers>> slot;
-    return *slot;
-}
-
-template <class Answers, class Neutral>
-Answers& answers() {
-    if (const auto& answers = installed<Answers>()) {
-        return *answers;
-    }
-    static Neutral neutral;
-    return neutral;
 }
 
 class NeutralSharing final : public VQX3CallMenuManager::Sharing {
@@ -144,24 +131,28 @@ QString nameOf(const VQX3CallSession* session) { return session ? session->ident
 } // namespace
 
 VQX3CallMenuManager::ConferenceWindows& VQX3CallMenuManager::conferenceWindows() {
-    return answers<ConferenceWindows, NeutralConferenceWindows>();
+    return InstalledAnswers::current<ConferenceWindows, NeutralConferenceWindows>();
 }
 
-VQX3CallMenuManager::Sharing& VQX3CallMenuManager::sharing() { return answers<Sharing, NeutralSharing>(); }
+VQX3CallMenuManager::Sharing& VQX3CallMenuManager::sharing() {
+    return InstalledAnswers::current<Sharing, NeutralSharing>();
+}
 
-VQX3CallMenuManager::Statistics& VQX3CallMenuManager::statistics() { return answers<Statistics, NeutralStatistics>(); }
+VQX3CallMenuManager::Statistics& VQX3CallMenuManager::statistics() {
+    return InstalledAnswers::current<Statistics, NeutralStatistics>();
+}
 
 std::shared_ptr<VQX3CallMenuManager::ConferenceWindows>
 VQX3CallMenuManager::install(std::shared_ptr<ConferenceWindows> answers) {
-    return std::exchange(installed<ConferenceWindows>(), std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 
 std::shared_ptr<VQX3CallMenuManager::Sharing> VQX3CallMenuManager::install(std::shared_ptr<Sharing> answers) {
-    return std::exchange(installed<Sharing>(), std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 
 std::shared_ptr<VQX3CallMenuManager::Statistics> VQX3CallMenuManager::install(std::shared_ptr<Statistics> answers) {
-    return std::exchange(installed<Statistics>(), std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 
 void VQX3CallMenuManager::toggleDialPad(int mode, qint64 callId) {
@@ -180,7 +171,7 @@ bool VQX3CallMenuManager::networkReachable() {
 }
 
 std::shared_ptr<VQX3CallFeatureManager> VQX3CallMenuManager::callFeatureManager() {
-    if (const auto& given = installed<VQX3CallFeatureManager>()) {
+    if (const auto& given = InstalledAnswers::installed<VQX3CallFeatureManager>()) {
         return given;
     }
     auto connection = defaultComponent<VQX3ConnectionManager>();
@@ -188,7 +179,7 @@ std::shared_ptr<VQX3CallFeatureManager> VQX3CallMenuManager::callFeatureManager(
 }
 
 void VQX3CallMenuManager::setCallFeatureManager(std::shared_ptr<VQX3CallFeatureManager> manager) {
-    installed<VQX3CallFeatureManager>() = std::move(manager);
+    InstalledAnswers::install(std::move(manager));
 }
 
 std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::sharedInstance() {
@@ -1186,17 +1177,18 @@ VQX3CallMenuManager::dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSes
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::becomeModeratorNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     auto conference = session->conference();
-    return node({.title = VQX3LocalizedString("VQX3CallMenuBecomeModerator", "Become moderator"),
-                 .description = VQX3LocalizedString("VQX3ConferenceMenuDescriptionBecomeModerator", "Become moderator"),
-                 .automationIdentifier = VQX3AutomationConferenceMenuBecomeModeratorIdentifier,
-                 .enabled = conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability()),
-                 .onClickHandler = [session](const NodePtr&) {
-                     auto conference = session->conference();
-                     if (!conference || !conference->isPinRequiredToBecomeModerator() ||
-                         !conferenceWindows().showBecomeModeratorWindow(session->callId())) {
-                         session->moderation().requestToBecomeModeratorWithPasscode(QString());
-                     }
-                 }});
+    return node(
+        {.title = VQX3LocalizedString("VQX3CallMenuBecomeModerator", "Become moderator"),
+         .description = VQX3LocalizedString("VQX3ConferenceMenuDescriptionBecomeModerator", "Become moderator"),
+         .automationIdentifier = VQX3AutomationConferenceMenuBecomeModeratorIdentifier,
+         .enabled = conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability()),
+         .onClickHandler = [session](const NodePtr&) {
+             auto conference = session->conference();
+             if (!conference || !conference->isPinRequiredToBecomeModerator() ||
+                 !VQX3CallWindowServices::conferenceWindows().showBecomeModeratorWindowForCallId(session->callId())) {
+                 session->moderation().requestToBecomeModeratorWithPasscode(QString());
+             }
+         }});
 }
 
 VQX3CallMenuManager::NodePtr

@@ -99,15 +99,15 @@ public:
 
     // The conference window's dialogs and panels that the entries open, answered by the
     // conference window's library; while none is installed nothing opens, and each
-    // answers whether it took the request (the entry then does its plain form).
+    // answers whether it took the request (the entry then does its plain form). The
+    // become-moderator passcode window is the call engine's to ask for
+    // (VQX3CallWindowServices::ConferenceWindows).
     class ConferenceWindows {
     public:
         virtual ~ConferenceWindows() = default;
         virtual void showDialInInformation(qint64 callId) = 0;
         virtual void showCameraControl(qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) = 0;
         virtual void showAddParticipantWindow(qint64 callId) = 0;
-        // The passcode window of a conference that asks one of a would-be moderator.
-        virtual bool showBecomeModeratorWindow(qint64 callId) = 0;
         // The dialog that names a recording before it starts.
         virtual bool showStartRecordingDialog(qint64 callId) = 0;
         // The conference window's own dial pad, for adding a participant when the main
@@ -119,7 +119,6 @@ public:
         void showDialInInformation(qint64) override {}
         void showCameraControl(qint64, const std::shared_ptr<KXActiveParticipant>&) override {}
         void showAddParticipantWindow(qint64) override {}
-        bool showBecomeModeratorWindow(qint64) override { return false; }
         bool showStartRecordingDialog(qint64) override { return false; }
         bool showConferenceDialPad(qint64) override { return false; }
     };

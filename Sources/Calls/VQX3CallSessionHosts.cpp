@@ -1,25 +1,25 @@
 #include "VQX3CallSessionHosts.h"
 
-#include "VQX3InstalledAnswers.h"
+#include "Platform/Foundation/InstalledAnswers.h"
 
 namespace VQX3CallSessionHosts {
 
-CallFeatures& callFeatures() { return VQX3InstalledAnswers::current<CallFeatures, NeutralCallFeatures>(); }
-Contacts& contacts() { return VQX3InstalledAnswers::current<Contacts, NeutralContacts>(); }
-Collaborations& collaborations() { return VQX3InstalledAnswers::current<Collaborations, NeutralCollaborations>(); }
-RoomSystems& roomSystems() { return VQX3InstalledAnswers::current<RoomSystems, NeutralRoomSystems>(); }
+CallFeatures& callFeatures() { return InstalledAnswers::current<CallFeatures, NeutralCallFeatures>(); }
+Contacts& contacts() { return InstalledAnswers::current<Contacts, NeutralContacts>(); }
+Collaborations& collaborations() { return InstalledAnswers::current<Collaborations, NeutralCollaborations>(); }
+RoomSystems& roomSystems() { return InstalledAnswers::current<RoomSystems, NeutralRoomSystems>(); }
 
 std::shared_ptr<CallFeatures> install(std::shared_ptr<CallFeatures> answers) {
-    return VQX3InstalledAnswers::install(std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 std::shared_ptr<Contacts> install(std::shared_ptr<Contacts> answers) {
-    return VQX3InstalledAnswers::install(std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 std::shared_ptr<Collaborations> install(std::shared_ptr<Collaborations> answers) {
-    return VQX3InstalledAnswers::install(std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 std::shared_ptr<RoomSystems> install(std::shared_ptr<RoomSystems> answers) {
-    return VQX3InstalledAnswers::install(std::move(answers));
+    return InstalledAnswers::install(std::move(answers));
 }
 
 } // namespace VQX3CallSessionHosts

@@ -42,15 +42,16 @@ public:
 class ConferenceWindows {
 public:
     virtual ~ConferenceWindows() = default;
-    // The conference window of a call shows its become-moderator PIN dialog.
-    virtual void showBecomeModeratorWindowForCallId(qint64 callId) = 0;
+    // The conference window of a call shows its become-moderator PIN dialog; false when
+    // no window can ask.
+    virtual bool showBecomeModeratorWindowForCallId(qint64 callId) = 0;
     // The add-participant window: the number typed, or a null text when cancelled.
     // False when no window can ask.
     virtual bool askForParticipantNumber(std::function<void(const QString& number)> completion) = 0;
 };
 class NeutralConferenceWindows : public ConferenceWindows {
 public:
-    void showBecomeModeratorWindowForCallId(qint64) override {}
+    bool showBecomeModeratorWindowForCallId(qint64) override { return false; }
     bool askForParticipantNumber(std::function<void(const QString&)>) override { return false; }
 };
 

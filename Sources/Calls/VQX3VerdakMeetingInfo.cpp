@@ -1,5 +1,6 @@
 #include "VQX3VerdakMeetingInfo.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -47,24 +48,15 @@ VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(const QUrl& portalURL, con
                                                    presentationOnlyMode, callbackNumber);
 }
 
-namespace {
-
-std::shared_ptr<VQX3VerdakMeetingInfo::UserDetails>& installedUserDetails() {
-    static SharedSlot<std::shared_ptr<VQX3VerdakMeetingInfo::UserDetails>> details;
-    return *details;
-}
-
-} // namespace
-
 void VQX3VerdakMeetingInfo::install(std::shared_ptr<UserDetails> details) {
-    installedUserDetails() = std::move(details);
+    InstalledAnswers::install(std::move(details));
 }
 
 QString VQX3VerdakMeetingInfo::userName() const {
     if (!m_userName.isEmpty()) {
         return m_userName;
     }
-    if (const auto& details = installedUserDetails()) {
+    if (const auto& details = InstalledAnswers::installed<UserDetails>()) {
         if (const QString displayName = details->displayName(); !displayName.isEmpty()) {
             return displayName;
         }

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
@@ -13,15 +14,6 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3AlertService.h"
 
-namespace {
-
-std::shared_ptr<VQX3VoiceMailManager::Windows>& installedWindows() {
-    static SharedSlot<std::shared_ptr<VQX3VoiceMailManager::Windows>> slot;
-    return *slot;
-}
-
-} // namespace
-
 std::shared_ptr<VQX3VoiceMailManager> VQX3VoiceMailManager::create(std::shared_ptr<KXVoiceMessagingService> service) {
     auto manager = std::make_shared<VQX3VoiceMailManager>(Internal{}, std::move(service));
     if (manager->m_service) {
@@ -30,7 +22,7 @@ std::shared_ptr<VQX3VoiceMailManager> VQX3VoiceMailManager::create(std::shared_p
     return manager;
 }
 
-void VQX3VoiceMailManager::install(std::shared_ptr<Windows> windows) { installedWindows() = std::move(windows); }
+void VQX3VoiceMailManager::install(std::shared_ptr<Windows> windows) { InstalledAnswers::install(std::move(windows)); }
 
 QString VQX3VoiceMailManager::voicemailNumberString() const {
     const QString number = m_service ? m_service->voicemailNumber() : QString();
@@ -63,7 +55,7 @@ void VQX3VoiceMailManager::callVoiceMailServer() {
         QStringList{VQX3LocalizedString("VQX3Common.SettingsTitle", "Settings"),
                     VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
         VQX3MainWindowIdentifier, QString(), VQX3AlertService::ButtonHandler([](qint64 index) {
-            if (const auto& windows = installedWindows(); index == 0 && windows) {
+            if (const auto& windows = InstalledAnswers::installed<Windows>(); index == 0 && windows) {
                 windows->openSettings();
             }
         }));
@@ -77,7 +69,7 @@ void VQX3VoiceMailManager::voiceMessagingServiceDidChangeVoiceMessagingStatus(
     if (auto delegate = m_uiDelegate.lock()) {
         delegate->setVoiceMailControlState(m_messageWaiting);
     }
-    const auto& windows = installedWindows();
+    const auto& windows = InstalledAnswers::installed<Windows>();
     const bool mainWindowIsKey = windows && windows->isMainWindowActive();
     if (m_messageWaiting && !mainWindowIsKey) {
         NotificationCenter::defaultCenter().post(VQX3VoiceMailNewMessageAvailable);

@@ -91,7 +91,10 @@ namespace {
 // The call engine's become-moderator and add-participant requests open these windows.
 class CallConferenceWindows final : public VQX3CallWindowServices::ConferenceWindows {
 public:
-    void showBecomeModeratorWindowForCallId(qint64 callId) override { showBecomeModeratorWindow(callId); }
+    bool showBecomeModeratorWindowForCallId(qint64 callId) override {
+        showBecomeModeratorWindow(callId);
+        return true;
+    }
     bool askForParticipantNumber(std::function<void(const QString& number)> completion) override {
         VQX3ConferenceModerationWindows::askForParticipantNumber(std::move(completion));
         return true;

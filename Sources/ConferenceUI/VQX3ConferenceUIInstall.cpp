@@ -48,10 +48,6 @@ public:
     void showAddParticipantWindow(qint64 callId) override {
         VQX3ConferenceModerationWindows::showAddParticipantWindow(callId);
     }
-    bool showBecomeModeratorWindow(qint64 callId) override {
-        VQX3ConferenceModerationWindows::showBecomeModeratorWindow(callId);
-        return true;
-    }
     bool showStartRecordingDialog(qint64 callId) override {
         VQX3ConferenceModerationWindows::showStartRecordingDialog(callId);
         return true;

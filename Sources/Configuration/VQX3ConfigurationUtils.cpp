@@ -3,6 +3,7 @@
 #include "VQX3SignInFlags.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
@@ -18,17 +19,11 @@ using Utils = VQX3ConfigurationUtils;
 
 std::shared_ptr<VQXLClient> containerClient() { return VQX3Container::defaultContainer()->component<VQXLClient>(); }
 
-template <class T>
-std::shared_ptr<T>& installed() {
-    static SharedSlot<std::shared_ptr<T>> slot;
-    return *slot;
-}
-
 // The installed answers, else the library's own.
 template <class T>
 std::shared_ptr<T> inUse() {
     static const auto neutral = std::make_shared<T>();
-    const auto& answer = installed<T>();
+    const auto& answer = InstalledAnswers::installed<T>();
     return answer ? answer : neutral;
 }
 
@@ -101,12 +96,14 @@ std::shared_ptr<VQX3ConfigurationUtils::Environment> VQX3ConfigurationUtils::env
     return inUse<Environment>();
 }
 
-void VQX3ConfigurationUtils::installClient(std::shared_ptr<Client> client) { installed<Client>() = std::move(client); }
+void VQX3ConfigurationUtils::installClient(std::shared_ptr<Client> client) {
+    InstalledAnswers::install(std::move(client));
+}
 
-void VQX3ConfigurationUtils::installCalls(std::shared_ptr<Calls> calls) { installed<Calls>() = std::move(calls); }
+void VQX3ConfigurationUtils::installCalls(std::shared_ptr<Calls> calls) { InstalledAnswers::install(std::move(calls)); }
 
 void VQX3ConfigurationUtils::installEnvironment(std::shared_ptr<Environment> environment) {
-    installed<Environment>() = std::move(environment);
+    InstalledAnswers::install(std::move(environment));
 }
 
 void VQX3ConfigurationUtils::configureWithWebAddress(const QString& address, bool reset) {

@@ -12,6 +12,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -41,18 +42,8 @@ using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
 
 // The installed answers of one kind, else its own.
 template <class T>
-std::shared_ptr<T>& installedSettingsAnswers() {
-    static SharedSlot<std::shared_ptr<T>> slot;
-    return *slot;
-}
-
-template <class T>
 T& settingsAnswers() {
-    if (const auto& answers = installedSettingsAnswers<T>()) {
-        return *answers;
-    }
-    static T neutral;
-    return neutral;
+    return InstalledAnswers::current<T, T>();
 }
 
 std::shared_ptr<VQXLClient> client() { return VQX3XMLSettingsProvider::environment().client(); }
@@ -148,15 +139,15 @@ QString VQX3XMLSettingsProvider::Environment::layoutPath(VQXLApplicationMode mod
 VQX3XMLSettingsProvider::Environment& VQX3XMLSettingsProvider::environment() { return settingsAnswers<Environment>(); }
 
 void VQX3XMLSettingsProvider::installEnvironment(std::shared_ptr<Environment> environment) {
-    installedSettingsAnswers<Environment>() = std::move(environment);
+    InstalledAnswers::install(std::move(environment));
 }
 
 void VQX3XMLSettingsProvider::installOtherPhones(std::shared_ptr<OtherPhones> otherPhones) {
-    installedSettingsAnswers<OtherPhones>() = std::move(otherPhones);
+    InstalledAnswers::install(std::move(otherPhones));
 }
 
 void VQX3XMLSettingsProvider::installCloudAccount(std::shared_ptr<CloudAccount> cloudAccount) {
-    installedSettingsAnswers<CloudAccount>() = std::move(cloudAccount);
+    InstalledAnswers::install(std::move(cloudAccount));
 }
 
 QString VQX3XMLSettingsProvider::layoutResourceNameForMode(VQXLApplicationMode mode) {

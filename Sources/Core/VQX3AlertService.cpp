@@ -2,29 +2,18 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
-#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/KXU/VQX3Log.h"
 
-namespace {
-
-SharedSlot<std::shared_ptr<VQX3AlertService>>& installed() {
-    static SharedSlot<std::shared_ptr<VQX3AlertService>> slot;
-    return slot;
-}
-
-} // namespace
-
 VQX3AlertService& VQX3AlertService::shared() {
-    if (const auto& service = *installed()) {
-        return *service;
-    }
-    static VQX3NoAlertService none;
-    return none;
+    return InstalledAnswers::current<VQX3AlertService, VQX3NoAlertService>();
 }
 
-void VQX3AlertService::setShared(std::shared_ptr<VQX3AlertService> service) { *installed() = std::move(service); }
+void VQX3AlertService::setShared(std::shared_ptr<VQX3AlertService> service) {
+    InstalledAnswers::install(std::move(service));
+}
 
-bool VQX3AlertService::isInstalled() { return static_cast<bool>(*installed()); }
+bool VQX3AlertService::isInstalled() { return InstalledAnswers::installed<VQX3AlertService>() != nullptr; }
 
 QString VQX3AlertService::titleForButtonType(VQX3AlertButtonType type) {
     switch (type) {

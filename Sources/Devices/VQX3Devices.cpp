@@ -4,6 +4,7 @@
 
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -27,11 +28,6 @@
 #include <QScopedValueRollback>
 
 namespace {
-
-std::shared_ptr<VQX3Devices::Calls>& devicesInstalledCalls() {
-    static SharedSlot<std::shared_ptr<VQX3Devices::Calls>> slot;
-    return *slot;
-}
 
 bool devicesActiveCallExists() { return VQX3Devices::calls().activeCallExists(); }
 
@@ -158,15 +154,9 @@ qsizetype devicesPreferredPosition(const QStringList& list, const std::shared_pt
 
 } // namespace
 
-void VQX3Devices::installCalls(std::shared_ptr<Calls> calls) { devicesInstalledCalls() = std::move(calls); }
+void VQX3Devices::installCalls(std::shared_ptr<Calls> calls) { InstalledAnswers::install(std::move(calls)); }
 
-VQX3Devices::Calls& VQX3Devices::calls() {
-    if (const auto& calls = devicesInstalledCalls()) {
-        return *calls;
-    }
-    static Calls none;
-    return none;
-}
+VQX3Devices::Calls& VQX3Devices::calls() { return InstalledAnswers::current<Calls, Calls>(); }
 
 QString VQX3Devices::systemDefaultName() { return VQX3LocalizedString("VQX3Devices.systemDefault", "System default"); }
 

@@ -2,6 +2,7 @@
 
 #include "VQX3Devices.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
@@ -49,18 +50,8 @@ void logCall(const QString& method) { VQX3Log::debug("[%@] Called method: %@", V
 
 // The installed answers of one kind, else its own.
 template <class T>
-std::shared_ptr<T>& installedHIDAnswers() {
-    static SharedSlot<std::shared_ptr<T>> slot;
-    return *slot;
-}
-
-template <class T>
 T& hidAnswers() {
-    if (const auto& answers = installedHIDAnswers<T>()) {
-        return *answers;
-    }
-    static T neutral;
-    return neutral;
+    return InstalledAnswers::current<T, T>();
 }
 
 } // namespace
@@ -70,11 +61,11 @@ QStringList VQX3HIDManager::SelectedDevices::selectedDeviceNames() { return sele
 VQX3HIDManager::Environment& VQX3HIDManager::environment() { return hidAnswers<Environment>(); }
 
 void VQX3HIDManager::installEnvironment(std::shared_ptr<Environment> environment) {
-    installedHIDAnswers<Environment>() = std::move(environment);
+    InstalledAnswers::install(std::move(environment));
 }
 
 void VQX3HIDManager::installSelectedDevices(std::shared_ptr<SelectedDevices> devices) {
-    installedHIDAnswers<SelectedDevices>() = std::move(devices);
+    InstalledAnswers::install(std::move(devices));
 }
 
 std::shared_ptr<VQX3HIDManager> VQX3HIDManager::create(const std::shared_ptr<KXHIDService>& service) {

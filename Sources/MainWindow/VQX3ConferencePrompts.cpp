@@ -76,7 +76,7 @@ void VQX3ConferencePrompts::askForOneTimePin() {
     const QList<VQX3AlertButtonModel> buttons{
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3OneTimePinAlertEnterPinButtonLabel", "ENTER PIN"), true),
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel").toUpper(), true)};
-    QPointer<QObject> context(m_manager.m_deferredContext.get());
+    QPointer<QObject> context(m_manager.deferredContext());
     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
         QString(),
         VQX3LocalizedString("VQX3OneTimePinAlertRedialTitle",
@@ -113,9 +113,9 @@ void VQX3ConferencePrompts::finishOneTimePin(const QString& pin, bool cancelled)
     }
     if (!m_oneTimePinRequests.isEmpty()) {
         // The next request asks once this answer is over.
-        QPointer<QObject> context(m_manager.m_deferredContext.get());
+        QPointer<QObject> context(m_manager.deferredContext());
         QMetaObject::invokeMethod(
-            m_manager.m_deferredContext.get(),
+            m_manager.deferredContext(),
             [this, context] {
                 if (context && !m_oneTimePinRequests.isEmpty()) {
                     askForOneTimePin();

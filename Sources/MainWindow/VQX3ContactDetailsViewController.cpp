@@ -1,5 +1,6 @@
 #include "VQX3ContactDetailsViewController.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3ContactDetailsEndpointsViewController.h"
@@ -134,21 +135,12 @@ private:
     QPointer<VQX3ContactDetailsViewController> m_owner;
 };
 
-namespace {
-std::shared_ptr<VQX3ContactDetailsViewController::Services>& installedServices() {
-    static SharedSlot<std::shared_ptr<VQX3ContactDetailsViewController::Services>> shared;
-    return *shared;
-}
-} // namespace
-
 VQX3ContactDetailsViewController::Services& VQX3ContactDetailsViewController::services() {
-    static Services neutral;
-    const auto& installed = installedServices();
-    return installed ? *installed : neutral;
+    return InstalledAnswers::current<Services, Services>();
 }
 
 void VQX3ContactDetailsViewController::installServices(std::shared_ptr<Services> services) {
-    installedServices() = std::move(services);
+    InstalledAnswers::install(std::move(services));
 }
 
 VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3ContactPtr& contact,

@@ -1,5 +1,6 @@
 #include "VQX3MainWindowHosts.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "Platform/KXU/VQX3Log.h"
@@ -56,20 +57,6 @@ const ViewFactory* findEntry(const QString& className) {
     return entry && *entry ? entry : nullptr;
 }
 
-template <class Answers>
-SharedSlot<std::shared_ptr<Answers>>& installed() {
-    static SharedSlot<std::shared_ptr<Answers>> slot;
-    return slot;
-}
-
-template <class Answers, class Neutral>
-Answers& answers() {
-    if (const auto& answers = *installed<Answers>()) {
-        return *answers;
-    }
-    static Neutral neutral;
-    return neutral;
-}
 } // namespace
 
 Bars& bars() {
@@ -155,54 +142,56 @@ QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget*
 
 void NeutralLinks::openURL(const QUrl& url) { QDesktopServices::openUrl(url); }
 
-Links& links() { return answers<Links, NeutralLinks>(); }
-OwnUser& ownUser() { return answers<OwnUser, NeutralOwnUser>(); }
-ContactsAndDevices& contactsAndDevices() { return answers<ContactsAndDevices, NeutralContactsAndDevices>(); }
-Messaging& messaging() { return answers<Messaging, NeutralMessaging>(); }
-MessageSearch& messageSearch() { return answers<MessageSearch, NeutralMessageSearch>(); }
-CallControls& callControls() { return answers<CallControls, NeutralCallControls>(); }
-CallHistory& callHistory() { return answers<CallHistory, NeutralCallHistory>(); }
-Session& session() { return answers<Session, NeutralSession>(); }
-RoomSystems& roomSystems() { return answers<RoomSystems, NeutralRoomSystems>(); }
+Links& links() { return InstalledAnswers::current<Links, NeutralLinks>(); }
+OwnUser& ownUser() { return InstalledAnswers::current<OwnUser, NeutralOwnUser>(); }
+ContactsAndDevices& contactsAndDevices() {
+    return InstalledAnswers::current<ContactsAndDevices, NeutralContactsAndDevices>();
+}
+Messaging& messaging() { return InstalledAnswers::current<Messaging, NeutralMessaging>(); }
+MessageSearch& messageSearch() { return InstalledAnswers::current<MessageSearch, NeutralMessageSearch>(); }
+CallControls& callControls() { return InstalledAnswers::current<CallControls, NeutralCallControls>(); }
+CallHistory& callHistory() { return InstalledAnswers::current<CallHistory, NeutralCallHistory>(); }
+Session& session() { return InstalledAnswers::current<Session, NeutralSession>(); }
+RoomSystems& roomSystems() { return InstalledAnswers::current<RoomSystems, NeutralRoomSystems>(); }
 
 std::shared_ptr<Links> install(std::shared_ptr<Links> answers) {
-    return std::exchange(*installed<Links>(), std::move(answers));
+    return InstalledAnswers::install<Links>(std::move(answers));
 }
 std::shared_ptr<OwnUser> install(std::shared_ptr<OwnUser> answers) {
-    return std::exchange(*installed<OwnUser>(), std::move(answers));
+    return InstalledAnswers::install<OwnUser>(std::move(answers));
 }
 std::shared_ptr<ContactsAndDevices> install(std::shared_ptr<ContactsAndDevices> answers) {
-    return std::exchange(*installed<ContactsAndDevices>(), std::move(answers));
+    return InstalledAnswers::install<ContactsAndDevices>(std::move(answers));
 }
 std::shared_ptr<Messaging> install(std::shared_ptr<Messaging> answers) {
-    return std::exchange(*installed<Messaging>(), std::move(answers));
+    return InstalledAnswers::install<Messaging>(std::move(answers));
 }
 std::shared_ptr<MessageSearch> install(std::shared_ptr<MessageSearch> answers) {
-    return std::exchange(*installed<MessageSearch>(), std::move(answers));
+    return InstalledAnswers::install<MessageSearch>(std::move(answers));
 }
 std::shared_ptr<CallControls> install(std::shared_ptr<CallControls> answers) {
-    return std::exchange(*installed<CallControls>(), std::move(answers));
+    return InstalledAnswers::install<CallControls>(std::move(answers));
 }
 std::shared_ptr<CallHistory> install(std::shared_ptr<CallHistory> answers) {
-    return std::exchange(*installed<CallHistory>(), std::move(answers));
+    return InstalledAnswers::install<CallHistory>(std::move(answers));
 }
 std::shared_ptr<Session> install(std::shared_ptr<Session> answers) {
-    return std::exchange(*installed<Session>(), std::move(answers));
+    return InstalledAnswers::install<Session>(std::move(answers));
 }
 std::shared_ptr<RoomSystems> install(std::shared_ptr<RoomSystems> answers) {
-    return std::exchange(*installed<RoomSystems>(), std::move(answers));
+    return InstalledAnswers::install<RoomSystems>(std::move(answers));
 }
 
 void resetServices() {
-    *installed<Links>() = nullptr;
-    *installed<OwnUser>() = nullptr;
-    *installed<ContactsAndDevices>() = nullptr;
-    *installed<Messaging>() = nullptr;
-    *installed<MessageSearch>() = nullptr;
-    *installed<CallControls>() = nullptr;
-    *installed<CallHistory>() = nullptr;
-    *installed<Session>() = nullptr;
-    *installed<RoomSystems>() = nullptr;
+    *InstalledAnswers::slot<Links>() = nullptr;
+    *InstalledAnswers::slot<OwnUser>() = nullptr;
+    *InstalledAnswers::slot<ContactsAndDevices>() = nullptr;
+    *InstalledAnswers::slot<Messaging>() = nullptr;
+    *InstalledAnswers::slot<MessageSearch>() = nullptr;
+    *InstalledAnswers::slot<CallControls>() = nullptr;
+    *InstalledAnswers::slot<CallHistory>() = nullptr;
+    *InstalledAnswers::slot<Session>() = nullptr;
+    *InstalledAnswers::slot<RoomSystems>() = nullptr;
     bars() = {};
     tabScreens() = {};
     dashboardSections() = {};

@@ -238,9 +238,10 @@ public:
     // --- Conference prompts ------------------------------------------------------------
     // The passcode and one-time PIN prompts over the main window.
     VQX3ConferencePrompts& conferencePrompts() const { return *m_conferencePrompts; }
+    // What the deferred closings and prompts run in: it goes with the manager.
+    QObject* deferredContext() const { return m_deferredContext.get(); }
 
 private:
-    friend class VQX3ConferencePrompts;
     friend class VQX3SignInWindows;
     void releaseClosedConversationsWindows();
     // The main window's entry at the end of the Window menu, titled with the

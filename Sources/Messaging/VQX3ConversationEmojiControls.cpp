@@ -14,6 +14,14 @@
 
 using Pane = VQX3ConversationViewController;
 
+QPushButton* VQX3ConversationEmojiControls::emojiButton() const { return m_emoji; }
+
+QPushButton* VQX3ConversationEmojiControls::animatedEmojiButton() const { return m_animatedEmoji; }
+
+VQX3AnimatedEmojisPopover* VQX3ConversationEmojiControls::animatedEmojisPopover() const {
+    return m_animatedEmojiPopover;
+}
+
 void VQX3ConversationEmojiControls::buildButtons(QWidget* parent) {
     m_emoji = new QPushButton(QStringLiteral("\u263A"), parent);
     m_emoji->setObjectName(EmojiButtonIdentifier);
@@ -56,23 +64,23 @@ void VQX3ConversationEmojiControls::emojiAction() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), Pane::ClassName, QStringLiteral("emojiAction:"));
     m_emoji->setEnabled(false);
     m_pane.closePopovers();
-    m_pane.m_input->setFocus();
+    m_pane.inputTextView()->setFocus();
     if (!m_emojiPalette) {
-        m_emojiPalette = new VQX3EmojiPalettePopover(m_pane.m_view);
+        m_emojiPalette = new VQX3EmojiPalettePopover(m_pane.view());
     }
     const std::weak_ptr<Pane> weak = m_pane.weak_from_this();
     m_emojiPalette->show(
         m_emoji,
         [weak](const QString& emoji) {
-            if (auto self = weak.lock(); self && self->m_input && !self->m_input->isReadOnly()) {
-                self->m_input->textCursor().insertText(emoji);
+            if (auto self = weak.lock(); self && self->inputTextView() && !self->inputTextView()->isReadOnly()) {
+                self->inputTextView()->textCursor().insertText(emoji);
             }
         },
         [weak] {
-            if (auto self = weak.lock(); self && self->m_emojis->m_emoji) {
+            if (auto self = weak.lock(); self && self->emojis().m_emoji) {
                 // The palette is gone: the button is restored.
-                self->m_emojis->m_emoji->setChecked(false);
-                self->m_emojis->m_emoji->setEnabled(true);
+                self->emojis().m_emoji->setChecked(false);
+                self->emojis().m_emoji->setEnabled(true);
             }
         });
     m_pane.updateButtonVisibility();
@@ -80,20 +88,20 @@ void VQX3ConversationEmojiControls::emojiAction() {
 
 void VQX3ConversationEmojiControls::emojiSubjectAction() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), Pane::ClassName, QStringLiteral("emojiSubjectAction:"));
-    if (!m_pane.m_subjectField || !m_pane.m_subjectEmoji) {
+    if (!m_pane.subjectField() || !m_pane.subjectEmojiButton()) {
         return;
     }
     m_pane.closePopovers();
-    m_pane.m_subjectField->setFocus();
+    m_pane.subjectField()->setFocus();
     if (!m_emojiPalette) {
-        m_emojiPalette = new VQX3EmojiPalettePopover(m_pane.m_view);
+        m_emojiPalette = new VQX3EmojiPalettePopover(m_pane.view());
     }
     const std::weak_ptr<Pane> weak = m_pane.weak_from_this();
     m_emojiPalette->show(
-        m_pane.m_subjectEmoji,
+        m_pane.subjectEmojiButton(),
         [weak](const QString& emoji) {
-            if (auto self = weak.lock(); self && self->m_subjectField && self->m_subjectField->isEnabled()) {
-                self->m_subjectField->insert(emoji);
+            if (auto self = weak.lock(); self && self->subjectField() && self->subjectField()->isEnabled()) {
+                self->subjectField()->insert(emoji);
             }
         },
         [] {});
@@ -112,13 +120,13 @@ void VQX3ConversationEmojiControls::animatedEmojiAction() {
         m_animatedEmoji,
         [weak](const QString& key) {
             if (auto self = weak.lock()) {
-                self->m_emojis->setupAnimojiWithPreview(key);
+                self->emojis().setupAnimojiWithPreview(key);
             }
         },
         [weak] {
             // However the chooser went, its button is back.
-            if (auto self = weak.lock(); self && self->m_emojis->m_animatedEmoji) {
-                self->m_emojis->resetEmojiButtons();
+            if (auto self = weak.lock(); self && self->emojis().m_animatedEmoji) {
+                self->emojis().resetEmojiButtons();
             }
         });
     m_animatedEmoji->setEnabled(false);
@@ -126,7 +134,7 @@ void VQX3ConversationEmojiControls::animatedEmojiAction() {
 }
 
 void VQX3ConversationEmojiControls::setupAnimojiWithPreview(const QString& key) {
-    const auto& conversation = m_pane.m_conversation;
+    const auto& conversation = m_pane.messagingConversation();
     if (!conversation || !conversation->messageIsAnimoji(key)) {
         return;
     }
@@ -135,10 +143,10 @@ void VQX3ConversationEmojiControls::setupAnimojiWithPreview(const QString& key) 
         m_animatedEmojiPopover->emojisDict().value(key).toString());
     m_pane.updateButtonVisibility();
     const std::weak_ptr<Pane> weak = m_pane.weak_from_this();
-    m_animatedEmojiPreviewPopover->show(m_pane.m_send, [weak] {
+    m_animatedEmojiPreviewPopover->show(m_pane.sendButton(), [weak] {
         if (auto self = weak.lock()) {
-            if (!self->m_emojis->m_didSendAnimoji) {
-                self->m_emojis->m_animatedEmojiToSend.clear();
+            if (!self->emojis().m_didSendAnimoji) {
+                self->emojis().m_animatedEmojiToSend.clear();
             }
             self->updateButtonVisibility();
         }
@@ -146,7 +154,7 @@ void VQX3ConversationEmojiControls::setupAnimojiWithPreview(const QString& key) 
 }
 
 bool VQX3ConversationEmojiControls::sendAnimatedEmoji(const QString& text) {
-    const auto& conversation = m_pane.m_conversation;
+    const auto& conversation = m_pane.messagingConversation();
     if (!conversation) {
         return false;
     }

@@ -33,8 +33,6 @@ public:
     QString animatedEmojiToSend() const { return m_animatedEmojiToSend; }
     void resetEmojiButtons();
 
-private:
-    friend class VQX3ConversationViewController;
     // The two buttons of the composer's tool line, made in the composer.
     void buildButtons(QWidget* parent);
     void addButtons(QBoxLayout* tools);
@@ -44,6 +42,14 @@ private:
     void hidePalette();
     void closePreview();
 
+    QPushButton* emojiButton() const;
+    QPushButton* animatedEmojiButton() const;
+    VQX3AnimatedEmojisPopover* animatedEmojisPopover() const;
+    // The last send was an animated emoji: typed text waits for the message after it.
+    bool didSendAnimatedEmoji() const { return m_didSendAnimoji; }
+    void setDidSendAnimatedEmoji(bool sent) { m_didSendAnimoji = sent; }
+
+private:
     VQX3ConversationViewController& m_pane;
     QPointer<QPushButton> m_emoji;
     QPointer<QPushButton> m_animatedEmoji;
@@ -51,6 +57,5 @@ private:
     QPointer<VQX3AnimatedEmojisPopover> m_animatedEmojiPopover;
     QPointer<VQX3AnimatedEmojiPreviewPopover> m_animatedEmojiPreviewPopover;
     QString m_animatedEmojiToSend;
-    // The last send was an animated emoji: typed text waits for the message after it.
     bool m_didSendAnimoji = false;
 };

@@ -20,7 +20,7 @@ VQX3ConversationReadMarker::~VQX3ConversationReadMarker() = default;
 void VQX3ConversationReadMarker::startTimer(const std::weak_ptr<VQX3ConversationViewController>& pane) {
     m_readMessagesTimer = VQX3Timer::scheduledTimerWithTimeInterval(Pane::ReadTimerInterval, true, [pane] {
         if (auto self = pane.lock()) {
-            self->m_reading->updateTimer();
+            self->reading().updateTimer();
         }
     });
 }
@@ -39,19 +39,19 @@ void VQX3ConversationReadMarker::clear() {
 // --- Scroll position ------------------------------------------------------------------
 
 int VQX3ConversationReadMarker::offsetFromBottom() const {
-    const QScrollBar* bar = m_pane.m_table->verticalScrollBar();
+    const QScrollBar* bar = m_pane.messageTable()->verticalScrollBar();
     return bar->maximum() - bar->value();
 }
 
 bool VQX3ConversationReadMarker::isAtBottom() const { return offsetFromBottom() <= 5; }
 
 std::pair<int, int> VQX3ConversationReadMarker::visibleRows() const {
-    auto* provider = m_pane.m_provider;
+    auto* provider = m_pane.messagesDataProvider();
     const int rows = provider->numberOfRows();
     if (rows == 0) {
         return {0, 0};
     }
-    const QListView* table = m_pane.m_table;
+    const QListView* table = m_pane.messageTable();
     const QRect area = table->viewport()->rect();
     const QModelIndex top = table->indexAt(QPoint(area.center().x(), area.top()));
     const QModelIndex bottom = table->indexAt(QPoint(area.center().x(), area.bottom()));
@@ -76,8 +76,8 @@ QSet<QString> VQX3ConversationReadMarker::pendingMarkAsReadRequests() const {
 }
 
 void VQX3ConversationReadMarker::readMessagesInRange(int firstRow, int count) {
-    const auto& conversation = m_pane.m_conversation;
-    auto* provider = m_pane.m_provider;
+    const auto& conversation = m_pane.messagingConversation();
+    auto* provider = m_pane.messagesDataProvider();
     if (!conversation || count <= 0 || firstRow < 0 || firstRow + count > provider->numberOfRows() ||
         !conversation->hasUnreadMessages()) {
         return;
@@ -121,14 +121,14 @@ void VQX3ConversationReadMarker::updateTimer() {
                        message->messageId());
         m_pendingMarkAsReadRequests.insert(message->messageId(), m_readTicks);
     }
-    if (auto owner = m_pane.manager()) {
+    if (auto owner = m_pane.messagingManager()) {
         owner->markMessagesAsRead(m_messagesToRead);
     }
     m_messagesToRead.clear();
 }
 
 void VQX3ConversationReadMarker::forgetReadMessages() {
-    for (const auto& message : m_pane.m_conversation->messagesArray()) {
+    for (const auto& message : m_pane.messagingConversation()->messagesArray()) {
         if (message && message->isRead()) {
             m_pendingMarkAsReadRequests.remove(message->messageId());
         }

@@ -33,8 +33,6 @@ public:
     QSet<QString> messagesToRead() const;
     QSet<QString> pendingMarkAsReadRequests() const;
 
-private:
-    friend class VQX3ConversationViewController;
     // The timer holds the pane weakly.
     void startTimer(const std::weak_ptr<VQX3ConversationViewController>& pane);
     void stopTimer();
@@ -43,6 +41,7 @@ private:
     // The messages the server reports read are no longer pending.
     void forgetReadMessages();
 
+private:
     VQX3ConversationViewController& m_pane;
     std::unique_ptr<VQX3Timer> m_readMessagesTimer;
     QList<std::shared_ptr<KXMessage>> m_messagesToRead;

@@ -163,6 +163,12 @@ QListView* VQX3ConversationViewController::messageTable() const { return m_table
 
 VQX3InputChatTextView* VQX3ConversationViewController::inputTextView() const { return m_input; }
 
+QPushButton* VQX3ConversationViewController::sendButton() const { return m_send; }
+
+QLineEdit* VQX3ConversationViewController::subjectField() const { return m_subjectField; }
+
+QPushButton* VQX3ConversationViewController::subjectEmojiButton() const { return m_subjectEmoji; }
+
 VQX3ConversationViewController::~VQX3ConversationViewController() {
     m_reading->stopTimer();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
@@ -342,7 +348,7 @@ void VQX3ConversationViewController::configureForConversation(
     // The participants' contacts stay known across tabs: the manager empties its cache
     // when a conversation leaves the window.
     if (m_conversation) {
-        m_conversation->setEmojisDict(m_emojis->m_animatedEmojiPopover->emojisDict());
+        m_conversation->setEmojisDict(m_emojis->animatedEmojisPopover()->emojisDict());
         m_conversation->setMessagingDelegate(weak_from_this());
     }
     setProgressIndicatorHidden(true, m_lastIndicatorPosition);

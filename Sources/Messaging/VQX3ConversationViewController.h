@@ -97,6 +97,8 @@ public:
     // The pane's widget; the window that shows it takes it into its parent tree.
     QWidget* view() const { return m_view; }
     std::shared_ptr<VQX3MessagingConversation> messagingConversation() const { return m_conversation; }
+    // The manager set with setMessagingManager(), while it lives.
+    std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_manager.lock(); }
     void setDelegate(std::weak_ptr<VQX3ConversationViewControllerDelegate> delegate) {
         m_delegate = std::move(delegate);
     }
@@ -117,6 +119,8 @@ public:
     // --- Top bar and subject ----------------------------------------------------------
     void displaySubjectView(bool show);
     bool subjectViewIsVisible() const { return m_subjectViewIsVisible; }
+    QLineEdit* subjectField() const;
+    QPushButton* subjectEmojiButton() const;
     // The editor is sliding open or shut.
     bool subjectAnimationRunning() const;
     void changeConversationSubject();
@@ -148,6 +152,7 @@ public:
     // --- Composer ---------------------------------------------------------------------
     VQX3InputChatTextView* inputTextView() const;
     VQX3ChatInputContainer* chatInputContainer() const { return m_inputContainer; }
+    QPushButton* sendButton() const;
     void clearTextView();
     void resetInput();
     void updateButtonVisibility();
@@ -226,9 +231,7 @@ public:
 
 private:
     friend class VQX3ConversationDropTarget;
-    friend class VQX3ConversationEmojiControls;
     friend class VQX3ConversationFailedMessageBar;
-    friend class VQX3ConversationReadMarker;
     friend class VQX3ConversationRowMenus;
     friend class VQX3ConversationSearchBar;
     class DropArea;

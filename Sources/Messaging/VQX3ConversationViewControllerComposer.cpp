@@ -95,12 +95,12 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     m_clearMessage->hide();
     composer->addWidget(m_clearMessage);
     m_emojis->buildButtons(m_bottomContainer);
-    for (QPushButton* small : {m_clearMessage.data(), m_emojis->m_emoji.data(), m_emojis->m_animatedEmoji.data()}) {
+    for (QPushButton* small : {m_clearMessage.data(), m_emojis->emojiButton(), m_emojis->animatedEmojiButton()}) {
         small->setFixedWidth(34);
         small->setToolTip(small->accessibleName());
     }
     VQX3ButtonPictures::setButtonPictures(m_clearMessage, QStringLiteral("qib-clear-n"), QStringLiteral("qib-clear-h"));
-    VQX3ButtonPictures::setButtonPictures(m_emojis->m_emoji, QStringLiteral("ic_input_emoji"),
+    VQX3ButtonPictures::setButtonPictures(m_emojis->emojiButton(), QStringLiteral("ic_input_emoji"),
                                           QStringLiteral("ic_input_emoji_h"));
     m_input->setMinimumWidth(160);
     m_send = new QPushButton(VQX3LocalizedString("VQX3QIBSendButton", "Send"), m_bottomContainer);
@@ -334,7 +334,7 @@ void VQX3ConversationViewController::sendMessage() {
 
 void VQX3ConversationViewController::didSendMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didSendMessage"));
-    if (m_emojis->m_didSendAnimoji) {
+    if (m_emojis->didSendAnimatedEmoji()) {
         // Text typed together with an emoji stays for the message that follows it.
         if (m_conversation && m_conversation->messageIsAnimoji(m_input->toPlainText())) {
             resetInput();
@@ -366,8 +366,8 @@ void VQX3ConversationViewController::didFinishSendingMessage() {
         }
     }
     reloadData();
-    if (m_emojis->m_didSendAnimoji) {
-        m_emojis->m_didSendAnimoji = false;
+    if (m_emojis->didSendAnimatedEmoji()) {
+        m_emojis->setDidSendAnimatedEmoji(false);
         const QString text = m_input->toPlainText();
         if (m_conversation && (!text.isEmpty() || draftHasAttachment() || !m_emojis->animatedEmojiToSend().isEmpty())) {
             m_conversation->setMessageBody(text);
@@ -380,7 +380,7 @@ void VQX3ConversationViewController::didFinishSendingMessage() {
 void VQX3ConversationViewController::didNotSendMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didNotSendMessage"));
     // A failed emoji send must not make a later, unrelated send repeat the typed text.
-    m_emojis->m_didSendAnimoji = false;
+    m_emojis->setDidSendAnimatedEmoji(false);
     updateButtonVisibility();
 }
 

@@ -8,28 +8,20 @@
 #include "Sources/Core/Container/VQX3Container.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include <QFileDialog>
 
 #include <utility>
 
-namespace {
-std::shared_ptr<VQX3ConversationViewEnvironment>& installedEnvironment() {
-    static SharedSlot<std::shared_ptr<VQX3ConversationViewEnvironment>> environment;
-    return *environment;
-}
-} // namespace
-
 VQX3ConversationViewEnvironment& VQX3ConversationViewEnvironment::current() {
-    static VQX3ConversationViewEnvironment programs;
-    const auto& installed = installedEnvironment();
-    return installed ? *installed : programs;
+    return InstalledAnswers::current<VQX3ConversationViewEnvironment, VQX3ConversationViewEnvironment>();
 }
 
 std::shared_ptr<VQX3ConversationViewEnvironment>
 VQX3ConversationViewEnvironment::install(std::shared_ptr<VQX3ConversationViewEnvironment> environment) {
-    return std::exchange(installedEnvironment(), std::move(environment));
+    return InstalledAnswers::install(std::move(environment));
 }
 
 // A window-modal file dialog that answers once, when a file was chosen or the user gave up.

@@ -1,5 +1,6 @@
 #include "VQX3QIBMessagingManager.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3MessagingTypeConverter.h"
@@ -62,10 +63,6 @@ unsigned toSdk(unsigned type) {
 }
 unsigned fromSdk(unsigned type) {
     return VQX3MessagingTypeConverter::defaultConverter().providerTypeForKXMessagingProviderType(type);
-}
-std::shared_ptr<VQX3QIBMessagingManagerEnvironment>& installedEnvironment() {
-    static SharedSlot<std::shared_ptr<VQX3QIBMessagingManagerEnvironment>> environment;
-    return *environment;
 }
 QStringList lowered(const QStringList& addresses) {
     QStringList result;
@@ -564,14 +561,12 @@ bool VQX3QIBMessagingManagerEnvironment::cloudAccountExists() {
 }
 
 VQX3QIBMessagingManagerEnvironment& VQX3QIBMessagingManager::environment() {
-    static VQX3QIBMessagingManagerEnvironment programs;
-    const auto& installed = installedEnvironment();
-    return installed ? *installed : programs;
+    return InstalledAnswers::current<VQX3QIBMessagingManagerEnvironment, VQX3QIBMessagingManagerEnvironment>();
 }
 
 std::shared_ptr<VQX3QIBMessagingManagerEnvironment>
 VQX3QIBMessagingManager::installEnvironment(std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment) {
-    return std::exchange(installedEnvironment(), std::move(environment));
+    return InstalledAnswers::install(std::move(environment));
 }
 
 int VQX3QIBMessagingManager::configuredRefreshValue() const { return environment().messagingRefresh(); }

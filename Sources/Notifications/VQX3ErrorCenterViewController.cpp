@@ -1,5 +1,6 @@
 #include "VQX3ErrorCenterViewController.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3AlertHandler.h"
@@ -366,13 +367,6 @@ QFont VQX3ErrorCenterViewController::notificationDescriptionFont() {
     return font;
 }
 
-namespace {
-std::shared_ptr<VQX3ErrorCenterViewController::Services>& installedServices() {
-    static SharedSlot<std::shared_ptr<VQX3ErrorCenterViewController::Services>> slot;
-    return *slot;
-}
-} // namespace
-
 void VQX3ErrorCenterViewController::NeutralServices::showConfigurationWindow(const QString& categoryKey) {
     VQX3Log::error("[%@] No settings window to show for %@", ClassName, categoryKey);
 }
@@ -383,18 +377,16 @@ void VQX3ErrorCenterViewController::NeutralServices::showCredentialPrompt(const 
 }
 
 VQX3ErrorCenterViewController::Services& VQX3ErrorCenterViewController::services() {
-    if (const auto& installed = installedServices()) {
-        return *installed;
-    }
-    static NeutralServices neutral;
-    return neutral;
+    return InstalledAnswers::current<Services, NeutralServices>();
 }
 
-bool VQX3ErrorCenterViewController::hasInstalledServices() { return installedServices() != nullptr; }
+bool VQX3ErrorCenterViewController::hasInstalledServices() {
+    return InstalledAnswers::installed<Services>() != nullptr;
+}
 
 std::shared_ptr<VQX3ErrorCenterViewController::Services>
 VQX3ErrorCenterViewController::install(std::shared_ptr<Services> services) {
-    return std::exchange(installedServices(), std::move(services));
+    return InstalledAnswers::install(std::move(services));
 }
 
 void VQX3ErrorCenterViewController::setServices(std::shared_ptr<Services> services) {

@@ -1,5 +1,6 @@
 #include "VQX3SettingsEnvironment.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -23,28 +24,15 @@
 #include <QFileDialog>
 #include <QPointer>
 
-namespace {
-
-SharedSlot<std::shared_ptr<VQX3SettingsEnvironment>>& installed() {
-    static SharedSlot<std::shared_ptr<VQX3SettingsEnvironment>> environment;
-    return environment;
-}
-
-} // namespace
-
 VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
-    if (const auto& environment = *installed()) {
-        return *environment;
-    }
-    static VQX3SettingsDefaultEnvironment defaults;
-    return defaults;
+    return InstalledAnswers::current<VQX3SettingsEnvironment, VQX3SettingsDefaultEnvironment>();
 }
 
 void VQX3SettingsEnvironment::install(std::shared_ptr<VQX3SettingsEnvironment> environment) {
-    *installed() = std::move(environment);
+    InstalledAnswers::install(std::move(environment));
 }
 
-void VQX3SettingsEnvironment::reset() { *installed() = nullptr; }
+void VQX3SettingsEnvironment::reset() { InstalledAnswers::install<VQX3SettingsEnvironment>(nullptr); }
 
 std::shared_ptr<VQXLClient> VQX3SettingsDefaultEnvironment::client() { return defaultComponent<VQXLClient>(); }
 

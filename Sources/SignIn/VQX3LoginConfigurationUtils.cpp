@@ -6,6 +6,7 @@
 #include "VQX3LoginViews.h"
 #include "VQX3LoginViewsProvider.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Error.h"
@@ -149,11 +150,6 @@ QMessageBox* loginConfirmationBox(QWidget* window, const QString& title, const Q
     return box;
 }
 
-std::shared_ptr<Utils::Environment>& installedLoginEnvironment() {
-    static SharedSlot<std::shared_ptr<Utils::Environment>> slot;
-    return *slot;
-}
-
 } // namespace
 
 void Utils::Environment::selectClientCertificateFile(QWidget* window, PathHandler done) {
@@ -217,15 +213,11 @@ bool Utils::Environment::isMeetingURL(const QUrl& url) {
 }
 
 Utils::Environment& VQX3LoginConfigurationUtils::environment() {
-    if (const auto& installed = installedLoginEnvironment()) {
-        return *installed;
-    }
-    static Environment own;
-    return own;
+    return InstalledAnswers::current<Environment, Environment>();
 }
 
 void VQX3LoginConfigurationUtils::installEnvironment(std::shared_ptr<Environment> environment) {
-    installedLoginEnvironment() = std::move(environment);
+    InstalledAnswers::install(std::move(environment));
 }
 
 void VQX3LoginConfigurationUtils::resetEnvironment() { installEnvironment(nullptr); }

@@ -1,5 +1,6 @@
 #include "VQX3UserNotificationServices.h"
 
+#include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -14,11 +15,6 @@ namespace {
 std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() {
     auto connection = defaultComponent<VQX3ConnectionManager>();
     return connection ? connection->callFeatureManager() : nullptr;
-}
-
-std::shared_ptr<VQX3UserNotificationServices>& installed() {
-    static SharedSlot<std::shared_ptr<VQX3UserNotificationServices>> services;
-    return *services;
 }
 
 } // namespace
@@ -63,14 +59,10 @@ bool VQX3UserNotificationServices::presenceServiceAvailable() {
 }
 
 VQX3UserNotificationServices& VQX3UserNotificationServices::current() {
-    if (const auto& services = installed()) {
-        return *services;
-    }
-    static VQX3UserNotificationServices own;
-    return own;
+    return InstalledAnswers::current<VQX3UserNotificationServices, VQX3UserNotificationServices>();
 }
 
 std::shared_ptr<VQX3UserNotificationServices>
 VQX3UserNotificationServices::install(std::shared_ptr<VQX3UserNotificationServices> services) {
-    return std::exchange(installed(), std::move(services));
+    return InstalledAnswers::install(std::move(services));
 }

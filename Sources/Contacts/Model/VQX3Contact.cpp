@@ -771,7 +771,7 @@ QImage VQX3Contact::defaultAvatarImage() {
 
 QImage VQX3Contact::avatarImage() {
     const auto contact = m_editable ? nullptr : m_contact;
-    if (contact && contact->hasPicture() && m_avatarImage.isNull() && !m_imageFetchingStarted) {
+    if (contact && contact->hasPicture() && m_avatarImage.isNull() && !m_imageFetchingStarted && !m_avatarFetchFailed) {
         VQX3Log::debug(QStringLiteral("[%@] Retrieving picture. { Called from: %@ }"), ClassName, description());
         m_imageFetchingStarted = true;
         const std::weak_ptr<VQX3Contact> weak = weak_from_this();
@@ -786,6 +786,7 @@ QImage VQX3Contact::avatarImage() {
                     VQX3Log::error(QStringLiteral("[%@] Failed to retrieve picture: %@. { Called from: %@ }"),
                                    ClassName, error ? error->description() : QStringLiteral("unreadable image data"),
                                    self->description());
+                    self->m_avatarFetchFailed = true;
                 } else {
                     VQX3Log::debug(QStringLiteral("[%@] Picture has been successfully retrieved. { Called from: %@ }"),
                                    ClassName, self->description());
@@ -807,6 +808,7 @@ void VQX3Contact::clearAvatar() {
         m_contact->removePictureFromCache();
     }
     m_avatarImage = QImage();
+    m_avatarFetchFailed = false;
 }
 
 KXPresencePtr VQX3Contact::presence() const {

@@ -234,11 +234,13 @@ public:
 
     // --- Picture ---
     // The contact's picture once fetched; the first call for a contact with a picture
-    // fetches it (one fetch at a time). Until then, without a picture and for an
-    // editable wrapper: the default avatar.
+    // fetches it (one fetch at a time). Until then, without a picture, for an editable
+    // wrapper and for a picture that failed to load: the default avatar. A failed picture
+    // is fetched again only after clearAvatar() (the contact's data changed).
     QImage avatarImage();
     void setAvatarImage(const QImage& image) { m_avatarImage = image; }
-    // Drops the fetched picture; the next avatarImage() fetches again.
+    // Drops the fetched picture and a failure to fetch it; the next avatarImage() fetches
+    // again.
     void clearAvatar();
     bool isImageFetchingStarted() const { return m_imageFetchingStarted; }
     static QImage defaultAvatarImage();
@@ -305,6 +307,8 @@ private:
     mutable std::optional<size_t> m_identityHash;
     bool m_presenceSubscriptionStarted = false;
     bool m_imageFetchingStarted = false;
+    // The picture could not be had: no fetch again until the contact's picture changes.
+    bool m_avatarFetchFailed = false;
     QImage m_avatarImage;
     // Filled in by the local check from const readers as well.
     mutable QHash<unsigned, QStringList> m_validMessagingAddresses;

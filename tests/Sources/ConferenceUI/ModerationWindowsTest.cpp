@@ -85,10 +85,6 @@ protected:
                 test.controller->showStartRecordingDialogWindow();
                 return true;
             }
-            bool showBecomeModeratorWindow(qint64) override {
-                test.controller->showBecomeModeratorWindow();
-                return true;
-            }
             ModerationWindowsTest& test;
         };
         VQX3CallMenuManager::install(std::make_shared<Windows>(*this));

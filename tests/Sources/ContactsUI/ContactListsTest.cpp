@@ -259,6 +259,51 @@ TEST_F(ContactListsTest, AContactsAvatarIsDrawnRoundInItsBoxOnEveryPaint) {
     }
 }
 
+// A picture that cannot be read is asked for once, however often its row paints, and
+// again only once the contact's picture changed.
+TEST_F(ContactListsTest, AnUnreadablePictureIsFetchedOnceHoweverOftenItsRowPaints) {
+    SimulatedPersonalContact dee;
+    dee.person.uid = QStringLiteral("dee.broken");
+    dee.person.firstName = QStringLiteral("Dee");
+    dee.person.lastName = QStringLiteral("Broken");
+    dee.person.displayName = QStringLiteral("Dee Broken");
+    dee.person.email = QStringLiteral("dee.broken@demo.lorimel.test");
+    dee.person.hasPicture = true;
+    dee.person.picture = QByteArray("not an image");
+    SimulatedDeployment::shared().store<SimulatedDirectory>().storePersonalContact(listsUser, dee);
+    TestSupport::LogCapture log;
+    load();
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(420, 300);
+    tab.show();
+    auto* provider = tab.dataProvider();
+    const int row = rowOf(*provider, QStringLiteral("Dee"));
+    ASSERT_GE(row, 0);
+    const auto contact = provider->rows()[std::size_t(row)].contact;
+    const QRect box = tab.tableView()->visualRect(provider->index(row));
+    const auto failures = [&] {
+        return log.textsAt(KXULogLevel::Error).filter(QStringLiteral("Failed to retrieve picture")).size();
+    };
+    const auto paintOften = [&] {
+        for (int paint = 0; paint < 8; ++paint) {
+            tab.tableView()->viewport()->grab(box);
+            TestSupport::processEvents();
+        }
+    };
+    paintOften();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return failures() >= 1 && !contact->isImageFetchingStarted(); }));
+    paintOften();
+    EXPECT_EQ(failures(), 1) << "the failure is remembered";
+    EXPECT_FALSE(contact->isImageFetchingStarted());
+    EXPECT_EQ(contact->avatarImage(), VQX3Contact::defaultAvatarImage());
+
+    contact->clearAvatar(); // what an update of the contact's data does
+    paintOften();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return failures() >= 2 && !contact->isImageFetchingStarted(); }));
+    paintOften();
+    EXPECT_EQ(failures(), 2);
+}
+
 TEST_F(ContactListsTest, TheRowUnderThePointerShowsNothingOfTheContactItWasOnBefore) {
     load();
     addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
