@@ -109,6 +109,22 @@ def idle_figures(pid, seconds):
     }
 
 
+def start_signed_in(desktop, arguments=("--sign-in-as", "alice"), sign_in=None):
+    """The program started in the desktop (its display started) and signed in, by itself
+    or through sign_in(d) at its first start, the tutorial closed; answers the driver."""
+    desktop.start_display()
+    import driver  # noqa: E402 (needs the display)
+
+    d = driver.Driver(desktop)
+    desktop.start_program(*arguments)
+    print(f"program pid {desktop.app.pid}", flush=True)
+    if sign_in:
+        sign_in(d)
+    d.step = "the tutorial of the first start"
+    d.press(d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=90))
+    return d
+
+
 def push_buttons(d):
     """The names of the shown push buttons, in one walk of the tree."""
     return [node.name or "" for node in d.find_all(role="push button")]
@@ -161,15 +177,10 @@ def main():
     rows = []
     d = None
     try:
-        desktop.start_display()
-        import driver  # noqa: E402 (needs the display)
+        d = start_signed_in(desktop)
+        import driver  # noqa: E402 (loaded once the display runs)
 
-        d = driver.Driver(desktop)
-        desktop.start_program("--sign-in-as", "alice")
         pid = desktop.app.pid
-        print(f"program pid {pid}", flush=True)
-        d.step = "the tutorial of the first start"
-        d.press(d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=90))
         # Sign-in's own work settles before the quiet stretch.
         time.sleep(settle_seconds)
         if idle_seconds > 0:
