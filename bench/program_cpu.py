@@ -125,6 +125,13 @@ def start_signed_in(desktop, arguments=("--sign-in-as", "alice"), sign_in=None):
     return d
 
 
+def failed(desktop, d, failure):
+    """Prints the failed step with the program's log; answers the exit status."""
+    step = getattr(d, "step", "?") if d else "?"
+    print(f"failed at {step}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
+    return 1
+
+
 def push_buttons(d):
     """The names of the shown push buttons, in one walk of the tree."""
     return [node.name or "" for node in d.find_all(role="push button")]
@@ -216,9 +223,7 @@ def main():
             rows.append(("calls: the driver's walks alone, per call (s)", lookups / calls))
             rows.append(("calls: CPU per placed-and-ended call (s)", (gross - lookups) / calls))
     except StepFailed as failure:
-        step = getattr(d, "step", "?") if d else "?"
-        print(f"failed at {step}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
-        return 1
+        return failed(desktop, d, failure)
     finally:
         desktop.stop()
     for name, value in rows:

@@ -32,7 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from desktop import Desktop, StepFailed  # noqa: E402
-from program_cpu import idle_figures, start_signed_in  # noqa: E402
+from program_cpu import failed, idle_figures, start_signed_in  # noqa: E402
 
 INSIDE = "LORIMEL_SIP_BENCH_NAMESPACE"
 USER, PASSWORD = "alice", "alice-secret"
@@ -125,9 +125,7 @@ def idle_round(program, address, settle_seconds, idle_seconds):
         d.step = "idle"
         figures = idle_figures(desktop.app.pid, idle_seconds)
     except StepFailed as failure:
-        step = getattr(d, "step", "?") if d else "?"
-        print(f"failed at {step}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
-        return 1
+        return failed(desktop, d, failure)
     finally:
         desktop.stop()
     print("figures " + json.dumps(figures), flush=True)
