@@ -109,6 +109,29 @@ def idle_figures(pid, seconds):
     }
 
 
+def start_signed_in(desktop, arguments=("--sign-in-as", "alice"), sign_in=None):
+    """The program started in the desktop (its display started) and signed in, by itself
+    or through sign_in(d) at its first start, the tutorial closed; answers the driver."""
+    desktop.start_display()
+    import driver  # noqa: E402 (needs the display)
+
+    d = driver.Driver(desktop)
+    desktop.start_program(*arguments)
+    print(f"program pid {desktop.app.pid}", flush=True)
+    if sign_in:
+        sign_in(d)
+    d.step = "the tutorial of the first start"
+    d.press(d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=90))
+    return d
+
+
+def failed(desktop, d, failure):
+    """Prints the failed step with the program's log; answers the exit status."""
+    step = getattr(d, "step", "?") if d else "?"
+    print(f"failed at {step}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
+    return 1
+
+
 def push_buttons(d):
     """The names of the shown push buttons, in one walk of the tree."""
     return [node.name or "" for node in d.find_all(role="push button")]
@@ -161,15 +184,10 @@ def main():
     rows = []
     d = None
     try:
-        desktop.start_display()
-        import driver  # noqa: E402 (needs the display)
+        d = start_signed_in(desktop)
+        import driver  # noqa: E402 (loaded once the display runs)
 
-        d = driver.Driver(desktop)
-        desktop.start_program("--sign-in-as", "alice")
         pid = desktop.app.pid
-        print(f"program pid {pid}", flush=True)
-        d.step = "the tutorial of the first start"
-        d.press(d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=90))
         # Sign-in's own work settles before the quiet stretch.
         time.sleep(settle_seconds)
         if idle_seconds > 0:
@@ -205,9 +223,7 @@ def main():
             rows.append(("calls: the driver's walks alone, per call (s)", lookups / calls))
             rows.append(("calls: CPU per placed-and-ended call (s)", (gross - lookups) / calls))
     except StepFailed as failure:
-        step = getattr(d, "step", "?") if d else "?"
-        print(f"failed at {step}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
-        return 1
+        return failed(desktop, d, failure)
     finally:
         desktop.stop()
     for name, value in rows:

@@ -237,7 +237,9 @@ void VQX3LoginHeaderView::setState(DisplayState state, const QString& message) {
             VQX3LoginImages::imageNamed(QStringLiteral("login-progress-%1").arg(loginViewsSharedFrame()), 36)));
         m_progress->show();
         m_error->hide();
-        m_timer.start();
+        if (isVisible()) {
+            m_timer.start();
+        }
     } else {
         m_timer.stop();
         m_progress->hide();
@@ -253,6 +255,18 @@ void VQX3LoginHeaderView::advanceFrame() {
     frame = (frame + 1) % FrameCount;
     m_progress->setPixmap(
         QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-progress-%1").arg(frame), 36)));
+}
+
+void VQX3LoginHeaderView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_state == DisplayState::Loading) {
+        m_timer.start();
+    }
+}
+
+void VQX3LoginHeaderView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_timer.stop();
 }
 
 void VQX3LoginHeaderView::resizeEvent(QResizeEvent* event) {

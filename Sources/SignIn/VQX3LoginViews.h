@@ -76,6 +76,10 @@ private:
     void advanceFrame();
     void layoutParts();
     void resizeEvent(QResizeEvent* event) override;
+    // The spinner turns only while the header shows: a hidden window's would wake the
+    // program for nothing.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     QLabel* m_label = nullptr;
     QLabel* m_progress = nullptr;

@@ -361,6 +361,26 @@ TEST_F(SignInStepsTest, ProfilePopUpFromThreeProfilesSelectsTheLastOneInAnyCase)
     EXPECT_EQ(lastValues.value(QStringLiteral("profileName")).toString(), QStringLiteral("north"));
 }
 
+// Once signed in the window is hidden with its header still loading: its spinner stops
+// then, and turns again when the window comes back.
+TEST_F(SignInStepsTest, TheHeadersSpinnerTurnsOnlyWhileTheWindowShows) {
+    show(Utils::ManualConfiguration);
+    auto* header = window->loginHeaderView();
+    header->showLoadingMessage(QStringLiteral("SETTING UP YOUR APP"));
+    EXPECT_TRUE(header->isRotating());
+    window->hide();
+    EXPECT_FALSE(header->isRotating());
+    window->show();
+    EXPECT_TRUE(header->isRotating());
+    header->showMessage(QStringLiteral("Enter your account's settings"));
+    EXPECT_FALSE(header->isRotating());
+    window->hide();
+    header->showLoadingMessage(QStringLiteral("SETTING UP YOUR APP"));
+    EXPECT_FALSE(header->isRotating()) << "a hidden window's spinner does not start";
+    window->show();
+    EXPECT_TRUE(header->isRotating());
+}
+
 TEST_F(SignInStepsTest, SuccessStepHasNoHeaderAndAnswersOnLetsGo) {
     show(Utils::OnlineMeetingsSuccess);
     shoot(QStringLiteral("09-success"));
