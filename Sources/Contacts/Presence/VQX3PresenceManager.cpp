@@ -515,9 +515,6 @@ QVariantMap button(const QString& text, std::function<void()> handler) {
 } // namespace
 
 void VQX3PresenceManager::postSinglePendingWatcherNotification(const KXPresenceWatcherPtr& watcher) {
-    if (!isPresenceAvailable()) {
-        return;
-    }
     std::weak_ptr<VQX3PresenceManager> weak = weak_from_this();
     const QString body =
         cocoaFormat(textOf("VQX3PresenceACLRequestNotificationView.presenceACLRequestNotificationBodyText",
@@ -551,9 +548,6 @@ void VQX3PresenceManager::postSinglePendingWatcherNotification(const KXPresenceW
 }
 
 void VQX3PresenceManager::postMultiplePendingWatcherNotification(int count) {
-    if (!isPresenceAvailable()) {
-        return;
-    }
     std::weak_ptr<VQX3PresenceManager> weak = weak_from_this();
     auto refresh = [weak] {
         if (auto self = weak.lock()) {

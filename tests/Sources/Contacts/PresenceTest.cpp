@@ -492,6 +492,10 @@ TEST_F(PresenceManagerTest, FollowerListsOfTheSettingsFollowTheServer) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return !row->processing(); }));
     EXPECT_EQ(row->lockedTitle(), QStringLiteral("Moved to Allow List"));
     EXPECT_TRUE(*row->shouldHideArrow());
+    // The drop-down is told the locked look: faded, slanted, right-aligned.
+    EXPECT_EQ(
+        row->selectedTitleStyleForItem(nullptr, row->selectedIndex()),
+        (VQX3CustomComboBoxTitleStyle{QStringLiteral("VQX3BlueGray"), 0.4, true, Qt::AlignRight | Qt::AlignVCenter}));
     EXPECT_TRUE(presenceServer().blockedWatchers(presenceUser).isEmpty());
     EXPECT_EQ(pending->subitems().size(), 1); // the answered row stays, locked
     EXPECT_EQ(pending->numberOfItems(), 0);
