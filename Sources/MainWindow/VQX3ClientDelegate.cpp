@@ -17,7 +17,14 @@
 #include "Platform/VQXLibrary/VQXLErrorDomains.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/User/KXClient.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/Contacts/Model/VQX3ContactNameOrder.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -358,9 +365,10 @@ void VQX3ClientDelegate::clientDidRequestClientIdentity(VQXLClient& client, cons
                                                         const Error* error, IdentityCompletion completion) {
     logCalled("clientDidRequestClientIdentity:lastIdentity:error:completionHandler:");
     QVariantMap options;
-    if (error && error->code() != 734) {
+    // A missing client certificate (734) shows no message.
+    if (error && error->domain() == KXErrorDomain && error->code() != 734) {
         options.insert(QStringLiteral("VQX3LoginConfigurationClientCertificateErroryMessageKey"),
-                       error->localizedDescription());
+                       VQX3ErrorTranslator::descriptionForError(*error));
     }
     if (!lastIdentity.isEmpty()) {
         options.insert(QStringLiteral("VQX3LoginConfigurationClientCertificateKey"), lastIdentity);
@@ -418,10 +426,11 @@ void VQX3ClientDelegate::clientDidRequestRelogin(VQXLClient&, BoolCompletion com
 
 void VQX3ClientDelegate::clientDidRequestPermissionToSaveConfiguration(VQXLClient&, const QVariantMap&,
                                                                        BoolCompletion completion) {
+    logCalled("clientDidRequestPermissionToSaveConfiguration:arguments:completionHandler:");
     completion(false);
 }
 
-void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient&,
+void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient& client,
                                                       std::shared_ptr<VQXLXSDConfigurationData> configuration,
                                                       int source) {
     logCalled("clientDidChangeConfiguration:configuration:source:");
@@ -441,14 +450,18 @@ void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient&,
     } else {
         VQX3Analytics::stop();
     }
-    VQX3CrashReporterConfiguration::updateSupportContactInformation(administration);
     if (configuration) {
-        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
-            configuration->automaticSoftwareUpdatesConfiguration());
         // Every user's dashboard keeps its messages section in step with the providers.
         VQX3NexboardSettingsStore::adjustStoredLayoutsToMessagingProviders(
             VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*configuration));
+        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
+            configuration->automaticSoftwareUpdatesConfiguration());
     }
+    // Names are sorted and shown in the language the configuration names.
+    if (const auto manager = client.configurationManager()) {
+        VQX3ContactNameOrder::setPreferedLocale(manager->systemLanguage());
+    }
+    VQX3CrashReporterConfiguration::updateSupportContactInformation(administration);
     post(VQXLClientReceivedNewConfiguration, QVariantMap{{VQXLClientReceivedNewConfigurationSourceKey, source}});
 }
 
@@ -580,8 +593,12 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     }
     if (!m_connectionManager || !m_connectionManager->configureConnectionForUser(user, username, m_userData)) {
         m_lastLogoutError = Error(VQXLClientConfigurationErrorDomain, RefusedUserErrorCode);
-        client.logout();
+        logout();
         return;
+    }
+    if (const auto manager = client.configurationManager(); manager && manager->configurationData()) {
+        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
+            manager->configurationData()->automaticSoftwareUpdatesConfiguration());
     }
     const auto updates = client.configurationUpdateManager();
     if (updates) {
@@ -737,17 +754,26 @@ void VQX3ClientDelegate::clientDidFinishShutdown(VQXLClient&) {
     post(VQXLClientDidShutdownNotification);
 }
 
-void VQX3ClientDelegate::clientDidCreateKXClient(VQXLClient&, std::shared_ptr<KXClient>) {
+void VQX3ClientDelegate::clientDidCreateKXClient(VQXLClient&, std::shared_ptr<KXClient> sdkClient) {
     logCalled("clientDidCreateKXClient:");
     if (auto model = devices()) {
         model->setupMediaInterfaces();
     }
+    // The call session manager hears of the video channels of every call.
+    const auto services = sdkClient ? sdkClient->mediaServices() : nullptr;
+    if (const auto videoInterface = services ? services->videoInterface() : nullptr) {
+        videoInterface->setDelegate(std::weak_ptr<KXVideoInterfaceDelegate>(callSessionManager()));
+    }
 }
 
-void VQX3ClientDelegate::clientWillShutdownKXClient(VQXLClient&, std::shared_ptr<KXClient>) {
+void VQX3ClientDelegate::clientWillShutdownKXClient(VQXLClient&, std::shared_ptr<KXClient> sdkClient) {
     logCalled("clientWillShutdownKXClient:");
     if (auto model = devices()) {
         model->clearMediaInterfaces();
+    }
+    const auto services = sdkClient ? sdkClient->mediaServices() : nullptr;
+    if (const auto videoInterface = services ? services->videoInterface() : nullptr) {
+        videoInterface->setDelegate(std::weak_ptr<KXVideoInterfaceDelegate>());
     }
 }
 

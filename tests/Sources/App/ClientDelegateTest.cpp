@@ -7,7 +7,12 @@
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLErrorDomains.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/User/KXClient.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
@@ -174,6 +179,46 @@ TEST_F(ClientDelegateTest, AFinishedConfigurationInitializesTheUserPreferences) 
     delegate->clientDidFinishConfiguration(client, nullptr);
     EXPECT_TRUE(log.contains("Configuration data object is nil!", KXULogLevel::Error));
     EXPECT_EQ(config()->application().autoAwayTime(), 3);
+}
+
+TEST_F(ClientDelegateTest, TheClientIdentityStepShowsTheTranslatedTextOfTheSDKsErrorsOnly) {
+    const QString key = QStringLiteral("VQX3LoginConfigurationClientCertificateErroryMessageKey");
+    struct Case {
+        std::optional<Error> error;
+        QString message; // empty: no message
+    };
+    const Case cases[] = {
+        {Error(KXErrorDomain, 736, QStringLiteral("raw text")),
+         QStringLiteral("Client identity certificate is expired")},
+        {Error(KXErrorDomain, 734, QStringLiteral("raw text")), QString()},
+        {Error(VQXLClientConfigurationErrorDomain, 3, QStringLiteral("raw text")), QString()},
+        {std::nullopt, QString()},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.error ? row.error->domain().toStdString() + " " + std::to_string(row.error->code()) : "none");
+        QVariantMap shown;
+        windows->setLoginStepPresenter(
+            [&](int, const QVariantMap& options, const VQX3WindowManager::LoginStepCompletion&) { shown = options; });
+        delegate->clientDidRequestClientIdentity(client, {}, row.error ? &*row.error : nullptr,
+                                                 [](int, const QVariantMap&) {});
+        EXPECT_EQ(shown.value(key).toString(), row.message);
+        EXPECT_EQ(shown.contains(key), !row.message.isEmpty());
+    }
+}
+
+TEST_F(ClientDelegateTest, TheSDKClientsVideoInterfaceReportsToTheCallSessionManagerWhileTheClientLives) {
+    VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies())->makeDefault();
+    delegate = std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr, VQX3Container::defaultContainer());
+    const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    ASSERT_TRUE(sessions);
+    const auto sdkClient = std::make_shared<KXClient>();
+    const auto videoInterface = sdkClient->mediaServices()->videoInterface();
+    ASSERT_TRUE(videoInterface);
+    videoInterface->setDelegate(std::weak_ptr<KXVideoInterfaceDelegate>());
+    delegate->clientDidCreateKXClient(client, sdkClient);
+    EXPECT_EQ(videoInterface->delegate(), std::static_pointer_cast<KXVideoInterfaceDelegate>(sessions));
+    delegate->clientWillShutdownKXClient(client, sdkClient);
+    EXPECT_FALSE(videoInterface->delegate());
 }
 
 TEST_F(ClientDelegateTest, TheApplicationModeStepIsPublishedAsTemporaryMeetMeOnlyUntilAnswered) {
