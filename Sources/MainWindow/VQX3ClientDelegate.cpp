@@ -68,7 +68,6 @@ constexpr int ErrorPendingServiceImpactingUpdate = 11;
 constexpr int ErrorPendingUpdateCredentials = 12;
 constexpr int ErrorClientIdentityExpiry = 23;
 constexpr int RefusedUserErrorCode = 3;
-constexpr int StepAnswerContinue = 0;
 constexpr int StepAnswerCancel = 3;
 
 QString serviceOf(const VQXLChallenge& challenge) {
@@ -78,19 +77,6 @@ QString serviceOf(const VQXLChallenge& challenge) {
 
 void post(const QString& name, const QVariant& object = QVariant()) {
     NotificationCenter::defaultCenter().post(name, object);
-}
-
-// The settings the user entered in the manual configuration step, over the defaults.
-std::shared_ptr<VQXLXSDConfigurationData> manualConfigurationData(const QVariantMap& values) {
-    auto data = std::make_shared<VQXLXSDConfigurationData>();
-    const QVariantMap settings = values.value(QStringLiteral("configuration")).toMap();
-    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-        if (!data->setValueForKeyPath(it.key(), it.value())) {
-            VQX3Log::warn("[%@] Ignoring the manual setting %@: unknown or of the wrong kind",
-                          VQX3ClientDelegate::ClassName, it.key());
-        }
-    }
-    return data;
 }
 
 } // namespace
@@ -380,13 +366,17 @@ void VQX3ClientDelegate::clientDidRequestClientIdentity(VQXLClient& client, cons
 void VQX3ClientDelegate::clientDidRequestManualConfiguration(VQXLClient& client,
                                                              ManualConfigurationCompletion completion) {
     logCalled("clientDidRequestManualConfiguration:completionHandler:");
-    const bool shown = showStep(client, StepManualConfiguration, {}, [completion](int code, const QVariantMap& values) {
-        completion(code, code == StepAnswerContinue ? manualConfigurationData(values) : nullptr);
-    });
-    if (!shown) {
-        VQX3Log::warn("[%@] No sign-in window for the manual configuration; cancelling it", ClassName);
+    // The sign-in window only says what goes on; the settings are entered in the
+    // settings window of the full client, whose closing answers the library.
+    showStep(client, StepManualConfiguration, {}, nullptr);
+    if (!m_windowManager) {
+        VQX3Log::warn("[%@] No settings window for the manual configuration; cancelling it", ClassName);
         completion(StepAnswerCancel, nullptr);
+        return;
     }
+    m_windowManager->showConfigurationWindowWithSelectedCategoryKey(
+        QString(), QString(), VQXLApplicationMode::Full,
+        [completion](int code, const std::shared_ptr<VQXLXSDConfigurationData>& data) { completion(code, data); });
 }
 
 void VQX3ClientDelegate::clientDidRequestApplicationMode(VQXLClient& client, BoolCompletion completion) {
