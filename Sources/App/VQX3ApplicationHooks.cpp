@@ -25,7 +25,9 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/ConferenceUI/VQX3AddParticipantWindowDataProvider.h"
 #include "Sources/ConferenceUI/VQX3ConferenceUIInstall.h"
+#include "Sources/ContactsUI/VQX3ContactWithNumberRowView.h"
 #include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
 #include "Sources/CallHistory/VQX3PresentationOnlyModeCallbackNumberViewController.h"
 #include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
@@ -175,6 +177,28 @@ void installPresentationOnlyCallback() {
         });
 }
 
+// The add-someone window's table shows its contacts and the typed number in the
+// contacts' own rows.
+class ContactWithNumberRows final : public VQX3AddParticipantContactRowViews {
+public:
+    QWidget* rowForContact(const VQX3ContactPtr& contact, qint64 index, QWidget* parent) override {
+        return (new VQX3ContactWithNumberRowView(parent))->configureWithContact(contact, index);
+    }
+    QWidget* rowForString(const QString& text, qint64 index, QWidget* parent) override {
+        return (new VQX3ContactWithNumberRowView(parent))->configureWithString(text, index);
+    }
+    void setRowSelected(QWidget* row, bool selected) override {
+        if (auto* view = qobject_cast<VQX3ContactWithNumberRowView*>(row)) {
+            view->setSelected(selected);
+            view->applyProperHighlight();
+        }
+    }
+    QString preferedContactNumber(QWidget* row) override {
+        auto* view = qobject_cast<VQX3ContactWithNumberRowView*>(row);
+        return view ? view->preferedContactNumber() : QString();
+    }
+};
+
 } // namespace
 
 std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessagingManager() {
@@ -212,6 +236,7 @@ void VQX3ApplicationHooks::install() {
     VQX3RoomSystemsInstall::install();
     VQX3ConferenceUIInstall::install();
     installPresentationOnlyCallback();
+    VQX3AddParticipantContactRowViews::install(std::make_shared<ContactWithNumberRows>());
     // A two-party video call's window shows the call's video component.
     VQX3P2PVideoCallWindow::install();
     // The call menus' statistics entry shows the call's statistics window.
