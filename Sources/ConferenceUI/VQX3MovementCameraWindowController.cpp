@@ -10,6 +10,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 
 #include "VQX3ConferenceModerationWindows.h"
+#include "VQX3ConferencePanelWindow.h"
 #include "VQX3ConferenceWindowController.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -22,48 +23,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The window of the panel: no title bar but its close button, "VQX3NavyBlack" with
-// corners rounded by 5, moved by dragging its background.
-class CameraControlWindow : public QWidget {
-public:
-    CameraControlWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
-        painter.drawRoundedRect(QRectF(rect()), 5, 5);
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) {
-            m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-            m_dragging = true;
-        }
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-            move(event->globalPosition().toPoint() - m_dragOffset);
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { m_dragging = false; }
-
-private:
-    QPoint m_dragOffset;
-    bool m_dragging = false;
-};
-
-} // namespace
-
 VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak_ptr<VQX3CallSession> callSession)
     : m_callSession(std::move(callSession)) {
-    m_window = new CameraControlWindow;
-    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* window = new VQX3ConferencePanelWindow(5, VQX3AutomationCameraControlCloseButtonIdentifier);
+    m_window = window;
     m_window->setObjectName(VQX3AutomationCameraControlWindowIdentifier);
     m_window->setWindowTitle(VQX3LocalizedString("VQX3CameraControlTitle", "Control Camera"));
     m_window->setAccessibleName(m_window->windowTitle());
@@ -73,13 +36,7 @@ VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak
     // Only the close button is left of the title bar.
     auto* top = new QHBoxLayout;
     top->setContentsMargins(6, 6, 6, 0);
-    auto* close = new QToolButton(m_window);
-    close->setObjectName(VQX3AutomationCameraControlCloseButtonIdentifier);
-    close->setText(QStringLiteral("\u2715"));
-    close->setAccessibleName(VQX3LocalizedString("VQX3CameraControlClose", "Close"));
-    close->setAutoRaise(true);
-    QObject::connect(close, &QToolButton::clicked, m_window, &QWidget::close);
-    top->addWidget(close);
+    top->addWidget(window->closeButton());
     top->addStretch(1);
     layout->addLayout(top);
     m_cameraController = new VQX3MovementCameraController(m_callSession, m_window);
