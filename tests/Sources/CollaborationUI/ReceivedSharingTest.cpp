@@ -619,8 +619,9 @@ TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAn
 TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeavesTheToolbarFree) {
     component->didStartReceivingContentSharing();
     // Another call's collaboration going away changes nothing here.
-    NotificationCenter::defaultCenter().post(VQX3CollaborationServiceDidBecomeUnavailableNotification,
-                                             QVariant::fromValue(qint64(callId + 1000)));
+    NotificationCenter::defaultCenter().post(
+        VQX3CollaborationServiceDidBecomeUnavailableNotification,
+        QVariant::fromValue(VQX3Collaboration::initWithCollaboration(std::shared_ptr<KXCollaboration>())));
     EXPECT_TRUE(view()->findChildren<VQX3MessageView*>().isEmpty());
 
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false});
