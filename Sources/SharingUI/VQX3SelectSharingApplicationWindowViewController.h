@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <QList>
 #include <QWidget>
 
@@ -45,6 +47,7 @@ public:
     // The view around the panel when the picker fills an area of a window: a press on it
     // leaves the picker like CANCEL.
     void setConsumingView(QWidget* view);
+    QWidget* consumingView() const { return m_consumingView; }
 
     void reloadData();
     void share();
@@ -74,5 +77,5 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QTimer* m_refresh = nullptr;
     std::function<void()> m_close;
-    QWidget* m_consumingView = nullptr;
+    QPointer<QWidget> m_consumingView;
 };

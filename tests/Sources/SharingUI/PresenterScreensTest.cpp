@@ -125,6 +125,21 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
         menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(1));
     ASSERT_TRUE(display);
     EXPECT_EQ(display->accessibleName(), QStringLiteral("Display 1"));
+    // The entry's parts: check mark at the left, thumbnail after it, the title from 121
+    // to 25 before the right; lit under the pointer only while enabled.
+    const QSize row(266, 45);
+    EXPECT_EQ(VQX3SharingMenuItemView::checkmarkRect(row), QRect(6, 10, 24, 24));
+    EXPECT_EQ(VQX3SharingMenuItemView::thumbnailRect(row, QSize(160, 90)), QRect(46, 6, 58, 33));
+    EXPECT_EQ(VQX3SharingMenuItemView::titleRect(row, 15), QRect(121, 15, 120, 15));
+    auto* item = qobject_cast<VQX3SharingMenuItemView*>(display);
+    ASSERT_TRUE(item);
+    QEnterEvent over(QPointF(5, 5), QPointF(5, 5), item->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(item, &over);
+    EXPECT_EQ(item->isHighlighted(), item->isEnabled());
+    item->setEnable(false);
+    QApplication::sendEvent(item, &over);
+    EXPECT_FALSE(item->isHighlighted());
+    item->setEnable(true);
     EXPECT_FALSE(
         menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(2)));
     auto* stop = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
