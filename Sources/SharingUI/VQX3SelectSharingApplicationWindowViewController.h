@@ -10,7 +10,7 @@
 
 class KXSharingApplicationWindow;
 class QListWidget;
-class QPushButton;
+class VQX3HoverButton;
 class QTimer;
 class VQX3ContentSharing;
 class VQX3SelectSharingApplicationRowView;
@@ -73,8 +73,8 @@ private:
     QList<std::shared_ptr<KXSharingApplicationWindow>> m_windowsList;
     std::shared_ptr<KXSharingApplicationWindow> m_selectedWindow;
     QListWidget* m_tableView = nullptr;
-    QPushButton* m_shareButton = nullptr;
-    QPushButton* m_cancelButton = nullptr;
+    VQX3HoverButton* m_shareButton = nullptr;
+    VQX3HoverButton* m_cancelButton = nullptr;
     QTimer* m_refresh = nullptr;
     std::function<void()> m_close;
     QPointer<QWidget> m_consumingView;

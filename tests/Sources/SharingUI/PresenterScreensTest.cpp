@@ -381,10 +381,13 @@ TEST_F(PresenterScreensTest, ThePickerListsOtherApplicationsWindowsByTitleAndSha
         titles << picker->tableView()->item(i)->text();
     }
     EXPECT_TRUE(titles.contains(QStringLiteral("Budget 2027 - Spreadsheet")));
+    // Without a control to open it at, the picker is made but not shown; shown here to be seen.
+    EXPECT_FALSE(picker->isVisible());
+    picker->show();
     grab(picker, QStringLiteral("application-picker"));
 
     // SHARE without a choice does nothing; with one it shares that window.
-    auto* share = picker->findChild<QPushButton*>(VQX3AutomationCollaborationSharingShareButtonIdentifier);
+    auto* share = picker->findChild<QAbstractButton*>(VQX3AutomationCollaborationSharingShareButtonIdentifier);
     ASSERT_TRUE(share);
     pressAccessibly(share);
     EXPECT_TRUE(picker);
