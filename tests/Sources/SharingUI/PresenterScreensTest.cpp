@@ -208,6 +208,23 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     pressAccessibly(toolbar->remoteControlButton());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->remoteControlButton()->isChecked(); }));
 
+    // Change of screen opens the sharing-type menu in a popover at its button, on while
+    // it is open; a second press closes it.
+    pressAccessibly(toolbar->changeScreenButton());
+    QPointer<QWidget> changeScreen;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == VQX3AutomationContentSharingChangeScreenPopoverIdentifier && window->isVisible()) {
+            changeScreen = window;
+        }
+    }
+    ASSERT_TRUE(changeScreen);
+    EXPECT_TRUE(changeScreen->findChild<VQX3SharingTypeSelectionViewController*>());
+    EXPECT_TRUE(toolbar->changeScreenButton()->isChecked());
+    EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(changeScreen->winId())));
+    pressAccessibly(toolbar->changeScreenButton());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !changeScreen; }));
+    EXPECT_FALSE(toolbar->changeScreenButton()->isChecked());
+
     // Pause reaches the SDK, and the button shows it once it did.
     pressAccessibly(toolbar->pauseButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->contentSharingObject()->isPaused(); }));
