@@ -358,6 +358,13 @@ TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAft
     EXPECT_EQ(toolbar->stripOffset(), 0);
     EXPECT_TRUE(frame->isStateLabelSlidOut());
 
+    // The display's frame comes half a second after the sharing's report, and the toolbar
+    // placed on it hides five seconds later.
+    const QRect display = sharing->sortedAvailableDisplays().first()->frame();
+    TestSupport::advance(*clock, 0.4);
+    EXPECT_NE(frame->geometry(), display);
+    TestSupport::advance(*clock, 0.1);
+    EXPECT_EQ(frame->geometry(), display);
     TestSupport::advance(*clock, 4.9);
     EXPECT_FALSE(controller->isSharingToolbarHidden());
     TestSupport::advance(*clock, 0.2);
@@ -592,7 +599,10 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
 
     // A whole display: a border along the screen's edges, the toolbar inside at the top.
     sharing->startFullScreenSharingWithDisplayId(sharing->sortedAvailableDisplays().first()->displayId());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return sharingWindow() && edge() == orange; }));
+    // The display's frame is applied half a second after the sharing's report.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharingWindow() != nullptr; }));
+    TestSupport::advance(dynamic_cast<ManualClock&>(Clock::current()), 0.5);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return edge() == orange; }));
     auto controller = sharingWindow();
     EXPECT_EQ(desktopPixels(area), before) << "the other window shows as it was inside the frame";
     // Every toolbar picture is the program's own.
