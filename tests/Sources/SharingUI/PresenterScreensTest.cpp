@@ -13,6 +13,7 @@
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "support/X11TestWindow.h"
@@ -753,17 +754,17 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 1; }));
     EXPECT_FALSE(list.progressIndicator()->isVisible());
     EXPECT_EQ(rows(list), QStringList{QStringLiteral("No participants in collaboration")});
-    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
+    EXPECT_EQ(list.grantButton()->buttonTitle(), QStringLiteral("TRY AGAIN"));
     EXPECT_TRUE(list.grantButton()->isEnabled());
     far().failNext(SimulatedCollaborationOperation::FetchParticipants);
     list.grantButton()->click();
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return rows(list) == QStringList{QStringLiteral("Error: cannot get participants")}; }));
-    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
+    EXPECT_EQ(list.grantButton()->buttonTitle(), QStringLiteral("TRY AGAIN"));
     far().setParticipants(callId, {QStringLiteral("Bob"), QStringLiteral("Zoë")});
     list.grantButton()->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return rows(list) == QStringList({"Bob", "Zoë"}); }));
-    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("GRANT CONTROL"));
+    EXPECT_EQ(list.grantButton()->buttonTitle(), QStringLiteral("GRANT CONTROL"));
     EXPECT_FALSE(list.grantButton()->isEnabled()) << "nobody ticked";
 
     // One tick at a time, by a click on the row; a second click unticks.
