@@ -79,11 +79,14 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     m_search->setEnabled(false);
     // The search area is white, the field framed by a white line.
     auto* searchView = new QWidget(this);
-    searchView->setAttribute(Qt::WA_StyledBackground);
-    searchView->setObjectName(QStringLiteral("searchView"));
-    searchView->setStyleSheet(QStringLiteral("#searchView { background: %1; } QLineEdit { background: %1; border: 1px "
-                                             "solid %1; }")
-                                  .arg(listColour(QStringLiteral("VQX3White"))));
+    searchView->setAutoFillBackground(true);
+    {
+        QPalette white = searchView->palette();
+        white.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        searchView->setPalette(white);
+    }
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %1; }")
+                                .arg(listColour(QStringLiteral("VQX3White"))));
     auto* searchRow = new QHBoxLayout(searchView);
     searchRow->setContentsMargins(0, 0, 0, 0);
     searchRow->addWidget(m_search);
