@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/Contacts/KXDataRetrieval.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/Messaging/KXMessageStore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -17,7 +18,7 @@
 class KXCallBackend;
 class KXContact;
 class KXMessagingAttachment;
-class SimulatedMessagingServer;
+class KXSipMessageStore;
 class KXMessagingConversation;
 class KXMessagingParticipant;
 class KXMessagingService;
@@ -60,6 +61,8 @@ public:
     QList<KXMessagingParticipantPhoneNumber> phoneNumbers() const { return m_phoneNumbers; }
     // Fetches the participant's picture from the server; the handler runs later.
     void retrievePictureWithCompletionHandler(PictureHandler handler);
+    // Where the participant's details and picture are kept.
+    void setStore(std::weak_ptr<KXMessageStore> store) { m_store = std::move(store); }
 
     // --- The service's side ---
     void setDetails(const QString& firstName, const QString& lastName, const QString& displayName,
@@ -82,6 +85,7 @@ private:
     QList<KXMessagingParticipantPhoneNumber> m_phoneNumbers;
     bool m_hasPicture = false;
     KXMessagingProviderType m_sourceType = KXMessagingProviderType::MultimediaMessaging;
+    std::weak_ptr<KXMessageStore> m_store;
 };
 
 // What a message is: words (and files) of a participant, or an event of the
@@ -413,9 +417,10 @@ public:
     virtual void messagingServiceProviderDidChangeRoutableDomains(const Service&, int, const QStringList&) {}
 };
 
-// The user's messaging over the simulated messaging server, for both provider types; or,
-// for a user of a real SIP server, one-to-one text over the SIP agent (MESSAGE requests),
-// with the conversations kept by the service itself.
+// The user's messaging over the messaging server of the user's deployment, for both
+// provider types; or, for a user of a real SIP server, one-to-one text over the SIP agent
+// (MESSAGE requests), with the conversations kept in a store of the user's own
+// (KXSipMessageStore) on this machine.
 class KXMessagingService : public std::enable_shared_from_this<KXMessagingService> {
 public:
     explicit KXMessagingService(QString selfAddress);
@@ -474,11 +479,12 @@ public:
     // --- The conversations' side ---
     std::shared_ptr<KXMessagingConversation> conversationWithId(const QString& conversationId);
     void conversationCreated(const std::shared_ptr<KXMessagingConversation>& conversation);
-    // Where the conversations are held: the messaging server, or the service's own store.
-    SimulatedMessagingServer& store() const;
+    // Where the conversations are held: the messaging server, or the user's own store.
+    KXMessageStore& store() const;
+    std::weak_ptr<KXMessageStore> storeHandle() const { return m_store; }
     // The SIP agent that carries the messages; none on the messaging server.
     std::shared_ptr<KXCallBackend> sipAgent() const { return m_sipAgent.lock(); }
-    bool sendsOverSip() const { return m_ownStore != nullptr; }
+    bool sendsOverSip() const { return m_sipStore != nullptr; }
     // A text message the SIP agent received from the address.
     void sipMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text);
 
@@ -493,7 +499,9 @@ private:
 
     QString m_self;
     std::weak_ptr<KXCallBackend> m_sipAgent;
-    std::unique_ptr<SimulatedMessagingServer> m_ownStore;
+    std::shared_ptr<KXMessageStore> m_store;
+    // The same store, for a user of a SIP server: what the SIP agent receives goes there.
+    std::shared_ptr<KXSipMessageStore> m_sipStore;
     std::weak_ptr<KXMessagingServiceDelegate> m_delegate;
     QHash<QString, std::shared_ptr<KXMessagingConversation>> m_conversations;
     QList<std::weak_ptr<KXConversationWatcher>> m_watchers;
