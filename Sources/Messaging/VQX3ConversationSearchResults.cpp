@@ -78,6 +78,7 @@ bool VQX3ConversationSearchResults::searchWindowRetrievalDidFinish(const std::sh
         conversationFace().m_messages.clear();
         conversationFace().m_messageIds.clear();
         conversationFace().addMessagesFromArray(m_searchWindowMessages, false);
+        conversationFace().messagesDidChange();
         conversationFace().updateLastMessage();
     }
     m_searchWindowMessages.clear();

@@ -219,18 +219,17 @@ void VQX3MessagingConversation::addMessagesFromArray(const QList<std::shared_ptr
     std::stable_sort(fresh.begin(), fresh.end(), newerFirst);
     if (historicalMessages && (m_messages.empty() || !newerFirst(fresh.front(), m_messages.back()))) {
         m_messages.insert(m_messages.end(), fresh.begin(), fresh.end());
-        return;
-    }
-    if (!historicalMessages && (m_messages.empty() || !newerFirst(m_messages.front(), fresh.back()))) {
+    } else if (!historicalMessages && (m_messages.empty() || !newerFirst(m_messages.front(), fresh.back()))) {
         m_messages.insert(m_messages.begin(), fresh.begin(), fresh.end());
-        return;
+    } else {
+        std::vector<std::shared_ptr<KXMessage>> merged;
+        merged.reserve(m_messages.size() + fresh.size());
+        std::merge(std::make_move_iterator(m_messages.begin()), std::make_move_iterator(m_messages.end()),
+                   std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()),
+                   std::back_inserter(merged), newerFirst);
+        m_messages = std::move(merged);
     }
-    std::vector<std::shared_ptr<KXMessage>> merged;
-    merged.reserve(m_messages.size() + fresh.size());
-    std::merge(std::make_move_iterator(m_messages.begin()), std::make_move_iterator(m_messages.end()),
-               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()), std::back_inserter(merged),
-               newerFirst);
-    m_messages = std::move(merged);
+    messagesDidChange();
 }
 
 void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) {
@@ -386,6 +385,7 @@ void VQX3MessagingConversation::messagingConversationDidRemoveMessages(
             m_messageIds.remove(message->messageId());
         }
     }
+    messagesDidChange();
     if (auto delegate = view()) {
         delegate->didUpdateMessages(shared_from_this());
     }

@@ -40,6 +40,16 @@ public:
     virtual void didNotSendMessage() {}
     virtual void didFinishSendingMessage() {}
     virtual void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) {}
+    // The rows shown (singledMessagesArray(), newest first at row 0) changed, told as an
+    // item model tells it, before didUpdateMessages: count rows were removed from row
+    // first, then count rows were inserted at row first; or the rows from first on show
+    // more or fewer messages of their run. The view takes only those rows.
+    virtual void didRemoveMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int /*first*/, int /*count*/) {
+    }
+    virtual void didInsertMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int /*first*/, int /*count*/) {
+    }
+    virtual void didChangeMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int /*first*/, int /*count*/) {
+    }
     virtual void didMarkAllContentAsRead() {}
     virtual void didStartLoadingMessagesBefore() {}
     virtual void didStartLoadingMessagesAfter() {}
@@ -154,8 +164,9 @@ public:
     // The rows shown: runs of coalesced messages become one row; never-shown kinds and
     // empty subject changes are left out.
     std::vector<std::shared_ptr<KXMessage>> messages() const;
-    // A copy of the rows shown, taken when the message table reloads; the reference for
-    // the row before another.
+    // The rows shown, kept in step with the loaded messages (every change of them is
+    // told to the view as rows removed, inserted or changed); the reference for the row
+    // before another. refreshQIBMessages() brings them up to date.
     void refreshQIBMessages();
     const std::vector<std::shared_ptr<KXMessage>>& singledMessagesArray() const { return m_singledMessages; }
     // The next older row after the message, or nothing when it is absent or last.
@@ -173,10 +184,7 @@ public:
     unreadCoalescedMessagesSinceMessage(const std::shared_ptr<KXMessage>& message) const;
     // The animated-emoji table of the messaging window: its keys are the message texts
     // that show as animated emojis, each in a row of its own.
-    void setEmojisDict(const QVariantMap& emojis) {
-        m_emojisDict = emojis;
-        m_singledBuiltCount = 0;
-    }
+    void setEmojisDict(const QVariantMap& emojis);
     QVariantMap emojisDict() const { return m_emojisDict; }
     bool messageIsAnimoji(const QString& body) const;
     // Set by the tab once the conversation has been shown; until then a conversation
@@ -249,6 +257,8 @@ private:
 
     void setUp();
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
+    // The loaded messages changed: the rows follow, and the view hears which changed.
+    void messagesDidChange();
     // The rows for the loaded messages from the index on, continuing an open run.
     void appendRows(std::vector<std::shared_ptr<KXMessage>>& rows, size_t from,
                     std::shared_ptr<KXMessage>& pending) const;
@@ -282,6 +292,11 @@ private:
     const KXMessage* m_singledLast = nullptr;
     std::shared_ptr<KXMessage> m_singledPending;
     bool m_singledLastRowAtEnd = false;
+    // The rows need building again from the loaded messages.
+    bool m_singledStale = true;
+    // The newest loaded message when the rows were last told: a change of it changes
+    // the newest run's row.
+    const KXMessage* m_rowsNewest = nullptr;
     QVariantMap m_emojisDict;
     bool m_wasUpdated = false;
     QRectF m_lastVisibleRect;
