@@ -242,6 +242,7 @@ void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<K
     addMessagesFromArray(values, page);
     if (retrieval == m_dataRetrieval) {
         m_downloaded = true;
+        announceOpeningMessage(values);
     }
     if ((page || retrieval == m_dataRetrieval) && values.size() < PageSize) {
         m_historicalMessagesDownloaded = true;
@@ -255,6 +256,29 @@ void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<K
     if (auto content = manager()) {
         content->didFinishedLoadingMessagesForConversation(self);
         content->didUpdateContent();
+    }
+}
+
+void VQX3MessagingConversation::announceOpeningMessage(const QList<std::shared_ptr<KXMessage>>& values) {
+    // A conversation someone else has just opened with this message: it arrived at the
+    // user's last access time and is new.
+    if (values.size() > 2 || !m_conversation) {
+        return;
+    }
+    const auto first = std::find_if(values.begin(), values.end(), [](const auto& message) {
+        return message && message->type() != KXMessageType::Hidden;
+    });
+    if (first == values.end()) {
+        return;
+    }
+    const auto& message = *first;
+    if (message->isFromMe() || message->isRead() || !message->receivedDate().isValid() ||
+        message->receivedDate() != m_conversation->lastAccessDate()) {
+        return;
+    }
+    if (auto content = manager()) {
+        content->didUpdateLastReceivedMessageDate(message->receivedDate());
+        content->didReciveNewMessage(message, shared_from_this());
     }
 }
 

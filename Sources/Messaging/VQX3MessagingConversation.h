@@ -122,6 +122,12 @@ public:
     bool searchActive() const { return m_searchActive; }
     bool isMultiParty() const { return m_conversation && m_conversation->isMultiParty(); }
     bool isClosed() const { return m_conversation && m_conversation->isClosed(); }
+    bool conversationClosed() const { return isClosed(); }
+    bool isActive() const { return m_conversation && m_conversation->isActive(); }
+    QString subject() const { return conversationSubject(); }
+    QDateTime latestEntryDate() const { return latestEntryTimestamp(); }
+    QDateTime lastAccessTime() const { return m_conversation ? m_conversation->lastAccessDate() : QDateTime(); }
+    QDateTime lastUpdateDate() const { return m_conversation ? m_conversation->lastUpdateDate() : QDateTime(); }
     QString conversationSubject() const { return m_conversation ? m_conversation->subject() : QString(); }
     int unreadMessageCount() const { return m_conversation ? m_conversation->unreadMessageCount() : 0; }
     bool hasUnreadMessages() const;
@@ -259,6 +265,8 @@ private:
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
     // The loaded messages changed: the rows follow, and the view hears which changed.
     void messagesDidChange();
+    // The first load of a conversation someone else has just opened: its message is new.
+    void announceOpeningMessage(const QList<std::shared_ptr<KXMessage>>& values);
     // The rows for the loaded messages from the index on, continuing an open run.
     void appendRows(std::vector<std::shared_ptr<KXMessage>>& rows, size_t from,
                     std::shared_ptr<KXMessage>& pending) const;

@@ -110,8 +110,10 @@ bool KXMessagingConversation::hasUnreadAttachments() const {
 
 bool KXMessagingConversation::hasUnreadMessagesSinceLastAccess() const {
     return std::any_of(m_messages.begin(), m_messages.end(), [&](const std::shared_ptr<KXMessage>& message) {
+        // A message that arrived with the last access (the one that opened the
+        // conversation) counts as new.
         return !message->isFromMe() && !message->isRead() &&
-               (!m_lastAccess.isValid() || message->receivedDate() > m_lastAccess);
+               (!m_lastAccess.isValid() || message->receivedDate() >= m_lastAccess);
     });
 }
 
@@ -882,6 +884,7 @@ void KXMessagingService::start() {
             self->serverEvent(event.kind, event.conversationId, event.messageId);
         });
     });
+    m_reportedAvailable = serviceAvailable();
     // Once connected, the service says which providers it reaches.
     dispatchMain([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
@@ -900,6 +903,16 @@ void KXMessagingService::reportProvider(int providerType) {
         return;
     }
     const auto self = shared_from_this();
+    // The service as a whole comes and goes with its first and its last provider.
+    const bool available = serviceAvailable();
+    if (available != m_reportedAvailable) {
+        m_reportedAvailable = available;
+        if (available) {
+            delegate->messagingServiceAvailable(self);
+        } else {
+            delegate->messagingServiceUnavailable(self);
+        }
+    }
     if (serviceAvailableForProviderType(providerType)) {
         delegate->messagingServiceProviderAvailable(self, providerType);
     } else {
@@ -1037,6 +1050,7 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
         }
         if (watcher->completed()) {
             watcher->change(KXConversationWatcher::ChangeType::Added, found);
+            watcher->completeAgain();
         } else {
             watcher->add(found);
             watcher->complete();
@@ -1094,6 +1108,21 @@ void KXMessagingService::retrieveActiveConversationsForAddresses(
         watcher->add(found);
         watcher->complete();
     });
+}
+
+void KXMessagingService::retrieveActiveConversationsForContact(const std::shared_ptr<KXContact>& contact,
+                                                               const std::shared_ptr<KXConversationWatcher>& watcher) {
+    QStringList addresses;
+    if (contact) {
+        for (const auto& mail : contact->emailAddresses()) {
+            addresses.append(mail.address);
+        }
+        for (const auto& im : contact->IMAddresses()) {
+            addresses.append(im.value);
+        }
+    }
+    addresses.removeAll(QString());
+    retrieveActiveConversationsForAddresses(addresses, watcher);
 }
 
 std::shared_ptr<KXMessagingConversation> KXMessagingService::createConversation(int providerType) {

@@ -461,6 +461,9 @@ public:
     // them from the contact's e-mail and messaging addresses).
     void retrieveActiveConversationsForAddresses(const QStringList& addresses,
                                                  const std::shared_ptr<KXConversationWatcher>& watcher);
+    // The same for a contact, by its e-mail and messaging addresses.
+    void retrieveActiveConversationsForContact(const std::shared_ptr<KXContact>& contact,
+                                               const std::shared_ptr<KXConversationWatcher>& watcher);
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
     // How often the service asks the server for news; 0 at once. The completion hears
     // the server's answer on the main thread.
@@ -506,6 +509,7 @@ private:
     QHash<QString, std::shared_ptr<KXMessagingConversation>> m_conversations;
     QList<std::weak_ptr<KXConversationWatcher>> m_watchers;
     int m_listener = 0;
+    bool m_reportedAvailable = false;            // whether the delegate last heard the service available
     QHash<int, int> m_reportedUnread;            // provider type -> count
     QHash<int, int> m_reportedUnreadSinceAccess; // provider type -> count
 };

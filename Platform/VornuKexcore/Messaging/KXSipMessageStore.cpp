@@ -309,6 +309,15 @@ int KXSipMessageStore::postMessage(const QString& conversationId, const QString&
     KXStoredMessage message = newMessage(conversationId, sender, 0);
     message.body = body;
     message.attachmentNames = attachmentNames;
+    if (conversation->messages.isEmpty()) {
+        // The conversation opens to the others with this message: their last access is
+        // its arrival.
+        for (const auto& participant : conversation->participants) {
+            if (participant != sender && !conversation->lastAccess.contains(participant)) {
+                conversation->lastAccess.insert(participant, message.received);
+            }
+        }
+    }
     appendMessage(*conversation, message);
     if (messageId) {
         *messageId = message.messageId;
