@@ -401,6 +401,27 @@ void VQX3MessagingConversation::messagingConversationDidChangeClosedStatus(
     }
 }
 
+void VQX3MessagingConversation::messagingConversationDidChangeStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                                                     KXMessagingConversationStatus) {
+    conversationLogCalled("messagingConversation:didChangeStatus:");
+    if (auto delegate = view()) {
+        delegate->didUpdateMessages(shared_from_this());
+    }
+    if (auto content = manager()) {
+        content->didUpdateContent();
+    }
+}
+
+void VQX3MessagingConversation::messagingConversationDidChangeMultiPartyStatus(
+    const std::shared_ptr<KXMessagingConversation>&, bool) {
+    conversationLogCalled("messagingConversation:didChangeMultiPartyStatus:");
+    if (auto content = manager()) {
+        content->didUpdateContent();
+    }
+    // The name of a conversation of more people lists them.
+    updateConversationName();
+}
+
 void VQX3MessagingConversation::messagingConversationDidRemoveMessages(
     const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessage>>& removed) {
     conversationLogCalled("messagingConversation:didRemoveMessages:");

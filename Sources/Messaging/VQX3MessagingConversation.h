@@ -236,6 +236,10 @@ public:
                                                const QString& subject) override;
     void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&,
                                                     bool closed) override;
+    void messagingConversationDidChangeStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                              KXMessagingConversationStatus status) override;
+    void messagingConversationDidChangeMultiPartyStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                                        bool multiParty) override;
     void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
                                                  const QList<std::shared_ptr<KXMessagingParticipant>>&) override;
     void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,

@@ -321,6 +321,7 @@ void KXMessagingConversation::serverChangedConversation() {
     m_subject = stored->subject;
     const bool closedChanged = stored->closed != m_closed;
     m_closed = stored->closed;
+    const bool wasMultiParty = isMultiParty();
     QList<std::shared_ptr<KXMessagingParticipant>> added;
     QList<std::shared_ptr<KXMessagingParticipant>> removed;
     for (const auto& address : stored->allParticipants) {
@@ -358,6 +359,9 @@ void KXMessagingConversation::serverChangedConversation() {
     }
     if (!removed.isEmpty()) {
         delegate->messagingConversationDidRemoveParticipants(self, removed);
+    }
+    if (isMultiParty() != wasMultiParty) {
+        delegate->messagingConversationDidChangeMultiPartyStatus(self, isMultiParty());
     }
     delegate->messagingConversationDidChange(self);
 }
@@ -575,6 +579,9 @@ bool KXMessagingConversation::createOnServer(const std::shared_ptr<KXMessagingSe
     m_conversationId = id;
     m_status = kConversationStarted;
     service->conversationCreated(shared_from_this());
+    if (auto delegate = m_delegate.lock()) {
+        delegate->messagingConversationDidChangeStatus(shared_from_this(), m_status);
+    }
     return true;
 }
 

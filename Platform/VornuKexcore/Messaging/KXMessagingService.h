@@ -213,6 +213,11 @@ public:
     virtual void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
                                                        const QString&) {}
     virtual void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&, bool) {}
+    // The conversation went from a draft to the server, or from two people to more.
+    virtual void messagingConversationDidChangeStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                                      KXMessagingConversationStatus) {}
+    virtual void messagingConversationDidChangeMultiPartyStatus(const std::shared_ptr<KXMessagingConversation>&, bool) {
+    }
     virtual void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
                                                          const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
     virtual void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,
