@@ -203,7 +203,7 @@ public:
     QRectF lastVisibleRect() const { return m_lastVisibleRect; }
     bool downloaded() const { return m_downloaded; }
     // Every older message has been loaded: the first load or an older page came back
-    // with less than a page.
+    // with less than a page (as the messaging window reads it).
     bool historicalMessagesDownloaded() const { return m_historicalMessagesDownloaded; }
     // The received date of the newest cloud message announced to the view.
     QDateTime lastPrukMessageDate() const { return m_lastPrukMessageDate; }
@@ -251,6 +251,8 @@ public:
     void dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) override;
     void dataRetrievalDidFailWithError(const std::shared_ptr<KXMessageRetrieval>& retrieval,
                                        const Error& error) override;
+    void dataRetrievalDidUpdateProgress(const std::shared_ptr<KXMessageRetrieval>& retrieval,
+                                        unsigned long retrievedCount, unsigned long totalCount) override;
     // KXMessageDataSetDelegate
     void dataSetDidChange(const std::shared_ptr<KXMessageDataSet>& dataSet, KXDataSetChangeType changeType,
                           const QList<int>& indexes) override;
@@ -266,7 +268,14 @@ private:
     friend class VQX3ConversationSearchResults;
 
     void setUp();
+    // The retrieval becomes the current one; its completion is heard.
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
+    void followDataSet(const std::shared_ptr<KXMessageDataSet>& dataSet);
+    void startLoadingMessagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor, int number);
+    void startLoadingMessagesAfterMessage(const std::shared_ptr<KXMessage>& anchor, int number);
+    // Cuts the page the counters ask for from the current retrieval's data set and
+    // merges it; the view hears that the request finished.
+    void setProperMessagesWithRequstedId(qint64 requestId);
     // The loaded messages changed: the rows follow, and the view hears which changed.
     void messagesDidChange();
     // The first load of a conversation someone else has just opened: its message is new.
@@ -319,9 +328,13 @@ private:
     // Where each loaded message stands in m_messages, checked on every use.
     mutable QHash<const KXMessage*, qsizetype> m_messageIndex;
     QSet<QString> m_messageIds;
-    std::shared_ptr<KXMessageRetrieval> m_dataRetrieval;           // the live one: first load
-    std::vector<std::shared_ptr<KXMessageRetrieval>> m_pages;      // older pages under way
-    std::vector<std::shared_ptr<KXMessageRetrieval>> m_laterPages; // newer pages under way
+    std::shared_ptr<KXMessageRetrieval> m_dataRetrieval; // the live one: first load
+    // The data set that tells of later messages: the current retrieval's, once complete.
+    std::shared_ptr<KXMessageDataSet> m_followedDataSet;
+    // The size of the request for older (newer) messages under way: 0 none, 10 the
+    // window around a found message, 15 a page.
+    int m_numberMessagesBefore = 0;
+    int m_numberMessagesAfter = 0;
     QSet<QString> m_messagesBeforeRequests;
     QSet<QString> m_messagesAfterRequests;
     bool m_downloaded = false;

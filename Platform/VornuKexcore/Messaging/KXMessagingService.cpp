@@ -383,13 +383,20 @@ void KXMessagingConversation::serverChangedComposing() {
     }
 }
 
-std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::page(int end, int maxCount) {
+std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::knownMessages(int oldest) {
+    // The client knows the messages from the newest down to the oldest it ever asked for:
+    // every retrieval's data set holds them all, newest first, and takes the later ones.
+    const int known = m_oldestKnown ? int(m_messages.indexOf(m_oldestKnown)) : -1;
+    const int from = known < 0 ? std::max(oldest, 0) : std::min(std::max(oldest, 0), known);
+    m_oldestKnown = from < m_messages.size() ? m_messages.at(from) : nullptr;
     auto retrieval = KXMessageRetrieval::create(m_nextRequest++);
     QList<std::shared_ptr<KXMessage>> values; // newest first
-    for (int i = std::min(end, int(m_messages.size())) - 1; i >= 0 && values.size() < maxCount; --i) {
+    for (int i = int(m_messages.size()) - 1; i >= from; --i) {
         values.append(m_messages.at(i));
     }
     retrieval->dataSet()->replaceAll(values);
+    m_liveRetrievals.removeIf([](const auto& weak) { return weak.expired(); });
+    m_liveRetrievals.append(retrieval);
     const int failure = server(this).failure(KXMessageStoreOperation::Retrieve);
     dispatchMain([retrieval, failure] {
         if (failure) {
@@ -402,24 +409,19 @@ std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::page(int end, int m
 }
 
 std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::messages() {
-    auto retrieval = page(m_messages.size(), kPageSize);
-    m_liveRetrievals.append(retrieval);
-    return retrieval;
+    return knownMessages(int(m_messages.size()) - kPageSize);
 }
 
 std::shared_ptr<KXMessageRetrieval>
 KXMessagingConversation::messagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount) {
     const int index = anchor ? int(m_messages.indexOf(anchor)) : -1;
-    return page(index < 0 ? 0 : index, maxCount);
+    return knownMessages(index < 0 ? int(m_messages.size()) : index - maxCount);
 }
 
-std::shared_ptr<KXMessageRetrieval>
-KXMessagingConversation::messagesAfterMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount) {
-    const int index = anchor ? int(m_messages.indexOf(anchor)) : -1;
-    if (index < 0) {
-        return page(0, 0);
-    }
-    return page(std::min(int(m_messages.size()), index + 1 + maxCount), maxCount);
+std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::messagesAfterMessage(const std::shared_ptr<KXMessage>&,
+                                                                                  int) {
+    // Every newer message is known already.
+    return knownMessages(int(m_messages.size()));
 }
 
 std::shared_ptr<KXMessage> KXMessagingConversation::createMessage() {
@@ -740,6 +742,11 @@ void KXMessagingConversation::removeMessage(const std::shared_ptr<KXMessage>& me
         auto self = weak.lock();
         int code =
             allowed ? server(self.get()).failure(KXMessageStoreOperation::RemoveMessage) : int(KXErrorCapabilityDenied);
+        if (code == 0 && self && self->m_oldestKnown == message) {
+            // The oldest known message goes: the next newer one is the oldest known.
+            const int index = int(self->m_messages.indexOf(message));
+            self->m_oldestKnown = index + 1 < self->m_messages.size() ? self->m_messages.at(index + 1) : nullptr;
+        }
         if (code == 0 && self && self->m_messages.removeAll(message) > 0) {
             self->m_byId.remove(message->messageId());
             if (auto delegate = self->m_delegate.lock()) {

@@ -269,9 +269,10 @@ public:
     // The participants now typing, the user excluded.
     QList<std::shared_ptr<KXMessagingParticipant>> composingParticipants() const { return m_composing; }
 
-    // The newest messages (at most 15) and, through its data set, every later one.
+    // The messages the client knows: the newest 15 at first. The data set of every
+    // retrieval holds all the client knows, newest first, and takes every later message;
+    // asking for the messages before an anchor makes maxCount more of them known.
     std::shared_ptr<KXMessageRetrieval> messages();
-    // At most maxCount messages older (newer) than the anchor, newest first.
     std::shared_ptr<KXMessageRetrieval> messagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount);
     std::shared_ptr<KXMessageRetrieval> messagesAfterMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount);
     std::shared_ptr<KXMessage> createMessage();
@@ -319,7 +320,8 @@ private:
     void finishSending(const std::shared_ptr<KXMessage>& message, const QString& messageId, int code,
                        KXMessagingCompletion completion);
     void serverAddParticipants(const QStringList& addresses, KXAddParticipantsCompletion completion);
-    std::shared_ptr<KXMessageRetrieval> page(int end, int maxCount);
+    // A retrieval of the known messages, with those from index oldest on known too.
+    std::shared_ptr<KXMessageRetrieval> knownMessages(int oldest);
     std::shared_ptr<KXMessagingParticipant> participantFor(const QString& address) const;
 
     std::weak_ptr<KXMessagingService> m_service;
@@ -333,6 +335,7 @@ private:
     QList<std::shared_ptr<KXMessage>> m_messages; // oldest first
     QHash<QString, std::shared_ptr<KXMessage>> m_byId;
     QList<std::weak_ptr<KXMessageRetrieval>> m_liveRetrievals;
+    std::shared_ptr<KXMessage> m_oldestKnown; // none while nothing is known
     std::weak_ptr<KXMessagingConversationDelegate> m_delegate;
     QList<std::shared_ptr<KXMessagingParticipant>> m_composing;
     bool m_closed = false;
