@@ -1,6 +1,7 @@
 #include "VQX3BLAItemViewController.h"
 
 #include "VQX3BLAOwnerServices.h"
+#include "VQX3FeaturePictures.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -230,7 +231,7 @@ void VQX3BLAItemViewController::updateLineOwnerData() {
         m_presenceImageName = QStringLiteral("presence-out-of-office-offline");
     }
     const std::optional<QImage> picture = services.presenceImage(owner);
-    m_presenceImageView->setImage(picture ? *picture : blaRowPicture(m_presenceImageName));
+    m_presenceImageView->setImage(picture ? *picture : VQX3FeaturePictures::imageNamed(m_presenceImageName));
     updateStartConversationButton();
 }
 
@@ -282,9 +283,9 @@ void VQX3BLAItemViewController::setHover(bool hover) {
 
 void VQX3BLAItemViewController::applyHighlight() {
     m_nameTitleField->setTextColor(
-        blaRowColor(m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3NavyBlack")));
-    m_callCountTextField->setTextColor(
-        blaRowColor(m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3MidGray")));
+        blaRowColor(m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3White")));
+    m_callCountTextField->setTextColor(blaRowColor(m_hover ? QStringLiteral("VQX3MidOrange")
+                                                           : QStringLiteral("VQX3FeaturesManagerSeparatorLineColor")));
     updateOptionsContainerWidth();
 }
 

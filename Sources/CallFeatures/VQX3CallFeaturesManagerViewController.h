@@ -32,6 +32,7 @@ class QScrollArea;
 class QVBoxLayout;
 class VQX3DisclosureViewController;
 class VQX3HoverButton;
+class VQX3ToggleButton;
 class VQX3TextLabel;
 
 inline const QString VQX3ToggleFeaturesManagerNotification = QStringLiteral("VQX3ToggleFeaturesManagerNotification");
@@ -105,6 +106,8 @@ private:
     QRect m_detachedViewRect;
     int m_viewWidth = 280;
     int m_bridgedLineMenuRequests = 0;
-    VQX3HoverButton* m_attachButton = nullptr;
-    VQX3HoverButton* m_closeButton = nullptr;
+    VQX3ToggleButton* m_attachButton = nullptr;
+    VQX3ToggleButton* m_closeButton = nullptr;
+    VQX3TextLabel* m_titleBarTitleTextField = nullptr;
+    QWidget* m_titleBarSeparatorLine = nullptr;
 };

@@ -206,7 +206,8 @@ TEST_F(BridgedLineRowTest, TheHeaderShowsTheOwnerAndOffersItsButtonsUnderThePoin
     EXPECT_EQ(carolRow->optionsContainerView()->maximumWidth(), 23);
     carolRow->setHover(false);
     EXPECT_EQ(carolRow->optionsContainerView()->maximumWidth(), 0);
-    EXPECT_EQ(carolRow->nameTitleField()->textColor(), theme("VQX3NavyBlack"));
+    EXPECT_EQ(carolRow->nameTitleField()->textColor(), theme("VQX3White"));
+    EXPECT_EQ(carolRow->callCountTextField()->textColor(), theme("VQX3FeaturesManagerSeparatorLineColor"));
 }
 
 TEST_F(BridgedLineRowTest, ACallOnTheLineIsAnsweredHeldWithItsTimerAndResumed) {

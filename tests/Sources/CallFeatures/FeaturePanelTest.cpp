@@ -30,6 +30,7 @@
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/CallFeatures/VQX3CallFeatureSheet.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
@@ -143,9 +144,15 @@ TEST_F(FeaturePanelTest, SectionsStandInTheFixedOrderWhicheverComesFirst) {
     grab(panel.get(), QStringLiteral("panel-no-network"));
     NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
 
-    // Detached, the panel stands in a window of its own.
+    // Detached, the panel stands in a window of its own, and its button attaches it again.
+    auto* attach = panel->findChild<VQX3HoverButton*>(VQX3AutomationFeaturesManagerAttachButtonIdentifier);
+    ASSERT_TRUE(attach);
+    EXPECT_EQ(attach->normalImage(), VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-detach-n")));
     panel->toggleAttachedStateAction();
     EXPECT_FALSE(panel->attached());
+    EXPECT_EQ(attach->normalImage(), VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-attach-n")));
+    EXPECT_EQ(attach->hoverImage(), VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-attach-h")));
+    EXPECT_EQ(attach->accessibleName(), QStringLiteral("Attach"));
     panel->setParent(nullptr);
     panel->show();
     settle();
@@ -377,7 +384,8 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     features().setFeatureButtons(
         Alice, {{1, KXCallFeatureService::CallUnpark, QString(), QString(), 0, false},
                 {2, KXCallFeatureService::CallForwarding, QStringLiteral("2003"), QString(), 0, false},
-                {3, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false}});
+                {3, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false},
+                {4, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2002"), QString(), 0, false}});
     settle();
     auto panel = makePanel();
     auto* features0 =
@@ -390,6 +398,8 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     auto* bobs = qobject_cast<VQX3CallFeaturesForThirdPartyExtensionViewController*>(rows.at(0));
     ASSERT_TRUE(bobs);
     EXPECT_EQ(bobs->featureItem()->extension(), QStringLiteral("2002")) << "sorted by extension";
+    EXPECT_EQ(bobs->callFeaturesPopupButton()->accessibleName(), QStringLiteral("Select a feature..."))
+        << "the button's face is the menu's title item";
     features0->toggleDisclosure();
     others->toggleDisclosure();
     EXPECT_TRUE(TestSupport::runUntil([&] {
@@ -418,6 +428,22 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     EXPECT_TRUE(TestSupport::runUntil(
         [&] { return features().callForwarding(Alice, QStringLiteral("2002")) == QStringLiteral("6000"); }));
     EXPECT_TRUE(features().callForwarding(Alice, QStringLiteral("2003")).isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return bobs->callFeaturesPopupButton()->accessibleName() == QStringLiteral("Call Forward"); }));
+
+    // Enhanced forwarding opens as a sheet of the panel's window, which stays on screen.
+    auto* enhanced = bobs->menuController()->menuItemViewForFeatureType(KXCallFeatureService::EnhancedCallForwarding);
+    ASSERT_TRUE(enhanced);
+    QApplication::setActiveWindow(mainWindow.get());
+    ASSERT_EQ(QApplication::activeWindow(), mainWindow.get());
+    enhanced->trigger();
+    auto* dialog = mainWindow->findChild<VQX3EnhancedCallForwardingViewController*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(mainWindow->isVisible());
+    EXPECT_EQ(dialog->size(), QSize(270, 464));
+    EXPECT_EQ(dialog->objectName(), VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier);
+    EXPECT_EQ(dialog->titleTextField()->text(), QStringLiteral("Enhanced Call Forwarding\n2002"));
+    dialog->cancelButtonClicked();
 }
 
 TEST_F(FeaturePanelTest, EnhancedForwardingKeepsUnconfirmedEditsAndSendsOnlyDialStrings) {
