@@ -50,11 +50,17 @@ VQX3CallFeatureItemEditViewController::VQX3CallFeatureItemEditViewController(std
                                : item->titleForEditSheet(),
                            host),
       m_item(std::move(item)), m_onApply(std::move(onApply)) {
-    m_title = sheetTitleTextField()->text();
     m_label = addEditor(VQX3LocalizedString("VQX3FeaturesManagerEditSheetLabel", "Label"),
                         VQX3AutomationFeatureSheetLabelFieldIdentifier, m_item->title());
     m_number = addEditor(VQX3LocalizedString("VQX3FeaturesManagerEditSheetNumber", "Number"),
                          VQX3AutomationFeatureSheetNumberFieldIdentifier, m_item->numberString());
+    // A number the server keeps is grey and cannot be changed.
+    QPalette number = m_number->palette();
+    number.setColor(QPalette::Text, VQX3ColorExtension::colorForKeyPath(m_item->isNumberStringEditable()
+                                                                            ? QStringLiteral("VQX3White")
+                                                                            : QStringLiteral("VQX3Fiord")));
+    m_number->setPalette(number);
+    updateTooltip(m_label, m_number, m_item->isNumberStringEditable());
     if (!m_item->isNumberStringEditable()) {
         // The number is the server's: the label editor stands alone.
         m_number->setReadOnly(true);
@@ -110,22 +116,14 @@ void VQX3CallFeatureItemEditViewController::textDidChange() {
         m_limitAlertShown = m_label->text().size() > *limit;
         if (m_limitAlertShown) {
             enabled = false;
-            sheetTitleTextField()->setText(VQX3LocalizedString("VQX3FeaturesManagerEditSheetCharactersLimit",
-                                                               "Your label exceeds the maximum characters allowed."));
-            sheetTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+            showHeaderAlertWithText(VQX3LocalizedString("VQX3FeaturesManagerEditSheetCharactersLimit",
+                                                        "Your label exceeds the maximum characters allowed."));
         } else {
-            sheetTitleTextField()->setText(m_title);
-            sheetTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+            showNormalHeader();
         }
     }
     okButton()->setEnabled(enabled);
-    m_number->setToolTip(m_number->text().size() >= 16 ? m_number->text() : QString());
-    if (!m_item->isNumberStringEditable()) {
-        m_number->setToolTip(VQX3LocalizedString("VQX3FeaturesManagerAutodialNumberTooltip",
-                                                 "The autodial number is only editable by your admin."));
-    }
-    const QFontMetrics metrics(m_label->font());
-    m_label->setToolTip(metrics.horizontalAdvance(m_label->text()) > m_label->width() ? m_label->text() : QString());
+    updateTooltip(m_label, m_number, m_item->isNumberStringEditable());
 }
 
 void VQX3CallFeatureItemEditViewController::apply() {

@@ -47,6 +47,5 @@ private:
     Apply m_onApply;
     QLineEdit* m_label = nullptr;
     QLineEdit* m_number = nullptr;
-    QString m_title;
     bool m_limitAlertShown = false;
 };

@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -283,7 +284,14 @@ TEST_F(FeaturePanelTest, AHuntGroupLabelOverTheLimitBlocksOK) {
     sheet->labelTextView()->setText(QString(256, QLatin1Char('x')));
     EXPECT_TRUE(sheet->showsCharactersLimitAlert());
     EXPECT_FALSE(sheet->okButton()->isEnabled());
+    EXPECT_TRUE(sheet->sheetTitleTextField()->isHidden()) << "the warning line takes the title's place";
+    EXPECT_FALSE(sheet->headerAlertView()->isHidden());
+    EXPECT_EQ(sheet->headerTitleTextField()->text(),
+              QStringLiteral("Your label exceeds the maximum characters allowed."));
     grab(sheet, QStringLiteral("edit-sheet-limit"));
+    sheet->labelTextView()->setText(QString(255, QLatin1Char('x')));
+    EXPECT_FALSE(sheet->sheetTitleTextField()->isHidden());
+    EXPECT_TRUE(sheet->headerAlertView()->isHidden());
     // Blanks only: the number is offered and nothing is sent.
     sheet->labelTextView()->setText(QStringLiteral("   "));
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
@@ -485,4 +493,24 @@ TEST_F(FeaturePanelTest, EnhancedForwardingKeepsUnconfirmedEditsAndSendsOnlyDial
     EXPECT_EQ(sent.unconditional.internalDestination, QStringLiteral("6000"));
     EXPECT_EQ(features().enhancedForwarding(Alice, QStringLiteral("2003")), other)
         << "the other extension is untouched";
+}
+
+TEST(FeatureSheetTooltipTest, TheNumberSaysWhoMayEditItAndShowsItselfWhenLong) {
+    const QString fifteen(15, QLatin1Char('5'));
+    const QString sixteen(16, QLatin1Char('6'));
+    const QString admin = QStringLiteral("The autodial number is only editable by your admin.");
+    const struct {
+        QString number;
+        bool editable;
+        QString tooltip;
+    } cases[] = {
+        {fifteen, true, QString()},
+        {sixteen, true, sixteen},
+        {fifteen, false, admin},
+        {sixteen, false, admin + QStringLiteral("\n") + sixteen},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3CallFeatureSheet::numberTooltip(c.number, c.editable), c.tooltip)
+            << c.number.size() << (c.editable ? " editable" : " fixed");
+    }
 }
