@@ -119,7 +119,7 @@ void VQX3BLACallView::updateTitle() {
         return;
     }
     const QString name = session->identity().remoteDisplayName();
-    m_titleTextField->setText(name.isEmpty() ? session->identity().remoteDisplayNumber() : name);
+    m_titleTextField->setText(name.isNull() ? QStringLiteral("") : name);
     setAccessibleName(m_titleTextField->text());
 }
 
