@@ -13,36 +13,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-// The extension typed for a pickup or unpark; OK once something is typed.
-class ExtensionRequestSheet : public VQX3CallFeatureSheet {
-public:
-    ExtensionRequestSheet(const QString& title, const QString& description, QWidget* host,
-                          std::function<void(const QString&)> onApply)
-        : VQX3CallFeatureSheet(title, host), m_onApply(std::move(onApply)) {
-        m_extension = addEditor(description, VQX3AutomationFeatureSheetExtensionFieldIdentifier, QString());
-        connect(m_extension, &QLineEdit::textChanged, this,
-                [this] { okButton()->setEnabled(!m_extension->text().trimmed().isEmpty()); });
-    }
-
-protected:
-    void apply() override {
-        const QString extension = m_extension->text();
-        auto onApply = m_onApply;
-        accept();
-        if (onApply) {
-            onApply(extension);
-        }
-    }
-
-private:
-    std::function<void(const QString&)> m_onApply;
-    QLineEdit* m_extension = nullptr;
-};
-
-} // namespace
-
 VQX3CallFeatureItemEditViewController::VQX3CallFeatureItemEditViewController(std::shared_ptr<VQX3CallFeatureItem> item,
                                                                              QWidget* host, Apply onApply)
     : VQX3CallFeatureSheet(item->titleForEditSheet().isNull()
@@ -75,36 +45,6 @@ VQX3CallFeatureItemEditViewController*
 VQX3CallFeatureItemEditViewController::showSheet(std::shared_ptr<VQX3CallFeatureItem> item, QWidget* host,
                                                  Apply onApply) {
     auto* sheet = new VQX3CallFeatureItemEditViewController(std::move(item), host, std::move(onApply));
-    sheet->open();
-    return sheet;
-}
-
-VQX3CallFeatureSheet*
-VQX3CallFeatureItemEditViewController::showExtensionRequestSheet(qint64 featureType, QWidget* host,
-                                                                 std::function<void(const QString&)> onApply) {
-    QString title;
-    QString description;
-    switch (featureType) {
-    case VQX3CallFeatureManager::Unpark:
-        title = VQX3LocalizedString("VQX3FeaturesManagerUnparkCallTitle", "Call Unpark");
-        description = VQX3LocalizedString("VQX3FeaturesManagerUnparkCallDescription", "Enter extension");
-        break;
-    case VQX3CallFeatureManager::ExtendedGroupPickup:
-        title = VQX3LocalizedString("VQX3FeaturesManagerExtendedCallPickUpTitle", "Call Pickup Extended");
-        description =
-            VQX3LocalizedString("VQX3FeaturesManagerExtendedCallPickUpDescription", "Enter the group extension");
-        break;
-    case VQX3CallFeatureManager::DirectedPickup:
-        title = VQX3LocalizedString("VQX3FeaturesManagerDirectedCallPickUpTitle", "Call Pickup Directed");
-        description = VQX3LocalizedString("VQX3FeaturesManagerDirectedCallPickUpDescription", "Enter the extension");
-        break;
-    default:
-        VQX3Log::error("[%@] Unexpected call feature type - %ld",
-                       QStringLiteral("VQX3CallFeatureItemExtensionRequestViewController"), featureType);
-        break;
-    }
-    auto* sheet = new ExtensionRequestSheet(title, description, host, std::move(onApply));
-    sheet->setObjectName(VQX3FeaturesManagerAlertIdentifier);
     sheet->open();
     return sheet;
 }

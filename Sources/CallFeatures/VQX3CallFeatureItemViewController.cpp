@@ -2,6 +2,7 @@
 
 #include "VQX3CallFeatureItem.h"
 #include "VQX3CallFeatureItemEditViewController.h"
+#include "VQX3CallFeatureItemExtensionRequestViewController.h"
 #include "VQX3CallFeatureManager.h"
 #include "VQX3FeaturePictures.h"
 #include "VQX3FeatureRowSpinner.h"
@@ -446,8 +447,8 @@ void VQX3CallFeatureItemViewController::updateFeatureItemWithTitle(const QString
 void VQX3CallFeatureItemViewController::showExtensionRequest() {
     QPointer<VQX3CallFeatureItemViewController> guard(this);
     const qint64 type = m_featureItem->featureType();
-    m_sheetViewController = VQX3CallFeatureItemEditViewController::showExtensionRequestSheet(
-        type, window(), [guard, type](const QString& ext) {
+    m_sheetViewController =
+        VQX3CallFeatureItemExtensionRequestViewController::showSheet(type, window(), [guard, type](const QString& ext) {
             if (!guard) {
                 return;
             }

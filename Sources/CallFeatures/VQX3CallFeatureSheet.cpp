@@ -143,7 +143,13 @@ QLineEdit* VQX3CallFeatureSheet::addEditor(const QString& caption, const QString
     editor->setPalette(palette);
     m_editors->addWidget(editor);
     m_editorFields << editor;
+    m_editorCaptions << label;
     return editor;
+}
+
+VQX3TextLabel* VQX3CallFeatureSheet::captionOf(QLineEdit* editor) const {
+    const qsizetype index = m_editorFields.indexOf(editor);
+    return index >= 0 ? m_editorCaptions.at(index) : nullptr;
 }
 
 void VQX3CallFeatureSheet::showNormalHeader() {

@@ -40,6 +40,8 @@ public:
     // A single-line editor that refuses any edit holding a control character
     // (categories Cc and Cf), under a bold caption.
     QLineEdit* addEditor(const QString& caption, const QString& objectName, const QString& text);
+    // The bold caption over an editor made by addEditor.
+    VQX3TextLabel* captionOf(QLineEdit* editor) const;
     static bool containsControlCharacter(const QString& text);
     // The tooltip of an editable number from 16 characters on; a number the user may
     // not change says so, with the number on a second line from 16 characters on.
@@ -58,6 +60,7 @@ private:
     QLabel* m_headerTitleTextField = nullptr;
     QVBoxLayout* m_editors = nullptr;
     QList<QLineEdit*> m_editorFields;
+    QList<VQX3TextLabel*> m_editorCaptions;
     VQX3HoverButton* m_okButton = nullptr;
     VQX3HoverButton* m_cancelButton = nullptr;
 };

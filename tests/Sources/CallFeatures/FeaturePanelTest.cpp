@@ -17,6 +17,7 @@
 #include "Sources/CallFeatures/VQX3IncomingCallFeatureSet.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItem.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemEditViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItemExtensionRequestViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
@@ -512,5 +513,35 @@ TEST(FeatureSheetTooltipTest, TheNumberSaysWhoMayEditItAndShowsItselfWhenLong) {
     for (const auto& c : cases) {
         EXPECT_EQ(VQX3CallFeatureSheet::numberTooltip(c.number, c.editable), c.tooltip)
             << c.number.size() << (c.editable ? " editable" : " fixed");
+    }
+}
+
+TEST(ExtensionRequestSheetTest, EachFeatureAsksForItsOwnExtension) {
+    QWidget host;
+    const struct {
+        qint64 type;
+        QString title;
+        QString description;
+    } cases[] = {
+        {8, QStringLiteral("Call Unpark"), QStringLiteral("Enter extension")},
+        {12, QStringLiteral("Call Pickup Extended"), QStringLiteral("Enter the group extension")},
+        {16, QStringLiteral("Call Pickup Directed"), QStringLiteral("Enter the extension")},
+        {9, QStringLiteral(""), QStringLiteral("")},
+    };
+    for (const auto& c : cases) {
+        QString typed;
+        // The sheet goes by itself once OK has handed the text over.
+        QPointer<VQX3CallFeatureItemExtensionRequestViewController> sheet =
+            VQX3CallFeatureItemExtensionRequestViewController::showSheet(c.type, &host,
+                                                                         [&](const QString& text) { typed = text; });
+        EXPECT_EQ(sheet->sheetTitleTextField()->text(), c.title) << c.type;
+        EXPECT_EQ(sheet->sheetDescription()->text(), c.description) << c.type;
+        EXPECT_TRUE(sheet->extensionTextView()->text().isEmpty()) << "the field starts empty";
+        EXPECT_FALSE(sheet->okButton()->isEnabled());
+        QTest::keyClicks(sheet->extensionTextView(), QStringLiteral("2002"));
+        ASSERT_TRUE(sheet->okButton()->isEnabled());
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+        EXPECT_EQ(typed, QStringLiteral("2002")) << "handed over as typed, whatever the type";
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !sheet; }));
     }
 }
