@@ -5,6 +5,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Windows/VQX3SheetPositioning.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
@@ -203,5 +204,12 @@ void VQX3CallFeatureSheet::paintEvent(QPaintEvent*) {
         painter.drawLine(r.topLeft(), r.bottomLeft());
         painter.drawLine(r.topRight(), r.bottomRight());
         painter.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+}
+
+void VQX3CallFeatureSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
+        move(VQX3SheetPositioning::placeSheet(host, objectName(), size()).topLeft());
     }
 }

@@ -49,6 +49,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A sheet hangs from the top of its window, where the window's rule for its sheets puts it.
+    void showEvent(QShowEvent* event) override;
     // The tooltips of the label and number editors as their texts now are.
     void updateTooltip(QLineEdit* label, QLineEdit* number, bool numberEditable);
     QVBoxLayout* editorsLayout() const { return m_editors; }

@@ -74,8 +74,9 @@ public:
     void updateCallFeatures();
     void managerDidBecomeAvailable();
     void managerDidBecomeUnavailable();
-    // A detached panel's sheets start this much lower than the window's top.
-    static QRect windowWillPositionSheet(const QRect& rect) { return rect.translated(0, 100); }
+    // The rule of the detached panel's window for its sheets: 100 points higher than
+    // proposed (Qt's y grows downwards).
+    static QRect windowWillPositionSheet(const QRect& rect) { return rect.translated(0, -100); }
 
     // The attach/detach button: tells the main window first (it reads the old state),
     // then flips and forgets the floating frame.

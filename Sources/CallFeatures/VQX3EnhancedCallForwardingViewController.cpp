@@ -9,6 +9,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Windows/VQX3SheetPositioning.h"
 #include "Sources/Support/VQX3NSString.h"
 
 #include <QCheckBox>
@@ -257,4 +258,11 @@ void VQX3EnhancedCallForwardingViewController::enhancedCallForwardingStatusNotif
     }
     updateCurrentCallForwardingStatus();
     showStatus();
+}
+
+void VQX3EnhancedCallForwardingViewController::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
+        move(VQX3SheetPositioning::placeSheet(host, objectName(), size()).topLeft());
+    }
 }

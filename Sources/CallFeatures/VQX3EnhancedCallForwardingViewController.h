@@ -79,6 +79,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A sheet hangs from the top of its window, where the window's rule for its sheets puts it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void addButtons(QVBoxLayout* column);

@@ -545,3 +545,9 @@ TEST(ExtensionRequestSheetTest, EachFeatureAsksForItsOwnExtension) {
         EXPECT_TRUE(TestSupport::runUntil([&] { return !sheet; }));
     }
 }
+
+TEST(FeaturePanelSheetsTest, TheDetachedPanelsSheetsStartHigher) {
+    // 100 points higher: y 140 from the top becomes 40, the rest unchanged.
+    EXPECT_EQ(VQX3CallFeaturesManagerViewController::windowWillPositionSheet(QRect(10, 140, 200, 80)),
+              QRect(10, 40, 200, 80));
+}
