@@ -25,6 +25,8 @@ VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewControll
     setObjectName(extension.isEmpty() ? VQX3EnhancedCallForwardingWindowIdentifier
                                       : VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier);
     setWindowModality(Qt::WindowModal);
+    // A sheet: no title bar of its own, and it cannot be moved away from its window.
+    setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(270);
     QPalette palette = this->palette();

@@ -13,6 +13,7 @@
 #include "Sources/CallFeatures/VQX3CallFeatureDisclosureViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesForThirdPartyExtensionViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
+#include "Sources/CallFeatures/VQX3EnhancedCallForwardingRowView.h"
 #include "Sources/CallFeatures/VQX3EnhancedCallForwardingViewController.h"
 #include "Sources/CallFeatures/VQX3IncomingCallFeatureSet.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItem.h"
@@ -550,4 +551,44 @@ TEST(FeaturePanelSheetsTest, TheDetachedPanelsSheetsStartHigher) {
     // 100 points higher: y 140 from the top becomes 40, the rest unchanged.
     EXPECT_EQ(VQX3CallFeaturesManagerViewController::windowWillPositionSheet(QRect(10, 140, 200, 80)),
               QRect(10, 40, 200, 80));
+}
+
+TEST_F(FeaturePanelTest, EnhancedForwardingIsOnWhileAnyConditionIsAndOKSendsOnlyAChange) {
+    features().setFeatureButtons(
+        Alice, {{1, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2002"), QString(), 0, false}});
+    settle();
+    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(QStringLiteral("2002"), mainWindow.get());
+    QPointer<VQX3EnhancedCallForwardingViewController> guard(dialog);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(dialog->rowView(row)->height(), 108);
+        EXPECT_EQ(dialog->rowView(row)->callForwardingType(), row);
+    }
+    EXPECT_EQ(dialog->rowView(1)->titleTextField()->text(), QStringLiteral("Forward When Busy"));
+
+    // The busy row's switch for internal calls, on and off again.
+    QTest::mouseClick(dialog->internalCallsCheckBox(1), Qt::LeftButton);
+    EXPECT_TRUE(dialog->internalCallsDestinationTextField(1)->isEnabled());
+    EXPECT_TRUE(dialog->currentCallForwardingStatus().featureEnabled());
+    EXPECT_TRUE(dialog->currentCallForwardingStatus().busyCallForwardingStatus().enabledForInternalCalls());
+    QTest::keyClicks(dialog->internalCallsDestinationTextField(1), QStringLiteral("6000"));
+    EXPECT_EQ(dialog->currentCallForwardingStatus().busyCallForwardingStatus().destinationForInternalCalls(),
+              QStringLiteral("6000"));
+    QTest::mouseClick(dialog->internalCallsCheckBox(1), Qt::LeftButton);
+    EXPECT_FALSE(dialog->internalCallsDestinationTextField(1)->isEnabled());
+    EXPECT_FALSE(dialog->currentCallForwardingStatus().featureEnabled());
+    EXPECT_EQ(dialog->currentCallForwardingStatus().busyCallForwardingStatus().destinationForInternalCalls(),
+              QStringLiteral("6000"))
+        << "a destination typed earlier stays";
+
+    // Equal to the server's state but for the destination of a condition that is off:
+    // that is a change, and OK sends it; reopened unchanged, OK sends nothing.
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(features().requestCount(Alice, SimulatedCallFeatures::Request::EnhancedCallForwarding), 1);
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    dialog = VQX3EnhancedCallForwardingViewController::showSheet(QStringLiteral("2002"), mainWindow.get());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(features().requestCount(Alice, SimulatedCallFeatures::Request::EnhancedCallForwarding), 1)
+        << "nothing changed, nothing sent";
 }
