@@ -129,6 +129,7 @@ QAction* VQX3CallFeaturesMenuController::addEntry(int itemType, const QString& t
         entry = new QWidgetAction(optionsMenu());
         entry->setText(title);
     }
+    entry->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(image))));
     entry->setObjectName(stringWithVQX3CallFeatureMenuItemType(itemType));
     entry->setProperty(ItemTypeProperty, itemType);
     entry->setProperty(ImageNameProperty, image);
