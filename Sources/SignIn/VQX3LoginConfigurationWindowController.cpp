@@ -548,8 +548,8 @@ void VQX3LoginConfigurationWindowController::hideEvent(QHideEvent* event) {
 
 void VQX3LoginConfigurationWindowController::closeEvent(QCloseEvent* event) {
     // Only the user's close quits; the window manager hides the window instead.
-    if (event->spontaneous() && m_delegate.shutdownRequested) {
-        m_delegate.shutdownRequested();
+    if (event->spontaneous() && m_delegate.shutdownRequestedByLoginConfigurationWindowController) {
+        m_delegate.shutdownRequestedByLoginConfigurationWindowController();
     }
     QWidget::closeEvent(event);
 }

@@ -91,7 +91,7 @@ public:
     // The window manager's side.
     struct Delegate {
         Handler loginWindowWillAppear;
-        Handler shutdownRequested;
+        Handler shutdownRequestedByLoginConfigurationWindowController;
     };
     static constexpr int WindowWidth = 400;
     static constexpr int WindowHeight = 470;
