@@ -171,6 +171,9 @@ public:
 
     void loginButtonClicked();
     void backCancelButtonClicked();
+    // The configuration-method popover and the information popover.
+    void openSettings();
+    void openInfoPrompt();
     void skipButtonClicked();
     void razuRuModeButtonClicked();
     void zrModeButtonClicked();
@@ -237,3 +240,6 @@ private:
     ProtocolHandler m_protocolHandler;
     QList<MenuItem> m_discoveryProfilesMenu;
 };
+
+// The window manager's side of the sign-in window.
+using VQX3LoginConfigurationWindowControllerDelegate = VQX3LoginConfigurationWindowController::Delegate;

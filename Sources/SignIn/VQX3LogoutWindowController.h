@@ -95,3 +95,5 @@ private:
     VQX3LoginConfigurationButton* m_loginButton = nullptr;
     bool m_appeared = false;
 };
+
+using VQX3LogoutWindowControllerDelegate = VQX3LogoutWindowController::Delegate;
