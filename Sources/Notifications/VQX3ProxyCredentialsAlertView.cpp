@@ -108,7 +108,7 @@ void VQX3ProxyCredentialsAlertView::setupMessageViewWithMessage(const QString& m
     m_errorImageView->setImage(VQX3AlertImages::imageNamed(QStringLiteral("alert-error-emblem")));
     stack->addWidget(m_errorImageView, 0, Qt::AlignTop);
     m_messageLabel = new QLabel(row);
-    m_messageLabel->setObjectName(QStringLiteral("VQX3ProxyCredentialsAlertViewMessageLabel"));
+    m_messageLabel->setObjectName(VQX3AutomationProxyCredentialsAlertMessageLabelIdentifier);
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setMaximumWidth(static_cast<int>(MessageMaximumWidth));
@@ -116,7 +116,7 @@ void VQX3ProxyCredentialsAlertView::setupMessageViewWithMessage(const QString& m
         VQX3LocalizedString("VQX3AlertView.message.accessibility", "Message Alert"));
     stack->addWidget(m_messageLabel, 1, Qt::AlignTop);
     m_infoButton = new VQX3HoverButton(row);
-    m_infoButton->setObjectName(QStringLiteral("VQX3AutomationProxyCredentialsInfoButtonIdentifier"));
+    m_infoButton->setObjectName(VQX3AutomationProxyCredentialsAlertInfoButtonIdentifier);
     const QImage info = VQX3ToolkitImages::imageNamed(QStringLiteral("login-info"));
     m_infoButton->setNormalImage(info);
     m_infoButton->setHoverImage(info);
@@ -207,7 +207,7 @@ QList<QImage> VQX3ProxyCredentialsAlertView::progressAnimationImages() {
 void VQX3ProxyCredentialsAlertView::setupProgressWithButton(VQX3PlainButton* button, QWidget* row) {
     const QList<QImage> images = progressAnimationImages();
     m_progressAnimationView = new VQX3ImageView(row);
-    m_progressAnimationView->setObjectName(QStringLiteral("VQX3ProxyCredentialsAlertViewProgressAnimationView"));
+    m_progressAnimationView->setObjectName(VQX3AutomationProxyCredentialsAlertProgressViewIdentifier);
     m_progressAnimationView->setScalesDown(false);
     m_progressAnimationView->setImage(images.value(0));
     const QSize spinner = images.value(0).size().expandedTo(QSize(16, 16));
@@ -263,11 +263,10 @@ void VQX3ProxyCredentialsAlertView::updateCredentialInputFields() {
     for (QWidget* container :
          {m_credentialsView->usernameContainerView(), m_credentialsView->passwordContainerView()}) {
         if (container) {
-            container->setObjectName(container->objectName().isEmpty() ? QStringLiteral("VQX3CredentialFieldContainer")
-                                                                       : container->objectName());
             container->setAttribute(Qt::WA_StyledBackground, true);
-            container->setStyleSheet(QStringLiteral("#%1 { background-color: %2; border: 1px solid %3; }")
-                                         .arg(container->objectName(), fill.name(), border.name()));
+            // The field and its clear button set their own borders.
+            container->setStyleSheet(
+                QStringLiteral("background-color: %1; border: 1px solid %2;").arg(fill.name(), border.name()));
         }
     }
 }

@@ -10,6 +10,13 @@
 #include <memory>
 #include <optional>
 
+inline const QString VQX3AutomationProxyCredentialsAlertMessageLabelIdentifier =
+    QStringLiteral("VQX3AutomationProxyCredentialsAlertMessageLabelIdentifier");
+inline const QString VQX3AutomationProxyCredentialsAlertInfoButtonIdentifier =
+    QStringLiteral("VQX3AutomationProxyCredentialsAlertInfoButtonIdentifier");
+inline const QString VQX3AutomationProxyCredentialsAlertProgressViewIdentifier =
+    QStringLiteral("VQX3AutomationProxyCredentialsAlertProgressViewIdentifier");
+
 class QLabel;
 class VQX3CredentialAlertCustomView;
 class VQX3HoverButton;

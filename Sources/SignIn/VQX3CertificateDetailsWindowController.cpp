@@ -152,9 +152,8 @@ void VQX3CertificateDetailsWindowController::windowDidLoad() {
     resize(560, 620);
 }
 
-void VQX3CertificateDetailsWindowController::addSection(const QString& title, const QString& labelField) {
+void VQX3CertificateDetailsWindowController::addSection(const QString& title) {
     auto* label = new QLabel(title);
-    label->setObjectName(labelField);
     label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                   QStringLiteral("VQX3DefaultFontSize")));
     label->setStyleSheet(
@@ -162,12 +161,11 @@ void VQX3CertificateDetailsWindowController::addSection(const QString& title, co
     m_grid->addWidget(label, m_row++, 0, 1, 2);
 }
 
-void VQX3CertificateDetailsWindowController::addRow(const QString& label, const QString& labelField,
-                                                    const QString& valueField, const QString& value) {
+void VQX3CertificateDetailsWindowController::addRow(const QString& label, const QString& valueField,
+                                                    const QString& value) {
     const QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize"));
     auto* name = new QLabel(label);
-    name->setObjectName(labelField);
     name->setFont(font);
     name->setAlignment(Qt::AlignRight | Qt::AlignTop);
     name->setStyleSheet(
@@ -263,80 +261,61 @@ void VQX3CertificateDetailsWindowController::fillNames() {
     const QString subject = kSecOIDX509V1SubjectName;
     const QString issuer = kSecOIDX509V1IssuerName;
     const QString serial = propertyString({kSecOIDX509V1SerialNumber});
-    addSection(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameLabel", "Subject Name"),
-               QStringLiteral("subjectNameLabel"));
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameLabel", "Subject Name"));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameCountryLabel", "Country:"),
-           QStringLiteral("subjectNameCountryLabel"), VQX3AutomationCertificateDetailsSubjectNameCountryValueIdentifier,
+           VQX3AutomationCertificateDetailsSubjectNameCountryValueIdentifier,
            propertyString({subject, kSecOIDCountryName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameOrganizationLabel", "Organization:"),
-           QStringLiteral("subjectNameOrganizationLabel"),
            VQX3AutomationCertificateDetailsSubjectNameOrganizationValueIdentifier,
            propertyString({subject, kSecOIDOrganizationName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameOrganizationUnitLabel", "Organization Unit:"),
-           QStringLiteral("subjectNameOrganizationUnitLabel"),
            VQX3AutomationCertificateDetailsSubjectNameOrganizationUnitValueIdentifier,
            propertyString({subject, kSecOIDOrganizationalUnitName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameCommonNameLabel", "Common Name:"),
-           QStringLiteral("subjectNameCommonNameLabel"),
            VQX3AutomationCertificateDetailsSubjectNameCommonNameValueIdentifier,
            propertyString({subject, kSecOIDCommonName}));
-    addSection(VQX3LocalizedString("VQX3CertificateDetailsSerialNumberLabel", "Serial Number"),
-               QStringLiteral("serialNumberLabel"));
-    addRow(QString(), QString(), VQX3AutomationCertificateDetailsSerialNumberValueIdentifier, serial);
-    addSection(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameLabel", "Issuer Name"),
-               QStringLiteral("issuerNameLabel"));
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsSerialNumberLabel", "Serial Number"));
+    addRow(QString(), VQX3AutomationCertificateDetailsSerialNumberValueIdentifier, serial);
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameLabel", "Issuer Name"));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameCountryLabel", "Country:"),
-           QStringLiteral("issuerNameCountryLabel"), VQX3AutomationCertificateDetailsIssuerNameCountryValueIdentifier,
+           VQX3AutomationCertificateDetailsIssuerNameCountryValueIdentifier,
            propertyString({issuer, kSecOIDCountryName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameOrganizationLabel", "Organization:"),
-           QStringLiteral("issuerNameOrganizationLabel"),
            VQX3AutomationCertificateDetailsIssuerNameOrganizationValueIdentifier,
            propertyString({issuer, kSecOIDOrganizationName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameOrganizationUnitLabel", "Organization Unit:"),
-           QStringLiteral("issuerNameOrganizationUnitLabel"),
            VQX3AutomationCertificateDetailsIssuerNameOrganizationUnitValueIdentifier,
            propertyString({issuer, kSecOIDOrganizationalUnitName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameCommonNameLabel", "Common Name:"),
-           QStringLiteral("issuerNameCommonNameLabel"),
            VQX3AutomationCertificateDetailsIssuerNameCommonNameValueIdentifier,
            propertyString({issuer, kSecOIDCommonName}));
     // The certificate's own serial number, as the issuer gave it.
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameSerialNumberLabel", "Serial Number:"),
-           QStringLiteral("issuerNameSerialNumberLabel"),
            VQX3AutomationCertificateDetailsIssuerNameSerialNumberValueIdentifier, serial);
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameVersionLabel", "Version:"),
-           QStringLiteral("issuerNameVersionLabel"), VQX3AutomationCertificateDetailsIssuerNameVersionValueIdentifier,
-           propertyString({kSecOIDX509V1Version}));
+           VQX3AutomationCertificateDetailsIssuerNameVersionValueIdentifier, propertyString({kSecOIDX509V1Version}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameSignatureAlgorithmLabel", "Signature Algorithm:"),
-           QStringLiteral("issuerNameSignatureAlgorithmLabel"),
            VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmValueIdentifier,
            humanReadableAlgorithmName(propertyString({kSecOIDX509V1SignatureAlgorithm, QStringLiteral("Algorithm")})));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameSignatureAlgorithmParametersLabel", "Parameters:"),
-           QStringLiteral("issuerNameSignatureAlgorithmParametersLabel"),
            VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmParametersValueIdentifier,
            propertyString({kSecOIDX509V1SignatureAlgorithm, QStringLiteral("Parameters")}));
 }
 
 void VQX3CertificateDetailsWindowController::fillValidityAndThumbprints() {
     const auto date = [](const QVariant& seconds) { return stringWithDate(dateSince2001(seconds)); };
-    addSection(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodLabel", "Validity Period"),
-               QStringLiteral("validityPeriodLabel"));
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodLabel", "Validity Period"));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodNotBeforeLabel", "Not Valid Before:"),
-           QStringLiteral("validityPeriodNotBeforeLabel"),
            VQX3AutomationCertificateDetailsValidityPeriodNoBeforeValueIdentifier,
            propertyString({kSecOIDX509V1ValidityNotBefore}, date));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodNoAfterVabel", "Not Valid After:"),
-           QStringLiteral("validityPeriodNoAfterVabel"),
            VQX3AutomationCertificateDetailsValidityPeriodNoAfterValueIdentifier,
            propertyString({kSecOIDX509V1ValidityNotAfter}, date));
-    addSection(VQX3LocalizedString("VQX3CertificateDetailsThumbprintLabel", "Thumbprint"),
-               QStringLiteral("thumbprintLabel"));
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsThumbprintLabel", "Thumbprint"));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsThumbprintSHA1Label", "SHA1:"),
-           QStringLiteral("thumbprintSHA1Label"), VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier,
-           formatStringWithData(m_certificateSHA1));
+           VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier, formatStringWithData(m_certificateSHA1));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsThumbprintMD5Label", "MD5:"),
-           QStringLiteral("thumbprintMD5Label"), VQX3AutomationCertificateDetailsThumbprintMD5ValueIdentifier,
-           formatStringWithData(m_certificateMD5));
+           VQX3AutomationCertificateDetailsThumbprintMD5ValueIdentifier, formatStringWithData(m_certificateMD5));
 }
 
 // The basic constraints, the alternative names and the key usages.
@@ -370,19 +349,15 @@ void VQX3CertificateDetailsWindowController::fillExtensions() {
         }
         return names.join(QStringLiteral(", "));
     });
-    addSection(VQX3LocalizedString("VQX3CertificateDetailsBasicConstraintsLabel", "Basic Constraints"),
-               QStringLiteral("basicConstraintsLabel"));
-    addRow(QString(), QString(), VQX3AutomationCertificateDetailsBasicConstraintsValueIdentifier, basic);
-    addSection(VQX3LocalizedString("VQX3CertificateDetailsSubjectAlternativeNameLabel", "Subject Alternative Name"),
-               QStringLiteral("subjectAlternativeNameLabel"));
-    addRow(QString(), QString(), VQX3AutomationCertificateDetailsSubjectAlternativeNameValueIdentifier,
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsBasicConstraintsLabel", "Basic Constraints"));
+    addRow(QString(), VQX3AutomationCertificateDetailsBasicConstraintsValueIdentifier, basic);
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsSubjectAlternativeNameLabel", "Subject Alternative Name"));
+    addRow(QString(), VQX3AutomationCertificateDetailsSubjectAlternativeNameValueIdentifier,
            alternativeNames.join(QStringLiteral(", ")));
-    addSection(VQX3LocalizedString("VQX3CertificateDetailsKeyUsageExtensionsLabel", "Key Usage Extensions"),
-               QStringLiteral("keyUsageExtensionsLabel"));
-    addRow(QString(), QString(), VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier, keyUsage);
-    addSection(VQX3LocalizedString("VQX3CertificateDetailsExtendedKeyUsageLabel", "Extended Key Usage"),
-               QStringLiteral("extendedKeyUsageLabel"));
-    addRow(QString(), QString(), VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier, extendedUsage);
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsKeyUsageExtensionsLabel", "Key Usage Extensions"));
+    addRow(QString(), VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier, keyUsage);
+    addSection(VQX3LocalizedString("VQX3CertificateDetailsExtendedKeyUsageLabel", "Extended Key Usage"));
+    addRow(QString(), VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier, extendedUsage);
 }
 
 QString VQX3CertificateDetailsWindowController::formatStringWithData(const QString& hex) {

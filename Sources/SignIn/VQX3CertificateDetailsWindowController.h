@@ -111,8 +111,8 @@ private:
     void fillNames();
     void fillValidityAndThumbprints();
     void fillExtensions();
-    void addSection(const QString& title, const QString& labelField);
-    void addRow(const QString& label, const QString& labelField, const QString& valueField, const QString& value);
+    void addSection(const QString& title);
+    void addRow(const QString& label, const QString& valueField, const QString& value);
 
     QByteArray m_certificate;
     QVariantMap m_certificateProperties;

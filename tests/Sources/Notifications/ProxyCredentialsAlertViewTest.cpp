@@ -82,6 +82,10 @@ TEST(ProxyCredentialsAlertViewTest, TheMainButtonShowsProgressUntilTheNextError)
         EXPECT_FALSE(button->isEnabled());
     }
     view.updateWithError(Error(QStringLiteral("VQX3ProxyErrorDomain"), 1));
+    if (const QString folder = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        view.resize(VQX3AlertView::AlertWidth, view.preferredHeight());
+        view.grab().save(folder + QStringLiteral("/proxy-alert-retry.png"));
+    }
     EXPECT_FALSE(view.isInProgress());
     EXPECT_EQ(view.progressAnimationButton()->title(), QStringLiteral("SIGN IN"));
     EXPECT_TRUE(fields->passwordTextField()->isEnabled());

@@ -730,10 +730,17 @@ TEST(CertificateDetailsTest, NamesAndThumbprintsAndOneWindowPerCertificate) {
         {VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier,
          QStringLiteral("Client Authentication, 2B 06 01 05 05 07 03 08")},
         {VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier, W::formatStringWithData(sha1)},
-        {QStringLiteral("subjectNameOrganizationUnitLabel"), QStringLiteral("Organization Unit:")},
-        {QStringLiteral("validityPeriodNoAfterVabel"), QStringLiteral("Not Valid After:")}};
+    };
     for (const auto& [name, text] : rows) {
         EXPECT_EQ(shownText(name), text) << name.toStdString();
+    }
+    QStringList labels;
+    for (const QLabel* label : shown->findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    for (const char* label : {"Subject Name", "Organization Unit:", "Not Valid After:", "Thumbprint", "SHA1:", "MD5:",
+                              "Subject Alternative Name", "Key Usage Extensions", "Extended Key Usage"}) {
+        EXPECT_TRUE(labels.contains(QString::fromLatin1(label))) << label;
     }
     const QSslCertificate parsed(certificate, QSsl::Der);
     EXPECT_EQ(shownText(VQX3AutomationCertificateDetailsValidityPeriodNoAfterValueIdentifier),
