@@ -154,7 +154,7 @@ const TitleRow TitleRows[] = {
     {u"60pollingTitleKey", u"VQX3ConfigurationUtils.60pollingTitleKey", u"1 hour"},
     {u"extensionTitleKey", u"VQX3ConfigurationUtils.extensionTitleKey", u"Extension"},
     {u"passwordTitleKey", u"VQX3ConfigurationUtils.passwordTitleKey", u"Password"},
-    {u"unifiedLoginCredentialsTitleKey", u"VQX3ConfigurationUtils.unifiedLoginCredentialsTitleKey", u"Vornu Lorimel"},
+    {u"unifiedLoginCredentialsTitleKey", u"VQX3ConfigurationUtils.unifiedLoginCredentialsTitleKey", u"Lorimel"},
     {u"oauthCredentialsTitleKey", u"VQX3ConfigurationUtils.oauthCredentialsTitleKey", u"Vornu Authorization"},
     {u"rememberPasswordsTitleKey", u"VQX3ConfigurationUtils.rememberPasswordsTitleKey", u"Remember Password"},
     {u"signOutTitleKey", u"VQX3ConfigurationUtils.signOutTitleKey", u"SIGN OUT"},
