@@ -95,12 +95,10 @@ void VQX3OAuthManager::setConnectionError(bool connectionError) {
         m_connectionErrorTimer.reset();
     }
     if (connectionError) {
-        std::weak_ptr<VQX3OAuthManager> weak = weak_from_this();
-        m_connectionErrorTimer = VQX3Timer::scheduledTimerWithTimeInterval(ReconnectInterval, true, [weak] {
-            if (auto self = weak.lock()) {
-                self->tryToReconnect();
-            }
-        });
+        // The timer is the manager's own and stops with it (also when it is started while
+        // the manager is being made, before any weak reference to it exists).
+        m_connectionErrorTimer =
+            VQX3Timer::scheduledTimerWithTimeInterval(ReconnectInterval, true, [this] { tryToReconnect(); });
     }
     m_connectionError = connectionError;
 }

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
@@ -185,10 +186,14 @@ TEST_F(OAuthManagerTest, AnUnavailableServiceReconnectsUntilSignInIsRequired) {
     errorCenter.removeNotification(VQX3OAuthManager::CredentialErrorType);
     EXPECT_FALSE(manager->credentialErrorData());
 
-    // A manager made later takes the error center's state over.
+    // A manager made later takes the error center's state over, and reconnects every 10 s.
     errorCenter.addNotification(VQX3OAuthManager::ConnectionErrorType);
     auto later = std::make_shared<VQX3OAuthManager>();
     EXPECT_TRUE(later->connectionError());
+    auto cache = client->credentialMediator()->credentialCacheForService(QStringLiteral("VornuOAuthService"));
+    const int reconnects = cache->reconnectCount();
+    clock->advance(VQX3OAuthManager::ReconnectInterval);
+    EXPECT_GE(cache->reconnectCount(), reconnects + 1);
     EXPECT_FALSE(VQX3CredentialErrorData::initWithChallenge(nullptr, recorder(parked)));
     EXPECT_FALSE(VQX3CredentialErrorData::initWithChallenge(challenge(location), nullptr));
 }
