@@ -651,10 +651,7 @@ void VQX3LoginConfigurationUtils::credentialsConfigurationForWindowController(Wi
     }
     loginStepAddRow(window, user, 30);
     loginStepAddRow(window, password, 30, 8);
-    loginStepFocusLater(window,
-                        user->inputTextField()->text().isEmpty() || !password->inputTextField()->text().isEmpty()
-                            ? user->inputTextField()
-                            : password->inputTextField());
+    loginStepFocusLater(window, user->inputTextField());
     window->loginHeaderView()->hiddenInfoButton(
         !(client && client->configurationProcessManager()->configurationMethod() ==
                         VQXLConfigurationProcessManager::MethodEmailAddress));
