@@ -499,7 +499,8 @@ TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFir
         } else {
             EXPECT_EQ(oAuth->canShowBrowserByUserActionOnly(), routing.userActionOnly);
         }
-        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), 1) << "the request stays parked";
+        // A token from the browser ends the parked request; any other outcome leaves it parked.
+        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), routing.opensBrowser ? 0 : 1);
         EXPECT_EQ(notifications, 1);
     }
     // A finished sign-out shows OAuth challenges again without asking.
@@ -575,7 +576,9 @@ TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUn
     EXPECT_EQ(answer.action, 0);
     EXPECT_EQ(answer.password, QStringLiteral("cloud-token"));
     EXPECT_TRUE(VQX3AccountDefaults::prukAccountExists());
-    EXPECT_EQ(statusChanges, 1);
+    // Posted for each change of the parked cloud request (added, updated, removed by the
+    // sign-in) and once more for the browser's answer.
+    EXPECT_EQ(statusChanges, 4);
     EXPECT_EQ(notifications, 2);
 }
 
