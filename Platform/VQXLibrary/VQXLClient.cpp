@@ -228,7 +228,15 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
         }
         m_configurationManager->restorePasswordsFromCaches();
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishInitialization(c); });
-        if (stored && keepSignedOut) {
+        // A demo user named at the start is signed in, whoever was stored and whether or
+        // not the last one signed out; the one stored and signed in just signs in again.
+        const QString asked = SimulatedDeployment::shared().isDemoRun() ? demoStart().email : QString();
+        const bool askedIsStored =
+            stored && m_configurationManager->lastEmailAddress().compare(asked, Qt::CaseInsensitive) == 0;
+        if (!asked.isEmpty() && (keepSignedOut || !askedIsStored)) {
+            VQX3Log::info("[%@] Demo run: signing in as %@, as the start asked.", ClassName, asked);
+            startDemoConfiguration(asked);
+        } else if (stored && keepSignedOut) {
             VQX3Log::info("[%@] The user signed out before the last exit: waiting for the user to sign in.", ClassName);
             m_state = VQXLClientState::Initial;
             notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogout(c); });
