@@ -838,6 +838,47 @@ TEST_F(SettingsWindowTest, ClosingWithUnsavedChangesAsksAndSaveKeepsThemAsDoneDo
     }
 }
 
+// At a large system font (14 points) the window still fits a laptop's 1280 pixels with
+// Done in sight, in every category and every screen below one.
+TEST_F(SettingsWindowTest, AtALargeSystemFontTheWindowFitsALaptopScreenWithDoneInSight) {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSizeF(14);
+    QApplication::setFont(large);
+    window = std::make_unique<VQX3ConfigurationWindowController>();
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    const auto categories = controller().masterSettingsDataSource()->settings();
+    ASSERT_FALSE(categories.isEmpty());
+    int widest = 0;
+    for (int row = 0; row < categories.size(); ++row) {
+        controller().showMasterSettingsForRow(row);
+        TestSupport::processEvents();
+        widest = std::max(widest, window->window()->minimumSizeHint().width());
+        widest = std::max(widest, window->window()->minimumWidth());
+        const int rows = int(right().rows().size());
+        for (int sub = 0; sub < rows; ++sub) {
+            const auto item = right().rows()[sub].item;
+            if (!item || item->subItems().isEmpty()) {
+                continue;
+            }
+            controller().showSubSettingsForRow(sub);
+            TestSupport::processEvents();
+            widest = std::max(widest, window->window()->minimumSizeHint().width());
+            controller().backActionButton();
+            TestSupport::processEvents();
+        }
+    }
+    EXPECT_LE(widest, 1280 - 80) << "wider than a laptop's screen";
+    window->window()->resize(std::min(window->window()->width(), 1280 - 80), 700);
+    TestSupport::processEvents();
+    QWidget* done = controller().doneButton();
+    const QRect doneRect(done->mapTo(window->window(), QPoint(0, 0)), done->size());
+    EXPECT_TRUE(window->window()->rect().contains(doneRect)) << "Done in sight";
+    grab(QStringLiteral("settings-large-font.png"));
+    window->window()->close();
+    QApplication::setFont(before);
+}
+
 TEST_F(SettingsWindowTest, ReloginIsAskedExactlyForTheChangesThatNeedIt) {
     client->setState(VQXLClientState::SignedIn);
     struct Case {
