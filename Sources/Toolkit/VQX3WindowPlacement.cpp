@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -264,6 +265,11 @@ void clampShownWindows() {
     }
 }
 
+bool underReserved(const QWidget* window) {
+    const Reserved& held = reserved();
+    return held.screen && !held.frame.isEmpty() && window->frameGeometry().intersects(held.frame);
+}
+
 const char* const AwaitingDecorationsKey = "VQX3PlacementAwaitingDecorations";
 
 class ShowFilter : public QObject {
@@ -276,6 +282,18 @@ public:
                 keepOnScreen(window);
                 // Its decorations come when the desktop maps it: it is clamped once more then.
                 window->setProperty(AwaitingDecorationsKey, window->frameGeometry() == window->geometry());
+            }
+        } else if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+            // A shown window that grows under the edge bar's strip (a conference window
+            // taking its video panel) moves out of it once the resize is done.
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow() && window->isVisible() && !placesItself(window) && underReserved(window)) {
+                QPointer<QWidget> guard(window);
+                QTimer::singleShot(0, window, [guard] {
+                    if (guard && underReserved(guard)) {
+                        keepOnScreen(guard);
+                    }
+                });
             }
         } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
             for (QWidget* window : QApplication::topLevelWidgets()) {

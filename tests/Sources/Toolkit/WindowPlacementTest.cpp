@@ -102,6 +102,9 @@ TEST(WindowPlacementTest, WindowsKeepOutOfTheStripTheEdgeBarHolds) {
     later.setGeometry(area.right() - 100, area.y() + 400, 300, 200);
     later.show();
     EXPECT_FALSE(later.frameGeometry().intersects(bar)) << "a window shown later opens clear of it";
+    later.resize(later.width() + 200, later.height());
+    TestSupport::processEvents();
+    EXPECT_FALSE(later.frameGeometry().intersects(bar)) << "nor grows under it";
     VQX3WindowPlacement::setReservedFrame(nullptr, QRect());
     EXPECT_EQ(VQX3WindowPlacement::availableArea(screen), area);
 }
