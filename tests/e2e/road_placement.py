@@ -50,7 +50,7 @@ def _frames(pid):
 def _bar_frame(pid):
     """The engagement bar's frame (left, top, right, bottom) where it is shown, else None:
     a window without decorations that holds a strip at a screen edge."""
-    for window in _run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Engagement Bar$").split():
+    for window in _run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^Engagement Bar$").split():
         info = _run("xwininfo", "-id", window)
         values = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height|Map State):\s*(\S+)", info, re.M))
         if values.get("Map State") != "IsViewable":
