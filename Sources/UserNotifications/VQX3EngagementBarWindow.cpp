@@ -3,6 +3,7 @@
 #include "VQX3EngagementBarButton.h"
 #include "VQX3EngagementBarContentView.h"
 #include "VQX3InstantConnectionWidgetViewController.h"
+#include "VQX3PresenceButton.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Localization.h"
@@ -255,12 +256,28 @@ void VQX3EngagementBarWindow::buildWidgets() {
             m_contentView->addSeparator();
             continue;
         }
-        auto* button = makeButton(QString::fromLatin1(fixed.image), *fixed.objectName);
-        button->setAccessibleName(VQX3LocalizedString(fixed.nameKey, fixed.name));
-        if (button->imageBaseName() == QLatin1String("current_user_avatar")) {
-            m_ownPresenceButton = button;
+        const QString image = QString::fromLatin1(fixed.image);
+        if (image == QLatin1String("current_user_avatar")) {
+            // The own presence: the avatar with the presence badge over its corner.
+            auto* presence = new VQX3PresenceButton(image, m_contentView);
+            presence->setObjectName(*fixed.objectName);
+            const QString avatar = VQX3LocalizedString(fixed.nameKey, fixed.name);
+            const QString status = VQX3LocalizedString(
+                "VQX3EngagementBarWindow.presenceButton.statusImage.accessibility", "Presence status");
+            const QString background = VQX3LocalizedString(
+                "VQX3EngagementBarWindow.presenceButton.backgroundImage.accessibility", "Picture background");
+            presence->setAccessibleName(avatar);
+            presence->setForegroundImageAccessibilityDescription(avatar);
+            presence->setPresenceStatusImageAccessibilityDescription(status);
+            presence->setBackgroundImageAccessibilityDescription(background);
+            m_ownPresenceButton = presence;
             showOwnPresence();
-        } else if (button->imageBaseName() == QLatin1String("engbar-contacts")) {
+            m_contentView->addWidget(presence);
+            continue;
+        }
+        auto* button = makeButton(image, *fixed.objectName);
+        button->setAccessibleName(VQX3LocalizedString(fixed.nameKey, fixed.name));
+        if (button->imageBaseName() == QLatin1String("engbar-contacts")) {
             connect(button, &QAbstractButton::clicked, this, [this] { showMainWindowWithContacts(); });
         } else {
             connect(button, &QAbstractButton::clicked, this,

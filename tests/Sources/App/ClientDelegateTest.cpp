@@ -751,14 +751,10 @@ TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
     ASSERT_EQ(contacts->contactService(), user->contactService());
     ASSERT_TRUE(TestSupport::runUntil([&] { return contacts->contactService()->serviceAvailable(); }));
 
-    bool searched = false;
-    std::optional<Error> failure;
-    contacts->searchManager().searchPhrase(QStringLiteral("carol"), {}, [&](const auto&, const auto& error) {
-        failure = error;
-        searched = true;
-    });
-    ASSERT_TRUE(TestSupport::runUntil([&] { return searched; }, 10000));
-    EXPECT_TRUE(failure);
+    contacts->searchPhrase(QStringLiteral("carol"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return contacts->isEnterpriseSearching(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !contacts->isEnterpriseSearching(); }, 10000));
+    EXPECT_TRUE(contacts->enterpriseSearchError());
     EXPECT_TRUE(
         VQX3ErrorCenter::sharedInstance().hasNotification(VQX3ContactsManager::EnterpriseContactsProviderFailedEntry));
 
