@@ -60,7 +60,7 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     connect(m_settingsButton, &QPushButton::clicked, this, [this] {
         VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("openSettings:"));
         if (m_delegate) {
-            m_delegate->settingsOpenRequested();
+            m_delegate->settingsOpenRequestedByLogoutWindowController();
         }
     });
 
@@ -198,7 +198,7 @@ void VQX3LogoutWindowController::protocolHandlerDidAddURLToBufferNotification(co
 
 void VQX3LogoutWindowController::closeEvent(QCloseEvent* event) {
     if (event->spontaneous() && m_delegate) {
-        m_delegate->shutdownRequested();
+        m_delegate->shutdownRequestedByLogoutWindowController();
     }
     QWidget::closeEvent(event);
 }
