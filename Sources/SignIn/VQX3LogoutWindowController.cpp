@@ -40,7 +40,7 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     quit->setContext(Qt::WindowShortcut);
     connect(quit, &QShortcut::activated, this, [this] {
         if (m_delegate) {
-            m_delegate->shutdownRequested();
+            m_delegate->shutdownRequestedByLogoutWindowController();
         }
     });
     setAutoFillBackground(true);
