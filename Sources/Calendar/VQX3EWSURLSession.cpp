@@ -15,7 +15,11 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 
 #include <QAuthenticator>
 #include <QHash>
@@ -314,8 +318,11 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         if (!context) {
             return;
         }
+        // The scheme the server asks with, as its first WWW-Authenticate challenge names it.
+        const QString method =
+            QString::fromLatin1(reply->rawHeader("WWW-Authenticate")).trimmed().section(u' ', 0, 0).section(u',', 0, 0);
         VQX3Log::debug(QStringLiteral("[%@] Task: %@ did receive challenge with authentication method: '%@'"),
-                       VQX3EWSURLSession::ClassName, context->request->description(), QStringLiteral("Credentials"));
+                       VQX3EWSURLSession::ClassName, context->request->description(), method);
         if (!hostMayReceiveCredentials(reply->url())) {
             VQX3Log::warn(QStringLiteral("[%@] Task: %@ credentials withheld from host: '%@'"),
                           VQX3EWSURLSession::ClassName, context->request->description(), reply->url().host());
@@ -647,7 +654,14 @@ std::shared_ptr<VQX3EWSURLSession> VQX3EWSURLSession::make(const VQX3EWSConfigur
         state->credentialDomains.insert(configuration.credentialProvider->domain().toLower());
     }
     session->m_state = state;
-    VQX3Log::info(QStringLiteral("[%@] TLS_VERSION: %hhd, TLS Minimum Supported Protocol: %@"), ClassName, true,
+    // The provisioned floor asks for TLS 1.2 when set and for TLS 1.0 otherwise; nothing
+    // older than TLS 1.2 is ever offered, so 1.2 is the floor in force either way.
+    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    const auto manager = client ? client->configurationManager() : nullptr;
+    const auto data = manager ? manager->configurationData() : nullptr;
+    const bool tlsVersion =
+        data && data->valueForKeyPath(QStringLiteral("administrationConfiguration.tlsVersion")).toBool();
+    VQX3Log::info(QStringLiteral("[%@] TLS_VERSION: %hhd, TLS Minimum Supported Protocol: %@"), ClassName, tlsVersion,
                   QStringLiteral("TLS 1.2"));
 
     session->m_thread = new QThread();
