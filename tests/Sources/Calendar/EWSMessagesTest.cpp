@@ -346,25 +346,43 @@ TEST(EWSMessagesTest, EachRequestWritesTheEnvelopeOfItsTemplate) {
         {std::make_shared<VQX3EWSGetServerVersionRequest>(*server, 0), "utf-8", "<GetFolder xmlns=", {"soap", "t"}},
         {std::make_shared<VQX3EWSGetMainCalendarRequest>(*server), "utf-8", "<GetFolder xmlns=", {"soap", "t"}},
         {std::make_shared<VQX3EWSFindCalendarsRequest>(*server), "utf-8", "<FindFolder xmlns=", {"soap", "t"}},
-        {std::make_shared<VQX3EWSFindMeetingsRequest>(*server, calendars, now, now.addDays(1), 100), "",
-         "<FindItem xmlns=", {"soap", "t"}},
-        {std::make_shared<VQX3EWSGetMeetingDetailsRequest>(*server, QList<VQX3EWSId>{item}), "", "<GetItem xmlns=",
+        {std::make_shared<VQX3EWSFindMeetingsRequest>(*server, calendars, now, now.addDays(1), 100),
+         "",
+         "<FindItem xmlns=",
          {"soap", "t"}},
-        {std::make_shared<VQX3EWSStreamingSubscriptionRequest>(*server, calendars), "", "<m:Subscribe>",
+        {std::make_shared<VQX3EWSGetMeetingDetailsRequest>(*server, QList<VQX3EWSId>{item}),
+         "",
+         "<GetItem xmlns=",
+         {"soap", "t"}},
+        {std::make_shared<VQX3EWSStreamingSubscriptionRequest>(*server, calendars),
+         "",
+         "<m:Subscribe>",
          {"xsi", "m", "t", "soap"}},
-        {std::make_shared<VQX3EWSGetStreamingEventsRequest>(
-             *server, QStringLiteral("sub"), 30, std::weak_ptr<VQX3EWSGetStreamingEventsResponseDelegate>()),
-         "", "<m:GetStreamingEvents>", {"xsi", "m", "t", "soap"}},
-        {std::make_shared<VQX3EWSUnsubscribeRequest>(*server, QStringLiteral("sub")), "utf-8",
-         "<Unsubscribe xmlns=", {"soap", "t"}},
+        {std::make_shared<VQX3EWSGetStreamingEventsRequest>(*server, QStringLiteral("sub"), 30,
+                                                            std::weak_ptr<VQX3EWSGetStreamingEventsResponseDelegate>()),
+         "",
+         "<m:GetStreamingEvents>",
+         {"xsi", "m", "t", "soap"}},
+        {std::make_shared<VQX3EWSUnsubscribeRequest>(*server, QStringLiteral("sub")),
+         "utf-8",
+         "<Unsubscribe xmlns=",
+         {"soap", "t"}},
         {std::make_shared<VQX3EWSGetManifestsRequest>(*server), "utf-8", "<m:GetAppManifests>", {"soap", "t", "m"}},
-        {std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*server, QByteArray("<OfficeApp/>")), "UTF-8",
-         "<m:InstallApp>", {"soap", "t", "m"}},
-        {std::make_shared<VQX3EWSOutlookAddOnUninstallRequest>(*server, QStringLiteral("app")), "UTF-8",
-         "<m:UninstallApp>", {"soap", "t", "m"}},
-        {std::make_shared<VQX3EWSOutlookCreateItemRequest>(*server), "utf-8", "<m:CreateItem ",
+        {std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*server, QByteArray("<OfficeApp/>")),
+         "UTF-8",
+         "<m:InstallApp>",
+         {"soap", "t", "m"}},
+        {std::make_shared<VQX3EWSOutlookAddOnUninstallRequest>(*server, QStringLiteral("app")),
+         "UTF-8",
+         "<m:UninstallApp>",
+         {"soap", "t", "m"}},
+        {std::make_shared<VQX3EWSOutlookCreateItemRequest>(*server),
+         "utf-8",
+         "<m:CreateItem ",
          {"xsi", "m", "t", "soap"}},
-        {std::make_shared<VQX3EWSOutlookDeleteItemRequest>(*server, item), "utf-8", "<m:DeleteItem ",
+        {std::make_shared<VQX3EWSOutlookDeleteItemRequest>(*server, item),
+         "utf-8",
+         "<m:DeleteItem ",
          {"xsi", "m", "t", "soap"}},
     };
     for (const auto& example : cases) {
@@ -415,16 +433,15 @@ TEST(EWSMessagesTest, ResponsesReadTheirMessagesAsTheirRulesSay) {
     const QByteArray twoFolders = folders("<t:CalendarFolder><t:FolderId Id='a' ChangeKey='1'/></t:CalendarFolder>"
                                           "<t:CalendarFolder><t:FolderId Id='b' ChangeKey='1'/>"
                                           "<t:DisplayName>Team</t:DisplayName></t:CalendarFolder>");
-    EXPECT_FALSE(calendars->parseData(
-        EWSMessagesTestEnvelope("<m:FindFolderResponse><m:ResponseMessages>" + twoFolders +
-                                "</m:ResponseMessages></m:FindFolderResponse>")));
+    EXPECT_FALSE(calendars->parseData(EWSMessagesTestEnvelope(
+        "<m:FindFolderResponse><m:ResponseMessages>" + twoFolders + "</m:ResponseMessages></m:FindFolderResponse>")));
     ASSERT_EQ(calendars->calendars().size(), 1);
     EXPECT_EQ(calendars->calendars().first()->title(), QStringLiteral("Team"));
     auto twice = std::make_shared<VQX3EWSFindCalendarsRequest>(*server)->createResponse();
-    EXPECT_TRUE(VQX3EWSError::hasCode(twice->parseData(EWSMessagesTestEnvelope(
-                                          "<m:FindFolderResponse><m:ResponseMessages>" + twoFolders + twoFolders +
-                                          "</m:ResponseMessages></m:FindFolderResponse>")),
-                                      VQX3EWSErrorCode::InvalidResponse));
+    EXPECT_TRUE(VQX3EWSError::hasCode(
+        twice->parseData(EWSMessagesTestEnvelope("<m:FindFolderResponse><m:ResponseMessages>" + twoFolders +
+                                                 twoFolders + "</m:ResponseMessages></m:FindFolderResponse>")),
+        VQX3EWSErrorCode::InvalidResponse));
 
     // A search answered in two messages lists the later message's meetings first.
     auto search = std::static_pointer_cast<VQX3EWSFindMeetingsResponse>(
@@ -432,8 +449,8 @@ TEST(EWSMessagesTest, ResponsesReadTheirMessagesAsTheirRulesSay) {
                                                      QDateTime::currentDateTimeUtc(),
                                                      QDateTime::currentDateTimeUtc().addDays(1), 100)
             ->createResponse());
-    EXPECT_FALSE(search->parseData(EWSMessagesTestEnvelope("<m:FindItemResponse><m:ResponseMessages>" +
-                                                           items("abc") + items("") + items("de") +
+    EXPECT_FALSE(search->parseData(EWSMessagesTestEnvelope("<m:FindItemResponse><m:ResponseMessages>" + items("abc") +
+                                                           items("") + items("de") +
                                                            "</m:ResponseMessages></m:FindItemResponse>")));
     QStringList order;
     for (const VQX3EWSId& identifier : search->meetingIDs()) {
@@ -446,10 +463,10 @@ TEST(EWSMessagesTest, ResponsesReadTheirMessagesAsTheirRulesSay) {
     auto unsubscribe = std::make_shared<VQX3EWSUnsubscribeRequest>(*server, QStringLiteral("s"))->createResponse();
     const QByteArray done = "<m:UnsubscribeResponseMessage><m:ResponseCode>NoError</m:ResponseCode>"
                             "</m:UnsubscribeResponseMessage>";
-    EXPECT_TRUE(VQX3EWSError::hasCode(unsubscribe->parseData(EWSMessagesTestEnvelope(
-                                          "<m:UnsubscribeResponse><m:ResponseMessages>" + done + done +
-                                          "</m:ResponseMessages></m:UnsubscribeResponse>")),
-                                      VQX3EWSErrorCode::InvalidResponse));
+    EXPECT_TRUE(VQX3EWSError::hasCode(
+        unsubscribe->parseData(EWSMessagesTestEnvelope("<m:UnsubscribeResponse><m:ResponseMessages>" + done + done +
+                                                       "</m:ResponseMessages></m:UnsubscribeResponse>")),
+        VQX3EWSErrorCode::InvalidResponse));
     const struct {
         std::shared_ptr<VQX3EWSRequest> request;
         QByteArray body;
