@@ -208,9 +208,10 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         context->sslError.reset();
         VQX3Log::debug(QStringLiteral("[%@] Starting task: %@"), VQX3EWSURLSession::ClassName,
                        context->request->description());
-        QNetworkReply* reply = context->request->method() == VQX3EWSRequest::GET
-                                   ? network->get(request)
-                                   : network->post(request, context->body);
+        QNetworkReply* reply =
+            VQX3EWSRequest::stringWithRequestMethod(context->request->method()) == QLatin1String("GET")
+                ? network->get(request)
+                : network->post(request, context->body);
         context->task = reply;
         taskToContextMap.insert(reply, context);
         std::weak_ptr<VQX3EWSURLSessionState> weak = weak_from_this();
@@ -333,9 +334,10 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
             authenticator->setUser(context->credential->username());
             authenticator->setPassword(context->credential->password());
             context->credentialUsed = true;
-            VQX3Log::debug(QStringLiteral("[%@] Task: %@ will complete challenge %@ credential and disposition: '%@'"),
-                           VQX3EWSURLSession::ClassName, context->request->description(), QStringLiteral("WITH"),
-                           QStringLiteral("UseCredential"));
+            VQX3Log::debug(
+                QStringLiteral("[%@] Task: %@ will complete challenge %@ credential and disposition: '%@'"),
+                VQX3EWSURLSession::ClassName, context->request->description(), QStringLiteral("WITH"),
+                VQX3EWSURLSession::stringWithSessionAuthChallengeDisposition(VQX3EWSURLSession::UseCredential));
             return;
         }
         if (context->credentialUsed && context->credential) {
@@ -512,7 +514,9 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
                     VQX3Log::debug(QStringLiteral("[%@] Task: %@ will complete challenge %@ credential and "
                                                   "disposition: '%@'"),
                                    VQX3EWSURLSession::ClassName, context->request->description(),
-                                   QStringLiteral("WITHOUT"), QStringLiteral("PerformDefaultHandling"));
+                                   QStringLiteral("WITHOUT"),
+                                   VQX3EWSURLSession::stringWithSessionAuthChallengeDisposition(
+                                       VQX3EWSURLSession::PerformDefaultHandling));
                     const Error reason = VQX3EWSTransportError::error(VQX3EWSTransportError::UserAuthenticationRequired,
                                                                       QStringLiteral("No usable credential"));
                     // A refused credential is the server's answer; no credential at all is
@@ -960,6 +964,20 @@ VQX3EWSURLSession::authenticationMethodFromAuthenticationMethodString(const QStr
         }
     }
     return Default;
+}
+
+QString VQX3EWSURLSession::stringWithSessionAuthChallengeDisposition(ChallengeDisposition disposition) {
+    switch (disposition) {
+    case UseCredential:
+        return QStringLiteral("UseCredential");
+    case PerformDefaultHandling:
+        return QStringLiteral("PerformDefaultHandling");
+    case CancelAuthenticationChallenge:
+        return QStringLiteral("AuthenticationChallenge");
+    case RejectProtectionSpace:
+        return QStringLiteral("RejectProtectionSpace");
+    }
+    return {};
 }
 
 QString VQX3EWSURLSession::stringWithAuthenticationMethod(AuthenticationMethod method) {
