@@ -51,7 +51,6 @@ std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureManager::create(std::shar
     if (manager->m_service) {
         manager->m_service->setDelegate(manager);
     }
-    manager->observeIgnoredCalls();
     return manager;
 }
 

@@ -49,6 +49,15 @@ quint64 userNotificationTypeForCapability(qint64 capability) {
 
 QString meetingTitle() { return VQX3LocalizedString("VQX3ConferenceNotificationMeeting", "Meeting"); }
 
+// The changed participants as the log shows them: their ids.
+QString participantsText(const KXConferenceDelegate::Participants& participants) {
+    QStringList ids;
+    for (const auto& participant : participants) {
+        ids << (participant ? participant->participantId() : QStringLiteral("(null)"));
+    }
+    return QStringLiteral("(") + ids.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
 void conferenceEventsLogCalled(const char* selector) {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSessionManager::ClassName, QString::fromLatin1(selector));
 }
@@ -235,7 +244,7 @@ void VQX3CallConferenceEvents::conferenceParticipantsDidChange(const KXConferenc
     conferenceEventsLogCalled("conference:participantsDidChange:changedParticipants:");
     VQX3Log::debug("[%@] Conference active participants did change. Operation type '%lu', changed participants "
                    "'%@'. { Called from: %@ }",
-                   VQX3CallSessionManager::ClassName, qulonglong(type), QString::number(participants.size()),
+                   VQX3CallSessionManager::ClassName, qulonglong(type), participantsText(participants),
                    VQX3CallSessionManager::ClassName);
     auto session = manager().callSessionForConference(conference);
     manager().post(VQX3ConferenceDidChangeParticipants, session ? session->callId() : 0);
@@ -250,7 +259,7 @@ void VQX3CallConferenceEvents::conferenceDroppedParticipantsDidChange(
     conferenceEventsLogCalled("conference:droppedParticipantsDidChange:changedParticipants:");
     VQX3Log::debug("[%@] Conference dropped participants did change. Operation type '%lu', changed participants "
                    "'%@'. { Called from: %@ }",
-                   VQX3CallSessionManager::ClassName, qulonglong(type), QString::number(participants.size()),
+                   VQX3CallSessionManager::ClassName, qulonglong(type), participantsText(participants),
                    VQX3CallSessionManager::ClassName);
 }
 
@@ -260,7 +269,7 @@ void VQX3CallConferenceEvents::conferencePendingParticipantsDidChange(
     conferenceEventsLogCalled("conference:pendingParticipantsDidChange:changedParticipants:");
     VQX3Log::debug("[%@] Conference pending participants did change. Operation type '%lu', changed participants "
                    "'%@'. { Called from: %@ }",
-                   VQX3CallSessionManager::ClassName, qulonglong(type), QString::number(participants.size()),
+                   VQX3CallSessionManager::ClassName, qulonglong(type), participantsText(participants),
                    VQX3CallSessionManager::ClassName);
     auto session = manager().callSessionForConference(conference);
     if (session) {

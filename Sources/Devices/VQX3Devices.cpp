@@ -1,4 +1,5 @@
 #include "VQX3Devices.h"
+#include "KXVideoCaptureDevice+VQX3Compare.h"
 
 #include "VQX3AudioHelper.h"
 
@@ -691,7 +692,7 @@ void VQX3Devices::updateSelectedCameraDevice(bool forced) {
     cameraDeviceNames();
     const bool oldPresent =
         old && std::any_of(m_cameraDevices.cbegin(), m_cameraDevices.cend(),
-                           [&](const auto& camera) { return camera->uniqueID() == old->uniqueID(); });
+                           [&](const auto& camera) { return VQX3Compare::isEqual(camera, old); });
     // Cameras are chosen by identifier: of two cameras of one model, the one the
     // user chose stays chosen.
     std::shared_ptr<KXVideoCaptureDevice> chosen;
@@ -708,7 +709,7 @@ void VQX3Devices::updateSelectedCameraDevice(bool forced) {
     }
     m_selectedCamera = chosen;
     devicesPost(VQX3DevicesDidChangeCameraNotification, chosen ? QVariant(chosen->localizedName()) : QVariant());
-    if (forced || !oldPresent || (chosen && !chosen->isEqual(old))) {
+    if (forced || !oldPresent || (chosen && !VQX3Compare::isEqual(chosen, old))) {
         refreshVideoDevicesIfNeeded();
     }
 }

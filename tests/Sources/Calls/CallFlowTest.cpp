@@ -3,6 +3,7 @@
 
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
+#include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
@@ -305,20 +306,28 @@ TEST_F(CallFlowTest, LobbyNotificationsActOnlyOnTheirOwnCallAndOnlyAnAdmitLetsSo
         }
         return info;
     };
-    auto& center = NotificationCenter::defaultCenter();
+    // The buttons come as the user-notification manager re-posts them: the system
+    // notification as the object, its user info with the button pressed.
+    auto post = [](const QString& name, const QVariantMap& info) {
+        auto notification = std::make_shared<UserNotification>();
+        notification->userInfo = info;
+        NotificationCenter::defaultCenter().post(name, QVariant::fromValue(notification), info);
+    };
 
     // Dismissed or expired: nobody is let in.
-    center.post(VQX3UserNotificationDidDismissNotification, QVariant(), lobbyInfo(meeting->callId(), guest, {}));
+    post(VQX3UserNotificationDidDismissNotification, lobbyInfo(meeting->callId(), guest, {}));
     // Another call's notification: this conference is not touched.
-    center.post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
-                lobbyInfo(other->callId(), guest, VQX3UserNotificationAdmitAction));
+    post(VQX3UserNotificationDidActivateActionButtonNotification,
+         lobbyInfo(other->callId(), guest, VQX3UserNotificationAdmitAction));
+    // Without the system notification it stands for, a button is not acted on.
+    NotificationCenter::defaultCenter().post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
+                                             lobbyInfo(meeting->callId(), guest, VQX3UserNotificationAdmitAction));
     settle();
     EXPECT_EQ(pendingNames(), QStringList({"Guest", "Crasher"}));
 
-    center.post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
-                lobbyInfo(meeting->callId(), guest, VQX3UserNotificationAdmitAction));
-    center.post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
-                lobbyInfo(meeting->callId(), crasher, {}));
+    post(VQX3UserNotificationDidActivateActionButtonNotification,
+         lobbyInfo(meeting->callId(), guest, VQX3UserNotificationAdmitAction));
+    post(VQX3UserNotificationDidActivateActionButtonNotification, lobbyInfo(meeting->callId(), crasher, {}));
     settle();
     EXPECT_TRUE(pendingNames().isEmpty());
     QStringList active;

@@ -86,7 +86,7 @@ TEST_F(CallSessionQueriesTest, TheCallMenusFeatureMapsAnswerEveryListedItemFromT
     session->endCall();
 }
 
-TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndTheNameChangeIsAnnouncedOnlyWhenItChanged) {
+TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndEveryAnswerOfTheLookupIsAnnounced) {
     QueriesReset reset;
     struct Case {
         const char* name;
@@ -96,7 +96,7 @@ TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndTheNameChangeIsAnn
     };
     const Case cases[] = {
         {"a contact", QStringLiteral("Dana Dunn"), true, 1},
-        {"nobody found", QString(), false, 0},
+        {"nobody found", QString(), false, 1},
         {"the lookup fails", std::nullopt, false, 0},
     };
     for (const Case& c : cases) {
