@@ -173,11 +173,7 @@ public:
     bool isAutomaticCallbackAllowed() const override {
         return askCallStackFeatures(&VQX3CallFeatureManager::isAutomaticCallbackAllowed);
     }
-    void didIgnoreAllAlertingCalls() override {
-        if (auto features = callStackFeatures()) {
-            features->didIgnoreAllAlertingCalls();
-        }
-    }
+
     QList<std::pair<int, int>> availableFeatures() const override {
         QList<std::pair<int, int>> features;
         auto manager = callStackFeatures();

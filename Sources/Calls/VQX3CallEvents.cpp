@@ -13,6 +13,8 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSessionHosts.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
@@ -189,7 +191,9 @@ void VQX3CallEvents::callWasIgnored(const KXCallDelegate::Call& call) {
     }
     manager().post(VQX3NotificationCallWasIgnored, call->callId());
     if (!manager().anyCallInAlertingState()) {
-        VQX3CallSessionHosts::callFeatures().didIgnoreAllAlertingCalls();
+        if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+            VQX3ConnectionHosts::callFeatures().didIgnoreAllAlertingCalls(connection->callFeatureManager());
+        }
     }
     VQX3Analytics::reportCallIgnored();
 }

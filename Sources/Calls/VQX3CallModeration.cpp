@@ -122,8 +122,9 @@ void VQX3CallModeration::togglePauseConferenceRecording() {
     if (!m_session.m_conference) {
         return;
     }
-    // An active recording pauses; a paused one, or none, resumes.
-    const bool pause = m_session.m_conference->isRecordingActive();
+    // A running recording pauses; a paused one, or none, resumes. The SDK reports a paused
+    // recording as active too.
+    const bool pause = m_session.m_conference->isRecordingActive() && !m_session.m_conference->isRecordingPaused();
     const auto capability = pause ? m_session.m_conference->pauseRecordingCapability()
                                   : m_session.m_conference->resumeRecordingCapability();
     if (!KXCapability::isAllowed(capability)) {

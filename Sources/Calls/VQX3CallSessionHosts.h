@@ -29,8 +29,6 @@ public:
     virtual bool isAutomaticCallbackAllowed() const = 0;
     // The features the server provisioned (type and status of each).
     virtual QList<std::pair<int, int>> availableFeatures() const = 0;
-    // The user ignored the last call that rang: a pending pickup alert may ring again.
-    virtual void didIgnoreAllAlertingCalls() {}
 };
 class NeutralCallFeatures : public CallFeatures {
 public:

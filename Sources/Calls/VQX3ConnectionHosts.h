@@ -29,6 +29,8 @@ public:
     virtual std::shared_ptr<VQX3CallFeatureManager>
     callFeatureManagerForService(const std::shared_ptr<VQX3CallFeatureManager>& existing,
                                  const std::shared_ptr<KXCallFeatureService>& service) = 0;
+    // The user ignored the last call that rang: a pending pickup alert may ring again.
+    virtual void didIgnoreAllAlertingCalls(const std::shared_ptr<VQX3CallFeatureManager>&) {}
 };
 class NeutralCallFeatures : public CallFeatures {
 public:
