@@ -143,6 +143,13 @@ void VQX3CallParticipants::setConferenceActiveTalkerHidden(bool hidden) {
 
 void VQX3CallSession::vimeCounterDidChangeTime(VQX3TimeCounter*) { post(VQX3CallDidCahngeCurrentTimeNotification); }
 
+void VQX3CallSession::updateVideoComponent(QObject* videoComponentViewController) {
+    if (m_videoComponentViewController) {
+        NotificationCenter::defaultCenter().removeObserver(m_videoComponentViewController.data());
+    }
+    m_videoComponentViewController = videoComponentViewController;
+}
+
 void VQX3CallSession::registerForNotifications() {
     std::weak_ptr<VQX3CallSession> weak = weak_from_this();
     auto& center = NotificationCenter::defaultCenter();

@@ -29,6 +29,8 @@
 
 #include <QHash>
 #include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -314,6 +316,11 @@ public:
 
     void vimeCounterDidChangeTime(VQX3TimeCounter* counter) override;
 
+    // The conference window's video component that shows the call now, held weakly. A
+    // newly linked one replaces the one before, whose notification observers go.
+    QObject* videoComponentViewController() const { return m_videoComponentViewController.data(); }
+    void updateVideoComponent(QObject* videoComponentViewController);
+
     // The buttons of a system notification about this call (others are ignored).
     void userNotificationDidActivateActionButtonNotification(const Notification& notification);
     void userNotificationDidDismissNotification(const Notification& notification);
@@ -398,4 +405,5 @@ private:
     std::unique_ptr<VQX3CallMeeting> m_meeting;
     std::unique_ptr<VQX3CallFeatureCapabilities> m_callFeatures;
     std::unique_ptr<VQX3CallIdentity> m_identity;
+    QPointer<QObject> m_videoComponentViewController;
 };

@@ -2,6 +2,7 @@
 // notifications, sounds and alerts the application sees.
 
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
@@ -581,4 +582,29 @@ TEST_F(CallFlowTest, DialOutListsKeepTheFiveMostRecentNumbers) {
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidLoginNotification"));
     EXPECT_TRUE(manager->lastDialoutConferenceNumbers().isEmpty());
     EXPECT_EQ(manager->lastDialoutYQConferenceNumbers(), QStringList({"9"}));
+}
+
+TEST_F(CallFlowTest, AStartingCallStopsAMessageRecordingAndAnEndingOneClosesThePasscodePopover) {
+    struct Reset {
+        ~Reset() { CallWindowAnswers::shared() = {}; }
+    } reset;
+    bool recording = true;
+    int stops = 0;
+    int popoverCloses = 0;
+    auto& windows = CallWindowAnswers::shared();
+    windows.isMediaCaptureActive = [&] { return recording; };
+    windows.stopRecording = [&] {
+        ++stops;
+        recording = false;
+    };
+    windows.closePasscodePopover = [&] { ++popoverCloses; };
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(stops, 1) << "the recording stops before the call is made";
+    EXPECT_EQ(popoverCloses, 0);
+    manager->endCallWithId(session->callId());
+    settle();
+    EXPECT_FALSE(manager->callSessionWithID(session->callId()));
+    EXPECT_EQ(popoverCloses, 1);
+    EXPECT_EQ(stops, 1);
 }

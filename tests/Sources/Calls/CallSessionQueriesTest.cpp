@@ -157,3 +157,19 @@ TEST_F(CallSessionQueriesTest, EveryDeskPhoneErrorIsShownWhereItsTableSays) {
     alerts.closeAllAlerts();
     sharedControl.reset();
 }
+
+TEST_F(CallSessionQueriesTest, OnlyACallOnABridgedLineNamesTheLinesOwner) {
+    auto session = manager->startCallWithNumber(AnswersNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_FALSE(session->identity().isBLACall());
+    QStringList answers;
+    session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
+        [&](const QString& name) { answers << (name.isNull() ? QStringLiteral("(null)") : name); });
+    settle();
+    EXPECT_EQ(answers, QStringList({QStringLiteral("(null)")})) << "answered once, with nothing";
+    TestSupport::LogCapture log;
+    session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler({});
+    EXPECT_TRUE(log.contains(QStringLiteral("without specifying the completion handler"), KXULogLevel::Warn));
+    session->endCall();
+    settle();
+}
