@@ -470,4 +470,94 @@ void VQX3CallConferenceEvents::conferenceDidChangeMeetingEndTime(const KXConfere
     manager().post(VQX3ConferenceDidChangeMeetingEndTimeNotification, session ? session->callId() : 0);
 }
 
+// --- Heard and logged only -------------------------------------------------------------
+
+void VQX3CallConferenceEvents::conferenceDidChangeSubject(const KXConferenceDelegate::Conference&, const QString&) {
+    conferenceEventsLogCalled("conference:didChangeSubject:");
+}
+
+void VQX3CallConferenceEvents::conferenceHandRaised(const KXConferenceDelegate::Conference&) {
+    conferenceEventsLogCalled("conferenceHandRaised:");
+}
+
+void VQX3CallConferenceEvents::conferenceHandLowered(const KXConferenceDelegate::Conference&) {
+    conferenceEventsLogCalled("conferenceHandLowered:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantCollaborationStatusChanged(
+    const KXConferenceDelegate::Conference&, const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantCollaborationStatusChanged:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantDidBecomeModerator(const KXConferenceDelegate::Conference&,
+                                                                       const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantDidBecomeModerator:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantDidBecomePresenter(const KXConferenceDelegate::Conference&,
+                                                                       const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantDidBecomePresenter:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantDidBecomeLecturer(const KXConferenceDelegate::Conference&,
+                                                                      const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantDidBecomeLecturer:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantDidBecomeOrdinaryParticipant(
+    const KXConferenceDelegate::Conference&, const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantDidBecomeOrdinaryParticipant:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantPending(const KXConferenceDelegate::Conference&,
+                                                            const KXConferenceDelegate::Pending&) {
+    conferenceEventsLogCalled("conference:participantPending:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidAcceptPendingParticipant(const KXConferenceDelegate::Conference&,
+                                                                     const KXConferenceDelegate::Pending&) {
+    conferenceEventsLogCalled("conference:didAcceptPendingParticipant:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidCancelPendingParticipant(const KXConferenceDelegate::Conference&,
+                                                                     const KXConferenceDelegate::Pending&) {
+    conferenceEventsLogCalled("conference:didCancelPendingParticipant:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidDenyPendingParticipant(const KXConferenceDelegate::Conference&,
+                                                                   const KXConferenceDelegate::Pending&) {
+    conferenceEventsLogCalled("conference:didDenyPendingParticipant:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidChangeAlwaysDisplayActiveSpeakerVideo(
+    const KXConferenceDelegate::Conference&, bool) {
+    conferenceEventsLogCalled("conference:didChangeAlwaysDisplayActiveSpeakerVideo:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidChangeActiveSpeakerVideoPosition(const KXConferenceDelegate::Conference&,
+                                                                             int) {
+    conferenceEventsLogCalled("conference:didChangeActiveSpeakerVideoPosition:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidChangeExternalAdmissionStatus(const KXConferenceDelegate::Conference&,
+                                                                          bool) {
+    conferenceEventsLogCalled("conference:didChangeExternalAdmissionStatus:");
+}
+
+void VQX3CallConferenceEvents::conferenceWaitingToStart(const KXConferenceDelegate::Conference&) {
+    conferenceEventsLogCalled("conferenceWaitingToStart:");
+}
+
+void VQX3CallConferenceEvents::conferenceActiveTalkersDidChange(const KXConferenceDelegate::Conference&,
+                                                                KXConferenceDelegate::ChangeType,
+                                                                const KXConferenceDelegate::Participants&) {
+    conferenceEventsLogCalled("conference:activeTalkersDidChange:changedParticipants:");
+}
+
+void VQX3CallConferenceEvents::conferenceRecentTalkersDidChange(const KXConferenceDelegate::Conference&,
+                                                                KXConferenceDelegate::ChangeType,
+                                                                const KXConferenceDelegate::Participants&) {
+    conferenceEventsLogCalled("conference:recentTalkersDidChange:changedParticipants:");
+}
+
 VQX3CallSessionManager& VQX3CallConferenceEvents::manager() { return static_cast<VQX3CallSessionManager&>(*this); }

@@ -99,18 +99,24 @@ void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
                 session->media().setVideoBlocked(false);
             }
             session->media().setShouldEnableVideoIfIsNotConference(false);
-        } else if (session->isConference() && session->media().callHasVideo() &&
-                   VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
-            VQX3Log::debug("[%@] Setting conference local video blocked status to YES based on "
-                           "blockCameraWhenJoiningMeeting=YES. Call id='%ld'. { Called from: %@ }",
-                           VQX3CallSessionManager::ClassName, callId, session->description());
-            session->media().setVideoBlocked(true);
+        } else if (session->isConference()) {
+            blockVideoIfBlockCameraWhenJoining(*session);
         }
         VQX3Log::debug("[%@] MSS enabled on %@: %d. { Called from: %@ }", VQX3CallSessionManager::ClassName,
                        QStringLiteral("callDidEstablish:"), session->multipleVideoChannelsEnabled(),
                        session->description());
     }
     manager().post(call->isRemote() ? VQX3NotificationRemoteCallEstablished : VQX3NotificationCallDidEstablish, callId);
+}
+
+void VQX3CallEvents::blockVideoIfBlockCameraWhenJoining(VQX3CallSession& session) {
+    if (!session.media().callHasVideo() || !VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
+        return;
+    }
+    VQX3Log::debug("[%@] Setting conference local video blocked status to YES based on "
+                   "blockCameraWhenJoiningMeeting=YES. Call id='%ld'. { Called from: %@ }",
+                   VQX3CallSessionManager::ClassName, session.callId(), session.description());
+    session.media().setVideoBlocked(true);
 }
 
 void VQX3CallEvents::callDidHold(const KXCallDelegate::Call& call) {

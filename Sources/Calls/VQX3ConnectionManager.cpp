@@ -176,12 +176,28 @@ VQX3ConnectionManager::VQX3ConnectionManager()
       m_networkMonitor(std::make_unique<VQX3NetworkMonitor>(m_networkObserver)) {}
 
 VQX3ConnectionManager::~VQX3ConnectionManager() {
-    if (m_networkMonitor) {
-        m_networkMonitor->stopNetworkMonitor();
-    }
+    // The monitor stops as it goes.
     m_networkMonitor.reset();
     m_networkObserver.reset();
-    clearConfiguration();
+    // Then the sign-out's steps that touch only what this manager holds: the user's
+    // delegates, the messaging and presence managers (whose SDK objects must go while
+    // the user's SDK is still there), and the user. The contacts and calendar steps are
+    // left out: they reach into the container that is going away with this manager.
+    if (m_user) {
+        m_user->setRegistrationDelegate({});
+        m_user->setExternalAppInterfaceDelegate({});
+        m_user->setUserAdminDelegate({});
+        if (m_messagingManager) {
+            VQX3ConnectionHosts::messaging().endMessagingManager(m_messagingManager);
+        }
+        if (m_presenceManager) {
+            VQX3ConnectionHosts::presence().cleanUpPresenceManager(m_presenceManager);
+        }
+    }
+    m_messagingManager.reset();
+    m_presenceManager.reset();
+    m_user.reset();
+    m_serverConnectionErrors.clear();
 }
 
 void VQX3ConnectionManager::networkDidBecomeAvailable() {
