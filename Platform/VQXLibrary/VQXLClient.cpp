@@ -91,6 +91,9 @@ struct VQXLClientDemoStart {
     QString email;
     bool embedded = false;
     bool seeded = false;
+    // The user named at the start is asked for by that start only: the first client
+    // to start takes the request.
+    bool signInAsPending = false;
 };
 VQXLClientDemoStart& demoStart() {
     static SharedSlot<VQXLClientDemoStart> start;
@@ -136,7 +139,7 @@ bool VQXLClient::useEmbeddedDemoDeployment(const QString& signInAs) {
             return false;
         }
     }
-    demoStart() = {signInAs.isEmpty(), email, true};
+    demoStart() = {signInAs.isEmpty(), email, true, false, !email.isEmpty()};
     return true;
 }
 
@@ -228,7 +231,18 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
         }
         m_configurationManager->restorePasswordsFromCaches();
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishInitialization(c); });
-        if (stored && keepSignedOut) {
+        // A demo user named at the start is signed in, whoever was stored and whether or
+        // not the last one signed out; the one stored and signed in just signs in again.
+        const QString asked =
+            SimulatedDeployment::shared().isDemoRun() && std::exchange(demoStart().signInAsPending, false)
+                ? demoStart().email
+                : QString();
+        const bool askedIsStored =
+            stored && m_configurationManager->lastEmailAddress().compare(asked, Qt::CaseInsensitive) == 0;
+        if (!asked.isEmpty() && (keepSignedOut || !askedIsStored)) {
+            VQX3Log::info("[%@] Demo run: signing in as %@, as the start asked.", ClassName, asked);
+            startDemoConfiguration(asked);
+        } else if (stored && keepSignedOut) {
             VQX3Log::info("[%@] The user signed out before the last exit: waiting for the user to sign in.", ClassName);
             m_state = VQXLClientState::Initial;
             notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogout(c); });

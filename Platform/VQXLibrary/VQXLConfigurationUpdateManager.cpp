@@ -168,13 +168,13 @@ void VQXLConfigurationUpdateManager::runCheck(std::shared_ptr<VQXLConfigurationU
                 return;
             }
             if (result.outcome == VQXLConfigurationRetriever::OutcomeFailed) {
-                const Error error(
-                    VQXLConfigurationUpdateErrorDomain,
-                    result.error.code() == VQXLConfigurationRetrieverErrorCertificate
-                        ? VQXLConfigurationUpdateErrorCertificate
-                        : VQXLConfigurationUpdateErrorConfigurationProcess,
-                    QVariantMap{{Error::LocalizedDescriptionKey, result.error.localizedDescription()},
-                                {VQXLConfigurationUpdateConfigurationProcessErrorKey, result.error.description()}});
+                const Error error(VQXLConfigurationUpdateErrorDomain,
+                                  result.error.code() == VQXLConfigurationRetrieverErrorCertificate
+                                      ? VQXLConfigurationUpdateErrorCertificate
+                                      : VQXLConfigurationUpdateErrorConfigurationProcess,
+                                  QVariantMap{{Error::LocalizedDescriptionKey, result.error.localizedDescription()},
+                                              {VQXLConfigurationUpdateOutputArgumentConfigurationProcessErrorKey,
+                                               result.error.description()}});
                 finish(request, delegate, StatusFailed,
                        {{VQXLConfigurationUpdateOutputArgumentErrorKey, error.description()}}, completion);
                 return;

@@ -44,8 +44,13 @@
 #include "Sources/CallUI/VQX3CallUIInstall.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowInstall.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace {
 
@@ -239,6 +244,25 @@ std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessaging
     return currentMessagingManager();
 }
 
+namespace {
+
+// A video window without a stored place opens in the middle of the work area of the
+// screen the main window is on (the main screen while there is none).
+void installVideoWindowPlacement() {
+    VQX3UserDefaultsUtil::setMainWindowScreenGeometryProvider([]() -> QRect {
+        const auto windows = defaultComponent<VQX3WindowManager>();
+        const auto controller = windows ? windows->mainWindowController() : nullptr;
+        const QWidget* window = controller ? controller->mainWindow() : nullptr;
+        QScreen* screen = window ? window->screen() : nullptr;
+        if (!screen) {
+            screen = QGuiApplication::primaryScreen();
+        }
+        return screen ? screen->availableGeometry() : QRect();
+    });
+}
+
+} // namespace
+
 void VQX3ApplicationHooks::install() {
     // The engines' alerts show through the alert handler.
     VQX3NotificationsInstall::install();
@@ -265,4 +289,5 @@ void VQX3ApplicationHooks::install() {
     VQX3MeetingsUIInstall::install();
     VQX3ContactsUIInstall::install();
     installClientDelegateAnswers();
+    installVideoWindowPlacement();
 }

@@ -37,11 +37,6 @@ std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate>& installedDelegate() 
     return *delegate;
 }
 
-bool contactsManagerAllowsGroupRemoval() {
-    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
-    return contacts && contacts->deleteContactGroupCapabilityAllowed();
-}
-
 std::shared_ptr<ContactGroup> groupAt(const QModelIndex& index) {
     return index.data(VQX3ContactsTableViewBaseDataProvider::GroupRole).value<std::shared_ptr<ContactGroup>>();
 }
@@ -216,7 +211,7 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
     });
     menu->addSeparator();
     QAction* remove = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.Remove.RemoveGroup", "Remove Group"));
-    remove->setEnabled(contactsManagerAllowsGroupRemoval());
+    remove->setEnabled(group->removeEnabled());
     connect(remove, &QAction::triggered, this, [group] {
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
             cocoaFormat(VQX3LocalizedString("VQX3ContactGroup.Remove.Title", "Remove %@?"), group->name()),

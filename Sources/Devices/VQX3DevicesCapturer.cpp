@@ -164,6 +164,7 @@ void VQX3Devices::stopVideoCapturer() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("stopVideoCapturer"));
     if (m_capturerState == CapturerStarted && m_capturer) {
         m_capturerState = CapturerStopping;
+        // A preview started later never feeds a call that no longer sends video.
         m_capturer->setVideoSink(std::weak_ptr<KXVideoSink>());
         m_capturer->closeVideoCaptureDeviceWithCompletion([this, alive = std::weak_ptr<int>(m_alive)] {
             if (alive.lock()) {

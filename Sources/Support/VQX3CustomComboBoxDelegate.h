@@ -30,6 +30,16 @@ private:
 };
 using VQX3ComboBoxItems = QList<std::shared_ptr<VQX3CustomComboBoxMenuItem>>;
 
+// How the box draws the title of its selected entry: a theme colour at an opacity,
+// upright or slanted, aligned in the box.
+struct VQX3CustomComboBoxTitleStyle {
+    QString colorKey;
+    double opacity = 1.0;
+    bool oblique = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool operator==(const VQX3CustomComboBoxTitleStyle&) const = default;
+};
+
 // The operations marked optional answer nothing by default, as if not implemented.
 class VQX3CustomComboBoxDelegate {
 public:
@@ -41,6 +51,11 @@ public:
     virtual std::optional<bool> shouldHandleMouseDown() { return std::nullopt; }
     virtual std::optional<bool> showTooltip() { return std::nullopt; }
     virtual std::optional<QString> selectedTitleForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>&, qint64) {
+        return std::nullopt;
+    }
+    // The look of that title; none: the box's own.
+    virtual std::optional<VQX3CustomComboBoxTitleStyle>
+    selectedTitleStyleForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>&, qint64) {
         return std::nullopt;
     }
 };

@@ -281,9 +281,21 @@ void VQX3CustomComboBox::showTitle(const QString& title) {
 }
 
 void VQX3CustomComboBox::setTitleColor(double alpha) {
-    QColor color = colorForKeyPath(QStringLiteral("VQX3BlueGray"));
-    color.setAlphaF(float(alpha));
+    QColor color = colorForKeyPath(m_titleStyle ? m_titleStyle->colorKey : QStringLiteral("VQX3BlueGray"));
+    color.setAlphaF(float(alpha * (m_titleStyle ? m_titleStyle->opacity : 1.0)));
     m_titleTextField->setTextColor(color);
+}
+
+void VQX3CustomComboBox::applyTitleStyle(const std::optional<VQX3CustomComboBoxTitleStyle>& style) {
+    if (style == m_titleStyle) {
+        return;
+    }
+    m_titleStyle = style;
+    QFont font = menuItemFont();
+    font.setItalic(style && style->oblique);
+    m_titleTextField->setFont(font);
+    m_titleTextField->setAlignment(style ? style->alignment : (Qt::AlignLeft | Qt::AlignVCenter));
+    setTitleColor(m_enabled ? 1.0 : 0.4);
 }
 
 void VQX3CustomComboBox::setComboBoxMenu(VQX3CustomComboBoxMenu* menu) {
@@ -434,6 +446,7 @@ void VQX3CustomComboBox::setSelectedItem(const std::shared_ptr<VQX3CustomComboBo
     std::optional<QString> title;
     if (delegate) {
         title = delegate->selectedTitleForItem(item, m_comboBoxMenu->selectedIndex());
+        applyTitleStyle(delegate->selectedTitleStyleForItem(item, m_comboBoxMenu->selectedIndex()));
     }
     if (!title && item) {
         title = item->titleValue();

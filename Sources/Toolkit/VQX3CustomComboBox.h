@@ -167,12 +167,15 @@ private:
     void setTitleColor(double alpha);
     // The title shown, also the box's accessible name.
     void showTitle(const QString& title);
+    void applyTitleStyle(const std::optional<VQX3CustomComboBoxTitleStyle>& style);
     bool m_enabled = false;
     bool m_showingPopover = false;
     std::weak_ptr<VQX3CustomComboBoxDelegate> m_delegate;
     qint64 m_position = 1;
     QPointer<VQX3CustomComboBoxMenu> m_comboBoxMenu;
     QString m_placeholderString;
+    // The delegate's look of the selected title, when it gives one.
+    std::optional<VQX3CustomComboBoxTitleStyle> m_titleStyle;
     VQX3TextLabel* m_titleTextField = nullptr;
     VQX3ImageView* m_arrowImage = nullptr;
     // A window of its own, so not in the box's Qt tree: the box owns it.

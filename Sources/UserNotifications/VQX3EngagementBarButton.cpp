@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 QString glyphFor(const QString& name) {
     struct Glyph {
@@ -37,10 +39,15 @@ void VQX3EngagementBarButton::setPresenceStatusImage(const QImage& image) {
     update();
 }
 
-void VQX3EngagementBarButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+QImage VQX3EngagementBarButton::statePicture() const {
+    const QString base = m_imageBaseName.endsWith(QLatin1String("-n")) ? m_imageBaseName.chopped(2) : m_imageBaseName;
+    const QString suffix = !isEnabled()              ? QStringLiteral("-d")
+                           : (m_hovered || isDown()) ? QStringLiteral("-h")
+                                                     : QStringLiteral("-n");
+    return VQX3ToolkitImages::imageNamed(base + suffix);
+}
+
+void VQX3EngagementBarButton::paintBackground(QPainter& painter, const QRectF& circle) const {
     QColor fill = VQX3ColorExtension::colorForKeyPath(m_imageBaseName.startsWith(QLatin1String("engbar-avatar")) ||
                                                               m_imageBaseName == QLatin1String("current_user_avatar")
                                                           ? QStringLiteral("VQX3MidGray")
@@ -50,29 +57,39 @@ void VQX3EngagementBarButton::paintEvent(QPaintEvent*) {
     } else if (m_hovered || isDown()) {
         fill = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
     }
-    // The bundle's picture of the state ("<name>-n", "-h", "-d") when it has one.
-    const QString base = m_imageBaseName.endsWith(QLatin1String("-n")) ? m_imageBaseName.chopped(2) : m_imageBaseName;
-    const QString suffix = !isEnabled()              ? QStringLiteral("-d")
-                           : (m_hovered || isDown()) ? QStringLiteral("-h")
-                                                     : QStringLiteral("-n");
-    const QImage picture = VQX3ToolkitImages::imageNamed(base + suffix);
-    if (!picture.isNull()) {
-        painter.drawImage(circle, picture);
-        if (!m_status.isNull()) {
-            const double dot = height() / 3.5;
-            painter.drawImage(QRectF(width() - dot - 1, height() - dot - 1, dot, dot), m_status);
-        }
-        return;
-    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(circle);
+}
+
+void VQX3EngagementBarButton::paintForeground(QPainter& painter, const QRectF& pictureRect) const {
+    paintForeground(painter, pictureRect, pictureRect, int(pictureRect.height() / 2));
+}
+
+void VQX3EngagementBarButton::paintForeground(QPainter& painter, const QRectF& pictureRect, const QRectF& glyphRect,
+                                              int glyphPixelSize) const {
+    const QImage picture = statePicture();
+    if (!picture.isNull()) {
+        painter.drawImage(pictureRect, picture);
+        return;
+    }
     QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize"));
-    font.setPixelSize(height() / 2);
+    font.setPixelSize(std::max(1, glyphPixelSize));
     painter.setFont(font);
     painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    painter.drawText(rect(), Qt::AlignCenter, glyphFor(m_imageBaseName));
+    painter.drawText(glyphRect, Qt::AlignCenter, glyphFor(m_imageBaseName));
+}
+
+void VQX3EngagementBarButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // The bundle's picture of the state when it has one, else a round fill with a glyph.
+    if (statePicture().isNull()) {
+        paintBackground(painter, circle);
+    }
+    paintForeground(painter, circle, QRectF(rect()), height() / 2);
     if (!m_status.isNull()) {
         const double dot = height() / 3.5;
         painter.drawImage(QRectF(width() - dot - 1, height() - dot - 1, dot, dot), m_status);

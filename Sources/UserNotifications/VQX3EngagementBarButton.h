@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QRectF>
 #include <QImage>
 
 #include <functional>
+
+class QPainter;
 
 // A round button of the engagement bar, drawn from its image name in theme colours;
 // it reports the pointer entering and leaving (the contact buttons open their
@@ -16,7 +19,7 @@ public:
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     // The presence picture in the corner (the own presence); null for none.
-    void setPresenceStatusImage(const QImage& image);
+    virtual void setPresenceStatusImage(const QImage& image);
     QImage presenceStatusImage() const { return m_status; }
 
     std::function<void(VQX3EngagementBarButton*)> hoverBegan;
@@ -24,6 +27,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The bundle's picture of the state ("<name>-n", "-h", "-d"); null when it has none.
+    QImage statePicture() const;
+    // The round fill in the state's theme colour.
+    void paintBackground(QPainter& painter, const QRectF& circle) const;
+    // The picture in the rectangle, or, without one, the white glyph of the image name.
+    void paintForeground(QPainter& painter, const QRectF& pictureRect) const;
+    void paintForeground(QPainter& painter, const QRectF& pictureRect, const QRectF& glyphRect,
+                         int glyphPixelSize) const;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

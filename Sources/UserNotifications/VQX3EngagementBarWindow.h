@@ -46,6 +46,7 @@ class ScheduledTimer;
 class VQX3Contact;
 class VQX3EngagementBarButton;
 class VQX3EngagementBarContentView;
+class VQX3PresenceButton;
 
 // The screen-edge strip of round buttons: fixed shortcuts, the user's own presence
 // and up to three contacts, whose quick-connect card opens in a popover on hover.
@@ -98,7 +99,7 @@ public:
     QList<std::shared_ptr<VQX3Contact>> contactsOnBarArray() const { return m_contactsOnBar; }
     QList<VQX3EngagementBarButton*> contactButtonsOnBarArray() const { return m_contactButtons; }
     QList<VQX3EngagementBarButton*> placeholdersArray() const { return m_placeholders; }
-    VQX3EngagementBarButton* ownPresenceButton() const { return m_ownPresenceButton; }
+    VQX3PresenceButton* ownPresenceButton() const { return m_ownPresenceButton; }
     bool isDraggingInProgress() const { return m_dragging; }
 
 protected:
@@ -117,6 +118,8 @@ private:
     void removeContactsPlaceholders();
     VQX3EngagementBarButton* makeButton(const QString& imageBaseName, const QString& objectName);
     void storeEdge(int edge);
+    // Tells the window placement the strip the bar holds now (none while hidden).
+    void reserveEdge();
 
     VQX3EngagementBarContentView* m_contentView;
     std::unique_ptr<VQX3EdgeWindow> m_spaceWindow;
@@ -124,7 +127,7 @@ private:
     std::shared_ptr<PopoverDelegate> m_popoverDelegate;
     QPointer<VQX3Popover> m_currentPopover;
     QPointer<QWidget> m_currentWidget;
-    VQX3EngagementBarButton* m_ownPresenceButton = nullptr;
+    VQX3PresenceButton* m_ownPresenceButton = nullptr;
     // The own presence last reported by the presence manager.
     KXPresencePtr m_ownPresence;
     void showOwnPresence();

@@ -15,12 +15,16 @@ inline const QString VQX3AutomationPresenceRequestUpButtonIdentifier =
 class QLabel;
 class QPushButton;
 
-// A follower request as the presence manager posts it: its text (a remote name, shown
-// as plain text) and its two buttons with their handlers.
+// A follower request as the presence manager posts it: the title line "Pending Follow
+// Request" over its body (which holds a remote name, escaped, never read as markup),
+// its two buttons with their handlers, and the close button, whose handler is the
+// payload's "onDismiss".
 class VQX3PresenceACLRequestNotificationView : public VQX3AbstractNotificationView {
 public:
     explicit VQX3PresenceACLRequestNotificationView(QWidget* parent = nullptr);
     void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
+    void setupNotificationWithText(const QString& text);
+    QLabel* notificationText() const { return m_text; }
 
     QPushButton* upButton() const { return m_up; }
     QPushButton* downButton() const { return m_down; }

@@ -664,6 +664,15 @@ QList<std::shared_ptr<KXContact>> KXContactService::searchLocal(const QString& t
 }
 
 std::shared_ptr<KXContact> KXContactService::directoryContact(const KXContactData& data) {
+    // A person of the user's own enterprise list is that contact, not a second one.
+    if (!data.uniqueAddressForMatching.isEmpty()) {
+        for (const auto& listed : m_contacts) {
+            if (listed->hasContactSourceType(KXContactSourceType::Enterprise) &&
+                listed->uniqueAddressForMatching().compare(data.uniqueAddressForMatching, Qt::CaseInsensitive) == 0) {
+                return listed;
+            }
+        }
+    }
     if (const auto existing = m_directoryContacts.value(data.contactId).lock()) {
         return existing;
     }

@@ -1025,8 +1025,8 @@ void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QSt
     if (room) {
         m_receivedRooms.insert(from.toLower(), room);
     }
-    if (auto ep = endpoint(); ep && !text.isEmpty()) {
-        ep->textMessageReceived(from, fromDisplayName, text);
+    if (!text.isEmpty()) {
+        deliverTextMessage(from, fromDisplayName, text);
     }
 }
 

@@ -49,9 +49,8 @@ public:
     QList<KXPresenceWatcherPtr> allowedPresenceWatchers() const;
     QList<KXPresenceWatcherPtr> blockedPresenceWatchers() const;
 
-    void setPresenceAccessControlDelegate(std::weak_ptr<KXPresenceAccessControlDelegate> delegate) {
-        m_accessDelegate = std::move(delegate);
-    }
+    // A new delegate hears, later, of the allowed and blocked watchers as they stand.
+    void setPresenceAccessControlDelegate(std::weak_ptr<KXPresenceAccessControlDelegate> delegate);
     std::shared_ptr<KXPresenceAccessControlDelegate> presenceAccessControlDelegate() const {
         return m_accessDelegate.lock();
     }

@@ -55,6 +55,24 @@ void KXPresenceAccessControlList::useSipServer(const std::shared_ptr<KXCallBacke
     m_sip->start(sipAgent);
 }
 
+void KXPresenceAccessControlList::setPresenceAccessControlDelegate(
+    std::weak_ptr<KXPresenceAccessControlDelegate> delegate) {
+    const bool fresh = !delegate.expired() && delegate.lock() != m_accessDelegate.lock();
+    m_accessDelegate = std::move(delegate);
+    if (!fresh) {
+        return;
+    }
+    std::weak_ptr<KXPresenceAccessControlList> weak = weak_from_this();
+    dispatchMain([weak] {
+        auto self = weak.lock();
+        const auto delegate = self ? self->m_accessDelegate.lock() : nullptr;
+        if (delegate) {
+            delegate->presenceAccessControlListDidChangeAllowedWatchers(self, self->allowedPresenceWatchers(),
+                                                                        self->blockedPresenceWatchers());
+        }
+    });
+}
+
 void KXPresenceAccessControlList::setPresenceWatcherRequestDelegate(
     std::weak_ptr<KXPresenceWatcherRequestDelegate> delegate) {
     const bool fresh = !delegate.expired() && delegate.lock() != m_requestDelegate.lock();

@@ -13,6 +13,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Support/VQX3EditLabelDelegate.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QCollator>
 
@@ -146,6 +147,11 @@ void ContactGroup::setExpanded(bool expanded) {
 
 bool ContactGroup::renameEnabled() const {
     return m_group && KXCapability::isAllowed(m_group->renameGroupCapability());
+}
+
+bool ContactGroup::removeEnabled() const {
+    const auto manager = contactsManager();
+    return manager && manager->deleteContactGroupCapabilityAllowed();
 }
 
 bool ContactGroup::canAddContact() const {
@@ -286,6 +292,7 @@ std::shared_ptr<VQX3EditLabelDelegate> ContactGroup::editLabelItem() {
 }
 
 bool ContactGroup::rename() {
+    entryLine(ClassName, QStringLiteral("rename()"), this, ClassName);
     return VQX3EditLabelSheet::editLabelForItem(editLabelItem(), VQX3EditLabelSheet::mainWindow(), true, true);
 }
 
@@ -507,6 +514,19 @@ QList<ContactGroupManager::GroupPtr> ContactGroupManager::groupsWithContact(cons
     return in;
 }
 
+void ContactGroupManager::groupsWithContact(const VQX3ContactPtr& contact, QList<GroupPtr>* inContactGroups,
+                                            QList<GroupPtr>* outContactGroups) {
+    QList<GroupPtr> in;
+    QList<GroupPtr> out;
+    groupsWithContact(contact, [&](const GroupPtr& group, bool holds) { (holds ? in : out).append(group); });
+    if (inContactGroups) {
+        *inContactGroups = in;
+    }
+    if (outContactGroups) {
+        *outContactGroups = out;
+    }
+}
+
 void ContactGroupManager::groupsWithContact(const VQX3ContactPtr& contact,
                                             const std::function<void(const GroupPtr&, bool)>& progress) {
     for (const auto& group : sortedContactGroups()) {
@@ -575,12 +595,17 @@ void ContactGroupManager::update(const std::shared_ptr<Watcher>& watcher) {
                      [&](const GroupPtr& a, const GroupPtr& b) { return collator.compare(a->name(), b->name()) < 0; });
     notifyGroupsDidChangeWithObject(pending ? QVariant(*pending) : QVariant());
     m_pendingName.reset();
-    QStringList names;
-    for (const auto& group : groups) {
-        names.append(group->name());
+    // The groups as the log shows them: their names only in confidential form.
+    QStringList described;
+    for (const auto& group : snapshot) {
+        described << (group ? cocoaFormat(QStringLiteral("KXContactGroup=%p { name='%@' }"),
+                                          static_cast<const void*>(group.get()),
+                                          VQX3NSString::encodeConfidentialDataWithDefaultMethod(group->name()))
+                            : QStringLiteral("(null)"));
     }
     logLine(KXULogLevel::Info, ClassName,
-            cocoaFormat(QStringLiteral("Contact groups - Updating groups: %@"), QString::number(names.size())));
+            cocoaFormat(QStringLiteral("Contact groups - Updating groups: %@"),
+                        QLatin1Char('[') + described.join(QStringLiteral(", ")) + QLatin1Char(']')));
 }
 
 // --- Rows ---

@@ -46,6 +46,8 @@ public:
     void setExpanded(bool expanded);
 
     bool renameEnabled() const;
+    // Whether the user may delete groups (the contacts manager's capability).
+    bool removeEnabled() const;
     bool canAddContact() const;
     bool canDeleteContact() const;
     QList<VQX3ContactPtr> callableMembers() const;
@@ -142,6 +144,9 @@ public:
                              Completion completion);
     void deleteGroup(const std::shared_ptr<KXContactGroup>& group, DeleteCompletion completion);
     QList<GroupPtr> groupsWithContact(const VQX3ContactPtr& contact);
+    // The groups holding the contact and the others, each in the sorted order.
+    void groupsWithContact(const VQX3ContactPtr& contact, QList<GroupPtr>* inContactGroups,
+                           QList<GroupPtr>* outContactGroups);
     void groupsWithContact(const VQX3ContactPtr& contact, const std::function<void(const GroupPtr&, bool)>& progress);
     void notifyGroupsDidChange();
     void notifyGroupsDidChangeWithObject(const QVariant& object);

@@ -714,11 +714,8 @@ bool VQX3Contact::matchesParticipant(const QString& address, const QString& part
             return true;
         }
     }
-    if (bare.isEmpty() && !participantDisplayName.isEmpty()) {
-        return displayName() == participantDisplayName ||
-               contactFirstLastNameInOrder(FirstNameFirst) == participantDisplayName;
-    }
-    return false;
+    // The last resort, whatever the address: the same display name.
+    return !participantDisplayName.isEmpty() && displayName() == participantDisplayName;
 }
 
 bool VQX3Contact::isSimilarTo(const VQX3Contact& other) const {

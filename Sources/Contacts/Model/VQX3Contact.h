@@ -215,9 +215,8 @@ public:
     // Whether a call or messaging participant is this contact: the participant's
     // address gives the same dialable number as one of the contact's numbers, or it is
     // the contact's e-mail address or its default messaging address (ignoring case and a
-    // "sip:" prefix), or, when the
-    // participant has no usable address, the display names are equal. A number is never
-    // matched as a part of a longer one.
+    // "sip:" prefix), or, as the last resort, the contact's display name is the name the
+    // participant shows. A number is never matched as a part of a longer one.
     bool matchesParticipant(const QString& address, const QString& displayName) const;
     // The same for a messaging participant, by its address and the name it shows.
     template <class Participant>

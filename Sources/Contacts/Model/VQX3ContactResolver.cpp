@@ -81,10 +81,7 @@ std::shared_ptr<VQX3ContactResolverRequest> VQX3ContactResolverRequest::create(
 }
 
 QString VQX3ContactResolverRequest::description() const {
-    return cocoaFormat(
-        QStringLiteral("%@=%p { scope='%@', location='%@', queries=%lu }"), ClassName, static_cast<const void*>(this),
-        VQX3ValueToString::stringWithKXContactResolveContactsScope(int(m_scope)),
-        VQX3ValueToString::stringWithKXContactSearchLocation(int(m_location)), quint64(m_queries.size()));
+    return cocoaFormat(QStringLiteral("%@=%p"), ClassName, static_cast<const void*>(this));
 }
 
 VQX3ContactResolverRequest::~VQX3ContactResolverRequest() {
@@ -332,12 +329,15 @@ void VQX3ContactResolver::resolveContacts(const QSet<QString>& queries, unsigned
     auto request = VQX3ContactResolverRequest::create(
         queries, scope, m_searchLocation, m_cache, m_provider, makeContact,
         [weak, handler](VQX3ContactResolverRequest& done) {
-            if (const auto self = weak.lock()) {
-                self->m_inProgress.removeIf([&](const auto& r) { return r.get() == &done; });
-                self->m_pending.removeIf([&](const auto& r) { return r.get() == &done; });
-                for (const auto& query : done.queries()) {
-                    self->m_queriesInProgress.remove(query);
-                }
+            // A resolver that is going away (it cancels its requests then) answers nobody.
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->m_inProgress.removeIf([&](const auto& r) { return r.get() == &done; });
+            self->m_pending.removeIf([&](const auto& r) { return r.get() == &done; });
+            for (const auto& query : done.queries()) {
+                self->m_queriesInProgress.remove(query);
             }
             VQX3Log::info(QStringLiteral("[%@] Request: {%@} completed with contacts: %@ errors: %@"), ClassName,
                           done.description(), resolverContactsForLog(done.contacts()),
@@ -345,8 +345,8 @@ void VQX3ContactResolver::resolveContacts(const QSet<QString>& queries, unsigned
             if (handler) {
                 handler(done.contacts(), done.errors());
             }
-            if (const auto self = weak.lock()) {
-                self->startRequests();
+            if (const auto alive = weak.lock()) {
+                alive->startRequests();
             }
         });
     VQX3Log::info(

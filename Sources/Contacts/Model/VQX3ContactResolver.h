@@ -60,7 +60,7 @@ public:
     static std::shared_ptr<KXContact> bestContactMatch(const QList<std::shared_ptr<KXContact>>& candidates,
                                                        const QString& query, unsigned scope,
                                                        const QString& calledFrom = ClassName);
-    // "VQX3ContactResolverRequest=<address> { scope='..', location='..', queries=<n> }".
+    // "VQX3ContactResolverRequest=<address>".
     QString description() const;
 
 private:
@@ -88,7 +88,8 @@ private:
 // Turns numbers and handles into contacts for the whole program. Identical queries
 // are never searched twice at once: a request that shares a query with a running one
 // waits for it and then usually finds the answer in the cache. Every caller's
-// completion runs exactly once, later on the main thread (at once for an empty query).
+// completion runs once, later on the main thread (at once for an empty query), while
+// the resolver lives; a resolver that goes away answers nobody.
 class VQX3ContactResolver : public std::enable_shared_from_this<VQX3ContactResolver> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactResolver");

@@ -2,7 +2,6 @@
 
 #include "VQX3ContactsManager.h"
 
-#include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Support/VQX3NSString.h"
 
@@ -31,41 +30,7 @@ quintptr searchDelegateKey(const std::shared_ptr<VQX3ContactsSearchManagerDelega
 
 } // namespace
 
-// The contacts manager's unified search as a party: each part's callback answers once;
-// a cancel drops both.
-class VQX3ContactSearchManager::Callbacks : public VQX3ContactsSearchManagerDelegate {
-public:
-    Results local;
-    Results enterprise;
-    quint64 generation = 0;
-
-    void begin(Results localResults, Results enterpriseResults) {
-        ++generation;
-        local = std::move(localResults);
-        enterprise = std::move(enterpriseResults);
-    }
-    void contactsSearchManagerDidStartLocalSearch() override {}
-    void contactsSearchManagerDidStartEnterpriseSearch() override {}
-    void contactsSearchManagerDidLoadLocalContacts(const QList<VQX3ContactPtr>& contacts,
-                                                   const std::optional<Error>& error) override {
-        if (auto call = std::exchange(local, nullptr)) {
-            call(contacts, error);
-        }
-    }
-    void contactsSearchManagerDidLoadEnterpriseContacts(const QList<VQX3ContactPtr>& contacts,
-                                                        const std::optional<Error>& error) override {
-        if (auto call = std::exchange(enterprise, nullptr)) {
-            call(contacts, error);
-        }
-    }
-    void contactsSearchManagerDidCancelSearch() override {
-        local = nullptr;
-        enterprise = nullptr;
-    }
-};
-
-VQX3ContactSearchManager::VQX3ContactSearchManager(VQX3ContactsManager& manager)
-    : m_manager(manager), m_callbacks(std::make_shared<Callbacks>()) {}
+VQX3ContactSearchManager::VQX3ContactSearchManager(VQX3ContactsManager& manager) : m_manager(manager) {}
 
 VQX3ContactSearchManager::~VQX3ContactSearchManager() = default;
 
@@ -129,72 +94,4 @@ void VQX3ContactSearchManager::setContactService(const std::shared_ptr<KXContact
     for (const auto& request : requests) {
         request->cancelSearch();
     }
-}
-
-// --- The contacts manager's unified search ------------------------------------------------
-
-void VQX3ContactSearchManager::answerEnterpriseWithoutSearch() {
-    const bool connected = m_manager.contactService() != nullptr;
-    dispatchMain([weak = std::weak_ptr<Callbacks>(m_callbacks), generation = m_callbacks->generation, connected] {
-        const auto callbacks = weak.lock();
-        if (!callbacks || callbacks->generation != generation) {
-            return;
-        }
-        callbacks->contactsSearchManagerDidLoadEnterpriseContacts(
-            {}, connected ? std::nullopt
-                          : std::optional<Error>(VQX3ContactsManager::makeError(VQX3ContactsManager::NotConnected,
-                                                                                QStringLiteral("No contact service"))));
-    });
-}
-
-void VQX3ContactSearchManager::searchPhrase(const QString& phrase, Results local, Results enterprise) {
-    cancelSearch();
-    m_callbacks->begin(std::move(local), std::move(enterprise));
-    searchPhrase(phrase, std::static_pointer_cast<Delegate>(m_callbacks));
-    if (!isEnterpriseSearchAllowed()) {
-        answerEnterpriseWithoutSearch();
-    }
-}
-
-void VQX3ContactSearchManager::enhancedSearch(const QString& name, const QString& location, const QString& department,
-                                              Results enterprise) {
-    cancelSearch();
-    m_callbacks->begin(nullptr, std::move(enterprise));
-    enhancedSearch(name, location, department, std::static_pointer_cast<Delegate>(m_callbacks));
-    if (!isEnterpriseSearchAllowed()) {
-        answerEnterpriseWithoutSearch();
-    }
-}
-
-void VQX3ContactSearchManager::cancelSearch() {
-    if (m_requestsDictionary.contains(searchDelegateKey(m_callbacks))) {
-        cancelSearchWithDelegate(m_callbacks);
-    }
-    m_callbacks->begin(nullptr, nullptr);
-}
-
-bool VQX3ContactSearchManager::isSearching() const {
-    const auto request = requestForDelegate(m_callbacks);
-    return request && request->isSearching();
-}
-
-void VQX3ContactSearchManager::releaseResults() {
-    if (const auto request = requestForDelegate(m_callbacks)) {
-        request->removeAllContacts();
-    }
-}
-
-void VQX3ContactSearchManager::followResults() {
-    const auto requests = m_requestsDictionary;
-    for (const auto& request : requests) {
-        request->followEnterpriseSearchedContacts();
-    }
-}
-
-QList<VQX3ContactPtr> VQX3ContactSearchManager::followedResults() const {
-    QList<VQX3ContactPtr> followed;
-    for (const auto& request : m_requestsDictionary) {
-        followed += request->followedContacts();
-    }
-    return followed;
 }

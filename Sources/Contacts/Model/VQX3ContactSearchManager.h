@@ -17,20 +17,18 @@ class VQX3ContactsManager;
 // The searches for people by a typed phrase, or by name, location and department: one
 // request per searching party (its delegate), kept from that party's first search until
 // it cancels. A new search of a party first cancels its running one (the party hears the
-// cancel) and reuses its request. The contacts manager's own unified search goes through
-// the same requests with callbacks in place of a delegate.
+// cancel) and reuses its request. The contacts manager's unified search is one of these
+// parties.
 class VQX3ContactSearchManager {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactSearchManager");
     static constexpr int MaxResults = VQX3ContactSearchRequest::MaxResults;
     static constexpr int ChunkSize = VQX3ContactSearchRequest::ChunkSize;
-    using Results = std::function<void(const QList<VQX3ContactPtr>& contacts, const std::optional<Error>& error)>;
     using Delegate = VQX3ContactsSearchManagerDelegate;
 
     explicit VQX3ContactSearchManager(VQX3ContactsManager& manager);
     ~VQX3ContactSearchManager();
 
-    // --- One request per party ---
     void searchPhrase(const QString& phrase, const std::shared_ptr<Delegate>& delgate);
     void enhancedSearch(const QString& name, const QString& location, const QString& department,
                         const std::shared_ptr<Delegate>& delgate);
@@ -42,27 +40,9 @@ public:
     // A new service (or none) ends every party's search.
     void setContactService(const std::shared_ptr<KXContactService>& service);
 
-    // --- The contacts manager's unified search ---
-    // local and enterprise each answer once, also when there is no service or the
-    // directory may not be searched; a new search or cancelSearch() ends the old one
-    // (whose callbacks are then not called).
-    void searchPhrase(const QString& phrase, Results local, Results enterprise);
-    void enhancedSearch(const QString& name, const QString& location, const QString& department, Results enterprise);
-    void cancelSearch();
-    bool isSearching() const;
-    // Ends the presence subscriptions of the delivered directory results.
-    void releaseResults();
-    // Starts every party's again (the presence service came up while results were shown).
-    void followResults();
-    QList<VQX3ContactPtr> followedResults() const;
-
 private:
-    class Callbacks;
     std::shared_ptr<VQX3ContactSearchRequest> requestFor(const std::shared_ptr<Delegate>& delegate);
-    // Answers the unified search's ENTERPRISE callback when no ENTERPRISE part runs.
-    void answerEnterpriseWithoutSearch();
 
     VQX3ContactsManager& m_manager;
     QHash<quintptr, std::shared_ptr<VQX3ContactSearchRequest>> m_requestsDictionary;
-    std::shared_ptr<Callbacks> m_callbacks;
 };

@@ -170,13 +170,6 @@ void VQX3ContactSearchRequest::removeAllContacts() {
     m_enterpriseSearchedContacts.clear();
 }
 
-void VQX3ContactSearchRequest::followEnterpriseSearchedContacts() {
-    const auto copy = m_followedContacts;
-    for (const auto& contact : copy) {
-        contact->subscribeForPresence();
-    }
-}
-
 void VQX3ContactSearchRequest::dataRetrievalWatcherDidComplete(
     const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) {
     if (!watcher) {
@@ -213,14 +206,8 @@ void VQX3ContactSearchRequest::enterpriseSearchDidComplete(const QList<std::shar
     VQX3Log::debug(QStringLiteral("[%@] ENTERPRISE search data retrieval watcher did complete with: %ld contacts"),
                    ClassName, qint64(items.size()));
     for (const auto& item : items) {
-        // The list's own contact where the directory has its twin, so that it shows once.
-        VQX3ContactPtr contact = m_contactsManager.wrappedContactContainingContact(item);
-        if (!contact) {
-            contact = m_contactsManager.localContactMatchedToContact(item);
-        }
-        if (!contact) {
-            contact = m_contactsManager.vqx3ContactForKXContact(item, true);
-        }
+        // The list's own wrapper where the directory gives one of the list's contacts.
+        const VQX3ContactPtr contact = m_contactsManager.vqx3ContactForKXContact(item, true);
         if (!contact || m_enterpriseSearchedContacts.contains(contact)) {
             continue;
         }

@@ -55,8 +55,6 @@ public:
     void cancelSearch();
     // Ends the presence subscriptions of the directory results and forgets all results.
     void removeAllContacts();
-    // Starts those subscriptions again (the presence service came up).
-    void followEnterpriseSearchedContacts();
 
     std::shared_ptr<VQX3ContactsSearchManagerDelegate> delegate() const { return m_delegate.lock(); }
     QList<VQX3ContactPtr> localSearchedContacts() const { return m_localSearchedContacts; }

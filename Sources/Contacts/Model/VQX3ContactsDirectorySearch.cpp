@@ -99,62 +99,67 @@ void VQX3ContactsDirectorySearch::dataRetrievalWatcherDidFailWithError(
 
 // --- Search results shown in place of the list -------------------------------------------------
 
-void VQX3ContactsDirectorySearch::startSearch() {
+std::shared_ptr<VQX3ContactsSearchManagerDelegate> VQX3ContactsDirectorySearch::searchParty() {
+    return manager().shared_from_this();
+}
+
+void VQX3ContactsDirectorySearch::searchPhrase(const QString& phrase) {
+    manager().m_searchManager->searchPhrase(phrase, searchParty());
+}
+
+void VQX3ContactsDirectorySearch::enhancedSearch(const QString& name, const QString& location,
+                                                 const QString& department) {
+    manager().m_searchManager->enhancedSearch(name, location, department, searchParty());
+}
+
+void VQX3ContactsDirectorySearch::cancelSearch() { manager().m_searchManager->cancelSearchWithDelegate(searchParty()); }
+
+void VQX3ContactsDirectorySearch::clearSearchResults() {
+    m_localResults.clear();
+    m_enterpriseResults.clear();
+    if (const auto d = manager().delegate()) {
+        d->contactsListDidClearSearchResults();
+    }
+}
+
+void VQX3ContactsDirectorySearch::contactsSearchManagerDidStartLocalSearch() {
     m_contactDisplaySource = 1;
     m_localSearchError.reset();
     m_enterpriseSearchError.reset();
     m_localResults.clear();
     m_enterpriseResults.clear();
-    if (const auto d = manager().delegate()) {
-        d->contactsListDidFinishLoading();
-    }
-}
-
-void VQX3ContactsDirectorySearch::finishSearchPart(bool enterprise, const QList<VQX3ContactPtr>& results,
-                                                   const std::optional<Error>& error) {
-    m_contactDisplaySource = 1;
-    (enterprise ? m_enterpriseSearching : m_localSearching) = false;
-    (enterprise ? m_enterpriseSearchError : m_localSearchError) = error;
-    (enterprise ? m_enterpriseResults : m_localResults) = results;
-    if (const auto d = manager().delegate()) {
-        d->contactsListDidFinishLoading();
-    }
-}
-
-void VQX3ContactsDirectorySearch::searchPhrase(const QString& phrase) {
-    startSearch();
     m_localSearching = true;
-    m_enterpriseSearching = true;
-    const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
-    manager().m_searchManager->searchPhrase(
-        phrase,
-        [weak](const QList<VQX3ContactPtr>& results, const std::optional<Error>& error) {
-            if (const auto self = weak.lock()) {
-                self->finishSearchPart(false, results, error);
-            }
-        },
-        [weak](const QList<VQX3ContactPtr>& results, const std::optional<Error>& error) {
-            if (const auto self = weak.lock()) {
-                self->finishSearchPart(true, results, error);
-            }
-        });
+    if (const auto d = manager().delegate()) {
+        d->contactsListDidFinishLoading();
+    }
 }
 
-void VQX3ContactsDirectorySearch::enhancedSearch(const QString& name, const QString& location,
-                                                 const QString& department) {
-    startSearch();
-    m_enterpriseSearching = true;
-    const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
-    manager().m_searchManager->enhancedSearch(
-        name, location, department, [weak](const QList<VQX3ContactPtr>& results, const std::optional<Error>& error) {
-            if (const auto self = weak.lock()) {
-                self->finishSearchPart(true, results, error);
-            }
-        });
+void VQX3ContactsDirectorySearch::contactsSearchManagerDidStartEnterpriseSearch() { m_enterpriseSearching = true; }
+
+void VQX3ContactsDirectorySearch::contactsSearchManagerDidLoadLocalContacts(const QList<VQX3ContactPtr>& contacts,
+                                                                            const std::optional<Error>& error) {
+    m_contactDisplaySource = 1;
+    m_localSearching = false;
+    m_localSearchError = error;
+    m_localResults = contacts;
+    if (const auto d = manager().delegate()) {
+        d->contactsListDidFinishLoading();
+    }
 }
 
-void VQX3ContactsDirectorySearch::cancelSearch() {
-    manager().m_searchManager->cancelSearch();
+void VQX3ContactsDirectorySearch::contactsSearchManagerDidLoadEnterpriseContacts(const QList<VQX3ContactPtr>& contacts,
+                                                                                 const std::optional<Error>& error) {
+    m_contactDisplaySource = 1;
+    m_enterpriseSearching = false;
+    m_enterpriseSearchError = error;
+    m_enterpriseResults = contacts;
+    if (const auto d = manager().delegate()) {
+        d->contactsListDidFinishLoading();
+    }
+}
+
+void VQX3ContactsDirectorySearch::contactsSearchManagerDidCancelSearch() {
+    // The last results stay until the next search starts or they are cleared.
     m_contactDisplaySource = 0;
     m_localSearchError.reset();
     m_enterpriseSearchError.reset();
@@ -162,15 +167,6 @@ void VQX3ContactsDirectorySearch::cancelSearch() {
     m_enterpriseSearching = false;
     if (const auto d = manager().delegate()) {
         d->contactsListDidFinishLoading();
-    }
-}
-
-void VQX3ContactsDirectorySearch::clearSearchResults() {
-    manager().m_searchManager->releaseResults();
-    m_localResults.clear();
-    m_enterpriseResults.clear();
-    if (const auto d = manager().delegate()) {
-        d->contactsListDidClearSearchResults();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3Contact.h"
+#include "VQX3ContactSearchRequest.h"
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/Contacts/KXContactSearch.h"
@@ -20,7 +21,8 @@ class VQX3ContactsManager;
 // in place of the contact list, and the directory look-ups of messaging participants
 // (one per address, kept for the signed-in user only). The contacts manager derives
 // from it.
-class VQX3ContactsDirectorySearch : public KXContactDataRetrievalWatcherDelegate {
+class VQX3ContactsDirectorySearch : public KXContactDataRetrievalWatcherDelegate,
+                                    public VQX3ContactsSearchManagerDelegate {
 public:
     // --- Search results shown in place of the list ---
     // 0 the list shows all contacts, 1 the results of a search.
@@ -53,6 +55,16 @@ public:
     void setParticipantContactFoundHandler(std::function<void()> handler) {
         m_participantContactFound = std::move(handler);
     }
+    // VQX3ContactsSearchManagerDelegate: the search of the list, as the search manager
+    // reports it.
+    void contactsSearchManagerDidStartLocalSearch() override;
+    void contactsSearchManagerDidStartEnterpriseSearch() override;
+    void contactsSearchManagerDidLoadLocalContacts(const QList<VQX3ContactPtr>& contacts,
+                                                   const std::optional<Error>& error) override;
+    void contactsSearchManagerDidLoadEnterpriseContacts(const QList<VQX3ContactPtr>& contacts,
+                                                        const std::optional<Error>& error) override;
+    void contactsSearchManagerDidCancelSearch() override;
+
     // KXContactDataRetrievalWatcherDelegate
     void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) override;
     void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher,
@@ -64,8 +76,8 @@ protected:
 
     void clearParticipantSearches();
     static QString participantKey(const QString& address);
-    void startSearch();
-    void finishSearchPart(bool enterprise, const QList<VQX3ContactPtr>& results, const std::optional<Error>& error);
+    // The manager as the party of its own search.
+    std::shared_ptr<VQX3ContactsSearchManagerDelegate> searchParty();
 
     // Running lookups by participant (an empty pointer: searched, nobody found), and the
     // people found.

@@ -114,8 +114,25 @@ void VQX3ContactsEditing::deleteContactForSourceType(const VQX3ContactPtr& conta
         }
         return;
     }
-    // Local contacts too are deleted by their source, the address book: taking one off
-    // the list alone would put the list out of step with the data set.
+    if (source == KXContactSourceType::Local) {
+        // A local contact is deleted in the user's address book, not here: taking it off
+        // the list alone would put the list out of step with the data set, and it would
+        // come back with the next load.
+        VQX3Log::warn(QStringLiteral("[%@] Unhandled operation - Trying to delete contact with sourceType: %@. { "
+                                     "Called from: %@ }"),
+                      VQX3ContactsManager::ClassName, sourceName, manager().description());
+        if (handler) {
+            dispatchMain([handler] {
+                handler(VQX3ContactsManager::makeError(
+                    VQX3ContactsManager::NotAllowed, QStringLiteral("Local contacts are removed in the address book")));
+            });
+        }
+        return;
+    }
+    // The list follows when the data set reports the deletion.
+    if (contact) {
+        contact->unsubscribeFromPresence();
+    }
     deleteContact(contact, [contact, handler](const std::optional<Error>& error) {
         if (error) {
             VQX3AlertService::shared().handleError(*error, VQX3MainWindowIdentifier, {});

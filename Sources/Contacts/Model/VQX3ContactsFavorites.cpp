@@ -20,13 +20,6 @@ bool favoritesEnterpriseListContact(const VQX3Contact& contact) {
     return contact.isEnterpriseContact() && !contact.isEnterpriseSearchResult();
 }
 
-// An address-book contact that the address book lets change keeps its star and rank
-// itself; every other local contact becomes an enterprise contact to be a favorite.
-bool favoritesLocalInPlace(const VQX3Contact& contact) {
-    return !favoritesEnterpriseListContact(contact) && contact.hasLocalSourceType() &&
-           !contact.isEnterpriseSearchResult() && contact.capabilities().isUpdateAllowed();
-}
-
 QString favoritesYesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
 
 void favoritesRankFailure(const VQX3Contact& contact, const QString& reason, const QString& calledFrom) {
@@ -128,7 +121,7 @@ bool VQX3ContactsFavorites::isFavoriteFlagEditableForContact(const VQX3ContactPt
     if (!contact || !isFavoriteContactsAllowed()) {
         return false;
     }
-    if (favoritesEnterpriseListContact(*contact) || favoritesLocalInPlace(*contact)) {
+    if (favoritesEnterpriseListContact(*contact)) {
         if (!KXCapability::isAllowed(manager().m_contactService->updateContactCapability()) ||
             !contact->capabilities().isUpdateAllowed()) {
             return false;
@@ -180,12 +173,7 @@ void VQX3ContactsFavorites::setFavoriteFlag(bool flag, const VQX3ContactPtr& con
                        QString(), std::nullopt, handler);
         return;
     }
-    if (!isFavoriteContactsAllowed()) {
-        finishFavorite(Failed, flag, contact, nullptr, QStringLiteral("Favorite contacts are not allowed."),
-                       std::nullopt, handler);
-        return;
-    }
-    if (favoritesEnterpriseListContact(*contact) || favoritesLocalInPlace(*contact)) {
+    if (favoritesEnterpriseListContact(*contact)) {
         writeFavorite(flag, contact, rank, handler);
         return;
     }
@@ -229,11 +217,9 @@ void VQX3ContactsFavorites::setFavoriteFlag(bool flag, const VQX3ContactPtr& con
     convertToFavorite(flag, contact, rank, handler);
 }
 
-void VQX3ContactsFavorites::writeRank(KXEditableContact& editable, const VQX3Contact& contact, bool flag,
-                                      std::optional<double> rank) const {
-    // The server keeps ranks with its extended details; the address book keeps them too.
-    if (!(editable.isExtendedContactDetailsAvailable() || contact.hasLocalSourceType()) ||
-        !KXCapability::isAllowed(editable.rankWriteCapability())) {
+void VQX3ContactsFavorites::writeRank(KXEditableContact& editable, bool flag, std::optional<double> rank) const {
+    // The server keeps ranks with its extended details only.
+    if (!editable.isExtendedContactDetailsAvailable() || !KXCapability::isAllowed(editable.rankWriteCapability())) {
         return;
     }
     if (VQX3FavoriteContactsUtilities::isRankValid(rank)) {
@@ -259,7 +245,7 @@ VQX3ContactsFavorites::favoriteEditable(bool flag, const VQX3ContactPtr& contact
         return nullptr;
     }
     editable->setFavorite(flag);
-    writeRank(*editable, *contact, flag, rank);
+    writeRank(*editable, flag, rank);
     return editable;
 }
 

@@ -40,8 +40,8 @@ public:
     bool isFavoriteContactsAllowed() const;
     bool isFavoriteFlagAvailableForContact(const VQX3ContactPtr&) const { return isFavoriteContactsAllowed(); }
     bool isFavoriteFlagAvailableForNewContact(const KXEditableContact&) const { return isFavoriteContactsAllowed(); }
-    // Whether the star may be changed: in place for an enterprise list contact (or a local
-    // one the address book lets change), else through a new enterprise contact.
+    // Whether the star may be changed: in place for an enterprise list contact, else
+    // through a new enterprise contact (a local contact or a directory result).
     bool isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const;
     bool isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const;
     static QString stringWithFavoriteFlagUpdateStatus(int status);
@@ -73,8 +73,7 @@ private:
     void finishFavorite(FavoriteFlagUpdateStatus status, bool flag, const VQX3ContactPtr& contact,
                         const std::shared_ptr<KXContact>& result, const QString& failure,
                         const std::optional<Error>& error, FavoriteHandler handler);
-    void writeRank(KXEditableContact& editable, const VQX3Contact& contact, bool flag,
-                   std::optional<double> rank) const;
+    void writeRank(KXEditableContact& editable, bool flag, std::optional<double> rank) const;
     // The contact's editable form with the flag and its rank written; null, the failure
     // reported, when there is none or its favorite field may not be written.
     std::shared_ptr<KXEditableContact> favoriteEditable(bool flag, const VQX3ContactPtr& contact,

@@ -125,8 +125,6 @@ VQX3ContactsManager::VQX3ContactsManager()
 VQX3ContactsManager::~VQX3ContactsManager() {
     VQX3Log::debug(QStringLiteral("[%@] Contacts manager will be removed. { Called from: %@ }"), ClassName,
                    description());
-    // While the list still exists: the shown directory results stop following presence.
-    m_searchManager->cancelSearch();
     for (const auto& watcher : std::as_const(m_participantWatchers)) {
         if (watcher) {
             watcher->cancel();
@@ -419,9 +417,9 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
     if (m_doneLoadingAllSources) {
         reportContactCounts();
         restoreSavedFilter();
-    }
-    if (const auto d = delegate()) {
-        d->contactsListDidFinishLoading();
+        if (const auto d = delegate()) {
+            d->contactsListDidFinishLoading();
+        }
     }
 }
 
@@ -458,41 +456,9 @@ void VQX3ContactsManager::dataRetrievalDidFailWithError(const std::shared_ptr<KX
 }
 
 void VQX3ContactsManager::dataSetInvalidated(const std::shared_ptr<KXContactDataSet>& dataSet) {
+    // Only told: the list keeps its last state.
     VQX3Log::info(QStringLiteral("[%@] Dataset %@ invalidated. { Called from: %@ }"), ClassName,
                   VQX3KXDescriptions::description(dataSet), description());
-    if (dataSet != m_dataSet) {
-        return;
-    }
-    // Read again as a whole, keeping the wrappers of contacts that stay.
-    QHash<QString, VQX3ContactPtr> previous;
-    for (const auto& contact : std::as_const(m_contacts)) {
-        previous.insert(managerContactId(*contact), contact);
-    }
-    m_contacts.clear();
-    QList<VQX3ContactPtr> added;
-    for (const auto& kx : dataSet->array()) {
-        auto contact = previous.take(kx->contactId());
-        if (!contact) {
-            contact = VQX3Contact::create(kx, false);
-            added.append(contact);
-        }
-        m_contacts.append(contact);
-    }
-    // Contacts that left the list stop following their presence, new ones start.
-    for (const auto& gone : std::as_const(previous)) {
-        gone->unsubscribeFromPresence();
-    }
-    invalidateIndexes();
-    if (!added.isEmpty()) {
-        forgetAnswersFoundWithoutTheList();
-    }
-    m_favorites.updateContacts(m_contacts);
-    subscribeForPresence(added);
-    rebuildSortedContacts();
-    if (const auto d = delegate()) {
-        d->contactsListDidFinishLoading();
-    }
-    NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification);
 }
 
 namespace {
@@ -631,7 +597,7 @@ QList<VQX3ContactPtr> VQX3ContactsManager::filteredContactsArrayFromArray(const 
 }
 
 bool VQX3ContactsManager::passesCurrentFilter(const VQX3Contact& contact) const {
-    switch (m_currentFilter) {
+    switch (m_currentPredicate) {
     case EnterpriseContacts:
         return contact.isEnterpriseContact();
     case LocalContacts:
@@ -704,11 +670,19 @@ void VQX3ContactsManager::setCurrentFilter(int filter) {
     if (isContactsMenuAvailable()) {
         VQX3ListDefaults::saveSelectedContactFilter(filter);
     }
-    // Each of the three filters has its own predicate: the shown list is built anew.
+    // Each of the three filters has its own predicate; another value keeps the one it had.
     if (filter == AllContacts || filter == EnterpriseContacts || filter == LocalContacts) {
-        reloadContacts();
+        setCurrentPredicate(filter);
     }
     NotificationCenter::defaultCenter().post(VQX3ContactListDidChangeFilterNotification);
+}
+
+void VQX3ContactsManager::setCurrentPredicate(int predicate) {
+    if (predicate == m_currentPredicate) {
+        return;
+    }
+    m_currentPredicate = predicate;
+    reloadContacts();
 }
 
 void VQX3ContactsManager::setContactsSortOrder(int order) {
@@ -720,7 +694,6 @@ void VQX3ContactsManager::setContactsSortOrder(int order) {
                   description());
     m_sortOrder = order;
     m_favorites.setAdditionalComparator(managerFavoritesComparator(order, m_collator));
-    rebuildSortedContacts();
 }
 
 void VQX3ContactsManager::setContactDisplayOrder(unsigned order) { m_displayOrder = order; }
@@ -993,7 +966,7 @@ VQX3ContactPtr VQX3ContactsManager::lorimelContactMatchingContact(const VQX3Cont
         contact->logBasicContactData();
     }
     for (const auto& candidate : m_contacts) {
-        if (candidate == contact || !candidate->isEnterpriseContact()) {
+        if (!candidate->isEnterpriseContact()) {
             continue;
         }
         if (shouldLogDebugInfo) {
@@ -1052,15 +1025,6 @@ void VQX3ContactsManager::resolveContact(const QString& address, unsigned scope,
         }
         return;
     }
-    // A number that is in the list needs no search.
-    if (scope == 0) {
-        if (auto listed = contactForPhoneNumberAddress(address)) {
-            if (handler) {
-                dispatchMain([handler, listed] { handler(listed, std::nullopt); });
-            }
-            return;
-        }
-    }
     contactResolver()->resolveContact(address, scope, std::move(handler));
 }
 
@@ -1083,8 +1047,6 @@ void VQX3ContactsManager::contactServiceAvailable(const std::shared_ptr<KXContac
     VQX3Log::info(QStringLiteral("[%@] Contact service %@ is available. { Called from: %@ }"), ClassName,
                   VQX3KXDescriptions::description(service), description());
     VQX3ErrorCenter::sharedInstance().removeNotification(ContactServiceUnavailableEntry);
-    // The capabilities are known now: the resolver may search the network.
-    updateSearchLocation();
     restoreSavedFilter();
     NotificationCenter::defaultCenter().post(VQX3ContactServiceDidBecomeAvailableNotification,
                                              QVariant::fromValue(service));

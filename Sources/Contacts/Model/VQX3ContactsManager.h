@@ -258,6 +258,8 @@ private:
     std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const { return m_delegate.lock(); }
     // The saved filter, where the filter menu is offered.
     void restoreSavedFilter();
+    // The shown list is built anew when the test changes.
+    void setCurrentPredicate(int predicate);
     std::vector<ObserverToken> m_observers;
 
     std::shared_ptr<KXContactService> m_contactService;
@@ -267,6 +269,9 @@ private:
     QList<VQX3ContactPtr> m_contacts;
     QList<VQX3ContactPtr> m_sortedContacts;
     int m_currentFilter = AllContacts;
+    // The filter whose test the shown list passes: one of the three (a stored filter of
+    // any other value leaves it as it was).
+    int m_currentPredicate = AllContacts;
     int m_sortOrder = VQX3Contact::ByFirstName;
     unsigned m_displayOrder = VQX3Contact::FirstNameFirst;
     std::weak_ptr<VQX3ContactsManagerDelegate> m_delegate;

@@ -7,7 +7,6 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 
 void VQX3ContactsPresenceSubscriptions::subscribeContactsForTheirPresence() {
@@ -15,7 +14,6 @@ void VQX3ContactsPresenceSubscriptions::subscribeContactsForTheirPresence() {
                                  "contacts for their presence. { Called from: %@ }"),
                   VQX3ContactsManager::ClassName, manager().description());
     subscribeForPresence(manager().m_contacts);
-    manager().m_searchManager->followResults();
 }
 
 void VQX3ContactsPresenceSubscriptions::subscribeForPresence(const QList<VQX3ContactPtr>& contacts) {

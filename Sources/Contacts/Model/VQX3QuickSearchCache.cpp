@@ -56,7 +56,8 @@ QHash<QString, VQX3QuickSearchCache::Record>* VQX3QuickSearchCache::recordsForSc
 
 VQX3ContactPtr VQX3QuickSearchCache::fetchEnterpriseContact(const QString& query, unsigned scope) {
     if (query.isEmpty()) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("fetchEnterpriseContact"), QStringLiteral("query.length"));
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("fetchEnterpriseContact:scope:"),
+                                  QStringLiteral("query.length"));
         return nullptr;
     }
     auto* records = recordsForScope(scope);
@@ -75,7 +76,7 @@ VQX3ContactPtr VQX3QuickSearchCache::fetchEnterpriseContact(const QString& query
 }
 
 void VQX3QuickSearchCache::storeEnterpriseContact(const VQX3ContactPtr& contact, unsigned scope, const QString& query) {
-    const QString operation = QStringLiteral("storeEnterpriseContact");
+    const QString operation = QStringLiteral("storeEnterpriseContact:scope:query:");
     if (!contact) {
         VQX3Log::invalidParameter(ClassName, operation, QStringLiteral("contact"));
         return;
@@ -104,7 +105,7 @@ void VQX3QuickSearchCache::storeEnterpriseContact(const VQX3ContactPtr& contact,
 
 VQX3ContactPtr VQX3QuickSearchCache::fetchContact(const std::shared_ptr<KXContact>& contact) {
     if (!contact) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("fetchContact"), QStringLiteral("csContact"));
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("fetchContact:"), QStringLiteral("csContact"));
         return nullptr;
     }
     const auto found = m_contactRecords.constFind(contact->contactId());
@@ -120,12 +121,12 @@ VQX3ContactPtr VQX3QuickSearchCache::fetchContact(const std::shared_ptr<KXContac
 
 void VQX3QuickSearchCache::storeContact(const VQX3ContactPtr& contact) {
     if (!contact) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("storeContact"), QStringLiteral("contact"));
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("storeContact:"), QStringLiteral("contact"));
         return;
     }
     const auto kx = contact->hasEditableContact() ? nullptr : contact->kxContact();
     if (!kx) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("storeContact"), QStringLiteral("contact.contact"));
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("storeContact:"), QStringLiteral("contact.contact"));
         return;
     }
     m_contactRecords.insert(kx->contactId(), {quickSearchNow(), contact});
@@ -142,11 +143,11 @@ void VQX3QuickSearchCache::removeContactForScope(const VQX3ContactPtr& contact, 
 
 void VQX3QuickSearchCache::removeContact(const VQX3ContactPtr& contact) {
     if (!contact) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("removeContact"), QStringLiteral("contact"));
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("removeContact:"), QStringLiteral("contact"));
         return;
     }
     if (contact->hasEditableContact() || !contact->hasKXContact()) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("removeContact"), QStringLiteral("contact.contact"));
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("removeContact:"), QStringLiteral("contact.contact"));
         return;
     }
     removeContactForScope(contact, 0);

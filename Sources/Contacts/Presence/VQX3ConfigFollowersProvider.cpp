@@ -89,13 +89,13 @@ void VQX3ConfigFollowersProvider::loadPresence() {
     }
     switch (m_type) {
     case Pending:
-        processWatchers(manager->pendingFollowers(), std::nullopt);
+        processWatchers(manager->pendingFollowersList(), std::nullopt);
         break;
     case Blocked:
-        processWatchers(manager->blockedFollowers(), false);
+        processWatchers(manager->blockedFollowersList(), false);
         break;
     default:
-        processWatchers(manager->allowedFollowers(), true);
+        processWatchers(manager->allowedFollowersList(), true);
         break;
     }
 }

@@ -119,3 +119,11 @@ VQX3ConfigurationItemWatcher::selectedTitleForItem(const std::shared_ptr<VQX3Cus
     }
     return VQX3LocalizedString("VQX3Presence.title.pending", "Pending");
 }
+
+std::optional<VQX3CustomComboBoxTitleStyle>
+VQX3ConfigurationItemWatcher::selectedTitleStyleForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>&,
+                                                        qint64 index) {
+    const TitleStyle style = titleStyle(m_lockedTitle, index);
+    return VQX3CustomComboBoxTitleStyle{style.colorKey, style.opacity, style.oblique,
+                                        Qt::AlignRight | Qt::AlignVCenter};
+}

@@ -46,6 +46,9 @@ public:
     void itemSelected(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) override;
     std::optional<QString> selectedTitleForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item,
                                                 qint64 index) override;
+    // Right-aligned in every case, in the colour and slant of titleStyle().
+    std::optional<VQX3CustomComboBoxTitleStyle>
+    selectedTitleStyleForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item, qint64 index) override;
     std::optional<bool> shouldHandleMouseDown() override { return !m_processing; }
     std::optional<double> popoverWidth() override { return 100.0; }
     std::optional<bool> drawBorder() override { return false; }

@@ -153,7 +153,7 @@ QString presenceNoteForCalendarPresence(const KXPresence& presence) {
                                time);
         }
         return cocoaFormat(
-            VQX3LocalizedString("VQX3Presence.title.inAMeeeetingUntilDayTime", "In a meeting until %@ at %@"), date,
+            VQX3LocalizedString("VQX3Presence.title.inAMeeetingUntilDayTime", "In a meeting until %@ at %@"), date,
             time);
     default:
         return QString(QLatin1String(""));

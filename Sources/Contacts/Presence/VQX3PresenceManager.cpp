@@ -298,9 +298,6 @@ void VQX3PresenceManager::subscribeToACLPresenceAndWatcherRequest() {
     if (auto list = accessList()) {
         list->setPresenceAccessControlDelegate(weak_from_this());
         list->setPresenceWatcherRequestDelegate(weak_from_this());
-        // The server's lists as they stand now; later changes come as callbacks.
-        m_allowed = list->allowedPresenceWatchers();
-        m_blocked = list->blockedPresenceWatchers();
     }
 }
 
@@ -370,18 +367,30 @@ int VQX3PresenceManager::presenceACLPolicy() const {
 }
 
 QList<KXPresenceWatcherPtr> VQX3PresenceManager::pendingFollowers() {
-    subscribeToACLPresenceAndWatcherRequest();
-    return m_pending.value_or(QList<KXPresenceWatcherPtr>());
+    return pendingFollowersList().value_or(QList<KXPresenceWatcherPtr>());
 }
 
 QList<KXPresenceWatcherPtr> VQX3PresenceManager::allowedFollowers() {
-    subscribeToACLPresenceAndWatcherRequest();
-    return m_allowed.value_or(QList<KXPresenceWatcherPtr>());
+    return allowedFollowersList().value_or(QList<KXPresenceWatcherPtr>());
 }
 
 QList<KXPresenceWatcherPtr> VQX3PresenceManager::blockedFollowers() {
+    return blockedFollowersList().value_or(QList<KXPresenceWatcherPtr>());
+}
+
+std::optional<QList<KXPresenceWatcherPtr>> VQX3PresenceManager::pendingFollowersList() {
     subscribeToACLPresenceAndWatcherRequest();
-    return m_blocked.value_or(QList<KXPresenceWatcherPtr>());
+    return m_pending;
+}
+
+std::optional<QList<KXPresenceWatcherPtr>> VQX3PresenceManager::allowedFollowersList() {
+    subscribeToACLPresenceAndWatcherRequest();
+    return m_allowed;
+}
+
+std::optional<QList<KXPresenceWatcherPtr>> VQX3PresenceManager::blockedFollowersList() {
+    subscribeToACLPresenceAndWatcherRequest();
+    return m_blocked;
 }
 
 void VQX3PresenceManager::presenceAccessControlListDidChangeAllowedWatchers(
@@ -506,9 +515,6 @@ QVariantMap button(const QString& text, std::function<void()> handler) {
 } // namespace
 
 void VQX3PresenceManager::postSinglePendingWatcherNotification(const KXPresenceWatcherPtr& watcher) {
-    if (!isPresenceAvailable()) {
-        return;
-    }
     std::weak_ptr<VQX3PresenceManager> weak = weak_from_this();
     const QString body =
         cocoaFormat(textOf("VQX3PresenceACLRequestNotificationView.presenceACLRequestNotificationBodyText",
@@ -542,9 +548,6 @@ void VQX3PresenceManager::postSinglePendingWatcherNotification(const KXPresenceW
 }
 
 void VQX3PresenceManager::postMultiplePendingWatcherNotification(int count) {
-    if (!isPresenceAvailable()) {
-        return;
-    }
     std::weak_ptr<VQX3PresenceManager> weak = weak_from_this();
     auto refresh = [weak] {
         if (auto self = weak.lock()) {

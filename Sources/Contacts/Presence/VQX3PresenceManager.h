@@ -109,6 +109,11 @@ public:
     QList<KXPresenceWatcherPtr> pendingFollowers();
     QList<KXPresenceWatcherPtr> allowedFollowers();
     QList<KXPresenceWatcherPtr> blockedFollowers();
+    // The same lists, absent until they exist (before the subscription, and before the
+    // access list's first report of the allowed and blocked watchers).
+    std::optional<QList<KXPresenceWatcherPtr>> pendingFollowersList();
+    std::optional<QList<KXPresenceWatcherPtr>> allowedFollowersList();
+    std::optional<QList<KXPresenceWatcherPtr>> blockedFollowersList();
 
     // --- Follower-request toasts ---
     void setupNotifications();

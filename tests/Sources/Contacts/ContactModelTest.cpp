@@ -110,10 +110,17 @@ TEST(ContactModelTest, ThePreferredNumberFollowsTheTypePriority) {
     EXPECT_EQ(contact->phoneAddress(), QStringLiteral("111"));
 }
 
-TEST(ContactModelTest, AParticipantMatchesOnlyByTheWholeNormalisedAddress) {
-    const auto contact = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"),
+TEST(ContactModelTest, AParticipantMatchesByTheWholeNormalisedAddressOrLastByTheDisplayName) {
+    KXContactData data = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"),
                                      {phone(QStringLiteral("+1 555 010 1003")), phone(QStringLiteral("12"))},
-                                     {QStringLiteral("carol@demo.lorimel.test")});
+                                     {QStringLiteral("carol@demo.lorimel.test")})
+                             ->kxContact()
+                             ->data();
+    data.displayName = QStringLiteral("Carol C.");
+    const auto contact = VQX3Contact::create(KXContact::create(data), false);
+    const auto noDisplayName = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"));
+    // The display name is the last test, whatever the address; the names in order are not it.
+    EXPECT_FALSE(noDisplayName->matchesParticipant({}, QStringLiteral("Carol Castillo")));
     struct Case {
         QString address;
         QString displayName;
@@ -128,9 +135,11 @@ TEST(ContactModelTest, AParticipantMatchesOnlyByTheWholeNormalisedAddress) {
         // A short number never matches as a part of a longer one, nor the reverse.
         {QStringLiteral("5551234127"), {}, false},
         {QStringLiteral("1003"), {}, false},
-        {QStringLiteral("sip:bob@demo.lorimel.test"), QStringLiteral("Carol Castillo"), false},
-        {{}, QStringLiteral("Carol Castillo"), true},
+        {QStringLiteral("sip:bob@demo.lorimel.test"), QStringLiteral("Carol C."), true},
+        {QStringLiteral("sip:bob@demo.lorimel.test"), QStringLiteral("Someone Else"), false},
+        {{}, QStringLiteral("Carol C."), true},
         {{}, QStringLiteral("Someone Else"), false},
+        {QStringLiteral("5551234127"), {}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(contact->matchesParticipant(c.address, c.displayName), c.matches) << c.address.toStdString();
@@ -699,10 +708,11 @@ TEST_F(QuickSearchCacheTest, ContactRecordsAgeAndRemovingAContactTakesEveryRecor
     cache.removeContact(nullptr);
     cache.storeEnterpriseContact(carol, 0, QString());
     EXPECT_EQ(cache.queryRecordsCount() + cache.contactRecordsCount(), 0);
-    for (const auto& line : {QStringLiteral("storeEnterpriseContact Invalid parameter not satisfying: contact.contact"),
-                             QStringLiteral("storeContact Invalid parameter not satisfying: contact.contact"),
-                             QStringLiteral("removeContact Invalid parameter not satisfying: contact"),
-                             QStringLiteral("storeEnterpriseContact Invalid parameter not satisfying: query.length")}) {
+    for (const auto& line :
+         {QStringLiteral("storeEnterpriseContact:scope:query: Invalid parameter not satisfying: contact.contact"),
+          QStringLiteral("storeContact: Invalid parameter not satisfying: contact.contact"),
+          QStringLiteral("removeContact: Invalid parameter not satisfying: contact"),
+          QStringLiteral("storeEnterpriseContact:scope:query: Invalid parameter not satisfying: query.length")}) {
         EXPECT_TRUE(log.contains(QStringLiteral("[VQX3QuickSearchCache] ") + line, KXULogLevel::Error))
             << line.toStdString();
     }

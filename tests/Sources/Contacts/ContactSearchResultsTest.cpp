@@ -176,19 +176,17 @@ TEST_P(ContactSearchResultsTest, ResultsFollowTheirPresenceUntilTheyAreReplacedO
     EXPECT_EQ(followers(bob), 1);
     EXPECT_TRUE(bob->isPresenceSubscriptionStarted());
 
-    // Clearing the results ends theirs, not the list's.
-    manager->clearSearchResults();
+    // Cancelling ends them, not the list's; the results stay for the list until the
+    // next search or until they are cleared.
+    manager->cancelSearch();
     EXPECT_TRUE(TestSupport::runUntil([&] { return noneFollowed(others); }));
     TestSupport::processEvents();
     EXPECT_EQ(followers(bob), 1);
-
-    // Cancelling ends them too; the results stay for the list until the next search.
-    const auto again = search(QStringLiteral("castillo"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return allFollowed(again); }));
-    manager->cancelSearch();
-    EXPECT_TRUE(TestSupport::runUntil([&] { return noneFollowed(again); }));
     EXPECT_EQ(manager->contactDisplaySource(), 0);
-    EXPECT_EQ(manager->sortedEnterpriseSearchedContacts(), again);
+    EXPECT_EQ(manager->sortedEnterpriseSearchedContacts(), brennans);
+    manager->clearSearchResults();
+    EXPECT_TRUE(manager->sortedEnterpriseSearchedContacts().isEmpty());
+    EXPECT_TRUE(manager->sortedLocalSearchedContacts().isEmpty());
 }
 
 TEST_P(ContactSearchResultsTest, SignOutEndsTheSubscriptionsOfShownResults) {
@@ -199,16 +197,22 @@ TEST_P(ContactSearchResultsTest, SignOutEndsTheSubscriptionsOfShownResults) {
     EXPECT_TRUE(TestSupport::runUntil([&] { return noneFollowed(castillos) && followers(bob) == 0; }));
 }
 
-TEST_P(ContactSearchResultsTest, ResultsShownWhileThePresenceServiceWasDownFollowWhenItComesUp) {
+TEST_P(ContactSearchResultsTest, ResultsShownWhileThePresenceServiceWasDownFollowFromTheNextSearch) {
     server().setAvailable(searchPresenceUser, false);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !presenceManager->isPresenceAvailable(); }));
     const auto castillos = search(QStringLiteral("castillo"));
     ASSERT_EQ(castillos.size(), 2);
     TestSupport::processEvents();
     EXPECT_TRUE(noneFollowed(castillos));
+    // The service coming up subscribes the list's contacts; the results follow once
+    // they are searched again.
     server().setAvailable(searchPresenceUser, true);
     ASSERT_TRUE(TestSupport::runUntil([&] { return presenceManager->isPresenceAvailable(); }));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return allFollowed(castillos); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return followers(bob) == 1; }));
+    TestSupport::processEvents();
+    EXPECT_TRUE(noneFollowed(castillos));
+    const auto again = search(QStringLiteral("castillo"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return allFollowed(again); }));
 }
 
 TEST_P(ContactSearchResultsTest, AResolvedPersonOutsideTheListFollowsItsPresence) {
@@ -288,29 +292,7 @@ TEST_P(ContactSearchResultsTest, DirectoryResultsHaveTheirMessagingAddressesChec
 }
 
 // A searching party of its own (the add-participant windows): what it hears, in order.
-class RecordingSearchParty : public VQX3ContactsSearchManagerDelegate {
-public:
-    QStringList heard;
-    QList<VQX3ContactPtr> local;
-    QList<VQX3ContactPtr> enterprise;
-    void contactsSearchManagerDidStartLocalSearch() override { heard << QStringLiteral("startLocal"); }
-    void contactsSearchManagerDidStartEnterpriseSearch() override { heard << QStringLiteral("startEnterprise"); }
-    void contactsSearchManagerDidLoadLocalContacts(const QList<VQX3ContactPtr>& contacts,
-                                                   const std::optional<Error>& error) override {
-        heard << (error ? QStringLiteral("localFailed") : QStringLiteral("local"));
-        local = contacts;
-    }
-    void contactsSearchManagerDidLoadEnterpriseContacts(const QList<VQX3ContactPtr>& contacts,
-                                                        const std::optional<Error>& error) override {
-        heard << (error ? QStringLiteral("enterpriseFailed") : QStringLiteral("enterprise"));
-        enterprise = contacts;
-    }
-    void contactsSearchManagerDidCancelSearch() override { heard << QStringLiteral("cancel"); }
-    bool heardBoth(qsizetype from) const {
-        const auto tail = heard.mid(from);
-        return tail.contains(QStringLiteral("local")) && tail.contains(QStringLiteral("enterprise"));
-    }
-};
+using ContactsTestSupport::RecordingSearchParty;
 
 QStringList firstNamesOf(const QList<VQX3ContactPtr>& contacts) {
     QStringList names;

@@ -136,41 +136,52 @@ TEST_F(ContactsManagerTest, TheListFollowsTheDataSetByPositionAlsoForInsertionsI
     EXPECT_EQ(firstNames(manager->sortedContacts()), QStringList{QStringLiteral("Bob")});
 }
 
-TEST_F(ContactsManagerTest, LocalContactsAreMadeFavoritesAndReorderedByRank) {
+// A local contact is not starred in place: it becomes an enterprise contact with the
+// flag (the confirmation is not asked here), and the new favorites reorder by rank.
+TEST_F(ContactsManagerTest, LocalContactsBecomeEnterpriseFavoritesAndAreReorderedByRank) {
+    VQX3UserDefaultsUtil::disableShowingAlertForKey(VQX3DontShowAddLocalContactToFavoritesAlert);
     const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("111"));
     const auto cy = addLocal(QStringLiteral("Cy"), QStringLiteral("Cole"), QStringLiteral("222"));
+    ASSERT_TRUE(ada && cy && ada->capabilities().isUpdateAllowed());
+    EXPECT_TRUE(manager->isFavoriteFlagEditableForContact(ada));
+    EXPECT_FALSE(manager->isFavoriteFlagEditableForContact(nullptr));
     for (const auto& contact : {ada, cy}) {
         bool done = false;
         manager->setFavoriteFlag(
             true, contact, std::nullopt,
-            [&](VQX3ContactsManager::FavoriteFlagUpdateStatus status, const auto&, const auto& error) {
-                EXPECT_EQ(status, VQX3ContactsManager::ContactUpdated);
+            [&](VQX3ContactsManager::FavoriteFlagUpdateStatus status, const auto& made, const auto& error) {
+                EXPECT_EQ(status, VQX3ContactsManager::ContactCreated);
                 EXPECT_FALSE(error);
+                EXPECT_TRUE(made && made->hasContactSourceType(KXContactSourceType::Enterprise));
                 done = true;
             });
         ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
     }
-    EXPECT_EQ(firstNames(manager->favoriteContacts().contacts()),
-              (QStringList{QStringLiteral("Ada"), QStringLiteral("Cy")}));
-    EXPECT_EQ(ada->rank(), std::optional<double>(10000));
-    EXPECT_EQ(cy->rank(), std::optional<double>(9990));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->favoriteContacts().count() == 2; }));
+    const auto favorites = manager->favoriteContacts().contacts();
+    EXPECT_EQ(firstNames(favorites), (QStringList{QStringLiteral("Ada"), QStringLiteral("Cy")}));
+    EXPECT_FALSE(ada->details().isFavorite()) << "the local contact itself is left as it is";
+    const auto favoriteAda = favorites.value(0);
+    const auto favoriteCy = favorites.value(1);
+    ASSERT_TRUE(favoriteAda->isEnterpriseContact() && favoriteCy->isEnterpriseContact());
+    // An address-book contact has no extended details: only the flag is written, no rank.
+    EXPECT_FALSE(favoriteAda->rank());
+    EXPECT_FALSE(favoriteCy->rank());
 
     bool written = false;
-    manager->updateRanksOfDraggedContacts({cy}, ada, [&](int count, const std::optional<Error>& error) {
+    manager->updateRanksOfDraggedContacts({favoriteCy}, favoriteAda, [&](int count, const std::optional<Error>& error) {
         EXPECT_EQ(count, 1);
         EXPECT_FALSE(error);
         written = true;
     });
     ASSERT_TRUE(TestSupport::runUntil([&] { return written; }));
-    EXPECT_EQ(firstNames(manager->favoriteContacts().contacts()),
-              (QStringList{QStringLiteral("Cy"), QStringLiteral("Ada")}));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return firstNames(manager->favoriteContacts().contacts()) ==
+               (QStringList{QStringLiteral("Cy"), QStringLiteral("Ada")});
+    }));
 
-    // The star may be changed on a list contact with a name and a number; never without
-    // a contact.
-    EXPECT_TRUE(manager->isFavoriteFlagEditableForContact(ada));
-    EXPECT_FALSE(manager->isFavoriteFlagEditableForContact(nullptr));
     bool again = false;
-    manager->setFavoriteFlag(true, cy, std::nullopt, [&](auto status, const auto&, const auto&) {
+    manager->setFavoriteFlag(true, favoriteCy, std::nullopt, [&](auto status, const auto&, const auto&) {
         EXPECT_EQ(status, VQX3ContactsManager::ContactIsUpToDate);
         again = true;
     });
@@ -807,13 +818,12 @@ TEST_F(ContactsManagerTest, SignOutCancelsRunningResolutionsAndDropsEverythingOf
     EXPECT_TRUE(manager->sortedContacts().isEmpty());
     EXPECT_FALSE(manager->contactForPhoneNumberAddress(QStringLiteral("+15550201002")));
 
-    bool searched = false;
-    manager->searchManager().searchPhrase(QStringLiteral("carol"), {}, [&](const auto& contacts, const auto& error) {
-        EXPECT_TRUE(contacts.isEmpty());
-        EXPECT_TRUE(error);
-        searched = true;
-    });
-    EXPECT_TRUE(TestSupport::runUntil([&] { return searched; }));
+    // Without a service the search fails; no directory part starts.
+    const auto party = std::make_shared<ContactsTestSupport::RecordingSearchParty>();
+    manager->searchManager().searchPhrase(QStringLiteral("carol"), party);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return party->heard.contains(QStringLiteral("localFailed")); }));
+    EXPECT_TRUE(party->local.isEmpty());
+    EXPECT_FALSE(party->heard.contains(QStringLiteral("startEnterprise")));
 }
 
 TEST_F(ContactsManagerTest, ListContactsSubscribeTheirPresenceWhenThePresenceServiceComesUp) {
@@ -928,18 +938,13 @@ protected:
         return c;
     }
     QStringList searchEnterprise(const QString& phrase, std::optional<Error>* failure = nullptr) {
-        bool done = false;
-        QStringList names;
-        manager->searchManager().searchPhrase(phrase, {},
-                                              [&](const QList<VQX3ContactPtr>& contacts, const auto& error) {
-                                                  names = firstNames(contacts);
-                                                  if (failure) {
-                                                      *failure = error;
-                                                  }
-                                                  done = true;
-                                              });
-        EXPECT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
-        return names;
+        const auto party = std::make_shared<ContactsTestSupport::RecordingSearchParty>();
+        manager->searchManager().searchPhrase(phrase, party);
+        EXPECT_TRUE(TestSupport::runUntil([&] { return party->enterpriseAnswered(); }, 10000));
+        if (failure) {
+            *failure = party->enterpriseError;
+        }
+        return firstNames(party->enterprise);
     }
     TestSupport::SlapdServer slapd;
 };
@@ -949,13 +954,11 @@ TEST_P(ManagerDirectoryTest, SearchesByNameAndNumberAndResolvesANumberToAnEnterp
               (QStringList{QStringLiteral("Carol"), QStringLiteral("Chloe")}));
     EXPECT_EQ(searchEnterprise(QStringLiteral("555 010 1001")), QStringList{QStringLiteral("Alice")});
     // Bob is in the list: the search shows the list's own contact.
-    bool found = false;
-    manager->searchManager().searchPhrase(QStringLiteral("brennan"), {}, [&](const auto& contacts, const auto&) {
-        ASSERT_EQ(contacts.size(), 2);
-        EXPECT_TRUE(contacts.contains(manager->contacts().value(0)));
-        found = true;
-    });
-    ASSERT_TRUE(TestSupport::runUntil([&] { return found; }, 10000));
+    const auto party = std::make_shared<ContactsTestSupport::RecordingSearchParty>();
+    manager->searchManager().searchPhrase(QStringLiteral("brennan"), party);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return party->enterpriseAnswered(); }, 10000));
+    ASSERT_EQ(party->enterprise.size(), 2);
+    EXPECT_TRUE(party->enterprise.contains(manager->contacts().value(0)));
 
     VQX3ContactPtr resolved;
     bool answered = false;

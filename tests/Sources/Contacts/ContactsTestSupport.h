@@ -3,6 +3,7 @@
 // What the contacts tests share: a delegate counting list loads, the user's list with
 // bob in it, and a manager over a loaded contact service.
 
+#include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace ContactsTestSupport {
 
@@ -29,6 +31,39 @@ class LoadCountingDelegate : public VQX3ContactsManagerDelegate {
 public:
     int loads = 0;
     void contactsListDidFinishLoading() override { ++loads; }
+};
+
+// A party of the search manager that writes down what it hears.
+class RecordingSearchParty : public VQX3ContactsSearchManagerDelegate {
+public:
+    QStringList heard;
+    QList<VQX3ContactPtr> local;
+    QList<VQX3ContactPtr> enterprise;
+    std::optional<Error> localError;
+    std::optional<Error> enterpriseError;
+    void contactsSearchManagerDidStartLocalSearch() override { heard << QStringLiteral("startLocal"); }
+    void contactsSearchManagerDidStartEnterpriseSearch() override { heard << QStringLiteral("startEnterprise"); }
+    void contactsSearchManagerDidLoadLocalContacts(const QList<VQX3ContactPtr>& contacts,
+                                                   const std::optional<Error>& error) override {
+        heard << (error ? QStringLiteral("localFailed") : QStringLiteral("local"));
+        local = contacts;
+        localError = error;
+    }
+    void contactsSearchManagerDidLoadEnterpriseContacts(const QList<VQX3ContactPtr>& contacts,
+                                                        const std::optional<Error>& error) override {
+        heard << (error ? QStringLiteral("enterpriseFailed") : QStringLiteral("enterprise"));
+        enterprise = contacts;
+        enterpriseError = error;
+    }
+    void contactsSearchManagerDidCancelSearch() override { heard << QStringLiteral("cancel"); }
+    bool heardBoth(qsizetype from) const {
+        const auto tail = heard.mid(from);
+        return tail.contains(QStringLiteral("local")) && tail.contains(QStringLiteral("enterprise"));
+    }
+    // The ENTERPRISE part answered, with results or a failure.
+    bool enterpriseAnswered() const {
+        return heard.contains(QStringLiteral("enterprise")) || heard.contains(QStringLiteral("enterpriseFailed"));
+    }
 };
 
 // Puts the directory's bob into the user's enterprise list.

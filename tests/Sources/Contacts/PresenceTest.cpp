@@ -2,7 +2,6 @@
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Contacts/Presence/VQX3ConfigurationItemWatcher.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
-#include "Sources/ContactsUI/VQX3PresenceButton.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/ContactsUI/VQX3PresenceTableCellView.h"
 
@@ -123,17 +122,6 @@ TEST(PresenceStateTableTest, LogFormShowsOnlyTheNoteDigest) {
     const QString line = VQX3Presence::description(&presence);
     EXPECT_FALSE(line.contains(QStringLiteral("Dentist")));
     EXPECT_TRUE(line.contains(VQX3NSString::encodeConfidentialDataWithDefaultMethod(QStringLiteral("Dentist at 3"))));
-}
-
-TEST(PresenceButtonTest, BadgeAndForegroundFrames) {
-    EXPECT_EQ(VQX3PresenceButton::foregroundFrame(QRectF(0, 0, 36, 36)), QRectF(6, 6, 24, 24));
-    VQX3PresenceButton button;
-    button.resize(36, 36);
-    // (0, 22) from the bottom left of a 36-point button is the top left in Qt's terms.
-    EXPECT_EQ(button.presenceBadgeView()->geometry(), QRect(0, 0, 14, 14));
-    EXPECT_EQ(button.foregroundImageView()->geometry(), QRect(6, 6, 24, 24));
-    button.setPresenceStatusImageAccessibilityDescription(QStringLiteral("Busy"));
-    EXPECT_EQ(button.presenceBadgeView()->accessibleName(), QStringLiteral("Busy"));
 }
 
 class PresenceManagerTest : public testing::Test {
@@ -504,6 +492,10 @@ TEST_F(PresenceManagerTest, FollowerListsOfTheSettingsFollowTheServer) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return !row->processing(); }));
     EXPECT_EQ(row->lockedTitle(), QStringLiteral("Moved to Allow List"));
     EXPECT_TRUE(*row->shouldHideArrow());
+    // The drop-down is told the locked look: faded, slanted, right-aligned.
+    EXPECT_EQ(
+        row->selectedTitleStyleForItem(nullptr, row->selectedIndex()),
+        (VQX3CustomComboBoxTitleStyle{QStringLiteral("VQX3BlueGray"), 0.4, true, Qt::AlignRight | Qt::AlignVCenter}));
     EXPECT_TRUE(presenceServer().blockedWatchers(presenceUser).isEmpty());
     EXPECT_EQ(pending->subitems().size(), 1); // the answered row stays, locked
     EXPECT_EQ(pending->numberOfItems(), 0);

@@ -103,14 +103,17 @@ protected:
         presenceService.reset();
     }
 
-    VQX3ContactPtr addLocal(const QString& first, const QString& number) {
+    // A contact of the address book, or of the user's enterprise list (the one a star is
+    // written on in place: a local one becomes an enterprise contact to be a favourite).
+    VQX3ContactPtr addLocal(const QString& first, const QString& number,
+                            KXContactSourceType source = KXContactSourceType::Local) {
         auto editable = std::make_shared<KXEditableContact>();
         editable->setFirstName(first);
         editable->setLastName(QStringLiteral("Local"));
         if (!number.isEmpty()) {
             editable->phoneNumbers().append({number, KXContactPhoneNumberType::Mobile, true, true});
         }
-        editable->setTargetSource(KXContactSourceType::Local);
+        editable->setTargetSource(source);
         std::shared_ptr<KXContact> saved;
         bool done = false;
         manager->saveContact(editable, 0, [&](const std::shared_ptr<KXContact>& contact, const auto& error) {
@@ -306,7 +309,7 @@ TEST_F(ContactListsTest, AnUnreadablePictureIsFetchedOnceHoweverOftenItsRowPaint
 
 TEST_F(ContactListsTest, TheRowUnderThePointerShowsNothingOfTheContactItWasOnBefore) {
     load();
-    addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"), KXContactSourceType::Enterprise);
     addLocal(QStringLiteral("Cy"), QString()); // no number, no messaging address
     VQX3ContactsListViewController tab(false, manager);
     tab.resize(420, 300);
@@ -412,8 +415,8 @@ TEST_F(ContactListsTest, TheHoveredNameGivesWayOnlyToTheButtonsTheRowShows) {
 
 TEST_F(ContactListsTest, DraggingAFavouriteReRanksItThroughTheContactService) {
     load();
-    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
-    const auto cy = addLocal(QStringLiteral("Cy"), QStringLiteral("+4722222222"));
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"), KXContactSourceType::Enterprise);
+    const auto cy = addLocal(QStringLiteral("Cy"), QStringLiteral("+4722222222"), KXContactSourceType::Enterprise);
     makeFavorite(ada);
     makeFavorite(cy);
     VQX3ContactsListViewController tab(true, manager);

@@ -121,13 +121,13 @@ void followTheSoundServer() {
     expect(TestSupport::runUntil(
                [&] { return read && devices.outputDeviceNames().contains(QStringLiteral("Speakers")); }, 20000),
            "the server's play device was never listed");
-    expect(devices.outputDeviceNames().value(0) == VQX3Devices::systemDefaultName(),
+    expect(devices.outputDeviceNames().value(0) == QStringLiteral("Speakers"),
            "the list does not start with the system's default");
-    expect(devices.selectedSpeakerName() == VQX3Devices::systemDefaultName() && speakerId(devices) == "speakers",
+    expect(devices.selectedSpeakerName() == QStringLiteral("Speakers") && speakerId(devices) == "speakers",
            "with nothing chosen the system's default is not what plays");
 
-    // A device loaded joins the lists; the server's default moving is followed by the
-    // speaker, the ringing device and the sound player.
+    // A device loaded joins the lists; the server's default moving to it puts it first,
+    // so that the speaker, the ringing device and the sound player follow it.
     const QString desk = SoundServer::loadSink(QStringLiteral("desk"), QStringLiteral("Desk"));
     expect(!desk.isEmpty(), "the desk sink could not be loaded");
     expect(TestSupport::runUntil([&] { return devices.outputDeviceNames().contains(QStringLiteral("Desk")); }, 10000),
@@ -141,7 +141,7 @@ void followTheSoundServer() {
                },
                10000),
            "the system's new default was not followed");
-    expect(devices.selectedSpeakerName() == VQX3Devices::systemDefaultName(), "the choice shown is not the default");
+    expect(devices.outputDeviceNames().value(0) == QStringLiteral("Desk"), "the new default is not listed first");
 
     // A chosen device unloaded gives way to the system's default and leaves the list;
     // loaded again, it is taken back.
@@ -158,7 +158,7 @@ void followTheSoundServer() {
         TestSupport::runUntil([&] { return !devices.outputDeviceNames().contains(QStringLiteral("Headset")); }, 10000),
         "an unloaded device stayed listed");
     expect(speakerId(devices) == "desk" && ringingId(devices) == "desk" &&
-               devices.selectedRingingName() == VQX3Devices::systemDefaultName(),
+               devices.selectedRingingName() == QStringLiteral("Desk"),
            "an unloaded choice did not give way to the system's default");
     SoundServer::loadSink(QStringLiteral("headset"), QStringLiteral("Headset"));
     expect(TestSupport::runUntil([&] { return speakerId(devices) == "headset" && ringingId(devices) == "headset"; },

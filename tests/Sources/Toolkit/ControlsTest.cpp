@@ -284,6 +284,38 @@ struct ComboDelegate : VQX3CustomComboBoxDelegate {
 };
 } // namespace
 
+// A delegate that styles the selected title: the box draws it in that colour, opacity,
+// slant and alignment, and goes back to its own look when the delegate gives none.
+struct StylingComboDelegate : ComboDelegate {
+    std::optional<VQX3CustomComboBoxTitleStyle> style;
+    std::optional<VQX3CustomComboBoxTitleStyle>
+    selectedTitleStyleForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>&, qint64) override {
+        return style;
+    }
+};
+
+TEST_F(ControlsFixture, ComboBoxDrawsTheSelectedTitleInTheDelegatesLook) {
+    auto* box = new VQX3CustomComboBox(&window);
+    auto delegate = std::make_shared<StylingComboDelegate>();
+    delegate->style =
+        VQX3CustomComboBoxTitleStyle{QStringLiteral("VQX3MidOrange"), 0.4, true, Qt::AlignRight | Qt::AlignVCenter};
+    box->setDelegate(delegate);
+    box->setComboBoxMenu(new VQX3CustomComboBoxMenu);
+    box->setEnabled(true);
+    box->setItemsArray({"Allow", "Block"}, "Allow");
+    QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    orange.setAlphaF(0.4f);
+    EXPECT_EQ(box->titleTextField()->textColor(), orange);
+    EXPECT_TRUE(box->titleTextField()->font().italic());
+    EXPECT_EQ(box->titleTextField()->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+
+    delegate->style.reset();
+    box->setSelectedItem(box->comboBoxMenu()->itemsArray()->at(1));
+    EXPECT_EQ(box->titleTextField()->textColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    EXPECT_FALSE(box->titleTextField()->font().italic());
+    EXPECT_EQ(box->titleTextField()->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 TEST_F(ControlsFixture, ComboBoxOpensSelectsAndTellsTheDelegate) {
     auto* box = new VQX3CustomComboBox(&window);
     box->setGeometry(20, 120, 180, 24);

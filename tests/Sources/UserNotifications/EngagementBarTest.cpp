@@ -13,6 +13,7 @@
 #include "Sources/UserNotifications/VQX3EngagementBarHoverOpenController.h"
 #include "Sources/UserNotifications/VQX3EngagementBarRoundView.h"
 #include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
+#include "Sources/UserNotifications/VQX3PresenceButton.h"
 #include "Sources/UserNotifications/VQX3WindowCalculator.h"
 
 #include "support/TestSupport.h"
@@ -287,6 +288,18 @@ TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNot
     EXPECT_EQ(bar->ownPresenceButton()->presenceStatusImage(),
               VQX3Presence::imageForPresenceState(KXPresenceState::Busy));
     EXPECT_FALSE(bar->ownPresenceButton()->presenceStatusImage().isNull());
+    // The badge shows it over the top left corner, the picture inset by 6; each part is named.
+    auto* own = bar->ownPresenceButton();
+    // (0, 22) from the bottom left is 36 − 22 − 14 from the top in Qt's terms.
+    const int side = own->height();
+    EXPECT_EQ(own->presenceBadgeView()->geometry(), QRect(0, side - 36, 14, 14));
+    EXPECT_EQ(own->foregroundImageView()->geometry(), QRect(6, 6, own->width() - 12, side - 12));
+    EXPECT_EQ(own->presenceBadgeView()->pixmap().toImage(),
+              VQX3Presence::imageForPresenceState(KXPresenceState::Busy)
+                  .convertToFormat(own->presenceBadgeView()->pixmap().toImage().format()));
+    EXPECT_EQ(own->presenceBadgeView()->accessibleName(), QStringLiteral("Presence status"));
+    EXPECT_EQ(own->foregroundImageView()->accessibleName(), QStringLiteral("My presence"));
+    EXPECT_EQ(own->backgroundImageView()->accessibleName(), QStringLiteral("Picture background"));
     // The buttons made again (the contacts reloaded) keep showing it.
     bar->updateContacts();
     ASSERT_TRUE(bar->ownPresenceButton());

@@ -44,6 +44,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -576,31 +578,61 @@ TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedFor
     EXPECT_EQ(window.tableView()->numberOfRows(), 4);
 }
 
-TEST_F(NotificationProvidersTest, AFollowerRequestShowsItsTextAsWrittenAndItsButtonsAct) {
+TEST_F(NotificationProvidersTest, AFollowerRequestShowsItsTitleAndTextAsWrittenAndItsButtonsAct) {
     VQX3NotificationTableView table;
     table.resize(350, 10);
     HeightRecorder window;
     VQX3CustomScreenNotificationDataProvider provider(&table, &window);
     answers->presenceAvailable = true;
     int blocked = 0;
-    NotificationCenter::defaultCenter().post(
-        VQX3PresenceManager::RequestShowNotification, {},
-        {{QStringLiteral("text"), QStringLiteral("<b>Mallory</b> wants to see your presence.")},
-         {QStringLiteral("buttonUp"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Allow")}}},
-         {QStringLiteral("buttonDown"),
-          QVariantMap{
-              {QStringLiteral("text"), QStringLiteral("Block")},
-              {QStringLiteral("handler"), QVariant::fromValue(VQX3PresenceNotificationHandler{[&] { ++blocked; }})}}}});
+    int dismissed = 0;
+    const auto post = [&] {
+        NotificationCenter::defaultCenter().post(
+            VQX3PresenceManager::RequestShowNotification, {},
+            {{QStringLiteral("text"), QStringLiteral("<b>Mallory</b> wants to see your presence.")},
+             {QStringLiteral("buttonUp"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Allow")}}},
+             {QStringLiteral("buttonDown"),
+              QVariantMap{{QStringLiteral("text"), QStringLiteral("Block")},
+                          {QStringLiteral("handler"),
+                           QVariant::fromValue(VQX3PresenceNotificationHandler{[&] { ++blocked; }})}}},
+             {QStringLiteral("onDismiss"),
+              QVariant::fromValue(VQX3PresenceNotificationHandler{[&] { ++dismissed; }})}});
+    };
+    post();
     ASSERT_EQ(table.numberOfRows(), 1);
     auto* row = dynamic_cast<VQX3PresenceACLRequestNotificationView*>(table.viewAtRow(0));
     ASSERT_TRUE(row);
     auto* text = row->findChild<QLabel*>(VQX3AutomationPresenceRequestTextIdentifier);
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->textFormat(), Qt::PlainText);
-    EXPECT_EQ(text->text(), QStringLiteral("<b>Mallory</b> wants to see your presence."));
+    // The bold title line over the body; the remote text is shown as written, never as markup.
+    QTextDocument shown;
+    shown.setHtml(text->text());
+    EXPECT_EQ(shown.toPlainText(),
+              QStringLiteral("Pending Follow Request\n<b>Mallory</b> wants to see your presence."));
+    QList<QTextFragment> fragments;
+    for (auto it = shown.begin().begin(); !it.atEnd(); ++it) {
+        fragments << it.fragment();
+    }
+    ASSERT_GE(fragments.size(), 2);
+    EXPECT_TRUE(fragments.first().text().startsWith(QStringLiteral("Pending Follow Request")));
+    EXPECT_TRUE(fragments.first().charFormat().font().bold());
+    EXPECT_FALSE(fragments.last().charFormat().font().bold());
     EXPECT_EQ(row->downButton()->accessibleName(), QStringLiteral("Block"));
     QTest::mouseClick(row->downButton(), Qt::LeftButton);
     EXPECT_EQ(blocked, 1);
+    EXPECT_EQ(dismissed, 0);
+
+    // Closing it without a button is the toast's dismissal.
+    post();
+    ASSERT_EQ(table.numberOfRows(), 1);
+    row = dynamic_cast<VQX3PresenceACLRequestNotificationView*>(table.viewAtRow(0));
+    ASSERT_TRUE(row);
+    auto* close = row->findChild<QPushButton*>(VQX3AutomationNotificationCloseButtonIdentifier);
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(blocked, 1);
+    EXPECT_EQ(table.numberOfRows(), 0);
 }
 
 TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndTheReminderBoxKeepsItsPreference) {

@@ -1,34 +1,31 @@
 #include "VQX3PresenceButton.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 
-VQX3PresenceButton::VQX3PresenceButton(QWidget* parent) : QWidget(parent) {
-    setObjectName(VQX3AutomationPresenceButtonIdentifier);
-    setAccessibleName(QStringLiteral("Presence"));
-    m_background = new QLabel(this);
-    m_background->setObjectName(VQX3AutomationPresenceButtonBackgroundImageViewIdentifier);
-    m_foreground = new QLabel(this);
-    m_foreground->setObjectName(VQX3AutomationPresenceButtonForegroundImageViewIdentifier);
-    m_foreground->setScaledContents(true);
-    m_badge = new QLabel(this);
-    m_badge->setObjectName(VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier);
+VQX3PresenceButton::VQX3PresenceButton(const QString& imageBaseName, QWidget* parent)
+    : VQX3EngagementBarButton(imageBaseName, parent) {
+    const auto part = [this](const QString& objectName) {
+        auto* label = new QLabel(this);
+        label->setObjectName(objectName);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return label;
+    };
+    m_background = part(VQX3AutomationPresenceButtonBackgroundImageViewIdentifier);
+    m_foreground = part(VQX3AutomationPresenceButtonForegroundImageViewIdentifier);
+    m_badge = part(VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier);
     m_badge->setScaledContents(true);
-    resize(36, 36);
     layoutViews();
 }
 
 void VQX3PresenceButton::setPresenceStatusImage(const QImage& image) {
-    m_statusImage = image;
+    VQX3EngagementBarButton::setPresenceStatusImage(image);
     m_badge->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }
 
 void VQX3PresenceButton::setPresenceStatusImageAccessibilityDescription(const QString& text) {
     m_badge->setAccessibleName(text);
-}
-
-void VQX3PresenceButton::setForegroundImage(const QImage& image) {
-    m_foreground->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }
 
 void VQX3PresenceButton::setForegroundImageAccessibilityDescription(const QString& text) {
@@ -44,7 +41,7 @@ QRectF VQX3PresenceButton::foregroundFrame(const QRectF& bounds) { return bounds
 QRectF VQX3PresenceButton::badgeFrame() { return {0, 22, 14, 14}; }
 
 void VQX3PresenceButton::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    VQX3EngagementBarButton::resizeEvent(event);
     layoutViews();
 }
 
@@ -57,4 +54,12 @@ void VQX3PresenceButton::layoutViews() {
     m_badge->setGeometry(
         QRectF(badge.x(), bounds.height() - badge.y() - badge.height(), badge.width(), badge.height()).toRect());
     m_badge->raise();
+}
+
+void VQX3PresenceButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The background over the whole button, the picture inset; the badge is a view of its own.
+    paintBackground(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
+    paintForeground(painter, foregroundFrame(QRectF(rect())));
 }

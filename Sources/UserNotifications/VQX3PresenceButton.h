@@ -1,29 +1,28 @@
 #pragma once
 
+#include "VQX3EngagementBarButton.h"
+
 #include <QImage>
-#include <QRect>
-#include <QWidget>
+#include <QRectF>
 
 inline const QString VQX3AutomationPresenceButtonBackgroundImageViewIdentifier =
     QStringLiteral("VQX3AutomationPresenceButtonBackgroundImageViewIdentifier");
 inline const QString VQX3AutomationPresenceButtonForegroundImageViewIdentifier =
     QStringLiteral("VQX3AutomationPresenceButtonForegroundImageViewIdentifier");
-inline const QString VQX3AutomationPresenceButtonIdentifier = QStringLiteral("VQX3AutomationPresenceButtonIdentifier");
 inline const QString VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier =
     QStringLiteral("VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier");
 
 class QLabel;
 
-// The engagement bar's presence button: a foreground picture inset from the edges
-// and the presence badge over its left edge.
-class VQX3PresenceButton : public QWidget {
+// The engagement bar's own-presence button: its round background over the whole
+// button, the user's picture inset from the edges, and the presence badge over the top
+// left corner.
+class VQX3PresenceButton : public VQX3EngagementBarButton {
 public:
-    explicit VQX3PresenceButton(QWidget* parent = nullptr);
+    explicit VQX3PresenceButton(const QString& imageBaseName, QWidget* parent = nullptr);
 
-    void setPresenceStatusImage(const QImage& image);
-    QImage presenceStatusImage() const { return m_statusImage; }
+    void setPresenceStatusImage(const QImage& image) override;
     void setPresenceStatusImageAccessibilityDescription(const QString& text);
-    void setForegroundImage(const QImage& image);
     void setForegroundImageAccessibilityDescription(const QString& text);
     void setBackgroundImageAccessibilityDescription(const QString& text);
 
@@ -38,11 +37,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void layoutViews();
+    // Parts of the button a screen reader names; the button draws them.
     QLabel* m_background = nullptr;
     QLabel* m_foreground = nullptr;
     QLabel* m_badge = nullptr;
-    QImage m_statusImage;
 };
