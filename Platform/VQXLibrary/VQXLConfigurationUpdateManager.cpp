@@ -245,7 +245,8 @@ void VQXLConfigurationUpdateManager::applyUpdate(std::shared_ptr<VQXLConfigurati
         changed.append(path);
     }
     // An administrator's remote reload restarts the sign-in whatever the fetch found.
-    const bool restart = request->inputArguments().value(VQXLConfigurationUpdateInputArgumentRemoteReloadRestartKey).toBool();
+    const bool restart =
+        request->inputArguments().value(VQXLConfigurationUpdateInputArgumentRemoteReloadRestartKey).toBool();
     const double reloginDelay =
         request->inputArguments().value(VQXLConfigurationUpdateInputArgumentReloginDelay, 1.0).toDouble();
     const auto scheduleRelogin = [this](double delay) {

@@ -516,14 +516,15 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
     }
     QPointer<VQX3CallStackItemViewController> guard(this);
     const qint64 callId = session->callId();
-    session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler([guard, callId, owner](const QString& name) {
-        auto current = guard ? guard->callSession() : nullptr;
-        if (!current || current->callId() != callId) {
-            return;
-        }
-        guard->m_lineOwnerName = name.isEmpty() ? owner : name;
-        guard->showLineAppearanceTitle(*guard->m_lineOwnerName);
-    });
+    session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
+        [guard, callId, owner](const QString& name) {
+            auto current = guard ? guard->callSession() : nullptr;
+            if (!current || current->callId() != callId) {
+                return;
+            }
+            guard->m_lineOwnerName = name.isEmpty() ? owner : name;
+            guard->showLineAppearanceTitle(*guard->m_lineOwnerName);
+        });
 }
 
 void VQX3CallStackItemViewController::showLineAppearanceTitle(const QString& title) {

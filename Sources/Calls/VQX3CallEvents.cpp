@@ -360,7 +360,7 @@ void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, 
         audio.stop(VQX3AudioHelper::Reorder);
         const auto number = manager().m_callIdToCallRemoteNumberMap.find(callId);
         manager().alertUnableToStartCall(number == manager().m_callIdToCallRemoteNumberMap.end() ? QVariant()
-                                                                                                : QVariant(*number));
+                                                                                                 : QVariant(*number));
         break;
     }
     case KXErrorUserTemporarilyUnavailable:
@@ -408,8 +408,7 @@ void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call
                            "presentationChannel: %@). { Called from: %@ }",
                            VQX3CallSessionManager::ClassName, index,
                            QString::asprintf("KXVideoChannel=%p", static_cast<const void*>(channel.get())),
-                           channel->channelId(),
-                           yesNo(channel->enabled()),
+                           channel->channelId(), yesNo(channel->enabled()),
                            VQX3ValueToString::stringWithKXMediaDirection(int(channel->requestedDirection())),
                            VQX3ValueToString::stringWithKXMediaDirection(int(channel->negotiatedDirection())),
                            VQX3ValueToString::stringWithKXDisabledReason(int(channel->disabledReason())),
@@ -490,9 +489,10 @@ void VQX3CallEvents::callDidChangeRemoteAddress(const KXCallDelegate::Call& call
     // The new party may be another contact: its name is resolved again, then announced.
     if (auto session = manager().callSessionWithID(call->callId())) {
         const qint64 callId = call->callId();
-        session->identity().remoteDisplayNameWithCompletionHandler([callId](const QString&, const std::optional<Error>&) {
-            NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, callId);
-        });
+        session->identity().remoteDisplayNameWithCompletionHandler(
+            [callId](const QString&, const std::optional<Error>&) {
+                NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, callId);
+            });
     }
 }
 

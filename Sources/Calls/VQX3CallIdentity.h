@@ -50,8 +50,8 @@ public:
         std::function<void(const QString& name, const std::optional<Error>& error)> completionHandler);
     // The name of the bridged line's owner: the owner's contact, else the dialable form
     // of the owner address; null at once for a call not on a bridged line.
-    void resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
-        std::function<void(const QString& name)> completionHandler);
+    void
+    resolveBridgedLineOwnerDisplayNameWithCompletionHandler(std::function<void(const QString& name)> completionHandler);
     // Resolves the remote party (the first dialled number of a call made here, else
     // the call's remote address); "VQX3CallDisplayNameChanged" follows every answer
     // without an error.

@@ -218,11 +218,11 @@ void VQX3CallMedia::acceptAddVideoRequest() {
                                  ? KXVideoMode::SendReceive
                                  : KXVideoMode::ReceiveOnly;
     m_session.m_call->acceptVideo(
-        mode, m_session.loggedCompletion(
-                  {.failureFormat = QStringLiteral("[%@] Call escalation failed with error: %@. { Called from: %@ }"),
-                   .successFormat = QStringLiteral("[%@] Call escalation succeeded. { Called from: %@ }"),
-                   .onSuccess =
-                       [](VQX3CallSession& self) { self.videoChannels().resetToDefultMaxVideoChannelCount(); }}));
+        mode,
+        m_session.loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Call escalation failed with error: %@. { Called from: %@ }"),
+             .successFormat = QStringLiteral("[%@] Call escalation succeeded. { Called from: %@ }"),
+             .onSuccess = [](VQX3CallSession& self) { self.videoChannels().resetToDefultMaxVideoChannelCount(); }}));
 }
 
 bool VQX3CallMedia::videoBlocked() const { return callHasVideo() && !callHasOutgoingVideo(); }

@@ -280,8 +280,8 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumbe
         reportCallCreationFailure(number);
         return nullptr;
     }
-    VQX3Log::debug("[%@] Call origination: %@, video type: %@", ClassName,
-                   callOriginationDescription(callOrigination), videoTypeDescription(videoType));
+    VQX3Log::debug("[%@] Call origination: %@, video type: %@", ClassName, callOriginationDescription(callOrigination),
+                   videoTypeDescription(videoType));
     auto session = registerNewSession(call, std::nullopt, videoType, number);
     session->progress().setCallOrigination(callOrigination);
     return session;
@@ -531,10 +531,8 @@ void VQX3CallSessionManager::addTerminal(const QString& terminalAddress, qint64 
     }
 }
 
-std::shared_ptr<void>
-VQX3CallSessionManager::callWindowControllerForCallSession(CallWindowKind kind,
-                                                           const std::shared_ptr<VQX3CallSession>& session,
-                                                           const CallWindowFactory& make) {
+std::shared_ptr<void> VQX3CallSessionManager::callWindowControllerForCallSession(
+    CallWindowKind kind, const std::shared_ptr<VQX3CallSession>& session, const CallWindowFactory& make) {
     if (!session) {
         return nullptr;
     }

@@ -81,8 +81,8 @@ QString VQX3CallIdentity::remoteDisplayNameForRemoteContact(const std::optional<
 void VQX3CallIdentity::remoteContactWithAddress(const QString& address, ContactResolution completionHandler) {
     std::weak_ptr<VQX3CallSession> weak = m_session.weak_from_this();
     VQX3CallSessionHosts::contacts().resolveContact(
-        address, [weak, completionHandler](const std::optional<ResolvedContact>& contact,
-                                           const std::optional<Error>& error) {
+        address,
+        [weak, completionHandler](const std::optional<ResolvedContact>& contact, const std::optional<Error>& error) {
             auto self = weak.lock();
             if (!self) {
                 return;
@@ -119,11 +119,12 @@ void VQX3CallIdentity::resolveRemoteContact() {
         address = m_session.m_phoneNumbers->isEmpty() ? QString() : m_session.m_phoneNumbers->first();
     }
     const qint64 callId = m_session.callId();
-    remoteContactWithAddress(address, [callId](const std::optional<ResolvedContact>&, const std::optional<Error>& error) {
-        if (!error) {
-            NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, callId);
-        }
-    });
+    remoteContactWithAddress(address,
+                             [callId](const std::optional<ResolvedContact>&, const std::optional<Error>& error) {
+                                 if (!error) {
+                                     NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, callId);
+                                 }
+                             });
 }
 
 void VQX3CallIdentity::resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
@@ -275,8 +276,9 @@ bool VQX3CallSession::callHasConference(const std::shared_ptr<KXConference>& con
 
 bool VQX3CallSession::callContainsVideoChannelWithId(quint32 channelId) const {
     const auto channels = m_call->videoChannels();
-    return std::any_of(channels.begin(), channels.end(),
-                       [channelId](const auto& channel) { return channel && quint32(channel->channelId()) == channelId; });
+    return std::any_of(channels.begin(), channels.end(), [channelId](const auto& channel) {
+        return channel && quint32(channel->channelId()) == channelId;
+    });
 }
 
 bool VQX3CallSession::isPresentationVideoChannelAvailable() const {

@@ -104,8 +104,8 @@ VQX3CallSessionRegistry::callSessionForConference(const std::shared_ptr<KXConfer
     return nullptr;
 }
 
-std::shared_ptr<VQX3CallSession> VQX3CallSessionRegistry::conferenceCallSessionWithParticipant(
-    const std::shared_ptr<KXParticipant>& participant) const {
+std::shared_ptr<VQX3CallSession>
+VQX3CallSessionRegistry::conferenceCallSessionWithParticipant(const std::shared_ptr<KXParticipant>& participant) const {
     std::shared_ptr<VQX3CallSession> oldest;
     if (!participant) {
         return oldest;

@@ -279,8 +279,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         auto& application = VQX3ConnectionHosts::application();
         const bool autoStart = config->application().applicationAutoStart();
         if (application.launchOnLogin() != autoStart) {
-            VQX3Log::debug("[%@] First login attempt, launch on login will be changed to '%hhd'", ClassName,
-                           autoStart);
+            VQX3Log::debug("[%@] First login attempt, launch on login will be changed to '%hhd'", ClassName, autoStart);
             application.setLaunchOnLogin(autoStart);
         }
         config->application().setFirstLogIn(false);

@@ -33,8 +33,9 @@ VQX3P2PCallStatisticsWindowController* VQX3P2PCallStatisticsWindowController::ca
         return nullptr;
     }
     auto controller = manager->callWindowControllerForCallSession(
-        VQX3CallSessionManager::CallWindowKind::Statistics, session,
-        [session]() -> std::shared_ptr<void> { return std::make_shared<VQX3P2PCallStatisticsWindowController>(session); });
+        VQX3CallSessionManager::CallWindowKind::Statistics, session, [session]() -> std::shared_ptr<void> {
+            return std::make_shared<VQX3P2PCallStatisticsWindowController>(session);
+        });
     return static_cast<VQX3P2PCallStatisticsWindowController*>(controller.get());
 }
 
