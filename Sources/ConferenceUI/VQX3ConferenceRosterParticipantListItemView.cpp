@@ -90,7 +90,7 @@ void VQX3ConferenceRosterParticipantListItemView::buildIdentity() {
     m_participantRoleImageView->setFixedSize(SlotWidth, SlotWidth);
     m_participantRoleImageView->setObjectName(VQX3AutomationConferenceRosterParticipantRoleImageIdentifier);
     m_participantRoleImageView->setAccessibleName(VQX3LocalizedString(
-        "VQX3ConferenceRosterParticipantListItemView.roleImageView.accessibility", "Participant Role"));
+        "VQX3ConferenceRosterParticipantListItemView.roleImageView.accessibility", "Participant role"));
     // Described by the role its picture shows, once it shows one.
     m_participantAvatarImageView = new QLabel(this);
     m_participantAvatarImageView->setFixedSize(SlotWidth, SlotWidth);
