@@ -5,10 +5,10 @@
 #include "Sources/Collaboration/VQX3Slider.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 
 namespace {
 QString loadFailedText() {
@@ -19,13 +19,9 @@ QString loadFailedText() {
 
 VQX3SliderContentView::VQX3SliderContentView(QWidget* parent) : VQX3MagnifiedDocumentView(parent) {
     setObjectName(VQX3AutomationSliderContentViewIdentifier);
-    m_spinner = new QProgressBar(this);
+    m_spinner = new VQX3ProgressIndicator(this);
     m_spinner->setObjectName(VQX3AutomationSliderContentViewProgressIndicatorIdentifier);
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedSize(120, 8);
     m_spinner->setAccessibleName(VQX3LocalizedString("VQX3SliderContentViewController.loading", "Loading slide"));
-    m_spinner->hide();
     m_message = new QLabel(loadFailedText(), this);
     m_message->setObjectName(VQX3AutomationSliderContentViewErrorTextFieldIdentifier);
     m_message->setAlignment(Qt::AlignCenter);
@@ -73,6 +69,8 @@ VQX3SliderContentViewController::~VQX3SliderContentViewController() {
 }
 
 void VQX3SliderContentViewController::showImageWithSlideNumber(qint64 slideNumber) {
+    // The slide already shown stays as it is; one whose loading failed is tried again,
+    // as its message asks.
     if (m_slideChosen && slideNumber == m_slideNumber && !m_lastFetchFailed) {
         VQX3Log::debug("[%@] Already showing content for slide number '%lu'.. { Called from: %@ }", ClassName,
                        slideNumber, ClassName);
@@ -138,12 +136,12 @@ void VQX3SliderContentViewController::showLoadingSpinner() {
     m_state = State::Loading;
     m_view->setImage(QImage());
     m_view->errorTextField()->hide();
-    m_view->progressIndicator()->show();
+    m_view->progressIndicator()->startAnimation();
 }
 
 void VQX3SliderContentViewController::showImage(const QImage& image) {
     m_state = State::Showing;
-    m_view->progressIndicator()->hide();
+    m_view->progressIndicator()->stopAnimation();
     m_view->errorTextField()->hide();
     m_view->setImage(image);
     if (m_delegate) {
@@ -153,7 +151,7 @@ void VQX3SliderContentViewController::showImage(const QImage& image) {
 
 void VQX3SliderContentViewController::showErrorMessage(const QString& message) {
     m_state = State::Message;
-    m_view->progressIndicator()->hide();
+    m_view->progressIndicator()->stopAnimation();
     m_view->setImage(QImage());
     m_view->errorTextField()->setText(message);
     m_view->errorTextField()->show();

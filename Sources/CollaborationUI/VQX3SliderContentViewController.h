@@ -10,7 +10,7 @@
 #include <memory>
 
 class QLabel;
-class QProgressBar;
+class VQX3ProgressIndicator;
 class VQX3Slider;
 class VQX3SliderImageRequest;
 
@@ -39,7 +39,7 @@ public:
     QSizeF contentSize() const override { return m_image.isNull() ? EmptySize : QSizeF(m_image.size()); }
     QImage image() const { return m_image; }
     void setImage(const QImage& image);
-    QProgressBar* progressIndicator() const { return m_spinner; }
+    VQX3ProgressIndicator* progressIndicator() const { return m_spinner; }
     QLabel* errorTextField() const { return m_message; }
 
 protected:
@@ -48,7 +48,7 @@ protected:
 
 private:
     QImage m_image;
-    QProgressBar* m_spinner = nullptr;
+    VQX3ProgressIndicator* m_spinner = nullptr;
     QLabel* m_message = nullptr;
 };
 
