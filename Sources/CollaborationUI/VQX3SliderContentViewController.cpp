@@ -44,9 +44,15 @@ void VQX3SliderContentView::setImage(const QImage& image) {
     setAccessibleName(image.isNull() ? QString() : VQX3LocalizedString("VQX3SliderContentView.name", "Slide"));
 }
 
+void VQX3SliderContentView::setImageOpacity(double opacity) {
+    m_imageOpacity = opacity;
+    update();
+}
+
 void VQX3SliderContentView::paintContent(QPainter& painter) {
     if (!m_image.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(m_imageOpacity);
         painter.drawImage(QRectF(QPointF(0, 0), contentSize()), m_image);
     }
 }
@@ -134,23 +140,59 @@ void VQX3SliderContentViewController::fetchImageWithSlideNumber(qint64 slideNumb
 
 void VQX3SliderContentViewController::showLoadingSpinner() {
     m_state = State::Loading;
+    stopImageFade();
     m_view->setImage(QImage());
     m_view->errorTextField()->hide();
     m_view->progressIndicator()->startAnimation();
+}
+
+void VQX3SliderContentViewController::stopImageFade() {
+    if (m_imageFade) {
+        m_imageFade->disconnect(this);
+        m_imageFade->stop();
+        m_imageFade->deleteLater();
+    }
+    if (m_view) {
+        m_view->setImageOpacity(1.0);
+    }
 }
 
 void VQX3SliderContentViewController::showImage(const QImage& image) {
     m_state = State::Showing;
     m_view->progressIndicator()->stopAnimation();
     m_view->errorTextField()->hide();
+    stopImageFade();
     m_view->setImage(image);
-    if (m_delegate) {
-        m_delegate->sliderContentViewControllerDidLoadImage();
+    if (!m_view->isVisible()) {
+        if (m_delegate) {
+            m_delegate->sliderContentViewControllerDidLoadImage();
+        }
+        return;
     }
+    // The slide fades in; once it stands, the component fits it when it is too large.
+    m_view->setImageOpacity(0.0);
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(ImageFadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (m_view) {
+            m_view->setImageOpacity(value.toDouble());
+        }
+    });
+    connect(fade, &QVariantAnimation::finished, this, [this, fade] {
+        fade->deleteLater();
+        if (m_delegate) {
+            m_delegate->sliderContentViewControllerDidLoadImage();
+        }
+    });
+    m_imageFade = fade;
+    fade->start();
 }
 
 void VQX3SliderContentViewController::showErrorMessage(const QString& message) {
     m_state = State::Message;
+    stopImageFade();
     m_view->progressIndicator()->stopAnimation();
     m_view->setImage(QImage());
     m_view->errorTextField()->setText(message);

@@ -225,8 +225,12 @@ void VQX3WhiteboardViewController::addToolsBar() {
     m_toolsView->setParent(superview);
     const QSizeF size = superview->size();
     const QSizeF palette = m_toolsView->size();
-    m_toolsView->setFrameOrigin(
-        QPointF(size.width() - palette.width() - PaletteSideMargin, size.height() / 2 - palette.height() / 2));
+    // At the right, 15 points in, centred on the component's whole height (measured, as
+    // the frame's origin is, from the scroll view's bottom edge).
+    const double viewHeight = whiteboardView() ? whiteboardView()->height() : size.height();
+    const double fromBottom = viewHeight / 2 - palette.height() / 2;
+    m_toolsView->move(QPoint(int(size.width() - palette.width() - PaletteSideMargin),
+                             int(size.height() - fromBottom - palette.height())));
     m_toolsView->show();
     m_margins = marginsOf(QRectF(m_toolsView->geometry()), size);
 }
