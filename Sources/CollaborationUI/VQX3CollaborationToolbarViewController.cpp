@@ -183,6 +183,7 @@ void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(
         button->setNormalImage(image("collaboration-grantCtrl-n"));
         button->setHoverImage(image("collaboration-grantCtrl-h"));
         button->setDisabledImage(image("collaboration-grantCtrl-d"));
+        button->setDisabledHoverImage(image("collaboration-grantCtrl-d"));
     }
     QPointer<VQX3CollaborationToolbarViewController> guard(this);
     auto message = [guard] {
