@@ -540,8 +540,11 @@ bool VQX3SliderToolbarViewController::eventFilter(QObject* watched, QEvent* even
         updatePageScrollButtons();
         m_thumbnailsNeedFetching = true;
     }
+    // Seen once per key: at the focused control, or at the window when nothing has focus.
+    QWidget* receiver =
+        QApplication::focusWidget() ? QApplication::focusWidget() : (m_view ? m_view->window() : nullptr);
     if (event->type() == QEvent::KeyRelease && m_view && m_view->isVisible() && m_view->window()->isActiveWindow() &&
-        qobject_cast<QWidget*>(watched) == QApplication::focusWidget()) {
+        qobject_cast<QWidget*>(watched) == receiver) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Home) {
             VQX3Log::debug("[%@] Scrolling to first thumbnail.. { Called from: %@ }", ClassName, ClassName);
