@@ -46,9 +46,10 @@ QString formattedDateString(const QDateTime& date) {
 QString formattedTimeString(const QDateTime& date) {
     // Hours and minutes, as a clock on a row reads: some locales' short form (the C
     // locale's among them) also carries the seconds, which are left out.
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
     const QLocale locale;
     QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    format.remove(seconds);
     return locale.toString(date.toLocalTime().time(), format);
 }
 
