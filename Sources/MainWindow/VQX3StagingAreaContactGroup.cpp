@@ -9,6 +9,7 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
@@ -131,7 +132,8 @@ bool VQX3StagingAreaViewController::isValidContactGroup() const {
         return false;
     }
     const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
-    return (state == VQX3StagingAreaState::NewContactGroup && !m_groupNameField->text().trimmed().isEmpty()) ||
+    return (state == VQX3StagingAreaState::NewContactGroup &&
+            !VQX3NSString::isBlankOrEmpty(m_groupNameField->text())) ||
            state == VQX3StagingAreaState::AddToSelectedGroup;
 }
 
