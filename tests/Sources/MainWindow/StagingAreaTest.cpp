@@ -32,6 +32,7 @@
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "support/TestSupport.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -282,8 +283,8 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     EXPECT_FALSE(hint->isVisible());
     ASSERT_TRUE(staging->participantItem(2));
     EXPECT_EQ(staging->participantItem(0)->accessibleName(), contact->displayName());
-    EXPECT_TRUE(staging->findChild<QPushButton*>(VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
-                                                 " > " + contact->displayName()));
+    EXPECT_TRUE(staging->findChild<VQX3PlainButton*>(VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
+                                                     " > " + contact->displayName()));
     grab(controller->mainWindow(), QStringLiteral("staging-area-participants"));
 
     auto* remove = removeButton(staging, 0);
