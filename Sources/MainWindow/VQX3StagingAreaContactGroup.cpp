@@ -9,6 +9,8 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -50,6 +52,17 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     }
     m_groupNameField->setParent(m_contactGroupNameView);
     m_groupNameField->setPlaceholderText(VQX3LocalizedString("VQX3StagingArea.enterGroupName", "Enter Group Name"));
+    // No frame of its own, blue-grey text in the search font, the placeholder in mid grey.
+    m_groupNameField->setFrame(false);
+    m_groupNameField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_groupNameField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3SearchFieldFontSize")));
+    QPalette namePalette = m_groupNameField->palette();
+    namePalette.setColor(QPalette::Text, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    namePalette.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    namePalette.setColor(QPalette::Base, Qt::transparent);
+    m_groupNameField->setPalette(namePalette);
+    m_groupNameField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_groupNameField, 1);
     m_clearGroupNameButton = new VQX3HoverButton(m_contactGroupNameView);
     m_clearGroupNameButton->setObjectName(VQX3AutomationStagingAreaClearGroupNameButtonIdentifier);

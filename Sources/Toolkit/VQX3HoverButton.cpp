@@ -607,14 +607,17 @@ void VQX3UserAvatarButton::updateTitleAndImage() {
 }
 
 void VQX3UserAvatarButton::paintEvent(QPaintEvent*) {
-    if (normalImage().isNull()) {
-        return;
-    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(rect()));
-    painter.setClipPath(circle);
-    painter.drawImage(m_imageFrame.isEmpty() ? QRectF(rect()) : m_imageFrame, normalImage());
+    if (!normalImage().isNull()) {
+        QPainterPath circle;
+        circle.addEllipse(QRectF(rect()));
+        painter.setClipPath(circle);
+        painter.drawImage(m_imageFrame.isEmpty() ? QRectF(rect()) : m_imageFrame, normalImage());
+        painter.setClipping(false);
+    }
+    if (hasFocus()) {
+        paintFocusRing(painter, *this, std::min(width(), height()) / 2.0);
+    }
 }
