@@ -13,6 +13,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QGraphicsOpacityEffect>
@@ -161,8 +162,21 @@ void VQX3StagingAreaViewController::enableCreateGroupButton(bool enable) {
     m_createGroupButton->setEnabled(enable && !m_viewDisabled);
 }
 
+VQX3OverlayView* VQX3StagingAreaViewController::disabledOverlayView() {
+    if (!m_disabledOverlayView) {
+        m_disabledOverlayView = VQX3OverlayView::addOverlayToView(this);
+        m_disabledOverlayView->setObjectName(VQX3AutomationStagingAreaDisabledOverlayIdentifier);
+        QColor tint = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3StagingAreaOverlayDisabledColor"));
+        tint.setAlphaF(0.1);
+        m_disabledOverlayView->setBackgroundColor(tint);
+        m_disabledOverlayView->setBorderWidth(0);
+    }
+    return m_disabledOverlayView;
+}
+
 void VQX3StagingAreaViewController::setViewEnabled(bool enabled) {
     m_viewDisabled = !enabled;
+    disabledOverlayView()->setHidden(enabled);
     m_collectionView->setEnabled(enabled);
     m_cancelButton->setEnabled(enabled);
     m_groupNameField->setReadOnly(!enabled);

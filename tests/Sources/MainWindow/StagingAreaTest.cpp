@@ -32,6 +32,8 @@
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "support/TestSupport.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QDir>
@@ -760,7 +762,15 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
 
     staging->setViewEnabled(false);
     EXPECT_FALSE(create->isEnabled()) << "disabled while contacts are converted";
+    VQX3OverlayView* veil = staging->disabledOverlayView();
+    EXPECT_TRUE(veil->isVisible()) << "the disabled look lies over the whole area";
+    EXPECT_EQ(veil->geometry(), staging->rect());
+    EXPECT_EQ(veil->borderWidth(), 0.0);
+    EXPECT_NEAR(veil->backgroundColor().alphaF(), 0.1, 1e-3);
+    EXPECT_EQ(veil->backgroundColor().rgb(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3StagingAreaOverlayDisabledColor")).rgb());
     staging->setViewEnabled(true);
+    EXPECT_FALSE(veil->isVisible());
     ASSERT_TRUE(create->isEnabled());
     QTest::mouseClick(create, Qt::LeftButton);
     auto& groups = SimulatedDeployment::shared().store<SimulatedContactGroups>();
