@@ -108,6 +108,9 @@ VQX3MessageRowKind VQX3QIBMessagesDataProvider::rowKindForMessage(const VQX3Mess
     case KXMessageType::Hidden:
         return VQX3MessageRowKind::None;
     }
+    // A type this build does not know (a newer server's, read back from a stored
+    // conversation) shows no row rather than an undefined one.
+    return VQX3MessageRowKind::None;
 }
 
 bool VQX3QIBMessagesDataProvider::isMessageKind(VQX3MessageRowKind kind) {

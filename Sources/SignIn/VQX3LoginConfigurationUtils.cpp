@@ -603,10 +603,10 @@ void VQX3LoginConfigurationUtils::credentialsConfigurationForWindowController(Wi
         loginText("VQX3LoginConfigurationWindowController.password.text", "PASSWORD"),
         cache ? cache->password() : QString());
     user->inputTextField()->setAccessibleName(
-        loginText("VQX3LoginConfigurationUtils.loginTextField.accessibility", "Login Text Field"));
+        loginText("VQX3LoginConfigurationUtils.loginTextField.accessibility", "User name"));
     user->inputTextField()->setPlaceholderText(QString());
     password->inputTextField()->setAccessibleName(
-        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
+        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password"));
     watchStoredPassword(user, password, cache);
     window->setEmptyPasswordAllowed(cache && cache->isEmptyPasswordAllowed());
     window->setLoginContainerView(user);
@@ -834,7 +834,7 @@ void VQX3LoginConfigurationUtils::clientCertificateFromFileWithPasswordForWindow
         loginText("VQX3LoginConfigurationWindowController.password.text", "PASSWORD"),
         stored.isValid() ? stored.value<VQXLPasswordString>().string() : QString());
     field->inputTextField()->setAccessibleName(
-        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
+        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password"));
     loginStepAddRow(window, field, 30);
     window->enableInteraction(true);
     window->setPasswordContainerView(field);

@@ -497,9 +497,22 @@ TEST_F(MainWindowControllerTest, TheMenuHasItsTitlesAndNavigationClosesTheDialPa
         ASSERT_TRUE(menu->itemNamed(QString::fromLatin1(c.field))) << c.field;
         EXPECT_EQ(menu->itemNamed(QString::fromLatin1(c.field))->text(), QString::fromUtf8(c.title)) << c.field;
     }
-    EXPECT_EQ(menu->audioVideoMainMenuItem()->title(), QStringLiteral("Audio && Video"));
-    EXPECT_FALSE(menu->itemNamed(QStringLiteral("servicesMenuItem"))) << "no Services menu on this desktop";
-    EXPECT_FALSE(menu->itemNamed(QStringLiteral("hideOthersMenuItem")));
+    // Each menu opens with Alt and its own letter.
+    QStringList menuTitles;
+    for (QAction* action : menu->menuBar()->actions()) {
+        menuTitles << action->text();
+    }
+    EXPECT_EQ(menuTitles,
+              QStringList({"&Vornu Lorimel", "&Edit", "&Call", "&Features", "&Audio && Video", "W&indow", "&Help"}))
+        << "Alt+W stays the clipboard's dialling";
+    EXPECT_EQ(VQX3MainMenuController::titlesWithMnemonics({"Call", "Contacts", "Chat & Call", "C", "C", "Window"},
+                                                          QStringLiteral("W")),
+              QStringList({"&Call", "C&ontacts", "C&hat && Call", "C", "C", "W&indow"}))
+        << "a word's first letter, else a free letter, else none; never a reserved one";
+    for (const char* other : {"servicesMenuItem", "hideOthersMenuItem", "hideAppMenuItem", "showAllMenuItem"}) {
+        EXPECT_FALSE(menu->itemNamed(QString::fromLatin1(other))) << other << ": not this desktop's";
+    }
+    EXPECT_EQ(menu->itemNamed(QStringLiteral("bringAllToFrontMenuItem"))->text(), QStringLiteral("Raise All Windows"));
     EXPECT_FALSE(menu->validateUserInterfaceItem(menu->preferencesMenuItem()))
         << "no window manager allows the settings window yet";
     EXPECT_TRUE(menu->validateUserInterfaceItem(menu->itemNamed(QStringLiteral("aboutMenuItem"))));
