@@ -529,7 +529,7 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     // Over the strip, the drag shows the staging drop image it carries.
     EXPECT_EQ(staging->contactDropView()->draggingImage().size(), QSize(24, 24));
     EXPECT_TRUE(staging->contactDropView()->isVisible());
-    EXPECT_TRUE(TestSupport::runUntil([&] { return staging->dropOverlay()->isVisible(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return staging->dropOverlay()->alphaValue() == 1.0; })) << "faded in";
     EXPECT_EQ(staging->dropOverlay()->geometry(), staging->rect());
     grab(controller->mainWindow(), QStringLiteral("staging-area-drop-highlight"));
     QDragLeaveEvent leave;
