@@ -30,7 +30,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
+VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent, ImageSource source)
+    : QWidget(parent), m_imageSource(std::move(source)) {
     setObjectName(VQX3AutomationCallLogRowViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();

@@ -79,7 +79,10 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogRowView");
     inline static const QString RowIdentifier = QStringLiteral("VQX3CallLogRowViewIdentifier");
 
-    explicit VQX3CallLogRowView(QWidget* parent = nullptr);
+    using ImageSource = std::function<QImage(const QString& name)>;
+    // The row's pictures come from the source where one is given (a list hands its rows
+    // the pictures it keeps for all of them), else from the history's own pictures.
+    explicit VQX3CallLogRowView(QWidget* parent = nullptr, ImageSource source = {});
     ~VQX3CallLogRowView() override;
     // Every row is this high.
     static int fixedRowHeight();
@@ -95,7 +98,6 @@ public:
 
     // Where the row's pictures come from, by name: by default they are drawn for each
     // configuration; a list of many rows hands them pictures it drew once.
-    using ImageSource = std::function<QImage(const QString& name)>;
     void setImageSource(ImageSource source) { m_imageSource = std::move(source); }
 
     const VQX3CallLogItemPtr& callLogItem() const { return m_item; }

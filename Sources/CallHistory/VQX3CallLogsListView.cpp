@@ -450,8 +450,7 @@ VQX3CallLogRowView* VQX3CallLogsListView::fillRowView(VQX3CallLogRowView* view, 
         if (!spare.isEmpty()) {
             view = spare.takeLast();
         } else {
-            view = new VQX3CallLogRowView(m_document);
-            view->setImageSource([this](const QString& name) { return rowImage(name); });
+            view = new VQX3CallLogRowView(m_document, [this](const QString& name) { return rowImage(name); });
         }
     }
     if (!reused || reconfigure) {

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Clock.h"
 #include "RosterFixture.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -140,8 +141,9 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     EXPECT_EQ(dialog->parentWidget(), controller->window()) << "a child window of the conference window";
     EXPECT_EQ(dialog->width(), 250);
     EXPECT_EQ(dialog->conferenceNameInputView()->toPlainText(),
-              VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(session->identity().remoteDisplayName(),
-                                                                             QDate::currentDate()));
+              VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(
+                  session->identity().remoteDisplayName(), Clock::current().now().toLocalTime().date()))
+        << "the date of the program's clock";
     EXPECT_TRUE(dialog->recordingDescriptionInputView()->toPlainText().isEmpty());
     EXPECT_FALSE(dialog->conferenceNameClearButton()->isHidden()) << "a clear button while its field holds text";
     EXPECT_TRUE(dialog->recordingDescriptionClearButton()->isHidden());
