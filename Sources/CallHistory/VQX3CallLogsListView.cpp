@@ -697,7 +697,7 @@ void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, b
         return;
     }
     if (!item->conferenceId().isEmpty()) {
-        if (item->latestItem()->isPresentationOnlyMode) {
+        if (item->isPresentationOnlyMode()) {
             QPointer<VQX3CallLogsListView> guard(this);
             m_meetingJoin->showAlertForPresentationOnlyModeForItem(item, [guard, item, video] {
                 if (guard) {
@@ -864,7 +864,7 @@ VQX3VideoType VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) {
 
 void VQX3CallLogsListView::joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, bool video) {
     VQX3Log::debug("[%@] Trying to join audio/video call with localUserName:'%@' from call logs. { Called from: %@ }",
-                   ClassName, item->latestItem()->localUserName, QStringLiteral("joinMeetingWithCallLogItem:"));
+                   ClassName, item->username(), QStringLiteral("joinMeetingWithCallLogItem:"));
     auto request = item->verdakDialRequestWithCallbackNumber(QString());
     request.presentationOnlyMode = false;
     request.videoType = videoTypePreferringVideoUsage(video);

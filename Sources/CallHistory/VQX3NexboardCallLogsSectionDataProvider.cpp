@@ -354,7 +354,7 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
         return;
     }
     if (!item->conferenceId().isEmpty()) {
-        if (item->latestItem()->isPresentationOnlyMode) {
+        if (item->isPresentationOnlyMode()) {
             std::weak_ptr<bool> alive = m_alive;
             m_meetingJoin->showAlertForPresentationOnlyModeForItem(item, [this, alive, item, videoType] {
                 if (!alive.expired()) {
@@ -382,7 +382,7 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
 void VQX3NexboardCallLogsSectionDataProvider::joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item,
                                                                          VQX3VideoType videoType) {
     VQX3Log::debug("[%@] Trying to join audio/video call with localUserName:'%@' from call logs. { Called from: %@ }",
-                   ClassName, item->latestItem()->localUserName, QStringLiteral("joinMeetingWithCallLogItem:"));
+                   ClassName, item->username(), QStringLiteral("joinMeetingWithCallLogItem:"));
     auto request = item->verdakDialRequestWithCallbackNumber(QString());
     request.presentationOnlyMode = false;
     request.videoType = videoType;
