@@ -257,6 +257,7 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     row.show();
     EXPECT_FALSE(row.avatarImageView()->image().isNull());
     EXPECT_TRUE(row.presenceImageView()->isHidden());
+    EXPECT_TRUE(row.redialButton()->buttonTitle().isEmpty()) << "the call button is its picture";
     EXPECT_FALSE(row.callTypeImageView()->pixmap().isNull());
     EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), theme("VQX3PresenceRed"));
 
@@ -270,8 +271,8 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     EXPECT_EQ(row.redialTooltipMessage(), QStringLiteral("right click for more options"));
     QTest::mouseClick(row.redialButton(), Qt::RightButton);
     ASSERT_TRUE(row.alternateCallMethodMenuWindow());
-    auto* video = row.alternateCallMethodMenuWindow()->findChild<VQX3HoverButton*>(
-        VQX3AutomationNexboardCallUsingVideoIdentifier);
+    EXPECT_TRUE(row.alternateCallMethodMenuWindow()->isVideo());
+    auto* video = row.alternateCallMethodMenuWindow()->button();
     ASSERT_TRUE(video);
     EXPECT_EQ(video->buttonTitle(), QStringLiteral("Call using Video"));
     QTest::mouseClick(video, Qt::LeftButton);
