@@ -230,7 +230,9 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithVideoType(VQX3Vide
             }
             VQX3Log::error("[%@] Joining verdak meeting fails with error: %@. { Called from: %@ }", ClassName,
                            error->localizedDescription(), QStringLiteral("dialInWithVideoType:"));
-            if (error->code() == KXErrorVirtualRoomNotFound) {
+            if (VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
+                // The meeting row tells the user from the answer's canJoin.
+            } else if (error->code() == KXErrorVirtualRoomNotFound) {
                 VQX3AlertService::shared().showAlertWithTitle(VQX3LocalizedString(
                     "VQX3ErrorVirtualRoomNotFound", "The meeting room could not be found or is no longer valid.  "
                                                     "Check the meeting address and try again."));

@@ -171,7 +171,12 @@ void VQX3MeetingLocationParser::parseLocation() {
     }
     text = meetingJoinedDigits(text);
     if (text.contains(QLatin1Char(','))) {
-        text.replace(meetingExpression("c"), QStringLiteral("\\1\\2\\3"));
+        const QRegularExpression& commas = meetingExpression("c");
+        if (commas.isValid()) {
+            text.replace(commas, QStringLiteral("\\1\\2\\3"));
+        } else {
+            VQX3Log::error("[%@] Error removing whitespaces in commas: %@", ClassName, commas.errorString());
+        }
     }
 
     const QList<VQX3MeetingTextDetectors::Found> numbers = VQX3MeetingTextDetectors::phoneNumbers(text);
