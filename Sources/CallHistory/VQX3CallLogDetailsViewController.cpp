@@ -428,7 +428,12 @@ void VQX3CallLogDetailsViewController::didClickedVideoButtonWithAddress(const QS
 
 void VQX3CallLogDetailsViewController::didClickMessagingButtonWithAddress(const QString& address,
                                                                           unsigned providerType) {
-    m_lastConversationController = VQX3CallLogMessaging::openLastConversation(m_contact, address, providerType);
+    // Made on the first message click, then reused for the screen's contact.
+    auto controller =
+        VQX3CallLogMessaging::openLastConversation(m_contact, address, providerType, m_lastConversationController);
+    if (controller) {
+        m_lastConversationController = std::move(controller);
+    }
 }
 
 void VQX3CallLogDetailsViewController::didClickedEmailButtonWithAddress(const QString& address) {
