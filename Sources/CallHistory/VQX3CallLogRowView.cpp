@@ -81,6 +81,13 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
         if (inRow(old) || inRow(now)) {
             applyLooks();
         }
+        // Shift+Tab from after the row goes through its actions backwards, as Tab went
+        // through them forwards: the strip is open now, its last button takes the focus.
+        const bool backIn = m_backtabIn;
+        m_backtabIn = false;
+        if (now == this && backIn && !inRow(old)) {
+            focusLastActionButton();
+        }
     });
     // The buttons follow the call engine's audio and video gates.
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
@@ -384,7 +391,19 @@ void VQX3CallLogRowView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void VQX3CallLogRowView::focusLastActionButton() {
+    const VQX3HoverButton* const buttons[] = {m_moreInfoButton, m_addFavoriteButton, m_imButton, m_videoButton,
+                                              m_audioButton};
+    for (const VQX3HoverButton* button : buttons) {
+        if (button->isVisibleTo(this) && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus)) {
+            const_cast<VQX3HoverButton*>(button)->setFocus(Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
 void VQX3CallLogRowView::focusInEvent(QFocusEvent* event) {
+    m_backtabIn = event->reason() == Qt::BacktabFocusReason;
     QWidget::focusInEvent(event);
     applyLooks();
     if (m_delegate) {

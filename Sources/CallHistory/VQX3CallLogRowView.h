@@ -161,6 +161,8 @@ private:
     void buildActionButtons();
     void layOutRow();
     void updateButtonFocus();
+    // Gives the focus to the last action button that Tab can reach.
+    void focusLastActionButton();
     void addToFavoriteClick();
     void applyLooks();
     void showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact);
@@ -201,4 +203,5 @@ private:
     QPoint m_pressPosition;
     bool m_pressed = false;
     bool m_keyboardCurrent = false;
+    bool m_backtabIn = false;
 };

@@ -40,7 +40,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +343,34 @@ TEST_F(CallHistoryViewsTest, AScreenReaderReadsTheRowsAsListItemsAndTheKeyboardM
     EXPECT_TRUE(list.rows().at(1)->hasFocus()) << "the pressed row takes the focus";
     list.reloadData();
     EXPECT_EQ(list.keyboardCurrentRow(), 1u);
+}
+
+TEST_F(CallHistoryViewsTest, ShiftTabFromAfterTheListReachesTheCurrentRowsButtons) {
+    loadHistory();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* list = new VQX3CallLogsListView(manager, &window);
+    column->addWidget(list);
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    column->addWidget(after);
+    window.resize(640, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_FALSE(list->rows().isEmpty());
+    auto* row = list->rows().first();
+    after->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return after->hasFocus(); }));
+    // Back into the list: the current row's last button, which opens its actions.
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), row->moreInfoButton());
+    EXPECT_EQ(row->actionStrip()->width(), VQX3CallLogRowView::stripWidthFor(true, !row->imButton()->isHidden()));
+    EXPECT_TRUE(row->moreInfoButton()->isVisible());
+    // On backwards through the actions to the row itself, and out of the list.
+    int guard = 0;
+    while (QApplication::focusWidget() != row && ++guard < 10) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), row) << "Shift+Tab reaches the row after its buttons";
 }
 
 TEST_F(CallHistoryViewsTest, TheDetailsShowEachCallAndFollowARebuild) {
