@@ -405,6 +405,14 @@ void VQX3ConferenceWindowLeftPanelViewController::restorePopovers() {
     }
 }
 
+void VQX3ConferenceWindowLeftPanelViewController::refreshPopovers() {
+    if (isFlyoutVisible()) {
+        const auto mode = m_flyout->mode();
+        closeFlyout();
+        showFlyoutWithMode(mode);
+    }
+}
+
 void VQX3ConferenceWindowLeftPanelViewController::viewDidAppear() {
     if (m_flyoutLastModeShowing) {
         restorePopovers();

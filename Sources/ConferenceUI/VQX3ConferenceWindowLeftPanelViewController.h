@@ -101,6 +101,8 @@ public:
     void callDidEnd();
     bool closePopovers();
     void restorePopovers();
+    // A shown flyout is shown again in its mode, at its anchor's new place.
+    void refreshPopovers();
     void muteAudioStatusDidChange(bool byRemote) override;
     void muteAudioAllowedDidChange() override;
 

@@ -15,6 +15,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
@@ -736,7 +737,10 @@ TEST_F(ConferenceWindowTest, ContentMovesTheVideoToTheRosterSlotAndDetachedCompo
     press(video->detachButton());
     ASSERT_TRUE(video->isDetached());
     EXPECT_FALSE(panel->contentComponentViewController());
-    EXPECT_FALSE(content.canDetach()) << "one detached component at a time";
+    EXPECT_FALSE(video->canDetach());
+    // Only the video and a received sharing are told at once; other content keeps its
+    // value until detaching is next weighed.
+    EXPECT_TRUE(content.canDetach());
     video->attach();
     EXPECT_EQ(panel->contentComponentViewController(), video);
     EXPECT_EQ(controller->rightPanelController(), &content);
@@ -767,6 +771,133 @@ TEST_F(ConferenceWindowTest, ContentMovesTheVideoToTheRosterSlotAndDetachedCompo
     EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
     EXPECT_FALSE(controller->canSwapComponents());
     delete sharedScreen;
+}
+
+TEST_F(ConferenceWindowTest, TheSwapRuleAndTheRightPanelsWidthFollowWhereComponentsWere) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    window->resize(300 + 700, 610);
+    settle();
+
+    // The first content opens the right panel at the video's width; the user swaps the
+    // video back into it and widens the window.
+    auto* firstView = new QLabel(QStringLiteral("First"));
+    VQX3DetachableViewController first(firstView);
+    controller->startContentComponent(&first);
+    EXPECT_EQ(window->rightPanel()->width(), 700);
+    controller->swapComponents();
+    ASSERT_EQ(controller->rightPanelController(), video);
+    EXPECT_EQ(window->rightPanel()->width(), 700) << "the swapped-in one opens at the other's width";
+    window->resize(300 + 820, 610);
+    settle();
+
+    // The content ends from the roster slot; new content still opens in the right panel:
+    // swapping only became possible with it, so the swap rule does not move it.
+    controller->endContentComponent();
+    EXPECT_FALSE(panel->contentComponentViewController());
+    auto* secondView = new QLabel(QStringLiteral("Second"));
+    VQX3DetachableViewController second(secondView);
+    controller->startContentComponent(&second);
+    EXPECT_EQ(controller->rightPanelController(), &second);
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(window->width(), 300 + 820) << "at the width the video had";
+
+    // A swap reopens the right panel at the width it had, narrowing the window again.
+    controller->swapComponents();
+    window->resize(300 + 900, 610);
+    settle();
+    controller->swapComponents();
+    EXPECT_EQ(window->rightPanel()->width(), 900);
+    controller->endContentComponent();
+    delete firstView;
+    delete secondView;
+}
+
+TEST_F(ConferenceWindowTest, FullScreenPassesBetweenTheWindowsAndTheMutedNoteComesBackWithTheVideo) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    settle();
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    if (!session->media().isAudioMuted()) {
+        session->media().toggleAudioMuted();
+        settle();
+    }
+    panel->showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode::MutedOnJoin);
+    ASSERT_TRUE(panel->isFlyoutVisible());
+
+    // Detached from a full-screen window: the conference window leaves full screen, the
+    // video opens in a normal window and the note waits for the video to come back.
+    controller->toggleFullScreen();
+    ASSERT_TRUE(window->isFullScreen());
+    press(video->detachButton());
+    ASSERT_TRUE(video->isDetached());
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_FALSE(video->detachedWindow()->isFullScreen());
+    EXPECT_FALSE(panel->isFlyoutVisible());
+    EXPECT_TRUE(controller->shouldRestorePopoverOnAttach());
+
+    // Moving the detached window counts as moving the conference window.
+    EXPECT_FALSE(controller->windowDidMove());
+    video->detachedWindow()->move(video->detachedWindow()->pos() + QPoint(10, 10));
+    settle();
+    EXPECT_TRUE(controller->windowDidMove());
+
+    // The detached window goes full screen and is closed: the video comes back, the
+    // note with it, and the conference window takes the full screen a second later.
+    video->detachedWindow()->showFullScreen();
+    settle();
+    video->detachedWindow()->close();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !video->isDetached(); }));
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_TRUE(panel->isFlyoutVisible());
+    EXPECT_FALSE(controller->shouldRestorePopoverOnAttach());
+    EXPECT_FALSE(window->isFullScreen());
+    advance(VQX3ConferenceWindowController::FullScreenHandoffDelay);
+    settle();
+    EXPECT_TRUE(window->isFullScreen());
+    window->showNormal();
+}
+
+TEST_F(ConferenceWindowTest, AGluedHeadsetAlertLocksTheWindowWithoutGivingItACloseButton) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    VQX3ConferenceWindow* window = controller->window();
+    const auto post = [&](QVariant target, QVariant locked) {
+        NotificationCenter::defaultCenter().post(
+            VQX3WindowChangedLockedByAlertStatus, QVariant(),
+            {{VQX3WindowChangedLockedByAlertWindowKey, target}, {VQX3WindowChangedLockedByAlertStatusKey, locked}});
+    };
+    QWidget other;
+    post(QVariant::fromValue<QWidget*>(&other), true);
+    post(QVariant::fromValue<QWidget*>(window), QStringLiteral("yes"));
+    EXPECT_FALSE(window->isLockedByAlert()) << "another window, or a value of the wrong kind";
+    post(QVariant::fromValue<QWidget*>(window), true);
+    EXPECT_TRUE(window->isLockedByAlert());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "not resizable";
+    EXPECT_TRUE(window->isVisible());
+    post(QVariant::fromValue<QWidget*>(window), false);
+    EXPECT_FALSE(window->isLockedByAlert());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint) << "it never could be closed";
+    EXPECT_NE(window->minimumSize(), window->maximumSize());
+
+    // Activating the window hands the keyboard to the alert glued to it.
+    QWidget alert(nullptr, Qt::Window);
+    alert.show();
+    VQX3BaseWindow::setGluedWindowLookup(
+        [&](const QWidget* glued) -> QWidget* { return glued == window ? &alert : nullptr; });
+    window->activateWindow();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return alert.isActiveWindow(); }));
+    VQX3BaseWindow::setGluedWindowLookup(
+        [](const QWidget* glued) { return VQX3AlertHandler::sharedInstance().windowGluedToWindowByHIDAlert(glued); });
 }
 
 TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerAndFullScreenNeedsAComponent) {
