@@ -311,12 +311,22 @@ void VQX3ConferenceWindowController::showBecomeModeratorWindow() {
     m_becomeModeratorDialog->setupWindow();
 }
 
-void VQX3ConferenceWindowController::showAddParticipantWindow() {
+void VQX3ConferenceWindowController::showAddParticpantWindow() {
     if (!m_addParticipantWindow) {
         m_addParticipantWindow = new VQX3ConferenceAddParticipantWindow(m_callSession.lock(), m_window.get());
     }
     showWindow();
-    m_addParticipantWindow->setWindowFrameWithRect(m_window->frameGeometry());
+    m_addParticipantWindow->setWindowFrameWithRect(addParticipantWindowFrame());
+}
+
+QRect VQX3ConferenceWindowController::addParticipantWindowFrame() const {
+    QWidget* shown = m_rightPanelController ? m_rightPanelController->view() : nullptr;
+    if (!isContentPanelShown() || !shown) {
+        return m_window->frameGeometry();
+    }
+    const QRect window = m_window->geometry();
+    const QWidget* left = m_window->leftPanelView();
+    return QRect(window.x() + (left ? left->width() : 0), window.y(), shown->width(), shown->height());
 }
 
 bool VQX3ConferenceWindowController::showDialPadForConferenceWindow() {
@@ -422,12 +432,14 @@ void VQX3ConferenceWindowController::startContentComponent(VQX3DetachableViewCon
     if (!component || component == m_collaborationViewController) {
         return;
     }
+    // The content opens the right panel as wide as the component there had it.
+    if (QWidget* shown = m_rightPanelController ? m_rightPanelController->view() : nullptr;
+        shown && shown->width() > 0) {
+        m_rightPanelPreferredWidth = shown->width();
+    }
+    // Content that the new one replaces waits; it comes back when the new one ends.
     if (m_collaborationViewController) {
         endContentComponent();
-    }
-    // The content opens the right panel as wide as the video had it.
-    if (m_videoComponent && m_rightPanelController == m_videoComponent.get() && m_window->rightPanel()->width() > 0) {
-        m_rightPanelPreferredWidth = m_window->rightPanel()->width();
     }
     m_collaborationViewController = component;
     component->setDetachDelegate(weak_from_this());

@@ -122,7 +122,10 @@ public:
     // The conference's dialogs over this window, each made on first use and reused.
     void showStartRecordingDialogWindow();
     void showBecomeModeratorWindow();
-    void showAddParticipantWindow();
+    void showAddParticpantWindow();
+    // Where the add-participant window goes: over the right panel while it is shown,
+    // else over the whole window.
+    QRect addParticipantWindowFrame() const;
     // The shared dial pad against the roster toolbar, adding the typed number to this
     // window's call; false when there is no toolbar or no pad to show.
     bool showDialPadForConferenceWindow();

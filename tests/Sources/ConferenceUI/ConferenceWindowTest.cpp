@@ -782,6 +782,9 @@ TEST_F(ConferenceWindowTest, TheSwapRuleAndTheRightPanelsWidthFollowWhereCompone
     VQX3ConferenceWindow* window = controller->window();
     window->resize(300 + 700, 610);
     settle();
+    // The add-participant window covers the right panel while it shows a component.
+    EXPECT_EQ(controller->addParticipantWindowFrame(),
+              QRect(window->geometry().x() + 300, window->geometry().y(), 700, window->height()));
 
     // The first content opens the right panel at the video's width; the user swaps the
     // video back into it and widens the window.
@@ -813,6 +816,8 @@ TEST_F(ConferenceWindowTest, TheSwapRuleAndTheRightPanelsWidthFollowWhereCompone
     controller->swapComponents();
     EXPECT_EQ(window->rightPanel()->width(), 900);
     controller->endContentComponent();
+    controller->removeVideoComponent();
+    EXPECT_EQ(controller->addParticipantWindowFrame(), window->frameGeometry()) << "the whole window without one";
     delete firstView;
     delete secondView;
 }

@@ -251,7 +251,7 @@ TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenc
 }
 
 TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystemsIn) {
-    controller->showAddParticipantWindow();
+    controller->showAddParticpantWindow();
     auto* window = controller->addParticipantWindow();
     ASSERT_TRUE(window && window->isVisible());
     EXPECT_EQ(window->size(), QSize(450, 475));
@@ -280,7 +280,7 @@ TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystems
         bool terminal;
     };
     for (const Case& c : {Case{QStringLiteral("2000"), false}, Case{QStringLiteral("10.0.0.7"), true}}) {
-        controller->showAddParticipantWindow();
+        controller->showAddParticpantWindow();
         QTest::keyClicks(input, c.typed);
         EXPECT_TRUE(window->isAddToMeetingButtonEnabled()) << c.typed.toStdString();
         pressAsScreenReader(window->addToMeetingButton());
@@ -301,7 +301,7 @@ TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystems
 
     // Add with an empty field adds nothing and closes.
     const int before = int(bridge->participants().size());
-    controller->showAddParticipantWindow();
+    controller->showAddParticpantWindow();
     pressAsScreenReader(window->addToMeetingButton());
     EXPECT_FALSE(window->isVisible());
     settle();
