@@ -109,8 +109,6 @@ VQX3ConferenceWindowChatView::~VQX3ConferenceWindowChatView() {
     }
 }
 
-int VQX3ConferenceWindowChatView::minimumChatHeight() const { return 120; }
-
 VQX3ConferenceChatTabBarButton*
 VQX3ConferenceWindowChatView::chatTabBarButtonForParticipantId(const QString& participantId) const {
     for (auto* tab : m_tabs) {
@@ -164,7 +162,10 @@ void VQX3ConferenceWindowChatView::showClearButton() { m_clearButton->show(); }
 
 void VQX3ConferenceWindowChatView::hideClearButton() { m_clearButton->hide(); }
 
-void VQX3ConferenceWindowChatView::setInputBarHeight(int height) { m_bottomBar->setFixedHeight(height); }
+void VQX3ConferenceWindowChatView::setInputBarHeight(int height) {
+    m_bottomBar->setFixedHeight(height);
+    setMinimumHeight(int(minimumHeightForChat()));
+}
 
 bool VQX3ConferenceWindowChatView::isTabFullyShown(const VQX3ConferenceChatTabBarButton* tab) const {
     return tab->isVisibleTo(m_tabBarButtonsView) && tab->width() > 0 &&

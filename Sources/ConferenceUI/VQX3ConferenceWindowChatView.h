@@ -68,7 +68,9 @@ public:
     QWidget* bottomBarView() const { return m_bottomBar; }
     QPushButton* clearButton() const { return m_clearButton; }
     QPushButton* participantsButton() const { return m_participantsButton; }
-    int minimumChatHeight() const;
+    // The input bar's height and 36 (the tab bar and the two separators): the chat is
+    // never dragged lower. It is the view's minimum height.
+    double minimumHeightForChat() const { return m_bottomBar->height() + 36; }
 
     // The tabs: the public one first, then one per private conversation.
     QList<VQX3ConferenceChatTabBarButton*> chatTabsButtonsArray() const { return m_tabs; }

@@ -58,11 +58,14 @@
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatView.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleActionInterface>
 #include <QDBusConnection>
 #include <QDir>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -287,6 +290,32 @@ TEST_F(ConferenceWindowTest, TheRosterToggleCollapsesTheLeftPanelAndTheChatToggl
     QTest::mouseDClick(panel->chatToolbarView(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(panel->isChatVisible());
     EXPECT_TRUE(panel->chatViewController()->chatView()->isVisible());
+    settle();
+    EXPECT_EQ(panel->chatHeight(), VQX3ConferenceWindowLeftPanelViewController::OpenChatHeight);
+
+    // Dragging the chat's edge: never below the chat's minimum (its input bar and 36),
+    // never above what leaves the participant list 157; the chat stays open.
+    QWidget* edge = panel->chatSplitter()->handle(1);
+    const auto drag = [&](int dy) {
+        const QPoint from = edge->rect().center();
+        QMouseEvent down(QEvent::MouseButtonPress, from, edge->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(edge, &down);
+        const QPoint to = from + QPoint(0, dy);
+        QMouseEvent move(QEvent::MouseMove, to, edge->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(edge, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, to, edge->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(edge, &up);
+        settle();
+    };
+    auto* chatView = panel->chatViewController()->chatView();
+    const int total = panel->chatHeight() + panel->participantListView()->parentWidget()->height();
+    drag(2000);
+    EXPECT_EQ(panel->chatHeight(), chatView->bottomBarView()->height() + 36);
+    EXPECT_TRUE(panel->isChatVisible());
+    drag(-2000);
+    EXPECT_EQ(panel->chatHeight(),
+              total - VQX3ConferenceWindowLeftPanelViewController::ParticipantListMinimumHeightWithChat);
+    EXPECT_TRUE(panel->isChatVisible());
 }
 
 TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGreysTheInput) {
