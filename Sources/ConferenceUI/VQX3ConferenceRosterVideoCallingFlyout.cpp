@@ -7,6 +7,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -20,6 +21,10 @@ VQX3ConferenceRosterVideoCallingFlyout::VQX3ConferenceRosterVideoCallingFlyout(M
                                       PreferredArrowPosition, VQX3PopoverPlacement::Below, this);
     m_frameView->setPopoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PopupYellowColor")));
     m_frameView->setCornerRadius(CornerRadius);
+    auto* shadow = new QGraphicsDropShadowEffect(m_frameView);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 1);
+    m_frameView->setGraphicsEffect(shadow);
     auto* layout = new QVBoxLayout(this);
     // The content lies in the bubble's body, under the arrow.
     layout->setContentsMargins(0, int(ArrowHeight), 0, 0);

@@ -534,6 +534,9 @@ TEST_F(ConferenceWindowTest, TheToolbarControlsFitTheRosterSideWithoutOverlappin
                 EXPECT_TRUE(strip->rect().contains(button->geometry()))
                     << what << ": " << button->objectName().toStdString() << " is cut off";
                 EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+                // Centred a point above the strip's centre.
+                EXPECT_DOUBLE_EQ(QRectF(button->geometry()).center().y(), strip->height() / 2.0 - 1)
+                    << button->objectName().toStdString();
             }
         }
         for (qsizetype i = 1; i < shown.size(); ++i) {
@@ -543,6 +546,9 @@ TEST_F(ConferenceWindowTest, TheToolbarControlsFitTheRosterSideWithoutOverlappin
         }
     };
     checkLayout("not recording");
+    // The accessibility labels stay with the buttons named by their words.
+    EXPECT_EQ(toolbar->muteAudioButton()->accessibleDescription(), QStringLiteral("Conference Mute"));
+    EXPECT_EQ(toolbar->leaveButton()->accessibleDescription(), QStringLiteral("Conference Leave"));
     ASSERT_TRUE(bridge->setRecordingStatus(1));
     ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->recordingStatusIndicator()->isVisibleTo(strip); }));
     checkLayout("recording");
@@ -1157,14 +1163,20 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
     EXPECT_EQ(share->accessibleName(), QStringLiteral("Start sharing"));
     EXPECT_EQ(share->toolTip(), QStringLiteral("Start sharing"));
 
-    // The button opens the menu under itself, centred on it, and closes it again.
+    // The button opens the menu in a popover under itself, the arrow at the button's
+    // centre along the popover's 266 points, and closes it again.
     press(share);
     QWidget* menu = VQX3PresenterSharing::openSharingMenu();
     ASSERT_TRUE(menu && menu->isVisible());
+    auto* popover = qobject_cast<VQX3Popover*>(menu);
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    EXPECT_DOUBLE_EQ(popover->preferredArrowPosition(), (share->x() + share->width() * 0.5) / 266.0);
+    EXPECT_TRUE(popover->closesWhenResignsKey());
+    EXPECT_TRUE(popover->findChild<VQX3SharingTypeSelectionViewController*>());
     const QPoint below = share->mapToGlobal(QPoint(share->width() / 2, share->height()));
     EXPECT_GE(menu->geometry().top(), below.y());
-    EXPECT_LE(menu->geometry().top(), below.y() + 8);
-    EXPECT_LE(std::abs(menu->geometry().center().x() - below.x()), 2);
+    EXPECT_LE(menu->geometry().top(), below.y() + 16);
     EXPECT_TRUE(share->isChecked());
     EXPECT_TRUE(collaboration->contentSharing()->unshareableWindowsIDs().contains(quint32(menu->winId())))
         << "the menu is never captured";

@@ -336,6 +336,9 @@ TEST_F(ModerationWindowsTest, TheRosterToolbarOpensTheDevicesAndTheMeetingContro
         }
     }
     ASSERT_TRUE(shownMenu) << "the meeting-controls menu is shown";
+    EXPECT_TRUE(toolbar->meetingsControlButton()->isChecked()) << "on while its menu is open";
+    EXPECT_DOUBLE_EQ(shownMenu->preferredArrowPosition(), 0.0);
+    EXPECT_EQ(shownMenu->edgeMask(), 11);
     EXPECT_TRUE(findMenuNode(shownMenu->rootMenuNode(), VQX3AutomationConferenceMenuRecordingIdentifier))
         << "with the recording among the moderator controls";
     EXPECT_EQ(shownMenu, toolbar->conferenceMenuWindow());
@@ -344,7 +347,8 @@ TEST_F(ModerationWindowsTest, TheRosterToolbarOpensTheDevicesAndTheMeetingContro
     pressAsScreenReader(toolbar->meetingsControlButton());
     settle();
     EXPECT_TRUE(!first || !first->isVisible());
-    EXPECT_FALSE(toolbar->conferenceMenuWindow());
+    EXPECT_EQ(toolbar->conferenceMenuWindow(), first.data()) << "one menu window for the toolbar's life";
+    EXPECT_FALSE(toolbar->meetingsControlButton()->isChecked());
     session->moderation().toggleConferenceRecording();
     ASSERT_TRUE(waitForRecording(1));
     settle();
