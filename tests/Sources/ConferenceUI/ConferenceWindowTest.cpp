@@ -16,6 +16,9 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
@@ -56,6 +59,8 @@
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatView.h"
+#include "Sources/ConferenceUI/VQX3ConferenceChatMessagesModel.h"
+#include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -328,7 +333,7 @@ TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGr
 
     // A public message while the public conversation is shown: shown, not counted.
     ASSERT_TRUE(bridge->postChatMessage(avery, QString(), QStringLiteral("Morning all")));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 1; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messageCount() == 1; }));
     EXPECT_EQ(chat->unreadMessageCounter(), 0u);
 
     // A private message from Blake: a tab with its dot, the badge counts it.
@@ -340,7 +345,7 @@ TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGr
     EXPECT_EQ(chat->unreadMessageCounter(), 1u);
     EXPECT_EQ(panel->chatToolbarView()->badgeCounterLabel()->text(), QStringLiteral("1"));
     EXPECT_FALSE(panel->chatToolbarView()->isBadgeHidden());
-    EXPECT_EQ(view->messagesTable()->count(), 1) << "the public conversation stays shown";
+    EXPECT_EQ(view->messageCount(), 1) << "the public conversation stays shown";
 
     // Opening the tab reads it.
     press(tab);
@@ -348,8 +353,12 @@ TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGr
     EXPECT_TRUE(tab->isChecked());
     EXPECT_EQ(chat->unreadMessageCounter(), 0u);
     EXPECT_TRUE(panel->chatToolbarView()->isBadgeHidden());
-    EXPECT_EQ(view->messagesTable()->count(), 1);
-    EXPECT_TRUE(view->messagesTable()->item(0)->text().contains(QStringLiteral("Can you share the deck?")));
+    EXPECT_EQ(view->messageCount(), 1);
+    EXPECT_TRUE(view->messagesModel()
+                    ->index(0)
+                    .data(Qt::DisplayRole)
+                    .toString()
+                    .contains(QStringLiteral("Can you share the deck?")));
     EXPECT_TRUE(view->inputTextView()->placeholderText().contains(QStringLiteral("Enter private message to")));
 
     // Return sends the typed text to Blake; blank text is not sent.
@@ -359,10 +368,22 @@ TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGr
     settle();
     EXPECT_EQ(bridge->chatMessages().size(), 2);
     view->inputTextView()->setPlainText(QStringLiteral("Sharing now"));
+    // From the first character the clear button shows and the input ends 40 from the edge.
+    EXPECT_TRUE(view->clearButton()->isVisibleTo(view));
+    EXPECT_EQ(view->textInputScrollViewTrailing(), 40);
+    EXPECT_EQ(view->bottomBarView()->width() - view->inputTextView()->geometry().right() - 1, 40);
     QTest::keyClick(view->inputTextView(), Qt::Key_Return);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 2; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messageCount() == 2; }));
     EXPECT_EQ(bridge->chatMessages().last().recipientId, blake);
     EXPECT_TRUE(view->inputTextView()->toPlainText().isEmpty()) << "sent, so emptied";
+    EXPECT_FALSE(view->clearButton()->isVisibleTo(view));
+    EXPECT_EQ(view->textInputScrollViewTrailing(), view->normalChatViewInputTextViewRightMargin());
+    // Each message its own row, the user's on the right: "Me" and the time over it.
+    const QModelIndex mine = view->messagesModel()->index(1);
+    EXPECT_EQ(mine.data(VQX3QIBMessagesDataProvider::KindRole).toInt(), int(VQX3MessageRowKind::OutgoingMessage));
+    EXPECT_TRUE(mine.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString().startsWith(QStringLiteral("Me ")));
+    EXPECT_EQ(view->messagesModel()->index(0).data(VQX3QIBMessagesDataProvider::SenderRole).toString(),
+              QStringLiteral("Blake Moor"));
 
     // Blake leaves: within the 5 s poll the input is greyed and names him.
     view->inputTextView()->setPlainText(QStringLiteral("half-typed"));
@@ -710,6 +731,24 @@ TEST_F(ConferenceWindowTest, ALostBridgeWarnsOnceUntilItComesBackAndTypedDigitsG
     EXPECT_TRUE(controller->dialPadStringForKeyEvent(tab).isEmpty());
 }
 
+TEST(ConferenceChatRowsTest, TheTextWidthFollowsTheTableUntilThreeHundredPoints) {
+    using M = VQX3ConferenceChatMessagesModel;
+    struct Case {
+        int table;
+        bool own;
+        int width;
+    };
+    for (const Case& c : {Case{300, true, 183}, Case{300, false, 167}, Case{393, true, 276}, Case{395, false, 300},
+                          Case{600, true, 300}}) {
+        EXPECT_EQ(M::textWidthForTable(c.table, c.own), c.width) << c.table << (c.own ? " own" : " other");
+    }
+    // A row is its text and 51 high; an empty text still has its line.
+    const KXChatMessage empty(QString(), nullptr, nullptr, QDateTime());
+    EXPECT_GE(M::heightForMessage(empty, 300), M::RowPadding);
+    const KXChatMessage longText(QString(400, QLatin1Char('w')), nullptr, nullptr, QDateTime());
+    EXPECT_GT(M::heightForMessage(longText, 300), M::heightForMessage(empty, 300) + 30) << "a long text wraps";
+}
+
 TEST(RosterToolbarBadgeTest, EachHoldHasItsPicture) {
     using Toolbar = VQX3ConferenceRosterToolbarViewController;
     const struct {
@@ -967,7 +1006,7 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     ASSERT_TRUE(view->chatTabBarButtonForParticipantId(avery));
     EXPECT_EQ(chat->activeChatParticipant()->participantId(), avery);
     ASSERT_TRUE(bridge->postChatMessage(avery, localId(), QStringLiteral("Hi")));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 1; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messageCount() == 1; }));
     EXPECT_EQ(view->chatTabsButtonsArray().size(), 2) << "the public tab and Avery's";
     view->participantsButton()->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return view->participantsPopover()->isVisible(); }));
@@ -1075,6 +1114,30 @@ TEST_F(ConferenceWindowTest, MessagesOutOfSightAreCountedAndNotifiedAndTheNotifi
     EXPECT_EQ(chat->publicChatUnreadMessageCounter(), 0u);
     ASSERT_TRUE(TestSupport::runUntil([&] { return bridge->chatMessages().last().text == QStringLiteral("Coming"); }));
     EXPECT_TRUE(bridge->chatMessages().last().recipientId.isEmpty());
+
+    // Nothing is notified while the user's own presence is do not disturb.
+    class DoNotDisturb : public VQX3MainWindowHosts::NeutralOwnUser {
+    public:
+        explicit DoNotDisturb(std::shared_ptr<VQX3PresenceManager> manager) : m_manager(std::move(manager)) {}
+        std::shared_ptr<VQX3PresenceManager> presenceManager() override { return m_manager; }
+        std::shared_ptr<VQX3PresenceManager> m_manager;
+    };
+    auto presence = VQX3PresenceManager::create(user);
+    auto own = std::make_shared<KXPresence>();
+    own->setOverallState(KXPresenceState::DoNotDisturb);
+    presence->presenceServiceDidReceiveSelfPresence(presence->presenceService(), own);
+    auto previous = VQX3MainWindowHosts::install(std::make_shared<DoNotDisturb>(presence));
+    elsewhere.activateWindow();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->window()->isActiveWindow(); }));
+    const auto quiet = chatNotices().size();
+    ASSERT_TRUE(bridge->postChatMessage(avery, QString(), QStringLiteral("Anyone?")));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return !chat->currentConversation().isEmpty() &&
+               chat->currentConversation().last()->message() == QStringLiteral("Anyone?");
+    }));
+    settle();
+    EXPECT_EQ(chatNotices().size(), quiet);
+    VQX3MainWindowHosts::install(previous);
 }
 
 TEST_F(ConferenceWindowTest, TheBrandingSplashCoversTheVideoOncePerWindow) {
