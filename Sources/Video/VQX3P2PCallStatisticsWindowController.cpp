@@ -139,7 +139,7 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     m_video = new VQX3P2PCallVideoStatisticsViewController(this, m_container);
     m_video->setHeightListener([this](double height) { videoStatisticViewDidChangeHeight(height); });
     m_collaboration = new VQX3CollaborationStatisticsViewController(this, m_container);
-    m_collaboration->startStatisticsTimer();
+    m_collaboration->awakeFromNib();
     for (QWidget* tab :
          {static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_video), static_cast<QWidget*>(m_collaboration)}) {
         tab->hide();

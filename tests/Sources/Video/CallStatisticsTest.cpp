@@ -297,6 +297,8 @@ TEST_F(CallStatisticsTest, TheCollaborationTabReadsTheSessionAndKeepsItsFiguresW
                             : VQX3CallSession::CollaborationState{};
     }));
     auto& server = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+    // The panel reads at once when its timer starts and once more directly: both fail.
+    server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
     server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
     auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
     statistics->showWindow();
