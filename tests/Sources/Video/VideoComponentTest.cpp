@@ -39,6 +39,7 @@
 #include "Sources/Video/VQX3VideoComponentMainOverlayView.h"
 #include "Sources/Video/VQX3VideoComponentRosterOverlayView.h"
 #include "Sources/Video/VQX3VideoComponentView.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Video/VQX3VideoFrameView.h"
 #include "Sources/Video/VQX3VideoRenderingView.h"
@@ -395,6 +396,23 @@ TEST_F(VideoComponentTest, TheHoldAndNoVideoOverlaysFollowTheCall) {
     ASSERT_TRUE(
         TestSupport::runUntil([&] { return !VQX3VideoComponentView::isShown(view()->noIncomingVideoContainer()); }));
     EXPECT_FALSE(view()->remoteVideoChannelInactive());
+}
+
+// The call menu is the component's own bubble, made once, opening beside or above its
+// button with the call's menu as it stands at the press.
+TEST_F(VideoComponentTest, TheMenuButtonOpensTheComponentsOwnCallMenu) {
+    VQX3MenuWindow* menu = controller->menuWindow();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->edgeMask(), 14);
+    EXPECT_DOUBLE_EQ(menu->preferredArrowPosition(), 0.0);
+    EXPECT_FALSE(menu->isVisible());
+    press(view()->moreButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(controller->menuWindow(), menu) << "the same bubble at every press";
+    menu->close();
+    press(view()->moreButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(controller->menuWindow(), menu);
 }
 
 TEST_F(VideoComponentTest, TheSmallLayoutsPanelSwitchesTheTalkersNameAndTheSelfViewForTheCall) {
