@@ -103,7 +103,9 @@ bool VQX3PresenterSharing::openSharingMenuForCallId(qint64 callId, QWidget* anch
 }
 
 QWidget* VQX3PresenterSharing::openSharingPopover(const std::shared_ptr<VQX3Collaboration>& collaboration,
-                                                  QWidget* sender, double preferredArrowPosition, qint64 edgeMask) {
+                                                  QWidget* sender, double preferredArrowPosition, qint64 edgeMask,
+                                                  std::optional<QWidget*> fromView,
+                                                  bool closesWhenAnyWindowDisappears) {
     if (!collaboration || !sender) {
         return nullptr;
     }
@@ -113,12 +115,12 @@ QWidget* VQX3PresenterSharing::openSharingPopover(const std::shared_ptr<VQX3Coll
     }
     auto* popover = new VQX3Popover();
     popover->setClosesWhenResignsKey(true);
-    popover->setClosesWhenAnyWindowDisappears(true);
+    popover->setClosesWhenAnyWindowDisappears(closesWhenAnyWindowDisappears);
     popover->setPreferredArrowPosition(preferredArrowPosition);
     popover->setEdgeMask(edgeMask);
     popover->setPopoverBackgroundColor(QColor(Qt::transparent));
     auto* menu = new VQX3SharingTypeSelectionViewController(collaboration);
-    menu->setFromView(sender);
+    menu->setFromView(fromView ? *fromView : sender);
     menu->adjustSize();
     popover->setSubViewController(menu);
     // Released once it has closed, whichever way.

@@ -55,6 +55,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QGraphicsOpacityEffect>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -249,7 +250,9 @@ TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
     grab(host.get(), QStringLiteral("video-component-self-view-drag"));
     mouse(video, QEvent::MouseButtonRelease, upperLeft);
     EXPECT_FALSE(view()->isDragging());
-    EXPECT_FALSE(view()->slotView(Corner::TopLeft)->isVisible());
+    EXPECT_FALSE(VQX3VideoComponentView::isShown(view()->slotView(Corner::TopLeft)));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !view()->slotView(Corner::TopLeft)->isVisible(); }))
+        << "the outlines fade out";
     EXPECT_EQ(view()->cameraPreviewCorner(), Corner::TopLeft);
     QWidget* topEdge = controller->videoOverlayView()->topEdgeView();
     EXPECT_EQ(container->pos(), QPoint(6, topEdge->mapTo(view(), QPoint(0, topEdge->height())).y() + 6));
@@ -262,6 +265,16 @@ TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
     EXPECT_EQ(container->pos().x(), 6);
     view()->closePIPView(); // again: nothing changes
     EXPECT_FALSE(view()->cameraPreviewIsOpen());
+    // Idle, the badge fades out but stays where it is, for the keyboard too.
+    auto badgeAlpha = [&] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view()->pipBadgeButton()->graphicsEffect());
+        return effect ? effect->opacity() : -1.0;
+    };
+    view()->hidePIPBadgeButton();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return badgeAlpha() == 0.0; }));
+    EXPECT_TRUE(view()->pipBadgeButton()->isVisible());
+    view()->showPIPBadgeButton();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return badgeAlpha() == 1.0; }));
     // A press that moves 5 or more drags instead of clicking.
     VQX3PIPBadgeButton* badge = view()->pipBadgeButton();
     QSignalSpy clicked(badge, &QAbstractButton::clicked);
@@ -764,14 +777,19 @@ TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButto
                             : VQX3CallSession::CollaborationState{};
     }));
     QList<QPair<qint64, QWidget*>> opened;
+    QList<QWidget*> senders;
+    QList<qint64> edgeMasks;
     QPointer<QWidget> menu;
-    VQX3VideoComponentView::setSharingMenuOpener([&](qint64 id, QWidget* anchor) -> QWidget* {
-        opened << qMakePair(id, anchor);
-        menu = new QWidget(nullptr, Qt::Popup);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->show();
-        return menu;
-    });
+    VQX3VideoComponentView::setSharingMenuOpener(
+        [&](qint64 id, QWidget* anchor, QWidget* sender, double, qint64 edgeMask) -> QWidget* {
+            opened << qMakePair(id, anchor);
+            senders << sender;
+            edgeMasks << edgeMask;
+            menu = new QWidget(nullptr, Qt::Popup);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->show();
+            return menu;
+        });
     controller->showCollaborationOptions();
     EXPECT_TRUE(share->isVisibleTo(view));
     // The button follows the collaboration service.
@@ -790,16 +808,20 @@ TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButto
     press(share);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), qMakePair(callId, static_cast<QWidget*>(share)));
+    EXPECT_EQ(senders.first(), share);
+    EXPECT_EQ(edgeMasks.first(), 5) << "below or above the button";
     ASSERT_TRUE(menu && menu->isVisible());
     press(share);
     EXPECT_TRUE(!menu || !menu->isVisible());
     EXPECT_EQ(opened.size(), 1) << "closing opens nothing";
 
-    // Start Sharing from a call menu while the bar is out of sight: no button to hang from.
+    // Start Sharing from a call menu while the bar is out of sight: still at the button,
+    // with no sender.
     view->hideBottomBar();
     ASSERT_TRUE(controller->openCollaborationOptions());
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened.last(), qMakePair(callId, static_cast<QWidget*>(nullptr)));
+    EXPECT_EQ(opened.last(), qMakePair(callId, static_cast<QWidget*>(share)));
+    EXPECT_EQ(senders.last(), nullptr);
     if (menu) {
         menu->close();
     }
