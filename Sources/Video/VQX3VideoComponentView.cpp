@@ -846,6 +846,8 @@ void VQX3VideoComponentView::buildOverlays() {
     m_activeTalkerImageView =
         createImageView(m_activeTalkerBar, VQX3AutomationVideoComponentActiveTalkerIndicatorIdentifier,
                         QStringLiteral("conference_video_active_talker_indicator"));
+    // The name's centre 2 points above the bar's middle.
+    m_activeTalkerTextField->setContentsMargins(0, 0, 0, 4);
     talker->addStretch(1);
     talker->addWidget(m_activeTalkerTextField);
     talker->addWidget(m_activeTalkerImageView);
@@ -918,8 +920,7 @@ void VQX3VideoComponentView::updateCallState() {
     } else {
         showBlockCameraOverlay();
     }
-    // No tile to show (a meeting where nobody sends video) is no incoming video either.
-    if (s->media().callHasIncomingVideo() && !m_remoteVideoChannelInactive && !m_tiles.isEmpty()) {
+    if (s->media().callHasIncomingVideo() && !m_remoteVideoChannelInactive) {
         hideNoIncomingVideoOverlay();
     } else {
         showNoIncomingVideoOverlay();
