@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -122,8 +123,7 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     }
     for (const QString& name :
          {VQX3CollaborationServiceDidCreateCollaborationNotification,
-          VQX3CollaborationServiceDidRemoveCollaborationNotification,
-          VQX3CollaborationServiceDidChangeCapabilitiesNotification, VQX3ContentSharingDidStartSharingNotification,
+          VQX3CollaborationServiceDidRemoveCollaborationNotification, VQX3ContentSharingDidStartSharingNotification,
           VQX3ContentSharingDidEndSharingNotification, VQX3WhiteboardDidChangeWhiteboardSharingEnabledNotification}) {
         m_tokens.push_back(center.addObserver(name, [this](const Notification&) { collaborationStateChanged(); }));
     }
@@ -217,8 +217,24 @@ void VQX3P2PCallStatisticsWindowController::showStatistics() {
         delete item;
     }
     stack->addWidget(next);
-    next->show();
-    animateHeightTo(next->height() > 0 ? next->height() : next->sizeHint().height());
+    // The next tab shows once the container has its height.
+    const int height = next->height() > 0 ? next->height() : next->sizeHint().height();
+    if (!m_window->isVisible()) {
+        next->show();
+        animateHeightTo(height);
+        return;
+    }
+    next->hide();
+    QPointer<QWidget> shown(next);
+    connect(
+        m_heightAnimation, &QVariantAnimation::finished, next,
+        [this, shown] {
+            if (shown && m_container->layout()->indexOf(shown) >= 0) {
+                shown->show();
+            }
+        },
+        Qt::SingleShotConnection);
+    animateHeightTo(height);
 }
 
 void VQX3P2PCallStatisticsWindowController::animateHeightTo(int height) {
@@ -270,7 +286,6 @@ bool VQX3P2PCallStatisticsWindowController::eventFilter(QObject* watched, QEvent
             if (callHasActiveVideo()) {
                 m_video->startStatisticsTimer();
             }
-            collaborationStateChanged();
             auto session = m_callSession.lock();
             if (session && session->sharing().collaborationState().isBFCPCollaboration) {
                 m_collaboration->startStatisticsTimer();
