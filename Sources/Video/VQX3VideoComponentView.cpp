@@ -806,8 +806,8 @@ void VQX3VideoComponentView::showCollaborationMenuOptions(QWidget* sender) {
     }
     // Its arrow at the sharing button's middle along the 266-point menu, below or above it.
     QWidget* button = m_collaborationOptionsButton;
-    const QPoint origin = button->mapTo(m_bottomBar, QPoint(0, 0));
-    const double arrow = (origin.x() + button->width() * 0.5) / SharingMenuWidth;
+    // The button's frame is in the group that holds it.
+    const double arrow = (button->x() + button->width() * 0.5) / SharingMenuWidth;
     m_collaborationMenuWindow =
         open(s->callId(), button, sender, arrow, VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
 }

@@ -567,9 +567,9 @@ TEST_F(ConferenceWindowTest, TheToolbarControlsFitTheRosterSideWithoutOverlappin
         }
     };
     checkLayout("not recording");
-    // The accessibility labels stay with the buttons named by their words.
-    EXPECT_EQ(toolbar->muteAudioButton()->accessibleDescription(), QStringLiteral("Conference Mute"));
-    EXPECT_EQ(toolbar->leaveButton()->accessibleDescription(), QStringLiteral("Conference Leave"));
+    // The accessibility labels stay with the buttons named by their words, in words too.
+    EXPECT_EQ(toolbar->muteAudioButton()->accessibleDescription(), QStringLiteral("Mute"));
+    EXPECT_EQ(toolbar->leaveButton()->accessibleDescription(), QStringLiteral("Leave"));
     ASSERT_TRUE(bridge->setRecordingStatus(1));
     ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->recordingStatusIndicator()->isVisibleTo(strip); }));
     checkLayout("recording");
