@@ -314,8 +314,9 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         painter->restore();
         return;
     }
-    const int bubbleWidth =
-        messageBubbleWidth(body, VQX3QIBMessagesDataProvider::textWidthForTable(rect.width(), own), file);
+    const int textWidth = m_textWidthRule ? m_textWidthRule(rect.width(), own)
+                                          : VQX3QIBMessagesDataProvider::textWidthForTable(rect.width(), own);
+    const int bubbleWidth = messageBubbleWidth(body, textWidth, file);
     const int bubbleLeft = own ? rect.right() - kMargin - bubbleWidth : rect.left() + kMargin + 24;
     const QRectF bubble(bubbleLeft, top, bubbleWidth, rect.bottom() - top - 6);
     QPainterPath path;

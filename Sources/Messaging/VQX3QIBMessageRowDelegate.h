@@ -35,6 +35,11 @@ public:
     // The file of an attachment row, whose bubble the row paints.
     using AttachmentLookup = std::function<std::shared_ptr<VQX3MessageAttachmentController>(const QModelIndex&)>;
     void setAttachmentLookup(AttachmentLookup lookup) { m_attachmentLookup = std::move(lookup); }
+    // The width a row's text is laid out in, from the table's width and whether the row
+    // is the user's own; the messaging window's rule when none is given (a table that
+    // measures its rows otherwise, as the conference chat's, gives its own).
+    using TextWidthRule = std::function<int(int tableWidth, bool own)>;
+    void setTextWidthRule(TextWidthRule rule) { m_textWidthRule = std::move(rule); }
     // Where an attachment row's bubble sits in the row's bubble of that rectangle.
     static QRect attachmentBubbleRect(const QRectF& contentRect);
     static constexpr int AttachmentBubbleSize = 96;
@@ -56,5 +61,6 @@ private:
     mutable QSet<QString> m_drawnMovies;
     mutable QHash<QString, QImage> m_stills;
     AttachmentLookup m_attachmentLookup;
+    TextWidthRule m_textWidthRule;
     mutable QCache<QString, QImage> m_previews{16};
 };
