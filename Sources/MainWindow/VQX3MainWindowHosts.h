@@ -111,9 +111,15 @@ public:
     virtual qint64 joinMeeting(const VQX3PortalURLData& link) = 0;
     virtual void openURL(const QUrl& url) = 0;
 };
+// The messaging subsystem's handler of messaging links, which the application installs:
+// true when the link was a messaging link (and is handled there).
+using MessagingLinkOpener = std::function<bool(const QUrl&)>;
+void setMessagingLinkOpener(MessagingLinkOpener opener);
+
 class NeutralLinks : public Links {
 public:
-    bool openMessagingLink(const QUrl&) override { return false; }
+    // With the installed messaging-link opener; false without one.
+    bool openMessagingLink(const QUrl& url) override;
     std::optional<VQX3PortalURLData> portalLink(const QUrl&) override { return std::nullopt; }
     void sendClientInfo(const VQX3PortalURLData&) override {}
     qint64 joinMeeting(const VQX3PortalURLData&) override { return 0; }
