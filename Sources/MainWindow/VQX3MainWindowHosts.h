@@ -213,6 +213,9 @@ public:
     virtual void fillFeaturesMenu(QMenu* featuresMenu) = 0;
     virtual void showVideoWindowCallMenu(qint64 callId, QWidget* anchor) = 0;
     virtual bool anyCallFeatureAvailable() = 0;
+    // Opens or closes the keypad of the active call's row of this call stack (a view
+    // made for "VQX3CallStackViewController"); nothing without such a row.
+    virtual void toggleDialPadForCallStackActiveItem(QWidget*) {}
 };
 class NeutralCallControls : public CallControls {
 public:
