@@ -87,7 +87,7 @@ TEST(MainWindowTabBar, BadgesShowCountsAndMessagingTroubleReplacesTheTooltip) {
     EXPECT_FALSE(bar.conversationBadgeView()->isHidden());
     EXPECT_EQ(bar.unreadedConversationLabel()->text(), QStringLiteral("2"));
     ASSERT_TRUE(bar.badgeImageView());
-    EXPECT_EQ(bar.badgeImageView()->objectName(), QStringLiteral("VQX3AutomationTabBarBadgeImageIdentifier"));
+    EXPECT_EQ(bar.badgeImageView()->objectName(), VQX3AutomationTabBarBadgeImageIdentifier);
     EXPECT_FALSE(bar.badgeImageView()->pixmap().isNull()) << "the bundle's badge image";
     bar.showBagdeWithConversationNumber(0, true);
     EXPECT_TRUE(bar.conversationBadgeView()->isHidden());
