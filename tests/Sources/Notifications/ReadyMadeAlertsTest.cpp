@@ -324,6 +324,13 @@ TEST(InputAlert, ValidationClearAndFinish) {
     EXPECT_FALSE(controller.inputValue().isNull());
     EXPECT_TRUE(controller.clearButton()->isHidden());
     EXPECT_EQ(controller.cancelButton()->text(), QStringLiteral("Cancel"));
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        controller.setTitle(QStringLiteral("Forward calls to"));
+        controller.setInputValue(QStringLiteral("5551234"));
+        controller.setFixedViewWidth(350);
+        controller.resize(350, 120);
+        controller.grab().save(folder + QStringLiteral("/input-alert.png"));
+    }
 }
 
 TEST(InputAlert, SheetReportsOnceAfterItHasEnded) {
