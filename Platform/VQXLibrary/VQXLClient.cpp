@@ -355,6 +355,7 @@ void VQXLClient::finishLogin() {
         }
     }
     std::shared_ptr<KXUser> user = m_userFactory ? m_userFactory(*data) : makeSDKUser(*data);
+    m_sdkUser = user;
     VQX3Log::info("[%@] signed in as %@", ClassName, user ? user->address() : QStringLiteral("(no SIP user)"));
     notifyDelegate([user](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogin(c, user); });
     const QString account = m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Sip)->account();
@@ -485,6 +486,11 @@ std::shared_ptr<KXMediaServicesInstance> VQXLClient::mediaServices() const {
 }
 
 void VQXLClient::shutdownSDKClient() {
+    // The SDK client goes with its user: the user unregisters from the call servers and
+    // reports it through its registration delegate, before the delegate hears of the end.
+    if (auto user = std::exchange(m_sdkUser, {}).lock()) {
+        user->stop();
+    }
     if (auto sdk = std::exchange(m_sdkClient, nullptr)) {
         notifyDelegate([sdk](VQXLClientDelegate& d, VQXLClient& c) { d.clientWillShutdownKXClient(c, sdk); });
     }

@@ -511,20 +511,20 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
     showLineAppearanceTitle(m_lineOwnerName.value_or(owner));
     // The owner's contact gives the name; until it answers, and when none is found, the
     // header shows the line's own part of the address.
-    auto contacts = contactsManager();
-    if (!contacts || address.isEmpty()) {
+    if (address.isEmpty()) {
         return;
     }
     QPointer<VQX3CallStackItemViewController> guard(this);
     const qint64 callId = session->callId();
-    contacts->retrieveContactNameWithAddress(address, [guard, callId, owner](const QString& name) {
-        auto current = guard ? guard->callSession() : nullptr;
-        if (!current || current->callId() != callId) {
-            return;
-        }
-        guard->m_lineOwnerName = name.isEmpty() ? owner : name;
-        guard->showLineAppearanceTitle(*guard->m_lineOwnerName);
-    });
+    session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
+        [guard, callId, owner](const QString& name) {
+            auto current = guard ? guard->callSession() : nullptr;
+            if (!current || current->callId() != callId) {
+                return;
+            }
+            guard->m_lineOwnerName = name.isEmpty() ? owner : name;
+            guard->showLineAppearanceTitle(*guard->m_lineOwnerName);
+        });
 }
 
 void VQX3CallStackItemViewController::showLineAppearanceTitle(const QString& title) {

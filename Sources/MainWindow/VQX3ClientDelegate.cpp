@@ -611,16 +611,7 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     if (m_host) {
         m_host->signedInUserDidChange(user);
     }
-    // The contact list is the signed-in user's, over the directory the configuration names.
-    if (auto contacts = component<VQX3ContactsManager>()) {
-        contacts->setContactService(user ? user->contactService() : nullptr);
-        contacts->clearContactList();
-    }
     m_connectionManager->connectToServer(!m_autoRelogin, {});
-    // The signed-in user's meetings: the desktop's calendars and the calendar server.
-    if (m_host) {
-        m_host->startMeetings();
-    }
     if (!upgradeCheckStarted) {
         publishLoginNotification();
     }
@@ -723,9 +714,6 @@ void VQX3ClientDelegate::clientDidStartLogout(VQXLClient& client) {
 
 void VQX3ClientDelegate::clientDidFinishLogout(VQXLClient&) {
     logCalled("clientDidFinishLogout:");
-    if (auto contacts = component<VQX3ContactsManager>()) {
-        contacts->setContactService(nullptr);
-    }
     if (m_connectionManager) {
         m_connectionManager->clearConfiguration();
     }

@@ -19,6 +19,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3ApplicationAssembly.h"
+#include "Sources/App/VQX3ApplicationHooks.h"
 #include "Sources/App/VQX3ClientLibraryAssembly.h"
 #include "Sources/App/VQX3ControllersAssembly.h"
 #include "Sources/App/VQX3ManagerAssembly.h"
@@ -755,6 +756,9 @@ TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
     TestSupport::SlapdServer slapd;
     ASSERT_TRUE(slapd.start(SimulatedDeployment::shared().store<SimulatedDirectory>().people()))
         << slapd.error().toStdString();
+    // The connection manager hands the contact service over, through the answers the
+    // program installs.
+    VQX3ApplicationHooks::install();
     const auto container = VQX3Container::defaultContainer();
     delegate = std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr,
                                                     VQX3Container::defaultContainer());
