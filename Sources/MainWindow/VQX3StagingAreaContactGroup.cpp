@@ -9,6 +9,8 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
@@ -41,16 +43,37 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     const int place = column ? column->indexOf(m_groupNameField) : -1;
     m_contactGroupNameView = new QWidget(this);
     m_contactGroupNameView->setObjectName(VQX3AutomationStagingAreaGroupNameRowIdentifier);
-    auto* row = new QHBoxLayout(m_contactGroupNameView);
-    row->setContentsMargins(5, 5, 5, 5);
+    // The name row holds, 5 points in, a white container with the field and its clear button.
+    auto* outer = new QHBoxLayout(m_contactGroupNameView);
+    outer->setContentsMargins(5, 5, 5, 5);
+    auto* container = new QWidget(m_contactGroupNameView);
+    container->setAutoFillBackground(true);
+    QPalette containerPalette = container->palette();
+    containerPalette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    container->setPalette(containerPalette);
+    outer->addWidget(container);
+    auto* row = new QHBoxLayout(container);
+    row->setContentsMargins(10, 0, 8, 0);
+    row->setSpacing(0);
     if (column && place >= 0) {
         column->removeWidget(m_groupNameField);
         column->insertWidget(place, m_contactGroupNameView);
     }
-    m_groupNameField->setParent(m_contactGroupNameView);
+    m_groupNameField->setParent(container);
     m_groupNameField->setPlaceholderText(VQX3LocalizedString("VQX3StagingArea.enterGroupName", "Enter Group Name"));
+    // Borderless, without a background of its own, in the search field's font.
+    m_groupNameField->setFrame(false);
+    m_groupNameField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3SearchFieldFontSize")));
+    QPalette fieldPalette = m_groupNameField->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    fieldPalette.setColor(QPalette::Text, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    fieldPalette.setColor(QPalette::PlaceholderText,
+                          VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_groupNameField->setPalette(fieldPalette);
+    m_groupNameField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_groupNameField, 1);
-    m_clearGroupNameButton = new VQX3HoverButton(m_contactGroupNameView);
+    m_clearGroupNameButton = new VQX3HoverButton(container);
     m_clearGroupNameButton->setObjectName(VQX3AutomationStagingAreaClearGroupNameButtonIdentifier);
     m_clearGroupNameButton->setButtonTitle(QString());
     m_clearGroupNameButton->setAlternateDisabledMode(false);
