@@ -12,6 +12,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QGraphicsOpacityEffect>
@@ -169,8 +170,29 @@ void VQX3StagingAreaViewController::enableCreateGroupButton(bool enable) {
     m_createGroupButton->setEnabled(enable && !m_viewDisabled);
 }
 
+VQX3OverlayView* VQX3StagingAreaViewController::disabledOverlayView() {
+    if (!m_disabledOverlayView) {
+        // A faint tint over the whole area while it is disabled, without a border.
+        m_disabledOverlayView = VQX3OverlayView::addOverlayToView(this);
+        QColor tint = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3StagingAreaOverlayDisabledColor"));
+        tint.setAlphaF(0.1);
+        m_disabledOverlayView->setBackgroundColor(tint);
+        m_disabledOverlayView->setBorderWidth(0);
+        m_disabledOverlayView->hide();
+    }
+    return m_disabledOverlayView;
+}
+
 void VQX3StagingAreaViewController::setViewEnabled(bool enabled) {
     m_viewDisabled = !enabled;
+    if (enabled) {
+        if (m_disabledOverlayView) {
+            m_disabledOverlayView->hide();
+        }
+    } else {
+        disabledOverlayView()->show();
+        disabledOverlayView()->raise();
+    }
     m_collectionView->setEnabled(enabled);
     m_cancelButton->setEnabled(enabled);
     m_groupNameField->setReadOnly(!enabled);

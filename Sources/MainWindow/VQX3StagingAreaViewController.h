@@ -1,5 +1,7 @@
 #pragma once
 
+class VQX3OverlayView;
+
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
@@ -205,6 +207,8 @@ public:
     void enableCreateGroupButton(bool enable);
     void setViewEnabled(bool enabled);
     bool isViewDisabled() const { return m_viewDisabled; }
+    // The tint over the whole area while it is disabled; made on first use.
+    VQX3OverlayView* disabledOverlayView();
     void contactsGroupButtonAction();
     void clearGroupNameField();
     static bool isAGroupNameRelatedError(const Error& error);
@@ -325,6 +329,7 @@ private:
     QPointer<QAbstractAnimation> m_clearGroupNameButtonFade;
     QPushButton* m_createGroupButton = nullptr;
     bool m_viewDisabled = false;
+    QPointer<VQX3OverlayView> m_disabledOverlayView;
     int m_peopleCountOnEdition = 0;
     // Consent prompts and direct conversions under way; while any runs, or contacts
     // wait for their edit form, the member count is the count on edition.

@@ -20,6 +20,7 @@
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Windows/VQX3MainWindow.h"
@@ -1059,6 +1060,7 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
     alert->pressButton(0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return forms == 1; }));
     EXPECT_TRUE(staging->isViewDisabled()) << "the area waits for the forms";
+    EXPECT_TRUE(staging->disabledOverlayView()->isVisible()) << "and says so with its tint";
     EXPECT_TRUE(staging->isEditingLocalContact());
     auto* pane = controller->contactDetailsViewController();
     ASSERT_TRUE(pane && pane->isForm());
@@ -1106,6 +1108,7 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
     controller->closeContactDetails();
     TestSupport::processEvents();
     EXPECT_FALSE(staging->isViewDisabled());
+    EXPECT_FALSE(staging->disabledOverlayView()->isVisible());
     EXPECT_FALSE(staging->isEditingLocalContact());
     ASSERT_TRUE(stagedEnterprise(staging, QStringLiteral("Di")));
     EXPECT_EQ(staging->stagedContacts().first()->number(),
