@@ -11,6 +11,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -44,37 +45,27 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     const int place = column ? column->indexOf(m_groupNameField) : -1;
     m_contactGroupNameView = new QWidget(this);
     m_contactGroupNameView->setObjectName(VQX3AutomationStagingAreaGroupNameRowIdentifier);
-    // The name row holds, 5 points in, a white container with the field and its clear button.
-    auto* outer = new QHBoxLayout(m_contactGroupNameView);
-    outer->setContentsMargins(5, 5, 5, 5);
-    auto* container = new QWidget(m_contactGroupNameView);
-    container->setAutoFillBackground(true);
-    QPalette containerPalette = container->palette();
-    containerPalette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    container->setPalette(containerPalette);
-    outer->addWidget(container);
-    auto* row = new QHBoxLayout(container);
-    row->setContentsMargins(10, 0, 8, 0);
-    row->setSpacing(0);
+    auto* row = new QHBoxLayout(m_contactGroupNameView);
+    row->setContentsMargins(5, 5, 5, 5);
     if (column && place >= 0) {
         column->removeWidget(m_groupNameField);
         column->insertWidget(place, m_contactGroupNameView);
     }
-    m_groupNameField->setParent(container);
+    m_groupNameField->setParent(m_contactGroupNameView);
     m_groupNameField->setPlaceholderText(VQX3LocalizedString("VQX3StagingArea.enterGroupName", "Enter Group Name"));
-    // Borderless, without a background of its own, in the search field's font.
+    // No frame of its own, blue-grey text in the search font, the placeholder in mid grey.
     m_groupNameField->setFrame(false);
+    m_groupNameField->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_groupNameField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3SearchFieldFontSize")));
-    QPalette fieldPalette = m_groupNameField->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::transparent);
-    fieldPalette.setColor(QPalette::Text, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    fieldPalette.setColor(QPalette::PlaceholderText,
-                          VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_groupNameField->setPalette(fieldPalette);
+    QPalette namePalette = m_groupNameField->palette();
+    namePalette.setColor(QPalette::Text, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    namePalette.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    namePalette.setColor(QPalette::Base, Qt::transparent);
+    m_groupNameField->setPalette(namePalette);
     m_groupNameField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_groupNameField, 1);
-    m_clearGroupNameButton = new VQX3HoverButton(container);
+    m_clearGroupNameButton = new VQX3HoverButton(m_contactGroupNameView);
     m_clearGroupNameButton->setObjectName(VQX3AutomationStagingAreaClearGroupNameButtonIdentifier);
     m_clearGroupNameButton->setButtonTitle(QString());
     m_clearGroupNameButton->setAlternateDisabledMode(false);
@@ -155,7 +146,8 @@ bool VQX3StagingAreaViewController::isValidContactGroup() const {
         return false;
     }
     const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
-    return (state == VQX3StagingAreaState::NewContactGroup && !m_groupNameField->text().trimmed().isEmpty()) ||
+    return (state == VQX3StagingAreaState::NewContactGroup &&
+            !VQX3NSString::isBlankOrEmpty(m_groupNameField->text())) ||
            state == VQX3StagingAreaState::AddToSelectedGroup;
 }
 
@@ -172,27 +164,19 @@ void VQX3StagingAreaViewController::enableCreateGroupButton(bool enable) {
 
 VQX3OverlayView* VQX3StagingAreaViewController::disabledOverlayView() {
     if (!m_disabledOverlayView) {
-        // A faint tint over the whole area while it is disabled, without a border.
         m_disabledOverlayView = VQX3OverlayView::addOverlayToView(this);
+        m_disabledOverlayView->setObjectName(VQX3AutomationStagingAreaDisabledOverlayIdentifier);
         QColor tint = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3StagingAreaOverlayDisabledColor"));
         tint.setAlphaF(0.1);
         m_disabledOverlayView->setBackgroundColor(tint);
         m_disabledOverlayView->setBorderWidth(0);
-        m_disabledOverlayView->hide();
     }
     return m_disabledOverlayView;
 }
 
 void VQX3StagingAreaViewController::setViewEnabled(bool enabled) {
     m_viewDisabled = !enabled;
-    if (enabled) {
-        if (m_disabledOverlayView) {
-            m_disabledOverlayView->hide();
-        }
-    } else {
-        disabledOverlayView()->show();
-        disabledOverlayView()->raise();
-    }
+    disabledOverlayView()->setHidden(enabled);
     m_collectionView->setEnabled(enabled);
     m_cancelButton->setEnabled(enabled);
     m_groupNameField->setReadOnly(!enabled);

@@ -1,7 +1,5 @@
 #pragma once
 
-class VQX3OverlayView;
-
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
@@ -31,6 +29,8 @@ inline const QString VQX3AutomationStagingAreaCollectionViewIdentifier =
     QStringLiteral("VQX3AutomationStagingAreaCollectionViewIdentifier");
 inline const QString VQX3AutomationStagingAreaDropOverlayIdentifier =
     QStringLiteral("VQX3AutomationStagingAreaDropOverlayIdentifier");
+inline const QString VQX3AutomationStagingAreaDisabledOverlayIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaDisabledOverlayIdentifier");
 inline const QString VQX3AutomationStagingAreaGroupNameFieldIdentifier =
     QStringLiteral("VQX3AutomationStagingAreaGroupNameFieldIdentifier");
 inline const QString VQX3AutomationStagingAreaGroupNameRowIdentifier =
@@ -69,7 +69,7 @@ class QLabel;
 class VQX3ContactsManager;
 class VQX3ContactDragandDropView;
 class VQX3StagingAreaDragDestinationDelegate;
-class VQX3StagingAreaDropOverlay;
+class VQX3OverlayView;
 class QLineEdit;
 class QPushButton;
 class VQX3HoverButton;
@@ -119,7 +119,9 @@ public:
     bool performDragOperation();
     // Whether the drop highlight is (or is fading) in.
     bool isDropOverlayShown() const { return m_dropOverlayShown; }
-    QWidget* dropOverlay() const { return m_dropOverlay; }
+    VQX3OverlayView* dropOverlay() const { return m_dropOverlay; }
+    // The disabled look laid over the whole area, made on first use.
+    VQX3OverlayView* disabledOverlayView();
     // The drop target over the strip: it answers the contacts' drags through the
     // operations above and shows the staging drop image the drag carries.
     VQX3ContactDragandDropView* contactDropView() const { return m_contactDropView; }
@@ -148,9 +150,6 @@ public:
     // Replaces the staged people with the link's number: Added or AlreadyStaged;
     // Invalid when the link is not a call link or gives no usable number.
     int addParticipantToStagingAreaFromURL(const QUrl& url);
-    // The same; with replacing false the link's number joins the staged people (a link
-    // dropped on the area).
-    int addParticipantFromURL(const QUrl& url, bool replacing);
     // Removes every entry equal to this one.
     void removeParticipant(const VQX3StagedContactPtr& entry) override;
     // Takes the number the user picked for an entry's contact.
@@ -207,8 +206,6 @@ public:
     void enableCreateGroupButton(bool enable);
     void setViewEnabled(bool enabled);
     bool isViewDisabled() const { return m_viewDisabled; }
-    // The tint over the whole area while it is disabled; made on first use.
-    VQX3OverlayView* disabledOverlayView();
     void contactsGroupButtonAction();
     void clearGroupNameField();
     static bool isAGroupNameRelatedError(const Error& error);
@@ -315,10 +312,10 @@ private:
     std::vector<ObserverToken> m_observers;
     std::vector<std::shared_ptr<VQX3ParticipantViewController>> m_items;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
-    QWidget* m_dropOverlay = nullptr; // a VQX3StagingAreaDropOverlay
+    VQX3OverlayView* m_dropOverlay = nullptr;
+    QPointer<VQX3OverlayView> m_disabledOverlayView;
     VQX3ContactDragandDropView* m_contactDropView = nullptr;
     std::shared_ptr<VQX3StagingAreaDragDestinationDelegate> m_contactDropDelegate;
-    QPointer<QVariantAnimation> m_dropOverlayFade;
     bool m_dropOverlayShown = false;
     QPointer<QTimer> m_dragTooltipTimer;
     VQX3HoverButton* m_presentationButton = nullptr;
@@ -329,7 +326,6 @@ private:
     QPointer<QAbstractAnimation> m_clearGroupNameButtonFade;
     QPushButton* m_createGroupButton = nullptr;
     bool m_viewDisabled = false;
-    QPointer<VQX3OverlayView> m_disabledOverlayView;
     int m_peopleCountOnEdition = 0;
     // Consent prompts and direct conversions under way; while any runs, or contacts
     // wait for their edit form, the member count is the count on edition.

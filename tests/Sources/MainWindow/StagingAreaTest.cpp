@@ -20,7 +20,6 @@
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
-#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Windows/VQX3MainWindow.h"
@@ -33,6 +32,9 @@
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "support/TestSupport.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -283,8 +285,8 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     EXPECT_FALSE(hint->isVisible());
     ASSERT_TRUE(staging->participantItem(2));
     EXPECT_EQ(staging->participantItem(0)->accessibleName(), contact->displayName());
-    EXPECT_TRUE(staging->findChild<QPushButton*>(VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
-                                                 " > " + contact->displayName()));
+    EXPECT_TRUE(staging->findChild<VQX3PlainButton*>(VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
+                                                     " > " + contact->displayName()));
     grab(controller->mainWindow(), QStringLiteral("staging-area-participants"));
 
     auto* remove = removeButton(staging, 0);
@@ -527,7 +529,7 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     // Over the strip, the drag shows the staging drop image it carries.
     EXPECT_EQ(staging->contactDropView()->draggingImage().size(), QSize(24, 24));
     EXPECT_TRUE(staging->contactDropView()->isVisible());
-    EXPECT_TRUE(TestSupport::runUntil([&] { return staging->dropOverlay()->isVisible(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return staging->dropOverlay()->alphaValue() == 1.0; })) << "faded in";
     EXPECT_EQ(staging->dropOverlay()->geometry(), staging->rect());
     grab(controller->mainWindow(), QStringLiteral("staging-area-drop-highlight"));
     QDragLeaveEvent leave;
@@ -760,7 +762,15 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
 
     staging->setViewEnabled(false);
     EXPECT_FALSE(create->isEnabled()) << "disabled while contacts are converted";
+    VQX3OverlayView* veil = staging->disabledOverlayView();
+    EXPECT_TRUE(veil->isVisible()) << "the disabled look lies over the whole area";
+    EXPECT_EQ(veil->geometry(), staging->rect());
+    EXPECT_EQ(veil->borderWidth(), 0.0);
+    EXPECT_NEAR(veil->backgroundColor().alphaF(), 0.1, 1e-3);
+    EXPECT_EQ(veil->backgroundColor().rgb(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3StagingAreaOverlayDisabledColor")).rgb());
     staging->setViewEnabled(true);
+    EXPECT_FALSE(veil->isVisible());
     ASSERT_TRUE(create->isEnabled());
     QTest::mouseClick(create, Qt::LeftButton);
     auto& groups = SimulatedDeployment::shared().store<SimulatedContactGroups>();
@@ -1060,7 +1070,6 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
     alert->pressButton(0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return forms == 1; }));
     EXPECT_TRUE(staging->isViewDisabled()) << "the area waits for the forms";
-    EXPECT_TRUE(staging->disabledOverlayView()->isVisible()) << "and says so with its tint";
     EXPECT_TRUE(staging->isEditingLocalContact());
     auto* pane = controller->contactDetailsViewController();
     ASSERT_TRUE(pane && pane->isForm());
@@ -1108,7 +1117,6 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
     controller->closeContactDetails();
     TestSupport::processEvents();
     EXPECT_FALSE(staging->isViewDisabled());
-    EXPECT_FALSE(staging->disabledOverlayView()->isVisible());
     EXPECT_FALSE(staging->isEditingLocalContact());
     ASSERT_TRUE(stagedEnterprise(staging, QStringLiteral("Di")));
     EXPECT_EQ(staging->stagedContacts().first()->number(),
