@@ -177,8 +177,17 @@ void VQX3UserDashboardViewController::buildAvatarAndPresence() {
             updateDetailText();
         },
         this));
+    // The presence button is there only while the presence service is.
+    m_featureObservers.push_back(center.addObserver(
+        VQX3PresenceManager::DidBecomeAvailableNotification, [this](const Notification&) { m_presenceButton->show(); },
+        this));
+    m_featureObservers.push_back(center.addObserver(
+        VQX3PresenceManager::DidBecomeUnavailableNotification,
+        [this](const Notification&) { m_presenceButton->hide(); }, this));
     {
         setPresenceBadgeForPresence(VQX3MainWindowHosts::ownUser().presenceState());
+        const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
+        m_presenceButton->setVisible(presence && presence->isPresenceAvailable());
         updateDetailText();
     }
 }
@@ -201,8 +210,8 @@ void VQX3UserDashboardViewController::buildActiveTab(QHBoxLayout* row) {
     connect(m_activeTabButton, &QAbstractButton::clicked, this, [this] { activeTabButtonClicked(); });
     m_descriptionLabel = new QLabel(this);
     m_descriptionLabel->setObjectName(VQX3AutomationUserDashboardDescriptionLabelIdentifier);
-    m_descriptionLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
-                                                               QStringLiteral("VQX3DefaultSmallFontSize")));
+    m_descriptionLabel->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     QPalette descriptionPalette = m_descriptionLabel->palette();
     descriptionPalette.setColor(QPalette::WindowText,
                                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));

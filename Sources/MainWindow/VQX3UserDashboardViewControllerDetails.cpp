@@ -4,6 +4,8 @@
 
 #include "VQX3UserDashboardViewController.h"
 
+#include "Sources/Core/VQX3MessagingNotifications.h"
+
 #include "VQX3ClientMainViewController.h"
 #include "VQX3MainWindowController.h"
 #include "VQX3MainWindowHosts.h"
@@ -16,6 +18,8 @@
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+
+#include <QGraphicsOpacityEffect>
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -80,7 +84,9 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
         QImage avatar = VQX3MainWindowImages::imageNamed(QStringLiteral("kx_default_avatar"));
         m_bridgedLineAppearanceButton->setNormalImage(avatar);
         m_bridgedLineAppearanceButton->setHoverImage(avatar);
-        m_bridgedLineAppearanceButton->setWindowOpacity(0.9);
+        auto* opacity = new QGraphicsOpacityEffect(m_bridgedLineAppearanceButton);
+        opacity->setOpacity(0.9);
+        m_bridgedLineAppearanceButton->setGraphicsEffect(opacity);
         m_bridgedLineAppearanceButton->setCustomTooltipMessageBlock([this] { return bridgedLineTooltip(); });
         row->insertWidget(1, m_bridgedLineAppearanceButton, 0, Qt::AlignVCenter);
         connect(m_bridgedLineAppearanceButton, &QAbstractButton::clicked, this, [] {
@@ -111,6 +117,16 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
         [this](const Notification&) {
             setUserStatusViewVisible(false);
             m_compactModeEnabled = false;
+        },
+        this));
+    // The search-messages switch follows whether messaging is available.
+    m_detailsObservers.push_back(center.addObserver(
+        VQX3MessagingManagerDidChangeProviderAvailability,
+        [this](const Notification&) {
+            if (m_searchMessagesSwitch) {
+                const auto unread = VQX3MainWindowHosts::messaging().unreadConversations();
+                m_searchMessagesSwitch->setEnabled(unread && unread->messagingAvailable);
+            }
         },
         this));
     m_detailsObservers.push_back(center.addObserver(
