@@ -1,3 +1,5 @@
+#include "MenuTesting.h"
+#include "Sources/Messaging/VQX3MessagingMenuController.h"
 #include "MessagingTestEnvironment.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
@@ -41,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -171,21 +174,28 @@ protected:
     QPushButton* attach() const { return child<QPushButton>(Pane::AttachButtonIdentifier); }
     // Presses the attachment button: the window's attachment menu, or none when the press
     // closed it.
-    QMenu* pressAttach() const {
+    VQX3MenuWindow* pressAttach() const {
         QTest::mouseClick(attach(), Qt::LeftButton);
-        return host->controller->shownMenu() && host->controller->shownMenu()->isVisible()
-                   ? host->controller->shownMenu()
-                   : nullptr;
+        VQX3MenuWindow* menu = host->controller->messagingMenu()->attachmentSelectionMenuWindow();
+        return menu && menu->isVisible() ? menu : nullptr;
     }
     // Chooses an entry of the attachment menu, as a click on it does.
     void chooseAttachmentEntry(const QString& identifier) const {
-        QMenu* menu = pressAttach();
+        VQX3MenuWindow* menu = pressAttach();
         ASSERT_TRUE(menu);
-        auto* entry = menu->findChild<QAction*>(identifier);
+        auto entry = MenuTesting::entry(menu, identifier);
         ASSERT_TRUE(entry) << identifier.toStdString();
-        ASSERT_TRUE(entry->isEnabled()) << identifier.toStdString();
-        menu->close();
-        entry->trigger();
+        ASSERT_TRUE(entry->enabled()) << identifier.toStdString();
+        MenuTesting::choose(menu, identifier);
+    }
+    // A right click on the tab of the row: the tab's menu, while it shows.
+    VQX3MenuWindow* rightClickTab(int row) const {
+        QListView* table = host->controller->tabList();
+        const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &click);
+        VQX3MenuWindow* menu = host->controller->messagingMenu()->rightClickMenuWindow();
+        return menu && menu->isVisible() ? menu : nullptr;
     }
     bool showsAttachment() const { return child<QWidget>(Pane::AttachmentViewIdentifier)->isVisible(); }
 
@@ -211,7 +221,7 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
     // A program is refused and named; nothing is attached.
     nextChoice = writeFile(QStringLiteral("setup.sh"), "#!/bin/sh\n");
     QFile::setPermissions(nextChoice, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    chooseAttachmentEntry(VQX3QIBWindowController::AttachFileItemIdentifier);
+    chooseAttachmentEntry(VQX3MessagingMenuController::AttachFileItemIdentifier);
     EXPECT_FALSE(showsAttachment());
     EXPECT_TRUE(status()->isVisible());
     EXPECT_TRUE(status()->text().contains(QStringLiteral("setup.sh")));
@@ -220,7 +230,7 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
 
     // A document: its name and the picture of its kind; it can be sent without text.
     nextChoice = writeFile(QStringLiteral("minutes.pdf"), "%PDF-1.4\n");
-    chooseAttachmentEntry(VQX3QIBWindowController::AttachFileItemIdentifier);
+    chooseAttachmentEntry(VQX3MessagingMenuController::AttachFileItemIdentifier);
     ASSERT_TRUE(showsAttachment());
     EXPECT_FALSE(status()->isVisible());
     EXPECT_EQ(attachmentName()->text(), QStringLiteral("minutes.pdf"));
@@ -266,24 +276,24 @@ TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach
     QApplication::sendEvent(attach(), &leave);
     EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment"));
     QApplication::clipboard()->clear();
-    QMenu* menu = pressAttach();
+    VQX3MenuWindow* menu = pressAttach();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->objectName(), VQX3QIBWindowController::AttachmentMenuIdentifier);
+    EXPECT_EQ(menu->objectName(), VQX3MessagingMenuController::AttachmentMenuIdentifier);
     QStringList titles;
-    for (QAction* entry : menu->actions()) {
-        titles.append(entry->text() + (entry->isEnabled() ? QString() : QStringLiteral(" (off)")));
+    for (const auto& entry : menu->rootMenuNode()->children()) {
+        titles.append(entry->title() + (entry->enabled() ? QString() : QStringLiteral(" (off)")));
     }
     EXPECT_EQ(titles, (QStringList{"Record Audio", "Record Video", "Take a Photo", "Paste from Clipboard (off)",
                                    "Attach File"}));
     EXPECT_FALSE(pressAttach()) << "a second press closes the open menu";
     EXPECT_TRUE(pressAttach()) << "and the next one opens it again";
-    host->controller->shownMenu()->close();
+    host->controller->messagingMenu()->closeAllMenus();
 
     // A copied picture file: the paste entry attaches it.
     auto* file = new QMimeData;
     file->setUrls({QUrl::fromLocalFile(writePicture(QStringLiteral("pier.png")))});
     QApplication::clipboard()->setMimeData(file);
-    chooseAttachmentEntry(VQX3QIBWindowController::PasteItemIdentifier);
+    chooseAttachmentEntry(VQX3MessagingMenuController::PasteItemIdentifier);
     ASSERT_TRUE(showsAttachment());
     EXPECT_EQ(attachmentName()->text(), QStringLiteral("pier.png"));
     EXPECT_FALSE(attach()->isEnabled());
@@ -293,8 +303,8 @@ TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach
 }
 
 TEST(AttachmentMenuEntries, FollowRichContentTheCallAndTheClipboard) {
-    using Item = VQX3QIBWindowController::AttachmentMenuItem;
-    using Entries = QList<VQX3QIBWindowController::AttachmentMenuEntry>;
+    using Item = VQX3MessagingMenuController::AttachmentMenuItem;
+    using Entries = QList<VQX3MessagingMenuController::AttachmentMenuEntry>;
     const struct {
         bool rich, call, video, paste, external;
         Entries entries;
@@ -336,7 +346,7 @@ TEST(AttachmentMenuEntries, FollowRichContentTheCallAndTheClipboard) {
         {false, false, false, true, true, {{Item::Paste, false}, {Item::AttachFile, true}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(VQX3QIBWindowController::attachmentMenuEntries(c.rich, c.call, c.video, c.paste, c.external),
+        EXPECT_EQ(VQX3MessagingMenuController::attachmentMenuEntries(c.rich, c.call, c.video, c.paste, c.external),
                   c.entries)
             << c.rich << c.call << c.video << c.paste << c.external;
     }
@@ -370,10 +380,10 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
 
     // Text is pasted as text; the attachment menu does not offer to attach it.
     clipboard->setText(QStringLiteral("copied words"));
-    QMenu* menu = pressAttach();
+    VQX3MenuWindow* menu = pressAttach();
     ASSERT_TRUE(menu);
-    EXPECT_FALSE(menu->findChild<QAction*>(VQX3QIBWindowController::PasteItemIdentifier)->isEnabled());
-    menu->close();
+    EXPECT_FALSE(MenuTesting::entry(menu, VQX3MessagingMenuController::PasteItemIdentifier)->enabled());
+    host->controller->messagingMenu()->closeAllMenus();
     input->setFocus();
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(input->toPlainText(), QStringLiteral("copied words"));
@@ -486,15 +496,17 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
 
     // The attachment menu's recording entry opens the sheet; the recording it hands over
     // is attached.
-    chooseAttachmentEntry(VQX3QIBWindowController::RecordAudioItemIdentifier);
+    chooseAttachmentEntry(VQX3MessagingMenuController::RecordAudioItemIdentifier);
     ASSERT_TRUE(host->controller->isRecordingWindowVisible());
-    EXPECT_FALSE(pane()->view()->isEnabled());
+    // Nothing is typed or attached while the sheet is up.
+    EXPECT_FALSE(attach()->isEnabled());
+    EXPECT_TRUE(child<VQX3InputChatTextView>(Pane::InputIdentifier)->isReadOnly());
     const QString recording = writeFile(QStringLiteral("recording.m4a"), "audio");
     host->controller->recordingViewControllerWillAddRecordedAttachmentForPath(
         *host->controller->recordingViewController(), recording);
     host->controller->closeRecordingWindow();
     TestSupport::processEvents();
-    EXPECT_TRUE(pane()->view()->isEnabled());
+    EXPECT_FALSE(child<VQX3InputChatTextView>(Pane::InputIdentifier)->isReadOnly());
     ASSERT_TRUE(showsAttachment());
     EXPECT_EQ(attachmentName()->text(), QStringLiteral("recording.m4a"));
     EXPECT_TRUE(unreachable->capturedAttachment());
@@ -735,16 +747,16 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     auto second = manager->conversationWithId(id);
     ASSERT_TRUE(runUntil([&] { return second->downloaded(); }));
     manager->openConversationWindowForConversation(second);
-    auto* tabs = host->controller->tabList();
     const int row = int(manager->openedConversationArray().indexOf(first));
     ASSERT_GE(row, 0);
-    const QRect rect = tabs->visualItemRect(tabs->item(row));
-    emit tabs->customContextMenuRequested(rect.center());
-    QMenu* menu = host->controller->shownMenu();
+    VQX3MenuWindow* menu = rightClickTab(row);
     ASSERT_TRUE(menu);
     QStringList entries;
-    for (const QAction* action : menu->actions()) {
-        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (const auto& entry : menu->rootMenuNode()->children()) {
+        entries.append(entry->title());
+        if (entry->drawSeparator()) {
+            entries.append(QStringLiteral("-"));
+        }
     }
     EXPECT_EQ(
         entries,
@@ -752,27 +764,28 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
                      QStringLiteral("Participants..."), QStringLiteral("Add Participant(s)..."), QStringLiteral("-"),
                      QStringLiteral("Edit Subject"), QStringLiteral("Mark All as Read"),
                      QStringLiteral("Leave Conversation"), QStringLiteral("-"), QStringLiteral("Close")}));
-    auto* read = menu->findChild<QAction*>(VQX3QIBWindowController::RightClickMarkAllAsReadItemIdentifier);
+    auto read = MenuTesting::entry(menu, VQX3MessagingMenuController::RightClickMarkAllAsReadItemIdentifier);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->isEnabled(), first->hasUnreadMessages());
-    auto* leave = menu->findChild<QAction*>(VQX3QIBWindowController::RightClickLeaveItemIdentifier);
+    EXPECT_EQ(read->enabled(), first->hasUnreadMessages());
+    auto leave = MenuTesting::entry(menu, VQX3MessagingMenuController::RightClickLeaveItemIdentifier);
     ASSERT_TRUE(leave);
-    EXPECT_EQ(leave->isEnabled(), first->canLeave());
-    menu->close();
+    EXPECT_EQ(leave->enabled(), first->canLeave());
+    EXPECT_FALSE(rightClickTab(row)) << "a second right click closes the open menu";
     EXPECT_EQ(host->controller->messagingConversation(), second) << "the menu selects nothing";
     // The list of participants opens at the pane's participants button, under its count.
-    emit tabs->customContextMenuRequested(rect.center());
-    menu = host->controller->shownMenu();
+    QApplication::setActiveWindow(host->controller->window());
+    menu = rightClickTab(row);
     ASSERT_TRUE(menu);
-    // A chosen entry closes its menu first.
-    menu->close();
-    menu->findChild<QAction*>(VQX3QIBWindowController::RightClickParticipantsListItemIdentifier)->trigger();
-    QMenu* people = host->controller->shownMenu();
-    ASSERT_TRUE(people && people != menu);
-    ASSERT_FALSE(people->actions().isEmpty());
-    EXPECT_EQ(people->actions().first()->text(),
+    ASSERT_TRUE(MenuTesting::choose(menu, VQX3MessagingMenuController::RightClickParticipantsListItemIdentifier));
+    EXPECT_FALSE(menu->isVisible()) << "a chosen entry closes its menu first";
+    VQX3MenuWindow* people = host->controller->messagingMenu()->participantListMenuWindow();
+    ASSERT_TRUE(people && people->isVisible());
+    ASSERT_FALSE(people->rootMenuNode()->children().isEmpty());
+    EXPECT_EQ(people->rootMenuNode()->children().first()->title(),
               QStringLiteral("People (%1)").arg(first->numberOfParticipantsInConversation()));
-    people->close();
+    EXPECT_FALSE(people->rootMenuNode()->children().first()->enabled());
+    EXPECT_EQ(people->shownRelativeToView(), child<QPushButton>(Pane::ParticipantListButtonIdentifier));
+    host->controller->messagingMenu()->closeAllMenus();
 
     // A message that came while the user was in another window is read once they come
     // back to this one: the list goes to the newest message.
@@ -788,11 +801,9 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     EXPECT_TRUE(pane()->reading().isAtBottom());
 
     // Close takes the tab away.
-    emit tabs->customContextMenuRequested(tabs->visualItemRect(tabs->item(row)).center());
-    menu = host->controller->shownMenu();
+    menu = rightClickTab(row);
     ASSERT_TRUE(menu);
-    menu->close();
-    menu->findChild<QAction*>(VQX3QIBWindowController::RightClickCloseItemIdentifier)->trigger();
+    ASSERT_TRUE(MenuTesting::choose(menu, VQX3MessagingMenuController::RightClickCloseItemIdentifier));
     ASSERT_TRUE(runUntil([&] { return !manager->openedConversationArray().contains(first); }));
 }
 

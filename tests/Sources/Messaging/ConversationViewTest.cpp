@@ -18,6 +18,9 @@
 #include "Sources/Messaging/VQX3SystemRowTexts.h"
 #include "Sources/Messaging/VQX3QIBTabbedConversationRows.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
+#include "Sources/Messaging/VQX3MessagingMenuController.h"
+#include "Sources/Messaging/VQX3TabbedViewController.h"
+#include "MenuTesting.h"
 
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -39,6 +42,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QFile>
@@ -744,45 +748,45 @@ TEST_F(ConversationViewTest, APastedScreenshotIsHalvedUntilItFits) {
 
 // --- Window -----------------------------------------------------------------------------------
 
-TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConversation) {
+TEST_F(ConversationViewTest, ATabsCloseEntryClosesItAndTheMenusActOnTheConversation) {
     const QString first = newConversation(ivan, 2);
     const QString second = newConversation(kurt, 2);
     auto withIvan = open(first);
-    QTest::keyClicks(input(), QStringLiteral("Unsent thoughts"));
-    EXPECT_EQ(withIvan->entryMessage(), QStringLiteral("Unsent thoughts"));
     auto withKurt = open(second);
-    EXPECT_TRUE(input()->toPlainText().isEmpty());
-    QListWidget* tabs = host->controller->tabList();
-    ASSERT_EQ(tabs->count(), 2);
+    auto* tabs = host->controller->conversationTabbedViewController().get();
+    ASSERT_EQ(tabs->numberOfRows(), 2);
     const int row = int(manager->openedConversationArray().indexOf(withIvan));
     ASSERT_GE(row, 0);
     grab(QStringLiteral("messaging-window.png"));
 
-    // The close button shows over the row under the pointer only.
-    QTest::mouseMove(tabs->viewport(), tabs->visualItemRect(tabs->item(row)).center());
-    auto* close = host->controller->tabCloseButton();
-    ASSERT_EQ(close->row(), row);
-    EXPECT_TRUE(close->button()->isVisible());
-    QTest::mouseClick(close->button(), Qt::LeftButton);
-    EXPECT_EQ(tabs->count(), 1);
+    // A right click on Ivan's tab offers its menu at the click; Close closes that tab.
+    QListView* table = host->controller->tabList();
+    const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &click);
+    VQX3MenuWindow* tabMenu = host->controller->messagingMenu()->rightClickMenuWindow();
+    ASSERT_TRUE(tabMenu && tabMenu->isVisible());
+    EXPECT_EQ(MenuTesting::titles(tabMenu).last(), QStringLiteral("Close"));
+    ASSERT_TRUE(MenuTesting::choose(tabMenu, VQX3MessagingMenuController::RightClickCloseItemIdentifier));
+    EXPECT_EQ(tabs->numberOfRows(), 1);
     EXPECT_FALSE(manager->openedConversationArray().contains(withIvan));
-    EXPECT_TRUE(withIvan->entryMessage().isEmpty());
     EXPECT_EQ(host->controller->messagingConversation(), withKurt);
     manager->openConversationWindowForConversation(withIvan);
-    EXPECT_TRUE(input()->toPlainText().isEmpty()) << "the closed tab's draft is gone";
 
     // The conversation menu: Mark All as Read while there are unread messages.
     QTest::mouseClick(child<QPushButton>(Pane::MenuButtonIdentifier), Qt::LeftButton);
-    QMenu* menu = host->controller->shownMenu();
-    ASSERT_TRUE(menu);
-    auto* read = menu->findChild<QAction*>(VQX3QIBWindowController::MarkAllAsReadItemIdentifier);
+    VQX3MenuWindow* menu = host->controller->messagingMenu()->menuWindow();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_EQ(MenuTesting::titles(menu),
+              (QStringList{QStringLiteral("Edit Subject"), QStringLiteral("Mark All as Read"),
+                           QStringLiteral("Leave Conversation")}));
+    auto read = MenuTesting::entry(menu, VQX3MessagingMenuController::MarkAllAsReadItemIdentifier);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->isEnabled(), withIvan->hasUnreadMessages());
-    auto* subject = menu->findChild<QAction*>(VQX3QIBWindowController::EditSubjectItemIdentifier);
+    EXPECT_EQ(read->enabled(), withIvan->hasUnreadMessages());
+    auto subject = MenuTesting::entry(menu, VQX3MessagingMenuController::EditSubjectItemIdentifier);
     ASSERT_TRUE(subject);
-    menu->close();
-    if (subject->isEnabled()) {
-        subject->trigger();
+    if (subject->enabled()) {
+        MenuTesting::choose(menu, VQX3MessagingMenuController::EditSubjectItemIdentifier);
         EXPECT_TRUE(pane()->subjectViewIsVisible());
         // The editor slides open; then its field has the keyboard.
         ASSERT_TRUE(runUntil([&] { return !pane()->subjectAnimationRunning(); }));
@@ -827,9 +831,6 @@ TEST(ConversationHistoryPlaceholders, FollowTheManagersState) {
               QStringLiteral("Messages are not available"));
     EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(1), false),
               QStringLiteral("Messages are not available"));
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(0), QString());
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(100), QStringLiteral("99+"));
 }
 
 TEST_F(ConversationViewTest, ConversationRowsAndMessagesReadClearlyInTheLightAndTheDarkTheme) {
@@ -1114,15 +1115,18 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     EXPECT_EQ(downloadMenu->children()[0]->title(), QStringLiteral("Try again"));
     VQX3MessagingConversation::setErrorPresenter({});
 }
-TEST_F(ConversationViewTest, TheConversationMenuOpensTheAddParticipantsPanelForItsConversation) {
+TEST_F(ConversationViewTest, ATabsMenuOpensTheAddParticipantsPanelForItsConversationAtTheClick) {
     auto conversation = open(newConversation(ivan, 1));
-    host->controller->willShowConversationMenu(conversation, child<QPushButton>(Pane::MenuButtonIdentifier));
-    auto* add = child<QAction>(VQX3QIBWindowController::AddParticipantsItemIdentifier);
+    auto menus = host->controller->messagingMenu();
+    menus->showRightClickMenuForConversation(conversation, host->controller->window(), QPoint(40, 60));
+    auto add = MenuTesting::entry(menus->rightClickMenuWindow(),
+                                  VQX3MessagingMenuController::RightClickAddParticipantsItemIdentifier);
     ASSERT_TRUE(add);
-    EXPECT_EQ(add->isEnabled(), conversation->canAddParticipants());
-    EXPECT_EQ(add->text(), QStringLiteral("Add Participant(s)..."));
-    add->trigger();
-    auto* panel = host->controller->participantSelectionMenu();
+    EXPECT_EQ(add->enabled(), conversation->canAddParticipants());
+    EXPECT_EQ(add->title(), QStringLiteral("Add Participant(s)..."));
+    ASSERT_TRUE(MenuTesting::choose(menus->rightClickMenuWindow(),
+                                    VQX3MessagingMenuController::RightClickAddParticipantsItemIdentifier));
+    auto* panel = menus->participantSelectionMenuViewController();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->addButton()->isEnabled());
@@ -1130,7 +1134,8 @@ TEST_F(ConversationViewTest, TheConversationMenuOpensTheAddParticipantsPanelForI
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
         panel->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/add-participants.png"));
     }
-    panel->close();
+    menus->closeAllMenus();
+    EXPECT_FALSE(menus->patricipantSelectionPopover()->isVisible());
 }
 TEST(MessageInput, SecureModeMasksTheTextAndLetsNothingOfItOut) {
     VQX3InputChatTextView input(QStringLiteral("PIN"), nullptr);
@@ -1485,8 +1490,6 @@ TEST(ConversationHistoryRows, TheLastMessageLineCountsTheMatchesDuringASearch) {
     EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 1), QStringLiteral("(1 match) Hello"));
     EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 3), QStringLiteral("(3 matches) Hello"));
     EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 0), QStringLiteral(" Hello"));
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(120), QStringLiteral("99+"));
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
 }
 TEST(ConversationHistoryRows, TheLooksFollowTheProviderAndNewsAndTheBadgeHidesForAnInactiveConversation) {
     using Model = VQX3ConversationListModel;

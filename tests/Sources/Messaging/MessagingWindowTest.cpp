@@ -5,6 +5,8 @@
 #include "Sources/Messaging/VQX3ParticipantContactCache.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBTabbedConversationDataProvider.h"
+#include "Sources/Messaging/VQX3TabbedViewController.h"
+#include "Sources/Toolkit/VQX3RowList.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -132,7 +134,7 @@ protected:
         return conversation;
     }
 
-    QListWidget* tabs() const { return host->controller->tabList(); }
+    VQX3TabbedViewController* tabs() const { return host->controller->conversationTabbedViewController().get(); }
     template <typename T>
     T* child(const QString& name) const {
         return host->controller->window()->findChild<T*>(name);
@@ -146,8 +148,8 @@ protected:
 };
 
 TEST(ConversationTabLook, IsNewOnTheFirstUnreadContentThenForEveryTabButTheActiveOne) {
-    using Provider = VQX3QIBTabbedConversationDataProvider;
-    using Look = Provider::TitleLook;
+    using Tab = VQX3QIBTabbedConversationRowView;
+    using Look = Tab::TitleLook;
     struct Case {
         bool unread;
         bool wasUpdated;
@@ -170,15 +172,17 @@ TEST(ConversationTabLook, IsNewOnTheFirstUnreadContentThenForEveryTabButTheActiv
     for (const auto& c : cases) {
         bool wasUpdated = c.wasUpdated;
         bool hasNew = false;
-        EXPECT_EQ(Provider::titleLook(c.unread, wasUpdated, hasNew, c.selected, c.key), c.look)
+        EXPECT_EQ(Tab::titleLook(c.unread, wasUpdated, hasNew, c.selected, c.key), c.look)
             << c.unread << c.wasUpdated << c.selected << c.key;
         EXPECT_EQ(wasUpdated, c.wasUpdatedAfter);
         EXPECT_EQ(hasNew, c.hasNewAfter);
     }
-    EXPECT_EQ(Provider::unreadTooltip(150), QStringLiteral("150 unread messages"));
-    EXPECT_EQ(Provider::unreadTooltip(99), QString());
-    EXPECT_EQ(Provider::titleForName(QString()), QStringLiteral("created conversation"));
-    EXPECT_FALSE(Provider::shouldSelectRow(-1));
+    EXPECT_EQ(Tab::unreadTooltip(150), QStringLiteral("150 unread messages"));
+    EXPECT_EQ(Tab::unreadTooltip(99), QString());
+    Tab created;
+    created.updateConversationTitle(QString());
+    EXPECT_EQ(created.displayName(), QStringLiteral("created conversation"));
+    EXPECT_FALSE(VQX3QIBTabbedConversationDataProvider::shouldSelectRow(-1));
 }
 
 TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeepsTheTabInPlace) {
@@ -190,16 +194,16 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     QWidget* window = host->controller->window();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->objectName(), VQX3ConversationWindowIdentifier);
-    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 1);
     EXPECT_EQ(host->controller->messagingConversation(), withBob);
 
     manager->openConversationWindowForConversation(withCarol);
     EXPECT_EQ(manager->openedConversationArray(), (QList{withCarol, withBob}));
-    EXPECT_EQ(tabs()->count(), 2);
-    EXPECT_EQ(tabs()->currentRow(), 0);
+    EXPECT_EQ(tabs()->numberOfRows(), 2);
+    EXPECT_EQ(tabs()->selectedRow(), 0);
     EXPECT_EQ(window->windowTitle(), withCarol->messagingConversationName());
-    ASSERT_TRUE(host->controller->tabbedConversationDataProvider());
-    EXPECT_EQ(host->controller->tabbedConversationDataProvider()->numberOfRows(), 2);
+    ASSERT_TRUE(tabs()->dataProvider());
+    EXPECT_EQ(tabs()->dataProvider()->numberOfRows(), 2);
     // Bob's unread messages were seen by a tab: they are noted on the conversation.
     EXPECT_TRUE(withBob->wasUpdated());
 
@@ -207,8 +211,8 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     // the window and selects its tab.
     manager->openConversationWindowForConversation(withBob);
     EXPECT_EQ(manager->openedConversationArray(), (QList{withCarol, withBob}));
-    EXPECT_EQ(tabs()->count(), 2);
-    EXPECT_EQ(tabs()->currentRow(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 2);
+    EXPECT_EQ(tabs()->selectedRow(), 1);
     EXPECT_EQ(host->controller->messagingConversation(), withBob);
     EXPECT_EQ(host->showings, 3);
     EXPECT_EQ(host->controller->conversationViewController()->messagingConversation(), withBob);
@@ -217,7 +221,7 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
         window->grab().save(qEnvironmentVariable("LORIMEL_KEEP_SCREENSHOTS") + QStringLiteral("/messaging-tabs.png"));
     }
     // Choosing a tab shows its conversation.
-    tabs()->setCurrentRow(0);
+    tabs()->selectRowAtIndex(0);
     EXPECT_EQ(host->controller->messagingConversation(), withCarol);
     auto* messages = child<QListView>(VQX3ConversationViewController::MessageListIdentifier);
     ASSERT_TRUE(messages);
@@ -228,7 +232,7 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     EXPECT_EQ(host->showings, 3);
     manager->openConversationWindowForConversationId(withBob->conversationId());
     EXPECT_EQ(host->showings, 4);
-    EXPECT_EQ(tabs()->currentRow(), 1);
+    EXPECT_EQ(tabs()->selectedRow(), 1);
 }
 
 TEST_F(MessagingWindowTest, TheConversationPaneSendsWhatIsTypedAndShowsTheReplyAtTheBottom) {
@@ -240,7 +244,7 @@ TEST_F(MessagingWindowTest, TheConversationPaneSendsWhatIsTypedAndShowsTheReplyA
     auto* messages = child<QListView>(VQX3ConversationViewController::MessageListIdentifier);
     ASSERT_TRUE(input && send && messages);
     for (QWidget* control : {static_cast<QWidget*>(input), static_cast<QWidget*>(send), static_cast<QWidget*>(messages),
-                             static_cast<QWidget*>(tabs())}) {
+                             static_cast<QWidget*>(host->controller->tabList())}) {
         EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
     }
     EXPECT_EQ(messages->model()->rowCount(), 2);
@@ -292,7 +296,7 @@ TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
 
     // Leaving another conversation keeps the window and the shown one.
     manager->closeConversation(withBob);
-    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 1);
     EXPECT_EQ(controller->messagingConversation(), withCarol);
     EXPECT_TRUE(controller->window()->isVisible());
     // A conversation that is not open only loses its callback address.
@@ -322,12 +326,12 @@ TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
     EXPECT_FALSE(host->controller);
     EXPECT_EQ(manager->startMessaging(0, {dave}), draft);
     ASSERT_TRUE(host->controller);
-    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 1);
     manager->openConversationWindowForConversation(withBob);
     withBob->setEntryMessage(QStringLiteral("Typed earlier"));
     withBob->setMessageSentCallbackURL(QUrl(QStringLiteral("https://example.test/done")));
     ASSERT_TRUE(host->controller);
-    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->numberOfRows(), 2);
     host->controller->window()->close();
     EXPECT_FALSE(host->controller);
     EXPECT_TRUE(manager->openedConversationArray().isEmpty());
@@ -340,7 +344,7 @@ TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
     manager->openConversationWindowForConversation(withCarol);
     ASSERT_TRUE(host->controller);
     EXPECT_NE(host->controller, controller);
-    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 1);
 }
 
 TEST_F(MessagingWindowTest, OpenConversationsShareTheParticipantContactsUntilOneLeavesTheWindow) {
@@ -378,13 +382,15 @@ TEST_F(MessagingWindowTest, OpenConversationsShareTheParticipantContactsUntilOne
     ASSERT_TRUE(runUntil([&] { return manager->openedConversationArray().isEmpty(); }));
     EXPECT_EQ(cache->count(), 0);
 
-    // The manager keeps the one cache; a reopened conversation gets it again.
-    remember();
-    manager->clearUserContactsCache();
-    EXPECT_FALSE(cache->contactForAddress(bob));
+    // The closed window let its cache go; the next window's conversations share a new one.
+    EXPECT_FALSE(host->controller);
     manager->openConversationWindowForConversation(withBob);
-    EXPECT_EQ(manager->userContactsCache(), cache);
-    EXPECT_EQ(withBob->participantAddressToContactCache(), cache);
+    const auto next = manager->userContactsCache();
+    EXPECT_NE(next, cache);
+    EXPECT_EQ(withBob->participantAddressToContactCache(), next);
+    next->setContact(bobContact, bob);
+    manager->clearUserContactsCache();
+    EXPECT_FALSE(next->contactForAddress(bob));
 }
 
 TEST_F(MessagingWindowTest, TheRefreshModeIsImmediateWhileTheWindowShowsAConversation) {
@@ -507,7 +513,7 @@ TEST_F(MessagingWindowTest, ASearchResultTakesTheTabOfItsConversationAndGivesItB
     // The search result replaces the open conversation's tab, at the front.
     manager->openConversationWindowForConversation(found);
     EXPECT_EQ(manager->openedConversationArray(), (QList{found, withCarol}));
-    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->numberOfRows(), 2);
 
     // Given back in its place.
     manager->replaceSearchConversation(found);
