@@ -7,6 +7,9 @@
 #include "Sources/Messaging/VQX3QIBTabbedConversationDataProvider.h"
 #include "Sources/Messaging/VQX3TabbedViewController.h"
 #include "Sources/Toolkit/VQX3RowList.h"
+#include "Sources/Messaging/VQX3ConversationsView.h"
+#include "Sources/Messaging/VQX3MessagingParticipant.h"
+#include "Sources/Messaging/VQX3QIBTabbedConversationRows.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -235,6 +238,93 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     EXPECT_EQ(tabs()->selectedRow(), 1);
 }
 
+TEST_F(MessagingWindowTest, ATabShowsItsUnreadCountOnceOnItsBadgeAndTheNewLookUntilTheWindowNotedIt) {
+    auto many = serverConversationWith(bob, 150);
+    auto ninetyNine = serverConversationWith(carol, 99);
+    auto none = serverConversationWith(QStringLiteral("dave@demo.lorimel.test"));
+    ASSERT_TRUE(runUntil([&] { return many->unreadMessageCount() == 150 && ninetyNine->unreadMessageCount() == 99; }));
+    manager->openConversationWindowForConversation(none);
+    manager->openConversationWindowForConversation(ninetyNine);
+    manager->openConversationWindowForConversation(many);
+    auto* provider = tabs()->dataProvider();
+    const auto tabOf = [&](const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+        return provider->rowViewAtRow(int(manager->openedConversationArray().indexOf(conversation)));
+    };
+    const struct {
+        std::shared_ptr<VQX3MessagingConversation> conversation;
+        QString badge;
+        bool hidden;
+        QString tooltip;
+    } cases[] = {
+        {many, QStringLiteral("99+"), false, QStringLiteral("150 unread messages")},
+        {ninetyNine, QStringLiteral("99"), false, QString()},
+        {none, QStringLiteral("0"), true, QString()},
+    };
+    for (const auto& c : cases) {
+        const auto* tab = tabOf(c.conversation);
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->messagesCountNumber(), c.badge);
+        EXPECT_EQ(tab->messageBadgeHidden(), c.hidden);
+        EXPECT_EQ(tab->badgeToolTip(), c.tooltip);
+        // The name is the conversation's alone; the count shows on the badge only.
+        const QModelIndex index = provider->index(int(manager->openedConversationArray().indexOf(c.conversation)));
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.conversation->messagingConversationName());
+    }
+    // A conversation first seen with unread content has the new look and its badge picture.
+    const auto* newTab = tabOf(ninetyNine);
+    EXPECT_EQ(newTab->conversationTitleAtribbutes(), VQX3QIBTabbedConversationRowView::newAttributes());
+    EXPECT_EQ(newTab->conversationTitleAtribbutes().badgeImageName, QStringLiteral("qib-badge-r"));
+    EXPECT_EQ(tabOf(none)->conversationTitleAtribbutes().colorKey, QStringLiteral("VQX3BlueGray"));
+    EXPECT_EQ(tabOf(none)->conversationTitleAtribbutes().badgeImageName, QStringLiteral("qib-badge-g"));
+    // The window noted the news of the conversation it shows: the flag is cleared once
+    // the latest entry time was updated.
+    EXPECT_TRUE(many->wasUpdated());
+    EXPECT_FALSE(many->hasNewUnreadedMessage());
+    // Only the badge has a tooltip.
+    QListView* table = host->controller->tabList();
+    table->resize(220, 200);
+    const QRect row = table->visualRect(provider->index(int(manager->openedConversationArray().indexOf(many))));
+    const auto parts = VQX3QIBTabbedConversationRowDelegate::partsForRow(
+        row, VQX3QIBTabbedConversationRowDelegate::badgeWidth(table->fontMetrics(), QStringLiteral("99+")), false);
+    EXPECT_TRUE(row.contains(parts.badge));
+    EXPECT_FALSE(parts.name.intersects(parts.badge));
+    EXPECT_FALSE(parts.avatar.intersects(parts.name));
+}
+
+TEST_F(MessagingWindowTest, TheSeparatorResizesTheTabColumnWhileTheConversationKeepsItsWidth) {
+    manager->openConversationWindowForConversation(serverConversationWith(bob));
+    auto controller = host->controller;
+    QWidget* window = controller->window();
+    window->resize(800, 500);
+    TestSupport::processEvents();
+    auto* view = controller->conversationsView();
+    const int conversationWidth = view->conversationContainerView()->width();
+    // The window is never narrower than the tab column and 360 points.
+    EXPECT_EQ(window->minimumWidth(), view->tabbedContainerView()->width() + 360);
+
+    controller->didResize(250);
+    TestSupport::processEvents();
+    EXPECT_TRUE(controller->resizeConversation());
+    EXPECT_EQ(view->tabbedContainerView()->width(), 250);
+    EXPECT_EQ(view->conversationContainerView()->width(), conversationWidth);
+    controller->mouseDidUp();
+    EXPECT_FALSE(controller->resizeConversation());
+    TestSupport::processEvents();
+    EXPECT_EQ(window->minimumWidth(), 250 + 360);
+
+    // Outside 180 … 270 the separator reports nothing.
+    EXPECT_FALSE(VQX3ResizingView::reportsPosition(179));
+    EXPECT_FALSE(VQX3ResizingView::reportsPosition(271));
+    EXPECT_TRUE(VQX3ResizingView::reportsPosition(180));
+
+    // The capture sheet leaves the title strip free.
+    controller->showCaptureMenuForType(VQX3CaptureType::Photo);
+    EXPECT_EQ(controller->recordingMenuWindow()->geometry().top(),
+              window->frameGeometry().top() + VQX3QIBWindowController::TitleStripHeight);
+    EXPECT_EQ(controller->recordingMenuWindow()->geometry().bottom(), window->frameGeometry().bottom());
+    controller->closeRecordingWindow();
+}
+
 TEST_F(MessagingWindowTest, TheConversationPaneSendsWhatIsTypedAndShowsTheReplyAtTheBottom) {
     server().setAutoReply(bob, true);
     auto conversation = serverConversationWith(bob, 2);
@@ -329,6 +419,7 @@ TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
     EXPECT_EQ(tabs()->numberOfRows(), 1);
     manager->openConversationWindowForConversation(withBob);
     withBob->setEntryMessage(QStringLiteral("Typed earlier"));
+    withBob->setAttachmentPath(QStringLiteral("/tmp/waiting.png"));
     withBob->setMessageSentCallbackURL(QUrl(QStringLiteral("https://example.test/done")));
     ASSERT_TRUE(host->controller);
     EXPECT_EQ(tabs()->numberOfRows(), 2);
@@ -338,6 +429,7 @@ TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
     EXPECT_FALSE(manager->conversationWithId(draft->conversationId()));
     EXPECT_EQ(manager->conversationWithId(withBob->conversationId()), withBob);
     EXPECT_TRUE(withBob->entryMessage().isEmpty());
+    EXPECT_TRUE(withBob->attachmentPath().isEmpty());
     EXPECT_FALSE(withBob->messageSentCallbackURL().isValid());
 
     // The next opening makes a new window with only that conversation.
