@@ -807,6 +807,43 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     ASSERT_TRUE(runUntil([&] { return !manager->openedConversationArray().contains(first); }));
 }
 
+TEST_F(ConversationPaneTest, WithoutCallsTheTabMenuStartsWithTheParticipantsAndThePanesMenusToggle) {
+    PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{false, false, false}; };
+    auto conversation = openConversationWith({gina});
+    VQX3MenuWindow* menu = rightClickTab(0);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(MenuTesting::titles(menu).first(), QStringLiteral("Participants..."));
+    EXPECT_EQ(menu->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    EXPECT_TRUE(host->controller->messagingMenu()->rightClickMenuFlowController()->ignoreRelativeViewWhenClosing());
+    host->controller->messagingMenu()->rightClickMenuFlowController()->closeMenu();
+
+    // The options and the participants list: a second press closes the open menu, the
+    // next one shows it again in the same window.
+    auto menus = host->controller->messagingMenu();
+    for (const QString& button : {Pane::MenuButtonIdentifier, Pane::ParticipantListButtonIdentifier}) {
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        VQX3MenuWindow* shown =
+            button == Pane::MenuButtonIdentifier ? menus->menuWindow() : menus->participantListMenuWindow();
+        ASSERT_TRUE(shown && shown->isVisible()) << button.toStdString();
+        EXPECT_EQ(shown->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left);
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        EXPECT_FALSE(shown->isVisible()) << button.toStdString();
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        EXPECT_EQ(button == Pane::MenuButtonIdentifier ? menus->menuWindow() : menus->participantListMenuWindow(),
+                  shown);
+        EXPECT_TRUE(shown->isVisible());
+        menus->closeAllMenus();
+    }
+    // The participants list names every participant, enabled, after its disabled heading.
+    const auto people = menus->participantListMenuWindow()->rootMenuNode()->children();
+    ASSERT_EQ(people.size(), conversation->participants().size() + 1);
+    EXPECT_TRUE(people.first()->drawSeparator());
+    for (qsizetype i = 1; i < people.size(); ++i) {
+        EXPECT_TRUE(people[i]->enabled());
+        EXPECT_EQ(people[i]->title(), conversation->participants()[i - 1]->participantDisplayName());
+    }
+}
+
 TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus) {
     QStringList audioCalls;
     QStringList videoCalls;
