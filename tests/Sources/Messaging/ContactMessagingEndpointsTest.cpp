@@ -1,5 +1,8 @@
 #include "Sources/Messaging/VQX3ConversationMenuSelection.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include <QListView>
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
@@ -306,26 +309,42 @@ TEST_F(ContactMessagingEndpointsTest, TheAddParticipantsPanelNeverOffersADimmedC
     pictures.sort();
     EXPECT_EQ(pictures, (QStringList{"clear_icon", "qib-search"}));
     auto* list = panel.participantTableView();
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled) << "already in the conversation";
-    EXPECT_TRUE(list->item(1)->flags() & Qt::ItemIsUserCheckable);
-    EXPECT_FALSE(list->item(2)->flags() & Qt::ItemIsEnabled) << "no messaging address";
+    const auto row = [list](int index) { return list->model()->index(index, 0); };
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_FALSE(row(0).flags() & Qt::ItemIsEnabled) << "already in the conversation";
+    EXPECT_TRUE(row(1).flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(row(2).flags() & Qt::ItemIsEnabled) << "no messaging address";
     EXPECT_FALSE(panel.addButton()->isEnabled());
+    // The add button is white, orange under the pointer.
+    EXPECT_EQ(panel.addButton()->normalTitleColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    EXPECT_EQ(panel.addButton()->hoverTitleColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
 
     // Dimmed contacts are never checked nor returned; the button follows the checks.
     panel.setContactChecked(active, true);
     panel.setContactChecked(nowhere, true);
     EXPECT_TRUE(panel.getSelectedParticipants().isEmpty());
     EXPECT_FALSE(panel.addButton()->isEnabled());
-    list->item(1)->setCheckState(Qt::Checked);
+    // A click on a row turns its check mark; a click on a dimmed row does nothing.
+    panel.show();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row(1)).center());
+    EXPECT_TRUE(panel.isContactChecked(carol));
     EXPECT_TRUE(panel.addButton()->isEnabled());
-    list->item(1)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row(1)).center());
     EXPECT_FALSE(panel.addButton()->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row(0)).center());
+    EXPECT_FALSE(panel.isContactChecked(active));
     panel.setContactChecked(carol, true);
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        QPixmap shot(panel.size());
+        shot.fill(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+        panel.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        shot.save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/add-participants-rows.png"));
+    }
     // A list read again keeps the check with its contact, not its row.
     panel.setContactsSource([&] { return QList<std::shared_ptr<VQX3Contact>>{nowhere, carol, active}; });
-    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
-    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(row(1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(row(0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     QTest::mouseClick(panel.addButton(), Qt::LeftButton);
     EXPECT_EQ(added, (QList<std::shared_ptr<VQX3Contact>>{carol}));
 
@@ -340,7 +359,7 @@ TEST_F(ContactMessagingEndpointsTest, TheAddParticipantsPanelNeverOffersADimmedC
     panel.searchParticipantField()->clear();
     EXPECT_FALSE(panel.searchPending());
     EXPECT_FALSE(panel.searchActive());
-    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->model()->rowCount(), 3);
 }
 
 TEST_F(ContactMessagingEndpointsTest, TheContactMenuOffersItsActiveOneToOneConversationsThenItsAddresses) {

@@ -1132,7 +1132,8 @@ TEST_F(ConversationViewTest, ATabsMenuOpensTheAddParticipantsPanelForItsConversa
     EXPECT_FALSE(panel->addButton()->isEnabled());
     EXPECT_EQ(panel->addButton()->text(), QStringLiteral("ADD"));
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
-        panel->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/add-participants.png"));
+        menus->patricipantSelectionPopover()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                                          QStringLiteral("/add-participants.png"));
     }
     menus->closeAllMenus();
     EXPECT_FALSE(menus->patricipantSelectionPopover()->isVisible());
