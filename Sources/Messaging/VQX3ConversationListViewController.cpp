@@ -1,6 +1,6 @@
 #include "VQX3ConversationListViewController.h"
 
-#include "VQX3ConversationMenuSelection.h"
+#include "VQX3QIBConversationPopUpMenuViewController.h"
 #include "VQX3ConversationViewController.h"
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingConversationPresentation.h"
@@ -853,9 +853,10 @@ QMenu* VQX3ConversationListViewController::showRightClickConversationMenuForRow(
         return nullptr; // nobody known to offer a menu for
     }
     // The contact's messaging menu, without its conversations: new ones by address.
-    auto selection = VQX3ConversationMenuSelection::create();
-    selection->configureWithMessagingManager(m_manager, contact, true);
-    const auto tree = selection->createMenuNode({});
+    auto popup = VQX3QIBConversationPopUpMenuViewController::create();
+    popup->setMessagingManager(m_manager);
+    popup->configureForConversations({}, contact);
+    const auto tree = popup->createMenuNode();
     replaceMenu(VQX3AutomationQibContactShortcutsMenuIdentifier);
     m_menu->setAccessibleName(contact->displayName());
     for (const auto& node : tree ? tree->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {

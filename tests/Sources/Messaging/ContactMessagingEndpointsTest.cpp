@@ -1,5 +1,9 @@
 #include "Sources/Messaging/VQX3ConversationMenuSelection.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
+#include "Sources/Messaging/VQX3QIBConversationPopUpMenuViewController.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuItemViews.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include <QListView>
@@ -377,15 +381,18 @@ TEST_F(ContactMessagingEndpointsTest, TheContactMenuOffersItsActiveOneToOneConve
     QList<std::shared_ptr<VQX3MessagingConversation>> offered;
     std::shared_ptr<VQX3MenuNode> menu;
     qsizetype row = -1;
-    selection->setDelegate([&](const auto& conversations, const auto& tree, qsizetype index) {
-        offered = conversations;
+    std::shared_ptr<VQX3QIBConversationPopUpMenuViewController> popup;
+    selection->setDelegate([&](const auto& controller, const auto& tree, qsizetype index) {
+        popup = controller;
+        offered = controller->conversations();
         menu = tree;
         row = index;
     });
     selection->setContactIndex(4);
+    // Configuring gathers the conversations; the pop-up comes once the manager answered.
     selection->configureWithMessagingManager(manager, contact, false);
-    selection->conversationListMenuSetup();
     ASSERT_TRUE(runUntil([&] { return menu != nullptr; }));
+    EXPECT_EQ(popup, selection->conversationPopupMenuViewController());
     EXPECT_EQ(row, 4);
     ASSERT_EQ(offered.size(), 1) << "the group conversation is not offered";
     EXPECT_EQ(offered.first()->conversationId(), one);
@@ -400,6 +407,29 @@ TEST_F(ContactMessagingEndpointsTest, TheContactMenuOffersItsActiveOneToOneConve
     EXPECT_EQ(entries[3]->type(), VQX3ConversationMenuSelection::NewConversationType);
     EXPECT_EQ(entries[3]->menuNodeDescription(), bob);
     EXPECT_TRUE(entries[3]->representedFeatureEnabled()) << "the default address is marked";
+
+    // The pop-up's window, below or above the row, without an arrow; its closing is told.
+    VQX3MenuWindow* window = popup->menuWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->objectName(), QStringLiteral("VQX3AutomationContactListContextMenuWindowIdentifier"));
+    EXPECT_EQ(window->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    EXPECT_EQ(popup->menuWindow(), window) << "one window, its tree built anew";
+    int closings = 0;
+    const auto observer = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("VQX3ContactContextMenuDidCloseNotification"), [&](const Notification&) { ++closings; });
+    popup->setMenuOpen(true);
+    popup->closeMenu();
+    EXPECT_EQ(closings, 1);
+
+    // The cloud invite is refused with its line; a new-conversation row starts one.
+    TestSupport::LogCapture log;
+    const auto address = window->rootMenuNode()->children().last();
+    auto* rowView = VQX3MenuItemViewFactory::viewForMenuNode(address);
+    ASSERT_TRUE(rowView);
+    rowView->setProperty(VQX3QIBConversationPopUpMenuViewController::SelectedActionTypeProperty, 2u);
+    address->onClickHandler()(address);
+    EXPECT_TRUE(log.contains(QStringLiteral("chosen option 'send glimra invite' is not supported!")));
+    delete rowView;
 }
 
 } // namespace ContactMessagingEndpointsTesting
