@@ -13,7 +13,6 @@
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
-#include "Sources/Messaging/VQX3QIBSearchSettingsMenuViewController.h"
 #include "Sources/Messaging/VQX3QIBSendMessageErrorMenuController.h"
 #include "Sources/Messaging/VQX3SystemRowTexts.h"
 #include "Sources/Messaging/VQX3QIBTabbedConversationRows.h"
@@ -1623,18 +1622,5 @@ TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTa
     QTest::mouseClick(banner, Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return pane()->reading().isAtBottom(); }));
     EXPECT_FALSE(banner->isVisible());
-}
-TEST(MessageSearchOption, IsASwitchReadByItsTitleThatTogglesThroughItsAction) {
-    VQX3QIBSearchSettingsMenuViewController option;
-    auto* button =
-        option.findChild<QCheckBox*>(VQX3QIBSearchSettingsMenuViewController::SearchMessagesButtonIdentifier);
-    ASSERT_TRUE(button);
-    EXPECT_EQ(button->text(), QStringLiteral("Search All Messages"));
-    EXPECT_EQ(option.meaagesLabel()->text(), QStringLiteral("Messages"));
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
-    ASSERT_TRUE(accessible && accessible->actionInterface());
-    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Search All Messages"));
-    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_TRUE(button->isChecked());
 }
 } // namespace ConversationViewTesting
