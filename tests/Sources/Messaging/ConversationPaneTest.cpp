@@ -1,4 +1,5 @@
 #include "MenuTesting.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Messaging/VQX3MessagingMenuController.h"
 #include "MessagingTestEnvironment.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
@@ -870,8 +871,8 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     };
     ASSERT_TRUE(runUntil([&] { return rowOf(direct) >= 0 && rowOf(unreachable) >= 0 && rowOf(group) >= 0; }));
     using List = VQX3ConversationListViewController;
-    auto* audio = list.findChild<QToolButton*>(List::CallButtonIdentifier);
-    auto* video = list.findChild<QToolButton*>(List::VideoButtonIdentifier);
+    auto* audio = list.findChild<QAbstractButton*>(List::CallButtonIdentifier);
+    auto* video = list.findChild<QAbstractButton*>(List::VideoButtonIdentifier);
     ASSERT_TRUE(audio && video);
     EXPECT_FALSE(video->accessibleName().isEmpty());
 
@@ -898,23 +899,28 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     list.tap2CallController()->closePopover();
     EXPECT_EQ(audioCalls.size() + videoCalls.size(), 2) << "a right click never calls";
 
-    // A right click on a row: its conversation menu.
+    // A right click on a row: its conversation menu, at the row's more button, on
+    // "VQX3BlueGray".
     const QRect groupRect = list.tableView()->visualRect(list.model()->index(rowOf(group)));
     emit list.tableView()->customContextMenuRequested(groupRect.center());
-    QMenu* menu = list.findChild<QMenu*>(VQX3AutomationQibShortcutsMenuIdentifier);
-    ASSERT_TRUE(menu);
-    EXPECT_TRUE(menu->findChild<QAction*>(List::LeaveItemIdentifier));
+    VQX3MenuWindow* menu = list.menuWindow();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_EQ(menu->objectName(), VQX3AutomationQibShortcutsMenuIdentifier);
+    EXPECT_EQ(menu->shownRelativeToView(), list.findChild<QAbstractButton*>(List::MenuButtonIdentifier));
+    EXPECT_EQ(menu->popoverBackgroundColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    EXPECT_EQ(MenuTesting::titles(menu),
+              (QStringList{QStringLiteral("Mark All as Read"), QStringLiteral("Leave Conversation")}));
+    EXPECT_FALSE(list.scrollingEnabled()) << "the list stands still while its menu is open";
     menu->close();
     // On the open shortcut of several people: a new conversation with all of them.
-    QMenu* people = list.showRightClickConversationMenuForRow(rowOf(group));
+    VQX3MenuWindow* people = list.showRightClickConversationMenuForRow(rowOf(group));
     ASSERT_TRUE(people);
-    auto* start = people->findChild<QAction*>(List::StartNewConversationItemIdentifier);
+    const auto start = MenuTesting::entry(people, List::StartNewConversationItemIdentifier);
     ASSERT_TRUE(start);
-    EXPECT_EQ(start->text(), QStringLiteral("Start a new conversation:"));
+    EXPECT_EQ(start->title(), QStringLiteral("Start a new conversation:"));
     const qsizetype before = server().conversationsOf(alice).size();
-    start->trigger();
+    MenuTesting::choose(people, List::StartNewConversationItemIdentifier);
     ASSERT_TRUE(runUntil([&] { return server().conversationsOf(alice).size() == before + 1; }));
-    people->close();
     // One to one without a known contact: no menu.
     EXPECT_EQ(list.showRightClickConversationMenuForRow(rowOf(unreachable)), nullptr);
     VQX3Tap2CallContextMenuController::setCallStarter({});

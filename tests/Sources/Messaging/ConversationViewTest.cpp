@@ -24,6 +24,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -913,13 +914,13 @@ TEST_F(ConversationViewTest, TheHistoryListShowsConversationsPhrasesAndNoResult)
     // The row under the pointer shows its shortcuts; open takes it to the window.
     list.showShortcutsForRow(row);
     EXPECT_EQ(list.hoveredRow(), row);
-    QTest::mouseClick(list.findChild<QToolButton*>(VQX3ConversationListViewController::OpenButtonIdentifier),
+    QTest::mouseClick(list.findChild<QAbstractButton*>(VQX3ConversationListViewController::OpenButtonIdentifier),
                       Qt::LeftButton);
     ASSERT_TRUE(host->controller);
     EXPECT_EQ(host->controller->messagingConversation(), conversation);
-    QMenu* menu = list.showConversationMenuForRow(row);
+    VQX3MenuWindow* menu = list.showConversationMenuForRow(row);
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->findChild<QAction*>(VQX3ConversationListViewController::MarkAllAsReadItemIdentifier)->isEnabled(),
+    EXPECT_EQ(MenuTesting::entry(menu, VQX3ConversationListViewController::MarkAllAsReadItemIdentifier)->enabled(),
               conversation->hasUnreadMessages());
     menu->close();
 
@@ -1556,10 +1557,10 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     EXPECT_EQ(index.data(VQX3ConversationListModel::LookRole).toInt(),
               int(VQX3ConversationListModel::lookFor(conversation->providerType(), true)));
 
-    auto* audio = list.findChild<QToolButton*>(VQX3ConversationListViewController::CallButtonIdentifier);
-    auto* video = list.findChild<QToolButton*>(VQX3ConversationListViewController::VideoButtonIdentifier);
-    auto* open = list.findChild<QToolButton*>(VQX3ConversationListViewController::OpenButtonIdentifier);
-    auto* more = list.findChild<QToolButton*>(VQX3ConversationListViewController::MenuButtonIdentifier);
+    auto* audio = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::CallButtonIdentifier);
+    auto* video = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::VideoButtonIdentifier);
+    auto* open = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::OpenButtonIdentifier);
+    auto* more = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::MenuButtonIdentifier);
     ASSERT_TRUE(audio && video && open && more);
     // Calling not allowed: no call shortcuts, whatever the gates report later.
     PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{false, true, true}; };
@@ -1569,21 +1570,21 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     list.updateDialButtonStates();
     EXPECT_FALSE(audio->isVisible());
     EXPECT_TRUE(open->isVisible());
-    EXPECT_EQ(open->toolTip(), QStringLiteral("Open Conversation"));
-    EXPECT_EQ(more->toolTip(), QStringLiteral("More options..."));
+    EXPECT_EQ(open->customToolTip(), QStringLiteral("Open Conversation"));
+    EXPECT_EQ(more->customToolTip(), QStringLiteral("More options..."));
     // Audio possible, video not: the number on the one, "No Phone Number" on the other.
     PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, false}; };
     list.updateDialButtonStates();
     EXPECT_TRUE(audio->isVisible());
     EXPECT_TRUE(audio->isEnabled());
-    EXPECT_EQ(audio->toolTip(), QStringLiteral("Work 5200"));
+    EXPECT_EQ(audio->customToolTip(), QStringLiteral("Work 5200"));
     EXPECT_FALSE(video->isEnabled());
-    EXPECT_EQ(video->toolTip(), QStringLiteral("No Phone Number"));
+    EXPECT_EQ(video->customToolTip(), QStringLiteral("No Phone Number"));
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
         list.grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/history-row-hovered.png"));
     }
     // A menu of the row keeps it hovered while the pointer goes elsewhere.
-    QMenu* menu = list.showConversationMenuForRow(row);
+    VQX3MenuWindow* menu = list.showConversationMenuForRow(row);
     ASSERT_TRUE(menu);
     ASSERT_TRUE(runUntil([&] { return menu->isVisible(); }));
     QEvent leave(QEvent::Leave);
