@@ -425,10 +425,15 @@ QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) con
                    : QString();
     case HistoricalRole:
         return conversation && !isActiveConversation(*conversation);
-    case LookRole:
-        return conversation
-                   ? int(lookFor(conversation->providerType(), conversation->hasUnreadMessagesSinceLastAccess()))
-                   : int(Look::Opened);
+    case LookRole: {
+        const Look look = conversation
+                              ? lookFor(conversation->providerType(), conversation->hasUnreadMessagesSinceLastAccess())
+                              : Look::Opened;
+        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), QStringLiteral("VQX3QIBConversationHistoryRowView"),
+                       look == Look::Opened ? QStringLiteral("changeAttributesForOpenedConversation")
+                                            : QStringLiteral("changeAttributesForNewConversation"));
+        return int(look);
+    }
     default:
         return QVariant();
     }
@@ -886,7 +891,8 @@ void VQX3ConversationListViewController::showLeftClickCallActionForRow(int row, 
                          : QStringLiteral("showLeftClickAudioActionForConversation:inView:forRowView:"),
                    conversation->conversationId());
     if (conversation->isMultiParty()) {
-        showRightClickCallMenuForRow(row, video);
+        setCurrentRow(row);
+        callMenuForRow(row, video);
         return;
     }
     const auto participant = conversation->p2pMessagingParticipant();
@@ -903,13 +909,27 @@ void VQX3ConversationListViewController::showLeftClickCallActionForRow(int row, 
 
 void VQX3ConversationListViewController::showRightClickCallMenuForRow(int row, bool video) {
     const auto conversation = m_model->conversationAtRow(row);
+    if (!conversation) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                   video ? QStringLiteral("showRightClickVideoCallMenuForConversation:inView:forRowView:")
+                         : QStringLiteral("showRightClickAudioCallMenuForConversation:inView:forRowView:"),
+                   conversation->conversationId());
+    raiseForRightClick();
+    setCurrentRow(row);
+    callMenuForRow(row, video);
+}
+
+// callMenuForConversation:wtihVideo:inView: — the tap-to-call popover at the shortcut.
+void VQX3ConversationListViewController::callMenuForRow(int row, bool video) {
+    const auto conversation = m_model->conversationAtRow(row);
     VQX3HoverButton* anchor = video ? m_videoCall : m_call;
     if (!conversation || !anchor) {
         return;
     }
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
                    QStringLiteral("callMenuForConversation:wtihVideo:inView:"));
-    raiseForRightClick();
     m_tap2Call->showVideoCallMenu(video, false, conversation, QRectF(anchor->rect()), anchor);
 }
 

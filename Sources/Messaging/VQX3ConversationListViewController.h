@@ -199,6 +199,7 @@ private:
     VQX3MenuWindow* showShortcutMenu(const QList<std::shared_ptr<VQX3MenuNode>>& entries, const QString& identifier,
                                      QWidget* anchor);
     void releaseShortcutMenu();
+    void callMenuForRow(int row, bool video);
     // The row whose menu or tap-to-call popover is open, or -1.
     void setCurrentRow(int row);
     void popoverDidOpen(VQX3Popover* popover);
