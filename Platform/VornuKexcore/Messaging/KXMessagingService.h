@@ -209,6 +209,8 @@ public:
     virtual void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
                                                        const QString&) {}
     virtual void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&, bool) {}
+    // The conversation moved to the other provider type.
+    virtual void messagingConversationDidChangeType(const std::shared_ptr<KXMessagingConversation>&, int) {}
     virtual void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
                                                          const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
     virtual void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,

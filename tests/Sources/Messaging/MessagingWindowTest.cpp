@@ -32,6 +32,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 // Its own namespace: the suite's files are compiled together.
@@ -289,6 +290,22 @@ TEST_F(MessagingWindowTest, ATabShowsItsUnreadCountOnceOnItsBadgeAndTheNewLookUn
     EXPECT_TRUE(row.contains(parts.badge));
     EXPECT_FALSE(parts.name.intersects(parts.badge));
     EXPECT_FALSE(parts.avatar.intersects(parts.name));
+}
+
+TEST_F(MessagingWindowTest, AConversationMovedToTheCloudServiceGetsItsTypeBadgeOnItsTab) {
+    auto conversation = serverConversationWith(bob, 1);
+    manager->openConversationWindowForConversation(conversation);
+    auto* provider = tabs()->dataProvider();
+    ASSERT_TRUE(conversation->conversationTypeImage().isNull());
+    QSignalSpy redrawn(provider, &QAbstractItemModel::dataChanged);
+    ASSERT_EQ(server().changeConversationType(conversation->conversationId(), 1), 0);
+    ASSERT_TRUE(runUntil([&] { return !conversation->conversationTypeImage().isNull(); }));
+    EXPECT_EQ(conversation->conversationTypeImageName(), QStringLiteral("nexboard_messaging_pruk_badge"));
+    ASSERT_TRUE(runUntil([&] { return redrawn.count() > 0; }));
+    EXPECT_EQ(provider->rowViewAtRow(0)->conversation(), conversation);
+    // And back: the badge goes.
+    ASSERT_EQ(server().changeConversationType(conversation->conversationId(), 0), 0);
+    ASSERT_TRUE(runUntil([&] { return conversation->conversationTypeImage().isNull(); }));
 }
 
 TEST_F(MessagingWindowTest, TheSeparatorResizesTheTabColumnWhileTheConversationKeepsItsWidth) {
