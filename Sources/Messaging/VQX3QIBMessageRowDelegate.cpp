@@ -99,8 +99,15 @@ int paintSenderLine(QPainter* painter, const QRect& rect, int top, const QModelI
     small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
     painter->setFont(small);
     painter->setPen(rowTheme("VQX3MidGray"));
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    // An own file that could not be sent says so beside its bubble; its line is empty.
+    if (kind == VQX3MessageRowKind::OutgoingAttachment &&
+        index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
+        painter->setFont(VQX3MessageTextMeasurer::messageFont());
+        return top + kNameHeight;
+    }
     QString line = own ? index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString()
-                       : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QStringLiteral("  ") +
+                       : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QLatin1Char(' ') +
                              index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
     if (failed) {
         line += QStringLiteral("  ") + VQX3LocalizedString("VQX3FileSendFailed", "Send failed");
@@ -144,14 +151,14 @@ int messageBubbleWidth(const QString& body, int textWidth, bool file) {
 }
 
 // A file's bubble: its preview and the state of its transfer (or its type's icon), and
-// beside it the name over the size, what a click does and what failed. Answers the
-// bubble's bottom.
+// beside it the name over the size and what failed. Answers the bubble's bottom.
 int paintAttachment(QPainter* painter, const QRectF& textRect, const QModelIndex& index,
-                    VQX3MessageAttachmentController* controller, QCache<QString, QImage>& previews) {
+                    VQX3MessageAttachmentController* controller, QCache<QString, QImage>& previews,
+                    const VQX3QIBMessageRowDelegate::FileRowParts& parts) {
     const QString name = index.data(VQX3QIBMessagesDataProvider::FileNameRole).toString();
     QRect iconRect(int(textRect.left()), int(textRect.top()), kIconSize, kIconSize);
     if (controller) {
-        iconRect = VQX3QIBMessageRowDelegate::attachmentBubbleRect(textRect);
+        iconRect = parts.attachmentBubble;
         QImage preview;
         if (const QString location = controller->previewLocation(); !location.isEmpty()) {
             if (!previews.contains(location)) {
@@ -166,35 +173,26 @@ int paintAttachment(QPainter* painter, const QRectF& textRect, const QModelIndex
                !icon.isNull()) {
         painter->drawImage(iconRect, icon);
     }
-    const QRectF sideRect(iconRect.right() + 8, iconRect.top(), textRect.right() - iconRect.right() - 8,
-                          iconRect.height());
+    const QRectF sideRect = controller ? parts.besideBubble
+                                       : QRectF(iconRect.right() + 8, iconRect.top(),
+                                                textRect.right() - iconRect.right() - 8, iconRect.height());
     const int lineHeight = painter->fontMetrics().height();
     QStringList nameLines = controller ? controller->fileSizeAndNameText().split(QLatin1Char('\n')) : QStringList{};
     if (nameLines.join(QString()).isEmpty()) {
         nameLines = QStringList{name};
     }
-    painter->setPen(rowTheme("VQX3NavyBlue"));
+    // The name over the size, both in grey.
+    painter->setPen(rowTheme("VQX3MidGray"));
     qreal lineTop = sideRect.top();
-    for (int line = 0; line < nameLines.size(); ++line) {
-        if (line == 1) {
-            painter->setPen(rowTheme("VQX3MidGray"));
-        }
-        painter->drawText(
-            QRectF(sideRect.left(), lineTop, sideRect.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
-            painter->fontMetrics().elidedText(nameLines.at(line), Qt::ElideMiddle, int(sideRect.width())));
+    for (const QString& line : nameLines) {
+        painter->drawText(QRectF(sideRect.left(), lineTop, sideRect.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
+                          painter->fontMetrics().elidedText(line, Qt::ElideMiddle, int(sideRect.width())));
         lineTop += lineHeight;
-    }
-    // What a click does with the file now: download it, cancel that, or open it.
-    const QString action = index.data(VQX3QIBMessagesDataProvider::AttachmentActionRole).toString();
-    if (!action.isEmpty()) {
-        painter->setPen(rowTheme("VQX3MidBlue"));
-        painter->drawText(QRectF(sideRect.left(), lineTop + 2, sideRect.width(), lineHeight),
-                          Qt::AlignLeft | Qt::AlignTop, action);
     }
     if (controller) {
         VQX3AttachmentErrorIndicatorView indicator;
         indicator.setErrorTitle(controller->errorButtonTitle());
-        indicator.paint(*painter, VQX3QIBMessageRowDelegate::errorIndicatorRect(sideRect));
+        indicator.paint(*painter, parts.errorButton);
     }
     return iconRect.bottom();
 }
@@ -264,6 +262,24 @@ QRectF VQX3QIBMessageRowDelegate::errorIndicatorRect(const QRectF& besideBubble)
                   besideBubble.bottom() - ErrorIndicatorHeight, besideBubble.width(), ErrorIndicatorHeight);
 }
 
+VQX3QIBMessageRowDelegate::FileRowParts VQX3QIBMessageRowDelegate::fileRowParts(const QRect& row,
+                                                                                const QModelIndex& index) {
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    const bool own = VQX3QIBMessagesDataProvider::isOwnKind(kind);
+    const QString body = index.data(VQX3QIBMessagesDataProvider::BodyRole).toString();
+    const int top = row.top() + 4 + (index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool() ? 0 : kNameHeight);
+    const int width = messageBubbleWidth(body, VQX3QIBMessagesDataProvider::textWidthForTable(row.width(), own), true);
+    const int left = own ? row.right() - kMargin - width : row.left() + kMargin + 24;
+    const QRectF bubble(left, top, width, row.bottom() - top - 6);
+    const QRectF textRect = bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding);
+    FileRowParts parts;
+    parts.attachmentBubble = attachmentBubbleRect(textRect);
+    parts.besideBubble = QRectF(parts.attachmentBubble.right() + 8, parts.attachmentBubble.top(),
+                                textRect.right() - parts.attachmentBubble.right() - 8, parts.attachmentBubble.height());
+    parts.errorButton = errorIndicatorRect(parts.besideBubble);
+    return parts;
+}
+
 QRect VQX3QIBMessageRowDelegate::attachmentBubbleRect(const QRectF& contentRect) {
     const int side = std::max(40, std::min(AttachmentBubbleSize, int(contentRect.height())));
     return QRect(int(contentRect.left()), int(contentRect.top()), side, side);
@@ -327,7 +343,8 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     }
     QRectF textRect = bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding);
     if (file) {
-        textRect.setTop(paintAttachment(painter, textRect, index, controller.get(), m_previews) + 8);
+        textRect.setTop(
+            paintAttachment(painter, textRect, index, controller.get(), m_previews, fileRowParts(rect, index)) + 8);
     }
     drawMessageText(painter, textRect, body, index.data(VQX3QIBMessagesDataProvider::HighlightRangeRole),
                     rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList());

@@ -563,9 +563,12 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     case SenderRole:
         return senderOfRow(tableRow);
     case TimeRole:
-        return VQX3NSDate::formattedTimeString(message->receivedDate());
-    case UserAndTimeRole:
-        return userAndTimeText(int(message->status()), VQX3NSDate::formattedTimeString(message->receivedDate()));
+    case UserAndTimeRole: {
+        // A message not received yet has no date to show (and nothing to log per paint).
+        const QDateTime received = message->receivedDate();
+        const QString date = received.isValid() ? VQX3NSDate::formattedDateStringForDate(received) : QString();
+        return role == TimeRole ? QVariant(date) : QVariant(userAndTimeText(int(message->status()), date));
+    }
     case HideTimeRole:
         return shouldHideTimeLabel(tableRow);
     case FileNameRole:

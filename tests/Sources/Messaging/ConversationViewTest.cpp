@@ -11,6 +11,7 @@
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
+#include "Sources/Messaging/VQX3QIBMessageRowDelegate.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBSendMessageErrorMenuController.h"
@@ -40,6 +41,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -1331,7 +1333,17 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     EXPECT_EQ(action(), QStringLiteral("Download"));
     auto controller = pane()->attachmentControllerForRow(0);
     ASSERT_TRUE(controller);
-    EXPECT_FALSE(pane()->rowMenus().showSaveAttachmentMenuForRow(0, QPoint())) << "nothing to save before the download";
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    const auto bubbleCenter = [&] {
+        const QModelIndex index = provider->indexForTableRow(0);
+        return VQX3QIBMessageRowDelegate::fileRowParts(table->visualRect(index), index).attachmentBubble.center();
+    };
+    const auto rightClick = [&](const QPoint& at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(table->viewport(), &event);
+    };
+    rightClick(bubbleCenter());
+    EXPECT_FALSE(pane()->rowMenus().saveMenuWindow()) << "nothing to save before the download";
     // The bubble shows the file's kind, and the download picture under the pointer.
     EXPECT_EQ(controller->bubble().look().normalImage, QStringLiteral("qib-thumbnail-l-pdf"));
     {
@@ -1343,10 +1355,14 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
         QTest::mouseMove(list->viewport(), QPoint(2, 2));
     }
 
+    // A click beside the bubble does nothing; on it, it downloads.
+    const QRect row = table->visualRect(provider->indexForTableRow(0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 4, row.bottom() - 3));
+    TestSupport::processEvents();
+    EXPECT_EQ(files.requests, 0);
     // Downloading: a click asks first; Continue keeps it, Cancel stops it.
     files.hold = true;
-    auto* table = child<QListView>(Pane::MessageListIdentifier);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(provider->indexForTableRow(0)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, bubbleCenter());
     ASSERT_TRUE(runUntil([&] { return files.requests == 1; }));
     EXPECT_EQ(controller->status(), VQX3MessageAttachmentController::Downloading);
     EXPECT_EQ(action(), QStringLiteral("Cancel download"));
@@ -1367,12 +1383,22 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     EXPECT_FALSE(controller->downloadFailed()) << "a cancelled download is no failure";
     files.release();
 
-    // Downloaded into the private folder under a name of its own, then opened.
+    // Downloaded into the private folder under its own name, or, where that name is
+    // taken, the base name, a dot, six characters, a dot and the extension; then opened.
+    const QString taken = VQX3MessagingFileStore::temporaryFolderPath() + QStringLiteral("a.b.pdf");
+    QFile::remove(taken);
+    {
+        QFile there(taken);
+        ASSERT_TRUE(there.open(QIODevice::WriteOnly));
+        there.write("mine");
+    }
     controller->openAttachment(nullptr);
     ASSERT_TRUE(runUntil([&] { return controller->status() == VQX3MessageAttachmentController::ReadyToConsume; }));
     const QString local = controller->attachment()->locationForConsumption();
     EXPECT_TRUE(local.startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
-    EXPECT_TRUE(local.endsWith(QStringLiteral("a.b.pdf")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/a\\.b\\.[A-Za-z0-9]{6}\\.pdf$")).match(local).hasMatch())
+        << local.toStdString();
+    EXPECT_EQ(QFileInfo(taken).size(), 4) << "the file that was there stays whole";
     EXPECT_EQ(QFileInfo(local).size(), 3000);
     EXPECT_EQ(controller->fileSizeAndNameText(), QStringLiteral("a.b.pdf\n2 KB"));
     EXPECT_EQ(action(), QStringLiteral("Open"));
@@ -1396,12 +1422,16 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
             extension = ext;
             chosen(target);
         });
-    QMenu* menu = pane()->rowMenus().showSaveAttachmentMenuForRow(0, QPoint());
+    rightClick(QPoint(row.right() - 4, row.bottom() - 3));
+    EXPECT_FALSE(pane()->rowMenus().saveMenuWindow()) << "only the bubble offers the menu";
+    rightClick(bubbleCenter());
+    VQX3MenuWindow* menu = pane()->rowMenus().saveMenuWindow();
     ASSERT_TRUE(menu);
-    auto* save = menu->findChild<QAction*>(VQX3MessageAttachmentController::SaveItemIdentifier);
-    ASSERT_TRUE(save);
-    EXPECT_EQ(save->text(), QStringLiteral("Save attachment"));
-    save->trigger();
+    EXPECT_EQ(MenuTesting::titles(menu), QStringList{QStringLiteral("Save attachment")});
+    // As wide as the bubble (the menus' default is 252).
+    EXPECT_LE(menu->tableController()->width(),
+              VQX3QIBMessageRowDelegate::attachmentBubbleRect(QRectF(0, 0, 300, 300)).width() + 4);
+    ASSERT_TRUE(MenuTesting::choose(menu, QString()));
     EXPECT_EQ(proposed, QStringLiteral("a.b"));
     EXPECT_EQ(extension, QStringLiteral("pdf"));
     EXPECT_EQ(QFileInfo(target).size(), 3000);
@@ -1412,6 +1442,35 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     VQX3MessageAttachmentController::setFileOpener({});
     VQX3MessageAttachmentController::setSaveChooser({});
 }
+TEST_F(ConversationViewTest, AReceivedPicturesPreviewIsFetchedAtOnceAndShownInItsBubble) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    FileServer files(png);
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessageWithAttachments(
+                  id, ivan, QString(),
+                  {{QStringLiteral("photo.png"), QStringLiteral("image/png"), false, files.url("/photo")},
+                   {QStringLiteral("photo-thumb.png"), QStringLiteral("image/png"), true, files.url("/thumb")}},
+                  &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(
+        runUntil([&] { return provider->numberOfRows() > 0 && provider->kindOfRow(0) == Kind::IncomingAttachment; }));
+    auto controller = pane()->attachmentControllerForRow(0);
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(runUntil([&] { return !controller->previewLocation().isEmpty(); }));
+    EXPECT_EQ(files.requests, 1) << "the preview only; the file waits for a click";
+    EXPECT_TRUE(controller->previewLocation().startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
+    EXPECT_EQ(controller->status(), VQX3MessageAttachmentController::ReadyToDownload);
+    EXPECT_EQ(controller->fileSizeAndNameText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("photo.png"));
+}
+
 TEST(CaptureMenu, FollowsTheRichContentAndActiveCallRules) {
     using enum VQX3CaptureType;
     struct Case {
