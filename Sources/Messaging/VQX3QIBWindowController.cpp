@@ -400,8 +400,9 @@ void VQX3QIBWindowController::willShowCaptureVideoMenu() { showCaptureMenuForTyp
 void VQX3QIBWindowController::willShowCapturePhotoMenu() { showCaptureMenuForType(VQX3CaptureType::Photo); }
 
 QWidget* VQX3QIBWindowController::participantListRelativeView() {
-    return m_window ? m_window->findChild<QPushButton*>(VQX3ConversationViewController::ParticipantListButtonIdentifier)
-                    : nullptr;
+    return m_window
+               ? m_window->findChild<QAbstractButton*>(VQX3ConversationViewController::ParticipantListButtonIdentifier)
+               : nullptr;
 }
 
 void VQX3QIBWindowController::addSelectedParticipants(const QList<std::shared_ptr<VQX3Contact>>& contacts,

@@ -28,6 +28,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -466,10 +467,10 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
                                           {{QStringLiteral("5100"), 1, true}, {QStringLiteral("5101"), 3, false}},
                                           {}});
     auto direct = openConversationWith({gina});
-    auto* call = child<QPushButton>(Pane::CallButtonIdentifier);
+    auto* call = child<VQX3HoverButton>(Pane::CallButtonIdentifier);
     ASSERT_TRUE(call->isEnabled());
-    EXPECT_EQ(call->toolTip(), QStringLiteral("Work 5100"));
-    auto* video = child<QPushButton>(Pane::VideoCallButtonIdentifier);
+    EXPECT_EQ(call->customToolTip(), QStringLiteral("Work 5100"));
+    auto* video = child<VQX3HoverButton>(Pane::VideoCallButtonIdentifier);
     EXPECT_EQ(call->property("imageName").toString(), QStringLiteral("qib-audio-n"));
     QTest::mouseClick(call, Qt::LeftButton);
     TestSupport::processEvents();
@@ -493,7 +494,7 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
     tap2Call->closePopover();
     auto unreachable = openConversationWith({hank});
     EXPECT_FALSE(call->isEnabled());
-    EXPECT_EQ(call->toolTip(), QStringLiteral("No Phone Number"));
+    EXPECT_EQ(call->customToolTip(), QStringLiteral("No Phone Number"));
 
     // The attachment menu's recording entry opens the sheet; the recording it hands over
     // is attached.
@@ -575,8 +576,8 @@ TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollo
     server().setParticipantDetails(
         gina, {QStringLiteral("Gina"), QStringLiteral("Gale"), {}, {{QStringLiteral("5100"), 1, true}}, {}});
     openConversationWith({gina});
-    auto* audio = child<QPushButton>(Pane::CallButtonIdentifier);
-    auto* video = child<QPushButton>(Pane::VideoCallButtonIdentifier);
+    auto* audio = child<VQX3HoverButton>(Pane::CallButtonIdentifier);
+    auto* video = child<VQX3HoverButton>(Pane::VideoCallButtonIdentifier);
     struct Case {
         Pane::CallAvailability availability;
         bool shown;
@@ -599,8 +600,8 @@ TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollo
     // Through the other phone the video button says why; audio keeps the number.
     PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, false, true}; };
     pane()->updateDialButtonStates();
-    EXPECT_EQ(video->toolTip(), QStringLiteral("Video is disabled in the current mode"));
-    EXPECT_EQ(audio->toolTip(), QStringLiteral("Work 5100"));
+    EXPECT_EQ(video->customToolTip(), QStringLiteral("Video is disabled in the current mode"));
+    EXPECT_EQ(audio->customToolTip(), QStringLiteral("Work 5100"));
     // Allowed, but nobody with a number: shown and never enabled.
     openConversationWith({hank});
     EXPECT_TRUE(audio->isVisible());
@@ -785,7 +786,7 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     EXPECT_EQ(people->rootMenuNode()->children().first()->title(),
               QStringLiteral("People (%1)").arg(first->numberOfParticipantsInConversation()));
     EXPECT_FALSE(people->rootMenuNode()->children().first()->enabled());
-    EXPECT_EQ(people->shownRelativeToView(), child<QPushButton>(Pane::ParticipantListButtonIdentifier));
+    EXPECT_EQ(people->shownRelativeToView(), child<QAbstractButton>(Pane::ParticipantListButtonIdentifier));
     host->controller->messagingMenu()->closeAllMenus();
 
     // A message that came while the user was in another window is read once they come
@@ -822,14 +823,14 @@ TEST_F(ConversationPaneTest, WithoutCallsTheTabMenuStartsWithTheParticipantsAndT
     // next one shows it again in the same window.
     auto menus = host->controller->messagingMenu();
     for (const QString& button : {Pane::MenuButtonIdentifier, Pane::ParticipantListButtonIdentifier}) {
-        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton);
         VQX3MenuWindow* shown =
             button == Pane::MenuButtonIdentifier ? menus->menuWindow() : menus->participantListMenuWindow();
         ASSERT_TRUE(shown && shown->isVisible()) << button.toStdString();
         EXPECT_EQ(shown->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left);
-        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton);
         EXPECT_FALSE(shown->isVisible()) << button.toStdString();
-        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton);
         EXPECT_EQ(button == Pane::MenuButtonIdentifier ? menus->menuWindow() : menus->participantListMenuWindow(),
                   shown);
         EXPECT_TRUE(shown->isVisible());

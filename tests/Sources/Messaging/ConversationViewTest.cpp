@@ -776,7 +776,7 @@ TEST_F(ConversationViewTest, ATabsCloseEntryClosesItAndTheMenusActOnTheConversat
     manager->openConversationWindowForConversation(withIvan);
 
     // The conversation menu: Mark All as Read while there are unread messages.
-    QTest::mouseClick(child<QPushButton>(Pane::MenuButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(Pane::MenuButtonIdentifier), Qt::LeftButton);
     VQX3MenuWindow* menu = host->controller->messagingMenu()->menuWindow();
     ASSERT_TRUE(menu && menu->isVisible());
     EXPECT_EQ(MenuTesting::titles(menu),
@@ -819,6 +819,14 @@ TEST_F(ConversationViewTest, ATabsCloseEntryClosesItAndTheMenusActOnTheConversat
             subjectRows += message.type == 4 ? 1 : 0;
         }
         EXPECT_EQ(subjectRows, 1);
+        // Escape closes the editor and commits nothing.
+        pane()->displaySubjectView(true);
+        ASSERT_TRUE(runUntil([&] { return !pane()->subjectAnimationRunning(); }));
+        child<QLineEdit>(Pane::SubjectFieldIdentifier)->setText(QStringLiteral("Not this"));
+        QTest::keyClick(child<QLineEdit>(Pane::SubjectFieldIdentifier), Qt::Key_Escape);
+        EXPECT_FALSE(pane()->subjectViewIsVisible());
+        TestSupport::processEvents(10);
+        EXPECT_EQ(server().conversation(first)->subject, QStringLiteral("Quarterly"));
     }
 }
 

@@ -476,7 +476,11 @@ TEST_F(MessagingWindowTest, OpenConversationsShareTheParticipantContactsUntilOne
         EXPECT_EQ(cache->contactForAddress(bob), bobContact) << "addresses are the same in any letter case";
     };
     remember();
-    // Reopening a shown conversation or closing one that is not open keeps what is known.
+    // The pane showing another conversation has its contacts looked up anew.
+    manager->openConversationWindowForConversation(withBob);
+    EXPECT_EQ(cache->count(), 0);
+    remember();
+    // Reopening the shown conversation or closing one that is not open keeps what is known.
     manager->openConversationWindowForConversation(withBob);
     auto notOpen = serverConversationWith(QStringLiteral("dave@demo.lorimel.test"));
     manager->closeConversation(notOpen);
