@@ -70,6 +70,14 @@ protected:
         }
     }
     void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    // The window going to the back or coming to the front gives the animated-emoji
+    // button back.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && pane && pane->m_emojis->animatedEmojiButton()) {
+            pane->m_emojis->resetEmojiButtons();
+        }
+    }
     void dragLeaveEvent(QDragLeaveEvent* event) override {
         if (pane) {
             pane->m_drops->dragLeave();

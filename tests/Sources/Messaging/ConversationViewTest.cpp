@@ -565,6 +565,12 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
     auto* chooser = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojisPopover::Identifier);
     ASSERT_TRUE(chooser && chooser->isVisible());
+    // While the chooser is open its button is off; the window going to the back gives it back.
+    auto* animatedButton = child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier);
+    EXPECT_FALSE(animatedButton->isEnabled());
+    QEvent activation(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(pane()->view(), &activation);
+    EXPECT_TRUE(animatedButton->isEnabled());
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
         chooser->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/animated-emoji-picker.png"));
     }
