@@ -24,7 +24,10 @@
 
 namespace {
 constexpr int kMargin = 12;
-constexpr int kBubblePadding = 8;
+// The bubble's text sits 14 in from its sides and 10 from its top and bottom.
+constexpr int kBubbleHorizontalPadding = 14;
+constexpr int kBubbleVerticalPadding = 10;
+constexpr int kBubbleRadius = 5;
 constexpr int kNameHeight = 16;
 constexpr int kIconSize = 40;
 constexpr int kAnimojiSize = 56;
@@ -81,7 +84,7 @@ void paintNoticeRow(QPainter* painter, const QRect& rect, VQX3MessageRowKind kin
         QPainterPath path;
         path.addRoundedRect(bubble, 8, 8);
         painter->fillPath(path, rowTheme("VQX3OffWhite"));
-        textRect = bubble.adjusted(kBubblePadding, 0, -kBubblePadding, 0);
+        textRect = bubble.adjusted(kBubbleHorizontalPadding, 0, -kBubbleHorizontalPadding, 0);
     }
     painter->setPen(kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray"));
     QFont font = painter->font();
@@ -94,10 +97,10 @@ void paintNoticeRow(QPainter* painter, const QRect& rect, VQX3MessageRowKind kin
 
 // The sender (or the user) and the time in small grey over the bubble, with what failed;
 // answers the top of what comes under it.
-int paintSenderLine(QPainter* painter, const QRect& rect, int top, const QModelIndex& index, bool own, bool failed) {
-    QFont small = painter->font();
-    small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
-    painter->setFont(small);
+int paintSenderLine(QPainter* painter, const QRect& rect, int top, const QModelIndex& index, bool own, bool failed,
+                    bool lineHidden = false) {
+    painter->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
+                                                    QStringLiteral("VQX3QIBMessageDateLabelFontSize")));
     painter->setPen(rowTheme("VQX3MidGray"));
     const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
     // An own file that could not be sent says so beside its bubble; its line is empty.
@@ -106,14 +109,20 @@ int paintSenderLine(QPainter* painter, const QRect& rect, int top, const QModelI
         painter->setFont(VQX3MessageTextMeasurer::messageFont());
         return top + kNameHeight;
     }
-    QString line = own ? index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString()
-                       : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QLatin1Char(' ') +
-                             index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
-    if (failed) {
-        line += QStringLiteral("  ") + VQX3LocalizedString("VQX3FileSendFailed", "Send failed");
-    }
+    const QString line = own ? index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString()
+                             : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QLatin1Char(' ') +
+                                   index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
     const QRect lineRect(rect.left() + kMargin, top, rect.width() - 2 * kMargin, kNameHeight);
-    painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+    if (!lineHidden) {
+        painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+    }
+    if (failed) {
+        // The send-failed button: red, left of the line (in its place while the line is hidden).
+        const int lineWidth = lineHidden ? 0 : painter->fontMetrics().horizontalAdvance(line);
+        painter->setPen(rowTheme("VQX3PresenceRed"));
+        painter->drawText(lineRect.adjusted(0, 0, -(lineWidth + 8), 0), Qt::AlignRight | Qt::AlignVCenter,
+                          VQX3LocalizedString("VQX3FileSendFailed", "Send failed"));
+    }
     painter->setFont(VQX3MessageTextMeasurer::messageFont());
     return top + kNameHeight;
 }
@@ -142,12 +151,13 @@ int messageBubbleWidth(const QString& body, int textWidth, bool file) {
     int natural = 0;
     const QFontMetrics metrics(VQX3MessageTextMeasurer::messageFont());
     for (const QString& line : QString(body).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'))) {
-        natural = std::max(natural, metrics.horizontalAdvance(line) + 2);
+        // The text on one line and 12 more, as the bubble's text view is sized.
+        natural = std::max(natural, metrics.horizontalAdvance(line) + 12);
     }
     if (file) {
         natural = std::max(natural, 300);
     }
-    return std::max(60, std::min(textWidth, natural) + 2 * kBubblePadding);
+    return std::max(60, std::min(textWidth, natural) + 2 * kBubbleHorizontalPadding);
 }
 
 // A file's bubble: its preview and the state of its transfer (or its type's icon), and
@@ -271,7 +281,8 @@ VQX3QIBMessageRowDelegate::FileRowParts VQX3QIBMessageRowDelegate::fileRowParts(
     const int width = messageBubbleWidth(body, VQX3QIBMessagesDataProvider::textWidthForTable(row.width(), own), true);
     const int left = own ? row.right() - kMargin - width : row.left() + kMargin + 24;
     const QRectF bubble(left, top, width, row.bottom() - top - 6);
-    const QRectF textRect = bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding);
+    const QRectF textRect = bubble.adjusted(kBubbleHorizontalPadding, kBubbleVerticalPadding, -kBubbleHorizontalPadding,
+                                            -kBubbleVerticalPadding);
     FileRowParts parts;
     parts.attachmentBubble = attachmentBubbleRect(textRect);
     parts.besideBubble = QRectF(parts.attachmentBubble.right() + 8, parts.attachmentBubble.top(),
@@ -310,8 +321,9 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const bool own = VQX3QIBMessagesDataProvider::isOwnKind(kind);
     const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
     const auto controller = file && m_attachmentLookup ? m_attachmentLookup(index) : nullptr;
-    // A file's row says what failed under its bubble, not in its line.
-    const bool failed = index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool() && !controller;
+    // An own text that was not sent has its red send-failed button over the bubble; a
+    // file's row says what failed beside its bubble.
+    const bool failed = own && !file && index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool();
     // The sender and the time over the bubble, unless the row follows on the one before.
     int top = rect.top() + 4;
     if (!index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool()) {
@@ -319,6 +331,8 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         if (!own) {
             paintSenderAvatar(painter, senderAvatarRect(rect, top), index);
         }
+    } else if (failed) {
+        top = paintSenderLine(painter, rect, top, index, own, failed, true);
     }
     if (kind == VQX3MessageRowKind::OutgoingAnimoji || kind == VQX3MessageRowKind::IncomingAnimoji) {
         const QImage image = animatedEmojiImageForBody(body);
@@ -335,13 +349,10 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const int bubbleLeft = own ? rect.right() - kMargin - bubbleWidth : rect.left() + kMargin + 24;
     const QRectF bubble(bubbleLeft, top, bubbleWidth, rect.bottom() - top - 6);
     QPainterPath path;
-    path.addRoundedRect(bubble, 8, 8);
+    path.addRoundedRect(bubble, kBubbleRadius, kBubbleRadius);
     painter->fillPath(path, own ? rowTheme("VQX3LightOrangeColor") : rowTheme("VQX3OffWhite"));
-    if (index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
-        painter->setPen(rowTheme("VQX3PresenceRed"));
-        painter->drawPath(path);
-    }
-    QRectF textRect = bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding);
+    QRectF textRect = bubble.adjusted(kBubbleHorizontalPadding, kBubbleVerticalPadding, -kBubbleHorizontalPadding,
+                                      -kBubbleVerticalPadding);
     if (file) {
         textRect.setTop(
             paintAttachment(painter, textRect, index, controller.get(), m_previews, fileRowParts(rect, index)) + 8);

@@ -574,7 +574,9 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     case FileNameRole:
         return fileNameOfMessage(*message);
     case FailedRole:
-        return message->status() == KXMessageStatus::Failed;
+        // Sending failed; an own text that was never sent offers the same.
+        return message->status() == KXMessageStatus::Failed ||
+               (message->status() == KXMessageStatus::Draft && message->isFromMe() && !message->hasAttachment());
     case AttachmentStatusRole:
     case AttachmentActionRole: {
         const int status = attachmentStatusOfMessage(*message);

@@ -1094,6 +1094,7 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     VQX3MessagingConversation::setErrorPresenter([](const Error&) {});
     sendRefused(QStringLiteral("Lost words"));
     ASSERT_EQ(provider->numberOfRows(), 2);
+    grab(QStringLiteral("conversation-send-failed.png"));
     const QPoint failedRow = table->visualRect(provider->indexForTableRow(0)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, failedRow);
     const auto menu = pane()->rowMenus().errorMenuController();
