@@ -293,7 +293,6 @@ private:
     QPointer<QPushButton> m_attach;
     QPointer<QWidget> m_attachmentView;
     QPointer<VQX3ChatInputContainerAttachmentView> m_attachmentThumbnail;
-    QPointer<QLabel> m_attachmentName;
     QPointer<QLabel> m_attachmentStatus;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::weak_ptr<VQX3QIBMessagingManager> m_manager;

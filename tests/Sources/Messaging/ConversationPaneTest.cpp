@@ -2,6 +2,8 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Messaging/VQX3MessagingMenuController.h"
 #include "MessagingTestEnvironment.h"
+#include "Sources/Messaging/VQX3ChatInputContainer.h"
+#include "Sources/Messaging/VQX3ChatInputContainerAttachmentView.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
@@ -170,7 +172,10 @@ protected:
     T* child(const QString& name) const {
         return host->controller->window()->findChild<T*>(name);
     }
-    QLabel* attachmentName() const { return child<QLabel>(Pane::AttachmentNameIdentifier); }
+    // The waiting file's name, as the thumbnail tells it.
+    QString attachmentName() const {
+        return pane()->chatInputContainer()->attachmentImageView()->accessibleDescription();
+    }
     QLabel* status() const { return child<QLabel>(Pane::AttachmentStatusIdentifier); }
     QPushButton* send() const { return child<QPushButton>(Pane::SendButtonIdentifier); }
     QPushButton* attach() const { return child<QPushButton>(Pane::AttachButtonIdentifier); }
@@ -235,7 +240,7 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
     chooseAttachmentEntry(VQX3MessagingMenuController::AttachFileItemIdentifier);
     ASSERT_TRUE(showsAttachment());
     EXPECT_FALSE(status()->isVisible());
-    EXPECT_EQ(attachmentName()->text(), QStringLiteral("minutes.pdf"));
+    EXPECT_EQ(attachmentName(), QStringLiteral("minutes.pdf"));
     const QPixmap kind = child<QLabel>(Pane::AttachmentThumbnailIdentifier)->pixmap();
     EXPECT_FALSE(kind.isNull()) << "the pdf picture is drawn";
     EXPECT_TRUE(send()->isEnabled());
@@ -297,7 +302,7 @@ TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach
     QApplication::clipboard()->setMimeData(file);
     chooseAttachmentEntry(VQX3MessagingMenuController::PasteItemIdentifier);
     ASSERT_TRUE(showsAttachment());
-    EXPECT_EQ(attachmentName()->text(), QStringLiteral("pier.png"));
+    EXPECT_EQ(attachmentName(), QStringLiteral("pier.png"));
     EXPECT_FALSE(attach()->isEnabled());
     EXPECT_TRUE(attach()->isChecked());
     EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment_a"));
@@ -419,7 +424,7 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
     input->setFocus();
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(showsAttachment());
-    EXPECT_EQ(attachmentName()->text(), QStringLiteral("harbour.png"));
+    EXPECT_EQ(attachmentName(), QStringLiteral("harbour.png"));
     ASSERT_TRUE(conversation->thumbnail());
     EXPECT_NE(conversation->thumbnail()->location(), photo);
     EXPECT_TRUE(input->toPlainText().isEmpty());
@@ -510,7 +515,7 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
     TestSupport::processEvents();
     EXPECT_FALSE(child<VQX3InputChatTextView>(Pane::InputIdentifier)->isReadOnly());
     ASSERT_TRUE(showsAttachment());
-    EXPECT_EQ(attachmentName()->text(), QStringLiteral("recording.m4a"));
+    EXPECT_EQ(attachmentName(), QStringLiteral("recording.m4a"));
     EXPECT_TRUE(unreachable->capturedAttachment());
 }
 TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {

@@ -677,6 +677,8 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     input()->setFocus();
     ASSERT_TRUE(runUntil([&] { return !remove->isVisible(); }));
+    // The pointer comes from outside the thumbnail onto it.
+    QTest::mouseMove(host->controller->window(), QPoint(5, 5));
     QTest::mouseMove(thumbnail, thumbnail->rect().center());
     ASSERT_TRUE(runUntil([&] { return remove->isVisible(); }));
     grab(QStringLiteral("composer-attachment-hovered.png"));
