@@ -77,11 +77,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -616,9 +618,59 @@ QString VQX3AppDelegate::applicationIconPath() {
                                                 QStringLiteral("svg"), QStringLiteral("Icons"));
 }
 
+namespace {
+// Where the desktop names no icon theme (a bare window manager), icons are looked up
+// in hicolor, the theme every other one falls back to.
+void fallBackOnTheBaseIconTheme() {
+    // The icon folders of the desktop's data folders (XDG_DATA_DIRS), which a platform
+    // without a desktop theme of its own leaves out.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                          QStandardPaths::LocateDirectory);
+    bool added = false;
+    for (const QString& folder : folders) {
+        if (!paths.contains(folder)) {
+            paths.append(folder);
+            added = true;
+        }
+    }
+    if (added) {
+        QIcon::setThemeSearchPaths(paths);
+    }
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+    }
+    if (QIcon::fallbackThemeName().isEmpty()) {
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    }
+}
+} // namespace
+
+QString VQX3AppDelegate::applicationIconName() { return Bundle::mainBundle().bundleIdentifier().toLower(); }
+
 QIcon VQX3AppDelegate::applicationIcon() {
+    // Installed, the icon is the icon theme's (the package puts its sizes into hicolor,
+    // the theme every other one falls back to); run from the build tree, the picture
+    // among the resources stands in.
+    fallBackOnTheBaseIconTheme();
     const QString path = applicationIconPath();
+    if (QIcon::hasThemeIcon(applicationIconName())) {
+        VQX3Log::info("[%@] The program's icon is the icon theme's %@", ClassName, applicationIconName());
+        return QIcon::fromTheme(applicationIconName());
+    }
+    VQX3Log::info("[%@] The program's icon is the picture %@", ClassName, path);
     return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QString VQX3AppDelegate::notificationIcon() {
+    // The notification server looks a name up in its own icon theme: the name where
+    // the theme has the icon, else the picture's file.
+    fallBackOnTheBaseIconTheme();
+    if (QIcon::hasThemeIcon(applicationIconName())) {
+        return applicationIconName();
+    }
+    const QString path = applicationIconPath();
+    return path.isEmpty() ? applicationIconName() : QUrl::fromLocalFile(path).toString();
 }
 
 bool VQX3AppDelegate::applicationShouldHandleReopen(bool, const QString& activationToken) {
@@ -702,10 +754,9 @@ void VQX3AppDelegate::makeTrayIcon() {
             self->applicationShouldHandleReopen(false, activationToken);
         }
     });
-    if (const QString icon = applicationIconPath(); !icon.isEmpty()) {
-        UserNotificationCenter::defaultUserNotificationCenter()->setApplicationIcon(
-            QUrl::fromLocalFile(icon).toString());
-    }
+    auto notifications = UserNotificationCenter::defaultUserNotificationCenter();
+    notifications->setApplicationIcon(notificationIcon());
+    notifications->setDesktopEntry(applicationIconName());
 }
 
 void VQX3AppDelegate::makeMessagingServices() {

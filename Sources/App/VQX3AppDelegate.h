@@ -120,10 +120,13 @@ public:
     // has ended, before the container and the shared instances go.
     void releaseObjectGraph();
 
-    // The program's icon (the tray's, the windows' and the system notifications'), and
-    // the file it comes from; empty when the resources lack it.
+    // The program's icon (the tray's, the windows' and the system notifications'): the
+    // icon theme's of its name, else the file among the resources (empty when they lack
+    // it); and what the notifications name as their icon.
     static QString applicationIconPath();
+    static QString applicationIconName();
     static QIcon applicationIcon();
+    static QString notificationIcon();
 
     // The user asks for the program again (the tray icon clicked, the tray menu's first
     // item, a later start without links): unless a headset alert holds the main window,

@@ -23,6 +23,10 @@
 #include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/ConferenceUI/VQX3ConferenceUIInstall.h"
@@ -64,6 +68,65 @@ std::shared_ptr<VQX3ClientDelegate> currentClientDelegate() {
     auto app = VQX3AppDelegate::instance();
     return app ? app->clientDelegate() : nullptr;
 }
+
+template <class T>
+std::shared_ptr<T> containerComponent() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<T>() : nullptr;
+}
+
+// The contacts manager's side of a sign-in: the user's contact service, the list
+// reloaded for the new user and the user's own display name.
+struct SignInContacts final : VQX3ConnectionHosts::Contacts {
+    void setContactService(const std::shared_ptr<KXContactService>& service) override {
+        if (auto contacts = containerComponent<VQX3ContactsManager>()) {
+            contacts->setContactService(service);
+        }
+    }
+    void clearContactList() override {
+        if (auto contacts = containerComponent<VQX3ContactsManager>()) {
+            contacts->clearContactList();
+        }
+    }
+    QString userDisplayName() override {
+        auto contacts = containerComponent<VQX3ContactsManager>();
+        auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+        auto details = provider ? provider->userDetails() : nullptr;
+        return details ? details->displayName() : QString();
+    }
+};
+
+// The user's meetings follow the signed-in user.
+struct SignInCalendar final : VQX3ConnectionHosts::Calendar {
+    void start() override {
+        if (auto provider = containerComponent<VQX3EWSProvider>()) {
+            provider->start();
+        }
+    }
+    void stop() override {
+        if (auto provider = containerComponent<VQX3EWSProvider>()) {
+            provider->stop();
+        }
+    }
+};
+
+// The login item and the error of the last unexpected sign-out.
+struct SignInApplication final : VQX3ConnectionHosts::Application {
+    bool launchOnLogin() override {
+        auto app = VQX3AppDelegate::instance();
+        return app && app->launchOnLogin();
+    }
+    void setLaunchOnLogin(bool launch) override {
+        if (auto app = VQX3AppDelegate::instance()) {
+            app->setLaunchOnLogin(launch);
+        }
+    }
+    void clearLastLogoutError() override {
+        if (auto clientDelegate = currentClientDelegate()) {
+            clientDelegate->setLastLogoutError(std::nullopt);
+        }
+    }
+};
 
 // The application's client delegate as the configuration operations and the online-meetings
 // discovery ask for it, with the sign-out question over the main window and the mail
@@ -218,6 +281,9 @@ void VQX3ApplicationHooks::install() {
     VQX3P2PCallStatisticsWindowController::install();
     VQX3TooltipHandler::installAsToolkitPresenter();
     VQX3ConnectionHosts::install(std::make_shared<HeadsetVendorAppInteractions>());
+    VQX3ConnectionHosts::install(std::make_shared<SignInContacts>());
+    VQX3ConnectionHosts::install(std::make_shared<SignInCalendar>());
+    VQX3ConnectionHosts::install(std::make_shared<SignInApplication>());
     VQX3SettingsWindowHooks::install();
     VQX3CallHistoryInstall::install();
     VQX3MeetingsUIInstall::install();

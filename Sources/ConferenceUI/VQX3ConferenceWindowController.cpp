@@ -584,6 +584,7 @@ void VQX3ConferenceWindowController::addVideoComponent() {
         return;
     }
     m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(session);
+    session->updateVideoComponent(m_videoComponent.get());
     m_videoComponent->setDetachDelegate(weak_from_this());
     m_videoComponent->setSwapDelegate(weak_from_this());
     m_videoComponent->setDetachedContentSize(m_preferredDetachedWindowSize);
@@ -602,6 +603,9 @@ void VQX3ConferenceWindowController::removeVideoComponent() {
         m_window->showNormal();
     }
     auto video = std::move(m_videoComponent);
+    if (auto session = m_callSession.lock(); session && session->videoComponentViewController() == video.get()) {
+        session->updateVideoComponent(nullptr);
+    }
     removeContentComponent(video.get());
     video->close();
     if (video->view()) {

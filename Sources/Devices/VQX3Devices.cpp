@@ -1,4 +1,5 @@
 #include "VQX3Devices.h"
+#include "KXVideoCaptureDevice+VQX3Compare.h"
 
 #include "VQX3AudioHelper.h"
 
@@ -696,9 +697,8 @@ void VQX3Devices::updateSelectedRingingDevice(bool forced) { reselect(RingingDev
 void VQX3Devices::updateSelectedCameraDevice(bool forced) {
     const auto old = m_selectedCamera;
     const QStringList current = cameraDeviceNames();
-    const bool oldPresent =
-        old && std::any_of(m_cameraDevices.cbegin(), m_cameraDevices.cend(),
-                           [&](const auto& camera) { return camera->uniqueID() == old->uniqueID(); });
+    const bool oldPresent = old && std::any_of(m_cameraDevices.cbegin(), m_cameraDevices.cend(),
+                                               [&](const auto& camera) { return VQX3Compare::isEqual(camera, old); });
     // The camera of the first preferred identifier that is present; the camera itself,
     // not the first of its name, so that of two cameras of one model the chosen one
     // stays chosen.

@@ -45,6 +45,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 
@@ -224,9 +225,8 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
         }
     };
     auto& errorCenter = VQX3ErrorCenter::sharedInstance();
-    errorCenter.addNotification(
-        errorCenter.errorNotificationForChallenge(*challenge),
-        std::make_shared<VQX3CredentialErrorData>(VQX3CredentialErrorData{challenge, completion}));
+    errorCenter.addNotification(errorCenter.errorNotificationForChallenge(*challenge),
+                                VQX3CredentialErrorData::initWithChallenge(challenge, completion));
     if (service == AutoConfigService) {
         m_autoConfigurationAuthenticationRequired = true;
     }
@@ -611,16 +611,7 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     if (m_host) {
         m_host->signedInUserDidChange(user);
     }
-    // The contact list is the signed-in user's, over the directory the configuration names.
-    if (auto contacts = component<VQX3ContactsManager>()) {
-        contacts->setContactService(user ? user->contactService() : nullptr);
-        contacts->clearContactList();
-    }
     m_connectionManager->connectToServer(!m_autoRelogin, {});
-    // The signed-in user's meetings: the desktop's calendars and the calendar server.
-    if (m_host) {
-        m_host->startMeetings();
-    }
     if (!upgradeCheckStarted) {
         publishLoginNotification();
     }
@@ -723,9 +714,6 @@ void VQX3ClientDelegate::clientDidStartLogout(VQXLClient& client) {
 
 void VQX3ClientDelegate::clientDidFinishLogout(VQXLClient&) {
     logCalled("clientDidFinishLogout:");
-    if (auto contacts = component<VQX3ContactsManager>()) {
-        contacts->setContactService(nullptr);
-    }
     if (m_connectionManager) {
         m_connectionManager->clearConfiguration();
     }
@@ -908,19 +896,31 @@ void VQX3ClientDelegate::connectWindows() {
     // The OAuth and cloud-account sign-ins open the window manager's browser.
     std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
     if (auto oAuth = oAuthManager()) {
-        oAuth->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool cancelWhenClosed,
-                                             bool, VQX3OAuthManager::CompletionHandler completion) {
+        // The window always answers, closing included: the OAuth manager decides what a
+        // closed window means for the request.
+        oAuth->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool, bool,
+                                             VQX3OAuthManager::CompletionHandler completion) {
             auto manager = windows.lock();
             if (!manager) {
-                completion(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
+                completion(VQXLChallenge::ActionCancel, QString(), QString());
                 return;
             }
             manager->signInWindows().showBrowserWindowWithChallenge(
-                challenge, VQX3OAuthManager::locationForChallenge(*challenge), cancelWhenClosed,
+                challenge, VQX3OAuthManager::locationForChallenge(*challenge), true,
                 [completion](int code, const QString&, const QString& result) {
                     completion(code == 0 ? VQXLChallenge::ActionUseCredential : VQXLChallenge::ActionCancel, QString(),
                                result);
                 });
+        });
+        oAuth->setBrowserToFront([windows] {
+            if (auto manager = windows.lock()) {
+                manager->signInWindows().bringToFrontBrowserWindow();
+            }
+        });
+        oAuth->setWindowAppearanceDelay([windows]() -> qint64 {
+            auto manager = windows.lock();
+            auto main = manager ? manager->mainWindowController() : nullptr;
+            return main ? main->windowAppearanceDelay() : 0;
         });
     }
     if (auto cloud = cloudManager()) {

@@ -19,6 +19,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3ApplicationAssembly.h"
+#include "Sources/App/VQX3ApplicationHooks.h"
 #include "Sources/App/VQX3ClientLibraryAssembly.h"
 #include "Sources/App/VQX3ControllersAssembly.h"
 #include "Sources/App/VQX3ManagerAssembly.h"
@@ -499,7 +500,8 @@ TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFir
         } else {
             EXPECT_EQ(oAuth->canShowBrowserByUserActionOnly(), routing.userActionOnly);
         }
-        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), 1) << "the request stays parked";
+        // A token from the browser ends the parked request; any other outcome leaves it parked.
+        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), routing.opensBrowser ? 0 : 1);
         EXPECT_EQ(notifications, 1);
     }
     // A finished sign-out shows OAuth challenges again without asking.
@@ -575,7 +577,9 @@ TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUn
     EXPECT_EQ(answer.action, 0);
     EXPECT_EQ(answer.password, QStringLiteral("cloud-token"));
     EXPECT_TRUE(VQX3AccountDefaults::prukAccountExists());
-    EXPECT_EQ(statusChanges, 1);
+    // Posted for each change of the parked cloud request (added, updated, removed by the
+    // sign-in) and once more for the browser's answer.
+    EXPECT_EQ(statusChanges, 4);
     EXPECT_EQ(notifications, 2);
 }
 
@@ -752,6 +756,9 @@ TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
     TestSupport::SlapdServer slapd;
     ASSERT_TRUE(slapd.start(SimulatedDeployment::shared().store<SimulatedDirectory>().people()))
         << slapd.error().toStdString();
+    // The connection manager hands the contact service over, through the answers the
+    // program installs.
+    VQX3ApplicationHooks::install();
     const auto container = VQX3Container::defaultContainer();
     delegate = std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr,
                                                     VQX3Container::defaultContainer());

@@ -412,7 +412,7 @@ TEST_F(SignInWindowTest, AClientCertificateImportedFromAPkcs12FileAfterAWrongPas
     int chooserOpened = 0;
     struct Choosing : VQX3LoginConfigurationUtils::Environment {
         Choosing(int& opened, QString path) : opened(opened), path(std::move(path)) {}
-        void selectClientCertificateFile(QWidget*, PathHandler done) override {
+        void selectClientCertificateFileWithCompletionHandler(QWidget*, PathHandler done) override {
             ++opened;
             done(path);
         }

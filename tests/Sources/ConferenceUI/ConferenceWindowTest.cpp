@@ -531,7 +531,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     auto* panel = controller->leftPanelController();
     auto* toolbar = panel->toolbarViewController();
     VQX3ToggleButton* mute = toolbar->muteAudioButton();
-    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call"));
+    EXPECT_EQ(mute->accessibleName(), mute->toolTip()) << "named by what a press does";
     ASSERT_TRUE(mute->isEnabled());
     // The preference may have muted the microphone on joining: start unmuted.
     if (session->media().isAudioMuted()) {
@@ -545,7 +545,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->media().isAudioMuted(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute call"));
-    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call")) << "the name stays as the tooltip changes";
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Unmute call")) << "named by what a press does now";
     EXPECT_EQ(toolbar->leaveButton()->toolTip(), QStringLiteral("End call"));
 
     // The note under the mute button, while muted; ticking "Don't show again" in a
@@ -572,6 +572,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     EXPECT_TRUE(TestSupport::runUntil([&] { return !panel->isFlyoutVisible(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call"));
     VQX3DeviceDefaults::setNexboardVideoCallingFlyoutDisabled(false);
 }
 

@@ -11,6 +11,7 @@
 #include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/KXVideoCaptureDevice+VQX3Compare.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -569,4 +570,27 @@ TEST_F(DeviceModelTest, ACallSendingVideoFollowsTheChosenCamera) {
         return devices->capturerState() == VQX3Devices::CapturerStarted &&
                devices->openedDevice()->uniqueID() == QStringLiteral("simulated-camera-1");
     }));
+}
+
+TEST(CameraEqualityTest, ACameraIsTheSameObjectOrOneWithTheSameNameAndIdentifier) {
+    const auto studio = std::make_shared<KXVideoCaptureDevice>(QStringLiteral("Studio Cam"), QStringLiteral("cam-a"));
+    struct Case {
+        const char* name;
+        std::shared_ptr<KXVideoCaptureDevice> other;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same object", studio, true},
+        {"the same name and identifier",
+         std::make_shared<KXVideoCaptureDevice>(QStringLiteral("Studio Cam"), QStringLiteral("cam-a")), true},
+        {"the same name, another identifier",
+         std::make_shared<KXVideoCaptureDevice>(QStringLiteral("Studio Cam"), QStringLiteral("cam-b")), false},
+        {"another name, the same identifier",
+         std::make_shared<KXVideoCaptureDevice>(QStringLiteral("Desk Cam"), QStringLiteral("cam-a")), false},
+        {"nothing", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VQX3Compare::isEqual(studio, c.other), c.equal);
+    }
 }

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -23,6 +24,10 @@
 #include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -77,6 +82,7 @@ public:
         }
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     }
+    qint64 pid() const { return m_server.processId(); }
     static QString loadSink(const QString& name, const QString& description) {
         return pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                       QStringLiteral("sink_name=") + name,
@@ -165,8 +171,27 @@ void followTheSoundServer() {
                                  10000),
            "the chosen device was not taken back when it returned");
 
-    // The ring plays on the ringing device as a phone stream of the program.
+    // The ring plays on the ringing device as a phone stream of the program. It is
+    // started while the server is stopped and cannot answer: the main thread goes on
+    // meanwhile (the stream opens on the sounds' own thread), and the ring comes once
+    // the server answers again, which a watchdog lets it do in any case.
+    const auto serverPid = pid_t(server.pid());
+    ::kill(serverPid, SIGSTOP);
+    std::promise<void> answered;
+    std::thread watchdog([serverPid, answering = answered.get_future()] {
+        answering.wait_for(std::chrono::seconds(8));
+        ::kill(serverPid, SIGCONT);
+    });
     VQX3AudioHelper::sharedInstance().start(VQX3AudioHelper::Ring);
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(10);
+    expect(TestSupport::runUntil([&] { return ticks >= 20; }, 6000),
+           "the main thread waited for a sound server that did not answer");
+    ticking.stop();
+    answered.set_value();
+    watchdog.join();
     QString streams;
     const bool ringing = TestSupport::runUntil(
         [&] {
