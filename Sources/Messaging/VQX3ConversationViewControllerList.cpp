@@ -388,7 +388,14 @@ void VQX3ConversationViewController::didRemoveMessageRows(
 void VQX3ConversationViewController::didInsertMessageRows(
     const std::shared_ptr<VQX3MessagingConversation>& conversation, int first, int count) {
     if (conversation && conversation == m_conversation && m_provider->messagingConversation() == conversation) {
+        // A list showing the newest message keeps showing it as rows come.
+        m_table->doItemsLayout();
+        const bool atBottom = m_reading->offsetFromBottom() == 0;
         m_provider->conversationDidInsertRows(first, count);
+        if (atBottom) {
+            m_table->doItemsLayout();
+            m_table->scrollToBottom();
+        }
     }
 }
 
