@@ -28,13 +28,13 @@ VQX3ConversationsView::VQX3ConversationsView(QWidget* parent) : QWidget(parent) 
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
     m_tabbedContainerView = new QWidget(this);
-    m_tabbedContainerView->setObjectName(QStringLiteral("tabbedContainerView"));
+    m_tabbedContainerView->setObjectName(TabbedContainerIdentifier);
     m_tabbedSeparatorLineView = new VQX3ResizingView(this);
-    m_tabbedSeparatorLineView->setObjectName(QStringLiteral("tabbedSeparatorLineView"));
+    m_tabbedSeparatorLineView->setObjectName(TabbedSeparatorIdentifier);
     m_tabbedSeparatorLineView->setFixedWidth(SeparatorWidth);
     m_tabbedSeparatorLineView->setAutoFillBackground(true);
     m_conversationContainerView = new VQX3ContactDragandDropView(this);
-    m_conversationContainerView->setObjectName(QStringLiteral("conversationContainerView"));
+    m_conversationContainerView->setObjectName(ConversationContainerIdentifier);
     columns->addWidget(m_tabbedContainerView);
     columns->addWidget(m_tabbedSeparatorLineView);
     columns->addWidget(m_conversationContainerView, 1);

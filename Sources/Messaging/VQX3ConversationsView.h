@@ -13,6 +13,13 @@
 class VQX3ConversationsView : public QWidget {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConversationsView");
+    // The three columns: the tabs, the resizing line and the conversation.
+    inline static const QString TabbedContainerIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationsTabbedContainerIdentifier");
+    inline static const QString TabbedSeparatorIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationsTabbedSeparatorIdentifier");
+    inline static const QString ConversationContainerIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationsConversationContainerIdentifier");
     static constexpr int SeparatorWidth = 2;
 
     explicit VQX3ConversationsView(QWidget* parent = nullptr);

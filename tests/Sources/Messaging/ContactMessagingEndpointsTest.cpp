@@ -411,7 +411,7 @@ TEST_F(ContactMessagingEndpointsTest, TheContactMenuOffersItsActiveOneToOneConve
     // The pop-up's window, below or above the row, without an arrow; its closing is told.
     VQX3MenuWindow* window = popup->menuWindow();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->objectName(), QStringLiteral("VQX3AutomationContactListContextMenuWindowIdentifier"));
+    EXPECT_EQ(window->objectName(), VQX3QIBConversationPopUpMenuViewController::WindowIdentifier);
     EXPECT_EQ(window->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
     EXPECT_EQ(popup->menuWindow(), window) << "one window, its tree built anew";
     int closings = 0;
