@@ -237,6 +237,7 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
     const bool overJoined =
         message && m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants &&
         m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1;
+    m_provider->setHoveredTableRow(overJoined ? tableRow : -1);
     if (overJoined) {
         m_rowMenus->showAddedParticipantsForRow(tableRow);
     } else if (const auto joined = m_rowMenus->addedParticipantsMenuController()) {

@@ -86,12 +86,18 @@ void paintNoticeRow(QPainter* painter, const QRect& rect, VQX3MessageRowKind kin
         painter->fillPath(path, rowTheme("VQX3OffWhite"));
         textRect = bubble.adjusted(kBubbleHorizontalPadding, 0, -kBubbleHorizontalPadding, 0);
     }
-    painter->setPen(kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray"));
-    QFont font = painter->font();
-    font.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
-    font.setUnderline(kind == VQX3MessageRowKind::Participants &&
-                      index.data(VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1);
-    painter->setFont(font);
+    QColor color = kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray");
+    // The joined names of several people dim while the pointer rests on them.
+    if (index.data(VQX3QIBMessagesDataProvider::HoveredRole).toBool()) {
+        color.setAlphaF(0.7f);
+    }
+    painter->setPen(color);
+    // Joined and left rows in the message date font; subject and closed rows at the
+    // default size.
+    const bool joinedOrLeft = kind == VQX3MessageRowKind::Participants;
+    painter->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
+                                                    joinedOrLeft ? QStringLiteral("VQX3QIBMessageDateLabelFontSize")
+                                                                 : QStringLiteral("VQX3DefaultFontSize")));
     painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, body);
 }
 

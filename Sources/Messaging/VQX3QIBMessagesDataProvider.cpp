@@ -546,6 +546,19 @@ QString VQX3QIBMessagesDataProvider::attachmentActionText(int status) {
     }
 }
 
+void VQX3QIBMessagesDataProvider::setHoveredTableRow(int tableRow) {
+    if (tableRow == m_hoveredTableRow) {
+        return;
+    }
+    const int before = std::exchange(m_hoveredTableRow, tableRow);
+    for (const int row : {before, tableRow}) {
+        if (row >= 0 && row < int(m_rows.size())) {
+            const QModelIndex changed = indexForTableRow(row);
+            emit dataChanged(changed, changed, {HoveredRole});
+        }
+    }
+}
+
 int VQX3QIBMessagesDataProvider::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
@@ -671,6 +684,8 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     }
     case TableRowRole:
         return tableRow;
+    case HoveredRole:
+        return tableRow == m_hoveredTableRow;
     case Qt::SizeHintRole:
         return QSize(m_tableWidth, heightOfRow(tableRow));
     default:

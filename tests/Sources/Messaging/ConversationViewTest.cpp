@@ -1064,6 +1064,8 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_EQ(announced, 1);
     EXPECT_TRUE(lastOpen);
     EXPECT_FALSE(pane()->rowMenus().tableScrollingEnabled());
+    // The names dim while the pointer rests on them.
+    EXPECT_TRUE(provider->indexForTableRow(2).data(Provider::HoveredRole).toBool());
     const auto entries = menu->menuWindow()->rootMenuNode()->children();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0]->title(), QStringLiteral("Added(3)"));
@@ -1072,6 +1074,7 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_TRUE(entries[1]->enabled());
     QTest::mouseMove(table->viewport(), table->visualRect(provider->indexForTableRow(0)).center());
     EXPECT_FALSE(menu->isMenuOpen());
+    EXPECT_FALSE(provider->indexForTableRow(2).data(Provider::HoveredRole).toBool());
     EXPECT_FALSE(lastOpen);
     EXPECT_TRUE(pane()->rowMenus().tableScrollingEnabled());
     // Only the list's own flag counts: any other object leaves scrolling as it is.
