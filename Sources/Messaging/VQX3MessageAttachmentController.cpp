@@ -88,6 +88,9 @@ VQX3MessageAttachmentController::create(const std::shared_ptr<VQX3MessagingConve
         for (const auto& attachment : message->attachments()) {
             if (attachment && attachment->isThumbnail() &&
                 attachment->status() != KXMessagingAttachmentStatus::Consumed) {
+                // Another part of the program may be fetching it already: its arrival
+                // is heard as well.
+                attachment->setDelegate(controller);
                 controller->downloadPreview(attachment);
             }
         }
@@ -354,14 +357,28 @@ bool VQX3MessageAttachmentController::saveAttachmentToPath(const QString& path) 
     return false;
 }
 
-void VQX3MessageAttachmentController::messagingAttachmentDidChangeStatus(KXMessagingAttachment&,
-                                                                         KXMessagingAttachmentStatus) {
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeStatus(KXMessagingAttachment& attachment,
+                                                                         KXMessagingAttachmentStatus status) {
     logAttachmentCall("messagingAttachment:didChangeStatus:");
+    if (&attachment != m_attachment.get()) {
+        // A preview that arrived, however it was fetched, shows while none does yet.
+        const bool here =
+            status == KXMessagingAttachmentStatus::ReadyToConsume || status == KXMessagingAttachmentStatus::Consumed;
+        const QString location = attachment.locationForConsumption();
+        if (here && m_thumbnailLocation.isEmpty() && !location.isEmpty() && !QImage(location).isNull()) {
+            m_thumbnailLocation = location;
+            changed();
+        }
+        return;
+    }
     changed();
 }
 
-void VQX3MessageAttachmentController::messagingAttachmentDidChangeLocation(KXMessagingAttachment&,
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeLocation(KXMessagingAttachment& attachment,
                                                                            const QString& location) {
     logAttachmentCall("messagingAttachment:didChangeLocation:");
+    if (&attachment != m_attachment.get()) {
+        return; // a preview's place is not the file's
+    }
     m_imgPath = QUrl::fromLocalFile(location);
 }
