@@ -197,6 +197,8 @@ public:
     // The signed-in user's name and picture, from the user details.
     void updateUserDetails();
     QImage avatarImage() const { return m_avatarImage; }
+    // The bundle's default avatar, or, without it, the user's initial on a disc.
+    QImage defaultAvatarImage() const;
     QString userNameText() const;
     std::pair<QString, QString> userFirstAndLastName() const { return m_userName; }
 
@@ -264,6 +266,7 @@ private:
     // The message-search option, made once; each popover shows it.
     QPointer<VQX3QIBSearchSettingsMenuViewController> m_searchSettingsMenuViewController;
     bool m_searchMessagesOn = false;
+    void showAvatarImage();
     QImage m_avatarImage;
     bool m_hasAvatarImage = false;
     std::pair<QString, QString> m_userName;
