@@ -1,4 +1,5 @@
 #include "VQX3UserDashboardViewController.h"
+#include "VQX3QIBSearchSettingsMenuViewController.h"
 
 #include <QCheckBox>
 
@@ -277,6 +278,7 @@ void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QV
 VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
     // The popover tells the strip when it goes: it goes while the strip is whole.
     delete m_messagingSearchMenuWindow.data();
+    delete m_searchSettingsMenuViewController.data();
     m_nexboardSettingsWindowController.reset();
     if (m_voiceMailButton) {
         VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);

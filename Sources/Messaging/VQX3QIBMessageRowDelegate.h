@@ -51,6 +51,14 @@ public:
     static constexpr int PresenceDotSize = 9;
     // Where a file row's error line sits: at the bottom of the room beside the bubble.
     static QRectF errorIndicatorRect(const QRectF& besideBubble);
+    // Where the parts of a file's row of that rectangle are: the attachment bubble (its
+    // button), the room beside it for the name and size, and the error button.
+    struct FileRowParts {
+        QRect attachmentBubble;
+        QRectF besideBubble;
+        QRectF errorButton;
+    };
+    static FileRowParts fileRowParts(const QRect& row, const QModelIndex& index);
     static constexpr int ErrorIndicatorHeight = 22;
 
 private:

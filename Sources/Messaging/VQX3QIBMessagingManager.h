@@ -146,6 +146,9 @@ public:
     // The contacts matched to participant addresses, made on first use and shared with
     // every conversation the messaging window shows; emptied whenever one leaves it.
     std::shared_ptr<VQX3ParticipantContactCache> userContactsCache();
+    void setUserContactsCache(std::shared_ptr<VQX3ParticipantContactCache> cache) {
+        m_userContactsCache = std::move(cache);
+    }
     void clearUserContactsCache();
     // Directory lookups found contacts for participants: every list shows them.
     void updateConversationsData();

@@ -450,6 +450,21 @@ int SimulatedMessagingServer::changeSubject(const QString& conversationId, const
     return 0;
 }
 
+int SimulatedMessagingServer::changeConversationType(const QString& conversationId, int providerType) {
+    SimulatedConversation* conversation = find(conversationId);
+    if (!conversation) {
+        return kNoSuchConversation;
+    }
+    if (conversation->providerType == providerType) {
+        return 0;
+    }
+    conversation->providerType = providerType;
+    saveConversations();
+    const auto participants = conversation->participants;
+    tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    return 0;
+}
+
 int SimulatedMessagingServer::addParticipants(const QString& conversationId, const QString& user,
                                               const QStringList& addresses, QStringList* added) {
     const auto lower = user.toLower();

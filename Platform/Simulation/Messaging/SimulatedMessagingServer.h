@@ -150,6 +150,8 @@ public:
     int markAllRead(const QString& conversationId, const QString& user);
     // A participant sets the subject; the conversation gets a subject-change message.
     int changeSubject(const QString& conversationId, const QString& user, const QString& subject);
+    // Moves a conversation to the other provider type (the server's own decision).
+    int changeConversationType(const QString& conversationId, int providerType);
     // A participant adds others (a refused address fails the whole request); the
     // conversation gets one participants-added message naming those really added,
     // which go into *added. Addresses already in it are passed over.

@@ -213,6 +213,8 @@ public:
     virtual void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
                                                        const QString&) {}
     virtual void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&, bool) {}
+    // The conversation moved to the other provider type.
+    virtual void messagingConversationDidChangeType(const std::shared_ptr<KXMessagingConversation>&, int) {}
     // The conversation went from a draft to the server, or from two people to more.
     virtual void messagingConversationDidChangeStatus(const std::shared_ptr<KXMessagingConversation>&,
                                                       KXMessagingConversationStatus) {}

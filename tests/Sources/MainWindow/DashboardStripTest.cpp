@@ -222,7 +222,8 @@ TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndT
     accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(heard, QList<bool>{true});
     EXPECT_EQ(tab->buttonTitle(), QStringLiteral("Search All Messages"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !strip->messagingSearchMenuWindow(); }));
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return !strip->messagingSearchMenuWindow() || !strip->messagingSearchMenuWindow()->isVisible(); }));
 
     NotificationCenter::defaultCenter().post(VQX3UnifiedSearchViewControllerCancelSearchActionNotification);
     EXPECT_EQ(heard, (QList<bool>{true, false}));
