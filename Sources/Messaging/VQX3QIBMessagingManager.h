@@ -231,6 +231,9 @@ public:
     // A provider's connection failed: certificate problems and connection failures go
     // to the error center, unless a credential prompt is under way.
     void messagingServiceProviderDidFailWithError(const Service&, int providerType, const Error& error) override;
+    void messagingServiceDidFailWithError(const Service&, const Error& error) override;
+    void messagingServiceDidChangeMessagingLimits(const Service&, int providerType) override;
+    void messagingServiceParticipantMatchedContactsChanged(const Service&) override;
     void messagingServiceDidChangeCapabilities(const Service&) override;
     void messagingServiceProviderDidChangeCapabilities(const Service&, int providerType) override;
     void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int count) override;

@@ -754,6 +754,19 @@ void SimulatedMessagingServer::failProviderConnection(int providerType, int erro
     tellEveryone(event);
 }
 
+void SimulatedMessagingServer::failService(int errorCode) {
+    SimulatedMessagingEvent event;
+    event.kind = SimulatedMessagingEvent::ServiceFailed;
+    event.errorCode = errorCode;
+    tellEveryone(event);
+}
+
+void SimulatedMessagingServer::rematchParticipantContacts() {
+    SimulatedMessagingEvent event;
+    event.kind = SimulatedMessagingEvent::ParticipantMatchedContactsChanged;
+    tellEveryone(event);
+}
+
 void SimulatedMessagingServer::setProviderAvailable(int providerType, bool available) {
     if (available == isProviderAvailable(providerType)) {
         return;

@@ -900,6 +900,24 @@ void KXMessagingService::start() {
                 }
                 return;
             }
+            if (event.kind == KXMessageStoreEvent::ServiceFailed) {
+                if (auto delegate = self->delegate()) {
+                    delegate->messagingServiceDidFailWithError(self, Error(KXErrorDomain, event.errorCode));
+                }
+                return;
+            }
+            if (event.kind == KXMessageStoreEvent::LimitsChanged) {
+                if (auto delegate = self->delegate(); delegate && isKnownProviderType(event.providerType)) {
+                    delegate->messagingServiceDidChangeMessagingLimits(self, event.providerType);
+                }
+                return;
+            }
+            if (event.kind == KXMessageStoreEvent::ParticipantMatchedContactsChanged) {
+                if (auto delegate = self->delegate()) {
+                    delegate->messagingServiceParticipantMatchedContactsChanged(self);
+                }
+                return;
+            }
             self->serverEvent(event.kind, event.conversationId, event.messageId);
         });
     });
