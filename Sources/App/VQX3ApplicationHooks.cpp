@@ -33,7 +33,9 @@
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/ConferenceUI/VQX3AddParticipantWindowDataProvider.h"
 #include "Sources/ConferenceUI/VQX3ConferenceUIInstall.h"
+#include "Sources/ContactsUI/VQX3ContactWithNumberRowView.h"
 #include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
 #include "Sources/CallHistory/VQX3PresentationOnlyModeCallbackNumberViewController.h"
 #include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
@@ -283,6 +285,28 @@ void installPresentationOnlyCallback() {
         });
 }
 
+// The add-someone window's table shows its contacts and the typed number in the
+// contacts' own rows.
+class ContactWithNumberRows final : public VQX3AddParticipantContactRowViews {
+public:
+    QWidget* rowForContact(const VQX3ContactPtr& contact, qint64 index, QWidget* parent) override {
+        return (new VQX3ContactWithNumberRowView(parent))->configureWithContact(contact, index);
+    }
+    QWidget* rowForString(const QString& text, qint64 index, QWidget* parent) override {
+        return (new VQX3ContactWithNumberRowView(parent))->configureWithString(text, index);
+    }
+    void setRowSelected(QWidget* row, bool selected) override {
+        if (auto* view = qobject_cast<VQX3ContactWithNumberRowView*>(row)) {
+            view->setSelected(selected);
+            view->applyProperHighlight();
+        }
+    }
+    QString preferedContactNumber(QWidget* row) override {
+        auto* view = qobject_cast<VQX3ContactWithNumberRowView*>(row);
+        return view ? view->preferedContactNumber() : QString();
+    }
+};
+
 } // namespace
 
 std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessagingManager() {
@@ -331,6 +355,7 @@ void VQX3ApplicationHooks::install() {
     // What only the composition root can answer, across the libraries.
     installMainWindowHosts();
     installPresentationOnlyCallback();
+    VQX3AddParticipantContactRowViews::install(std::make_shared<ContactWithNumberRows>());
     VQX3ConnectionHosts::install(std::make_shared<HeadsetVendorAppInteractions>());
     VQX3ConnectionHosts::install(std::make_shared<SignInContacts>());
     VQX3ConnectionHosts::install(std::make_shared<SignInCalendar>());

@@ -7,10 +7,12 @@
 
 #include <memory>
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QRect;
 class QWidget;
+class VQX3HoverButton;
 class VQX3Popover;
 
 inline const QString VQX3AutomationPresentationOnlyModeCallbackNumberViewControllerIdentifier =
@@ -21,6 +23,8 @@ inline const QString VQX3AutomationPresentationOnlyModeDescriptionIdentifier =
     QStringLiteral("VQX3AutomationPresentationOnlyModeDescriptionIdentifier");
 inline const QString VQX3AutomationPresentationOnlyModeCallbackNumberIdentifier =
     QStringLiteral("VQX3AutomationPresentationOnlyModeCallbackNumberIdentifier");
+inline const QString VQX3AutomationPresentationOnlyModeClearButtonIdentifier =
+    QStringLiteral("VQX3AutomationPresentationOnlyModeClearButtonIdentifier");
 inline const QString VQX3AutomationPresentationOnlyModeCallButtonIdentifier =
     QStringLiteral("VQX3AutomationPresentationOnlyModeCallButtonIdentifier");
 inline const QString VQX3AutomationPresentationOnlyModeCallbackNumberViewIdentifier =
@@ -51,14 +55,23 @@ public:
     void setItem(const QVariant& item) { m_item = item; }
     const QVariant& item() const { return m_item; }
 
-    // Shows the popover next to the rectangle of the view.
+    // Shows the popover next to the rectangle of the view: a rectangle of the given one's
+    // size whose origin is a quarter of the popover's width left of the given one's
+    // horizontal middle, at its vertical middle (measured from the bottom left).
     void showCallbackPopoverRelativeToRect(const QRect& rect, QWidget* view);
+    // That rectangle in the view's top-left coordinates, the given one being in the view's
+    // coordinates and as tall as it (a window's frame in its content view is at 0, 0).
+    static QRect anchorRectForRect(const QRect& rect, int popoverWidth);
     VQX3Popover* popover() const;
     QWidget* view() const { return m_view; }
     QLineEdit* numberField() const { return m_numberField; }
-    QPushButton* callButton() const { return m_callButton; }
+    VQX3HoverButton* callButton() const { return m_callButton; }
     QLabel* descriptionLabel() const { return m_descriptionLabel; }
+    VQX3HoverButton* clearButton() const { return m_clearButton; }
     void callAction();
+    void clearInputField();
+    // 22 points wide while shown, 0 while hidden; its opacity follows over 0.2 s.
+    void setClearButtonVisibility(bool shown);
 
 private:
     std::weak_ptr<VQX3PresentationOnlyModeCallbackViewControllerDelegate> m_delegate;
@@ -66,6 +79,8 @@ private:
     QWidget* m_view = nullptr;
     QLabel* m_descriptionLabel = nullptr;
     QLineEdit* m_numberField = nullptr;
-    QPushButton* m_callButton = nullptr;
+    VQX3HoverButton* m_callButton = nullptr;
+    VQX3HoverButton* m_clearButton = nullptr;
+    QGraphicsOpacityEffect* m_clearButtonOpacity = nullptr;
     QPointer<VQX3Popover> m_popover;
 };

@@ -287,6 +287,7 @@ void VQX3CallConferenceEvents::conferencePendingParticipantsDidChange(
                 continue;
             }
             pending->setDelegate(session->participants().participantStateManager());
+            pending->setParticipantDelegate(session->participants().participantStateManager());
             session->removeUserNotificationsWithType(VQX3CallSessionManagerLobbyRequestType, pending->participantId());
             auto notification = std::make_shared<UserNotification>();
             notification->title = pending->displayName();

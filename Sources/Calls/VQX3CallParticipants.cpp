@@ -137,6 +137,7 @@ void VQX3CallParticipants::activeParticipantsDidChange(
                 continue;
             }
             participant->setDelegate(stateManager);
+            participant->setParticipantDelegate(stateManager);
             if (participant->isLocalUser()) {
                 stateManager->activeParticipantDidChangeAudioStatus(participant, quint64(participant->audioStatus()));
                 stateManager->activeParticipantDidChangeVideoStatus(participant, quint64(participant->videoStatus()));

@@ -57,6 +57,9 @@ public:
     // The add-participant window: the number typed, or a null text when cancelled.
     // False when no window can ask.
     virtual bool askForParticipantNumber(std::function<void(const QString& number)> completion) = 0;
+    // Closes the add-participant window while it asks (the call it asks for has ended);
+    // its completion then gets the cancelled answer.
+    virtual void closeParticipantNumberPrompt() {}
 };
 class NeutralConferenceWindows : public ConferenceWindows {
 public:

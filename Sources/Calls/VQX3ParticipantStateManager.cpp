@@ -1,5 +1,7 @@
 #include "VQX3ParticipantStateManager.h"
 
+#include "KXActiveParticipant+PreviousMuteState.h"
+
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXPendingParticipantAdmissionCancellationReason.h"
 #include "Sources/Core/VQX3AlertService.h"
@@ -90,6 +92,26 @@ void VQX3ParticipantStateManager::activeParticipantDidChangeConnectionStatus(con
                                              QVariant::fromValue(participant));
 }
 
+void VQX3ParticipantStateManager::activeParticipantDidChangeApplicationSharingStatus(const Participant&) {
+    logCalled("activeParticipantDidChangeApplicationSharingStatus:");
+}
+
+void VQX3ParticipantStateManager::activeParticipantDidChangeCameraRemoteControlSupport(const Participant&) {
+    logCalled("activeParticipantDidChangeCameraRemoteControlSupport:");
+}
+
+void VQX3ParticipantStateManager::participantDidChangeMatchedContacts(const std::shared_ptr<KXParticipant>&) {
+    logCalled("participantDidChangeMatchedContacts:");
+}
+
+void VQX3ParticipantStateManager::pendingParticipantWasAccepted(const std::shared_ptr<KXPendingParticipant>&) {
+    logCalled("pendingParticipantWasAccepted:");
+}
+
+void VQX3ParticipantStateManager::pendingParticipantWasDenied(const std::shared_ptr<KXPendingParticipant>&) {
+    logCalled("pendingParticipantWasDenied:");
+}
+
 void VQX3ParticipantStateManager::pendingParticipantWasCancelled(
     const std::shared_ptr<KXPendingParticipant>& participant,
     const std::shared_ptr<KXPendingParticipantAdmissionCancellationReason>& reason) {
@@ -170,8 +192,7 @@ void VQX3ParticipantStateManager::activeParticipantDidChangeAudioStatus(const Pa
     if (!participant->isLocalUser()) {
         return;
     }
-    const QString id = participant->participantId();
-    const bool wasMuted = m_wasMutedByServer.value(id, false);
+    const bool wasMuted = PreviousMuteState::wasMutedByServer(participant);
     auto delegate = m_delegate.lock();
     if (sends(status) && wasMuted) {
         NotificationCenter::defaultCenter().post(VQX3LocalParticipantDidChangeAudioStatusByServer,
@@ -187,7 +208,7 @@ void VQX3ParticipantStateManager::activeParticipantDidChangeAudioStatus(const Pa
             showUserNotificationForType(AudioMutedByServerType);
         }
     }
-    m_wasMutedByServer.insert(id, participant->isAudioMutedByServer());
+    PreviousMuteState::setWasMutedByServer(participant, participant->isAudioMutedByServer());
 }
 
 void VQX3ParticipantStateManager::activeParticipantDidChangeVideoStatus(const Participant& participant,
@@ -203,14 +224,13 @@ void VQX3ParticipantStateManager::activeParticipantDidChangeVideoStatus(const Pa
     if (!participant->isLocalUser()) {
         return;
     }
-    const QString id = participant->participantId();
-    const bool wasBlocked = m_wasVideoMutedByServer.value(id, false);
+    const bool wasBlocked = PreviousMuteState::wasVideoMutedByServer(participant);
     if (sends(status) && wasBlocked) {
         showUserNotificationForType(VideoUnmutedByServerType);
     } else if (blocked(status) && !wasBlocked) {
         showUserNotificationForType(VideoMutedByServerType);
     }
-    m_wasVideoMutedByServer.insert(id, participant->isVideoBlockedByServer());
+    PreviousMuteState::setWasVideoMutedByServer(participant, participant->isVideoBlockedByServer());
 }
 
 void VQX3ParticipantStateManager::activeParticipantDidRaiseHand(const Participant& participant) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/VornuKexcore/Conference/KXActiveParticipantDelegate.h"
+#include "Platform/VornuKexcore/Conference/KXParticipantDelegate.h"
 #include "Platform/VornuKexcore/Conference/KXPendingParticipantDelegate.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +35,9 @@ inline const QString VQX3LocalParticipantDidChangeAudioStatusByServer =
 // The SDK delegate of every participant of one conference call: republishes their
 // media status and roles, and applies a server mute of the local user to the call.
 // The call's own conference window and roster build on these notifications.
-class VQX3ParticipantStateManager : public KXActiveParticipantDelegate, public KXPendingParticipantDelegate {
+class VQX3ParticipantStateManager : public KXActiveParticipantDelegate,
+                                    public KXPendingParticipantDelegate,
+                                    public KXParticipantDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ParticipantStateManager");
     // System-notification kinds of the local user's server-side media changes.
@@ -57,6 +59,8 @@ public:
     void showUserNotificationForType(quint64 type);
 
     void activeParticipantDidChangeConnectionStatus(const Participant& participant) override;
+    void activeParticipantDidChangeApplicationSharingStatus(const Participant& participant) override;
+    void activeParticipantDidChangeCameraRemoteControlSupport(const Participant& participant) override;
     void activeParticipantDidAssignAsModerator(const Participant& participant) override;
     void activeParticipantDidUnassignAsModerator(const Participant& participant) override;
     void activeParticipantDidAssignAsLecturer(const Participant& participant) override;
@@ -67,6 +71,9 @@ public:
     void activeParticipantDidChangeVideoStatus(const Participant& participant, quint64 status) override;
     void activeParticipantDidRaiseHand(const Participant& participant) override;
     void activeParticipantDidLowerHand(const Participant& participant) override;
+    void participantDidChangeMatchedContacts(const std::shared_ptr<KXParticipant>& participant) override;
+    void pendingParticipantWasAccepted(const std::shared_ptr<KXPendingParticipant>& participant) override;
+    void pendingParticipantWasDenied(const std::shared_ptr<KXPendingParticipant>& participant) override;
     // Another moderator answered a lobby request this moderator was asked about.
     void pendingParticipantWasCancelled(
         const std::shared_ptr<KXPendingParticipant>& participant,
@@ -77,7 +84,4 @@ private:
     void postRole(const Participant& participant) const;
 
     std::weak_ptr<VQX3ParticipantStateManagerDelegate> m_delegate;
-    // The server mute of each participant as last seen, by participant id.
-    QHash<QString, bool> m_wasMutedByServer;
-    QHash<QString, bool> m_wasVideoMutedByServer;
 };

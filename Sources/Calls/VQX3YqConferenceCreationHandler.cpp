@@ -17,43 +17,66 @@ VQX3YqConferenceCreationHandler::initWithCallSession(const std::shared_ptr<VQX3C
     handler->m_callSession = callSession;
     const qint64 callId = callSession ? callSession->callId() : 0;
     std::weak_ptr<VQX3YqConferenceCreationHandler> weak = handler;
-    // The call itself going away ends any addition in progress.
+    // The call itself going away closes the window that asks for it and ends any
+    // addition in progress; a consultation call already placed goes on by itself.
     for (const QString& name : {VQX3CallDidEndNotification, VQX3NotificationCallDidFail}) {
         handler->m_observers.push_back(
             NotificationCenter::defaultCenter().addObserver(name, [weak, callId](const Notification& notification) {
                 auto self = weak.lock();
-                if (self && self->m_pending && notification.object.toLongLong() == callId) {
-                    self->cleanUp();
+                if (self && notification.object.toLongLong() == callId) {
+                    self->mergeOriginatorCallDidEnd();
                 }
             }));
     }
     return handler;
 }
 
+QString VQX3YqConferenceCreationHandler::description() const {
+    return cocoaFormat(QStringLiteral("%@=%p"), ClassName, static_cast<const void*>(this));
+}
+
+void VQX3YqConferenceCreationHandler::logCalled(const char* method) const {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QString::fromLatin1(method),
+                   description());
+}
+
 void VQX3YqConferenceCreationHandler::addParticipantToCall() {
-    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addParticipantToCall"));
+    logCalled("addParticipantToCall");
     const bool wasPending = std::exchange(m_pending, true);
     std::weak_ptr<VQX3YqConferenceCreationHandler> weak = weak_from_this();
+    m_asking = true;
     const bool asked =
         VQX3CallWindowServices::conferenceWindows().askForParticipantNumber([weak](const QString& number) {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
+            self->m_asking = false;
             if (number.trimmed().isEmpty()) {
                 self->cleanUp();
+                VQX3Log::info("[%@] Add YQ participant window was closed. { Called from: %@ }", ClassName,
+                              self->description());
                 return;
             }
             self->mergeToCallWithContactNumber(number);
         });
     if (!asked) {
+        m_asking = false;
         m_pending = wasPending;
         VQX3Log::error("[%@] No window to ask for the participant's number", ClassName);
     }
 }
 
+void VQX3YqConferenceCreationHandler::mergeOriginatorCallDidEnd() {
+    logCalled("mergeOriginatorCallDidEndNotification:");
+    if (std::exchange(m_asking, false)) {
+        VQX3CallWindowServices::conferenceWindows().closeParticipantNumberPrompt();
+    }
+    cleanUp();
+}
+
 void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString& number) {
-    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("mergeToCallWithContactNumber:"));
+    logCalled("mergeToCallWithContactNumber:");
     auto session = m_callSession.lock();
     auto manager = VQX3CallSessionManager::current();
     if (number.trimmed().isEmpty() || !session || !manager || m_consultation.lock()) {
@@ -118,6 +141,7 @@ void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString
 }
 
 void VQX3YqConferenceCreationHandler::consultationDidEstablish() {
+    logCalled("mergeTargetCallDidEstablishNotification:");
     // Asked once per consultation call.
     m_consultationObservers.erase(m_consultationObservers.begin());
     askToCompleteMerge();
@@ -161,6 +185,7 @@ void VQX3YqConferenceCreationHandler::askToCompleteMerge() {
 }
 
 void VQX3YqConferenceCreationHandler::cleanUp() {
+    logCalled("cleanUp");
     m_consultationObservers.clear();
     m_consultation.reset();
     m_pending = false;

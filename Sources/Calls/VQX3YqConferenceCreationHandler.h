@@ -29,7 +29,11 @@ public:
     void mergeToCallWithContactNumber(const QString& number);
     std::shared_ptr<VQX3CallSession> consultationSession() const { return m_consultation.lock(); }
 
+    QString description() const;
+
 private:
+    void logCalled(const char* method) const;
+    void mergeOriginatorCallDidEnd();
     void consultationDidEstablish();
     void askToCompleteMerge();
     void cleanUp();
@@ -37,6 +41,8 @@ private:
     std::weak_ptr<VQX3CallSession> m_callSession;
     std::weak_ptr<VQX3CallSession> m_consultation;
     bool m_pending = false;
+    // The add-someone window is open for this call.
+    bool m_asking = false;
     std::vector<ObserverToken> m_observers;
     std::vector<ObserverToken> m_consultationObservers;
 };

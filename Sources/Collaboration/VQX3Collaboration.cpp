@@ -51,8 +51,9 @@ bool hasPresentationVideoChannel(const VQX3CallSession& session) {
     return false;
 }
 
-void postWithCallId(const QString& name, quint64 callId) {
-    NotificationCenter::defaultCenter().post(name, QVariant::fromValue(qint64(callId)));
+// Posted with the collaboration itself as object.
+void postWithCollaboration(const QString& name, const std::shared_ptr<VQX3Collaboration>& collaboration) {
+    NotificationCenter::defaultCenter().post(name, QVariant::fromValue(collaboration));
 }
 } // namespace
 
@@ -282,7 +283,7 @@ void VQX3Collaboration::collaborationDidEnd(const Collaboration&) {
 void VQX3Collaboration::collaborationServiceDidBecomeAvailable(const Collaboration&) {
     logCollaborationCall("collaborationServiceDidBecomeAvailable:");
     m_serviceAvailable = true;
-    postWithCallId(VQX3CollaborationServiceDidBecomeAvailableNotification, callId());
+    postWithCollaboration(VQX3CollaborationServiceDidBecomeAvailableNotification, shared_from_this());
 }
 
 void VQX3Collaboration::collaborationServiceDidBecomeUnavailable(const Collaboration&) {
@@ -291,13 +292,13 @@ void VQX3Collaboration::collaborationServiceDidBecomeUnavailable(const Collabora
         return;
     }
     m_serviceAvailable = false;
-    postWithCallId(VQX3CollaborationServiceDidBecomeUnavailableNotification, callId());
+    postWithCollaboration(VQX3CollaborationServiceDidBecomeUnavailableNotification, shared_from_this());
 }
 
 void VQX3Collaboration::collaborationDidChangeCapabilities(const Collaboration&) {
     logCollaborationCall("collaborationDidChangeCapabilities:");
     offerCollaborationOptionsIfTwoParty(true);
-    postWithCallId(VQX3CollaborationServiceDidChangeCapabilitiesNotification, callId());
+    postWithCollaboration(VQX3CollaborationServiceDidChangeCapabilitiesNotification, shared_from_this());
     if (auto ui = uiDelegate()) {
         ui->didChangeCapabilities();
     }

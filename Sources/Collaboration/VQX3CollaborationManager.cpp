@@ -104,7 +104,7 @@ void VQX3CollaborationManager::collaborationServiceDidCreateCollaboration(const 
     }
     m_collaborations.insert(qint64(wrapper->callId()), wrapper);
     NotificationCenter::defaultCenter().post(VQX3CollaborationServiceDidCreateCollaborationNotification,
-                                             QVariant::fromValue(collaboration->callId()));
+                                             QVariant::fromValue(collaboration));
 }
 
 void VQX3CollaborationManager::collaborationServiceDidRemoveCollaboration(const Service&,
@@ -112,7 +112,7 @@ void VQX3CollaborationManager::collaborationServiceDidRemoveCollaboration(const 
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("collaborationService:didRemoveCollaboration:"));
     removeCollaborationWithCallId(collaboration->callId());
     NotificationCenter::defaultCenter().post(VQX3CollaborationServiceDidRemoveCollaborationNotification,
-                                             QVariant::fromValue(collaboration->callId()));
+                                             QVariant::fromValue(collaboration));
 }
 
 void VQX3CollaborationManager::removeCollaborationWithCallId(qint64 callId) {

@@ -48,9 +48,9 @@ std::shared_ptr<VQX3Alert> showRemoteControlAlert(const QString& title, const QS
                                                                  std::move(handler));
 }
 
-// Notifications about one call's sharing carry the call id as their object.
+// The remote-control notifications carry the SDK content sharing as their object.
 void postWithSharing(const QString& name, const std::shared_ptr<KXContentSharing>& sharing) {
-    NotificationCenter::defaultCenter().post(name, QVariant::fromValue(sharing ? sharing->callId() : qint64(0)));
+    NotificationCenter::defaultCenter().post(name, QVariant::fromValue(sharing));
 }
 } // namespace
 
@@ -391,6 +391,8 @@ void VQX3ContentSharing::contentSharingDidResume(const Sharing&) {
 }
 
 void VQX3ContentSharing::contentSharingDidReceiveSharingFrame(const Sharing&, const QSizeF& size) {
+    // Every frame brings one: kept out of the ordinary log.
+    VQX3Log::debug("[%@] Called method: %@", SharingClass, QStringLiteral("contentSharing:didReceiveSharingFrame:"));
     if (std::abs(size.width() - m_lastFrameSize.width()) < 0.00001 &&
         std::abs(size.height() - m_lastFrameSize.height()) < 0.00001) {
         return;
@@ -446,7 +448,7 @@ void VQX3ContentSharing::contentSharingDidChangeApplicationWindowState(const Sha
 void VQX3ContentSharing::contentSharingDidChangeCapabilities(const Sharing&) {
     logCalled("contentSharingDidChangeCapabilities:");
     NotificationCenter::defaultCenter().post(VQX3ContentSharingDidChangeCapabilitiesNotification,
-                                             QVariant::fromValue(qint64(callId())));
+                                             QVariant::fromValue(shared_from_this()));
 }
 
 // --- Remote control ----------------------------------------------------------------------------
@@ -593,7 +595,6 @@ void VQX3ContentSharing::endRemoteControl() {
                            [](VQX3ContentSharing& self) {
                                self.m_remoteControlState = RemoteControlState::None;
                                self.m_cachedRemoteControlActive = false;
-                               self.m_cachedRemoteController.reset();
                                self.postRemoteControl(VQX3RemoteControlDidEndNotification);
                            },
                        .errorWithDomain = true}));

@@ -56,20 +56,25 @@ void VQX3CollaborationComponentViewController::setCollaboration(
     if (!collaboration) {
         return;
     }
-    // Only this call's collaboration counts.
-    const QVariant call = QVariant::fromValue(qint64(collaboration->callId()));
+    // Only this call's collaboration counts; it is not kept alive here.
+    std::weak_ptr<VQX3Collaboration> weak = collaboration;
+    auto own = [weak](const Notification& n) {
+        auto collaboration = weak.lock();
+        return collaboration && n.object.value<std::shared_ptr<VQX3Collaboration>>() == collaboration;
+    };
     auto& center = NotificationCenter::defaultCenter();
-    m_serviceTokens.push_back(center.addObserver(
-        VQX3CollaborationServiceDidBecomeUnavailableNotification,
-        [this](const Notification&) { serviceUnavailableMessageView()->fadeTo(1.0); }, nullptr, call));
-    m_serviceTokens.push_back(center.addObserver(
-        VQX3CollaborationServiceDidBecomeAvailableNotification,
-        [this](const Notification&) {
-            if (m_serviceUnavailableMessageView) {
+    m_serviceTokens.push_back(center.addObserver(VQX3CollaborationServiceDidBecomeUnavailableNotification,
+                                                 [this, own](const Notification& n) {
+                                                     if (own(n)) {
+                                                         serviceUnavailableMessageView()->fadeTo(1.0);
+                                                     }
+                                                 }));
+    m_serviceTokens.push_back(
+        center.addObserver(VQX3CollaborationServiceDidBecomeAvailableNotification, [this, own](const Notification& n) {
+            if (own(n) && m_serviceUnavailableMessageView) {
                 m_serviceUnavailableMessageView->fadeTo(0.0);
             }
-        },
-        nullptr, call));
+        }));
 }
 
 VQX3MessageView* VQX3CollaborationComponentViewController::serviceUnavailableMessageView() {

@@ -128,12 +128,27 @@ void VQX3CollaborationToolbarViewController::observeCollaboration() {
     }
     auto& center = NotificationCenter::defaultCenter();
     auto refresh = [this](const Notification&) { updateSliderButton(); };
-    // The call's notifications carry its id; the slider's carry the slider.
-    const QVariant call = QVariant::fromValue(qint64(collaboration->callId()));
+    // The collaboration's notifications carry the collaboration, the remote control's the
+    // SDK's content sharing; the slider's carry the slider. Neither is kept alive here.
+    std::weak_ptr<VQX3Collaboration> weak = collaboration;
+    auto ofThisCollaboration = [this, weak](const Notification& n) {
+        auto own = weak.lock();
+        if (own && n.object.value<std::shared_ptr<VQX3Collaboration>>() == own) {
+            updateSliderButton();
+        }
+    };
+    auto ofThisSharing = [this, weak](const Notification& n) {
+        auto own = weak.lock();
+        auto sharing = own ? own->contentSharing() : nullptr;
+        if (sharing && n.object.value<std::shared_ptr<KXContentSharing>>() == sharing->contentSharingObject()) {
+            updateSliderButton();
+        }
+    };
     const QVariant slider = QVariant::fromValue(static_cast<void*>(collaboration->slider().get()));
-    for (const QString& name : {VQX3CollaborationServiceDidChangeCapabilitiesNotification,
-                                VQX3RemoteControlDidStartNotification, VQX3RemoteControlDidEndNotification}) {
-        m_collaborationTokens.push_back(center.addObserver(name, refresh, nullptr, call));
+    m_collaborationTokens.push_back(
+        center.addObserver(VQX3CollaborationServiceDidChangeCapabilitiesNotification, ofThisCollaboration));
+    for (const QString& name : {VQX3RemoteControlDidStartNotification, VQX3RemoteControlDidEndNotification}) {
+        m_collaborationTokens.push_back(center.addObserver(name, ofThisSharing));
     }
     for (const QString& name : {VQX3SliderDidAddSlides, VQX3SliderDidRemoveSlides}) {
         m_collaborationTokens.push_back(center.addObserver(name, refresh, nullptr, slider));

@@ -145,7 +145,8 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     connect(document, &VQX3ScreenSharingDocumentView::contentSizeChanged, this, [this] { fitToWindowSize(); });
     if (m_contentSharing && m_contentSharing->contentSharingObject()) {
         auto& center = NotificationCenter::defaultCenter();
-        const QVariant call = QVariant::fromValue(m_contentSharing->contentSharingObject()->callId());
+        // Remote control is told with the SDK's sharing, capabilities with ours.
+        const QVariant call = QVariant::fromValue(m_contentSharing->contentSharingObject());
         auto changed = [this](const Notification&) { contentSharingDidChangeState(); };
         auto redress = [this](const Notification&) { refreshRemoteControlButton(); };
         m_tokens.push_back(center.addObserver(VQX3RemoteControlDidStartNotification, changed, nullptr, call));
@@ -156,7 +157,8 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
             center.addObserver(VQX3ContentSharingDidRequestRemoteControlNotification, redress, nullptr, call));
         m_tokens.push_back(center.addObserver(
             VQX3ContentSharingDidChangeCapabilitiesNotification,
-            [this](const Notification&) { setRemoteControlButtonEnabledByCapability(); }, nullptr, call));
+            [this](const Notification&) { setRemoteControlButtonEnabledByCapability(); }, nullptr,
+            QVariant::fromValue(m_contentSharing)));
     }
 }
 

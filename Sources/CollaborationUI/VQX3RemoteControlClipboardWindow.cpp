@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
 
 #include <QHBoxLayout>
@@ -70,15 +71,19 @@ VQX3RemoteControlClipboardWindow::VQX3RemoteControlClipboardWindow(QWidget* pare
     separator->setAttribute(Qt::WA_StyledBackground);
     separator->setFixedHeight(1);
     separator->setStyleSheet(QStringLiteral("background: %1;").arg(clipboardColour(QStringLiteral("VQX3DarkGray"))));
-    auto* cancel = new QPushButton(VQX3LocalizedString("VQX3Common.cancel", "Cancel"), this);
+    // A hover button, orange in both states.
+    auto* cancel = new VQX3HoverButton(this);
     cancel->setObjectName(VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier);
+    cancel->setButtonTitle(VQX3LocalizedString("VQX3Common.cancel", "Cancel"));
+    cancel->setAccessibleName(cancel->buttonTitle());
     cancel->setFont(clipboardFont(QStringLiteral("VQX3DefaultLargeFontSize")));
     cancel->setFixedHeight(28);
-    cancel->setFlat(true);
-    cancel->setStyleSheet(QStringLiteral("QPushButton, QPushButton:hover { color: %1; background: transparent; "
-                                         "border: none; }")
-                              .arg(clipboardColour(QStringLiteral("VQX3MidOrange"))));
-    connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+    cancel->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    cancel->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    cancel->setNormalBackgroundColor(Qt::transparent);
+    cancel->setHoverBackgroundColor(Qt::transparent);
+    cancel->setFocusPolicy(Qt::StrongFocus);
+    connect(cancel, &QAbstractButton::clicked, this, [this] { done(0); });
     const auto inset = [&](QWidget* widget) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(SideMargin, 0, SideMargin, 0);

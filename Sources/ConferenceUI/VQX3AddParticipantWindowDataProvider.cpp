@@ -9,14 +9,100 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Support/VQX3NSString.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+
 #include <QListWidget>
+#include <QPainter>
 #include <QTimer>
 
 namespace {
+
 constexpr int ContactRowHeight = 38;
 constexpr int HeaderRowHeight = 40;
 constexpr int ErrorRowHeight = 50;
+
+std::shared_ptr<VQX3AddParticipantContactRowViews>& rowViews() {
+    static SharedSlot<std::shared_ptr<VQX3AddParticipantContactRowViews>> views;
+    return *views;
+}
+
+QColor themeColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+// A section header: the title, then the count in parentheses, or a spinner before the
+// title while the section searches.
+class SearchHeaderRow : public QWidget {
+public:
+    SearchHeaderRow(const QString& title, const QString& subtitle, bool spinner, QWidget* parent)
+        : QWidget(parent), m_title(title), m_subtitle(subtitle), m_spinner(spinner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (spinner) {
+            auto* turn = new QTimer(this);
+            connect(turn, &QTimer::timeout, this, [this] {
+                m_angle = (m_angle + 30) % 360;
+                update();
+            });
+            turn->start(80);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Five points above and below the background.
+        painter.fillRect(rect().adjusted(0, 5, 0, -5), themeColor("VQX3IceBlue"));
+        painter.fillRect(QRect(0, 0, width(), 5), themeColor("VQX3White"));
+        painter.fillRect(QRect(0, height() - 5, width(), 5), themeColor("VQX3White"));
+        painter.setPen(themeColor("VQX3BlueGray"));
+        painter.setFont(
+            VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+        const QString text =
+            m_spinner || m_subtitle.isEmpty() ? m_title : QStringLiteral("%1 (%2)").arg(m_title, m_subtitle);
+        painter.drawText(rect(), Qt::AlignCenter, text);
+        if (m_spinner) {
+            const int textLeft = width() / 2 - painter.fontMetrics().horizontalAdvance(text) / 2;
+            painter.setPen(QPen(themeColor("VQX3BlueGray"), 2));
+            painter.drawArc(QRectF(textLeft - 23, height() / 2.0 - 7, 14, 14), m_angle * 16, 270 * 16);
+        }
+    }
+
+private:
+    QString m_title;
+    QString m_subtitle;
+    bool m_spinner = false;
+    int m_angle = 90;
+};
+
+// A search section's error, in place of its results.
+class SearchErrorRow : public QWidget {
+public:
+    SearchErrorRow(const QString& message, QWidget* parent) : QWidget(parent), m_message(message) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), themeColor("VQX3White"));
+        painter.setPen(themeColor("VQX3PresenceRed"));
+        painter.setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
+                                                       QStringLiteral("VQX3DefaultMediumFontSize")));
+        painter.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextWordWrap, m_message);
+    }
+
+private:
+    QString m_message;
+};
+
 } // namespace
+
+void VQX3AddParticipantContactRowViews::install(std::shared_ptr<VQX3AddParticipantContactRowViews> views) {
+    rowViews() = std::move(views);
+}
+
+std::shared_ptr<VQX3AddParticipantContactRowViews> VQX3AddParticipantContactRowViews::installed() { return rowViews(); }
 
 std::shared_ptr<VQX3AddParticipantWindowDataProvider> VQX3AddParticipantWindowDataProvider::initWithDelegate(
     std::weak_ptr<VQX3AddParticipantWindowDataProviderDelegate> delegate, QListWidget* tableView) {
@@ -208,7 +294,9 @@ void VQX3AddParticipantWindowDataProvider::reload() {
     const QList<Row> all = rows();
     VQX3Log::debug("[%@] Number of rows: %ld. { Called from: %@ }", ClassName, qint64(all.size()), ClassName);
     const bool search = m_displaySource == DisplaySource::SearchResults;
-    for (const Row& row : all) {
+    const auto views = VQX3AddParticipantContactRowViews::installed();
+    for (int index = 0; index < all.size(); ++index) {
+        const Row& row = all.at(index);
         auto* item = new QListWidgetItem(m_tableView);
         switch (row.kind) {
         case RowKind::Header:
@@ -244,9 +332,33 @@ void VQX3AddParticipantWindowDataProvider::reload() {
             break;
         }
         item->setData(Qt::AccessibleTextRole, item->text());
+        // The row's own view over the item; the item's text stays for screen readers.
+        QWidget* view = nullptr;
+        switch (row.kind) {
+        case RowKind::Header:
+            view = new SearchHeaderRow(row.title, row.subtitle, row.spinner, m_tableView);
+            break;
+        case RowKind::Error:
+            view = new SearchErrorRow(row.title, m_tableView);
+            break;
+        case RowKind::Number:
+            view = views ? views->rowForString(row.title, index, m_tableView) : nullptr;
+            break;
+        case RowKind::Contact:
+            view = views ? views->rowForContact(row.contact, index, m_tableView) : nullptr;
+            break;
+        }
+        if (view) {
+            view->setAutoFillBackground(true);
+            view->setFixedHeight(item->sizeHint().height());
+            m_tableView->setItemWidget(item, view);
+        }
     }
     if (m_displaySource == DisplaySource::AddByNumber && m_tableView->count() > 1) {
         m_tableView->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+        if (QWidget* view = m_tableView->itemWidget(m_tableView->item(1)); view && views) {
+            views->setRowSelected(view, true);
+        }
     }
     m_reloading = false;
 }
@@ -265,12 +377,23 @@ void VQX3AddParticipantWindowDataProvider::selectionDidChange() {
     if (m_reloading) {
         return;
     }
-    const QList<QListWidgetItem*> selected = m_tableView->selectedItems();
-    if (selected.isEmpty()) {
-        tellDelegate(QString());
-        return;
+    const auto views = VQX3AddParticipantContactRowViews::installed();
+    QString number;
+    for (int row = 0; row < m_tableView->count(); ++row) {
+        QListWidgetItem* item = m_tableView->item(row);
+        QWidget* view = m_tableView->itemWidget(item);
+        const VQX3ContactPtr contact = contactAtIndex(row);
+        if (!contact) {
+            continue;
+        }
+        if (views && view) {
+            views->setRowSelected(view, item->isSelected());
+        }
+        if (item->isSelected() && number.isEmpty()) {
+            number = views && view ? views->preferedContactNumber(view) : preferedContactNumber(contact);
+        }
     }
-    tellDelegate(preferedContactNumber(contactAtIndex(m_tableView->row(selected.first()))));
+    tellDelegate(number);
 }
 
 void VQX3AddParticipantWindowDataProvider::tellDelegate(const QString& number) {

@@ -12,7 +12,26 @@
 
 class QListWidget;
 class QTimer;
+class QWidget;
 class VQX3ContactsManager;
+
+// The row views of the table's contacts and of the typed number, which the contacts'
+// user interface makes (installed by the program's hooks); without them those rows
+// are plain texts.
+class VQX3AddParticipantContactRowViews {
+public:
+    virtual ~VQX3AddParticipantContactRowViews() = default;
+    virtual QWidget* rowForContact(const VQX3ContactPtr& contact, qint64 index, QWidget* parent) = 0;
+    virtual QWidget* rowForString(const QString& text, qint64 index, QWidget* parent) = 0;
+    // Re-applies the row's selected state and its highlight.
+    virtual void setRowSelected(QWidget* row, bool selected) = 0;
+    // The number the row would dial: the one the user chose from the row's numbers, else
+    // the contact's preferred one.
+    virtual QString preferedContactNumber(QWidget* row) = 0;
+
+    static void install(std::shared_ptr<VQX3AddParticipantContactRowViews> views);
+    static std::shared_ptr<VQX3AddParticipantContactRowViews> installed();
+};
 
 class VQX3AddParticipantWindowDataProviderDelegate {
 public:

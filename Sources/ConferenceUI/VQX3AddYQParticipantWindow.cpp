@@ -7,6 +7,10 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -29,11 +33,27 @@ using Source = VQX3AddParticipantWindowDataProvider::DisplaySource;
 
 } // namespace
 
+VQX3ConferenceAddParticipantWindow::Look VQX3AddYQParticipantWindow::addSomeoneLook() {
+    Look look;
+    look.title =
+        VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddSomeoneToCallButtonTitle", "Add Someone to Call");
+    look.buttonTitle = VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddToCallButtonTitle", "Add to Call");
+    look.withDialPad = false;
+    look.background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    look.border = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
+    look.topBar = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    look.panel = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray"));
+    look.titleColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray"));
+    look.titleFont = VQX3FontExtension::fontWithName(
+        VQX3FontExtension::fontNameForKeyPath(QStringLiteral("VQX3HelveticaNeue")).toString(), 16);
+    QColor veil = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    veil.setAlphaF(0.5f);
+    look.disabledVeil = veil;
+    return look;
+}
+
 VQX3AddYQParticipantWindow::VQX3AddYQParticipantWindow(QWidget* parent)
-    : VQX3ConferenceAddParticipantWindow(
-          nullptr, parent,
-          VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddSomeoneToCallButtonTitle", "Add Someone to Call"),
-          VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddToCallButtonTitle", "Add to Call"), false) {
+    : VQX3ConferenceAddParticipantWindow(nullptr, parent, addSomeoneLook()) {
     setObjectName(VQX3AutomationAddYQParticipantWindowIdentifier);
     addressComboBoxViewController()->setPlaceholderString(QStringLiteral("Name or Number"));
     m_table = new QListWidget(this);
@@ -41,6 +61,16 @@ VQX3AddYQParticipantWindow::VQX3AddYQParticipantWindow(QWidget* parent)
     m_table->setAccessibleName(VQX3LocalizedString("VQX3ConferenceAddParticipantViewContactList", "Contacts"));
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setWordWrap(true);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setSpacing(0);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    {
+        QPalette palette = m_table->palette();
+        palette.setColor(QPalette::Base, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        palette.setColor(QPalette::Text, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+        m_table->setPalette(palette);
+    }
     m_body->addWidget(m_table, 1);
     m_providerDelegate = std::make_shared<ProviderDelegate>(this);
     m_dataProvider = VQX3AddParticipantWindowDataProvider::initWithDelegate(m_providerDelegate, m_table);
@@ -114,7 +144,16 @@ void VQX3AddYQParticipantWindow::addParticipantWindowDataProviderDidSelectNumber
     setAddToMeetingButtonEnabled(!number.isEmpty());
 }
 
-void VQX3AddYQParticipantWindow::windowWillClose() {
-    VQX3Log::info("[%@] Add YQ participant window was closed. { Called from: %@ }", ClassName, ClassName);
-    finish(QStringLiteral(""), true);
+void VQX3AddYQParticipantWindow::keyPressEvent(QKeyEvent* event) {
+    // Return or Enter without modifiers adds, when the add button is enabled; other
+    // keys that reach the window are ignored.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (isAddToMeetingButtonEnabled()) {
+            addDialOutNumberToConference();
+        }
+        return;
+    }
+    VQX3ConferenceAddParticipantWindow::keyPressEvent(event);
 }
+
+void VQX3AddYQParticipantWindow::windowWillClose() { finish(QStringLiteral(""), true); }

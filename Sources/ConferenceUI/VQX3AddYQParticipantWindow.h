@@ -43,6 +43,8 @@ public:
     QString selectedContactNumber() const { return m_selectedContactNumber; }
 
 protected:
+    static Look addSomeoneLook();
+    void keyPressEvent(QKeyEvent* event) override;
     void windowWillClose() override;
 
 private:

@@ -4,7 +4,10 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "VQX3ConferenceAddParticipantWindowDialButton.h"
+
 #include "Sources/MainWindow/VQX3DialButton.h"
+#include "Sources/MainWindow/VQX3DialingBar.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -58,47 +61,109 @@ private:
     QColor m_color;
 };
 
-QLabel* whiteLabel(const QString& text, QWidget* parent) {
+// A filled panel with an optional border and rounded corners.
+class Panel : public QWidget {
+public:
+    Panel(const QColor& fill, const QColor& border, double borderWidth, double radius, QWidget* parent)
+        : QWidget(parent), m_fill(fill), m_border(border), m_borderWidth(borderWidth), m_radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double inset = m_borderWidth / 2;
+        const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        painter.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(area, m_radius, m_radius);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    double m_borderWidth;
+    double m_radius;
+};
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"), QStringLiteral("VQX3DefaultFontSize")));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colorForKeyPath(QStringLiteral("VQX3White")));
     label->setPalette(palette);
     return label;
 }
 
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
 } // namespace
+
+VQX3ConferenceAddParticipantWindow::Look VQX3ConferenceAddParticipantWindow::conferenceLook() {
+    Look look;
+    look.title = VQX3LocalizedString("VQX3ConferenceAddParticipantViewTitle", "Add a new participant");
+    look.buttonTitle = VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddToMeetingButtonTitle", "Add to Meeting");
+    look.withDialPad = true;
+    look.background = withAlpha(colorForKeyPath(QStringLiteral("VQX3NavyBlack")), 0.7);
+    look.border = colorForKeyPath(QStringLiteral("VQX3MidGray"));
+    look.cornerRadius = 10;
+    look.topBar = withAlpha(colorForKeyPath(QStringLiteral("VQX3NavyBlack")), 0.7);
+    look.panel = colorForKeyPath(QStringLiteral("VQX3BlueGray"));
+    look.titleColor = colorForKeyPath(QStringLiteral("VQX3White"));
+    look.titleFont = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                    QStringLiteral("VQX3MainWindowTitleFontSize"));
+    look.disabledVeil = withAlpha(colorForKeyPath(QStringLiteral("VQX3Black")), 0.5);
+    return look;
+}
 
 VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent)
-    : VQX3ConferenceAddParticipantWindow(
-          callSession, parent, VQX3LocalizedString("VQX3ConferenceAddParticipantViewTitle", "Add a new participant"),
-          VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddToMeetingButtonTitle", "Add to Meeting"), true) {}
+    : VQX3ConferenceAddParticipantWindow(callSession, parent, conferenceLook()) {}
 
 VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
-    const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent, const QString& title,
-    const QString& buttonTitle, bool withDialPad)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_callSession(callSession) {
+    const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent, const Look& look)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_callSession(callSession), m_look(look) {
     setObjectName(VQX3AutomationConferenceAddParticipantWindowIdentifier);
-    setAccessibleName(title);
+    setAccessibleName(look.title);
     setFixedSize(WindowWidth, WindowHeight);
+    if (look.background.alphaF() < 1.0) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 5, 12, 12);
-    column->setSpacing(8);
-    buildTitleBar(column, title);
-    buildAddressRow(column, withDialPad);
+    column->setContentsMargins(1, 1, 1, 10);
+    column->setSpacing(0);
+    buildTitleBar(column);
+    // The panel of the fields, 54 points below the top.
+    column->addSpacing(54 - 1 - TopBarHeight);
+    auto* panel = new Panel(look.panel, colorForKeyPath(QStringLiteral("VQX3MidGray")), 0.5, 0, this);
+    auto* panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(0, 10, 0, 12);
+    panelColumn->setSpacing(10);
+    buildAddressRow(panelColumn);
     m_body = new QVBoxLayout;
-    column->addLayout(m_body, 1);
-    if (withDialPad) {
+    panelColumn->addLayout(m_body, 1);
+    if (look.withDialPad) {
         addDialPad();
     }
-    buildAddButton(column, buttonTitle);
+    buildAddButton(panelColumn);
+    auto* panelRow = new QHBoxLayout;
+    panelRow->setContentsMargins(look.withDialPad ? 10 : 0, 0, look.withDialPad ? 10 : 0, 0);
+    panelRow->addWidget(panel);
+    column->addLayout(panelRow, 1);
     setAddToMeetingButtonEnabled(false);
 }
 
-// The close button and the window's title.
-void VQX3ConferenceAddParticipantWindow::buildTitleBar(QVBoxLayout* column, const QString& title) {
-    auto* top = new QHBoxLayout;
-    auto* close = new QPushButton(QStringLiteral("\u2715"), this);
+// The close button 5 points from the top left and the window's title, on the top bar.
+void VQX3ConferenceAddParticipantWindow::buildTitleBar(QVBoxLayout* column) {
+    auto* bar = new Panel(m_look.topBar, QColor(), 0, 0, this);
+    bar->setFixedHeight(TopBarHeight);
+    auto* top = new QHBoxLayout(bar);
+    top->setContentsMargins(5, 0, 5, 0);
+    auto* close = new QPushButton(QStringLiteral("\u2715"), bar);
     close->setObjectName(VQX3AutomationConferenceAddParticipantCloseButtonIdentifier);
     close->setAccessibleName(VQX3LocalizedString("VQX3ConferenceAddParticipantViewCloseButton", "Close"));
     close->setFlat(true);
@@ -109,23 +174,27 @@ void VQX3ConferenceAddParticipantWindow::buildTitleBar(QVBoxLayout* column, cons
     }
     close->setFixedSize(22, 22);
     connect(close, &QPushButton::clicked, this, [this] { hide(); });
-    top->addWidget(close);
-    m_titleLabel = whiteLabel(title, this);
+    top->addWidget(close, 0, Qt::AlignTop);
+    m_titleLabel = new QLabel(m_look.title, bar);
     m_titleLabel->setObjectName(VQX3AutomationConferenceAddParticipantViewTitleIdentifier);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
-                                                         QStringLiteral("VQX3MainWindowTitleFontSize")));
+    m_titleLabel->setFont(m_look.titleFont);
+    QPalette palette = m_titleLabel->palette();
+    palette.setColor(QPalette::WindowText, m_look.titleColor);
+    m_titleLabel->setPalette(palette);
     top->addWidget(m_titleLabel, 1);
     top->addSpacing(22);
-    column->addLayout(top);
+    top->setContentsMargins(5, 5, 5, 0);
+    column->addWidget(bar);
 }
 
-// The address field with its caption, and the help text beside it when the dial pad shows.
-void VQX3ConferenceAddParticipantWindow::buildAddressRow(QVBoxLayout* column, bool withDialPad) {
-    auto* numberLabel = whiteLabel(
+// The address box with its caption, and the help text beside it when the dial pad shows.
+void VQX3ConferenceAddParticipantWindow::buildAddressRow(QVBoxLayout* column) {
+    auto* numberLabel = plainLabel(
         VQX3LocalizedString("VQX3ConferenceAddParticipantViewNumberOrAddressTitle", "Enter a Number or Address"), this);
-    column->addWidget(numberLabel);
     auto* addressRow = new QHBoxLayout;
+    addressRow->setContentsMargins(10, 0, 10, 0);
+    addressRow->setSpacing(10);
     m_combo = std::make_shared<VQX3EditableComboBoxViewController>(true, this);
     m_combo->setMenuYOffset(23);
     m_combo->setMenuXOffset(10);
@@ -140,67 +209,66 @@ void VQX3ConferenceAddParticipantWindow::buildAddressRow(QVBoxLayout* column, bo
     field->inputTextField()->setObjectName(VQX3AutomationConferenceAddParticipantAddressInputIdentifier);
     field->inputTextField()->setAccessibleName(
         VQX3LocalizedString("VQX3ConferenceAddParticipantViewNumberOrAddressPlaceholder", "Number or Address"));
-    field->setFixedSize(244, 30);
-    // The white box the address is typed in.
-    field->setAutoFillBackground(true);
-    {
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Window, colorForKeyPath(QStringLiteral("VQX3White")));
-        field->setPalette(palette);
-    }
-    addressRow->addWidget(field);
-    if (withDialPad) {
+    // The white rounded box the address is typed in: the field fills it, 5 points in across.
+    auto* box = new Panel(colorForKeyPath(QStringLiteral("VQX3White")), colorForKeyPath(QStringLiteral("VQX3MidGray")),
+                          1, 5, this);
+    box->setFixedSize(244, 30);
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(5, 0, 5, 0);
+    field->setParent(box);
+    boxRow->addWidget(field);
+    addressRow->addWidget(box, 0, Qt::AlignTop);
+    if (m_look.withDialPad) {
+        auto* captionRow = new QHBoxLayout;
+        captionRow->setContentsMargins(10, 0, 10, 0);
+        captionRow->addWidget(numberLabel);
+        column->addLayout(captionRow);
         numberLabel->setBuddy(field->inputTextField());
-        auto* description = whiteLabel(VQX3LocalizedString("VQX3ConferenceAddParticipantViewSearchDescriptionTitle",
+        auto* description = plainLabel(VQX3LocalizedString("VQX3ConferenceAddParticipantViewSearchDescriptionTitle",
                                                            "Enter a phone number / E.164, IP address, or SIP address"),
                                        this);
         description->setWordWrap(true);
         addressRow->addWidget(description, 1);
     } else {
+        // Collapsed to no height, and no help text.
         numberLabel->hide();
         addressRow->addStretch(1);
     }
     column->addLayout(addressRow);
-    connect(field->inputTextField(), &QLineEdit::returnPressed, this, [this] {
-        if (m_addEnabled) {
-            addDialOutNumberToConference();
-        }
-    });
 }
 
-void VQX3ConferenceAddParticipantWindow::buildAddButton(QVBoxLayout* column, const QString& buttonTitle) {
+void VQX3ConferenceAddParticipantWindow::buildAddButton(QVBoxLayout* column) {
     m_addButton = new VQX3HoverButton(this);
     m_addButton->setObjectName(VQX3AutomationConferenceAddParticipantAddButtonIdentifier);
-    m_addButton->setButtonTitle(buttonTitle);
+    m_addButton->setButtonTitle(m_look.buttonTitle);
     m_addButton->setFixedSize(207, 32);
     m_addButton->setNormalBackgroundColor(colorForKeyPath(QStringLiteral("VQX3MidOrange")));
     m_addButton->setHoverBackgroundColor(colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    m_addButton->setDisabledBackgroundColor(colorForKeyPath(QStringLiteral("VQX3MidOrange")));
     m_addButton->setNormalTitleColor(colorForKeyPath(QStringLiteral("VQX3White")));
     m_addButton->setHoverTitleColor(colorForKeyPath(QStringLiteral("VQX3White")));
     m_addButton->setLayerCornerRadius(15);
     m_addButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_addButton, &QAbstractButton::clicked, this, [this] { addDialOutNumberToConference(); });
     column->addWidget(m_addButton, 0, Qt::AlignHCenter);
-    // The disabled look: a dark veil over the button that lets clicks through.
-    QColor black = colorForKeyPath(QStringLiteral("VQX3Black"));
-    black.setAlphaF(0.5f);
-    m_disabledIndicator = new Veil(black, m_addButton);
+    // The disabled look: a veil over the button that lets clicks through.
+    m_disabledIndicator = new Veil(m_look.disabledVeil, m_addButton);
     m_disabledIndicator->setGeometry(0, 0, 207, 32);
 }
 
 VQX3ConferenceAddParticipantWindow::~VQX3ConferenceAddParticipantWindow() = default;
 
 void VQX3ConferenceAddParticipantWindow::addDialPad() {
-    auto* pad = new QWidget(this);
+    auto* pad = new VQX3DialPadGrid(this);
     pad->setObjectName(VQX3AutomationConferenceAddParticipantDialPadIdentifier);
     pad->setFixedSize(210, 180);
-    auto* grid = new QGridLayout(pad);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(4);
+    pad->setHiddenHorizontalTopLine(true);
+    const auto placeholders = pad->buttonPlaceholders();
     for (int type = 0; type < 12; ++type) {
-        auto* key = new VQX3DialButton(type, pad);
+        QWidget* slot = placeholders.value(type);
+        auto* key = new VQX3ConferenceAddParticipantWindowDialButton(type, slot);
         key->setObjectName(VQX3AutomationConferenceAddParticipantDialButtonIdentifier + QString::number(type));
-        grid->addWidget(key, type / 3, type % 3);
+        slot->layout()->addWidget(key);
         connect(key, &QPushButton::clicked, this, [this, key] { dialButtonClicked(key); });
         m_gridButtons << key;
     }
@@ -288,14 +356,9 @@ void VQX3ConferenceAddParticipantWindow::editableComboBoxViewControllerDidFinish
 }
 
 void VQX3ConferenceAddParticipantWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes, as the close button does.
     if (event->key() == Qt::Key_Escape) {
         hide();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (m_addEnabled) {
-            addDialOutNumberToConference();
-        }
         return;
     }
     QWidget::keyPressEvent(event);
@@ -311,9 +374,7 @@ void VQX3ConferenceAddParticipantWindow::hideEvent(QHideEvent* event) {
 void VQX3ConferenceAddParticipantWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor navy = colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
-    navy.setAlphaF(0.92f);
-    painter.setPen(colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    painter.setBrush(navy);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.setPen(QPen(m_look.border, 1));
+    painter.setBrush(m_look.background);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_look.cornerRadius, m_look.cornerRadius);
 }

@@ -2,6 +2,8 @@
 
 #include "Sources/Toolkit/VQX3EditableComboBox.h"
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -46,6 +48,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceAddParticipantWindow");
     static constexpr int WindowWidth = 450;
     static constexpr int WindowHeight = 475;
+    static constexpr int TopBarHeight = 40;
 
     VQX3ConferenceAddParticipantWindow(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent);
     ~VQX3ConferenceAddParticipantWindow() override;
@@ -73,9 +76,25 @@ public:
     void editableComboBoxViewControllerDidFinishEditing(VQX3EditableComboBoxViewController*) override;
 
 protected:
-    // The frame without its body; the ad-hoc window passes its own texts.
+    // What the two windows of this family look like: this one dark with a dial pad,
+    // the ad-hoc conference's one light with a contact list.
+    struct Look {
+        QString title;
+        QString buttonTitle;
+        bool withDialPad = true;
+        QColor background; // the whole view's fill
+        QColor border;     // its 1-point border
+        double cornerRadius = 0;
+        QColor topBar; // the strip along the top
+        QColor panel;  // the panel holding the fields, with a 0.5 border in "VQX3MidGray"
+        QColor titleColor;
+        QFont titleFont;
+        QColor disabledVeil; // over the add button while it is disabled
+    };
+    static Look conferenceLook();
+    // The frame without its body; the ad-hoc window passes its own look.
     VQX3ConferenceAddParticipantWindow(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent,
-                                       const QString& title, const QString& buttonTitle, bool withDialPad);
+                                       const Look& look);
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -87,10 +106,11 @@ protected:
 private:
     // The constructor's steps, top to bottom: the title bar, the address row and the
     // add button (the dial pad, when asked for, goes between them).
-    void buildTitleBar(QVBoxLayout* column, const QString& title);
-    void buildAddressRow(QVBoxLayout* column, bool withDialPad);
-    void buildAddButton(QVBoxLayout* column, const QString& buttonTitle);
+    void buildTitleBar(QVBoxLayout* column);
+    void buildAddressRow(QVBoxLayout* column);
+    void buildAddButton(QVBoxLayout* column);
     void addDialPad();
+    Look m_look;
     std::shared_ptr<VQX3EditableComboBoxViewController> m_combo;
     // Hands the combo box's callbacks to this window for as long as it lives.
     std::shared_ptr<VQX3EditableComboBoxViewControllerDelegate> m_comboDelegate;

@@ -1,19 +1,26 @@
 #include "VQX3ConferenceDialogWindow.h"
 
+#include "Platform/Foundation/Localization.h"
+#include "Sources/MainWindow/VQX3DialingBar.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using VQX3ColorExtension::colorForKeyPath;
 
-VQX3ConferenceDialogWindow::VQX3ConferenceDialogWindow(QWidget* conferenceWindow, int height, const QString& objectName)
-    : QDialog(conferenceWindow, Qt::Dialog | Qt::FramelessWindowHint) {
+VQX3ConferenceDialogWindow::VQX3ConferenceDialogWindow(QWidget* conferenceWindow, int height, const QString& objectName,
+                                                       double backgroundAlpha)
+    : QDialog(conferenceWindow, Qt::Dialog | Qt::FramelessWindowHint), m_backgroundAlpha(backgroundAlpha) {
     setObjectName(objectName);
+    if (backgroundAlpha < 1.0) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
     setModal(false);
     setFixedSize(DialogWidth, height);
     m_column = new QVBoxLayout(this);
@@ -49,13 +56,23 @@ QLabel* VQX3ConferenceDialogWindow::makeTitle(const QString& text, const char* f
     return m_titleLabel;
 }
 
-QLineEdit* VQX3ConferenceDialogWindow::makeInput(const QString& placeholder, const QString& name) {
-    auto* input = new QLineEdit(this);
-    input->setObjectName(name);
-    input->setPlaceholderText(placeholder);
-    input->setAccessibleName(placeholder);
-    input->setClearButtonEnabled(true); // shown while the field holds text
+QWidget* VQX3ConferenceDialogWindow::makeInputView(QWidget* field, QToolButton** clearButton,
+                                                   const QString& clearName) {
+    auto* input = new VQX3DialPadInputView(this);
     input->setFixedHeight(30);
+    auto* row = static_cast<QHBoxLayout*>(input->layout());
+    field->setParent(input);
+    row->addWidget(field, 1);
+    auto* clear = new QToolButton(input);
+    clear->setObjectName(clearName);
+    const QString title = VQX3LocalizedString("VQX3ConferenceDialogWindow.clear", "Clear");
+    clear->setText(QStringLiteral("\u2715"));
+    clear->setAccessibleName(title);
+    clear->setToolTip(title);
+    clear->setAutoRaise(true);
+    clear->hide();
+    row->addWidget(clear);
+    *clearButton = clear;
     return input;
 }
 
@@ -74,7 +91,7 @@ VQX3HoverButton* VQX3ConferenceDialogWindow::makeButton(const QString& title, co
 void VQX3ConferenceDialogWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     QColor fill = colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
-    fill.setAlphaF(0.92f);
+    fill.setAlphaF(float(m_backgroundAlpha));
     painter.fillRect(rect(), fill);
     QDialog::paintEvent(event);
 }

@@ -6,7 +6,7 @@
 #include <QSize>
 
 class QLabel;
-class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 class VQX3HoverButton;
 
@@ -19,7 +19,10 @@ class VQX3ConferenceDialogWindow : public QDialog {
 public:
     static constexpr int DialogWidth = 250;
 
-    VQX3ConferenceDialogWindow(QWidget* conferenceWindow, int height, const QString& objectName);
+    // The background is "VQX3NavyBlack" at the opacity given; below 1 the window itself
+    // is clear behind it.
+    VQX3ConferenceDialogWindow(QWidget* conferenceWindow, int height, const QString& objectName,
+                               double backgroundAlpha = 1.0);
 
     // The dialog's top-left corner that centres a dialog of the size on the frame.
     static QPoint centredOrigin(const QRect& frame, const QSize& size);
@@ -30,9 +33,12 @@ public:
 
 protected:
     QLabel* makeTitle(const QString& text, const char* fontSizeKey, const QString& name);
-    QLineEdit* makeInput(const QString& placeholder, const QString& objectName);
+    // The dial pad's input strip around a text field, 30 points high, with a clear
+    // button that the field's owner shows while the field holds text.
+    QWidget* makeInputView(QWidget* field, QToolButton** clearButton, const QString& clearName);
     VQX3HoverButton* makeButton(const QString& title, const QString& objectName);
     void paintEvent(QPaintEvent* event) override;
     QVBoxLayout* m_column = nullptr;
     QLabel* m_titleLabel = nullptr;
+    double m_backgroundAlpha = 1.0;
 };

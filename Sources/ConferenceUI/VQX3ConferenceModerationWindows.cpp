@@ -99,6 +99,11 @@ public:
         VQX3ConferenceModerationWindows::askForParticipantNumber(std::move(completion));
         return true;
     }
+    void closeParticipantNumberPrompt() override {
+        if (auto* window = yqWindow().data(); window && window->isVisible()) {
+            window->hide();
+        }
+    }
 };
 } // namespace
 

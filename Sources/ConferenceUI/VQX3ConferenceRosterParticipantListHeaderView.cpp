@@ -23,8 +23,13 @@ QLabel* counterLabel(const QString& automation, QWidget* parent) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color("VQX3BlueGray"));
     label->setPalette(palette);
+    QFont font = label->font();
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(
+        VQX3FontExtension::fontSizeForKeyPath(QStringLiteral("VQX3DefaultFontSize"))));
+    label->setFont(font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setContentsMargins(0, 0, 0, 1);
+    // Centred one point above the header's centre.
+    label->setContentsMargins(0, 0, 0, 2);
     return label;
 }
 
@@ -43,6 +48,16 @@ VQX3HoverButton* headerButton(const QString& normal, const QString& hover, const
     return button;
 }
 
+// A button that each press turns on or off, showing its alternate image while on.
+VQX3HoverButton* onOffButton(const QString& normal, const QString& alternate, const QString& accessibleName,
+                             const QString& tooltip, const QString& automation, QWidget* parent) {
+    auto* button = headerButton(normal, QString(), accessibleName, tooltip, automation, parent);
+    button->setHoverImage(QImage());
+    button->setButtonType(VQX3HoverButton::Toggle);
+    button->setAlternateImage(image(alternate));
+    return button;
+}
+
 } // namespace
 
 VQX3ConferenceRosterParticipantListHeaderView::VQX3ConferenceRosterParticipantListHeaderView(QWidget* parent)
@@ -55,8 +70,8 @@ VQX3ConferenceRosterParticipantListHeaderView::VQX3ConferenceRosterParticipantLi
     m_participantCountTextField = counterLabel(VQX3AutomationConferenceRosterParticipantCounterLabelIdentifier, this);
     VQX3Accessibility::nameWithValue(
         m_participantCountTextField,
-        VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.countTextField.name",
-                            "Number of participants"));
+        VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.countTextField.accessibility",
+                            "Conference Participant Count"));
     m_admissionMenuButton = headerButton(QStringLiteral("ParticipantListHeaderAdmissionButton"),
                                          QStringLiteral("ParticipantListHeaderAdmissionButton-hover"),
                                          QStringLiteral("Requesting Admission"), QString(),
@@ -74,23 +89,24 @@ VQX3ConferenceRosterParticipantListHeaderView::VQX3ConferenceRosterParticipantLi
     m_selectedFilterNameTextField =
         counterLabel(VQX3AutomationConferenceRosterParticipantFilterNameLabelIdentifier, this);
     m_selectedFilterNameTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_selectedFilterNameTextField->setContentsMargins(0, 0, 0, 0);
     QFont font = m_selectedFilterNameTextField->font();
     font.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     m_selectedFilterNameTextField->setFont(font);
     m_filterButton =
-        headerButton(QStringLiteral("ParticipantListHeaderFilterButton.normal"),
-                     QStringLiteral("ParticipantListHeaderFilterButton.hover"),
-                     VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.filterButton.accessibility",
-                                         "Filter participants"),
-                     VQX3LocalizedString("VQX3ConferenceRosterParticipantListFilterButtonTooltip", "Filter the list"),
-                     VQX3AutomationConferenceRosterParticipantFilterNameButtonIdentifier, this);
+        onOffButton(QStringLiteral("ParticipantListHeaderFilterButton.normal"),
+                    QStringLiteral("ParticipantListHeaderFilterButton.hover"),
+                    VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.filterButton.accessibility",
+                                        "Filter participants"),
+                    VQX3LocalizedString("VQX3ConferenceRosterParticipantListFilterButtonTooltip", "Filter the list"),
+                    VQX3AutomationConferenceRosterParticipantFilterNameButtonIdentifier, this);
     m_sortingButton =
-        headerButton(QStringLiteral("ParticipantListHeaderSortingButton.normal"),
-                     QStringLiteral("ParticipantListHeaderSortingButton.hover"),
-                     VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.sortingButton.accessibility",
-                                         "Sort participants"),
-                     VQX3LocalizedString("VQX3ConferenceRosterParticipantListSortButtonTooltip", "Sort the list"),
-                     VQX3AutomationConferenceRosterParticipantSortingButtonIdentifier, this);
+        onOffButton(QStringLiteral("ParticipantListHeaderSortingButton.normal"),
+                    QStringLiteral("ParticipantListHeaderSortingButton.hover"),
+                    VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.sortingButton.accessibility",
+                                        "Sort participants"),
+                    VQX3LocalizedString("VQX3ConferenceRosterParticipantListSortButtonTooltip", "Sort the list"),
+                    VQX3AutomationConferenceRosterParticipantSortingButtonIdentifier, this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 6, 0);

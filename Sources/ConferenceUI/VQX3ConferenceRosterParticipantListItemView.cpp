@@ -13,15 +13,18 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -86,14 +89,16 @@ void VQX3ConferenceRosterParticipantListItemView::buildIdentity() {
     m_participantRoleImageView = new QLabel(this);
     m_participantRoleImageView->setFixedSize(SlotWidth, SlotWidth);
     m_participantRoleImageView->setObjectName(VQX3AutomationConferenceRosterParticipantRoleImageIdentifier);
-    // Named after the role its picture shows, once it shows one.
+    m_participantRoleImageView->setAccessibleName(VQX3LocalizedString(
+        "VQX3ConferenceRosterParticipantListItemView.roleImageView.accessibility", "Participant role"));
+    // Described by the role its picture shows, once it shows one.
     m_participantAvatarImageView = new QLabel(this);
     m_participantAvatarImageView->setFixedSize(SlotWidth, SlotWidth);
     m_participantAvatarImageView->setObjectName(VQX3AutomationConferenceRosterParticipantAvatarImageIdentifier);
     m_participantAvatarImageView->setAccessibleName(VQX3LocalizedString(
         "VQX3ConferenceRosterParticipantListItemView.avatarImageView.accessibility", "Participant's picture"));
     showAvatar(image(QStringLiteral("default-avatar-n")));
-    m_participantNameLabel = new QLabel(this);
+    m_participantNameLabel = new VQX3ElidedLabel(this);
     m_participantNameLabel->setObjectName(VQX3AutomationConferenceRosterParticipantNameLabeldentifier);
     m_participantNameLabel->setMinimumWidth(20);
     QFont nameFont = m_participantNameLabel->font();
@@ -108,7 +113,7 @@ void VQX3ConferenceRosterParticipantListItemView::buildButtonsBar() {
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(2);
     m_noAudioIndicatorImageView = new QLabel(m_buttonsBar);
-    m_noAudioIndicatorImageView->setPixmap(pixmap(QStringLiteral("ic_conference_nomedia"), 22));
+    m_noAudioIndicatorImageView->setPixmap(pixmap(QStringLiteral("ic_conference_nomedia"), SlotWidth));
     m_noAudioIndicatorImageView->setAlignment(Qt::AlignCenter);
     m_noAudioIndicatorImageView->setAccessibleName(QStringLiteral("No audio"));
     m_imButton =
@@ -161,7 +166,13 @@ void VQX3ConferenceRosterParticipantListItemView::layOutRow() {
 
 void VQX3ConferenceRosterParticipantListItemView::buildCoverView() {
     m_coverView = new QWidget(this);
-    m_coverView->setAttribute(Qt::WA_TranslucentBackground);
+    // A white layer at 0.4 over the row.
+    m_coverView->setAutoFillBackground(true);
+    QPalette coverPalette = m_coverView->palette();
+    QColor veil = color("VQX3White");
+    veil.setAlphaF(0.4);
+    coverPalette.setColor(QPalette::Window, veil);
+    m_coverView->setPalette(coverPalette);
     auto* cover = new QHBoxLayout(m_coverView);
     cover->setContentsMargins(0, 0, 12, 0);
     cover->setSpacing(5);
@@ -180,10 +191,6 @@ void VQX3ConferenceRosterParticipantListItemView::buildCoverView() {
 }
 
 void VQX3ConferenceRosterParticipantListItemView::connectButtons() {
-    auto forward = [this](auto action) {
-        return [this, action] { VQX3Log::debug("[%@] Called method: %@", ClassName, QString::fromLatin1(action)); };
-    };
-    (void)forward;
     connect(m_cancelDialout, &QAbstractButton::clicked, this, [this] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("cancelDialoutButtonAction:"));
         auto delegate = m_delegate.lock();
@@ -216,8 +223,7 @@ void VQX3ConferenceRosterParticipantListItemView::connectButtons() {
         auto delegate = m_delegate.lock();
         if (delegate && m_participant &&
             m_participant->connectionStatus() == KXActiveParticipantConnectionStatus::Connected) {
-            delegate->showParticipantContextMenuForView(this, m_moreButton->geometry().center() +
-                                                                  m_buttonsBar->geometry().topLeft());
+            delegate->showParticipantContextMenuForView(this, mapFromGlobal(QCursor::pos()));
         }
     });
 }
@@ -358,7 +364,7 @@ void VQX3ConferenceRosterParticipantListItemView::configureWithBFCPParticipant(
         showAvatar(image(QStringLiteral("default-avatar-n")));
         auto manager = contactsManager();
         if (participant && manager) {
-            showResolvedContact(*manager, participant->address());
+            showResolvedContact(*manager, participant->address(), false);
         }
     }
     hideButtons();
@@ -458,9 +464,9 @@ void VQX3ConferenceRosterParticipantListItemView::refreshRoleImageHovered(bool h
         name = QStringLiteral("ParticipantRowRolePresenter.%1");
         role = VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.role.presenter", "Presenter");
     }
-    m_participantRoleImageView->setAccessibleName(role);
+    m_participantRoleImageView->setAccessibleDescription(role);
     m_roleImageName = name.isEmpty() ? QString() : name.arg(variant);
-    m_participantRoleImageView->setPixmap(m_roleImageName.isEmpty() ? QPixmap() : pixmap(m_roleImageName, 22));
+    m_participantRoleImageView->setPixmap(m_roleImageName.isEmpty() ? QPixmap() : pixmap(m_roleImageName, SlotWidth));
     m_participantRoleImageView->setAlignment(Qt::AlignCenter);
 }
 
@@ -471,7 +477,7 @@ void VQX3ConferenceRosterParticipantListItemView::highlight() {
     QPalette palette = m_participantNameLabel->palette();
     palette.setColor(QPalette::WindowText, nameColor);
     m_participantNameLabel->setPalette(palette);
-    refreshRoleImageHovered(m_hovered && !m_selected);
+    refreshRoleImageHovered(m_hovered);
     update();
 }
 
@@ -499,6 +505,7 @@ void VQX3ConferenceRosterParticipantListItemView::enterEvent(QEnterEvent* event)
 }
 
 void VQX3ConferenceRosterParticipantListItemView::leaveEvent(QEvent* event) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("mouseExited:"));
     QWidget::leaveEvent(event);
     setHovered(false);
 }
@@ -519,7 +526,7 @@ void VQX3ConferenceRosterParticipantListItemView::mouseReleaseEvent(QMouseEvent*
 
 void VQX3ConferenceRosterParticipantListItemView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_hovered && !m_selected) {
+    if (m_hovered) {
         painter.fillRect(rect(), color("VQX3MidOrange"));
     }
     if (!m_coverView->isHidden()) {
@@ -574,6 +581,7 @@ void VQX3ConferenceRosterParticipantListItemView::matchContactForParticipant(
     }
     auto manager = contactsManager();
     if (participant->isLocalUser()) {
+        m_avatarToken = ObserverToken();
         QString name = participant->displayName();
         QImage avatar = image(QStringLiteral("default-avatar-n"));
         if (auto provider = manager ? manager->userDetailsProvider() : nullptr) {
@@ -597,25 +605,33 @@ void VQX3ConferenceRosterParticipantListItemView::matchContactForParticipant(
     if (!manager) {
         return;
     }
-    showResolvedContact(*manager, participant->address());
+    showResolvedContact(*manager, participant->address(), true);
 }
 
 void VQX3ConferenceRosterParticipantListItemView::showResolvedContact(VQX3ContactsManager& manager,
-                                                                      const QString& address) {
-    // The row takes the contact's name and picture once the address resolves to one.
+                                                                      const QString& address, bool byDisplayOrder) {
+    m_avatarToken = ObserverToken();
     QPointer<VQX3ConferenceRosterParticipantListItemView> guard(this);
     const unsigned order = manager.contactDisplayOrder();
-    manager.resolveContact(address, 0, [guard, order](const VQX3ContactPtr& contact, const std::optional<Error>&) {
-        if (!guard || !contact) {
-            return;
-        }
-        const QString name = contact->contactDisplayForCase(0, order);
-        if (!name.isEmpty()) {
+    manager.resolveContact(
+        address, 0, [guard, order, byDisplayOrder](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+            if (!guard || !contact) {
+                return;
+            }
+            const QString name = byDisplayOrder ? contact->contactDisplayForCase(0, order) : contact->displayName();
             guard->m_participantNameLabel->setText(name);
             guard->setAccessibleName(name);
-        }
-        if (const QImage avatar = contact->avatarImage(); !avatar.isNull()) {
-            guard->showAvatar(avatar);
-        }
-    });
+            if (const QImage avatar = contact->avatarImage(); !avatar.isNull()) {
+                guard->showAvatar(avatar);
+            }
+            // Bound to the contact's picture: one that arrives later shows at once.
+            const std::weak_ptr<VQX3Contact> weakContact = contact;
+            guard->m_avatarToken = NotificationCenter::defaultCenter().addObserver(
+                VQX3ContactAvatarDidChangeNotification, [guard, weakContact](const Notification& notification) {
+                    auto bound = weakContact.lock();
+                    if (guard && bound && notification.object.value<VQX3ContactPtr>() == bound) {
+                        guard->showAvatar(bound->avatarImage());
+                    }
+                });
+        });
 }

@@ -119,7 +119,9 @@ private:
     void stopLoadingIndicatorTimer();
     void setSlot(QWidget* widget, int width);
     void showAvatar(const QImage& image);
-    void showResolvedContact(VQX3ContactsManager& manager, const QString& address);
+    // The row takes the contact's name (by the display order, or its plain display name)
+    // and picture once the address resolves to one, and follows the picture after that.
+    void showResolvedContact(VQX3ContactsManager& manager, const QString& address, bool byDisplayOrder);
 
     std::weak_ptr<VQX3ConferenceRosterParticipantListRowViewDelegate> m_delegate;
     std::shared_ptr<KXActiveParticipant> m_participant;
@@ -149,5 +151,6 @@ private:
     std::unique_ptr<VQX3Timer> m_loadingIndicatorTimer;
     qint64 m_loadingIndicatorImageIndex = 0;
     ObserverToken m_roleToken;
+    ObserverToken m_avatarToken;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
 
 class QMimeData;
 class VQX3CallSession;
+class VQX3OverlayView;
 class VQX3ConferenceRosterParticipantListHeaderView;
 class VQX3ConferenceRosterParticipantTableView;
 
@@ -29,8 +31,6 @@ public:
 class VQX3ConferenceRosterParticipantListView : public QWidget {
     Q_OBJECT
 public:
-    // The contacts lists write dragged contacts under this type.
-    inline static const QString ContactDragType = QStringLiteral("application/x-vqx3-contact-drag-image");
     inline static const QString ParticipantDragType = QStringLiteral("application/x-vqx3-participant-drag");
 
     explicit VQX3ConferenceRosterParticipantListView(
@@ -38,19 +38,28 @@ public:
 
     VQX3ConferenceRosterParticipantListHeaderView* headerView() const { return m_headerView; }
     VQX3ConferenceRosterParticipantTableView* tableView() const { return m_tableView; }
-    QWidget* overlay() const { return m_overlay; }
+    QWidget* contentWrapperView() const { return m_contentWrapperView; }
+    VQX3OverlayView* overlay() const { return m_overlay; }
     bool isOverlayShown() const;
+    // The picture drawn under the pointer while accepted contacts are over the roster.
+    QImage stagingDropImage() const { return m_stagingDropImage; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showDropImageAt(const QPoint& point);
+    void endDrop();
+
     std::weak_ptr<VQX3ConferenceRosterParticipantListViewDelegate> m_delegate;
     VQX3ConferenceRosterParticipantListHeaderView* m_headerView = nullptr;
+    QWidget* m_contentWrapperView = nullptr;
     VQX3ConferenceRosterParticipantTableView* m_tableView = nullptr;
-    QWidget* m_overlay = nullptr;
+    VQX3OverlayView* m_overlay = nullptr;
+    QWidget* m_dropImageView = nullptr;
+    QImage m_stagingDropImage;
 };

@@ -30,14 +30,16 @@
 
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
-#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Contacts/Model/VQX3ContactDragImage.h"
+#include "Sources/Support/VQX3AttributedString.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 
+#include <QApplication>
 #include <QBuffer>
-#include <QFontMetrics>
+#include <QCloseEvent>
+#include <QDrag>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
-#include <QPainterPath>
 
 using namespace VQX3RosterSupport;
 
@@ -70,6 +72,28 @@ std::function<void(const std::optional<Error>&)> moderationCompletion(const std:
         }
     };
 }
+
+// Tells of every window of the application that is about to close (the user's windows
+// and dialogs, not tooltips or popups).
+class WindowCloseWatch : public QObject {
+public:
+    explicit WindowCloseWatch(std::function<void()> willClose) : m_willClose(std::move(willClose)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet)) {
+                m_willClose();
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_willClose;
+};
 
 } // namespace
 
@@ -143,11 +167,19 @@ void Controller::wire(QWidget* parentView) {
     m_tokens.push_back(
         center.addObserver(VQX3ConferenceDidChangePendingParticipants,
                            guardedObserver(weakSelf, &Controller::conferenceDidChangePendingParticipants)));
+    if (qApp) {
+        m_windowCloseWatch = std::make_unique<WindowCloseWatch>([weakSelf] {
+            if (auto s = weakSelf.lock()) {
+                s->closeAllMenus();
+            }
+        });
+    }
     refreshList();
 }
 
 Controller::~VQX3ConferenceRosterParticipantListViewController() {
     m_tokens.clear();
+    m_windowCloseWatch.reset();
     closeAllMenus();
     if (m_listView) {
         m_listView->tableView()->setDataSource(nullptr);
@@ -606,28 +638,9 @@ void Controller::contextMenuRequestedForRow(int row) {
 // --- Dragging a participant onto the video ---------------------------------------------
 
 QImage Controller::participantDragImage(const QImage& avatar, const QString& name) {
-    constexpr int AvatarSize = 55;
-    constexpr int Gap = 8;
-    const QFont font =
-        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize"));
-    const QFontMetrics metrics(font);
-    const int textWidth = metrics.horizontalAdvance(name);
-    QImage picture(AvatarSize + Gap + textWidth + Gap, AvatarSize, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(0, 0, AvatarSize, AvatarSize));
-    painter.setClipPath(circle);
     const QImage face = avatar.isNull() ? image(QStringLiteral("default-avatar-n")) : avatar;
-    painter.drawImage(QRect(0, 0, AvatarSize, AvatarSize),
-                      face.scaled(AvatarSize, AvatarSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    painter.setClipping(false);
-    painter.setFont(font);
-    painter.setPen(color("VQX3BlueGray"));
-    painter.drawText(QRect(AvatarSize + Gap, 0, textWidth + Gap, AvatarSize), Qt::AlignLeft | Qt::AlignVCenter, name);
-    return picture;
+    const QImage round = VQX3NSImageExtension::roundImage(face, QSizeF(55, 55));
+    return VQX3ContactDragImage::contactImageWithAvatar(round, VQX3AttributedString(name));
 }
 
 bool Controller::tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData* pasteboard) {
@@ -668,6 +681,13 @@ bool Controller::tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData
                   ClassName);
     m_callSession->participants().setSelectedConferenceParticipants(dragged);
     return true;
+}
+
+void Controller::tableViewDraggingSessionWillBegin(QDrag* session, const QPoint& point, const QList<int>& rows) {
+    VQX3Log::debug("[%@] Table view %p dragging session %p will begin at point %fx%f for %ld row view(s). { Called "
+                   "from: %@ }",
+                   ClassName, static_cast<const void*>(tableView()), static_cast<const void*>(session),
+                   double(point.x()), double(point.y()), qlonglong(rows.size()), ClassName);
 }
 
 void Controller::tableViewDraggingSessionEnded() {

@@ -115,6 +115,7 @@ public:
     // A participant row dragged onto the video pins that participant there (a Verdak
     // conference only, one row at a time).
     bool tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData* pasteboard) override;
+    void tableViewDraggingSessionWillBegin(QDrag* session, const QPoint& point, const QList<int>& rows) override;
     void tableViewDraggingSessionEnded() override;
     // The picture a dragged participant shows: the round avatar beside the name.
     static QImage participantDragImage(const QImage& avatar, const QString& name);
@@ -145,6 +146,8 @@ private:
     // Row of each participant id in the current list.
     QHash<QString, int> m_rowOfParticipant;
     std::vector<ObserverToken> m_tokens;
+    // Closes the menus whenever a window of the application closes.
+    std::unique_ptr<QObject> m_windowCloseWatch;
 };
 
 // The roster of a two-party call whose content sharing moved it into a conference

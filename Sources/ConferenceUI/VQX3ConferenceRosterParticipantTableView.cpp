@@ -211,12 +211,19 @@ void VQX3ConferenceRosterParticipantTableView::startDragFromRow(int row) {
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    // The drag shows the participant's picture instead of the row, centred on it.
+    // The drag shows the participant's picture instead of the row, at its own size and
+    // centred on the row vertically; the pointer itself is hidden while it lasts.
     const QImage picture = QImage::fromData(data->data(data->formats().value(0)));
     if (!picture.isNull()) {
         drag->setPixmap(QPixmap::fromImage(picture));
-        drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+        drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2 + m_dragStartInRow.y() - RowHeight / 2));
     }
+    QPixmap noPointer(1, 1);
+    noPointer.fill(Qt::transparent);
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction, Qt::IgnoreAction}) {
+        drag->setDragCursor(noPointer, action);
+    }
+    m_dataSource->tableViewDraggingSessionWillBegin(drag, mapFromGlobal(m_dragStart), rows);
     drag->exec(Qt::CopyAction);
     if (m_dataSource) {
         m_dataSource->tableViewDraggingSessionEnded();
@@ -235,6 +242,7 @@ bool VQX3ConferenceRosterParticipantTableView::eventFilter(QObject* watched, QEv
             clickRow(row, mouse->modifiers());
             m_dragRow = row;
             m_dragStart = mouse->globalPosition().toPoint();
+            m_dragStartInRow = mouse->position().toPoint();
         }
     } else if (event->type() == QEvent::MouseMove) {
         auto* mouse = static_cast<QMouseEvent*>(event);

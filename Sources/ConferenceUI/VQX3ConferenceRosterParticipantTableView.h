@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDrag;
 class QMimeData;
 class VQX3ConferenceRosterParticipantListItemView;
 class VQX3ConferenceRosterParticipantListRowView;
@@ -32,6 +33,12 @@ public:
         (void)rows;
         (void)pasteboard;
         return false;
+    }
+    // The drag is written and about to show, at this point of the table.
+    virtual void tableViewDraggingSessionWillBegin(QDrag* session, const QPoint& point, const QList<int>& rows) {
+        (void)session;
+        (void)point;
+        (void)rows;
     }
     // The drag begun from the rows has ended, dropped or not.
     virtual void tableViewDraggingSessionEnded() {}
@@ -88,6 +95,8 @@ private:
     // Where the left button went down on a row, while a drag may still begin there.
     int m_dragRow = -1;
     QPoint m_dragStart;
+    // The same point in the row, which the drag's picture is centred on vertically.
+    QPoint m_dragStartInRow;
     // Row views in sight, by participant id, and the row each shows.
     QHash<QString, QPointer<VQX3ConferenceRosterParticipantListRowView>> m_rowViews;
     QHash<int, QString> m_identifierOfRow;

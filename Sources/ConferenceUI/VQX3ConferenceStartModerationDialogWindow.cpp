@@ -9,11 +9,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 VQX3ConferenceStartModerationDialogWindow::VQX3ConferenceStartModerationDialogWindow(
     const std::shared_ptr<VQX3CallSession>& callSession, QWidget* window)
-    : VQX3ConferenceDialogWindow(window, 200, VQX3AutomationConferenceStartModerationDialogViewIdentifier),
+    : VQX3ConferenceDialogWindow(window, 200, VQX3AutomationConferenceStartModerationDialogViewIdentifier, 0.7),
       m_callSession(callSession) {
     setAccessibleName(VQX3LocalizedString("VQX3CallMenuBecomeModerator", "Become moderator"));
     auto* title = makeTitle(VQX3LocalizedString("kVQX3ConferenceStartModerationDialogTitle",
@@ -24,12 +25,20 @@ VQX3ConferenceStartModerationDialogWindow::VQX3ConferenceStartModerationDialogWi
     titleRow->setContentsMargins(15, 0, 15, 10);
     titleRow->addWidget(title);
     m_column->addLayout(titleRow);
-    m_pin = makeInput(VQX3LocalizedString("VQX3ConferenceStartModerationDialogPinPlaceholder", "Moderator PIN"),
-                      VQX3AutomationConferenceStartModerationDialogPinIdentifier);
-    m_pin->setEchoMode(QLineEdit::Password); // drawn masked, never copied out
+    // A password field rather than a masked text view: the PIN is drawn masked and can
+    // never be copied out.
+    m_pin = new QLineEdit(this);
+    m_pin->setObjectName(VQX3AutomationConferenceStartModerationDialogPinIdentifier);
+    m_pin->setAccessibleName(VQX3LocalizedString("VQX3ConferenceStartModerationDialogPinPlaceholder", "Moderator PIN"));
+    m_pin->setEchoMode(QLineEdit::Password);
+    m_pin->setFrame(false);
+    m_pin->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    QWidget* pinInput =
+        makeInputView(m_pin, &m_clear, VQX3AutomationConferenceStartModerationDialogPinClearButtonIdentifier);
+    connect(m_clear, &QToolButton::clicked, this, [this] { clearConferenceNameField(); });
     auto* pinRow = new QHBoxLayout;
-    pinRow->setContentsMargins(18, 0, 18, 6);
-    pinRow->addWidget(m_pin);
+    pinRow->setContentsMargins(18, 0, 18, 3);
+    pinRow->addWidget(pinInput);
     m_column->addLayout(pinRow);
     m_start = makeButton(VQX3LocalizedString("kVQX3ConferenceStartModerationDialogButtonTitle", "Start moderation"),
                          VQX3AutomationConferenceStartModerationDialogStartButtonIdentifier);
@@ -59,7 +68,16 @@ void VQX3ConferenceStartModerationDialogWindow::setupWindow() {
     m_pin->setFocus();
 }
 
-void VQX3ConferenceStartModerationDialogWindow::refreshButtonsState() { m_start->setEnabled(!m_pin->text().isEmpty()); }
+void VQX3ConferenceStartModerationDialogWindow::refreshButtonsState() {
+    const bool typed = !m_pin->text().isEmpty();
+    m_clear->setVisible(typed);
+    m_start->setEnabled(typed);
+}
+
+void VQX3ConferenceStartModerationDialogWindow::clearConferenceNameField() {
+    m_pin->clear();
+    refreshButtonsState();
+}
 
 void VQX3ConferenceStartModerationDialogWindow::startModeratingButtonClicked() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("startModeratingButtonClicked"));

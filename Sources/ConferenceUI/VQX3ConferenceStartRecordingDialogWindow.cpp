@@ -5,13 +5,14 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 VQX3ConferenceStartRecordingDialogWindow::VQX3ConferenceStartRecordingDialogWindow(
@@ -26,18 +27,36 @@ VQX3ConferenceStartRecordingDialogWindow::VQX3ConferenceStartRecordingDialogWind
     titleRow->setContentsMargins(18, 0, 18, 10);
     titleRow->addWidget(title);
     m_column->addLayout(titleRow);
+    auto textView = [this](const QString& placeholder, const QString& name) {
+        auto* view = new VQX3InputChatTextView(placeholder, this);
+        view->setObjectName(name);
+        view->setAccessibleName(placeholder);
+        view->setFrameShape(QFrame::NoFrame);
+        // Grows downwards without limit at its width: long texts wrap and scroll.
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        view->viewport()->setAutoFillBackground(false);
+        connect(view, &QTextEdit::textChanged, this, [this] { textDidChange(); });
+        return view;
+    };
     m_name =
-        makeInput(VQX3LocalizedString("VQX3ConferenceStartRecordingDialogConferenceNamePlaceholder", "Conference Name"),
-                  VQX3AutomationConferenceStartRecordingDialogConferenceNameIdentifier);
-    m_description = makeInput(
+        textView(VQX3LocalizedString("VQX3ConferenceStartRecordingDialogConferenceNamePlaceholder", "Conference Name"),
+                 VQX3AutomationConferenceStartRecordingDialogConferenceNameIdentifier);
+    m_description = textView(
         VQX3LocalizedString("VQX3ConferenceStartRecordingDialogRecordingDescriptionPlaceholder", "Description"),
         VQX3AutomationConferenceStartRecordingDialogRecordingDescriptionIdentifier);
-    for (QLineEdit* input : {m_name, m_description}) {
+    QWidget* nameInput = makeInputView(m_name, &m_nameClear,
+                                       VQX3AutomationConferenceStartRecordingDialogConferenceNameClearButtonIdentifier);
+    QWidget* descriptionInput =
+        makeInputView(m_description, &m_descriptionClear,
+                      VQX3AutomationConferenceStartRecordingDialogRecordingDescriptionClearButtonIdentifier);
+    connect(m_nameClear, &QToolButton::clicked, this, [this] { clearConferenceNameField(); });
+    connect(m_descriptionClear, &QToolButton::clicked, this, [this] { clearConferenceDescriptionField(); });
+    for (QWidget* input : {nameInput, descriptionInput}) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(18, 0, 18, 0);
         row->addWidget(input);
         m_column->addLayout(row);
-        connect(input, &QLineEdit::returnPressed, this, [this] { startRecordingButtonClicked(); });
     }
     m_start = makeButton(
         VQX3LocalizedString("VQX3ConferenceStartRecordingDialogStartRecordingButtonTitle", "Start Recording"),
@@ -57,15 +76,31 @@ QString VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(const QSt
 void VQX3ConferenceStartRecordingDialogWindow::setupWindow() {
     auto session = m_callSession.lock();
     auto conference = session ? session->conference() : nullptr;
-    m_name->setText(QStringLiteral("%1_%2").arg(session ? session->identity().remoteDisplayName() : QString(),
-                                                VQX3NSDate::formattedDateTimeStringForRecording()));
+    m_name->setPlainText(QStringLiteral("%1_%2").arg(session ? session->identity().remoteDisplayName() : QString(),
+                                                     VQX3NSDate::formattedDateTimeStringForRecording()));
     const bool editable = conference && KXCapability::isAllowed(conference->assignRecordingNameCapability());
     m_name->setReadOnly(!editable);
     m_description->setReadOnly(!editable);
     const QString description = conference ? conference->recordingDescription() : QString();
-    m_description->setText(description);
+    m_description->setPlainText(description);
+    textDidChange();
     m_name->setFocus();
     m_name->selectAll();
+}
+
+void VQX3ConferenceStartRecordingDialogWindow::textDidChange() {
+    m_nameClear->setVisible(!m_name->toPlainText().isEmpty());
+    m_descriptionClear->setVisible(!m_description->toPlainText().isEmpty());
+}
+
+void VQX3ConferenceStartRecordingDialogWindow::clearConferenceNameField() {
+    m_name->clear();
+    m_nameClear->hide();
+}
+
+void VQX3ConferenceStartRecordingDialogWindow::clearConferenceDescriptionField() {
+    m_description->clear();
+    m_descriptionClear->hide();
 }
 
 void VQX3ConferenceStartRecordingDialogWindow::startRecordingButtonClicked() {
@@ -75,8 +110,9 @@ void VQX3ConferenceStartRecordingDialogWindow::startRecordingButtonClicked() {
         return; // naming is no longer allowed: the dialog stays
     }
     // Two empty texts still go to the named start.
-    session->moderation().startRecordingWithName(m_name->text().isNull() ? QStringLiteral("") : m_name->text(),
-                                                 m_description->text().isNull() ? QStringLiteral("")
-                                                                                : m_description->text());
+    const QString name = m_name->toPlainText();
+    const QString description = m_description->toPlainText();
+    session->moderation().startRecordingWithName(name.isNull() ? QStringLiteral("") : name,
+                                                 description.isNull() ? QStringLiteral("") : description);
     hide();
 }

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+class QToolButton;
 class VQX3CallSession;
+class VQX3InputChatTextView;
 
 inline const QString VQX3AutomationConferenceStartRecordingDialogViewIdentifier =
     QStringLiteral("VQX3AutomationConferenceStartRecordingDialogViewIdentifier");
@@ -16,6 +18,10 @@ inline const QString VQX3AutomationConferenceStartRecordingDialogStartRecordingB
     QStringLiteral("VQX3AutomationConferenceStartRecordingDialogStartRecordingButtonIdentifier");
 inline const QString VQX3AutomationConferenceStartRecordingDialogCancelButtonIdentifier =
     QStringLiteral("VQX3AutomationConferenceStartRecordingDialogCancelButtonIdentifier");
+inline const QString VQX3AutomationConferenceStartRecordingDialogConferenceNameClearButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartRecordingDialogConferenceNameClearButtonIdentifier");
+inline const QString VQX3AutomationConferenceStartRecordingDialogRecordingDescriptionClearButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartRecordingDialogRecordingDescriptionClearButtonIdentifier");
 inline const QString VQX3AutomationConferenceStartRecordingDialogTitleIdentifier =
     QStringLiteral("VQX3AutomationConferenceStartRecordingDialogTitleIdentifier");
 
@@ -35,16 +41,25 @@ public:
     void setupWindow();
     void startRecordingButtonClicked();
     void cancelButtonClicked() { hide(); }
+    void clearConferenceNameField();
+    void clearConferenceDescriptionField();
+    // Each clear button shows exactly while its field holds text.
+    void textDidChange();
 
-    QLineEdit* conferenceNameInputView() const { return m_name; }
-    QLineEdit* recordingDescriptionInputView() const { return m_description; }
+    // Text views that wrap and scroll vertically at their width.
+    VQX3InputChatTextView* conferenceNameInputView() const { return m_name; }
+    VQX3InputChatTextView* recordingDescriptionInputView() const { return m_description; }
+    QToolButton* conferenceNameClearButton() const { return m_nameClear; }
+    QToolButton* recordingDescriptionClearButton() const { return m_descriptionClear; }
     VQX3HoverButton* startRecordingButton() const { return m_start; }
     VQX3HoverButton* cancelButton() const { return m_cancel; }
 
 private:
     std::weak_ptr<VQX3CallSession> m_callSession; // the dialog never keeps a call alive
-    QLineEdit* m_name = nullptr;
-    QLineEdit* m_description = nullptr;
+    VQX3InputChatTextView* m_name = nullptr;
+    VQX3InputChatTextView* m_description = nullptr;
+    QToolButton* m_nameClear = nullptr;
+    QToolButton* m_descriptionClear = nullptr;
     VQX3HoverButton* m_start = nullptr;
     VQX3HoverButton* m_cancel = nullptr;
 };

@@ -12,7 +12,13 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 
+#include "VQX3ConferencePanelWindow.h"
+
+#include "Sources/Support/VQX3FontExtension.h"
+
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -23,11 +29,13 @@ using namespace VQX3RosterSupport;
 
 VQX3DialInInformationWindowController::VQX3DialInInformationWindowController(std::weak_ptr<VQX3CallSession> callSession)
     : m_callSession(std::move(callSession)) {
-    m_window = new QWidget(nullptr, Qt::Tool | Qt::WindowCloseButtonHint);
+    // Navy, at 0.85, with only its close button; moved by dragging its background.
+    auto* window = new VQX3ConferencePanelWindow(0, VQX3AutomationDialInInformationCloseButtonIdentifier);
+    m_window = window;
     m_window->setObjectName(VQX3AutomationDialInInformationWindowIdentifier);
     m_window->setWindowTitle(VQX3LocalizedString("VQX3DialInWindowTitle", "Dial-in Information"));
+    m_window->setAccessibleName(m_window->windowTitle());
     m_window->setWindowOpacity(0.85);
-    m_window->setAutoFillBackground(true);
     QPalette palette = m_window->palette();
     palette.setColor(QPalette::Window, color("VQX3NavyBlack"));
     palette.setColor(QPalette::Base, color("VQX3NavyBlack"));
@@ -35,7 +43,14 @@ VQX3DialInInformationWindowController::VQX3DialInInformationWindowController(std
     palette.setColor(QPalette::WindowText, color("VQX3MidGray"));
     m_window->setPalette(palette);
     auto* column = new QVBoxLayout(m_window);
+    auto* top = new QHBoxLayout;
+    top->addWidget(window->closeButton());
+    top->addStretch(1);
+    column->addLayout(top);
+    const QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                      QStringLiteral("VQX3DefaultMediumFontSize"));
     m_titleLabel = new QLabel(m_window->windowTitle(), m_window);
+    m_titleLabel->setFont(font);
     column->addWidget(m_titleLabel);
     auto* separator = new QWidget(m_window);
     separator->setFixedHeight(1);
@@ -50,6 +65,8 @@ VQX3DialInInformationWindowController::VQX3DialInInformationWindowController(std
     column->addWidget(m_progressIndicator);
     m_textView = new QPlainTextEdit(m_window);
     m_textView->setReadOnly(true);
+    m_textView->setFont(font);
+    m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setObjectName(VQX3AutomationDialInInformationTextIdentifier);
     m_textView->setAccessibleName(m_window->windowTitle());
     column->addWidget(m_textView, 1);

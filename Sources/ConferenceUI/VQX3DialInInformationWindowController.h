@@ -12,6 +12,8 @@ class QPlainTextEdit;
 class QProgressBar;
 class VQX3CallSession;
 
+inline const QString VQX3AutomationDialInInformationCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialInInformationCloseButtonIdentifier");
 inline const QString VQX3AutomationDialInInformationWindowIdentifier =
     QStringLiteral("VQX3AutomationDialInInformationWindowIdentifier");
 inline const QString VQX3AutomationDialInInformationTextIdentifier =

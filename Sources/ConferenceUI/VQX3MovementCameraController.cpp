@@ -20,11 +20,8 @@ using namespace VQX3RosterSupport;
 VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3CallSession> callSession, QWidget* parent)
     : QWidget(parent), m_callSession(std::move(callSession)) {
     setObjectName(VQX3AutomationMovementCameraControllerIdentifier);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, color("VQX3NavyBlack"));
-    palette.setColor(QPalette::WindowText, color("VQX3White"));
-    setPalette(palette);
+    // Its window's "VQX3NavyBlack" shows around the content, clipped to a radius of 5.
+    setAttribute(Qt::WA_TranslucentBackground);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 12);
@@ -38,6 +35,15 @@ VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3Cal
     m_participantsListPopupButton->setAccessibleName(QStringLiteral("Camera of"));
     column->addWidget(m_participantsListPopupButton);
 
+    m_separatorView = new QWidget(this);
+    m_separatorView->setFixedHeight(1);
+    m_separatorView->setAutoFillBackground(true);
+    {
+        QPalette separator = m_separatorView->palette();
+        separator.setColor(QPalette::Window, color("VQX3MidGray"));
+        m_separatorView->setPalette(separator);
+    }
+    column->addWidget(m_separatorView);
     buildMovementButtons(column);
     buildErrorView(column);
     connect(m_participantsListPopupButton, &QComboBox::activated, this, [this](int index) {
@@ -59,16 +65,27 @@ VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3Cal
 // The arrows and the zoom buttons, each sending its direction while it is held.
 void VQX3MovementCameraController::buildMovementButtons(QBoxLayout* column) {
     auto* movement = new QWidget(this);
+    m_movementControllContainer = movement;
+    movement->setAutoFillBackground(true);
+    {
+        QPalette fill = movement->palette();
+        fill.setColor(QPalette::Window, color("VQX3BlueGray"));
+        movement->setPalette(fill);
+    }
     auto* grid = new QGridLayout(movement);
     struct Button {
         int direction;
         const char* image;
         const char* title;
+        const char* operation;
         int row, columnIndex;
     };
-    const QList<Button> buttons = {{Up, "moveup", "Move up", 0, 1},       {Down, "movedown", "Move down", 2, 1},
-                                   {Left, "moveleft", "Move left", 1, 0}, {Right, "moveright", "Move right", 1, 2},
-                                   {ZoomIn, "zoomin", "Zoom in", 0, 3},   {ZoomOut, "zoomout", "Zoom out", 2, 3}};
+    const QList<Button> buttons = {{Up, "moveup", "Move up", "moveUpAction:", 0, 1},
+                                   {Down, "movedown", "Move down", "moveDownAction:", 2, 1},
+                                   {Left, "moveleft", "Move left", "moveLeftAction:", 1, 0},
+                                   {Right, "moveright", "Move right", "moveRightAction:", 1, 2},
+                                   {ZoomIn, "zoomin", "Zoom in", "zoomInAction:", 0, 3},
+                                   {ZoomOut, "zoomout", "Zoom out", "zoomOutAction:", 2, 3}};
     m_buttons.resize(6);
     for (const auto& b : buttons) {
         auto* button = new VQX3HoverButton(movement);
@@ -83,10 +100,22 @@ void VQX3MovementCameraController::buildMovementButtons(QBoxLayout* column) {
         button->setAutoRepeat(true);
         button->setAutoRepeatDelay(RepeatMilliseconds);
         button->setAutoRepeatInterval(RepeatMilliseconds);
+        // The pressed image while the button is down.
+        const QImage normal = image(QStringLiteral("cameractrl-%1-n").arg(name));
+        const QImage hover = image(QStringLiteral("cameractrl-%1-h").arg(name));
+        const QImage pressed = image(QStringLiteral("cameractrl-%1-p").arg(name));
+        connect(button, &QAbstractButton::pressed, button, [button, pressed] {
+            button->setNormalImage(pressed);
+            button->setHoverImage(pressed);
+        });
+        connect(button, &QAbstractButton::released, button, [button, normal, hover] {
+            button->setNormalImage(normal);
+            button->setHoverImage(hover);
+        });
         const int direction = b.direction;
-        connect(button, &QAbstractButton::clicked, this, [this, direction] {
-            VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                           QStringLiteral("direction %1").arg(direction), ClassName);
+        const QString operation = QString::fromLatin1(b.operation);
+        connect(button, &QAbstractButton::clicked, this, [this, direction, operation] {
+            VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, operation, ClassName);
             initiateCameraControl(direction);
         });
         grid->addWidget(button, b.row, b.columnIndex);

@@ -58,6 +58,8 @@ private:
     QComboBox* m_participantsListPopupButton = nullptr;
     QList<VQX3HoverButton*> m_buttons;
     QWidget* m_errorView = nullptr;
+    QWidget* m_movementControllContainer = nullptr;
+    QWidget* m_separatorView = nullptr;
     QLabel* m_errorViewLabel = nullptr;
     QLabel* m_titleLabel = nullptr;
     ObserverToken m_participantsToken;

@@ -9,21 +9,57 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 
+#include "VQX3ConferenceModerationWindows.h"
+#include "VQX3ConferencePanelWindow.h"
+#include "VQX3ConferenceWindowController.h"
+
+#include "Sources/Support/VQX3ColorExtension.h"
+
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak_ptr<VQX3CallSession> callSession)
     : m_callSession(std::move(callSession)) {
-    m_window = new QWidget(nullptr, Qt::Tool | Qt::WindowCloseButtonHint);
-    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* window = new VQX3ConferencePanelWindow(5, VQX3AutomationCameraControlCloseButtonIdentifier);
+    m_window = window;
     m_window->setObjectName(VQX3AutomationCameraControlWindowIdentifier);
     m_window->setWindowTitle(VQX3LocalizedString("VQX3CameraControlTitle", "Control Camera"));
+    m_window->setAccessibleName(m_window->windowTitle());
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Only the close button is left of the title bar.
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(6, 6, 6, 0);
+    top->addWidget(window->closeButton());
+    top->addStretch(1);
+    layout->addLayout(top);
     m_cameraController = new VQX3MovementCameraController(m_callSession, m_window);
     layout->addWidget(m_cameraController);
     m_callEndToken = VQX3PerCallWindows<VQX3MovementCameraWindowController>::closeWithItsCall(m_window, m_callSession);
+    setupWindow();
+}
+
+QRect VQX3MovementCameraWindowController::windowFrameForConferenceFrame(const QRect& conferenceFrame,
+                                                                        const QSize& panelSize) {
+    const int bottom = conferenceFrame.y() + conferenceFrame.height() - panelSize.height() / 2;
+    return QRect(QPoint(conferenceFrame.x() + 16, bottom - panelSize.height()), panelSize);
+}
+
+void VQX3MovementCameraWindowController::setupWindow() {
+    auto session = m_callSession.lock();
+    auto controller =
+        session ? VQX3ConferenceModerationWindows::conferenceWindowControllerForCallId(session->callId()) : nullptr;
+    QWidget* conference = controller ? controller->window() : nullptr;
+    m_window->adjustSize();
+    if (conference) {
+        m_window->setGeometry(windowFrameForConferenceFrame(conference->frameGeometry(), m_window->size()));
+    }
 }
 
 VQX3MovementCameraWindowController::~VQX3MovementCameraWindowController() { delete m_window; }

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Notifications.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -13,6 +14,8 @@ class VQX3CallSession;
 
 inline const QString VQX3AutomationCameraControlWindowIdentifier =
     QStringLiteral("VQX3AutomationCameraControlWindowIdentifier");
+inline const QString VQX3AutomationCameraControlCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationCameraControlCloseButtonIdentifier");
 
 // The floating far-end camera window of one conference call; one per call, closed
 // when the call ends.
@@ -27,12 +30,18 @@ public:
     // Installs the opener the participant menus use.
     static void installAsParticipantMenuOpener();
 
+    // Where the window goes, in Qt's top-left screen coordinates: 16 points right of the
+    // conference window's left edge, its bottom half its own height above the conference
+    // window's bottom (the origin moved 16 right and half the height up).
+    static QRect windowFrameForConferenceFrame(const QRect& conferenceFrame, const QSize& panelSize);
+
     void showWindow();
     void selectCameraControlableParticipant(const std::shared_ptr<KXActiveParticipant>& participant);
     QWidget* window() const { return m_window; }
     VQX3MovementCameraController* cameraController() const { return m_cameraController; }
 
 private:
+    void setupWindow();
     std::weak_ptr<VQX3CallSession> m_callSession;
     QPointer<QWidget> m_window;
     QPointer<VQX3MovementCameraController> m_cameraController;

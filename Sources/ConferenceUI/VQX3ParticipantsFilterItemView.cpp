@@ -1,6 +1,7 @@
 #include "VQX3ParticipantsFilterItemView.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -12,7 +13,13 @@ VQX3ParticipantsFilterItemView::VQX3ParticipantsFilterItemView(std::shared_ptr<V
     m_descriptionColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray"));
     addDescription(Qt::AlignLeft);
     addTick();
+    // A disabled entry (the current choice) keeps the normal checkmark.
+    m_disabledTick = m_normalTick;
     describeTitle();
+    const QFont font = VQX3FontExtension::fontWithName(
+        VQX3FontExtension::fontNameForKeyPath(QStringLiteral("VQX3HelveticaNeue")).toString(), 11);
+    m_titleTextField->setFont(font);
+    m_descriptionTextField->setFont(font);
     // Checkmark, title and description on one line, 5 points from either edge and 15
     // between the title and its description.
     QHBoxLayout* row = makeRow(5, 5);

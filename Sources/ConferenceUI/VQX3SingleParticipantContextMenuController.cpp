@@ -445,7 +445,7 @@ void VQX3SingleParticipantContextMenuController::showDemoteConfirmAlertFrom(cons
 }
 
 void VQX3SingleParticipantContextMenuController::promoteToModerator(const Participant& participant) {
-    participant->assignAsModeratorWithCompletionHandler(logging(QStringLiteral("[%@] can not promote to Moderator. %@"),
+    participant->assignAsModeratorWithCompletionHandler(logging(QStringLiteral("[%@] can not promote to Moderator."),
                                                                 QStringLiteral("[%@] promoted to Moderator"), true));
 }
 
@@ -457,7 +457,7 @@ void VQX3SingleParticipantContextMenuController::promoteToPresenter(const Partic
             VQX3AlertImageType::None, VQX3AlertButtonType::Dismiss);
         return;
     }
-    participant->assignAsPresenterWithCompletionHandler(logging(QStringLiteral("[%@] can not promote to Presenter. %@"),
+    participant->assignAsPresenterWithCompletionHandler(logging(QStringLiteral("[%@] can not promote to Presenter."),
                                                                 QStringLiteral("[%@] promoted to Presenter"), true));
 }
 
@@ -469,8 +469,8 @@ void VQX3SingleParticipantContextMenuController::demoteFromPresenter(const Parti
             VQX3AlertImageType::None, VQX3AlertButtonType::Dismiss);
         return;
     }
-    participant->unassignAsPresenterWithCompletionHandler(logging(
-        QStringLiteral("[%@] can not demote from Presenter. %@"), QStringLiteral("[%@] demoted from Presenter"), true));
+    participant->unassignAsPresenterWithCompletionHandler(logging(QStringLiteral("[%@] can not demote from Presenter."),
+                                                                  QStringLiteral("[%@] demoted from Presenter"), true));
 }
 
 void VQX3SingleParticipantContextMenuController::promoteToLecturer(const Participant& participant) {

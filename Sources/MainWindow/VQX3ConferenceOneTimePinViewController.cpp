@@ -1,35 +1,26 @@
 #include "VQX3ConferenceOneTimePinViewController.h"
 
-#include "Platform/Foundation/Localization.h"
-
-#include <QLabel>
-#include <QLineEdit>
+#include "Platform/KXU/VQX3Log.h"
 
 VQX3ConferenceOneTimePinViewController::VQX3ConferenceOneTimePinViewController(QWidget* parent)
     : VQX3ConferencePasscodeViewController(parent) {
     setObjectName(VQX3AutomationConferenceOneTimePinPopoverIdentifier);
-    setAccessibleName(VQX3LocalizedString("VQX3ConferenceOneTimePin.AccessibleName", "One-time PIN"));
-    m_messageLabel->setText(
-        VQX3LocalizedString("VQX3ConferenceOneTimePin.Message", "Enter a PIN for participants to use to join"));
 }
 
-void VQX3ConferenceOneTimePinViewController::enter() {
-    const QString pin = passcodeField()->text();
-    if (pin.isEmpty()) {
-        return;
-    }
-    // The callback may show this popover again: it is closed first.
-    FinishBlock finish = m_finishBlock;
-    closePasscodePopover();
+void VQX3ConferenceOneTimePinViewController::sendPasscode() {
+    // The block may show this prompt again: it is taken first and the prompt closes after.
+    const FinishBlock finish = m_finishBlock;
     if (finish) {
-        finish(pin, false);
+        VQX3Log::debug("[%@] Entering passCode: %@", ClassName, QStringLiteral("*****"));
+        finish(enteredPassword(), false);
     }
+    closePasscodePopover();
 }
 
-void VQX3ConferenceOneTimePinViewController::exit() {
-    FinishBlock finish = m_finishBlock;
-    closePasscodePopover();
+void VQX3ConferenceOneTimePinViewController::exitButtonClicked() {
+    const FinishBlock finish = m_finishBlock;
     if (finish) {
         finish(QString(), true);
     }
+    closePasscodePopover();
 }

@@ -6,8 +6,9 @@
 inline const QString VQX3AutomationConferenceOneTimePinPopoverIdentifier =
     QStringLiteral("VQX3AutomationConferenceOneTimePinPopoverIdentifier");
 
-// The passcode popover as the one-time PIN form: the PIN the owner of a virtual room
-// chooses for the participants goes back to the finish callback, once per showing.
+// The PIN prompt as the one-time PIN form: the PIN the owner of a virtual room chooses
+// for the participants, typed in plain digits, goes back to the finish block instead of
+// to a conference.
 class VQX3ConferenceOneTimePinViewController : public VQX3ConferencePasscodeViewController {
     Q_OBJECT
 public:
@@ -15,11 +16,12 @@ public:
     using FinishBlock = std::function<void(const QString& pin, bool cancelled)>;
 
     explicit VQX3ConferenceOneTimePinViewController(QWidget* parent = nullptr);
+    FinishBlock finishBlock() const { return m_finishBlock; }
     void setFinishBlock(FinishBlock block) { m_finishBlock = std::move(block); }
+    void sendPasscode() override;
 
 protected:
-    void enter() override;
-    void exit() override;
+    void exitButtonClicked() override;
 
 private:
     FinishBlock m_finishBlock;

@@ -10,6 +10,8 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Platform/KXU/VQX3Log.h"
 #include "Platform/Foundation/Localization.h"
 
 #include <QGridLayout>
@@ -66,6 +68,15 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     connectButtons();
 }
 
+VQX3ContentSharingSendingToolbarWindow::~VQX3ContentSharingSendingToolbarWindow() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("dealloc"));
+    // The popovers are windows of their own.
+    delete m_colorPickerPopover;
+    if (m_popup && m_popupButton == m_changeScreen) {
+        delete m_popup;
+    }
+}
+
 void VQX3ContentSharingSendingToolbarWindow::makeButtons() {
     m_pen = addButton(
         VQX3AutomationContentSharingDrawingButtonIdentifier,
@@ -99,6 +110,8 @@ void VQX3ContentSharingSendingToolbarWindow::makeButtons() {
         button->setCheckable(true);
     }
     m_stop->setFixedSize(45, 30);
+    // Stop flips like the others; the toolbar goes when the end is reported.
+    m_stop->setCheckable(true);
     // The swatch of the pen's colour lies under the colour button.
     m_colorPalletBackgroundView = new QWidget(m_strip);
     m_colorPalletBackgroundView->setAttribute(Qt::WA_StyledBackground);
@@ -258,10 +271,38 @@ void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
         m_popup->close();
         return;
     }
+    closeColorPickerPopover();
+    if (m_popup) {
+        m_popup->close();
+    }
+    // A new popover at each opening: clear, below or above the button, closing when it
+    // loses the focus or another window takes it, released once closed.
+    auto* popover = new VQX3Popover();
+    popover->setObjectName(VQX3AutomationContentSharingChangeScreenPopoverIdentifier);
+    popover->setPopoverBackgroundColor(Qt::transparent);
+    popover->setArrowBackgroundColor(Qt::transparent);
+    popover->setClosesWhenResignsKey(true);
+    popover->setClosesWhenOtherWindowsAcceptKey(true);
+    popover->setPreferredArrowPosition(0.5);
+    popover->setEdgeMask(5);
+    popover->setFloatingLevel(true);
     auto* menu = new VQX3SharingTypeSelectionViewController(m_collaboration);
     menu->setFromView(m_changeScreen);
+    QPointer<VQX3Popover> guard(popover);
+    menu->setCloseHandler([guard] {
+        if (guard) {
+            guard->closePopover();
+        }
+    });
+    popover->setSubViewController(menu);
+    m_popup = popover;
     m_popupButton = m_changeScreen;
-    openPopup(menu, m_changeScreen);
+    m_changeScreen->setChecked(true);
+    popover->installEventFilter(this);
+    popover->showRelativeToRect(QRectF(m_changeScreen->rect()), m_changeScreen);
+    if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
+        sharing->unshareableWindowsIDs().insert(quint32(popover->winId()));
+    }
 }
 
 void VQX3ContentSharingSendingToolbarWindow::remoteControlAction() {
@@ -284,13 +325,24 @@ void VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuW
 }
 
 void VQX3ContentSharingSendingToolbarWindow::createColorPickerPopover() {
-    auto* picker = new QWidget(this, Qt::Popup);
-    picker->setObjectName(VQX3AutomationContentSharingColorPickerIdentifier);
-    picker->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.color", "Pen colour"));
-    picker->setAttribute(Qt::WA_StyledBackground);
-    picker->setStyleSheet(QStringLiteral("background: %1;").arg(toolbarColour(QStringLiteral("VQX3NavyBlack"))));
+    // Made once: navy, always below its anchor, with a small arrow, closing when it loses
+    // the focus or another window takes it.
+    auto* popover = new VQX3Popover();
+    popover->setObjectName(VQX3AutomationContentSharingColorPickerIdentifier);
+    popover->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.color", "Pen colour"));
+    popover->setPopoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    popover->setArrowBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    popover->setChosenEdge(1);
+    popover->setDefaultEdge(1);
+    popover->setEdgeMask(1);
+    popover->setClosesWhenResignsKey(true);
+    popover->setClosesWhenOtherWindowsAcceptKey(true);
+    popover->setArrowHeight(5);
+    popover->setArrowWidth(15);
+    popover->setFloatingLevel(true);
+    popover->installEventFilter(this);
+    auto* picker = new QWidget;
     picker->setFixedSize(111, 111);
-    picker->installEventFilter(this);
     auto* indicator = new QLabel(picker);
     indicator->setPixmap(
         QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-wb-toolb-selected"))));
@@ -299,7 +351,7 @@ void VQX3ContentSharingSendingToolbarWindow::createColorPickerPopover() {
     indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
     indicator->setStyleSheet(QStringLiteral("background: transparent;"));
     m_colorIndicator = indicator;
-    m_colorPickerPopover = picker;
+    m_colorPickerPopover = popover;
     VQX3WhiteboardToolsColorView* first = nullptr;
     for (int n = 1; n <= 16; ++n) {
         const QColor colour = VQX3ColorExtension::colorForKeyPath(
@@ -315,6 +367,7 @@ void VQX3ContentSharingSendingToolbarWindow::createColorPickerPopover() {
             first = swatch;
         }
     }
+    popover->setSubViewController(picker);
     // The first pick is colour 9, shown behind the colour button before anything is picked.
     first->addSelectedIndicator();
 }
@@ -334,10 +387,10 @@ void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
     }
     m_popupButton = m_color;
     m_color->setChecked(true);
-    // Under the colour button, its arrow on the button.
-    const QPoint below = m_color->mapToGlobal(QPoint(m_color->width() / 2, m_color->height()));
-    m_colorPickerPopover->move(below.x() - m_colorPickerPopover->width() / 2, below.y() + 5);
-    m_colorPickerPopover->show();
+    // Below the rectangle 118.5 left of the button's place in the strip and 5 lower, as
+    // large as the button; over the toolbar.
+    m_colorPickerPopover->showRelativeToRect(
+        QRectF(m_color->x() - 118.5, m_color->y() + 5, m_color->width(), m_color->height()), m_color);
     m_colorPickerPopover->raise();
     if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
         sharing->unshareableWindowsIDs().insert(quint32(m_colorPickerPopover->winId()));
@@ -394,6 +447,11 @@ bool VQX3ContentSharingSendingToolbarWindow::eventFilter(QObject* watched, QEven
     // stroke), its button goes off.
     if (watched == m_colorPickerPopover && event->type() == QEvent::Hide) {
         m_color->setChecked(false);
+    }
+    // The change-screen popover: its button goes off and the popover goes once closed.
+    if (m_popup && watched == m_popup && m_popupButton == m_changeScreen && event->type() == QEvent::Hide) {
+        m_changeScreen->setChecked(false);
+        m_popup->deleteLater();
     }
     return QWidget::eventFilter(watched, event);
 }

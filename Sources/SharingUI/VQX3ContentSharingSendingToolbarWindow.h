@@ -15,11 +15,14 @@ class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 class VQX3Collaboration;
+class VQX3Popover;
 class VQX3RoundCornersView;
 class VQX3RemoteControlPresenterView;
 
 inline const QString VQX3AutomationContentSharingToolbarIdentifier =
     QStringLiteral("VQX3AutomationContentSharingToolbarIdentifier");
+inline const QString VQX3AutomationContentSharingChangeScreenPopoverIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingChangeScreenPopoverIdentifier");
 inline const QString VQX3AutomationContentSharingColorPickerIdentifier =
     QStringLiteral("VQX3AutomationContentSharingColorPickerIdentifier");
 inline const QString VQX3AutomationContentSharingColorIdentifier =
@@ -53,6 +56,7 @@ public:
 
     explicit VQX3ContentSharingSendingToolbarWindow(std::shared_ptr<VQX3Collaboration> collaboration,
                                                     QWidget* parent = nullptr);
+    ~VQX3ContentSharingSendingToolbarWindow() override;
 
     QToolButton* penButton() const { return m_pen; }
     QToolButton* pointerButton() const { return m_pointer; }
@@ -76,7 +80,7 @@ public:
     void setToolbarInTopPosition(bool top);
     VQX3RoundCornersView* stripView() const { return m_strip; }
     // The pen-colour popover, made once: sixteen swatches with the mark on the one picked.
-    QWidget* colorPickerPopover() const { return m_colorPickerPopover; }
+    VQX3Popover* colorPickerPopover() const { return m_colorPickerPopover; }
     QWidget* colorIndicator() const { return m_colorIndicator; }
     // A swatch was picked: the pen's next stroke takes its colour.
     void setPickedColor(const QColor& color) override;
@@ -152,7 +156,7 @@ private:
     VQX3RemoteControlPresenterView* m_remoteControlPresenterView = nullptr;
     QLabel* m_remoteControlLabel = nullptr;
     QPushButton* m_endRemoteControl = nullptr;
-    QWidget* m_colorPickerPopover = nullptr;
+    VQX3Popover* m_colorPickerPopover = nullptr;
     QWidget* m_colorIndicator = nullptr;
     QPointer<QWidget> m_popup;
     QPointer<QToolButton> m_popupButton;

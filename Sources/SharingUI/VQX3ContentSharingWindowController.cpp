@@ -6,9 +6,11 @@
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Platform/Desktop/X11Compositing.h"
 #include "Platform/Desktop/X11WindowList.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
@@ -303,13 +305,16 @@ void VQX3ContentSharingWindow::updateInput() {
     }
 }
 
+QFont VQX3ContentSharingWindow::stateLabelFont() {
+    return VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                          QStringLiteral("VQX3MenuItemFontSize"));
+}
+
 QRect VQX3ContentSharingWindow::stateLabelRect() const {
     if (m_indicatorHidden || m_bottomConstraint >= LabelSlideDistance || m_state.isEmpty()) {
         return QRect();
     }
-    QFont bold = font();
-    bold.setBold(true);
-    const int width = QFontMetrics(bold).horizontalAdvance(m_state) + 28;
+    const int width = QFontMetrics(stateLabelFont()).horizontalAdvance(m_state) + 28;
     return QRect(rect().center().x() - width / 2, 4 - m_bottomConstraint, width, 20).intersected(rect());
 }
 
@@ -358,9 +363,7 @@ void VQX3ContentSharingWindow::paintEvent(QPaintEvent*) {
         } else {
             painter.fillRect(label, m_colour);
         }
-        QFont font = painter.font();
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(stateLabelFont());
         painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
         painter.drawText(label.adjusted(14, 0, -14, -2), Qt::AlignCenter, m_state);
     }
@@ -625,17 +628,40 @@ void VQX3ContentSharingWindowController::setWindowFrame(const QRect& frame) {
         if (!sharing->isSharingApplicationWindow() && m_canvas) {
             m_toolbar->penButton()->setChecked(false);
         }
-        // The frame lies around the shared area; a region's frame keeps 10 around it.
-        const QRect windowFrame = region ? frame.adjusted(-Geometry::RegionInset, -Geometry::RegionInset,
-                                                          Geometry::RegionInset, Geometry::RegionInset)
-                                         : frame;
-        VQX3Log::info("[%@] will set window frame : %@", ClassName,
-                      QStringLiteral("{{%1, %2}, {%3, %4}}")
-                          .arg(windowFrame.x())
-                          .arg(windowFrame.y())
-                          .arg(windowFrame.width())
-                          .arg(windowFrame.height()));
-        m_sharingWindow->setGeometry(windowFrame);
+        // The frame lies around the shared area; a region's frame keeps 10 around it. A
+        // whole display's frame is that display's.
+        QRect windowFrame = region ? frame.adjusted(-Geometry::RegionInset, -Geometry::RegionInset,
+                                                    Geometry::RegionInset, Geometry::RegionInset)
+                                   : frame;
+        const bool fullScreen = sharing->isSharingFullScreen();
+        if (fullScreen && sharing->currentDisplayId()) {
+            const auto display = sharing->availableDisplays().value(*sharing->currentDisplayId());
+            if (display && !display->frame().isEmpty()) {
+                windowFrame = display->frame();
+            }
+        }
+        const QString described = QStringLiteral("{{%1, %2}, {%3, %4}}")
+                                      .arg(windowFrame.x())
+                                      .arg(windowFrame.y())
+                                      .arg(windowFrame.width())
+                                      .arg(windowFrame.height());
+        if (fullScreen) {
+            // A whole display's frame is applied half a second later.
+            std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
+            dispatchAfter(FullScreenFrameDelay, [weak, windowFrame, described] {
+                auto self = weak.lock();
+                if (!self || !self->m_sharingWindow) {
+                    return;
+                }
+                VQX3Log::info("[%@] will set window frame after delay : %@", ClassName, described);
+                self->m_sharingWindow->setGeometry(windowFrame);
+                self->m_sharingWindow->isPortionOfScreenActive(self->contentSharing()->isSharingPortionOfScreen());
+                self->updateToolbarFrame();
+            });
+        } else {
+            VQX3Log::info("[%@] will set window frame : %@", ClassName, described);
+            m_sharingWindow->setGeometry(windowFrame);
+        }
         sharing->setPortionSharingStartedFromMenuNode(false);
     }
     m_sharingWindow->setMinimumSize(region ? Geometry::MinimumRegion : QSize(0, 0));

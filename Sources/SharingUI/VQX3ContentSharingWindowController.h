@@ -126,6 +126,8 @@ public:
     VQX3ContentSharingBorderView* resizableBorderedView() const { return m_border; }
     // Where the state label is drawn, empty while it is not shown.
     QRect stateLabelRect() const;
+    // "VQX3DefaultBoldFontName" at "VQX3MenuItemFontSize".
+    static QFont stateLabelFont();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -241,6 +243,7 @@ private:
     bool m_upToolbarPosition = true;
     bool m_sharingToolbarHidden = false;
     std::unique_ptr<VQX3Timer> m_hideBottomBarTimer;
+    static constexpr double FullScreenFrameDelay = 0.5;
     bool m_sharingPaused = false;
     bool m_sharingActive = false;
     bool m_composited = true;

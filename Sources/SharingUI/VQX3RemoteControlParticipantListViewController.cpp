@@ -4,6 +4,7 @@
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,7 +77,20 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     m_clearSearch->setVisible(false);
     connect(m_clearSearch, &QAction::triggered, m_search, &QLineEdit::clear);
     m_search->setEnabled(false);
-    layout->addWidget(m_search);
+    // The search area is white, the field framed by a white line.
+    auto* searchView = new QWidget(this);
+    searchView->setAutoFillBackground(true);
+    {
+        QPalette white = searchView->palette();
+        white.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        searchView->setPalette(white);
+    }
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %1; }")
+                                .arg(listColour(QStringLiteral("VQX3White"))));
+    auto* searchRow = new QHBoxLayout(searchView);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->addWidget(m_search);
+    layout->addWidget(searchView);
     m_list = new QListWidget(this);
     m_list->setObjectName(VQX3AutomationRemoteControlGrantListTableIdentifier);
     m_list->setAccessibleName(title);
@@ -96,8 +111,17 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(listColour(QStringLiteral("VQX3MidGray"))));
     layout->addWidget(line);
-    m_grant = new QPushButton(this);
+    // Orange, white under the pointer, grey while it cannot be pressed.
+    m_grant = new VQX3HoverButton(this);
     m_grant->setObjectName(VQX3AutomationRemoteControlGrantButtonIdentifier);
+    m_grant->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    m_grant->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_grant->setDisabledTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_grant->setNormalBackgroundColor(Qt::transparent);
+    m_grant->setHoverBackgroundColor(Qt::transparent);
+    m_grant->setDisabledBackgroundColor(Qt::transparent);
+    m_grant->setFixedHeight(30);
+    m_grant->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(m_grant);
     // Until the first answer: GRANT CONTROL, disabled.
     setupGrantButton();
@@ -107,7 +131,8 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     // ticks the current row through the list.
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
-    connect(m_grant, &QPushButton::clicked, this, &VQX3RemoteControlParticipantListViewController::grantControlAction);
+    connect(m_grant, &QAbstractButton::clicked, this,
+            &VQX3RemoteControlParticipantListViewController::grantControlAction);
     participantsForCollaboration();
 }
 
@@ -215,13 +240,13 @@ void VQX3RemoteControlParticipantListViewController::reloadTable() {
 
 void VQX3RemoteControlParticipantListViewController::setupGrantButton() {
     if (m_getParticipantsError || m_noParticipantsInCollaboration) {
-        m_grant->setText(VQX3LocalizedString("VQX3RemoteControlTryAgainButtonTitle", "TRY AGAIN"));
+        m_grant->setButtonTitle(VQX3LocalizedString("VQX3RemoteControlTryAgainButtonTitle", "TRY AGAIN"));
         m_grant->setEnabled(true);
     } else {
-        m_grant->setText(VQX3LocalizedString("VQX3RemoteControlGrantButtonTitle", "GRANT CONTROL"));
+        m_grant->setButtonTitle(VQX3LocalizedString("VQX3RemoteControlGrantButtonTitle", "GRANT CONTROL"));
         m_grant->setEnabled(m_selectedParticipant != nullptr);
     }
-    m_grant->setAccessibleName(m_grant->text());
+    m_grant->setAccessibleName(m_grant->buttonTitle());
 }
 
 void VQX3RemoteControlParticipantListViewController::rowClicked(int row) {

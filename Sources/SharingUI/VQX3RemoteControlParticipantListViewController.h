@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
-class QPushButton;
+class VQX3HoverButton;
 class VQX3Collaboration;
 
 inline const QString VQX3AutomationRemoteControlGrantListIdentifier =
@@ -59,7 +59,7 @@ public:
     QLineEdit* searchField() const { return m_search; }
     // The field's own clear picture, shown while it holds text.
     QAction* clearSearchAction() const { return m_clearSearch; }
-    QPushButton* grantButton() const { return m_grant; }
+    VQX3HoverButton* grantButton() const { return m_grant; }
     // Case and accents do not count: "Zoë" is found with "zoe".
     static QString searchKey(const QString& text);
 
@@ -86,6 +86,6 @@ private:
     QLineEdit* m_search = nullptr;
     QAction* m_clearSearch = nullptr;
     QListWidget* m_list = nullptr;
-    QPushButton* m_grant = nullptr;
+    VQX3HoverButton* m_grant = nullptr;
     QProgressBar* m_progressIndicator = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "VQX3RemoteControlPresenterView.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Platform/Foundation/Localization.h"
 
@@ -24,9 +25,8 @@ VQX3RemoteControlPresenterView::VQX3RemoteControlPresenterView(QWidget* parent) 
     row->setSpacing(11);
     m_label = new QLabel(this);
     m_label->setObjectName(VQX3AutomationRemoteControlPresenterLabelIdentifier);
-    QFont bold = m_label->font();
-    bold.setBold(true);
-    m_label->setFont(bold);
+    m_label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                    QStringLiteral("VQX3MenuItemFontSize")));
     m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
     row->addWidget(m_label, 1);

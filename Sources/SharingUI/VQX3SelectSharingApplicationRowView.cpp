@@ -1,6 +1,7 @@
 #include "VQX3SelectSharingApplicationRowView.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,8 @@ VQX3SelectSharingApplicationRowView::VQX3SelectSharingApplicationRowView(const Q
     }
     row->addWidget(m_applicationIconImageView, 0, Qt::AlignVCenter);
     m_applicationTitleTextField = new QLabel(this);
+    m_applicationTitleTextField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     m_applicationTitleTextField->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;")
             .arg(pickerRowColour(QStringLiteral("VQX3White")).name(QColor::HexArgb)));

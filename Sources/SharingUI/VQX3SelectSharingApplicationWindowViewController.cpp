@@ -3,6 +3,8 @@
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationRowView.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
 
@@ -39,6 +41,8 @@ VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWi
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setFixedHeight(43);
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(pickerColour(QStringLiteral("VQX3White"))));
+    titleLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                       QStringLiteral("VQX3TitleApplicationSelection")));
     layout->addWidget(titleLabel);
     m_tableView = new QListWidget(this);
     m_tableView->setObjectName(VQX3AutomationCollaborationSharingApplicationListIdentifier);
@@ -59,22 +63,31 @@ VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWi
     line->setAttribute(Qt::WA_StyledBackground);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(pickerColour(QStringLiteral("VQX3MidGray"))));
     layout->addWidget(line);
-    const QString buttonStyle =
-        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
-                       "font-weight: bold; min-height: 33px; } QPushButton:hover { color: %2; }")
-            .arg(pickerColour(QStringLiteral("VQX3MidOrange")), pickerColour(QStringLiteral("VQX3White")));
-    m_shareButton = new QPushButton(VQX3LocalizedString("VQX3ApplicationSharing.button.share", "SHARE"), this);
-    m_shareButton->setObjectName(VQX3AutomationCollaborationSharingShareButtonIdentifier);
-    m_shareButton->setAccessibleName(m_shareButton->text());
-    m_shareButton->setStyleSheet(buttonStyle);
-    m_cancelButton = new QPushButton(VQX3LocalizedString("VQX3ApplicationSharing.button.cancel", "CANCEL"), this);
-    m_cancelButton->setObjectName(VQX3AutomationCollaborationSharingCancelButtonIdentifier);
-    m_cancelButton->setAccessibleName(m_cancelButton->text());
-    m_cancelButton->setStyleSheet(buttonStyle);
+    // SHARE above CANCEL, each half of the 66-point band: orange titles, white under the
+    // pointer, on a clear background.
+    const auto makeButton = [this](const QString& title, const QString& identifier) {
+        auto* button = new VQX3HoverButton(this);
+        button->setObjectName(identifier);
+        button->setButtonTitle(title);
+        button->setAccessibleName(title);
+        button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
+                                                       QStringLiteral("VQX3ApplicationSharingButtonTitleSize")));
+        button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+        button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        button->setNormalBackgroundColor(Qt::transparent);
+        button->setHoverBackgroundColor(Qt::transparent);
+        button->setFixedHeight(33);
+        button->setFocusPolicy(Qt::StrongFocus);
+        return button;
+    };
+    m_shareButton = makeButton(VQX3LocalizedString("VQX3ApplicationSharing.button.share", "SHARE"),
+                               VQX3AutomationCollaborationSharingShareButtonIdentifier);
+    m_cancelButton = makeButton(VQX3LocalizedString("VQX3ApplicationSharing.button.cancel", "CANCEL"),
+                                VQX3AutomationCollaborationSharingCancelButtonIdentifier);
     layout->addWidget(m_shareButton);
     layout->addWidget(m_cancelButton);
-    connect(m_shareButton, &QPushButton::clicked, this, &VQX3SelectSharingApplicationWindowViewController::share);
-    connect(m_cancelButton, &QPushButton::clicked, this, &VQX3SelectSharingApplicationWindowViewController::cancel);
+    connect(m_shareButton, &QAbstractButton::clicked, this, &VQX3SelectSharingApplicationWindowViewController::share);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &VQX3SelectSharingApplicationWindowViewController::cancel);
     // A chosen row, not merely the current one (focus makes the first row current).
     connect(m_tableView, &QListWidget::itemSelectionChanged, this, [this] {
         const auto selected = m_tableView->selectedItems();
@@ -148,13 +161,11 @@ void VQX3SelectSharingApplicationWindowViewController::reloadData() {
     }
     m_windowsList = windows;
     fillTable();
-    // The chosen window keeps its mark while it is listed.
+    // The first window of the chosen one's full title is chosen again, and marked.
     if (m_selectedWindow) {
         for (int row = 0; row < m_windowsList.size(); ++row) {
-            if (m_windowsList.at(row)->winId() == m_selectedWindow->winId()) {
-                QSignalBlocker blocker(m_tableView);
-                m_tableView->setCurrentRow(row);
-                updateClickedRowView(row);
+            if (m_windowsList.at(row)->fullTitle() == m_selectedWindow->fullTitle()) {
+                m_tableView->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
                 break;
             }
         }
@@ -172,11 +183,11 @@ void VQX3SelectSharingApplicationWindowViewController::share() {
 void VQX3SelectSharingApplicationWindowViewController::cancel() { close(); }
 
 void VQX3SelectSharingApplicationWindowViewController::close() {
+    // The picker never closes itself: whoever shows it takes it away.
     m_refresh->stop();
     if (m_close) {
         m_close();
     }
-    QWidget::close();
 }
 
 void VQX3SelectSharingApplicationWindowViewController::mousePressEvent(QMouseEvent* event) {

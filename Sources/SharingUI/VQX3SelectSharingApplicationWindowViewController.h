@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <QList>
 #include <QWidget>
 
@@ -8,7 +10,7 @@
 
 class KXSharingApplicationWindow;
 class QListWidget;
-class QPushButton;
+class VQX3HoverButton;
 class QTimer;
 class VQX3ContentSharing;
 class VQX3SelectSharingApplicationRowView;
@@ -45,6 +47,7 @@ public:
     // The view around the panel when the picker fills an area of a window: a press on it
     // leaves the picker like CANCEL.
     void setConsumingView(QWidget* view);
+    QWidget* consumingView() const { return m_consumingView; }
 
     void reloadData();
     void share();
@@ -70,9 +73,9 @@ private:
     QList<std::shared_ptr<KXSharingApplicationWindow>> m_windowsList;
     std::shared_ptr<KXSharingApplicationWindow> m_selectedWindow;
     QListWidget* m_tableView = nullptr;
-    QPushButton* m_shareButton = nullptr;
-    QPushButton* m_cancelButton = nullptr;
+    VQX3HoverButton* m_shareButton = nullptr;
+    VQX3HoverButton* m_cancelButton = nullptr;
     QTimer* m_refresh = nullptr;
     std::function<void()> m_close;
-    QWidget* m_consumingView = nullptr;
+    QPointer<QWidget> m_consumingView;
 };

@@ -14,6 +14,11 @@ QRect initialRegion(const QRect& display) {
                  display.y() + (display.height() - size.height()) / 2, size.width(), size.height());
 }
 
+QRect menuRegion(const QSize& mainScreen) {
+    return QRect((mainScreen.width() - InitialRegion.width()) / 2, (mainScreen.height() - InitialRegion.height()) / 2,
+                 InitialRegion.width(), InitialRegion.height());
+}
+
 QRect clampRegion(const QRect& windowFrame, const QRect& screen) {
     int x = windowFrame.x();
     int y = windowFrame.y();

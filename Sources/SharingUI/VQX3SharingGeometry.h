@@ -21,6 +21,9 @@ inline constexpr QSize InitialRegion{560, 300};
 QRect regionToSend(const QRect& windowFrame, const QRect& display);
 // The region the sharing-type menu starts with: 560 x 300 centred on the display.
 QRect initialRegion(const QRect& display);
+// The region the menu's "Part of screen" asks for, in the shared display's coordinates:
+// 560 x 300 with its origin at ((W - 560) / 2, (H - 300) / 2) for the main screen's size.
+QRect menuRegion(const QSize& mainScreen);
 // Keeps a region's frame window on its screen: its top 23 below the screen's top, its
 // right, left and bottom edges inside, no larger than the screen (less the 23), and,
 // when both sides are below the smallest region, that smallest size.

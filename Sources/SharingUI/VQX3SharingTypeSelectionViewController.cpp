@@ -12,7 +12,9 @@
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
@@ -25,6 +27,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 std::shared_ptr<VQX3CallSession> sessionOf(const VQX3Collaboration& collaboration) {
@@ -37,25 +42,51 @@ QString themed(const QString& key) { return VQX3ColorExtension::colorForKeyPath(
 } // namespace
 
 VQX3SharingMenuItemView::VQX3SharingMenuItemView(const QString& title, const QImage& image, QWidget* parent)
-    : QPushButton(parent) {
+    : QPushButton(parent), m_title(title), m_image(image) {
     // A screen reader's toggle starts the entry as a click does (the toolkit's buttons);
     // asked for before anything makes the entry's accessible interface.
     setProperty("vqx3PressedAsClicked", true);
     VQX3Accessibility::installButtonActions();
-    setText(title);
     setAccessibleName(title);
     setCheckable(true);
     setFlat(true);
-    if (!image.isNull()) {
-        setIcon(QPixmap::fromImage(image));
-        setIconSize(image.size().scaled(70, 40, Qt::KeepAspectRatio));
+    setAttribute(Qt::WA_Hover);
+    setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+}
+
+QSize VQX3SharingMenuItemView::sizeHint() const {
+    // As tall as the taller of the check mark and the picture, with room around them.
+    const int content = std::max({24, m_image.isNull() ? 0 : std::min(m_image.height(), 40), fontMetrics().height()});
+    return QSize(VQX3SharingTypeSelectionViewController::Width, content + 12);
+}
+
+QRect VQX3SharingMenuItemView::checkmarkRect(const QSize& row) { return QRect(6, (row.height() - 24) / 2, 24, 24); }
+
+QRect VQX3SharingMenuItemView::thumbnailRect(const QSize& row, const QSize& image) {
+    if (image.isEmpty()) {
+        return QRect();
     }
-    setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding: 6px 25px 6px 30px; color: %1; border: none; }"
-                       "QPushButton:hover { background: %2; color: %3; }"
-                       "QPushButton:disabled { color: %4; }")
-            .arg(themed(QStringLiteral("VQX3White")), themed(QStringLiteral("VQX3BlueGray")),
-                 themed(QStringLiteral("VQX3MidOrange")), themed(QStringLiteral("VQX3MidGray"))));
+    const QSize fitted = image.scaled(QSize(70, std::max(0, row.height() - 12)), Qt::KeepAspectRatio);
+    // Centred in the room between the check mark and the title.
+    const int left = 36 + (121 - 6 - 36 - fitted.width()) / 2;
+    return QRect(left, (row.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+}
+
+QRect VQX3SharingMenuItemView::titleRect(const QSize& row, int titleHeight) {
+    return QRect(121, (row.height() - titleHeight) / 2, std::max(0, row.width() - 121 - 25), titleHeight);
+}
+
+void VQX3SharingMenuItemView::enterEvent(QEnterEvent* event) {
+    QPushButton::enterEvent(event);
+    // A disabled entry does not react to the pointer.
+    m_highlighted = isEnabled();
+    update();
+}
+
+void VQX3SharingMenuItemView::leaveEvent(QEvent* event) {
+    QPushButton::leaveEvent(event);
+    m_highlighted = false;
+    update();
 }
 
 VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
@@ -151,7 +182,7 @@ void VQX3SharingTypeSelectionViewController::addDisplayEntries() {
             fullScreen && sharing->currentDisplayId() && *sharing->currentDisplayId() == display->displayId();
         auto* item = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.fullscreen", "Display %lu")
                                   .replace(QStringLiteral("%lu"), QString::number(n)),
-                              sharing->thumbnailForDisplay(display->displayId(), QSize(70, 40)), fullScreenAllowed,
+                              sharing->thumbnailForDisplay(display->displayId(), QSize(140, 80)), fullScreenAllowed,
                               checked, VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(n));
         item->setFixedHeight(45);
         item->setRepresentedDisplay(display);
@@ -184,6 +215,8 @@ VQX3SharingMenuHeaderView::VQX3SharingMenuHeaderView(QWidget* parent) : QWidget(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_titleTextField = headerLabel(this, QStringLiteral("VQX3MidGray"));
+    m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3SharingMenuHeaderSubtitleFontName"),
+                                                             QStringLiteral("VQX3SharingMenuHeaderSubtitleFontSize")));
     m_titleTextField->setContentsMargins(14, 0, 14, 0);
     column->addWidget(m_titleTextField, 1);
     addBottomSeparator(column, this);
@@ -196,8 +229,13 @@ VQX3SharingMenuPresentingHeaderView::VQX3SharingMenuPresentingHeaderView(QWidget
     column->setSpacing(0);
     // The title's centre 10 points above the middle, the subtitle's 10 below.
     m_titleTextField = headerLabel(this, QStringLiteral("VQX3MidOrange"));
+    m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3SharingMenuHeaderTitleFontName"),
+                                                             QStringLiteral("VQX3SharingMenuHeaderTitleFontSize")));
     m_titleTextField->setContentsMargins(14, 0, 14, 0);
     m_subtitleTextField = headerLabel(this, QStringLiteral("VQX3White"));
+    m_subtitleTextField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3SharingMenuHeaderSubtitleFontName"),
+                                       QStringLiteral("VQX3SharingMenuHeaderSubtitleFontSize")));
     m_subtitleTextField->setContentsMargins(14, 0, 14, 0);
     column->addStretch(1);
     column->addWidget(m_titleTextField);
@@ -235,17 +273,29 @@ void VQX3SharingTypeSelectionViewController::setupFooterViewForContentSharingMen
     m_itemsStackView->addWidget(footer);
 }
 
-void VQX3SharingMenuItemView::paintEvent(QPaintEvent* event) {
-    QPushButton::paintEvent(event);
-    if (!isChecked()) {
-        return;
-    }
-    // The check mark at the row's left, orange under the pointer.
-    const QImage mark =
-        VQX3ToolkitImages::imageNamed(underMouse() && isEnabled() ? QStringLiteral("collaboration-selected-h")
-                                                                  : QStringLiteral("collaboration-selected-n"));
+void VQX3SharingMenuItemView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(QPoint(3, (height() - mark.height()) / 2), mark);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool lit = m_highlighted && isEnabled();
+    if (lit) {
+        painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    }
+    if (isChecked()) {
+        const QImage mark = VQX3ToolkitImages::imageNamed(lit ? QStringLiteral("collaboration-selected-h")
+                                                              : QStringLiteral("collaboration-selected-n"));
+        painter.drawImage(checkmarkRect(size()), mark);
+    }
+    if (!m_image.isNull()) {
+        painter.drawImage(thumbnailRect(size(), m_image.size()), m_image);
+    }
+    const QString colourKey = !isEnabled() ? QStringLiteral("VQX3MidGray")
+                              : lit        ? QStringLiteral("VQX3MidOrange")
+                                           : QStringLiteral("VQX3White");
+    painter.setPen(VQX3ColorExtension::colorForKeyPath(colourKey));
+    painter.setFont(font());
+    const QRect title = titleRect(size(), fontMetrics().height());
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(m_title, Qt::ElideRight, title.width()));
 }
 
 VQX3SharingMenuFooterView::VQX3SharingMenuFooterView(QWidget* parent) : QWidget(parent) {
@@ -262,6 +312,8 @@ VQX3SharingMenuFooterView::VQX3SharingMenuFooterView(QWidget* parent) : QWidget(
     m_titleTextField->setAccessibleName(m_titleTextField->text());
     m_titleTextField->setFixedHeight(24);
     m_titleTextField->setMinimumWidth(170);
+    m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3SharingMenuFooterTitleFontName"),
+                                                             QStringLiteral("VQX3SharingMenuFooterTitleFontSize")));
     // A capsule with a border in the text's colour; highlighted under the pointer.
     m_titleTextField->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: transparent; border: 1.5px solid %1; border-radius: "
@@ -273,9 +325,9 @@ VQX3SharingMenuFooterView::VQX3SharingMenuFooterView(QWidget* parent) : QWidget(
     column->addSpacing(10);
 }
 
-VQX3SharingTypeSelectionViewController::~VQX3SharingTypeSelectionViewController() {
-    closeSelectSharingApplicationWindowView();
-}
+// The menu goes as soon as its popup closes, right after an entry was chosen: the picker
+// it opened stays until it is used or cancelled.
+VQX3SharingTypeSelectionViewController::~VQX3SharingTypeSelectionViewController() = default;
 
 VQX3SharingMenuItemView* VQX3SharingTypeSelectionViewController::addEntry(const QString& title, const QImage& image,
                                                                           bool enabled, bool checked,
@@ -313,25 +365,32 @@ void VQX3SharingTypeSelectionViewController::startSharingDisplay(const std::shar
 }
 
 void VQX3SharingTypeSelectionViewController::startPartOfScreenSharing() {
-    // The region starts centred on the display the menu was opened on (the first one
-    // when that is not known), in that display's own coordinates.
+    // The display of the first screen, centred by the size of the main screen.
     auto sharing = m_collaboration->contentSharing();
     if (m_displays.isEmpty()) {
         closeMenu();
         return;
     }
+    const auto screens = QGuiApplication::screens();
+    QScreen* first = screens.isEmpty() ? nullptr : screens.first();
     auto display = m_displays.first();
-    if (m_fromView) {
-        const QPoint anchor = m_fromView->mapToGlobal(m_fromView->rect().center());
-        for (const auto& candidate : m_displays) {
-            if (candidate->frame().contains(anchor)) {
-                display = candidate;
-                break;
-            }
+    for (const auto& candidate : m_displays) {
+        if (first && candidate->frame() == first->geometry()) {
+            display = candidate;
+            break;
         }
     }
-    const QRect region = VQX3SharingGeometry::initialRegion(display->frame()).translated(-display->frame().topLeft());
-    sharing->startSharingRegionWithDisplayId(display->displayId(), QRectF(region));
+    // The main screen is the one with the keyboard focus when it is a shared display;
+    // otherwise (no focus, or a screen the sharing cannot see) the shared display itself.
+    QWindow* focus = QGuiApplication::focusWindow();
+    QSize mainSize = display->frame().size();
+    for (const auto& candidate : m_displays) {
+        if (focus && focus->screen() && candidate->frame() == focus->screen()->geometry()) {
+            mainSize = candidate->frame().size();
+            break;
+        }
+    }
+    sharing->startSharingRegionWithDisplayId(display->displayId(), QRectF(VQX3SharingGeometry::menuRegion(mainSize)));
     sharing->setPortionSharingStartedFromMenuNode(true);
     closeMenu();
 }
@@ -364,21 +423,41 @@ void VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView
         closeMenu();
         return;
     }
-    QPointer<VQX3SharingTypeSelectionViewController> guard(this);
-    m_picker->setCloseHandler([guard] {
-        if (guard) {
-            guard->closeSelectSharingApplicationWindowView();
+    if (!m_fromView) {
+        // Nowhere to show it: the picker is made, not shown; it goes once it is done.
+        QPointer<VQX3SelectSharingApplicationWindowViewController> picker(m_picker);
+        m_picker->setCloseHandler([picker] {
+            if (picker) {
+                picker->deleteLater();
+            }
+        });
+        closeMenu();
+        return;
+    }
+    // Otherwise in a popover of its own at the control that opened the menu: clear, below
+    // or above it, closing when it loses the focus or another window takes it, over
+    // every other window.
+    auto* popover = new VQX3Popover();
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setPopoverBackgroundColor(Qt::transparent);
+    popover->setArrowBackgroundColor(Qt::transparent);
+    popover->setEdgeMask(5);
+    popover->setClosesWhenResignsKey(true);
+    popover->setClosesWhenOtherWindowsAcceptKey(true);
+    popover->setArrowHeight(10);
+    popover->setPreferredArrowPosition(0.3);
+    popover->setFloatingLevel(true);
+    popover->setSubViewController(m_picker);
+    m_applicationSharingSelectionPopover = popover;
+    QPointer<VQX3Popover> popoverGuard(popover);
+    m_picker->setCloseHandler([popoverGuard] {
+        if (popoverGuard) {
+            popoverGuard->closePopover();
         }
     });
-    // A floating panel of its own, under the control that opened the menu; it outlives
-    // the menu and goes when it closes.
-    m_picker->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    m_picker->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_fromView) {
-        const QPoint below = m_fromView->mapToGlobal(QPoint(m_fromView->width() / 2, m_fromView->height()));
-        m_picker->move(below.x() - m_picker->width() / 2, below.y() + 10);
-    }
-    m_picker->show();
+    popover->showRelativeToRect(QRectF(m_fromView->rect()), m_fromView);
+    // The picker is never offered for sharing itself.
+    sharing->unshareableWindowsIDs().insert(quint32(popover->winId()));
     closeMenu();
 }
 
@@ -415,6 +494,20 @@ void VQX3SharingTypeSelectionViewController::closeSelectSharingApplicationWindow
     if (!m_picker) {
         return;
     }
-    QWidget* host = m_picker->window();
-    host->close();
+    // In its own popover the picker is left to the popover, which closes by its own rules;
+    // inside the conference window its view goes and the whiteboard takes its toolbar back.
+    if (m_applicationSharingSelectionPopover && m_picker->window() == m_applicationSharingSelectionPopover) {
+        return;
+    }
+    if (QWidget* area = m_picker->consumingView()) {
+        area->hide();
+        area->deleteLater();
+    } else {
+        m_picker->hide();
+    }
+    auto session = sessionOf(*m_collaboration);
+    auto ui = m_collaboration->uiDelegate();
+    if (session && session->isConference() && ui) {
+        ui->addWhiteboardToolbar();
+    }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class KXSharingDisplay;
+class QEnterEvent;
 class QLabel;
 class QVBoxLayout;
 class VQX3Collaboration;
@@ -42,12 +43,26 @@ public:
     void setEnable(bool enable) { setEnabled(enable); }
     std::shared_ptr<KXSharingDisplay> representedDisplay() const { return m_display; }
     void setRepresentedDisplay(std::shared_ptr<KXSharingDisplay> display) { m_display = std::move(display); }
+    // Lit while the pointer is over an enabled entry.
+    bool isHighlighted() const { return m_highlighted; }
+    // Where the parts sit in an entry of the given size: the check mark (24 by 24), the
+    // thumbnail (at most 70 wide, 6 clear above and below, its aspect kept) and the title
+    // (121 from the left to 25 before the right), all centred vertically.
+    static QRect checkmarkRect(const QSize& row);
+    static QRect thumbnailRect(const QSize& row, const QSize& image);
+    static QRect titleRect(const QSize& row, int titleHeight);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     std::shared_ptr<KXSharingDisplay> m_display;
+    QString m_title;
+    QImage m_image;
+    bool m_highlighted = false;
 };
 
 // The menu's head while nothing is shared: the question alone, over a separator.
@@ -140,4 +155,5 @@ private:
     QPointer<QWidget> m_fromView;
     QPointer<VQX3SelectSharingApplicationWindowViewController> m_picker;
     std::function<void()> m_close;
+    QPointer<QWidget> m_applicationSharingSelectionPopover;
 };

@@ -12,6 +12,7 @@
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -128,7 +129,6 @@ TEST_F(MeetingRejoinTest, YesAsksForTheCallbackNumberAndJoinsPresentationOnlyWit
     ASSERT_TRUE(TestSupport::runUntil([&] { return popover->popover()->isVisible(); }));
     EXPECT_EQ(popover->descriptionLabel()->text(),
               QStringLiteral("Use last saved or enter custom callback number for presentation only mode:"));
-    EXPECT_FALSE(popover->callButton()->isEnabled());
     QTest::keyClicks(popover->numberField(), QStringLiteral("+1 555 0100"));
     popover->popover()->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-callback-popover.png")));
     QTest::mouseClick(popover->callButton(), Qt::LeftButton);
@@ -140,6 +140,46 @@ TEST_F(MeetingRejoinTest, YesAsksForTheCallbackNumberAndJoinsPresentationOnlyWit
               QStringLiteral("+1 555 0100"));
     VQX3PresentationOnlyModeCallbackNumberViewController next(QStringLiteral("again"));
     EXPECT_EQ(next.numberField()->text(), QStringLiteral("+1 555 0100"));
+    EXPECT_EQ(next.clearButton()->width(), 22) << "the clear button shows with a number";
+    QTest::mouseClick(next.clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(next.numberField()->text().isEmpty());
+    EXPECT_EQ(next.clearButton()->maximumWidth(), 0);
+
+    // An empty number is handed on, as typed, and not remembered; Return calls as the
+    // button does.
+    struct Delegate : VQX3PresentationOnlyModeCallbackViewControllerDelegate {
+        QStringList numbers;
+        void presentationOnlyModeCallBackDidCallActionWithCallbackNumber(const QString& number,
+                                                                         const QVariant&) override {
+            numbers.append(number);
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    next.setPresentationOnlyModeDelegate(delegate);
+    QTest::keyClick(next.numberField(), Qt::Key_Return);
+    ASSERT_EQ(delegate->numbers.size(), 1);
+    EXPECT_TRUE(delegate->numbers.first().isEmpty());
+    EXPECT_EQ(VQX3AccountDefaults::presentationOnlyModeCallbacks().value_or(QStringList()),
+              QStringList{QStringLiteral("+1 555 0100")});
+}
+
+TEST(CallbackPopoverPlacementTest, ThePopoverHangsFromTheMiddleOfTheWindowsFrame) {
+    // From the bottom left the anchor's origin is (w/2 - popover/4, h/2) at the frame's
+    // size; from the top left of a view as tall as the frame it starts h/2 above it. A
+    // frame that stands elsewhere in the view (a closed menu's place) moves it along.
+    struct Case {
+        QRect frame;
+        int popover;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(300, 200, 800, 600), 260, QRect(300 + 400 - 65, 200 - 300, 800, 600)},
+        {QRect(0, 0, 260, 100), 260, QRect(130 - 65, -50, 260, 100)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VQX3PresentationOnlyModeCallbackNumberViewController::anchorRectForRect(c.frame, c.popover),
+                  c.expected);
+    }
 }
 
 TEST_F(MeetingRejoinTest, AJoinErrorShowsTheRoomNotFoundTextOrTheErrorsOwnAlert) {

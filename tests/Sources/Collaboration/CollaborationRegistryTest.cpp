@@ -109,6 +109,11 @@ TEST_F(CollaborationTest, ServiceAvailabilityAndReceivingPauseAnswerTheirCallers
     TestSupport::settle();
     EXPECT_TRUE(collaboration->isServiceAvailable());
     posted.clear();
+    // They are posted with the collaboration itself as object.
+    int ofThisCollaboration = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3CollaborationServiceDidBecomeAvailableNotification, [&](const Notification&) { ++ofThisCollaboration; },
+        nullptr, QVariant::fromValue(collaboration));
     const SimulatedSharingEvent available{.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = true};
     const SimulatedSharingEvent unavailable{.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false};
     for (const auto& event : {available, available, unavailable, unavailable}) {
@@ -117,6 +122,8 @@ TEST_F(CollaborationTest, ServiceAvailabilityAndReceivingPauseAnswerTheirCallers
     TestSupport::settle();
     EXPECT_EQ(posted.count(VQX3CollaborationServiceDidBecomeAvailableNotification), 2);
     EXPECT_EQ(posted.count(VQX3CollaborationServiceDidBecomeUnavailableNotification), 1);
+    EXPECT_EQ(ofThisCollaboration, 2);
+    token = ObserverToken();
 
     // Nothing is received: pausing is not allowed, and the caller still hears back.
     std::optional<std::optional<Error>> answer;

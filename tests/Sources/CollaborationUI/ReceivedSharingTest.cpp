@@ -296,7 +296,7 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     const QImage sheetLook = sheet->grab().toImage();
     EXPECT_EQ(qAlpha(sheetLook.pixel(0, 0)), 0) << "a round corner";
     EXPECT_NEAR(qAlpha(sheetLook.pixel(5, 100)), 0.85 * 255, 2);
-    auto* cancel = sheet->findChild<QPushButton*>(VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier);
+    auto* cancel = sheet->findChild<QAbstractButton*>(VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier);
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->geometry(), QRect(0, 175 - 28, 353, 28));
     EXPECT_EQ(sheet->clipboardTextView()->height(), 28);
@@ -310,7 +310,7 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     component->clipboardWindow()->clipboardTextView()->readSelectionFromPasteboard(&pasted);
     component->clipboardWindow()->clipboardTextView()->readSelectionFromPasteboard(&pasted);
     EXPECT_EQ(far().receivedClipboard(callId), (QStringList{QStringLiteral("hello"), QStringLiteral("hello")}));
-    pressAccessibly(component->clipboardWindow()->findChild<QPushButton*>(
+    pressAccessibly(component->clipboardWindow()->findChild<QAbstractButton*>(
         VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier));
     ASSERT_TRUE(runUntil([&] { return !component->clipboardWindow(); }));
 
@@ -619,8 +619,9 @@ TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAn
 TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeavesTheToolbarFree) {
     component->didStartReceivingContentSharing();
     // Another call's collaboration going away changes nothing here.
-    NotificationCenter::defaultCenter().post(VQX3CollaborationServiceDidBecomeUnavailableNotification,
-                                             QVariant::fromValue(qint64(callId + 1000)));
+    NotificationCenter::defaultCenter().post(
+        VQX3CollaborationServiceDidBecomeUnavailableNotification,
+        QVariant::fromValue(VQX3Collaboration::initWithCollaboration(std::shared_ptr<KXCollaboration>())));
     EXPECT_TRUE(view()->findChildren<VQX3MessageView*>().isEmpty());
 
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false});

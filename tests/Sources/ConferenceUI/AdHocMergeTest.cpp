@@ -51,6 +51,12 @@ protected:
         bob = registerFarEnd(Bob, QStringLiteral("Bob Brandt"), bobEvents);
         ASSERT_TRUE(bob);
         CallWindowAnswers::shared().askForParticipantNumber = VQX3ConferenceModerationWindows::askForParticipantNumber;
+        CallWindowAnswers::shared().closeParticipantNumberPrompt = [] {
+            if (auto* window = VQX3ConferenceModerationWindows::addYQParticipantWindow();
+                window && window->isVisible()) {
+                window->hide();
+            }
+        };
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
@@ -252,6 +258,23 @@ TEST_F(AdHocMergeTest, OnABridgedLineTheConsultationCallTakesAFreeAppearanceOfTh
     EXPECT_FALSE(only->transfers().conferenceCreationHandler()->consultationSession());
     EXPECT_FALSE(only->transfers().conferenceCreationHandler()->addYqParticpantPending());
     EXPECT_EQ(manager->sortedCallSessions().size(), calls);
+    settle();
+    EXPECT_FALSE(bobEvents->incoming) << "nobody was called";
+}
+
+TEST_F(AdHocMergeTest, TheCallEndingWhileTheWindowAsksClosesItAndDialsNobody) {
+    auto first = placeAnsweredCall();
+    ASSERT_TRUE(first);
+    first->transfers().addYqParticipantWithContactNumber(QString());
+    auto* window = VQX3ConferenceModerationWindows::addYQParticipantWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    auto handler = first->transfers().conferenceCreationHandler();
+    ASSERT_TRUE(handler->addYqParticpantPending());
+
+    first->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !window->isVisible(); })) << "the window closes with its call";
+    EXPECT_FALSE(handler->addYqParticpantPending());
+    EXPECT_FALSE(handler->consultationSession());
     settle();
     EXPECT_FALSE(bobEvents->incoming) << "nobody was called";
 }

@@ -1304,7 +1304,7 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
         EXPECT_EQ(picker->geometry().center(), area->rect().center());
         if (way == 0) {
             grab(window, QStringLiteral("conference-window-application-picker"));
-            press(picker->findChild<QPushButton*>(VQX3AutomationCollaborationSharingCancelButtonIdentifier));
+            press(picker->findChild<QAbstractButton*>(VQX3AutomationCollaborationSharingCancelButtonIdentifier));
         } else {
             QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(5, 5));
         }

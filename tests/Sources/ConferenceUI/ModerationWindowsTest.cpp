@@ -26,6 +26,8 @@
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 
+#include "Sources/Messaging/VQX3InputChatTextView.h"
+
 #include "support/TestSupport.h"
 
 #include <QPointer>
@@ -35,6 +37,7 @@
 #include <QDBusConnection>
 #include <QDate>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -137,11 +140,13 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(dialog->parentWidget(), controller->window()) << "a child window of the conference window";
     EXPECT_EQ(dialog->width(), 250);
-    EXPECT_EQ(dialog->conferenceNameInputView()->text(),
+    EXPECT_EQ(dialog->conferenceNameInputView()->toPlainText(),
               VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(
                   session->identity().remoteDisplayName(), Clock::current().now().toLocalTime().date()))
         << "the date of the program's clock";
-    EXPECT_TRUE(dialog->recordingDescriptionInputView()->text().isEmpty());
+    EXPECT_TRUE(dialog->recordingDescriptionInputView()->toPlainText().isEmpty());
+    EXPECT_FALSE(dialog->conferenceNameClearButton()->isHidden()) << "a clear button while its field holds text";
+    EXPECT_TRUE(dialog->recordingDescriptionClearButton()->isHidden());
     grab(dialog, QStringLiteral("start-recording-dialog"));
 
     // A refused start says so and records nothing.
@@ -152,10 +157,15 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     EXPECT_EQ(bridge->recordingStatus(), 0);
     bridge->setRecordingFailure(0);
 
-    // Shown again it refills the name; Start records with the typed description.
+    // A clear button empties its field and goes; shown again the dialog refills the
+    // name, and Start records with the typed description.
+    pressAsScreenReader(dialog->conferenceNameClearButton());
+    EXPECT_TRUE(dialog->conferenceNameInputView()->toPlainText().isEmpty());
+    EXPECT_TRUE(dialog->conferenceNameClearButton()->isHidden());
     row->startRecordingAction();
-    EXPECT_FALSE(dialog->conferenceNameInputView()->text().isEmpty());
+    EXPECT_FALSE(dialog->conferenceNameInputView()->toPlainText().isEmpty());
     QTest::keyClicks(dialog->recordingDescriptionInputView(), QStringLiteral("Quarterly numbers"));
+    EXPECT_FALSE(dialog->recordingDescriptionClearButton()->isHidden());
     pressAsScreenReader(dialog->startRecordingButton());
     ASSERT_TRUE(waitForRecording(1));
     EXPECT_FALSE(dialog->isVisible());
@@ -217,10 +227,16 @@ TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenc
     QLineEdit* pin = dialog->moderatorPinTextView();
     EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dialog->startModeratingButton()->isEnabled()) << "nothing to send yet";
+    EXPECT_TRUE(dialog->clearButton()->isHidden());
     QTest::keyClick(pin, Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible()) << "Return sends no empty PIN";
-    QTest::keyClicks(pin, QStringLiteral("1111"));
+    QTest::keyClicks(pin, QStringLiteral("1"));
     EXPECT_TRUE(dialog->startModeratingButton()->isEnabled());
+    EXPECT_FALSE(dialog->clearButton()->isHidden());
+    pressAsScreenReader(dialog->clearButton());
+    EXPECT_TRUE(pin->text().isEmpty());
+    EXPECT_FALSE(dialog->startModeratingButton()->isEnabled());
+    QTest::keyClicks(pin, QStringLiteral("1111"));
     grab(dialog, QStringLiteral("become-moderator-dialog"));
     pressAsScreenReader(dialog->startModeratingButton());
     EXPECT_FALSE(dialog->isVisible());

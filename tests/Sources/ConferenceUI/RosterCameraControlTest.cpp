@@ -86,3 +86,21 @@ TEST_F(RosterCameraControlTest, TheMenuOpensTheCallsWindowOnTheParticipantAndHel
     ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->window() || !controller->window()->isVisible(); }));
     session.reset();
 }
+
+TEST(CameraControlWindowPlacementTest, TheWindowSitsNearTheConferenceWindowsBottomLeft) {
+    struct Case {
+        QRect conference;
+        QSize panel;
+        QRect expected;
+    };
+    // The origin (bottom left) moved 16 right and half the panel's height up: in
+    // top-left coordinates the panel's bottom is half its height above the window's.
+    const Case cases[] = {
+        {QRect(100, 50, 800, 600), QSize(200, 160), QRect(116, 650 - 80 - 160, 200, 160)},
+        {QRect(0, 0, 300, 200), QSize(200, 160), QRect(16, 200 - 80 - 160, 200, 160)},
+        {QRect(-500, 20, 400, 400), QSize(180, 101), QRect(-484, 420 - 50 - 101, 180, 101)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VQX3MovementCameraWindowController::windowFrameForConferenceFrame(c.conference, c.panel), c.expected);
+    }
+}

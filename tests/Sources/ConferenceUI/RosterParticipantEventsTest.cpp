@@ -72,6 +72,9 @@ protected:
 TEST_F(RosterParticipantEventsTest, AServerMuteSequenceMutesLocallyEachTimeAndTellsOnceEachWay) {
     auto local = conference()->localParticipant();
     ASSERT_TRUE(local);
+    // This manager alone hears of the local user: the call's own would see the same
+    // participant object, whose flags they share.
+    local->setDelegate(std::weak_ptr<KXActiveParticipantDelegate>());
     struct Step {
         bool mutedByServer;
         quint64 status;
@@ -105,6 +108,13 @@ TEST_F(RosterParticipantEventsTest, AServerMuteSequenceMutesLocallyEachTimeAndTe
     manager->activeParticipantDidChangeAudioStatus(participant(avery), 4);
     EXPECT_EQ(call->localMutes.size(), 3);
     EXPECT_EQ(delivered().size(), 3);
+
+    // The flags belong to the SDK object: one that replaces it under the same id
+    // starts with none, so its server mute is told again.
+    auto replaced = std::make_shared<KXActiveParticipant>(local->participantId(), local->displayName(),
+                                                          local->address(), true, conference());
+    manager->activeParticipantDidChangeAudioStatus(replaced, 4);
+    EXPECT_EQ(delivered().size(), 4);
 }
 
 TEST_F(RosterParticipantEventsTest, RolesHandsAndTheLobbyTellTheRightPeople) {

@@ -21,9 +21,22 @@
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListView.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QBuffer>
 #include <QAccessibleActionInterface>
 #include <QDir>
 #include <QLabel>
@@ -393,14 +406,15 @@ TEST_F(RosterViewTest, AParticipantRowDragsItsPictureAndSelectsThatParticipantFo
     const int blake = rowNamed(QStringLiteral("Blake Moor"));
     ASSERT_TRUE(session->meeting().isVerdakConference());
 
-    // One row drags the participant's round picture beside the name, and the call takes
-    // that participant as the one the video pins where it is dropped.
+    // One row drags the participant's round picture beside the name in the contacts'
+    // drag badge, and the call takes that participant as the one the video pins where
+    // it is dropped.
     QMimeData data;
     ASSERT_TRUE(roster()->tableViewWriteRowsWithIndexes({avery}, &data));
     const QImage picture = QImage::fromData(data.data(VQX3ConferenceRosterParticipantListView::ParticipantDragType));
     ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.height(), 55);
-    EXPECT_GT(picture.width(), 55) << "the name is beside the picture";
+    EXPECT_EQ(picture.height(), 34);
+    EXPECT_GT(picture.width(), 28 + 20) << "the name is beside the picture";
     ASSERT_EQ(session->participants().selectedConferenceParticipants().size(), 1);
     EXPECT_EQ(session->participants().selectedConferenceParticipants().at(0)->displayName(),
               QStringLiteral("Avery Stone"));
@@ -416,4 +430,104 @@ TEST_F(RosterViewTest, AParticipantRowDragsItsPictureAndSelectsThatParticipantFo
     roster()->tableViewDraggingSessionEnded();
     EXPECT_TRUE(table()->selectedRowIndexes().isEmpty());
     EXPECT_TRUE(roster()->selectedParticipants().isEmpty());
+}
+
+TEST_F(RosterViewTest, ContactsDroppedOnTheRosterDialThoseWithANumberAndSaySoOnceForTheOthers) {
+    // The program's container, with the contacts manager whose lists the contacts come from.
+    auto old = VQX3Container::defaultContainer();
+    auto configFactory = old->component<VQX3ConfigFactory>();
+    auto devices = old->component<VQX3Devices>();
+    auto callSessions = old->component<VQX3CallSessionManager>();
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    class Assembly : public VQX3Assembly {
+    public:
+        QList<VQX3Definition> list;
+        QString assemblyName() const override { return QStringLiteral("RosterDropAssembly"); }
+        QList<VQX3Definition> definitions() const override { return list; }
+    };
+    auto assembly = std::make_shared<Assembly>();
+    assembly->list = {
+        VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton,
+                                                     [=](VQX3Resolution&) { return configFactory; }),
+        VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton,
+                                               [=](VQX3Resolution&) { return devices; }),
+        VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
+                                                          VQX3Scope::LazySingleton,
+                                                          [=](VQX3Resolution&) { return callSessions; }),
+        VQX3Definition::withClass<VQX3ContactsManager>(QStringLiteral("contactsManager"), VQX3Scope::LazySingleton,
+                                                       [=](VQX3Resolution&) { return contacts; })};
+    VQX3Container::containerWithAssemblies({assembly})->makeDefault();
+
+    auto contactWithNumber = [](const QString& name, const QString& number) {
+        KXContactData data;
+        data.contactId = QStringLiteral("drop-") + name;
+        data.firstName = name;
+        if (!number.isEmpty()) {
+            data.phoneNumbers.append({number, KXContactPhoneNumberType::Work, true});
+        }
+        return VQX3Contact::create(KXContact::create(data), false);
+    };
+    for (const QString& number : {QStringLiteral("2101"), QStringLiteral("2102")}) {
+        SimulatedRemotePartyScript answers;
+        answers.displayName = number;
+        answers.answerDelay = 0;
+        server->addRemoteParty(number, answers);
+    }
+    contacts->setDraggedContacts({contactWithNumber(QStringLiteral("Dana"), QStringLiteral("2101")),
+                                  contactWithNumber(QStringLiteral("Nemo"), QString()),
+                                  contactWithNumber(QStringLiteral("Eli"), QStringLiteral("2102"))});
+
+    // What the contact lists and the call history write when contacts are dragged.
+    QMimeData drag;
+    drag.setData(VQX3DraggedContactsPasteboardType, QByteArrayLiteral("contacts"));
+    QImage dropImage(55, 55, QImage::Format_ARGB32);
+    dropImage.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    dropImage.save(&buffer, "PNG");
+    drag.setData(VQX3StagingAreaDropImagePasteboardType, png);
+    auto* view = roster()->listView();
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    auto enter = [&] {
+        QDragEnterEvent event(middle, Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+        return event.isAccepted();
+    };
+
+    // A whole group is refused and shows nothing.
+    contacts->setDraggingState(VQX3ContactsDraggingState::ContactGroup);
+    EXPECT_FALSE(enter());
+    EXPECT_FALSE(view->isOverlayShown());
+    contacts->setDraggingState(VQX3ContactsDraggingState::Contacts);
+
+    // Contacts light the roster up, with the drop image under the pointer, until they leave.
+    ASSERT_TRUE(enter());
+    EXPECT_TRUE(view->isOverlayShown());
+    EXPECT_FALSE(view->stagingDropImage().isNull());
+    grab(QStringLiteral("roster-contact-drop"));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view, &leave);
+    EXPECT_FALSE(view->isOverlayShown());
+
+    // Dropped: the two with a number are dialled in, one alert tells of the third.
+    ASSERT_TRUE(enter());
+    QDropEvent drop(QPointF(middle), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(view->isOverlayShown());
+    auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.at(0)->message(),
+              QStringLiteral("Could not add some contacts, because they don't contain any number."));
+    advance(1.0);
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        int dialled = 0;
+        for (const auto& p : bridge->participants()) {
+            dialled += p.address == QStringLiteral("2101") || p.address == QStringLiteral("2102");
+        }
+        return dialled == 2;
+    }));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    old->makeDefault();
 }

@@ -7,6 +7,7 @@
 #include "Sources/MainWindow/VQX3ConferenceOneTimePinViewController.h"
 #include "Sources/MainWindow/VQX3DialButton.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/MainWindow/VQX3ConferencePasscodeViewController.h"
@@ -68,8 +69,6 @@ protected:
 };
 
 const QString& Field = VQX3AutomationConferencePasscodeFieldIdentifier;
-const QString& Enter = VQX3AutomationConferencePasscodeEnterButtonIdentifier;
-const QString& Exit = VQX3AutomationConferencePasscodeExitButtonIdentifier;
 
 } // namespace
 
@@ -81,25 +80,51 @@ TEST_F(ConferencePasscodeTest, TheMeetingsPasscodeIsTypedHiddenAndAWrongOneKeeps
     ASSERT_TRUE(TestSupport::runUntil([&] { return windows->conferencePrompts().isPasscodePopoverVisible(); }));
     auto* popover = windows->conferencePrompts().conferencePasscodeViewController();
     ASSERT_TRUE(popover);
-    EXPECT_EQ(popover->parentWidget(), mainWindow.get()) << "a child window of the main window";
-    auto* field = child<QLineEdit>(popover, Field);
+    ASSERT_TRUE(popover->passcodeWindow());
+    EXPECT_EQ(popover->passcodeWindow()->parentWidget(), mainWindow.get()) << "an overlay over the main window";
+    EXPECT_EQ(popover->passcodeWindow()->geometry(), mainWindow->rect()) << "covering all of it";
+    auto* field = popover->passwordTextField();
     ASSERT_TRUE(field);
+    EXPECT_EQ(field->objectName(), Field);
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(field->accessibleName().isEmpty());
+    EXPECT_EQ(popover->titleLabel()->text(), QStringLiteral("Enter PIN:"));
 
     // Asked again while it is up: the same popover, not a second one.
     manager->conferenceDidRequirePasscode(session->conference(), false);
     EXPECT_EQ(passcodeRequests, 1);
 
     QTest::keyClicks(field, QStringLiteral("1111"));
-    QTest::mouseClick(child<QPushButton>(popover, Enter), Qt::LeftButton);
-    auto* error = child<QLabel>(popover, VQX3AutomationConferencePasscodeErrorIdentifier);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return error->isVisible(); }));
+    QTest::mouseClick(popover->enterButton(), Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return popover->showsInvalidPasscode(); }));
+    EXPECT_EQ(popover->titleLabel()->text(), QStringLiteral("The PIN is invalid, please try again:"));
     EXPECT_TRUE(windows->conferencePrompts().isPasscodePopoverVisible());
-    EXPECT_TRUE(field->text().isEmpty()) << "the wrong passcode is cleared";
-    grab(popover, QStringLiteral("conference-passcode-popover"));
+    EXPECT_EQ(field->text(), QStringLiteral("1111")) << "the wrong passcode stays as typed";
+    grab(mainWindow.get(), QStringLiteral("conference-passcode-popover"));
 
-    QTest::keyClicks(field, QStringLiteral("2468"));
+    // Digits typed while another control of the window has the focus go into the PIN
+    // and light the pad's key; Return released sends it.
+    field->clear();
+    QLineEdit elsewhere(mainWindow.get());
+    elsewhere.show();
+    elsewhere.setFocus();
+    for (const QString& digit : {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6")}) {
+        QTest::keyClick(&elsewhere, digit.at(0).toLatin1());
+    }
+    EXPECT_TRUE(elsewhere.text().isEmpty()) << "the digits were taken by the prompt";
+    QTest::keyPress(field, Qt::Key_8);
+    EXPECT_TRUE(popover->gridButtons().at(7)->isHighlighted()) << "the key of a typed digit lights";
+    QTest::keyRelease(field, Qt::Key_8);
+    EXPECT_FALSE(popover->gridButtons().at(7)->isHighlighted());
+    EXPECT_EQ(field->text(), QStringLiteral("2468"));
+
+    // Another window's keys stay its own: no PIN lands in a chat, nor a chat in the PIN.
+    QWidget chatWindow;
+    QLineEdit composer(&chatWindow);
+    chatWindow.show();
+    QTest::keyClicks(&composer, QStringLiteral("99"));
+    EXPECT_EQ(composer.text(), QStringLiteral("99"));
+    EXPECT_EQ(field->text(), QStringLiteral("2468"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !windows->conferencePrompts().isPasscodePopoverVisible(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] {
@@ -133,16 +158,21 @@ TEST_F(ConferencePasscodeTest, TheOneTimePinPromptHandsThePinOrTheCancelToItsCal
     alert->pressButton(0);
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     auto* popover = windows->conferencePrompts().conferenceOneTimePinViewController();
-    ASSERT_TRUE(popover && popover->isVisible());
-    auto* field = child<QLineEdit>(popover, Field);
+    ASSERT_TRUE(popover && popover->isPasscodePopoverVisible());
+    auto* field = popover->passwordTextField();
     EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(popover->secureTextField()->isHidden());
+    EXPECT_EQ(popover->titleLabel()->text(), QStringLiteral("Enter PIN:"));
+    TestSupport::LogCapture log;
     QTest::keyClicks(field, QStringLiteral("12ab34"));
     EXPECT_EQ(field->text(), QStringLiteral("1234"));
-    grab(popover, QStringLiteral("one-time-pin-popover"));
-    QTest::mouseClick(child<QPushButton>(popover, Enter), Qt::LeftButton);
+    grab(mainWindow.get(), QStringLiteral("one-time-pin-popover"));
+    QTest::mouseClick(popover->enterButton(), Qt::LeftButton);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, std::make_pair(QStringLiteral("1234"), false));
-    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(popover->isPasscodePopoverVisible());
+    EXPECT_TRUE(log.contains(QStringLiteral("Entering passCode: *****")));
+    EXPECT_FALSE(log.contains(QStringLiteral("1234"))) << "the PIN is masked in the log";
 
     // Shown again (the same popover), and left with Exit.
     answer.reset();
@@ -150,8 +180,8 @@ TEST_F(ConferencePasscodeTest, TheOneTimePinPromptHandsThePinOrTheCancelToItsCal
     openAlert()->pressButton(0);
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     EXPECT_EQ(windows->conferencePrompts().conferenceOneTimePinViewController(), popover);
-    EXPECT_TRUE(child<QLineEdit>(popover, Field)->text().isEmpty());
-    QTest::mouseClick(child<QPushButton>(popover, Exit), Qt::LeftButton);
+    EXPECT_TRUE(popover->passwordTextField()->text().isEmpty());
+    QTest::mouseClick(popover->exitButton(), Qt::LeftButton);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, std::make_pair(QString(), true));
 }
@@ -194,14 +224,14 @@ TEST_F(ConferencePasscodeTest, ThePromptActsOnEveryAnswerOfTheMeeting) {
         ASSERT_TRUE(session && waitUntilStarted(session));
         ASSERT_TRUE(TestSupport::runUntil([&] { return windows->conferencePrompts().isPasscodePopoverVisible(); }));
         auto* popover = windows->conferencePrompts().conferencePasscodeViewController();
-        auto* field = child<QLineEdit>(popover, Field);
+        auto* field = popover->passwordTextField();
         EXPECT_FALSE(popover->showsInvalidPasscode()) << "each showing starts with the normal look";
         EXPECT_TRUE(field->text().isEmpty());
-        auto* enter = child<QPushButton>(popover, Enter);
+        auto* enter = popover->enterButton();
         for (int attempt = 0; attempt < c.wrongTries; ++attempt) {
-            QTest::keyClicks(field, QStringLiteral("1111"));
+            field->setText(QStringLiteral("1111"));
             QTest::mouseClick(enter, Qt::LeftButton);
-            TestSupport::runUntil([&] { return enter->isEnabled() || !popover->isVisible(); });
+            settle();
         }
         if (c.wrongTries == 0) {
             // The right PIN, entered on the pad: "*" and "#" enter nothing.
@@ -210,16 +240,15 @@ TEST_F(ConferencePasscodeTest, ThePromptActsOnEveryAnswerOfTheMeeting) {
             }
             EXPECT_EQ(field->text(), QStringLiteral("2468"));
             if (c.entryFailure == 305) {
-                grab(popover, QStringLiteral("conference-passcode-prompt"));
+                grab(mainWindow.get(), QStringLiteral("conference-passcode-prompt"));
             }
             QTest::mouseClick(enter, Qt::LeftButton);
         }
         if (c.promptStays) {
             ASSERT_TRUE(TestSupport::runUntil([&] { return popover->showsInvalidPasscode(); }));
-            EXPECT_TRUE(popover->isVisible());
-            EXPECT_EQ(child<QLabel>(popover, VQX3AutomationConferencePasscodeErrorIdentifier)->text(),
-                      QStringLiteral("The PIN is invalid, please try again:"));
-            grab(popover, QStringLiteral("conference-passcode-invalid"));
+            EXPECT_TRUE(popover->isPasscodePopoverVisible());
+            EXPECT_EQ(popover->titleLabel()->text(), QStringLiteral("The PIN is invalid, please try again:"));
+            grab(mainWindow.get(), QStringLiteral("conference-passcode-invalid"));
         } else if (!c.alert.isEmpty()) {
             std::shared_ptr<VQX3Alert> alert;
             ASSERT_TRUE(TestSupport::runUntil([&] {
@@ -265,9 +294,9 @@ TEST_F(ConferencePasscodeTest, EachOneTimePinGoesToTheRequestItWasTypedFor) {
         alert->pressButton(0);
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
         auto* popover = windows->conferencePrompts().conferenceOneTimePinViewController();
-        ASSERT_TRUE(popover && popover->isVisible());
-        QTest::keyClicks(child<QLineEdit>(popover, Field), pin);
-        QTest::mouseClick(child<QPushButton>(popover, Enter), Qt::LeftButton);
+        ASSERT_TRUE(popover && popover->isPasscodePopoverVisible());
+        QTest::keyClicks(popover->passwordTextField(), pin);
+        QTest::mouseClick(popover->enterButton(), Qt::LeftButton);
     };
     answer(QStringLiteral("1111"));
     EXPECT_EQ(first, QStringList({QStringLiteral("1111")}));

@@ -13,6 +13,7 @@
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "support/X11TestWindow.h"
@@ -125,6 +126,21 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
         menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(1));
     ASSERT_TRUE(display);
     EXPECT_EQ(display->accessibleName(), QStringLiteral("Display 1"));
+    // The entry's parts: check mark at the left, thumbnail after it, the title from 121
+    // to 25 before the right; lit under the pointer only while enabled.
+    const QSize row(266, 45);
+    EXPECT_EQ(VQX3SharingMenuItemView::checkmarkRect(row), QRect(6, 10, 24, 24));
+    EXPECT_EQ(VQX3SharingMenuItemView::thumbnailRect(row, QSize(160, 90)), QRect(46, 6, 58, 33));
+    EXPECT_EQ(VQX3SharingMenuItemView::titleRect(row, 15), QRect(121, 15, 120, 15));
+    auto* item = qobject_cast<VQX3SharingMenuItemView*>(display);
+    ASSERT_TRUE(item);
+    QEnterEvent over(QPointF(5, 5), QPointF(5, 5), item->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(item, &over);
+    EXPECT_EQ(item->isHighlighted(), item->isEnabled());
+    item->setEnable(false);
+    QApplication::sendEvent(item, &over);
+    EXPECT_FALSE(item->isHighlighted());
+    item->setEnable(true);
     EXPECT_FALSE(
         menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(2)));
     auto* stop = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
@@ -192,6 +208,23 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     EXPECT_TRUE(toolbar->remoteControlButton()->isChecked());
     pressAccessibly(toolbar->remoteControlButton());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->remoteControlButton()->isChecked(); }));
+
+    // Change of screen opens the sharing-type menu in a popover at its button, on while
+    // it is open; a second press closes it.
+    pressAccessibly(toolbar->changeScreenButton());
+    QPointer<QWidget> changeScreen;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == VQX3AutomationContentSharingChangeScreenPopoverIdentifier && window->isVisible()) {
+            changeScreen = window;
+        }
+    }
+    ASSERT_TRUE(changeScreen);
+    EXPECT_TRUE(changeScreen->findChild<VQX3SharingTypeSelectionViewController*>());
+    EXPECT_TRUE(toolbar->changeScreenButton()->isChecked());
+    EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(changeScreen->winId())));
+    pressAccessibly(toolbar->changeScreenButton());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !changeScreen; }));
+    EXPECT_FALSE(toolbar->changeScreenButton()->isChecked());
 
     // Pause reaches the SDK, and the button shows it once it did.
     pressAccessibly(toolbar->pauseButton());
@@ -326,6 +359,13 @@ TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAft
     EXPECT_EQ(toolbar->stripOffset(), 0);
     EXPECT_TRUE(frame->isStateLabelSlidOut());
 
+    // The display's frame comes half a second after the sharing's report, and the toolbar
+    // placed on it hides five seconds later.
+    const QRect display = sharing->sortedAvailableDisplays().first()->frame();
+    TestSupport::advance(*clock, 0.4);
+    EXPECT_NE(frame->geometry(), display);
+    TestSupport::advance(*clock, 0.1);
+    EXPECT_EQ(frame->geometry(), display);
     TestSupport::advance(*clock, 4.9);
     EXPECT_FALSE(controller->isSharingToolbarHidden());
     TestSupport::advance(*clock, 0.2);
@@ -366,10 +406,13 @@ TEST_F(PresenterScreensTest, ThePickerListsOtherApplicationsWindowsByTitleAndSha
         titles << picker->tableView()->item(i)->text();
     }
     EXPECT_TRUE(titles.contains(QStringLiteral("Budget 2027 - Spreadsheet")));
+    // Without a control to open it at, the picker is made but not shown; shown here to be seen.
+    EXPECT_FALSE(picker->isVisible());
+    picker->show();
     grab(picker, QStringLiteral("application-picker"));
 
     // SHARE without a choice does nothing; with one it shares that window.
-    auto* share = picker->findChild<QPushButton*>(VQX3AutomationCollaborationSharingShareButtonIdentifier);
+    auto* share = picker->findChild<QAbstractButton*>(VQX3AutomationCollaborationSharingShareButtonIdentifier);
     ASSERT_TRUE(share);
     pressAccessibly(share);
     EXPECT_TRUE(picker);
@@ -557,7 +600,10 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
 
     // A whole display: a border along the screen's edges, the toolbar inside at the top.
     sharing->startFullScreenSharingWithDisplayId(sharing->sortedAvailableDisplays().first()->displayId());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return sharingWindow() && edge() == orange; }));
+    // The display's frame is applied half a second after the sharing's report.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharingWindow() != nullptr; }));
+    TestSupport::advance(dynamic_cast<ManualClock&>(Clock::current()), 0.5);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return edge() == orange; }));
     auto controller = sharingWindow();
     EXPECT_EQ(desktopPixels(area), before) << "the other window shows as it was inside the frame";
     // Every toolbar picture is the program's own.
@@ -708,17 +754,17 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 1; }));
     EXPECT_FALSE(list.progressIndicator()->isVisible());
     EXPECT_EQ(rows(list), QStringList{QStringLiteral("No participants in collaboration")});
-    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
+    EXPECT_EQ(list.grantButton()->buttonTitle(), QStringLiteral("TRY AGAIN"));
     EXPECT_TRUE(list.grantButton()->isEnabled());
     far().failNext(SimulatedCollaborationOperation::FetchParticipants);
     list.grantButton()->click();
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return rows(list) == QStringList{QStringLiteral("Error: cannot get participants")}; }));
-    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
+    EXPECT_EQ(list.grantButton()->buttonTitle(), QStringLiteral("TRY AGAIN"));
     far().setParticipants(callId, {QStringLiteral("Bob"), QStringLiteral("Zoë")});
     list.grantButton()->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return rows(list) == QStringList({"Bob", "Zoë"}); }));
-    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("GRANT CONTROL"));
+    EXPECT_EQ(list.grantButton()->buttonTitle(), QStringLiteral("GRANT CONTROL"));
     EXPECT_FALSE(list.grantButton()->isEnabled()) << "nobody ticked";
 
     // One tick at a time, by a click on the row; a second click unticks.

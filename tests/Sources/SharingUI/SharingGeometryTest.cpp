@@ -136,3 +136,8 @@ TEST(SharingGeometryTest, TheGrantListHangsCentredUnderTheToolbar) {
         EXPECT_EQ(grantListFrame(c.toolbar), c.list) << c.toolbar.x() << "," << c.toolbar.y();
     }
 }
+
+TEST(SharingGeometryTest, TheMenusRegionIsCentredByTheMainScreensSizeInTheDisplaysCoordinates) {
+    EXPECT_EQ(G::menuRegion({1280, 720}), QRect(360, 210, 560, 300));
+    EXPECT_EQ(G::menuRegion({1920, 1080}), QRect(680, 390, 560, 300));
+}
