@@ -7,6 +7,7 @@
 #include "Sources/MainWindow/VQX3DialButton.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -90,6 +91,53 @@ TEST(DialPadHelperTest, DialCharactersAndDialStrings) {
                                                      {"5;rm", false}}) {
         EXPECT_EQ(isStringProperForDialPad(QString::fromUtf8(row.text)), row.digit) << row.text;
     }
+}
+
+// The label sits 14 from the left edge beside the letters and 26 where there are none
+// ("*", "#", or letters hidden); "*" sits below the middle, the digits above it.
+TEST(DialButtonTest, TheLabelAndLettersArePlacedFromTheKeysEdges) {
+    const QSizeF key(60, 40);
+    struct Row {
+        int type;
+        bool hidden;
+        QPointF label;
+    };
+    for (const Row& row : std::initializer_list<Row>{{0, false, {14, 16}},
+                                                     {4, false, {14, 16}},
+                                                     {4, true, {26, 16}},
+                                                     {StarButtonType, false, {26, 24}},
+                                                     {PoundButtonType, false, {26, 16}}}) {
+        EXPECT_EQ(VQX3DialButton::labelCentre(row.type, row.hidden, key), row.label) << row.type;
+    }
+    EXPECT_EQ(VQX3DialButton::lettersCentre(key), QPointF(42, 17));
+
+    VQX3DialButton pound(PoundButtonType);
+    pound.setSubtitleHidden(true);
+    EXPECT_FALSE(pound.isSubtitleHidden()) << "a key without letters ignores it";
+    VQX3DialButton two(1);
+    two.setSubtitleHidden(true);
+    EXPECT_TRUE(two.isSubtitleHidden());
+}
+
+// A hovered or highlighted key shows the theme's value background; a pressed one shows
+// white at 15 % over it; otherwise the key is clear.
+TEST(DialButtonTest, HighlightAndPressShowTheirBackgrounds) {
+    QWidget sheet;
+    sheet.setAutoFillBackground(true);
+    QPalette black = sheet.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    sheet.setPalette(black);
+    auto* key = new VQX3DialButton(PoundButtonType, &sheet);
+    key->setGeometry(0, 0, 60, 40);
+    const auto corner = [&] { return sheet.grab().toImage().pixelColor(2, 2); };
+    EXPECT_EQ(corner(), QColor(Qt::black));
+    key->setHighlighted(true);
+    const QColor value = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DialButtonValueBackgroundColor"));
+    EXPECT_EQ(corner(), value);
+    key->setHighlighted(false);
+    key->setDown(true);
+    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    EXPECT_NEAR(corner().red(), qRound(white.red() * 0.15), 2);
 }
 
 // Records what the pad asks of its opener.
