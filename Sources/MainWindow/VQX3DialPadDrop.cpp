@@ -7,11 +7,14 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QLineEdit>
 #include <QMimeData>
 
@@ -24,25 +27,31 @@ bool carriesContacts(const QDropEvent* event) {
 
 } // namespace
 
-bool VQX3DialPadView::isDropOverlayShown() const { return m_dropOverlay && m_dropOverlay->isVisible(); }
+bool VQX3DialPadView::isDropOverlayShown() const {
+    const auto* effect =
+        m_dropOverlay ? qobject_cast<QGraphicsOpacityEffect*>(m_dropOverlay->graphicsEffect()) : nullptr;
+    return effect && m_dropOverlayTarget > 0;
+}
+
+void VQX3DialPadView::fadeDropOverlay(qreal opacity) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_dropOverlay->graphicsEffect());
+    if (!effect) {
+        return;
+    }
+    m_dropOverlayTarget = opacity;
+    m_dropOverlay->raise();
+    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(200);
+    fade->setEndValue(opacity);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 void VQX3DialPadView::dragEnterEvent(QDragEnterEvent* event) {
     if (!carriesContacts(event)) {
         event->ignore();
         return;
     }
-    if (!m_dropOverlay) {
-        // A veil over the pad while contacts are over it.
-        m_dropOverlay = new QWidget(this);
-        m_dropOverlay->setObjectName(VQX3AutomationDialPadDropOverlayIdentifier);
-        m_dropOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QColor veil = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
-        veil.setAlphaF(0.25f);
-        m_dropOverlay->setStyleSheet(QStringLiteral("background: %1;").arg(veil.name(QColor::HexArgb)));
-    }
-    m_dropOverlay->setGeometry(rect());
-    m_dropOverlay->raise();
-    m_dropOverlay->show();
+    fadeDropOverlay(1);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -58,15 +67,11 @@ void VQX3DialPadView::dragMoveEvent(QDragMoveEvent* event) {
 
 void VQX3DialPadView::dragLeaveEvent(QDragLeaveEvent* event) {
     QWidget::dragLeaveEvent(event);
-    if (m_dropOverlay) {
-        m_dropOverlay->hide();
-    }
+    fadeDropOverlay(0);
 }
 
 void VQX3DialPadView::dropEvent(QDropEvent* event) {
-    if (m_dropOverlay) {
-        m_dropOverlay->hide();
-    }
+    fadeDropOverlay(0); // the drag has ended
     if (!carriesContacts(event) || !performDragOperation()) {
         event->ignore();
         return;
@@ -84,9 +89,9 @@ bool VQX3DialPadView::performDragOperation() {
         return false;
     }
     for (const auto& contact : dragged) {
-        // The field takes what a user could type: an address it would refuse stays out.
-        const QString address = contact ? contact->phoneAddress() : QString();
-        dialPadTextView()->setText(acceptsReplacement(address, int(address.size())) ? address : QString());
+        // The contact's preferred phone address as it stands (the empty text without one);
+        // the last contact wins.
+        setText(contact ? contact->phoneAddress() : QString());
     }
     updateButtonStates();
     return true;

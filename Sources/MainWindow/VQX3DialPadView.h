@@ -30,6 +30,7 @@ class QPushButton;
 class QToolButton;
 class VQX3DialButton;
 class VQX3DialPadTextField;
+class VQX3OverlayView;
 
 // What the dial pad's content asks of the one that runs it: what the current mode lets
 // the keys and Return do, and the requests the user makes.
@@ -187,6 +188,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Calls the address in the field, or the last one when it is empty.
@@ -216,6 +218,8 @@ private:
     VQX3DialPadTopBarView* m_topBarView = nullptr;
     VQX3DialPadGrid* m_dialPadGrid = nullptr;
     QList<VQX3DialButton*> m_gridButtons;
-    QWidget* m_dropOverlay = nullptr;
+    VQX3OverlayView* m_dropOverlay = nullptr;
+    qreal m_dropOverlayTarget = 0;
+    void fadeDropOverlay(qreal opacity);
     bool m_keyMonitorInstalled = false;
 };

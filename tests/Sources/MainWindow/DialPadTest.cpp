@@ -235,17 +235,16 @@ TEST_F(DialPadTest, EachModeShowsItsBar) {
     EXPECT_EQ(pad->keyButton(1)->accessibleName(), QStringLiteral("2 ABC"));
 }
 
-// Return does what the mode's bar offers: a call while dialling, an add during a call,
-// the transfer while transferring; nothing while tones are sent or in the setup of a
-// call (its bar takes the click).
+// Return calls while dialling and adds during a call; it does nothing while tones are
+// sent, in the setup of a call (its bar takes the click) or in a transfer (its button
+// does).
 TEST_F(DialPadTest, ReturnCallsAddsOrTransfersOnlyWhereItsModeLetsIt) {
     struct Row {
         int type;
         int mode;
         const char* request;
     };
-    for (const Row& row :
-         {Row{1, 0, "audio 5000"}, Row{2, 2, ""}, Row{1, 3, "add 5000"}, Row{1, 4, "transfer 5000 to 0"}}) {
+    for (const Row& row : {Row{1, 0, "audio 5000"}, Row{2, 2, ""}, Row{1, 3, "add 5000"}, Row{1, 4, ""}}) {
         delegate.requests.clear();
         open(row.type, row.mode, &delegate);
         pad->textField()->clear();
@@ -435,7 +434,7 @@ TEST_F(DialPadTest, TheBoundCallIsUsedOnceAndNeverCarriedToTheNextOpening) {
     QTest::keyClicks(pad->textField(), QStringLiteral("5008"));
     QTest::mouseClick(pad->addButton(), Qt::LeftButton);
     EXPECT_EQ(delegate.requests.last(), QStringLiteral("add 5008"));
-    EXPECT_TRUE(pad->isVisible()) << "the setup strip takes several numbers";
+    EXPECT_FALSE(pad->isVisible()) << "an added number closes the pad, as during a call";
 }
 
 TEST_F(DialPadTest, TheModeFollowsTheCallsAndThePadClosesWithTheLastCall) {
@@ -575,6 +574,11 @@ TEST(DialPadDropTest, DroppedContactsLeaveTheLastOnesNumberInTheField) {
     EXPECT_TRUE(drop({person(QStringLiteral("Bob"), QStringLiteral("+1 555 0102")),
                       person(QStringLiteral("Carol"), QStringLiteral("1003"))}));
     EXPECT_EQ(pad->textField()->text(), QStringLiteral("1003"));
+    // A phone address without a digit is taken as it stands, and is no address to call.
+    EXPECT_TRUE(drop({person(QStringLiteral("Desk"), QStringLiteral("reception"))}));
+    EXPECT_EQ(pad->textField()->text(), QStringLiteral("reception"));
+    EXPECT_FALSE(pad->callButton()->isEnabled());
+    EXPECT_FALSE(pad->transferButton()->isEnabled());
     EXPECT_TRUE(drop({person(QStringLiteral("Nora"), QString())}));
     EXPECT_TRUE(pad->textField()->text().isEmpty()) << "a contact without a phone leaves the field empty";
     pad->textField()->setText(QStringLiteral("42"));
