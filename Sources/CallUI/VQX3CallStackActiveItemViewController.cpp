@@ -266,7 +266,9 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                     QStringLiteral("VQX3CallStackCallTitleFontSize")));
-    textColor(m_title, QStringLiteral("VQX3White"));
+    // "VQX3White" would be white on the rows' white "VQX3CallStackItemBackgroundColor" in
+    // the light theme; the title takes the text colour of the theme instead.
+    textColor(m_title, QStringLiteral("VQX3DefaultTextFieldTextColor"));
     texts->addWidget(m_title);
     auto* statusRow = new QHBoxLayout();
     statusRow->setSpacing(4);
