@@ -207,6 +207,10 @@ public:
     virtual void fillFeaturesMenu(QMenu* featuresMenu) = 0;
     virtual void showVideoWindowCallMenu(qint64 callId, QWidget* anchor) = 0;
     virtual bool anyCallFeatureAvailable() = 0;
+    // The call stack the main window hosts (the view bars().callStack made): animate it
+    // to its height and then run done; open or close the keypad of its active call's row.
+    virtual void updateCallStackViewHeight(QWidget* callStackView, std::function<void()> done) = 0;
+    virtual void toggleDialPadForCallStackActiveItem(QWidget* callStackView) = 0;
 };
 class NeutralCallControls : public CallControls {
 public:
@@ -214,6 +218,12 @@ public:
     void fillFeaturesMenu(QMenu*) override {}
     void showVideoWindowCallMenu(qint64, QWidget*) override {}
     bool anyCallFeatureAvailable() override { return false; }
+    void updateCallStackViewHeight(QWidget*, std::function<void()> done) override {
+        if (done) {
+            done();
+        }
+    }
+    void toggleDialPadForCallStackActiveItem(QWidget*) override {}
 };
 
 // The call history: its count of missed calls, its action filter (-1 all, 1 missed, 2

@@ -70,6 +70,13 @@ protected:
         layout->addStretch(1);
         window->resize(320, 320);
         window->show();
+        // The main window resizes the list when it says it will change; here the test does.
+        resizing = NotificationCenter::defaultCenter().addObserver(
+            VQX3CallStackViewWillResizeNotification, [this](const Notification&) {
+                if (stack) {
+                    stack->updateViewHeightWithCompletionHandler({});
+                }
+            });
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
@@ -81,6 +88,7 @@ protected:
         }
         manager->endAllCalls();
         settle();
+        resizing = {};
         window.reset();
         menus.reset();
         VQX3CallMenuManager::resetSharedInstance();
@@ -154,6 +162,7 @@ protected:
     std::shared_ptr<VQX3CallMenuManager> menus;
     std::unique_ptr<QWidget> window;
     VQX3CallStackViewController* stack = nullptr;
+    ObserverToken resizing;
     std::shared_ptr<KXUser> bob;
     std::shared_ptr<CallStackFarEnd> bobEvents = std::make_shared<CallStackFarEnd>();
 };
@@ -556,6 +565,13 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
         VQXLClientState clientState() override { return VQXLClientState::Initial; }
     };
     VQX3ConfigurationUtils::installClient(std::make_shared<Unconfigured>());
+    // What the call controls install for the main window: its list's resizing.
+    struct CallStackResizing : VQX3MainWindowHosts::NeutralCallControls {
+        void updateCallStackViewHeight(QWidget* view, std::function<void()> done) override {
+            static_cast<VQX3CallStackViewController*>(view)->updateViewHeightWithCompletionHandler(std::move(done));
+        }
+    };
+    VQX3MainWindowHosts::install(std::make_shared<CallStackResizing>());
     auto controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
         VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
     ASSERT_TRUE(controller);
