@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -228,6 +229,11 @@ TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTur
     EXPECT_EQ(held->contentSubView()->content(), VQX3CallStackRules::Content::OnHold);
     EXPECT_TRUE(held->contentSubView()->pauseCallButton()->state());
     EXPECT_TRUE(held->contentSubView()->timerTextField()->text().startsWith(QStringLiteral("Hold ")));
+    auto* heldItem = dynamic_cast<VQX3CallStackItemView*>(held->view());
+    ASSERT_TRUE(heldItem);
+    auto* dimmed = qobject_cast<QGraphicsOpacityEffect*>(heldItem->avatarView()->graphicsEffect());
+    ASSERT_TRUE(dimmed) << "a held call's picture is dimmed";
+    EXPECT_DOUBLE_EQ(dimmed->opacity(), 0.75);
     EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 44 + 2);
 
     held->contentSubView()->pauseCallButton()->click();
