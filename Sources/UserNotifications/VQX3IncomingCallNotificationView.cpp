@@ -275,8 +275,10 @@ void VQX3IncomingCallNotificationView::showForwarding(VQX3IncomingCallNotificati
         m_title->setText(title);
         m_titleBand->setToolTip(forwardingTooltip(cause, forwarder));
         setBandColour(QStringLiteral("VQX3OffWhite"));
+        setTitleColour(QStringLiteral("VQX3DarkGrey"));
         raiseTitleOnce();
     } else if (!m_showsLineOwner) {
+        setTitleColour(QStringLiteral("VQX3BlueGray"));
         m_titleIcon->hide();
         m_titleBand->setToolTip(QString());
         setBandColour(QString());
@@ -413,6 +415,12 @@ void VQX3IncomingCallNotificationView::setBandColour(const QString& key) {
     colours.setColor(QPalette::Window,
                      key.isEmpty() ? QColor(Qt::transparent) : VQX3ColorExtension::colorForKeyPath(key));
     m_titleBand->setPalette(colours);
+}
+
+void VQX3IncomingCallNotificationView::setTitleColour(const QString& key) {
+    QPalette colours = m_title->palette();
+    colours.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(key));
+    m_title->setPalette(colours);
 }
 
 void VQX3IncomingCallNotificationView::raiseTitleOnce() {
