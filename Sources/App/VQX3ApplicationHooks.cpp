@@ -264,30 +264,32 @@ void installVideoWindowPlacement() {
 } // namespace
 
 void VQX3ApplicationHooks::install() {
-    // The engines' alerts show through the alert handler.
+    // The libraries' own views and answers, bottom to top of the library graph (the
+    // layer check holds this order); the engines' alerts show through the alert handler.
     VQX3NotificationsInstall::install();
+    VQX3TooltipHandler::installAsToolkitPresenter();
     VQX3CallsInstall::install();
     VQX3CallFeaturesInstall::install();
     VQX3MainWindowInstall::install();
     VQX3CallUIInstall::install();
-    installMainWindowHosts();
     VQX3MessagingInstall::install();
-    VQX3RoomSystemsInstall::install();
-    VQX3ConferenceUIInstall::install();
-    installPresentationOnlyCallback();
     // A two-party video call's window shows the call's video component.
     VQX3P2PVideoCallWindow::install();
     // The call menus' statistics entry shows the call's statistics window.
     VQX3P2PCallStatisticsWindowController::install();
-    VQX3TooltipHandler::installAsToolkitPresenter();
+    VQX3RoomSystemsInstall::install();
+    VQX3ConferenceUIInstall::install();
+    VQX3CallHistoryInstall::install();
+    VQX3MeetingsUIInstall::install();
+    VQX3ContactsUIInstall::install();
+    // What only the composition root can answer, across the libraries.
+    installMainWindowHosts();
+    installPresentationOnlyCallback();
     VQX3ConnectionHosts::install(std::make_shared<HeadsetVendorAppInteractions>());
     VQX3ConnectionHosts::install(std::make_shared<SignInContacts>());
     VQX3ConnectionHosts::install(std::make_shared<SignInCalendar>());
     VQX3ConnectionHosts::install(std::make_shared<SignInApplication>());
     VQX3SettingsWindowHooks::install();
-    VQX3CallHistoryInstall::install();
-    VQX3MeetingsUIInstall::install();
-    VQX3ContactsUIInstall::install();
     installClientDelegateAnswers();
     installVideoWindowPlacement();
 }

@@ -1,6 +1,5 @@
 #include "VQX3ContactContextMenuController.h"
 
-#include "VQX3CallLogEndpointsViewController.h"
 #include "VQX3CallLogMessaging.h"
 
 #include "VQX3CallLogsManager.h"
@@ -138,12 +137,33 @@ void appendFavoriteAndGroupEntries(QList<ContextMenuEntry>& entries, const std::
 
 } // namespace
 
+namespace {
+
+// The contact's call endpoints, or the entry's number as one phone address.
+QList<VQX3ContactEndpoint> callEndpointsForContact(const std::shared_ptr<VQX3Contact>& contact,
+                                                   const VQX3CallLogItemPtr& item) {
+    if (contact) {
+        const auto endpoints = contact->callEndpoints();
+        if (!endpoints.isEmpty()) {
+            return endpoints;
+        }
+    }
+    if (!item || item->remoteNumber().isEmpty()) {
+        return {};
+    }
+    return {VQX3ContactEndpoint(VQX3ContactEndpoint::Phone, true,
+                                VQX3ContactEndpoint::defaultTypeNameForEndpointType(VQX3ContactEndpoint::Phone),
+                                item->remoteNumber(), false, false, false)};
+}
+
+} // namespace
+
 QList<VQX3ContactContextMenuController::Entry>
 VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Contact>& contact,
                                                     const VQX3CallLogItemPtr& item, int menuType,
                                                     const std::shared_ptr<ContactGroup>& group) {
     QList<Entry> entries;
-    const auto numbers = VQX3CallLogEndpointsViewController::callEndpointsForContact(contact, item);
+    const auto numbers = callEndpointsForContact(contact, item);
     const bool callable = numbers.isEmpty() || phoneEntriesEnabled();
     const auto addNumbers = [&](Action action, const QString& format) {
         for (const auto& endpoint : numbers) {

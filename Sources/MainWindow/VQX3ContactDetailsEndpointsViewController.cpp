@@ -157,8 +157,8 @@ void VQX3ContactDetailsEndpointsViewController::addNotesSection() {
     section->setNotesPlaceholderString(title);
     section->setNotes(m_notes);
     section->notesTextField()->setObjectName(VQX3AutomationContactDetailsNotesFieldIdentifier);
-    // Always in the form, else only when there are some.
-    section->setViewHidden(!inEditMode() && m_notes.isEmpty());
+    // Always in the form, else only when there are some (and when asked for at all).
+    section->setViewHidden(!m_showNotesSection || (!inEditMode() && m_notes.isEmpty()));
     m_notesSection = section;
     m_content->layout()->addWidget(section);
 }
@@ -200,6 +200,18 @@ void VQX3ContactDetailsEndpointsViewController::addSourcesSection() {
 QString VQX3ContactDetailsEndpointsViewController::contactGroupsTitle(qsizetype count) {
     return cocoaFormat(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderContactGroups", "Groups(%lu)"),
                        qulonglong(count));
+}
+
+void VQX3ContactDetailsEndpointsViewController::setShowNotesSection(bool show) {
+    if (m_showNotesSection != show) {
+        m_showNotesSection = show;
+        rebuild();
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::setContactGroupsManager(std::weak_ptr<VQX3ContactsManager> manager) {
+    m_groupsManager = std::move(manager);
+    refreshContactGroupsInfo();
 }
 
 void VQX3ContactDetailsEndpointsViewController::showContactGroupsSection(std::weak_ptr<VQX3ContactsManager> manager) {
@@ -332,7 +344,21 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
         add->setObjectName(addButtonIdentifier(type));
         section->setAddEndpointButtonEnabled(m_endpoints.canAdd(type));
     }
-    const int preferred = m_endpoints.preferedRow(type);
+    int preferred = m_endpoints.preferedRow(type);
+    const auto delegate = m_delegate.lock();
+    if (delegate && !inEditMode()) {
+        // The embedding screen may say which endpoint is the preferred one.
+        if (const auto chosen = delegate->didRequestPreferedEndpointFromEndpoints(endpoints)) {
+            preferred = -1;
+            for (int row = 0; row < endpoints.size(); ++row) {
+                if (endpoints.at(row).endpointType() == chosen->endpointType() &&
+                    endpoints.at(row).address() == chosen->address()) {
+                    preferred = row;
+                    break;
+                }
+            }
+        }
+    }
     VQX3ContactDetailsSectionRowView* previous = nullptr;
     for (int row = 0; row < endpoints.size(); ++row) {
         const VQX3ContactEndpoint& endpoint = endpoints.at(row);
@@ -372,6 +398,9 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
         }
         previous = rowView;
         section->endpointsTableLayout()->addWidget(rowView);
+        if (delegate) {
+            delegate->didCreateContactDetailsSectionRowView(rowView);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 inline const QString VQX3AutomationContactDetailsGroupsHeaderIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsGroupsHeaderIdentifier");
@@ -41,6 +42,8 @@ class VQX3ContactsManager;
 
 // The embedding screen of the endpoint sections (the contact details pane, the call
 // details screen): the actions of the view mode's rows and the edit form's changes.
+class VQX3ContactDetailsSectionRowView;
+
 class VQX3ContactDetailsEndpointsViewControllerDelegate {
 public:
     virtual ~VQX3ContactDetailsEndpointsViewControllerDelegate() = default;
@@ -49,6 +52,14 @@ public:
     virtual void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType) = 0;
     virtual void didClickedEmailButtonWithAddress(const QString& address) = 0;
     virtual void didChangeEndpointFields() {}
+    // Which endpoint of a section to mark as the preferred one; nothing keeps the
+    // contact's own default.
+    virtual std::optional<VQX3ContactEndpoint>
+    didRequestPreferedEndpointFromEndpoints(const QList<VQX3ContactEndpoint>&) {
+        return std::nullopt;
+    }
+    // Each endpoint row as it is made (an embedding screen may mark it).
+    virtual void didCreateContactDetailsSectionRowView(VQX3ContactDetailsSectionRowView*) {}
 };
 
 // The lower half of a contact's details, one section under the other: "Make a call",
@@ -89,6 +100,13 @@ public:
     void setMessagingEnabled(bool enabled);
     // The supported type names of a list, as the type menu offers them.
     void setSupportedTypeNames(VQX3ContactEndpoint::Type type, const QStringList& names);
+
+    // The notes section shows only when asked (it is, unless told otherwise) and the
+    // contact has notes or the sections are in edit mode.
+    void setShowNotesSection(bool show);
+    // The groups the contact could join or leave are computed from the manager's
+    // groups (without showing the groups section).
+    void setContactGroupsManager(std::weak_ptr<VQX3ContactsManager> manager);
 
     // --- Groups (view mode; not for a contact of the local address book only) ---
     // Shows the server-side groups that hold the contact, each with a button that takes
@@ -152,6 +170,7 @@ private:
     QList<QPointer<QLineEdit>> m_requiredFields;
     std::weak_ptr<VQX3ContactsManager> m_groupsManager;
     bool m_showContactGroupsSection = false;
+    bool m_showNotesSection = true;
     QList<std::shared_ptr<ContactGroup>> m_contactGroups;
     QList<std::shared_ptr<ContactGroup>> m_contactGroupsToAdd;
     QTimer* m_refreshGroupsTimer = nullptr;

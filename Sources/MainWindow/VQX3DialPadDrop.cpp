@@ -2,19 +2,18 @@
 
 #include "VQX3DialPadView.h"
 
+#include "Sources/Toolkit/VQX3Containers.h"
+
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
-#include "Sources/Toolkit/VQX3Containers.h"
 
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
 #include <QLineEdit>
 #include <QMimeData>
 
@@ -27,31 +26,14 @@ bool carriesContacts(const QDropEvent* event) {
 
 } // namespace
 
-bool VQX3DialPadView::isDropOverlayShown() const {
-    const auto* effect =
-        m_dropOverlay ? qobject_cast<QGraphicsOpacityEffect*>(m_dropOverlay->graphicsEffect()) : nullptr;
-    return effect && m_dropOverlayTarget > 0;
-}
-
-void VQX3DialPadView::fadeDropOverlay(qreal opacity) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_dropOverlay->graphicsEffect());
-    if (!effect) {
-        return;
-    }
-    m_dropOverlayTarget = opacity;
-    m_dropOverlay->raise();
-    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
-    fade->setDuration(200);
-    fade->setEndValue(opacity);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
-}
+bool VQX3DialPadView::isDropOverlayShown() const { return m_dropOverlay && m_dropOverlay->targetAlphaValue() > 0.0; }
 
 void VQX3DialPadView::dragEnterEvent(QDragEnterEvent* event) {
     if (!carriesContacts(event)) {
         event->ignore();
         return;
     }
-    fadeDropOverlay(1);
+    m_dropOverlay->animateAlphaValue(1.0);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -67,11 +49,15 @@ void VQX3DialPadView::dragMoveEvent(QDragMoveEvent* event) {
 
 void VQX3DialPadView::dragLeaveEvent(QDragLeaveEvent* event) {
     QWidget::dragLeaveEvent(event);
-    fadeDropOverlay(0);
+    if (m_dropOverlay) {
+        m_dropOverlay->animateAlphaValue(0.0);
+    }
 }
 
 void VQX3DialPadView::dropEvent(QDropEvent* event) {
-    fadeDropOverlay(0); // the drag has ended
+    if (m_dropOverlay) {
+        m_dropOverlay->animateAlphaValue(0.0);
+    }
     if (!carriesContacts(event) || !performDragOperation()) {
         event->ignore();
         return;

@@ -13,7 +13,6 @@
 #include "Sources/Toolkit/VQX3Containers.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -318,9 +317,7 @@ VQX3DialPadView::VQX3DialPadView(VQX3DialPadViewDelegate* delegate, QWidget* par
     // A veil over the whole pad, seen only while contacts are dragged over it.
     m_dropOverlay = VQX3OverlayView::addOverlayToView(this);
     m_dropOverlay->setObjectName(VQX3AutomationDialPadDropOverlayIdentifier);
-    auto* opacity = new QGraphicsOpacityEffect(m_dropOverlay);
-    opacity->setOpacity(0);
-    m_dropOverlay->setGraphicsEffect(opacity);
+    m_dropOverlay->setAlphaValue(0.0);
     observeCallGates(true);
 }
 

@@ -25,6 +25,7 @@ inline const QString VQX3AutomationDialPadTopBarViewIdentifier =
 inline const QString VQX3AutomationDialPadTransferButtonIdentifier =
     QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier");
 
+class VQX3OverlayView;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -219,7 +220,5 @@ private:
     VQX3DialPadGrid* m_dialPadGrid = nullptr;
     QList<VQX3DialButton*> m_gridButtons;
     VQX3OverlayView* m_dropOverlay = nullptr;
-    qreal m_dropOverlayTarget = 0;
-    void fadeDropOverlay(qreal opacity);
     bool m_keyMonitorInstalled = false;
 };

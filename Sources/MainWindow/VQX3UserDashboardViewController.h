@@ -196,6 +196,8 @@ public:
     // The signed-in user's name and picture, from the user details.
     void updateUserDetails();
     QImage avatarImage() const { return m_avatarImage; }
+    // The bundle's default avatar, or, without it, the user's initial on a disc.
+    QImage defaultAvatarImage() const;
     QString userNameText() const;
     std::pair<QString, QString> userFirstAndLastName() const { return m_userName; }
 
@@ -261,6 +263,7 @@ private:
     QPointer<QWidget> m_messagingSearchMenuWindow;
     QPointer<QCheckBox> m_searchMessagesSwitch;
     bool m_searchMessagesOn = false;
+    void showAvatarImage();
     QImage m_avatarImage;
     bool m_hasAvatarImage = false;
     std::pair<QString, QString> m_userName;

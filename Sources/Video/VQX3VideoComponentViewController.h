@@ -64,8 +64,8 @@ public:
     void setVideoComponentMode(Mode mode);
     bool canSwap() const { return m_canSwap; }
     void setCanSwap(bool canSwap);
-    void setCanDetach(bool canDetach);
-    void setDetached(bool detached);
+    void setCanDetach(bool canDetach) override;
+    void setDetached(bool detached) override;
     void updateDetachButtonState();
     void detach();
     QWidget* brandingView() const override;

@@ -50,6 +50,7 @@
 #include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
+#include "Sources/CollaborationUI/VQX3CollaborationToolbarView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
@@ -1029,6 +1030,13 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
     EXPECT_EQ(collaboration->collaborationWhiteboard()->whiteboardDelegate().get(),
               static_cast<VQX3CollaborationWhiteboarDelegate*>(whiteboard));
     EXPECT_TRUE(collaboration->isWhiteboardActive());
+    // Like every collaboration component it follows its call's collaboration (service
+    // banner, slides), and once detached its window keeps a usable size.
+    EXPECT_EQ(whiteboard->collaboration(), collaboration);
+    EXPECT_EQ(whiteboard->detachedWindow()->minimumSize(), QSize(480, 370));
+    // The window's rules reach the component's own toolbar: it may swap and detach.
+    EXPECT_TRUE(whiteboard->toolbarViewController()->toolbarView()->swapButton()->isEnabled());
+    EXPECT_TRUE(whiteboard->toolbarViewController()->toolbarView()->detachButton()->isEnabled());
     settle();
     grab(window, QStringLiteral("conference-window-whiteboard"));
 
