@@ -414,6 +414,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
         !serviceEnabledFromVQXLServiceConfigForConfigurationItem(*item)) {
         return nullptr;
     }
+    if (valued) {
+        // A follower row reports its choices to the pane.
+        item->listeners().setDelegate(shared_from_this());
+    }
     auto* cell = new VQX3CellWithPopUpButton;
     cell->setObjectName(valued ? VQX3AutomationCellPresenceFollowerIdentifier
                         : item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton
@@ -470,9 +474,6 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
             const QVariant value = choice->value() ? QVariant(*choice->value()) : QVariant();
             auto entry = std::make_shared<VQX3CustomComboBoxMenuItem>(
                 VQX3ConfigurationUtils::titleForKey(choice->titleKey()), value);
-            if (const auto* phone = dynamic_cast<VQX3ConfigurationItemTelecommuter*>(item.get())) {
-                Q_UNUSED(phone);
-            }
             box->addMenuItem(entry);
             if (current.isValid() && value.isValid() && value.toDouble() == current.toDouble()) {
                 selected = entry;
@@ -640,6 +641,12 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
                                                                                          : QVariant());
         entry->setIgnoreSelectionIndicator(!choice->value());
         entry->setShowTopSeparator(!choice->value() || *choice->value() < 0);
+        if (choice == phone->removePhoneItem()) {
+            VQX3CustomComboBoxTitleStyle remove;
+            remove.colorKey = QStringLiteral("VQX3PresenceRed");
+            remove.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+            entry->setTitleStyle(remove);
+        }
         box->addMenuItem(entry);
         entries << entry;
     }

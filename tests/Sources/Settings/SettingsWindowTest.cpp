@@ -15,6 +15,7 @@
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/ScriptedSettingsSources.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Settings/VQX3CellWithClientIdentityCertificate.h"
 #include "Sources/Settings/VQX3CellWithCredentials.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
@@ -1217,6 +1218,23 @@ TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
     phone->deviceNrLabel()->end(false);
     QTest::keyClicks(phone->deviceNrLabel(), QStringLiteral("1x"));
     EXPECT_EQ(phone->deviceNrLabel()->text(), QStringLiteral("+44 20 7946 00001"));
+    // The label list ends with "Custom..." and "Remove Phone" below lines; "Remove Phone"
+    // is a centred red text that never carries the selection mark.
+    auto* list = phone->customComboBox()->comboBoxMenu();
+    const auto labels = *list->itemsArray();
+    ASSERT_GE(labels.size(), 3);
+    const auto remove = labels.last();
+    EXPECT_EQ(remove->titleValue(), QStringLiteral("Remove Phone"));
+    EXPECT_TRUE(remove->showTopSeparator() && labels[labels.size() - 2]->showTopSeparator());
+    EXPECT_TRUE(remove->ignoreSelectionIndicator());
+    list->reloadData();
+    auto* removeRow = list->rowView(labels.size() - 1);
+    ASSERT_TRUE(removeRow);
+    EXPECT_FALSE(removeRow->selectionIndicator());
+    EXPECT_EQ(removeRow->titleTextField()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(removeRow->titleTextField()->textColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed")));
+    EXPECT_FALSE(labels.first()->titleStyle());
 
     // A pop-up row shows the choice of its current value.
     open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("generalCategoryTitleKey"));
