@@ -394,9 +394,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCheckBoxCell(const ItemP
                        item->titleKey());
     }
     cell->setChecked(item->flipBoolValue().value_or(false) ? !state : state);
-    cell->switchCheckBox()->setEnabled(enabled);
-    cell->menuItemLabel()->setEnabled(enabled);
-    VQX3SettingsCellLook::setTitleEnabled(cell->menuItemLabel(), enabled);
+    cell->setEnabled(enabled);
+    cell->setRowSeparatorVisibility(true);
     std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
     cell->switchCheckBox()->setAction([weak](VQX3Switch* toggle) {
         if (auto i = weak.lock()) {

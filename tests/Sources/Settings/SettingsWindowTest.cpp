@@ -30,6 +30,8 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/DeviceUI/VQX3CellWithCheckBox.h"
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -631,6 +633,17 @@ TEST_F(SettingsWindowTest, TheMailAddInSwitchSetsTheLibrarySettingAndLocksCallin
     EXPECT_FALSE(controller().settingsModel()->localSettingsModel()->outlookAddon()->value().toBool());
     ASSERT_TRUE(switchOf("outlookCallContactTitleKey"));
     EXPECT_FALSE(switchOf("outlookCallContactTitleKey")->isEnabled()) << "no calling from mail without the add-in";
+    {
+        // A disabled switch row dims its title too, and every switch row has its line.
+        auto* row = qobject_cast<VQX3CellWithCheckBox*>(
+            table().viewAtRow(rowWithTitleKey(QStringLiteral("outlookCallContactTitleKey"))));
+        ASSERT_TRUE(row);
+        EXPECT_FALSE(row->menuItemLabel()->isEnabled());
+        QColor dimmed = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
+        dimmed.setAlphaF(0.4);
+        EXPECT_EQ(row->menuItemLabel()->palette().color(QPalette::Disabled, QPalette::WindowText), dimmed);
+        EXPECT_FALSE(row->rowSeparatorView()->isHidden());
+    }
     switchOf("outlookAddonTitleKey")->toggleByUser();
     TestSupport::processEvents();
     EXPECT_TRUE(switchOf("outlookCallContactTitleKey")->isEnabled());
@@ -1189,6 +1202,14 @@ TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
     auto* status = qobject_cast<VQX3CellWithSpinner*>(table().viewAtRow(pendingRow + 1));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->labelTextField()->text(), QStringLiteral("No requests to display"));
+    // The status spinner keeps turning while hidden and shows turning again.
+    EXPECT_TRUE(status->spinner()->isAnimating());
+    status->setSpinnerVisibility(false);
+    EXPECT_TRUE(status->spinner()->isHidden());
+    EXPECT_TRUE(status->spinner()->isAnimating());
+    status->setSpinnerVisibility(true);
+    EXPECT_FALSE(status->spinner()->isHidden());
+    EXPECT_TRUE(status->spinner()->isAnimating());
     EXPECT_EQ(table().heightOfRow(pendingRow + 1), 60);
 
     // The unified-login switch shows or hides the rows below it.
