@@ -960,11 +960,11 @@ TEST_F(SettingsWindowTest, ReloginIsAskedExactlyForTheChangesThatNeedIt) {
                      .toBool());
 }
 
-TEST_F(SettingsWindowTest, ResetAndReconfigurationCloseTheWindowWithoutHandingOverTheEdits) {
+TEST_F(SettingsWindowTest, ResetAndReconfigurationCloseTheWindowAndAnswerTheOpenerWithTheEditedData) {
     open(QStringLiteral("supportCategoryTitleKey"));
     controller().performFactoryReset();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.last().preferredWindowIdentifier, QStringLiteral("VQX3ConfigurationWindowIdentifier"));
+    EXPECT_EQ(alerts.last().preferredWindowIdentifier, QStringLiteral("VQX3ConferenceWindowIdentifier"));
     EXPECT_EQ(alerts.last().buttons, (QStringList{QStringLiteral("Reset"), QStringLiteral("Cancel")}));
     answer(1);
     EXPECT_TRUE(window->isVisible());
@@ -974,7 +974,7 @@ TEST_F(SettingsWindowTest, ResetAndReconfigurationCloseTheWindowWithoutHandingOv
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(results, QList<int>{0});
-    EXPECT_FALSE(resultData) << "nothing was saved";
+    EXPECT_EQ(resultData, controller().settingsModel()->vqxlSettingsModel()) << "the opener gets the edited data";
 
     // Reconfiguration while signed out closes at once; signed in with a call it asks first.
     results.clear();
