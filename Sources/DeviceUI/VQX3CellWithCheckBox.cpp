@@ -20,7 +20,6 @@ VQX3CellWithCheckBox::VQX3CellWithCheckBox(QWidget* parent) : QWidget(parent) {
     row->addWidget(m_switchCheckBox);
     column->addLayout(row, 1);
     m_rowSeparatorView = new VQX3LineView(this);
-    m_rowSeparatorView->setObjectName(QStringLiteral("VQX3AutomationRowSeparatorViewIdentifier"));
     m_rowSeparatorView->setFixedHeight(1);
     m_rowSeparatorView->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
     column->addWidget(m_rowSeparatorView);
