@@ -228,6 +228,14 @@ TEST_F(NotificationProvidersTest, AUniversalRowOfAnUnsupportedKindKeepsItsConten
     otherPhone.configureWithUserNotification(mode);
     EXPECT_TRUE(otherPhone.descriptionTextField()->text().contains(QStringLiteral("...) will be used for calls.")))
         << otherPhone.descriptionTextField()->text().toStdString();
+    // The sentence wraps to at most two lines, the second cut with an ellipsis.
+    const QFont sentenceFont = otherPhone.descriptionTextField()->font();
+    const QString sentence = otherPhone.descriptionTextField()->text();
+    const int wide = QFontMetrics(sentenceFont).horizontalAdvance(sentence) + 10;
+    EXPECT_EQ(VQX3TelecommuterNotificationView::twoLineText(sentence, sentenceFont, wide), sentence);
+    const QString cut = VQX3TelecommuterNotificationView::twoLineText(sentence, sentenceFont, wide / 4);
+    EXPECT_EQ(cut.count(QLatin1Char('\n')), 1) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)) || cut.endsWith(QStringLiteral("..."))) << cut.toStdString();
 
     VQX3SharedControlReminderNotificationView reminder;
     reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
