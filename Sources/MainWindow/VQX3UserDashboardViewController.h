@@ -195,6 +195,8 @@ public:
 
     // The signed-in user's name and picture, from the user details.
     void updateUserDetails();
+    // The user popup shows the name and picture the strip shows.
+    void handUserDetailsToPopup();
     QImage avatarImage() const { return m_avatarImage; }
     QString userNameText() const;
     std::pair<QString, QString> userFirstAndLastName() const { return m_userName; }

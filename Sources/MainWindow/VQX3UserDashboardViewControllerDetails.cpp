@@ -138,7 +138,19 @@ void VQX3UserDashboardViewController::updateUserDetails() {
     m_hasAvatarImage = details->hasAvatarImage();
     m_avatarImage = m_hasAvatarImage ? details->avatarImage()
                                      : VQX3MainWindowImages::imageNamed(QStringLiteral("presence-avatar-default"));
+    handUserDetailsToPopup();
     update();
+}
+
+void VQX3UserDashboardViewController::handUserDetailsToPopup() {
+    auto* popup = userPopup();
+    if (!popup) {
+        return;
+    }
+    // The popup shows the same name (the display name when there is no other) and its
+    // own default picture where the user has none.
+    popup->setUserFirstName(m_userName.first, m_userName.second);
+    popup->setAvatarImage(m_hasAvatarImage ? m_avatarImage : QImage());
 }
 
 QString VQX3UserDashboardViewController::userNameText() const { return m_nameLabel->text(); }
