@@ -157,9 +157,13 @@ void VQX3ContactListTableView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     if (isContactRow(index) && m_provider) {
-        QWidget* anchor =
-            hoverView() && hoverView()->index() == index ? static_cast<QWidget*>(hoverView()) : viewport();
-        m_provider->openContextMenuForContactAtRow(index.row(), VQX3ContactContextMenuController::FullMenu, anchor);
+        // The menu goes by the row: the row's own view while it is under the pointer.
+        if (hoverView() && hoverView()->index() == index) {
+            m_provider->openContextMenuForContactAtRow(index.row(), VQX3ContactContextMenuTypeFull, hoverView());
+        } else {
+            m_provider->openContextMenuForContactAtRow(index.row(), VQX3ContactContextMenuTypeFull, viewport(),
+                                                       visualRect(index));
+        }
         event->accept();
         return;
     }

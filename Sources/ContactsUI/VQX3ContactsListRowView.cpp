@@ -123,13 +123,13 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
     });
     connect(m_more, &QAbstractButton::clicked, this, [this] {
         if (auto* p = provider()) {
-            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::FullMenu, m_more);
+            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuTypeFull, this);
         }
     });
     // Right clicks on the call buttons list the other numbers, only while enabled.
     m_call->setRightAction([this](VQX3HoverButton* button) {
         if (auto* p = provider(); p && button->isEnabled() && VQX3ContactListTableView::takeRightClick(button)) {
-            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::AudioNumbers, button);
+            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuTypeAudioCall, this);
         }
     });
     // The message button's right click lists the contact's conversations, only while enabled.
@@ -140,7 +140,7 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
     });
     m_video->setRightAction([this](VQX3HoverButton* button) {
         if (auto* p = provider(); p && button->isEnabled() && VQX3ContactListTableView::takeRightClick(button)) {
-            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::VideoNumbers, button);
+            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuTypeVideoCall, this);
         }
     });
     connect(m_contactButton, &QAbstractButton::clicked, this, [this] {

@@ -77,16 +77,6 @@ public:
             m_provider->contextMenuDidRequestVideoCallWithAddress(address, item);
         }
     }
-    void contextMenuDidRequestMessageWithAddress(const QString& address, const VQX3ContactPtr& contact) override {
-        if (m_provider) {
-            m_provider->contextMenuDidRequestMessageWithAddress(address, contact);
-        }
-    }
-    void contextMenuDidRequestDetailsForContact(const VQX3ContactPtr& contact) override {
-        if (m_provider) {
-            m_provider->contextMenuDidRequestDetailsForContact(contact);
-        }
-    }
 
 private:
     QPointer<VQX3ContactsTableViewBaseDataProvider> m_provider;
@@ -99,7 +89,7 @@ public:
     explicit ConversationsMenuCloser(VQX3ContactsTableViewBaseDataProvider* provider) : m_provider(provider) {}
     void menuDidClose() override {
         if (m_provider) {
-            emit m_provider->scrollingEnabledChanged(true);
+            m_provider->conversationsMenuDidClose();
         }
     }
 
@@ -123,17 +113,8 @@ VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
             }
         }));
     m_menuClosedObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        VQX3ContactContextMenuController::DidCloseNotification, [this](const Notification&) {
-            // Menus of other lists are not ours: only our own menu, once closed, counts.
-            if (m_contextMenu && m_contextMenuRow >= 0 && !m_contextMenu->isMenuOpen()) {
-                const int row = m_contextMenuRow;
-                m_contextMenuRow = -1;
-                if (row >= 0 && row < rowCount()) {
-                    emit dataChanged(index(row), index(row));
-                }
-                emit scrollingEnabledChanged(true);
-            }
-        }));
+        VQX3ContactContextMenuController::DidCloseNotification,
+        [this](const Notification& notification) { contactListRowDidCloseMenuNotification(notification); }));
 }
 
 VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() {
@@ -553,10 +534,6 @@ void VQX3ContactsTableViewBaseDataProvider::openDetailsForContactAtRow(int row) 
     openDetailsForContact(validContactAtRow(row));
 }
 
-void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestDetailsForContact(const VQX3ContactPtr& contact) {
-    openDetailsForContact(contact);
-}
-
 void VQX3ContactsTableViewBaseDataProvider::openDetailsForContact(const VQX3ContactPtr& contact) {
     const auto d = delegate();
     if (!contact || !d) {
@@ -589,6 +566,18 @@ void VQX3ContactsTableViewBaseDataProvider::closeContextMenu() {
     if (isConversationsMenuOpen()) {
         m_conversationsMenuFlow->closeMenu();
     }
+}
+
+void VQX3ContactsTableViewBaseDataProvider::conversationsMenuDidClose() {
+    // A contact menu opened since has the row mark now.
+    if (!m_contextMenu || !m_contextMenu->isMenuOpen()) {
+        const int row = m_contextMenuRow;
+        m_contextMenuRow = -1;
+        if (row >= 0 && row < rowCount()) {
+            emit dataChanged(index(row), index(row));
+        }
+    }
+    emit scrollingEnabledChanged(true);
 }
 
 bool VQX3ContactsTableViewBaseDataProvider::isConversationsMenuOpen() const {
@@ -648,12 +637,23 @@ void VQX3ContactsTableViewBaseDataProvider::showConversationsMenu(const std::sha
         m_conversationsMenuWindow = new VQX3MenuWindow(m_conversationsMenuFlow, menu);
         m_conversationsMenuWindow->setObjectName(VQX3AutomationContactConversationsMenuWindowIdentifier);
     }
-    m_conversationsMenuWindow->showRelativeToRect(QRectF(anchor->rect()), anchor);
+    m_conversationsMenuWindow->showRelativeToRect(
+        contextMenuAnchorRect(QRectF(anchor->rect()), m_conversationsMenuFlow->widthOfView()), anchor);
+    // The row shows its menu's highlight while the menu is open.
+    m_contextMenuRow = int(row);
+    emit dataChanged(index(int(row)), index(int(row)));
     m_conversationsMenuFlow->setMenuOpen(true);
     emit scrollingEnabledChanged(false);
 }
 
-void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor) {
+QRectF VQX3ContactsTableViewBaseDataProvider::contextMenuAnchorRect(const QRectF& rowRect, double menuWidth) {
+    // Half the row's width less the menu's width from the row's left, 5 points below its
+    // top, as large as the row.
+    return QRectF(rowRect.x() + rowRect.width() / 2 - menuWidth, rowRect.y() + 5, rowRect.width(), rowRect.height());
+}
+
+void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor,
+                                                                           std::optional<QRect> rowRect) {
     VQX3Log::info("[%@] Open context menu for contact from row view %@. { Called from: %@ }", ClassName,
                   rowDescription(row), description());
     const auto contact = validContactAtRow(row);
@@ -666,13 +666,35 @@ void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int r
     const auto* entry = rowAt(row);
     const auto group = entry->kind == Kind::GroupMember ? entry->group : nullptr;
     m_contextMenu =
-        std::make_unique<VQX3ContactContextMenuController>(contact, nullptr, menuType, m_menuDelegate, group);
+        VQX3ContactContextMenuController::create(contact, nullptr, unsigned(menuType), m_menuDelegate, group);
+    m_contextMenu->setContactIndex(row);
+    m_contextMenu->setOwnerRowView(anchor);
     m_contextMenuRow = row;
+    VQX3MenuWindow* window = m_contextMenu->menuWindow();
     if (anchor) {
-        m_contextMenu->showRelativeToRect(anchor->rect(), anchor);
+        window->showRelativeToRect(
+            contextMenuAnchorRect(QRectF(rowRect.value_or(anchor->rect())), m_contextMenu->menuWidth()), anchor);
     }
-    m_contextMenu->setMenuOpen(true);
+    // The row shows its menu's highlight while the menu is open.
     emit dataChanged(index(row), index(row));
+    m_contextMenu->setMenuOpen(true);
+}
+
+void VQX3ContactsTableViewBaseDataProvider::contactListRowDidCloseMenuNotification(const Notification& notification) {
+    auto* menu = notification.object.value<QObject*>();
+    VQX3Log::debug("[%@] Did received '%@' notification with context menu object=%p. { Called from: %@ }", ClassName,
+                   VQX3ContactContextMenuController::DidCloseNotification, static_cast<const void*>(menu),
+                   description());
+    // Menus of other lists are not ours.
+    if (!m_contextMenu || menu != m_contextMenu.get()) {
+        return;
+    }
+    const int row = m_contextMenuRow;
+    m_contextMenuRow = -1;
+    if (row >= 0 && row < rowCount()) {
+        emit dataChanged(index(row), index(row));
+    }
+    emit scrollingEnabledChanged(true);
 }
 
 void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestAudioCallWithAddress(const QString& address,
@@ -696,21 +718,6 @@ void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestVideoCallWithAd
         m_callStarter(address, true);
     } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
         calls->startVideoCallWithNumber(address);
-    }
-}
-
-void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestMessageWithAddress(const QString& address,
-                                                                                    const VQX3ContactPtr& contact) {
-    if (m_conversationStarter) {
-        m_conversationStarter(contact);
-        return;
-    }
-    const auto types =
-        contact ? contact->prioritizedAvailableProviderTypesForMessagingAddress(address) : QList<unsigned>();
-    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
-    auto messaging = connection ? connection->messagingManager() : nullptr;
-    if (messaging && !types.isEmpty()) {
-        messaging->startMessagingForProviderType(types.first(), {address}, {contact}, {}, false, {}, {}, false);
     }
 }
 

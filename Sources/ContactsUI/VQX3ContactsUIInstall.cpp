@@ -239,6 +239,19 @@ public:
             manager->openConversationWindowForConversation(conversation);
         }
     }
+    void startMessagingForProviderType(unsigned providerType, const QString& address,
+                                       const std::shared_ptr<VQX3Contact>& contact,
+                                       bool preferCreateNew) const override {
+        auto manager = signedInMessagingManager();
+        if (!manager || address.isEmpty()) {
+            return;
+        }
+        QList<std::shared_ptr<VQX3Contact>> contacts;
+        if (contact) {
+            contacts.append(contact);
+        }
+        manager->startMessagingForProviderType(providerType, {address}, contacts, {}, false, {}, {}, preferCreateNew);
+    }
     void createConversationForProviderType(unsigned providerType, const QString& address,
                                            const std::shared_ptr<VQX3Contact>&) const override {
         auto manager = signedInMessagingManager();
