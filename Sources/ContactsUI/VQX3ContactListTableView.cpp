@@ -236,7 +236,17 @@ void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
         const QImage badge = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
         if (!badge.isNull()) {
             drag->setPixmap(QPixmap::fromImage(badge));
-            drag->setHotSpot(QPoint(badge.height() / 2, badge.height() / 2));
+            // At its own size, its middle level with the middle of the row it left.
+            const QRect frame = visualRect(indexes.first());
+            const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+            drag->setHotSpot(dragImageHotSpot(frame, pointer, badge.size()));
+        }
+        // The pointer is hidden while contacts are dragged: the badge is the pointer. Over
+        // a place that refuses them the not-allowed pointer shows instead.
+        QPixmap hidden(1, 1);
+        hidden.fill(Qt::transparent);
+        for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+            drag->setDragCursor(hidden, action);
         }
         VQX3Log::debug("[%@] Table view %p dragging session %p will begin at point %fx%f for %ld row view(s). { "
                        "Called from: %@ }",
@@ -252,6 +262,14 @@ void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
         m_provider->draggingSessionEnded(this);
     }
     clearSelection();
+}
+
+QPoint VQX3ContactListTableView::dragImageHotSpot(const QRect& rowFrame, const QPoint& pointer, const QSize& image) {
+    // The image's top lies (row height - image height) / 2 below the row's top; the
+    // pointer keeps its place over the image. Horizontally the image starts at the
+    // pointer less half its width.
+    const int imageTop = rowFrame.y() + (rowFrame.height() - image.height()) / 2;
+    return QPoint(image.width() / 2, pointer.y() - imageTop);
 }
 
 void VQX3ContactListTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {

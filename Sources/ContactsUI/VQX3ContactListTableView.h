@@ -22,6 +22,9 @@ public:
     // Brings the window of the view forward for a right click on a row or a row's button;
     // false, and nothing done, while the window ignores right clicks.
     static bool takeRightClick(QWidget* view);
+    // Where the pointer holds the drag image: vertically centred on the row the drag
+    // left (in the viewport's top-left coordinates).
+    static QPoint dragImageHotSpot(const QRect& rowFrame, const QPoint& pointer, const QSize& image);
 
 signals:
     // A section header (0 groups, 1 contacts) or a group row was clicked.

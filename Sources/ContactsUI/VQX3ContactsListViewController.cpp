@@ -76,6 +76,8 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
                 &VQX3ContactsTableViewDataProvider::expandGroupAtRow);
         connect(m_table, &VQX3ContactListTableView::groupMenuRequested, this,
                 &VQX3ContactsListViewController::showGroupMenu);
+        // The choice of members of a group call.
+        m_tap2Call = VQX3Tap2CallMainController::create();
         wireGroupRows();
         // A contact removed while the choice of a group's members is open leaves the choice.
         m_contactDeleted = NotificationCenter::defaultCenter().addObserver(
@@ -110,15 +112,12 @@ void VQX3ContactsListViewController::wireGroupRows() {
     // members to call together.
     connect(view, &VQX3ContactGroupListRowView::groupCallRequested, this,
             [this, view](const QModelIndex& index, bool video) {
-                VQX3Log::debug("[%@] Called method: %@", ClassName,
+                VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
                                video ? QStringLiteral("contactGroupListRowViewDidRequestVideoCallStart")
                                      : QStringLiteral("contactGroupListRowViewDidRequestAudioCallStart"));
                 const auto group = groupAt(index);
                 if (!group) {
                     return;
-                }
-                if (!m_tap2Call) {
-                    m_tap2Call = VQX3Tap2CallMainController::create();
                 }
                 m_tap2Call->showVideoCallMenu(video, false, group, QRectF(view->rect()), view);
             });
@@ -130,6 +129,9 @@ void VQX3ContactsListViewController::wireGroupRows() {
 
 void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, const QList<VQX3ContactPtr>& valid,
                                                             const QList<VQX3ContactPtr>& invalid) {
+    VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
+                   QStringLiteral("contactGroupListRowViewDidRequestConversationStart:withValidContacts:"
+                                  "andInvalidContacts:"));
     auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
     auto messaging = connection ? connection->messagingManager() : nullptr;
     if (!messaging || valid.isEmpty()) {
@@ -148,7 +150,8 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
         if (limits && limits->participantCountLimited() && unsigned(valid.size()) > limits->maxParticipantCount()) {
             VQX3Log::error("[%@] Can't start messaging conversation with '%lu' addresses, because it's not allowed for "
                            "'%lu' provider.. { Called from: %@ }",
-                           ClassName, qulonglong(addresses.size()), qulonglong(0), ClassName);
+                           VQX3ContactsTableViewDataProvider::ClassName, qulonglong(addresses.size()), qulonglong(0),
+                           VQX3ContactsTableViewDataProvider::ClassName);
             VQX3AlertHandler::sharedInstance().showAlertWithTitle(
                 VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
                 VQX3LocalizedString("VQX3ErrorFailed", "The operation failed."));
@@ -192,7 +195,11 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* rename = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.EditName.Title", "Edit Group Name"));
     rename->setEnabled(group->renameEnabled());
-    connect(rename, &QAction::triggered, this, [group] { group->rename(); });
+    connect(rename, &QAction::triggered, this, [group] {
+        VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
+                       QStringLiteral("contactGroupListRowViewDidRequestEditGroupName:"));
+        group->rename();
+    });
     QAction* add = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.AddContact.Title", "Add Contact to Group"));
     add->setEnabled(group->canAddContact());
     // A full group says why no more contacts can join it.
@@ -207,12 +214,16 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
         menu->setToolTipsVisible(true);
     }
     connect(add, &QAction::triggered, this, [group] {
+        VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
+                       QStringLiteral("contactGroupListRowViewDidRequestAddContactToGroup:"));
         NotificationCenter::defaultCenter().post(StartContactsGroupModeNotification, QVariant::fromValue(group));
     });
     menu->addSeparator();
     QAction* remove = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.Remove.RemoveGroup", "Remove Group"));
     remove->setEnabled(group->removeEnabled());
     connect(remove, &QAction::triggered, this, [group] {
+        VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
+                       QStringLiteral("contactGroupListRowViewDidRequestRemoveGroup:"));
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
             cocoaFormat(VQX3LocalizedString("VQX3ContactGroup.Remove.Title", "Remove %@?"), group->name()),
             VQX3LocalizedString("VQX3ContactGroup.Remove.Message",

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -151,6 +152,8 @@ VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row
 }
 
 void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListRow> rows) {
+    // A rebuild gives every row its favourite button back.
+    const QSet<const VQX3Contact*> pending = std::exchange(m_favoriteChanges, {});
     auto manager = contactsManager();
     const bool favoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
     const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
@@ -160,7 +163,7 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
             Cache fresh = cacheForRow(m_rows[i], displayOrder);
             fresh.favorite = fresh.favorite && favoritesAllowed;
-            if (!fresh.looksAs(m_cache[i])) {
+            if (!fresh.looksAs(m_cache[i]) || pending.contains(m_rows[i].contact.get())) {
                 m_cache[i] = std::move(fresh);
                 const QModelIndex changed = index(int(i));
                 emit dataChanged(changed, changed);
@@ -233,6 +236,8 @@ QString VQX3ContactsTableViewBaseDataProvider::stringWithDragOperation(Qt::DropA
         return QStringLiteral("Link");
     case Qt::MoveAction:
         return QStringLiteral("Move");
+    case Qt::ActionMask:
+        return QStringLiteral("Every");
     default:
         return QStringLiteral("Unknown");
     }
@@ -418,13 +423,13 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
     auto* data = new QMimeData;
     // One contact shows its name with the sort key in bold; more show how many they are.
     const VQX3AttributedString name =
-        contacts.size() == 1
+        rows.size() == 1
             ? contacts.first()->attributedDisplayStringForSortOrder(
                   manager ? manager->contactsSortOrder() : VQX3Contact::ByLastName,
                   manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst)
             : VQX3AttributedString(cocoaFormat(
                   VQX3LocalizedString("VQX3ContactsTableViewDataProvider.dragMultipleContacts", "%lu contacts"),
-                  qulonglong(contacts.size())));
+                  qulonglong(rows.size())));
     const QImage avatar = contacts.first()->avatarImage();
     writeDragImages(data, avatar.isNull() ? VQX3Contact::defaultAvatarImage() : avatar, name);
     data->setText(name.string());
@@ -515,19 +520,23 @@ void VQX3ContactsTableViewBaseDataProvider::changeFavoriteFlagForContactAtRow(in
     emit dataChanged(index(row), index(row));
     const QPointer<VQX3ContactsTableViewBaseDataProvider> guard(this);
     const std::weak_ptr<VQX3Contact> weak = contact;
-    manager->setFavoriteFlag(!contact->details().isFavorite(), contact, std::nullopt,
-                             [guard, weak](VQX3ContactsManager::FavoriteFlagUpdateStatus, const auto&, const auto&) {
-                                 const auto strong = weak.lock();
-                                 if (!guard || !strong) {
-                                     return;
-                                 }
-                                 guard->m_favoriteChanges.remove(strong.get());
-                                 // The row gets its button back (a changed contact also
-                                 // rebuilds the list when it reaches it).
-                                 for (int r : guard->rowsOfContact(strong.get())) {
-                                     emit guard->dataChanged(guard->index(r), guard->index(r));
-                                 }
-                             });
+    manager->setFavoriteFlag(
+        !contact->details().isFavorite(), contact, std::nullopt,
+        [guard, weak](VQX3ContactsManager::FavoriteFlagUpdateStatus status, const auto&, const auto&) {
+            const auto strong = weak.lock();
+            if (!guard || !strong) {
+                return;
+            }
+            // An updated or created contact reaches the list, which rebuilds its rows;
+            // a failed, unneeded or cancelled change gives the row its button back.
+            if (status == VQX3ContactsManager::ContactUpdated || status == VQX3ContactsManager::ContactCreated) {
+                return;
+            }
+            guard->m_favoriteChanges.remove(strong.get());
+            for (int r : guard->rowsOfContact(strong.get())) {
+                emit guard->dataChanged(guard->index(r), guard->index(r));
+            }
+        });
 }
 
 void VQX3ContactsTableViewBaseDataProvider::openDetailsForContactAtRow(int row) {
@@ -738,6 +747,10 @@ std::optional<quint64> VQX3ContactsTableViewBaseDataProvider::callIdFromMimeData
 
 bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData* data, bool fromThisProcess, int row) {
     const auto callId = fromThisProcess ? callIdFromMimeData(data) : std::nullopt;
+    if (callId) {
+        VQX3Log::info("[%@] Transfer call with ID %ld to contact from row view %@. { Called from: %@ }", ClassName,
+                      qint64(*callId), rowDescription(row), description());
+    }
     const auto contact = callId ? contactAtRow(row) : nullptr;
     auto calls = contact ? VQX3ContactsUIComponents::component<VQX3CallSessionManager>() : nullptr;
     auto session = calls ? calls->callSessionWithID(qint64(*callId)) : nullptr;
@@ -745,9 +758,7 @@ bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData*
     if (!session || address.isEmpty() || session->isConference() || session->isYQConference()) {
         return false;
     }
-    VQX3Log::info("[%@] Transfer call with ID %ld to contact from row view %@. { Called from: %@ }", ClassName,
-                  qint64(*callId), rowDescription(row), description());
-    const QString target = cocoaFormat(QStringLiteral("%@ %@"), contact->firstName(), contact->lastName()).trimmed();
+    const QString target = cocoaFormat(QStringLiteral("%@ %@"), contact->firstName(), contact->lastName());
     const std::weak_ptr<VQX3CallSession> weakSession = session;
     VQX3AlertHandler::sharedInstance().showAlertWithMessage(
         cocoaFormat(

@@ -118,8 +118,11 @@ VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
 }
 
 void VQX3ContactsTableViewDataProvider::refreshContactsList() {
-    setRows(VQX3ContactListLayout::rowsForSnapshot(snapshot()));
-    VQX3Log::debug("[%@] Number of rows: %ld. { Called from: %@ }", ClassName, qint64(rowCount()), description());
+    const VQX3ContactListSnapshot shown = snapshot();
+    setRows(VQX3ContactListLayout::rowsForSnapshot(shown));
+    if (shown.displaySource == 1) {
+        VQX3Log::debug("[%@] Number of rows: %ld. { Called from: %@ }", ClassName, qint64(rowCount()), description());
+    }
     m_shouldClearResults = false;
 }
 

@@ -470,6 +470,32 @@ TEST_F(ContactListsTest, DraggingAFavouriteReRanksItThroughTheContactService) {
     }
 }
 
+// A favourite change keeps the row's button off until it answers: a changed contact
+// until the list is rebuilt with it, a change with nothing to do gives it back at once.
+TEST_F(ContactListsTest, TheFavouriteButtonStaysOffUntilTheChangeAnswersOrTheListIsRebuilt) {
+    load();
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"), KXContactSourceType::Enterprise);
+    ASSERT_TRUE(ada);
+    VQX3ContactsTableViewDataProvider provider(manager);
+    const int row = rowOf(provider, QStringLiteral("Ada"));
+    ASSERT_GE(row, 0);
+    ASSERT_FALSE(ada->details().isFavorite());
+    int rebuilds = 0;
+    QObject::connect(&provider, &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
+    provider.changeFavoriteFlagForContactAtRow(row);
+    EXPECT_TRUE(provider.isFavoriteChangePending(ada.get()));
+    provider.changeFavoriteFlagForContactAtRow(row);
+    // The changed contact reaches the list, which is made again: the button is back.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return ada->details().isFavorite(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !provider.isFavoriteChangePending(ada.get()); }));
+    EXPECT_TRUE(ada->details().isFavorite()) << "the second click sent nothing";
+
+    // The drag image is held level with the middle of the row it left.
+    EXPECT_EQ(VQX3ContactListTableView::dragImageHotSpot(QRect(0, 76, 300, 38), QPoint(40, 90), QSize(120, 30)),
+              QPoint(60, 10));
+    EXPECT_EQ(VQX3ContactsTableViewBaseDataProvider::stringWithDragOperation(Qt::ActionMask), QStringLiteral("Every"));
+}
+
 namespace {
 QList<std::shared_ptr<VQX3MenuNode>> nodesOf(VQX3ContactContextMenuController& menu) {
     return menu.contactMenuNode()->children();
@@ -737,9 +763,9 @@ TEST_F(ContactListsTest, TheGroupsChevronTellsAndTogglesItsGroupAlsoAfterADrag) 
     EXPECT_EQ(view->callButton()->accessibleName(), QStringLiteral("Call"));
 
     // The group's call button offers its member's numbers first; nothing is called yet.
-    EXPECT_FALSE(tab.tap2CallMainController());
+    ASSERT_TRUE(tab.tap2CallMainController()) << "made with the list";
+    EXPECT_FALSE(tab.tap2CallMainController()->isOpen());
     QTest::mouseClick(view->callButton(), Qt::LeftButton);
-    ASSERT_TRUE(tab.tap2CallMainController());
     auto menu = tab.tap2CallMainController()->contextMenu();
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isMenuOpen());
