@@ -878,6 +878,12 @@ TEST_F(ContactListsTest, AGroupNamedByTheChangeComesToTheTopOfTheList) {
     EXPECT_NE(topRowKind(), VQX3ContactListRow::Kind::Group) << "no group of that name";
     NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification, QStringLiteral("Crew"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return topRowKind() == VQX3ContactListRow::Kind::Group; }));
+    // A change that names the group itself brings it up too.
+    table->scrollToBottom();
+    ASSERT_NE(topRowKind(), VQX3ContactListRow::Kind::Group);
+    NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification,
+                                             QVariant::fromValue(manager->sortedContactGroups().first()));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return topRowKind() == VQX3ContactListRow::Kind::Group; }));
 }
 
 // A right click on a row brings its window forward and opens the row's menu (a group's
