@@ -5,11 +5,16 @@
 #include "VQX3ContactDetailsSectionRowView.h"
 #include "VQX3ContactDetailsSectionTextRow.h"
 
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
+inline const QString VQX3AutomationContactDetailsEndpointTypesMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsEndpointTypesMenuWindowIdentifier");
 inline const QString VQX3AutomationContactDetailsGroupsHeaderIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsGroupsHeaderIdentifier");
 inline const QString VQX3AutomationContactDetailsNotesFieldIdentifier =
@@ -33,6 +38,7 @@ inline const QString VQX3AutomationContactDetailsMessageRowIdentifier =
 
 class ContactGroup;
 class QLineEdit;
+class VQX3ContactDetailsView;
 class QTimer;
 class QVBoxLayout;
 class VQX3ContactDetailsSectionNotesView;
@@ -48,6 +54,12 @@ public:
     virtual void didClickedVideoButtonWithAddress(const QString& address) = 0;
     virtual void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType) = 0;
     virtual void didClickedEmailButtonWithAddress(const QString& address) = 0;
+    // The endpoint to mark as the default among a list: by default the contact's rule
+    // (the only one, else the flagged one, else the best by the number-type priority).
+    virtual std::optional<VQX3ContactEndpoint>
+    didRequestPreferedEndpointFromEndpoints(const QList<VQX3ContactEndpoint>& endpoints);
+    // Each time an address row is configured.
+    virtual void didCreateContactDetailsSectionRowView(VQX3ContactDetailsSectionRowView*) {}
     virtual void didChangeEndpointFields() {}
 };
 
@@ -75,6 +87,8 @@ public:
                                               bool notesEditable,
                                               std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
                                               QWidget* parent = nullptr);
+
+    ~VQX3ContactDetailsEndpointsViewController() override;
 
     const VQX3ContactDetailsEndpoints& endpoints() const { return m_endpoints; }
     bool inEditMode() const { return m_endpoints.isEditMode(); }
@@ -110,6 +124,20 @@ public:
     VQX3ContactSourceSectionTextView* contactGroupsSection() const;
     // A group row's button: asks, then takes the contact out of the group.
     void removeContactFromGroup(const std::shared_ptr<ContactGroup>& group);
+    // The pane's details view, whose fields the Tab chain leaves from and wraps to.
+    void setDetailsView(VQX3ContactDetailsView* view);
+    // The endpoint shown as a list's default: the delegate's answer for the list.
+    std::optional<VQX3ContactEndpoint> preferedEndpoint(VQX3ContactEndpoint::Type type) const;
+    // The type names a row's endpoint can take, as the contacts manager offers them for
+    // the list as it is now.
+    QStringList supportedTypesForEndpointType(VQX3ContactEndpoint::Type type) const;
+    // The type pop-up of the row being edited; none while closed.
+    VQX3MenuWindow* endpointsListMenuWindow() const { return m_endpointsListMenuWindow; }
+    std::shared_ptr<VQX3MenuFlowController> endpointsListMenuFlowController() const {
+        return m_endpointsListMenuFlowController;
+    }
+    // The fields Tab goes through, in order.
+    QList<QWidget*> keyViewChain() const;
 
 private:
     void didClickedAddEndpointInTableView(QWidget* endpointsTableView) override;
@@ -139,6 +167,8 @@ private:
     void addGroupsSection();
     void addSourcesSection();
     void addNotesSection();
+    void updateKeyViewChain();
+    void showEndpointTypesPopupRelativeToRow(VQX3ContactDetailsSectionRowView* row);
 
     VQX3ContactDetailsEndpoints m_endpoints;
     VQX3ContactPtr m_contact;
@@ -159,4 +189,8 @@ private:
     QPointer<VQX3ContactDetailsSectionNotesView> m_notesSection;
     QPointer<VQX3ContactSourceSectionTextView> m_contactSourceSection;
     QPointer<VQX3ContactSourceSectionTextView> m_contactGroupsSection;
+    QPointer<VQX3ContactDetailsView> m_detailsView;
+    QList<QPointer<VQX3ContactDetailsSectionRowView>> m_rows;
+    std::shared_ptr<VQX3MenuFlowController> m_endpointsListMenuFlowController;
+    QPointer<VQX3MenuWindow> m_endpointsListMenuWindow;
 };

@@ -297,6 +297,8 @@ void VQX3ContactDetailsViewController::showEvent(QShowEvent* event) {
 void VQX3ContactDetailsViewController::embedEndpoints(VQX3ContactDetailsEndpointsViewController* endpoints) {
     m_endpointsViewController = endpoints;
     m_detailView->contactDetailsEndpointsView()->layout()->addWidget(endpoints);
+    // Tab goes from the pane's fields through the rows to the notes and back.
+    endpoints->setDetailsView(m_detailView);
 }
 
 QWidget* VQX3ContactDetailsViewController::contactNameField1() const {

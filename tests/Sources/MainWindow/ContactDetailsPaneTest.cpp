@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
 #include <gtest/gtest.h>
 
 namespace contact_details_pane {
@@ -334,6 +336,21 @@ TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress)
     EXPECT_EQ(pane->currentEditableContact()->data().alias.size(), 64);
     TestSupport::processEvents();
     grab(pane.get(), QStringLiteral("contact-details-form"));
+
+    // Tab from the last address row goes to the notes, and from the notes to the first name.
+    auto* mail = input(pane.get(), VQX3AutomationContactDetailsMailRowIdentifier + QStringLiteral("0"));
+    auto* notes = pane->findChild<QWidget*>(VQX3AutomationContactDetailsNotesFieldIdentifier);
+    ASSERT_TRUE(mail && notes);
+    const auto nextTabStop = [](QWidget* from) {
+        QWidget* next = from->nextInFocusChain();
+        while (next != from &&
+               (!(next->focusPolicy() & Qt::TabFocus) || next->isAncestorOf(from) || from->isAncestorOf(next))) {
+            next = next->nextInFocusChain();
+        }
+        return next;
+    };
+    EXPECT_EQ(nextTabStop(mail), notes);
+    EXPECT_EQ(nextTabStop(notes), input(pane.get(), VQX3AutomationContactDetailsFirstNameFieldIdentifier));
 }
 
 TEST_F(ContactDetailsPaneTest, InTheNarrowestPaneEveryPlaceholderAndHintOfTheFormShowsWhole) {
@@ -568,10 +585,10 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     contact_details_pane::grab(&pane, QStringLiteral("contact-details-groups"));
 
     // Leaving "Crew" asks first; Cancel keeps it, the first button takes the contact out.
-    auto* remove = endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
+    auto* remove = endpoints->findChild<VQX3HoverButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
                                                           QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
-    EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove the contact from this group."));
+    EXPECT_EQ(remove->customToolTip(), QStringLiteral("Remove the contact from this group."));
     const QString first = endpoints->contactGroups().at(0)->name();
     auto& alerts = VQX3AlertHandler::sharedInstance();
     remove->click();
@@ -581,7 +598,7 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     alert->pressButton(1);
     TestSupport::processEvents();
     EXPECT_EQ(endpoints->contactGroups().size(), 2);
-    remove = endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
+    remove = endpoints->findChild<VQX3HoverButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
                                                     QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
     remove->click();
