@@ -16,6 +16,7 @@
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactAddresses.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
@@ -178,8 +179,8 @@ void VQX3ContactDetailsEndpointsViewController::addNotesSection() {
     section->setNotesPlaceholderString(title);
     section->setNotes(m_notes);
     section->notesTextField()->setObjectName(VQX3AutomationContactDetailsNotesFieldIdentifier);
-    // Always in the form, else only when there are some.
-    section->setViewHidden(!inEditMode() && m_notes.isEmpty());
+    // Always in the form, else only when there are some and they are to be shown.
+    section->setViewHidden(!inEditMode() && (!m_showNotesSection || m_notes.isEmpty()));
     m_notesSection = section;
     m_content->layout()->addWidget(section);
 }
@@ -559,7 +560,14 @@ void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidChang
 }
 
 QList<unsigned> VQX3ContactDetailsEndpointsViewController::messagingActionsForContactAddress(const QString& address) {
-    return m_contact ? m_contact->prioritizedAvailableProviderTypesForMessagingAddress(address) : QList<unsigned>();
+    return m_contact ? VQX3ContactUtils::messagingActionsForContactAddress(address, *m_contact) : QList<unsigned>();
+}
+
+void VQX3ContactDetailsEndpointsViewController::setShowNotesSection(bool show) {
+    m_showNotesSection = show;
+    if (m_notesSection) {
+        m_notesSection->setViewHidden(!inEditMode() && (!m_showNotesSection || contactNotes().isEmpty()));
+    }
 }
 
 bool VQX3ContactDetailsEndpointsViewController::isSharedControlEnabled() const {

@@ -124,6 +124,9 @@ public:
     VQX3ContactSourceSectionTextView* contactGroupsSection() const;
     // A group row's button: asks, then takes the contact out of the group.
     void removeContactFromGroup(const std::shared_ptr<ContactGroup>& group);
+    // Whether the details show the notes section when there are notes (on at first).
+    void setShowNotesSection(bool show);
+    bool showNotesSection() const { return m_showNotesSection; }
     // The pane's details view, whose fields the Tab chain leaves from and wraps to.
     void setDetailsView(VQX3ContactDetailsView* view);
     // The endpoint shown as a list's default: the delegate's answer for the list.
@@ -182,6 +185,7 @@ private:
     QList<QPointer<QLineEdit>> m_requiredFields;
     std::weak_ptr<VQX3ContactsManager> m_groupsManager;
     bool m_showContactGroupsSection = false;
+    bool m_showNotesSection = true;
     QList<std::shared_ptr<ContactGroup>> m_contactGroups;
     QList<std::shared_ptr<ContactGroup>> m_contactGroupsToAdd;
     QTimer* m_refreshGroupsTimer = nullptr;
