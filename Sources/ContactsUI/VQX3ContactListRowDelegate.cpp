@@ -47,10 +47,47 @@ void drawChevronLines(QPainter* painter, const QRectF& box, bool expanded, const
     painter->drawPolyline(arrow);
 }
 
+// A contact row's lines: the top one always, the bottom one on a list's last row.
 void drawSeparator(QPainter* painter, const QRect& rect, bool bottom) {
-    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), color("VQX3OffWhite"));
+    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), color("VQX3White"));
     if (bottom) {
-        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), color("VQX3OffWhite"));
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), color("VQX3White"));
+    }
+}
+
+// The name as the list sorts it: the runs the contact marks bold drawn bold, the line
+// cut with an ellipsis where it runs out of room.
+void drawName(QPainter* painter, const QRect& area, int flags, const QString& name, const QVariantList& boldRanges,
+              const QFont& font, const QFont& bold) {
+    // The pieces in order, each plain or bold.
+    QList<std::pair<QString, bool>> pieces;
+    qsizetype at = 0;
+    for (const QVariant& range : boldRanges) {
+        const QPoint r = range.toPoint(); // x the start, y the length
+        if (r.x() > at) {
+            pieces.append({name.mid(at, r.x() - at), false});
+        }
+        pieces.append({name.mid(r.x(), r.y()), true});
+        at = r.x() + r.y();
+    }
+    if (at < name.size()) {
+        pieces.append({name.mid(at), false});
+    }
+    int x = area.left();
+    for (const auto& [text, isBold] : pieces) {
+        const QFontMetrics metrics(isBold ? bold : font);
+        const int room = area.right() - x;
+        if (room <= 0) {
+            break;
+        }
+        const int width = metrics.horizontalAdvance(text);
+        const QString shown = width <= room ? text : metrics.elidedText(text, Qt::ElideRight, room);
+        painter->setFont(isBold ? bold : font);
+        painter->drawText(QRect(x, area.top(), room, area.height()), flags, shown);
+        if (width > room) {
+            break;
+        }
+        x += width;
     }
 }
 
@@ -280,16 +317,18 @@ void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOpt
     const int textRight = contactTextRight(option, index, hovered);
     const QColor nameColour = hovered ? color("VQX3White") : color("VQX3BlueGray");
     const QColor noteColour = hovered ? color("VQX3White") : color("VQX3MidGray");
-    QFont nameFont = font("VQX3DefaultFontName", "VQX3DefaultFontSize");
-    nameFont.setItalic(name.isEmpty());
-    painter->setFont(nameFont);
+    // A contact with nothing to sort by (no name, e-mail address or number) in italics.
+    const QString sorted = index.data(Provider::AttributedNameRole).toString();
+    const bool sortable = index.data(Provider::SortableRole).toBool();
+    const QFont nameFont = sortable ? font("VQX3DefaultFontName", "VQX3DefaultFontSize")
+                                    : font("VQX3HelveticaNeueItalic", "VQX3DefaultFontSize");
     painter->setPen(nameColour);
-    const QFontMetrics nameMetrics(nameFont);
     // Without a note the name sits in the middle.
     const QRect nameRect = note.isEmpty() ? QRect(textLeft, rect.top(), textRight - textLeft, rect.height())
                                           : QRect(textLeft, rect.top() + 3, textRight - textLeft, rect.height() / 2);
-    painter->drawText(nameRect, Qt::AlignLeft | (note.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
-                      nameMetrics.elidedText(name, Qt::ElideRight, nameRect.width()));
+    drawName(painter, nameRect, Qt::AlignLeft | (note.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
+             sorted.isEmpty() ? name : sorted, index.data(Provider::BoldRangesRole).toList(), nameFont,
+             font("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
     if (!note.isEmpty()) {
         const QFont noteFont = font("VQX3DefaultFontName", "VQX3DefaultMediumFontSize");
         painter->setFont(noteFont);

@@ -15,7 +15,9 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -184,11 +186,13 @@ void VQX3ContactListTableView::dragMoveEvent(QDragMoveEvent* event) {
     const QMimeData* data = event->mimeData();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (data->hasFormat(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType)) {
-        // A call goes onto a contact row.
+        // A call goes onto a contact row, which shows the drop overlay while it is over it.
         if (isContactRow(index)) {
-            setHoveredIndex(index);
-            event->acceptProposedAction();
+            showCallDropOverlay(index.row());
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
         } else {
+            hideCallDropOverlay();
             event->ignore();
         }
         return;
@@ -202,9 +206,69 @@ void VQX3ContactListTableView::dragMoveEvent(QDragMoveEvent* event) {
     event->ignore();
 }
 
+void VQX3ContactListTableView::dragLeaveEvent(QDragLeaveEvent* event) {
+    hideCallDropOverlay();
+    VQX3RowListView::dragLeaveEvent(event);
+}
+
+void VQX3ContactListTableView::showCallDropOverlay(int row) {
+    if (m_overlayFade) {
+        m_overlayFade->stop();
+    }
+    if (m_callDropRow != row) {
+        viewport()->update();
+    }
+    m_callDropRow = row;
+    m_overlayOpacity = m_overlayTarget = 1.0;
+    viewport()->update();
+}
+
+void VQX3ContactListTableView::hideCallDropOverlay() {
+    if (m_callDropRow < 0 || m_overlayTarget == 0) {
+        return;
+    }
+    m_overlayTarget = 0;
+    if (!m_overlayFade) {
+        m_overlayFade = new QVariantAnimation(this);
+        m_overlayFade->setDuration(500);
+        connect(m_overlayFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_overlayOpacity = value.toDouble();
+            viewport()->update();
+        });
+        connect(m_overlayFade, &QVariantAnimation::finished, this, [this] {
+            if (m_overlayTarget == 0) {
+                m_callDropRow = -1;
+                m_overlayOpacity = 0;
+                viewport()->update();
+            }
+        });
+    }
+    m_overlayFade->setStartValue(m_overlayOpacity);
+    m_overlayFade->setEndValue(0.0);
+    m_overlayFade->start();
+}
+
+void VQX3ContactListTableView::paintEvent(QPaintEvent* event) {
+    VQX3RowListView::paintEvent(event);
+    if (m_callDropRow < 0 || m_overlayOpacity <= 0 || !m_provider) {
+        return;
+    }
+    // The drop overlay: the theme's blue border over a translucent blue.
+    const QRect row = visualRect(m_provider->index(m_callDropRow));
+    QPainter painter(viewport());
+    painter.setOpacity(m_overlayOpacity);
+    QColor blue = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+    QColor fill = blue;
+    fill.setAlphaF(0.3f);
+    painter.fillRect(row, fill);
+    painter.setPen(QPen(blue, 2));
+    painter.drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+}
+
 void VQX3ContactListTableView::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     if (data->hasFormat(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType)) {
+        hideCallDropOverlay();
         const QModelIndex index = indexAt(event->position().toPoint());
         // Only a drag that started in this program carries a call of ours.
         const bool taken = m_provider && isContactRow(index) &&

@@ -2,6 +2,7 @@
 
 #include "Sources/Toolkit/VQX3RowList.h"
 
+class QVariantAnimation;
 class VQX3ContactsTableViewBaseDataProvider;
 
 // The table of a contact list: the rows of its provider, painted by the contact row
@@ -26,6 +27,12 @@ public:
     // left (in the viewport's top-left coordinates).
     static QPoint dragImageHotSpot(const QRect& rowFrame, const QPoint& pointer, const QSize& image);
 
+    // The row a dragged call is over, which shows the drop overlay; -1 for none.
+    int callDropRow() const { return m_callDropRow; }
+    // The overlay's opacity now, and where it is going (1 shown, 0 gone).
+    double callDropOverlayOpacity() const { return m_overlayOpacity; }
+    double callDropOverlayTarget() const { return m_overlayTarget; }
+
 signals:
     // A section header (0 groups, 1 contacts) or a group row was clicked.
     void sectionHeaderActivated(int section);
@@ -41,13 +48,23 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     // Whatever drag was in progress is over once the selection changes.
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     bool activateRow(const QModelIndex& index);
+    // Shows the drop overlay over a row (at once to full opacity), or fades it out over
+    // 0.5 s and lets it go.
+    void showCallDropOverlay(int row);
+    void hideCallDropOverlay();
 
     int m_kind = 0;
     VQX3ContactsTableViewBaseDataProvider* m_provider = nullptr;
+    int m_callDropRow = -1;
+    double m_overlayOpacity = 0;
+    double m_overlayTarget = 0;
+    QVariantAnimation* m_overlayFade = nullptr;
 };

@@ -9,6 +9,9 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3MessagingNotifications.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -143,6 +146,22 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
             p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuTypeVideoCall, this);
         }
     });
+    // The buttons follow the call gates and the contact and messaging capabilities while
+    // the row shows them.
+    const auto reconfigure = [this](const Notification&) {
+        if (index().isValid()) {
+            configure(index());
+        }
+    };
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, reconfigure,
+                                                                     VQX3NotificationAudioCallCanBeStarted);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, reconfigure,
+                                                                     VQX3NotificationVideoCallCanBeStarted);
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name :
+         {VQX3ContactServiceDidChangeCapabilitiesNotification, VQX3MessagingServiceDidChangeCapabilitiesNotification}) {
+        m_observers.push_back(center.addObserver(name, reconfigure, this));
+    }
     connect(m_contactButton, &QAbstractButton::clicked, this, [this] {
         auto* p = provider();
         const auto contact = index().data(VQX3ContactsTableViewBaseDataProvider::ContactRole).value<VQX3ContactPtr>();
@@ -157,6 +176,11 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
             p->changeFavoriteFlagForContactAtRow(row());
         }
     });
+}
+
+VQX3ContactsListRowView::~VQX3ContactsListRowView() {
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
 }
 
 int VQX3ContactsListRowView::widthForButtons() { return ButtonsWidth; }

@@ -137,13 +137,23 @@ std::shared_ptr<VQX3ContactsManager> VQX3ContactsTableViewBaseDataProvider::cont
 // --- Rows ------------------------------------------------------------------------------
 
 VQX3ContactsTableViewBaseDataProvider::Cache
-VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder) {
+VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row, int sortOrder,
+                                                   unsigned displayOrder) {
     Cache cache;
     if (row.contact) {
         cache.contact = QVariant::fromValue(row.contact);
         // The name as the list shows it: first and last name in the user's order, else
         // the fallbacks (display name, e-mail, number).
         cache.display = row.contact->contactDisplayForCase(0, displayOrder);
+        // And as the list sorts it, the sort key bold.
+        const VQX3AttributedString sorted = row.contact->attributedDisplayStringForSortOrder(sortOrder, displayOrder);
+        cache.sortedName = sorted.string();
+        for (const auto& run : sorted.runs()) {
+            if (!run.attributes.properties().isEmpty()) {
+                cache.boldRanges.append(QPoint(int(run.location), int(run.length)));
+            }
+        }
+        cache.sortable = !row.contact->sortStringForSortOrder(sortOrder).isEmpty();
         cache.note = row.contact->presenceNote();
         cache.presence = row.contact->presenceState();
         cache.favorite = row.contact->details().isFavorite();
@@ -157,11 +167,12 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
     auto manager = contactsManager();
     const bool favoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
     const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
+    const int sortOrder = manager ? manager->contactsSortOrder() : VQX3Contact::ByLastName;
     if (rows == m_rows) {
         // The list stays as it is (a search typed on that finds the same, a refresh for
         // nothing): only a row whose contact now looks otherwise is drawn again.
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            Cache fresh = cacheForRow(m_rows[i], displayOrder);
+            Cache fresh = cacheForRow(m_rows[i], sortOrder, displayOrder);
             fresh.favorite = fresh.favorite && favoritesAllowed;
             if (!fresh.looksAs(m_cache[i]) || pending.contains(m_rows[i].contact.get())) {
                 m_cache[i] = std::move(fresh);
@@ -178,7 +189,7 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
     m_rowsByContact.clear();
     m_rowsByContact.reserve(qsizetype(m_rows.size()));
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        m_cache.push_back(cacheForRow(m_rows[i], displayOrder));
+        m_cache.push_back(cacheForRow(m_rows[i], sortOrder, displayOrder));
         m_cache.back().favorite = m_cache.back().favorite && favoritesAllowed;
         if (m_rows[i].contact) {
             m_rowsByContact[m_rows[i].contact.get()].append(int(i));
@@ -197,12 +208,19 @@ VQX3ContactPtr VQX3ContactsTableViewBaseDataProvider::contactAtRow(int row) cons
     return entry && hasContact(entry->kind) ? entry->contact : nullptr;
 }
 
+QString VQX3ContactsTableViewBaseDataProvider::rowViewDescription(int row) const {
+    const auto* entry = rowAt(row);
+    return cocoaFormat(QStringLiteral("%@=%p { index=%ld, isContextMenuVisible=%hhd isHovered=%hhd, contact=%@ }"),
+                       QStringLiteral("VQX3ContactsListRowView"), static_cast<const void*>(entry), qint64(row),
+                       m_contextMenuRow >= 0 && m_contextMenuRow == row, false,
+                       entry && entry->contact ? entry->contact->description() : QStringLiteral("(null)"));
+}
+
 QString VQX3ContactsTableViewBaseDataProvider::description() const {
     return cocoaFormat(QStringLiteral("%@=%p"), ClassName, static_cast<const void*>(this));
 }
 
 namespace {
-QString rowDescription(int row) { return QStringLiteral("{ index=%1 }").arg(row); }
 
 // The row class that shows a row of this kind.
 QString rowClassName(Kind kind) {
@@ -256,7 +274,7 @@ VQX3ContactPtr VQX3ContactsTableViewBaseDataProvider::validContactAtRow(int row)
     }
     if (!entry->contact) {
         VQX3Log::error("[%@] Contacts list row view object %@ has nil contact object. { Called from: %@ }", ClassName,
-                       rowDescription(row), description());
+                       rowViewDescription(row), description());
         return nullptr;
     }
     return entry->contact;
@@ -317,6 +335,12 @@ QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, i
         return row.group ? QVariant::fromValue(row.group) : QVariant();
     case NoteRole:
         return cache.note;
+    case AttributedNameRole:
+        return cache.sortedName;
+    case BoldRangesRole:
+        return cache.boldRanges;
+    case SortableRole:
+        return cache.sortable;
     case PresenceStateRole:
         return int(cache.presence);
     case FavoriteRole:
@@ -456,7 +480,7 @@ void VQX3ContactsTableViewBaseDataProvider::draggingSessionEnded(const void* tab
 void VQX3ContactsTableViewBaseDataProvider::startCall(int row, bool video) {
     VQX3Log::info(video ? "[%@] Start video call for contact from row view %@. { Called from: %@ }"
                         : "[%@] Start audio call for contact from row view %@. { Called from: %@ }",
-                  ClassName, rowDescription(row), description());
+                  ClassName, rowViewDescription(row), description());
     const auto contact = validContactAtRow(row);
     if (!contact) {
         return;
@@ -479,7 +503,7 @@ void VQX3ContactsTableViewBaseDataProvider::startVideoCallForContactAtRow(int ro
 
 void VQX3ContactsTableViewBaseDataProvider::startConversationForContactAtRow(int row) {
     VQX3Log::info("[%@] Open conversation for contact from row view %@. { Called from: %@ }", ClassName,
-                  rowDescription(row), description());
+                  rowViewDescription(row), description());
     const auto contact = contactAtRow(row);
     if (!contact) {
         VQX3Log::error("[%@] Can not start messaging with contact row at index '%ld' as it does not have a contact "
@@ -515,7 +539,7 @@ void VQX3ContactsTableViewBaseDataProvider::changeFavoriteFlagForContactAtRow(in
         return; // one change at a time: the button stays disabled until it answers
     }
     VQX3Log::info("[%@] Change favorite flag for contact from row view %@. { Called from: %@ }", ClassName,
-                  rowDescription(row), description());
+                  rowViewDescription(row), description());
     m_favoriteChanges.insert(contact.get());
     emit dataChanged(index(row), index(row));
     const QPointer<VQX3ContactsTableViewBaseDataProvider> guard(this);
@@ -595,7 +619,7 @@ bool VQX3ContactsTableViewBaseDataProvider::isConversationsMenuOpen() const {
 
 void VQX3ContactsTableViewBaseDataProvider::openConversationsListForContactAtRow(int row, QWidget* anchor) {
     VQX3Log::info("[%@] Open conversations list for contact from row view %@. { Called from: %@ }", ClassName,
-                  rowDescription(row), description());
+                  rowViewDescription(row), description());
     const auto contact = validContactAtRow(row);
     if (!contact) {
         return;
@@ -664,7 +688,7 @@ QRectF VQX3ContactsTableViewBaseDataProvider::contextMenuAnchorRect(const QRectF
 void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor,
                                                                            std::optional<QRect> rowRect) {
     VQX3Log::info("[%@] Open context menu for contact from row view %@. { Called from: %@ }", ClassName,
-                  rowDescription(row), description());
+                  rowViewDescription(row), description());
     const auto contact = validContactAtRow(row);
     if (!contact) {
         return;
@@ -749,7 +773,7 @@ bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData*
     const auto callId = fromThisProcess ? callIdFromMimeData(data) : std::nullopt;
     if (callId) {
         VQX3Log::info("[%@] Transfer call with ID %ld to contact from row view %@. { Called from: %@ }", ClassName,
-                      qint64(*callId), rowDescription(row), description());
+                      qint64(*callId), rowViewDescription(row), description());
     }
     const auto contact = callId ? contactAtRow(row) : nullptr;
     auto calls = contact ? VQX3ContactsUIComponents::component<VQX3CallSessionManager>() : nullptr;

@@ -79,8 +79,11 @@ public:
         BottomSeparatorRole,
         IndexRole,
         SectionRole,
-        ErrorRole,   // the error text of a failed search
-        ElementsRole // a header's or group's number of elements
+        ErrorRole,          // the error text of a failed search
+        ElementsRole,       // a header's or group's number of elements
+        AttributedNameRole, // the name as the list sorts it
+        BoldRangesRole,     // the ranges of it drawn bold, each a point (start, length)
+        SortableRole        // the contact has something to sort by
     };
 
     // Who carries out a call: by default the container's call session manager.
@@ -174,6 +177,8 @@ public:
 
     // "VQX3ContactsTableViewBaseDataProvider=0x…", the end of the list's log lines.
     QString description() const;
+    // How a row's log lines name it: the row class, its index, its menu and its contact.
+    QString rowViewDescription(int row) const;
     // The list's selection changed: no contact drag is in progress any more.
     void selectionDidChange(const void* table = nullptr);
 
@@ -198,13 +203,16 @@ private:
         // the contact's own shared pointer, whose counts lie all over the heap.
         QVariant contact;
         QString display;
+        QString sortedName;
+        QVariantList boldRanges;
+        bool sortable = true;
         QString note;
         KXPresenceState presence = KXPresenceState::NoPresence;
         bool favorite = false;
         // The same look (the contact is the row's own).
         bool looksAs(const Cache& other) const {
-            return display == other.display && note == other.note && presence == other.presence &&
-                   favorite == other.favorite;
+            return display == other.display && sortedName == other.sortedName && boldRanges == other.boldRanges &&
+                   note == other.note && presence == other.presence && favorite == other.favorite;
         }
     };
     void startCall(int row, bool video);
@@ -215,7 +223,7 @@ private:
     void handlePresenceLoaded(const VQX3Contact* contact);
     // "VQX3ContactContextMenuDidCloseNotification": our own menu closed.
     void contactListRowDidCloseMenuNotification(const Notification& notification);
-    static Cache cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder);
+    static Cache cacheForRow(const VQX3ContactListRow& row, int sortOrder, unsigned displayOrder);
 
     std::shared_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;

@@ -41,6 +41,7 @@
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -494,6 +495,48 @@ TEST_F(ContactListsTest, TheFavouriteButtonStaysOffUntilTheChangeAnswersOrTheLis
     EXPECT_EQ(VQX3ContactListTableView::dragImageHotSpot(QRect(0, 76, 300, 38), QPoint(40, 90), QSize(120, 30)),
               QPoint(60, 10));
     EXPECT_EQ(VQX3ContactsTableViewBaseDataProvider::stringWithDragOperation(Qt::ActionMask), QStringLiteral("Every"));
+}
+
+// A call dragged over a contact row lays the drop overlay over it, which fades in 0.5 s
+// once the call leaves; the name is drawn with its sort key bold, and in italics when
+// there is nothing to sort by.
+TEST_F(ContactListsTest, ACallOverARowShowsTheOverlayAndTheNameShowsItsSortKeyBold) {
+    load();
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    ASSERT_TRUE(ada);
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(360, 300);
+    tab.show();
+    auto* provider = tab.dataProvider();
+    auto* table = tab.tableView();
+    const int row = rowOf(*provider, QStringLiteral("Ada"));
+    ASSERT_GE(row, 0);
+    const QModelIndex index = provider->index(row);
+    EXPECT_EQ(index.data(VQX3ContactsTableViewBaseDataProvider::AttributedNameRole).toString(),
+              QStringLiteral("Ada Local"));
+    const QVariantList bold = index.data(VQX3ContactsTableViewBaseDataProvider::BoldRangesRole).toList();
+    ASSERT_EQ(bold.size(), 1);
+    const bool byFirstName = manager->contactsSortOrder() == VQX3Contact::ByFirstName;
+    EXPECT_EQ(bold.first().toPoint(), byFirstName ? QPoint(0, 3) : QPoint(4, 5)) << "the part the list sorts by";
+    EXPECT_TRUE(index.data(VQX3ContactsTableViewBaseDataProvider::SortableRole).toBool());
+
+    QMimeData call;
+    quint64 id = 7;
+    call.setData(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType,
+                 QByteArray(reinterpret_cast<const char*>(&id), sizeof id));
+    const QPoint at = table->visualRect(index).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(table->callDropRow(), row);
+    EXPECT_EQ(table->callDropOverlayOpacity(), 1.0);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(table->viewport(), &leave);
+    EXPECT_EQ(table->callDropOverlayTarget(), 0.0);
+    EXPECT_EQ(table->callDropRow(), row) << "fading";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return table->callDropRow() < 0; }, 2000));
 }
 
 namespace {
