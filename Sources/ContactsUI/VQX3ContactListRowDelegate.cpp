@@ -374,6 +374,7 @@ void VQX3ContactListRowDelegate::drawChevron(QPainter* painter, const QRectF& bo
 void VQX3ContactListRowDelegate::paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index,
                                             bool hovered) const {
     painter->fillRect(rect, color("VQX3White"));
+    drawSeparator(painter, rect, index.data(Provider::BottomSeparatorRole).toBool());
     const QRect tile = rect.adjusted(10, 4, -10, -4);
     painter->fillRect(tile, hovered ? color("VQX3MidOrange") : color("VQX3OffWhite"));
     const QColor text = hovered ? color("VQX3White") : color("VQX3BlueGray");

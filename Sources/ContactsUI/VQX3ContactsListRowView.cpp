@@ -287,6 +287,25 @@ VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3
     connect(m_im, &QAbstractButton::clicked, this,
             [this] { emit groupConversationRequested(index(), m_valid, m_invalid); });
     connect(m_more, &QAbstractButton::clicked, this, [this] { emit groupMenuRequested(index(), m_more); });
+    // The buttons follow the call and conference gates and the messaging capabilities.
+    const auto reconfigure = [this](const Notification&) {
+        if (index().isValid()) {
+            configure(index());
+        }
+    };
+    for (const QString& name :
+         {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationAudioConferenceCallCanBeStarted}) {
+        VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, reconfigure, name);
+    }
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, reconfigure,
+                                                                     VQX3NotificationVideoCallCanBeStarted);
+    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3MessagingServiceDidChangeCapabilitiesNotification, reconfigure, this));
+}
+
+VQX3ContactGroupListRowView::~VQX3ContactGroupListRowView() {
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
 }
 
 VQX3HoverButton* VQX3ContactGroupListRowView::makeButton(const QString& title, const QString& identifier) {

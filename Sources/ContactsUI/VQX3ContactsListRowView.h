@@ -87,6 +87,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactGroupListRowView");
 
     explicit VQX3ContactGroupListRowView(QWidget* parent = nullptr);
+    ~VQX3ContactGroupListRowView() override;
 
     void configure(const QModelIndex& index) override;
     const VQX3ContactGroupRowState& state() const { return m_state; }
@@ -117,4 +118,5 @@ private:
     VQX3ContactGroupRowState m_state;
     QList<VQX3ContactPtr> m_valid;
     QList<VQX3ContactPtr> m_invalid;
+    std::vector<ObserverToken> m_observers;
 };

@@ -43,7 +43,6 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
@@ -977,14 +976,23 @@ TEST_F(ContactListsTest, ARightClickOpensTheRowsMenuUnlessTheWindowIgnoresRightC
     provider->closeContextMenu();
     rightClick(groupRow);
     EXPECT_EQ(groupMenus.count(), 1);
-    QMenu* groupMenu = nullptr;
-    EXPECT_TRUE(TestSupport::runUntil([&] {
-        groupMenu = tab.findChild<QMenu*>(VQX3AutomationContactGroupMenuIdentifier);
-        return groupMenu && groupMenu->isVisible();
-    }));
-    if (groupMenu) {
-        groupMenu->close();
+    // The group's menu window, below its button, with the three entries; the row keeps
+    // its highlight meanwhile; a right click again closes it.
+    ASSERT_TRUE(tab.groupMenuWindow());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return tab.groupMenuWindow()->isVisible(); }));
+    EXPECT_TRUE(tab.isGroupMenuOpen());
+    EXPECT_EQ(tab.groupMenuRow(), groupRow);
+    EXPECT_EQ(tab.groupMenuWindow()->edgeMask(), VQX3PopoverPlacement::Below);
+    QStringList entries;
+    for (const auto& node : tab.groupMenuWindow()->rootMenuNode()->children()) {
+        entries << node->title();
     }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Edit Group Name"), QStringLiteral("Add Contact to Group"),
+                                    QStringLiteral("Remove Group")}));
+    EXPECT_TRUE(tab.groupMenuWindow()->rootMenuNode()->children().at(1)->drawSeparator());
+    rightClick(groupRow);
+    EXPECT_FALSE(tab.isGroupMenuOpen());
+    EXPECT_EQ(tab.groupMenuRow(), -1);
 }
 
 // The search field searches what the user typed once the typing pauses; Escape ends
