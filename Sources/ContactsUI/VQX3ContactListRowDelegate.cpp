@@ -13,6 +13,7 @@
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QLayout>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -193,9 +194,17 @@ void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionView
         const QFontMetrics metrics(painter->font());
         const int textLeft = rect.center().x() - metrics.horizontalAdvance(title) / 2;
         if (index.data(Provider::LoadingRole).toBool()) {
-            // The spinner: an open ring 5 points before the title.
+            // The spinner, 18 points, its right edge 5 points before the title: an open
+            // ring that turns once a second while the search runs.
+            static const QElapsedTimer clock = [] {
+                QElapsedTimer started;
+                started.start();
+                return started;
+            }();
+            const int turn = int(clock.elapsed() % 1000) * 360 / 1000;
             painter->setPen(QPen(color("VQX3BlueGray"), 2));
-            painter->drawArc(QRectF(textLeft - 23, rect.center().y() - 7, 14, 14), 90 * 16, 270 * 16);
+            painter->drawArc(QRectF(textLeft - 5 - 18 + 2, rect.center().y() - 9 + 2, 14, 14), (90 - turn) * 16,
+                             270 * 16);
         } else if (index.data(Provider::MoreMatchesRole).toBool()) {
             // The information button's picture, where its button comes under the pointer.
             const QRectF info(rect.right() + 1 - 23, rect.center().y() - 9, 18, 18);

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -62,6 +63,27 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
             }
             viewport()->update();
         });
+        // A search section's spinner turns while its search runs.
+        if (!m_spinnerTimer) {
+            m_spinnerTimer = new QTimer(this);
+            m_spinnerTimer->setInterval(60);
+            connect(m_spinnerTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+        }
+        const auto followSpinners = [this] {
+            bool searching = false;
+            // Only search results have headers, and they open the list.
+            const bool results =
+                m_provider && m_provider->rowCount() > 0 && kindAt(m_provider->index(0)) == Kind::SearchHeader;
+            for (int row = 0; results && row < m_provider->rowCount() && !searching; ++row) {
+                const QModelIndex index = m_provider->index(row);
+                searching = kindAt(index) == Kind::SearchHeader &&
+                            index.data(VQX3ContactsTableViewBaseDataProvider::LoadingRole).toBool();
+            }
+            searching ? m_spinnerTimer->start() : m_spinnerTimer->stop();
+        };
+        connect(provider, &QAbstractItemModel::modelReset, this, followSpinners);
+        connect(provider, &QAbstractItemModel::dataChanged, this, followSpinners);
+        followSpinners();
         connect(provider, &VQX3ContactsTableViewBaseDataProvider::rowShouldScrollToTop, this, [this](int row) {
             if (m_provider) {
                 scrollTo(m_provider->index(row), QAbstractItemView::PositionAtTop);
@@ -69,6 +91,8 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
         });
     }
 }
+
+bool VQX3ContactListTableView::isSpinnerTurning() const { return m_spinnerTimer && m_spinnerTimer->isActive(); }
 
 bool VQX3ContactListTableView::activateRow(const QModelIndex& index) {
     if (!index.isValid()) {

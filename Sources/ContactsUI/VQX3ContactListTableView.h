@@ -2,6 +2,7 @@
 
 #include "Sources/Toolkit/VQX3RowList.h"
 
+class QTimer;
 class QVariantAnimation;
 class VQX3ContactsTableViewBaseDataProvider;
 
@@ -32,6 +33,8 @@ public:
     // The overlay's opacity now, and where it is going (1 shown, 0 gone).
     double callDropOverlayOpacity() const { return m_overlayOpacity; }
     double callDropOverlayTarget() const { return m_overlayTarget; }
+    // Whether a search section's spinner is turning.
+    bool isSpinnerTurning() const;
 
 signals:
     // A section header (0 groups, 1 contacts) or a group row was clicked.
@@ -67,4 +70,5 @@ private:
     double m_overlayOpacity = 0;
     double m_overlayTarget = 0;
     QVariantAnimation* m_overlayFade = nullptr;
+    QTimer* m_spinnerTimer = nullptr;
 };
