@@ -35,10 +35,10 @@ using C = VQX3UnifiedSearchView::Control;
 const QString FakeDialBarFieldName = QStringLiteral("fakeDialBarField");
 
 TEST(UnifiedSearchViewTest, RowsHeightAndTabChainFollowTheConfiguration) {
-    const int row = VQX3UnifiedSearchView::RowHeight, gap = VQX3UnifiedSearchView::RowSpacing;
-    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({}), row) << "one row at least";
-    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, false}), 2 * row + gap);
-    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, true}), 3 * row + 2 * gap);
+    // n x 27 - 5: rows of 22 points, 5 apart.
+    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({}), 22) << "one row at least";
+    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, false}), 49);
+    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, true}), 76);
 
     struct Case {
         Config config;
