@@ -216,6 +216,9 @@ void VQX3UnifiedSearchViewController::connectViewControls() {
     };
     rowField(view->searchLocationTextField(), view->clearLocationButton());
     rowField(view->searchDepartmentTextField(), view->clearDepartmentButton());
+    // Escape is the cancel button's key in every field of the search.
+    view->searchLocationTextField()->installEventFilter(this);
+    view->searchDepartmentTextField()->installEventFilter(this);
 }
 
 // The gates of the call buttons and the availability of messaging.
@@ -409,15 +412,13 @@ void VQX3UnifiedSearchViewController::setQibMessagesSearchActive(bool active) {
         return;
     }
     if (active) {
-        m_field->setPlaceholderText(QString());
+        m_view->setPlaceholderTitle(QString());
         setCancelButtonVisibility(true);
         setCallButtonsVisibility(false);
         setIMButtonVisibility(false);
     } else {
-        m_field->setPlaceholderText(
-            m_placeholder.isEmpty()
-                ? VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholder", "name or number")
-                : m_placeholder);
+        m_view->setPlaceholderTitle(
+            VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholder", "name or number"));
     }
 }
 
@@ -519,13 +520,14 @@ void VQX3UnifiedSearchViewController::updateSearchButtonState() {
 // --- Showing and hiding ---
 
 void VQX3UnifiedSearchViewController::setCallButtonsVisibility(bool visible) {
+    // The toggle makes room for the call buttons, whether or not they change now.
+    setEnhancedSearchButtonVisibility(!visible && enhancedSearchAvailable());
     if (visible == m_callButtonsVisible) {
         return;
     }
     VQX3Log::debug(QStringLiteral("[%@] setCallButtonsVisibility: %hhd. { Called from: %@ }"), ClassName, visible,
                    called());
     m_callButtonsVisible = visible;
-    setEnhancedSearchButtonVisibility(!visible && enhancedSearchAvailable() && !m_qibMessagesSearchActive);
     m_view->callAudioButton()->setVisible(visible);
     m_view->callVideoButton()->setVisible(visible);
     if (m_field) {
@@ -702,6 +704,11 @@ void VQX3UnifiedSearchViewController::startDirectMessagingWithAddress(const QStr
 }
 
 bool VQX3UnifiedSearchViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (m_view && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        (watched == m_view->searchLocationTextField() || watched == m_view->searchDepartmentTextField())) {
+        cancelSearchAction();
+        return true;
+    }
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape) {
