@@ -153,6 +153,7 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
     updateVideoButtonState();
     updateAudioButtonState();
     updateSearchButtonState();
+    setupCallButtonTooltips();
     updateEnhancedSearchButtonVisibility();
 }
 
@@ -586,12 +587,30 @@ void VQX3UnifiedSearchViewController::updateVideoButtonState() {
     VQX3Log::debug(QStringLiteral("[%@] Video enabled: %@. { Called from: %@ }"), ClassName,
                    enabled ? QStringLiteral("YES") : QStringLiteral("NO"), called());
     m_view->callVideoButton()->setEnabled(enabled);
-    // A disabled button says why where desk-phone or other-phone mode is the reason.
-    const bool explained = environment.sharedControlEnabled || environment.otherPhoneActivated;
-    m_view->callVideoButton()->setCustomToolTip(
-        explained && !enabled ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
-                                                    "Video is disabled in the current mode")
-                              : VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
+}
+
+void VQX3UnifiedSearchViewController::setupCallButtonTooltips() {
+    // Shown only while desk-phone or other-phone mode is what stops the call, asked at
+    // each hover.
+    const QPointer<VQX3UnifiedSearchViewController> guard(this);
+    auto* video = m_view->callVideoButton();
+    video->setCustomToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                                "Video is disabled in the current mode"));
+    video->setCustomTooltipConditionBlock([guard] {
+        const auto environment = VQX3ContactRowEnvironment::current();
+        return guard && (environment.sharedControlEnabled || environment.otherPhoneActivated);
+    });
+    auto* audio = m_view->callAudioButton();
+    audio->setCustomToolTip(
+        VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                            "Desk phone is not available, switch to computer mode to enable calling"));
+    audio->setCustomTooltipConditionBlock([guard] {
+        const auto environment = VQX3ContactRowEnvironment::current();
+        return guard && environment.sharedControlEnabled && !environment.sharedControlConnected;
+    });
+    // Read by what they do, whatever their tooltips.
+    video->setAccessibleName(VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
+    audio->setAccessibleName(VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
 }
 
 void VQX3UnifiedSearchViewController::updateAudioButtonState() {
@@ -599,12 +618,6 @@ void VQX3UnifiedSearchViewController::updateAudioButtonState() {
     const bool full = actions().applicationMode() == VQXLClient::ApplicationModeFull;
     const bool enabled = full && environment.audioCallCanBeStarted;
     m_view->callAudioButton()->setEnabled(enabled);
-    const bool explained = environment.sharedControlEnabled && !environment.sharedControlConnected;
-    m_view->callAudioButton()->setCustomToolTip(
-        explained && !enabled
-            ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
-                                  "Desk phone is not available, switch to computer mode to enable calling")
-            : VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
 }
 
 void VQX3UnifiedSearchViewController::updateImButtonState() {

@@ -186,6 +186,18 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(view->callVideoButton())->text(QAccessible::Name),
               QStringLiteral("Video Call"));
+    // The tooltips only explain desk-phone and other-phone mode.
+    EXPECT_TRUE(view->callAudioButton()->customTooltipMessage().isEmpty());
+    EXPECT_TRUE(view->callVideoButton()->customTooltipMessage().isEmpty());
+    const VQX3ContactRowEnvironment gates = VQX3ContactRowEnvironment::current();
+    VQX3ContactRowEnvironment deskPhone = gates;
+    deskPhone.sharedControlEnabled = true;
+    deskPhone.sharedControlConnected = false;
+    VQX3ContactRowEnvironment::setProvider([deskPhone] { return deskPhone; });
+    EXPECT_EQ(view->callAudioButton()->customTooltipMessage(),
+              QStringLiteral("Desk phone is not available, switch to computer mode to enable calling"));
+    EXPECT_EQ(view->callVideoButton()->customTooltipMessage(), QStringLiteral("Video is disabled in the current mode"));
+    VQX3ContactRowEnvironment::setProvider([gates] { return gates; });
     press(view->callVideoButton());
     EXPECT_EQ(calls, QStringList{QStringLiteral("video 555 1234")});
     EXPECT_TRUE(field->text().isEmpty());
