@@ -2,6 +2,7 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Localization.h"
 
@@ -36,7 +37,10 @@ VQX3ContactDetailsEditableFieldView::VQX3ContactDetailsEditableFieldView(QWidget
     m_removeTextButton = new QToolButton(this);
     m_removeTextButton->setObjectName(VQX3AutomationContactDetailsEditableFieldViewRemoveTextButtonIdentifier);
     m_removeTextButton->setAutoRaise(true);
-    m_removeTextButton->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+    const QImage clear = VQX3ToolkitImages::imageNamed(QStringLiteral("login-x"));
+    m_removeTextButton->setIcon(clear.isNull() ? style()->standardIcon(QStyle::SP_LineEditClearButton)
+                                               : QIcon(QPixmap::fromImage(clear)));
+    m_removeTextButton->setIconSize(QSize(16, 16));
     m_removeTextButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.clearField", "Clear"));
     m_removeTextButton->setFocusPolicy(Qt::NoFocus);
     connect(m_removeTextButton, &QToolButton::clicked, this, &VQX3ContactDetailsEditableFieldView::removeText);
