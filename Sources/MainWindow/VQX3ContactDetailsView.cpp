@@ -2,6 +2,9 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -193,8 +196,8 @@ void VQX3ContactDetailsView::buildAvatarSection(QVBoxLayout* container) {
     m_presence = plainLabel(avatarView, VQX3AutomationContactDetailsViewPresenceImageIdentifier);
     m_presence->setFixedSize(14, 14);
     m_presence->setScaledContents(true);
-    // On the picture's bottom right edge, as in the contact rows.
-    m_presence->move(14 + 60 - 14, 14 + 60 - 14);
+    // On the picture's top left corner.
+    m_presence->move(14, 14);
     m_presence->raise();
     auto* names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
@@ -208,14 +211,16 @@ void VQX3ContactDetailsView::buildAvatarSection(QVBoxLayout* container) {
     }
     names->addStretch(1);
     row->addLayout(names, 1);
-    m_favoriteButton = new QToolButton(avatarView);
+    m_favoriteButton = new VQX3HoverButton(avatarView);
     m_favoriteButton->setObjectName(VQX3AutomationContactDetailsFavoriteButtonIdentifier);
-    m_favoriteButton->setAutoRaise(true);
+    m_favoriteButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("contact-favorites-n")));
+    m_favoriteButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("contact-favorites-nh")));
+    m_favoriteButton->setButtonTitle(QString());
     m_favoriteButton->setFixedSize(24, 24);
     m_favoriteButton->setEnabled(false);
     m_favoriteButton->setAccessibleName(VQX3LocalizedString("VQX3Contacts.details.favorite", "Favorite"));
     row->addWidget(m_favoriteButton, 0, Qt::AlignTop);
-    connect(m_favoriteButton, &QToolButton::clicked, this, [this] {
+    connect(m_favoriteButton, &QAbstractButton::clicked, this, [this] {
         if (m_delegate) {
             m_delegate->didClickFavoriteButton();
         }
@@ -385,6 +390,11 @@ void VQX3ContactDetailsView::buildBottomArea(QVBoxLayout* outer) {
     m_addToGroupBorder = makeBorder(VQX3AutomationContactDetailsViewAddToGroupTopBorderIdentifier);
     m_addToGroup = makeButton(VQX3LocalizedString("VQX3Contacts.details.addToGroup", "Add to Group"), blue,
                               VQX3AutomationContactDetailsAddToGroupButtonIdentifier);
+    // The chevron, tinted blue, right of the title; centred at its own width.
+    m_addToGroup->setIcon(QIcon(QPixmap::fromImage(VQX3NSImageExtension::imageTintedWithColor(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("contact-list-chevron-white-show")),
+        VQX3ColorExtension::colorForKeyPath(blue)))));
+    m_addToGroup->setLayoutDirection(Qt::RightToLeft);
     m_removeBorder = makeBorder(VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier);
     m_removeContact =
         makeButton(VQX3LocalizedString("VQX3Contacts.details.remove", "Remove contact"),

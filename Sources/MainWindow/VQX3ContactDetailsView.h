@@ -87,6 +87,7 @@ inline const QString VQX3AutomationContactDetailsViewVerticalLineIdentifier =
 class QLabel;
 class QPushButton;
 class QToolButton;
+class VQX3HoverButton;
 class QVBoxLayout;
 
 // The pane's buttons: each click reaches the controller once.
@@ -139,7 +140,7 @@ public:
     VQX3ContactDetailsEditableFieldView* contactNameField1() const { return m_name1; }
     VQX3ContactDetailsEditableFieldView* contactNameField2() const { return m_name2; }
     VQX3ContactDetailsEditableFieldView* contactNameField3() const { return m_name3; }
-    QToolButton* favoriteButton() const { return m_favoriteButton; }
+    VQX3HoverButton* favoriteButton() const { return m_favoriteButton; }
     QWidget* companyView() const { return m_companyView; }
     VQX3ContactDetailsEditableFieldView* contactCompanyField() const { return m_company; }
     VQX3ContactDetailsEditableFieldView* contactLocationField() const { return m_location; }
@@ -212,7 +213,7 @@ private:
     VQX3ContactDetailsEditableFieldView* m_name1 = nullptr;
     VQX3ContactDetailsEditableFieldView* m_name2 = nullptr;
     VQX3ContactDetailsEditableFieldView* m_name3 = nullptr;
-    QToolButton* m_favoriteButton = nullptr;
+    VQX3HoverButton* m_favoriteButton = nullptr;
     QWidget* m_companyView = nullptr;
     VQX3ContactDetailsEditableFieldView* m_company = nullptr;
     VQX3ContactDetailsEditableFieldView* m_location = nullptr;

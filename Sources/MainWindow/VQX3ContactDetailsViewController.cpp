@@ -1,5 +1,9 @@
 #include "VQX3ContactDetailsViewController.h"
 
+#include "VQX3MainWindowImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
 #include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
@@ -545,21 +549,18 @@ void VQX3ContactDetailsViewController::updateFavoriteButtons() {
 }
 
 void VQX3ContactDetailsViewController::setFavoriteButtonState(bool favorite) {
-    QToolButton* star = m_detailView->favoriteButton();
-    // A sign in place of the images; the button keeps their names.
-    star->setProperty("imageName",
-                      favorite ? QStringLiteral("contact-favorites-a") : QStringLiteral("contact-favorites-n"));
-    star->setProperty("hoverImageName",
-                      favorite ? QStringLiteral("contact-favorites-ah") : QStringLiteral("contact-favorites-nh"));
-    star->setText(favorite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+    VQX3HoverButton* star = m_detailView->favoriteButton();
+    star->setNormalImage(VQX3ToolkitImages::imageNamed(favorite ? QStringLiteral("contact-favorites-a")
+                                                                : QStringLiteral("contact-favorites-n")));
+    star->setHoverImage(VQX3ToolkitImages::imageNamed(favorite ? QStringLiteral("contact-favorites-ah")
+                                                               : QStringLiteral("contact-favorites-nh")));
+    star->setButtonTitle(QString());
     star->setCheckable(true);
     star->setChecked(favorite);
+    // Read as what a click does.
     star->setAccessibleName(favorite
                                 ? VQX3LocalizedString("VQX3Contacts.details.removeFavorite", "Remove as a Favorite")
                                 : VQX3LocalizedString("VQX3Contacts.details.addFavorite", "Add as a Favorite"));
-    QPalette colours = star->palette();
-    colours.setColor(QPalette::ButtonText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-    star->setPalette(colours);
 }
 
 bool VQX3ContactDetailsViewController::shouldShowContactGroup() const {

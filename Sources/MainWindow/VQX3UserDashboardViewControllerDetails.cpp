@@ -9,6 +9,7 @@
 #include "VQX3MainWindowHosts.h"
 #include "VQX3MainWindowImages.h"
 
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -137,7 +138,7 @@ void VQX3UserDashboardViewController::updateUserDetails() {
     }
     m_hasAvatarImage = details->hasAvatarImage();
     m_avatarImage = m_hasAvatarImage ? details->avatarImage()
-                                     : VQX3MainWindowImages::imageNamed(QStringLiteral("presence-avatar-default"));
+                                     : VQX3ToolkitImages::imageNamed(QStringLiteral("presence-avatar-default"));
     handUserDetailsToPopup();
     update();
 }

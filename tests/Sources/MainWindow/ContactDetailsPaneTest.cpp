@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <gtest/gtest.h>
@@ -389,7 +390,7 @@ TEST_F(ContactDetailsPaneTest, InTheNarrowestPaneEveryPlaceholderAndHintOfTheFor
     }
 }
 
-TEST_F(ContactDetailsPaneTest, ThePresenceDotSitsOnThePicturesBottomRight) {
+TEST_F(ContactDetailsPaneTest, ThePresenceDotSitsOnThePicturesTopLeft) {
     KXContactData data;
     data.contactId = QStringLiteral("c-7");
     data.firstName = QStringLiteral("Carol");
@@ -401,8 +402,11 @@ TEST_F(ContactDetailsPaneTest, ThePresenceDotSitsOnThePicturesBottomRight) {
     TestSupport::processEvents();
     const QRect picture = details.detailView()->avatarRoundImageView()->geometry();
     const QRect dot = details.detailView()->presenceImage()->geometry();
-    EXPECT_GT(dot.center().x(), picture.center().x());
-    EXPECT_GT(dot.center().y(), picture.center().y());
+    EXPECT_EQ(dot.topLeft(), picture.topLeft()) << "the badge on the picture's top left corner";
+    // The star shows its picture, the empty one for a contact that is no favourite.
+    EXPECT_EQ(details.detailView()->favoriteButton()->normalImage(),
+              VQX3ToolkitImages::imageNamed(QStringLiteral("contact-favorites-n")));
+    EXPECT_FALSE(details.detailView()->favoriteButton()->normalImage().isNull());
     EXPECT_TRUE(picture.adjusted(0, 0, 2, 2).contains(dot.center()));
 }
 
