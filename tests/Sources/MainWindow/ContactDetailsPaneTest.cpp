@@ -134,6 +134,49 @@ TEST(ContactDetailsEditableFieldTest, PlaceholdersDecorationsAndTheTabChain) {
     EXPECT_EQ(readOnly->nextKeyNavigatableObject(), next) << "a gone field is no next field";
 }
 
+TEST(ContactDetailsEditableFieldTest, ALongTextEndsInAnEllipsisAndAFocusedFieldScrollsIntoSight) {
+    QScrollArea scroll;
+    auto* form = new QWidget;
+    form->resize(100, 1000);
+    auto* top = new VQX3ContactDetailsEditableFieldView(form);
+    top->setGeometry(0, 0, 100, 26);
+    auto* bottom = new VQX3ContactDetailsEditableFieldView(form);
+    bottom->setGeometry(0, 950, 100, 26);
+    auto* refusing = new VQX3ContactDetailsEditableFieldView(form);
+    refusing->setGeometry(0, 600, 100, 26);
+    scroll.setWidget(form);
+    scroll.resize(140, 200);
+    scroll.show();
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+
+    const QString longText = QStringLiteral("Extraordinarily long department name");
+    top->editable(true);
+    top->setString(longText);
+    EXPECT_TRUE(top->inputTextField()->displayedText().endsWith(QChar(0x2026)))
+        << top->inputTextField()->displayedText().toStdString();
+    EXPECT_EQ(top->stringValue(), longText) << "only the look is cut";
+    top->setString(QStringLiteral("Short"));
+    EXPECT_EQ(top->inputTextField()->displayedText(), QStringLiteral("Short"));
+
+    // A field that refuses the focus scrolls nothing; one that takes it comes into sight.
+    refusing->setDisabled(true);
+    refusing->inputTextField()->setFocus(Qt::TabFocusReason);
+    TestSupport::processEvents();
+    EXPECT_EQ(scroll.verticalScrollBar()->value(), 0);
+    bottom->editable(true);
+    bottom->setString(longText);
+    bottom->inputTextField()->setFocus(Qt::TabFocusReason);
+    TestSupport::processEvents();
+    ASSERT_TRUE(bottom->inputTextField()->hasFocus());
+    EXPECT_GT(scroll.verticalScrollBar()->value(), 0);
+    const int inputTop = bottom->inputTextField()->mapTo(form, QPoint(0, 0)).y();
+    const int shownTop = scroll.verticalScrollBar()->value();
+    EXPECT_GE(inputTop, shownTop) << "the focused field is in sight";
+    EXPECT_LE(inputTop + bottom->inputTextField()->height(), shownTop + scroll.viewport()->height());
+    EXPECT_EQ(bottom->inputTextField()->displayedText(), longText) << "a focused field shows its whole text";
+}
+
 TEST(ContactDetailsViewTest, ManagerCaptionsGoBesideTheirFieldsOnlyWhenBothAreShort) {
     struct Case {
         qreal manager;
