@@ -220,6 +220,10 @@ void VQX3ContactDetailsSectionRowView::configureEndpointButtons(const VQX3Contac
         m_removeEndpointButton->setAlternateDisabledMode(true);
         m_removeEndpointButton->setEnabled(false);
         m_removeEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.default", "Default"));
+        // Hidden, its place kept: every row's texts start at the same edge.
+        QSizePolicy keep = m_removeEndpointButton->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_removeEndpointButton->setSizePolicy(keep);
         m_removeEndpointButton->setVisible(prefered);
     }
 

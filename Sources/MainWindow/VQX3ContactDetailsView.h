@@ -81,6 +81,8 @@ inline const QString VQX3AutomationContactDetailsViewPresenceImageIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsViewPresenceImageIdentifier");
 inline const QString VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier");
+inline const QString VQX3AutomationContactDetailsAddToGroupComboBoxIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddToGroupComboBoxIdentifier");
 inline const QString VQX3AutomationContactDetailsViewVerticalLineIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsViewVerticalLineIdentifier");
 
@@ -88,6 +90,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class VQX3HoverButton;
+class VQX3CustomComboBox;
 class QVBoxLayout;
 
 // The pane's buttons: each click reaches the controller once.
@@ -166,6 +169,8 @@ public:
     QPushButton* addContactToFavoritesButton() const { return m_addFavorite; }
     QPushButton* removeContactFromFavoritesButton() const { return m_removeFavorite; }
     QPushButton* addToGroupButton() const { return m_addToGroup; }
+    // The hidden anchor of the groups list the controller opens beside the button.
+    VQX3CustomComboBox* addToGroupComboBox() const { return m_addToGroupComboBox; }
     QPushButton* removeContactButton() const { return m_removeContact; }
     QPushButton* addToContactsButton() const { return m_addToContacts; }
     QWidget* favoriteContactTopBorder() const { return m_favoriteBorder; }
@@ -239,6 +244,7 @@ private:
     QPushButton* m_addFavorite = nullptr;
     QPushButton* m_removeFavorite = nullptr;
     QPushButton* m_addToGroup = nullptr;
+    VQX3CustomComboBox* m_addToGroupComboBox = nullptr;
     QPushButton* m_removeContact = nullptr;
     QPushButton* m_addToContacts = nullptr;
     QWidget* m_favoriteBorder = nullptr;

@@ -2,7 +2,9 @@
 
 #include "VQX3MainWindowImages.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Support/VQX3CustomComboBoxDelegate.h"
 
 #include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -101,9 +103,17 @@ bool isAscii(const QString& text) {
 } // namespace
 
 // Hands the address sections' requests to the pane while it lives.
-class VQX3ContactDetailsViewController::Relay : public VQX3ContactDetailsEndpointsViewControllerDelegate {
+class VQX3ContactDetailsViewController::Relay : public VQX3ContactDetailsEndpointsViewControllerDelegate,
+                                                public VQX3CustomComboBoxDelegate {
 public:
     explicit Relay(VQX3ContactDetailsViewController* owner) : m_owner(owner) {}
+    // The groups list: a group chosen; anything else is no group.
+    void itemSelected(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) override {
+        if (m_owner && item && item->representedObject().canConvert<std::shared_ptr<ContactGroup>>()) {
+            m_owner->addContactToGroup(item->representedObject().value<std::shared_ptr<ContactGroup>>());
+        }
+    }
+    std::optional<double> popoverWidth() override { return AddToGroupListWidth; }
     void didClickedAudioButtonWithAddress(const QString& address) override {
         if (auto calls = callSessionManager(); calls && m_owner) {
             calls->startCallWithNumber(address);
@@ -634,16 +644,18 @@ void VQX3ContactDetailsViewController::observeNotifications() {
                 guard->updateRemoveContactButton();
                 guard->updateFavoriteButtons();
                 guard->updateAddToGroupButton();
+                guard->m_detailView->addToGroupComboBox()->closePopover();
             }
         }));
     for (const QString& name :
          {ContactGroupManager::DidChangeNotification, ContactGroup::MembersDidChangeNotification}) {
         m_observers.push_back(centre.addObserver(name, [guard](const Notification&) {
             if (guard) {
-                guard->updateAddToGroupButton();
                 if (guard->m_endpointsViewController) {
                     guard->m_endpointsViewController->refreshContactGroups();
                 }
+                guard->updateAddToGroupButton();
+                guard->m_detailView->addToGroupComboBox()->closePopover();
             }
         }));
     }
@@ -679,34 +691,40 @@ void VQX3ContactDetailsViewController::didClickFavoriteButton() { setFavoriteFla
 void VQX3ContactDetailsViewController::didClickAddToContacts() { saveCurrentContactData(); }
 
 void VQX3ContactDetailsViewController::didClickAddToGroup() {
-    const auto groups = contactGroupsToAdd();
-    if (groups.isEmpty()) {
+    auto* comboBox = m_detailView->addToGroupComboBox();
+    auto* menu = new VQX3CustomComboBoxMenu(comboBox);
+    comboBox->setEnabled(true);
+    comboBox->setComboBoxMenu(menu);
+    comboBox->setDelegate(m_relay);
+    auto items = std::make_shared<VQX3ComboBoxItems>();
+    for (const auto& group : contactGroupsToAdd()) {
+        auto item = std::make_shared<VQX3CustomComboBoxMenuItem>(cocoaFormat(QStringLiteral("    %@"), group->name()),
+                                                                 QVariant::fromValue(group));
+        item->setIgnoreSelectionIndicator(true);
+        item->setShowTopSeparator(false);
+        items->append(item);
+    }
+    menu->setDeviceArray(items);
+    // A 1 by 1 anchor 60 points left of the button's centre: the 120-point list opens
+    // centred under the button.
+    QPushButton* button = m_detailView->addToGroupButton();
+    const QPoint centre = button->mapTo(comboBox->parentWidget(), button->rect().center());
+    comboBox->setGeometry(centre.x() - int(AddToGroupListWidth / 2), centre.y(), 1, 1);
+    comboBox->showPopOver();
+}
+
+void VQX3ContactDetailsViewController::addContactToGroup(const std::shared_ptr<ContactGroup>& group) {
+    auto contacts = manager();
+    if (!group || !contacts) {
         return;
     }
-    auto* menu = new QMenu(this);
-    menu->setObjectName(VQX3AutomationContactDetailsAddToGroupMenuIdentifier);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setMinimumWidth(120);
+    startProgressAnimation();
     const QPointer<VQX3ContactDetailsViewController> guard(this);
-    for (const auto& group : groups) {
-        const std::weak_ptr<ContactGroup> weakGroup = group;
-        connect(menu->addAction(QStringLiteral("    %1").arg(group->name())), &QAction::triggered, this,
-                [guard, weakGroup] {
-                    auto chosen = weakGroup.lock();
-                    auto contacts = guard ? guard->manager() : nullptr;
-                    if (!chosen || !contacts) {
-                        return;
-                    }
-                    guard->startProgressAnimation();
-                    contacts->addContactToGroup(guard->m_contact, chosen, [guard](const std::optional<Error>&) {
-                        if (guard) {
-                            guard->stopProgressAnimation();
-                        }
-                    });
-                });
-    }
-    QPushButton* button = m_detailView->addToGroupButton();
-    menu->popup(button->mapToGlobal(QPoint(button->width() / 2 - 60, button->height() / 2)));
+    contacts->addContactToGroup(m_contact, group, [guard](const std::optional<Error>&) {
+        if (guard) {
+            guard->stopProgressAnimation();
+        }
+    });
 }
 
 void VQX3ContactDetailsViewController::setFavoriteFlag(bool flag) {
@@ -913,8 +931,9 @@ void VQX3ContactDetailsViewController::updateCurrentContactData() {
 
 std::function<void(const std::shared_ptr<KXContact>&, const std::optional<Error>&)>
 VQX3ContactDetailsViewController::saveHandler() {
-    // The manager's error is shown over the main window; the pane, while it lives,
-    // ends its save.
+    // The result goes to the pane that saved, not to whichever pane is the newest: a
+    // contact saved elsewhere (the staging area's conversions) never ends an open form.
+    // The manager's error is shown over the main window.
     const QPointer<VQX3ContactDetailsViewController> guard(this);
     return [guard](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
         if (error) {

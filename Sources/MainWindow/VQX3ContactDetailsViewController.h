@@ -91,6 +91,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsViewController");
     // Field limits of the form.
     static constexpr int NickNameMaxLength = 64;
+    // The groups list opened by the add-to-group button.
+    static constexpr double AddToGroupListWidth = 120;
 
     // What the pane asks of the subsystems above the main window; the contacts' screens
     // install the answers. Each answer is given later, on the main thread. These are the
@@ -188,6 +190,7 @@ private:
     void setFavoriteFlag(bool flag);
     void observeNotifications();
     void finishSaving(const std::shared_ptr<KXContact>& saved, bool failed);
+    void addContactToGroup(const std::shared_ptr<ContactGroup>& group);
     std::function<void(const std::shared_ptr<KXContact>&, const std::optional<Error>&)> saveHandler();
     void endpointChanged();
     void didchangedValueInField() override;

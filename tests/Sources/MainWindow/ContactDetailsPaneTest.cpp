@@ -7,6 +7,9 @@
 #include "Sources/MainWindow/VQX3ContactDetailsEditableFieldView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsView.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -397,13 +400,16 @@ TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress)
     EXPECT_EQ(nextTabStop(notes), input(pane.get(), VQX3AutomationContactDetailsFirstNameFieldIdentifier));
 }
 
-TEST_F(ContactDetailsPaneTest, InTheNarrowestPaneEveryPlaceholderAndHintOfTheFormShowsWhole) {
-    // The main window's data area at its narrowest: "State/Province", "Country", "Number is
-    // required" and the hints read whole, the address fields inside the pane.
+TEST_F(ContactDetailsPaneTest, InTheNarrowestPaneTheFormStaysInsideAndCutsWhatIsTooLong) {
+    // The main window's data area at its narrowest: city, state and country share one
+    // line, their placeholders cut at the tail rather than widening the pane.
     auto pane = form(std::make_shared<KXEditableContact>());
     pane->validateRequiredFields();
     pane->resize(330, 600);
     TestSupport::processEvents();
+    auto* scroll = pane->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const int viewportRight = scroll->viewport()->mapTo(pane.get(), QPoint(scroll->viewport()->width(), 0)).x();
     int checked = 0;
     for (auto* field : pane->findChildren<VQX3ContactDetailsEditableFieldView*>()) {
         auto* line = field->findChild<QLineEdit*>();
@@ -411,26 +417,29 @@ TEST_F(ContactDetailsPaneTest, InTheNarrowestPaneEveryPlaceholderAndHintOfTheFor
             continue;
         }
         ++checked;
-        EXPECT_GE(line->width() - 4, line->fontMetrics().horizontalAdvance(line->placeholderText()))
-            << line->placeholderText().toStdString() << " in " << line->width() << " px";
+        EXPECT_LE(line->mapTo(pane.get(), QPoint(line->width(), 0)).x(), viewportRight)
+            << line->placeholderText().toStdString() << " lies inside the pane";
     }
     EXPECT_GE(checked, 8);
-    auto* scroll = pane->findChild<QScrollArea*>();
-    ASSERT_TRUE(scroll);
-    auto* country = pane->detailView()->contactCountryField();
-    auto* state = pane->detailView()->contactStateField();
-    ASSERT_TRUE(country && state);
-    const int viewportRight = scroll->viewport()->mapTo(pane.get(), QPoint(scroll->viewport()->width(), 0)).x();
-    for (auto* field : {state, country}) {
-        EXPECT_LE(field->mapTo(pane.get(), QPoint(field->width(), 0)).x(), viewportRight)
-            << "the address fields lie inside the pane";
-    }
+    const auto* view = pane->detailView();
+    EXPECT_EQ(view->contactCityField()->y(), view->contactStateField()->y());
+    EXPECT_EQ(view->contactCityField()->y(), view->contactCountryField()->y());
+    EXPECT_EQ(view->contactCityField()->width(), view->contactCountryField()->width());
+    EXPECT_GT(view->contactPostcodeField()->y(), view->contactCityField()->y());
     for (const QString& name : {VQX3AutomationContactDetailsViewFirstAndLastNameRequiredMessageIdentifier,
                                 VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier}) {
         auto* hint = pane->findChild<QLabel*>(name);
         ASSERT_TRUE(hint) << name.toStdString();
-        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << hint->text().toStdString() << " wraps whole";
+        EXPECT_LE(hint->mapTo(pane.get(), QPoint(hint->width(), 0)).x(), viewportRight)
+            << hint->text().toStdString() << " never widens the pane";
     }
+    // A hint longer than the pane is cut at its tail.
+    auto* hint = static_cast<VQX3ElidedLabel*>(
+        pane->findChild<QLabel*>(VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier));
+    pane->resize(200, 600);
+    TestSupport::processEvents();
+    EXPECT_TRUE(hint->shownText().endsWith(QChar(0x2026))) << hint->shownText().toStdString();
+    EXPECT_EQ(hint->text(), QStringLiteral("At least phone number OR email address is required."));
 }
 
 TEST_F(ContactDetailsPaneTest, ThePresenceDotSitsOnThePicturesTopLeft) {
@@ -652,6 +661,31 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
     alerts.openAlerts().value(0)->pressButton(0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return title() == QStringLiteral("GROUPS(1)"); }, 5000));
+
+    // Add to Group lists the groups without the contact in the toolkit's list, 120 wide,
+    // each name after four blanks; a choice adds the contact to that group.
+    auto* add = pane.detailView()->addToGroupButton();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return add->isEnabled() && add->isVisibleTo(&pane); }));
+    add->click();
+    auto* list = pane.detailView()->addToGroupComboBox();
+    ASSERT_TRUE(list->showingPopover());
+    const auto items = list->comboBoxMenu()->itemsArray();
+    ASSERT_TRUE(items && !items->isEmpty());
+    QStringList titles;
+    for (const auto& item : *items) {
+        titles << item->titleValue();
+        EXPECT_TRUE(item->ignoreSelectionIndicator());
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("    ") + first)) << titles.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("    ") + endpoints->contactGroups().at(0)->name()))
+        << "a group that holds the contact is not offered";
+    // A change of the contact service's capabilities closes the open list.
+    NotificationCenter::defaultCenter().post(VQX3ContactServiceDidChangeCapabilitiesNotification, QVariant());
+    EXPECT_FALSE(list->showingPopover());
+    add->click();
+    ASSERT_TRUE(list->showingPopover());
+    list->tableViewDidClickedRow(titles.indexOf(QStringLiteral("    ") + first));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return endpoints->contactGroups().size() == 2; }, 5000));
 }
 
 } // namespace contact_details_groups

@@ -194,11 +194,12 @@ TEST(ContactDetailsSectionRowTest, RowsShowTheAddressAsStoredTheirPicturesAndThe
         SCOPED_TRACE(c.type);
         Row row(false);
         row.setDelegate(&delegate);
-        row.configureWithEndpoint(endpoint(c.type, c.address), true);
+        row.configureWithEndpoint(endpoint(c.type, c.address), c.type == VQX3ContactEndpoint::Mail);
         row.resize(360, Row::RowHeight);
         row.show();
         TestSupport::processEvents();
         EXPECT_EQ(row.endpointField()->stringValue(), c.address) << "the address as the contact has it";
+        EXPECT_EQ(row.endpointTypeLabel()->x(), 8 + 22 + 5) << "the texts start after the marker's place";
         const QList<VQX3HoverButton*> buttons = shownButtons(row);
         ASSERT_FALSE(buttons.isEmpty());
         EXPECT_EQ(row.width() - 1 - buttons.last()->geometry().right(), c.trailing);
