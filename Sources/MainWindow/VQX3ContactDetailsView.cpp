@@ -428,6 +428,8 @@ void VQX3ContactDetailsView::buildBottomArea(QVBoxLayout* outer) {
                                                            m_removeContact, m_addToContactsBorder, m_addToContacts}) {
         column->addWidget(widget);
     }
+    // Add to Group sits centred at its own width.
+    column->setAlignment(m_addToGroup, Qt::AlignHCenter);
     // The groups list's anchor: hidden, no place of its own; the controller moves it.
     m_addToGroupComboBox = new VQX3CustomComboBox(m_bottomButtonsView);
     m_addToGroupComboBox->setObjectName(VQX3AutomationContactDetailsAddToGroupComboBoxIdentifier);

@@ -496,15 +496,22 @@ void VQX3ContactDetailsViewController::setupRecentContentWithLogItem(const QStri
     view.recentCallLabel()->setText(hasCall ? dateText
                                             : VQX3LocalizedString("VQX3ContactNoRecentCalls", "No recent calls"));
     view.recentCallLabel()->setAccessibleName(view.recentCallLabel()->text());
-    // The button shows a sign in place of the image; it keeps the image's name.
-    view.recentCallButton()->setProperty("imageName", hasCall ? imageName + QStringLiteral("-n")
-                                                              : QStringLiteral("contact-lastc-d"));
-    view.recentCallButton()->setText(QStringLiteral("\u260E"));
-    view.recentCallButton()->setEnabled(false);
+    // The picture of the last call's kind, or of no call; a sign where the bundle has none.
+    const auto showPicture = [](QLabel* button, const QString& name, const QString& sign) {
+        button->setProperty("imageName", name);
+        const QImage picture = VQX3ToolkitImages::imageNamed(name);
+        if (picture.isNull()) {
+            button->setText(sign);
+        } else {
+            button->setPixmap(
+                QPixmap::fromImage(picture.scaled(36, 36, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        }
+        button->setEnabled(false);
+    };
+    showPicture(view.recentCallButton(), hasCall ? imageName + QStringLiteral("-n") : QStringLiteral("contact-lastc-d"),
+                QStringLiteral("\u260E"));
     if (view.recentMessageButton()) {
-        view.recentMessageButton()->setProperty("imageName", QStringLiteral("contact-lastm-d"));
-        view.recentMessageButton()->setText(QStringLiteral("\u2709"));
-        view.recentMessageButton()->setEnabled(false);
+        showPicture(view.recentMessageButton(), QStringLiteral("contact-lastm-d"), QStringLiteral("\u2709"));
     }
     if (view.recentMessageLabel() && !m_conversationReported) {
         view.recentMessageLabel()->setText(VQX3LocalizedString("VQX3ContactNoRecentMessages", "No recent messages"));

@@ -526,6 +526,10 @@ TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDe
     EXPECT_EQ(details.detailView()->contactNameField1()->stringValue(), QStringLiteral("Dora Dale"));
     EXPECT_EQ(details.detailView()->recentCallLabel()->text(), QStringLiteral("No recent calls"));
     grab(&details, QStringLiteral("contact-details-view"));
+    // The recent halves show the pictures of no call and no message.
+    EXPECT_FALSE(details.detailView()->recentCallButton()->pixmap().isNull());
+    EXPECT_EQ(details.detailView()->recentCallButton()->property("imageName").toString(),
+              QStringLiteral("contact-lastc-d"));
 
     // The shade stays while any of two blocking operations runs.
     details.startProgressAnimation();
