@@ -11,10 +11,12 @@
 #include "Platform/Foundation/FilePermissions.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -37,6 +39,21 @@ void trustAuthoritiesOfTheEnvironment() {
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
+QString usage(const QString& name) {
+    return QStringLiteral("Usage: LorimelInstallManager [%1] [%2] [LINK...]\n"
+                          "\n"
+                          "%3's install manager: it answers meeting-portal links and keeps the\n"
+                          "application's link schemes registered. The first start stays running and puts\n"
+                          "itself into the desktop's login items; a later start hands its links to it and\n"
+                          "ends.\n"
+                          "\n"
+                          "  %2  do not add the install manager to the login items\n"
+                          "  %1  do not look for the application\n"
+                          "  --help, -h               show this text and end\n"
+                          "  --version                show the version and end\n")
+        .arg(VQX3IMAppDelegate::DontSearchArgument, VQX3IMAppDelegate::DontAddToLoginItemsArgument, name);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +65,26 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(bundle.bundleName());
     QCoreApplication::setApplicationVersion(bundle.shortVersionString());
     FilePermissions::tightenApplicationStorage();
+
+    // Asked what it is, it says so and ends, changing nothing (no login item, no link
+    // handler, no running instance).
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::fputs(qPrintable(usage(bundle.bundleName())), stdout);
+        return 0;
+    }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        std::printf("%s %s\n", qPrintable(bundle.bundleName()), qPrintable(bundle.shortVersionString()));
+        return 0;
+    }
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.startsWith(QLatin1Char('-'))) {
+            std::fprintf(stderr, "%s: unknown option '%s'\n%s", qPrintable(QFileInfo(arguments.first()).fileName()),
+                         qPrintable(argument), qPrintable(usage(bundle.bundleName())));
+            return 2;
+        }
+    }
 
     const QString identifier = bundle.bundleIdentifier().toLower();
     const QStringList urls = VQX3IMAppDelegate::urlArguments(QCoreApplication::arguments());

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -17,6 +18,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 URLEventCenter::URLEventCenter() = default;
@@ -128,6 +130,25 @@ QString URLEventCenter::runtimeFolder(const QString& identifier) {
     }
     if (isPrivateFolder(name, false)) {
         return shared;
+    }
+    // Someone else holds that name: every start of this user agrees on a folder in the
+    // user's own cache instead, so that a later start still finds the running one.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty()) {
+        const QString own = QDir(cache).filePath(identifier + QStringLiteral("-run"));
+        const QByteArray ownName = QFile::encodeName(own);
+        QDir().mkpath(cache);
+        if (::mkdir(ownName.constData(), 0700) == 0) {
+            ::chmod(ownName.constData(), 0700);
+        }
+        // A socket's path has to fit the address the system gives it.
+        const qsizetype socketLength = ownName.size() + 1 + QFile::encodeName(identifier).size() + 5;
+        if (isPrivateFolder(ownName, false) && socketLength < qsizetype(sizeof(sockaddr_un::sun_path))) {
+            qWarning("[URLEventCenter] %s is not a private folder of this user; using %s", name.constData(),
+                     ownName.constData());
+            ownFolders.insert(identifier, own);
+            return own;
+        }
     }
     QByteArray pattern = name + "-XXXXXX";
     QString fresh;

@@ -198,7 +198,10 @@ void UserNotificationCenter::deliverNotification(const UserNotificationPtr& noti
     const QStringList actions = actionsOf(*notification);
     QVariantMap hints;
     if (!notification->soundName.isEmpty()) {
-        hints.insert(QStringLiteral("sound-name"), notification->soundName);
+        hints.insert(QStringLiteral("sound-name"), themeSoundName(notification->soundName));
+    }
+    if (!m_desktopEntry.isEmpty()) {
+        hints.insert(QStringLiteral("desktop-entry"), m_desktopEntry);
     }
     if (notification->urgency != UserNotification::Urgency::Normal) {
         hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(notification->urgency)));
@@ -291,3 +294,22 @@ void UserNotificationCenter::removeAllDeliveredNotifications() {
 }
 
 QList<UserNotificationPtr> UserNotificationCenter::deliveredNotifications() const { return d->records; }
+
+QString UserNotificationCenter::themeSoundName(const QString& soundName) {
+    static const QStringList themeNames{QStringLiteral("message-new-instant"),
+                                        QStringLiteral("message"),
+                                        QStringLiteral("message-new-email"),
+                                        QStringLiteral("phone-incoming-call"),
+                                        QStringLiteral("phone-outgoing-busy"),
+                                        QStringLiteral("bell"),
+                                        QStringLiteral("complete"),
+                                        QStringLiteral("dialog-information"),
+                                        QStringLiteral("dialog-warning")};
+    if (themeNames.contains(soundName)) {
+        return soundName;
+    }
+    if (soundName.startsWith(QLatin1String("incoming_im"))) {
+        return QStringLiteral("message-new-instant");
+    }
+    return QStringLiteral("message");
+}

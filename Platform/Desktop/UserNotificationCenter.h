@@ -111,6 +111,13 @@ public:
     // The application's icon on every notification: an icon name or a "file://" URI.
     void setApplicationIcon(const QString& icon) { m_applicationIcon = icon; }
     QString applicationIcon() const { return m_applicationIcon; }
+    // The desktop entry (its name without ".desktop") the server files the
+    // notifications under.
+    void setDesktopEntry(const QString& entry) { m_desktopEntry = entry; }
+    // The sound theme's name of a notification's sound: a name of the theme as it is, a
+    // sound file of the program's (an incoming message's) the theme's "message-new-instant",
+    // anything else (the default) the theme's "message".
+    static QString themeSoundName(const QString& soundName);
 
     // Records the notification and hands it to the server, unless the delegate
     // declines to present it.
@@ -131,4 +138,5 @@ private:
     std::weak_ptr<UserNotificationCenterDelegate> m_delegate;
     QString m_applicationName = QStringLiteral("Vornu Lorimel");
     QString m_applicationIcon;
+    QString m_desktopEntry;
 };

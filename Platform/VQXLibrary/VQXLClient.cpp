@@ -91,6 +91,9 @@ struct VQXLClientDemoStart {
     QString email;
     bool embedded = false;
     bool seeded = false;
+    // The user named at the start is asked for by that start only: the first client
+    // to start takes the request.
+    bool signInAsPending = false;
 };
 VQXLClientDemoStart& demoStart() {
     static SharedSlot<VQXLClientDemoStart> start;
@@ -136,7 +139,7 @@ bool VQXLClient::useEmbeddedDemoDeployment(const QString& signInAs) {
             return false;
         }
     }
-    demoStart() = {signInAs.isEmpty(), email, true};
+    demoStart() = {signInAs.isEmpty(), email, true, false, !email.isEmpty()};
     return true;
 }
 
@@ -228,7 +231,18 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
         }
         m_configurationManager->restorePasswordsFromCaches();
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishInitialization(c); });
-        if (stored && keepSignedOut) {
+        // A demo user named at the start is signed in, whoever was stored and whether or
+        // not the last one signed out; the one stored and signed in just signs in again.
+        const QString asked =
+            SimulatedDeployment::shared().isDemoRun() && std::exchange(demoStart().signInAsPending, false)
+                ? demoStart().email
+                : QString();
+        const bool askedIsStored =
+            stored && m_configurationManager->lastEmailAddress().compare(asked, Qt::CaseInsensitive) == 0;
+        if (!asked.isEmpty() && (keepSignedOut || !askedIsStored)) {
+            VQX3Log::info("[%@] Demo run: signing in as %@, as the start asked.", ClassName, asked);
+            startDemoConfiguration(asked);
+        } else if (stored && keepSignedOut) {
             VQX3Log::info("[%@] The user signed out before the last exit: waiting for the user to sign in.", ClassName);
             m_state = VQXLClientState::Initial;
             notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogout(c); });
@@ -341,6 +355,7 @@ void VQXLClient::finishLogin() {
         }
     }
     std::shared_ptr<KXUser> user = m_userFactory ? m_userFactory(*data) : makeSDKUser(*data);
+    m_sdkUser = user;
     VQX3Log::info("[%@] signed in as %@", ClassName, user ? user->address() : QStringLiteral("(no SIP user)"));
     notifyDelegate([user](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogin(c, user); });
     const QString account = m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Sip)->account();
@@ -471,6 +486,11 @@ std::shared_ptr<KXMediaServicesInstance> VQXLClient::mediaServices() const {
 }
 
 void VQXLClient::shutdownSDKClient() {
+    // The SDK client goes with its user: the user unregisters from the call servers and
+    // reports it through its registration delegate, before the delegate hears of the end.
+    if (auto user = std::exchange(m_sdkUser, {}).lock()) {
+        user->stop();
+    }
     if (auto sdk = std::exchange(m_sdkClient, nullptr)) {
         notifyDelegate([sdk](VQXLClientDelegate& d, VQXLClient& c) { d.clientWillShutdownKXClient(c, sdk); });
     }

@@ -173,6 +173,8 @@ private:
     SDKUserFactory m_userFactory;
     SDKClientFactory m_sdkClientFactory;
     std::shared_ptr<KXClient> m_sdkClient;
+    // The SDK user of the current sign-in, stopped when the SDK client shuts down.
+    std::weak_ptr<KXUser> m_sdkUser;
     VQXLClientState m_state = VQXLClientState::Initial;
     bool m_initializedBefore = false;
 };

@@ -168,13 +168,13 @@ void VQXLConfigurationUpdateManager::runCheck(std::shared_ptr<VQXLConfigurationU
                 return;
             }
             if (result.outcome == VQXLConfigurationRetriever::OutcomeFailed) {
-                const Error error(
-                    VQXLConfigurationUpdateErrorDomain,
-                    result.error.code() == VQXLConfigurationRetrieverErrorCertificate
-                        ? VQXLConfigurationUpdateErrorCertificate
-                        : VQXLConfigurationUpdateErrorConfigurationProcess,
-                    QVariantMap{{Error::LocalizedDescriptionKey, result.error.localizedDescription()},
-                                {VQXLConfigurationUpdateConfigurationProcessErrorKey, result.error.description()}});
+                const Error error(VQXLConfigurationUpdateErrorDomain,
+                                  result.error.code() == VQXLConfigurationRetrieverErrorCertificate
+                                      ? VQXLConfigurationUpdateErrorCertificate
+                                      : VQXLConfigurationUpdateErrorConfigurationProcess,
+                                  QVariantMap{{Error::LocalizedDescriptionKey, result.error.localizedDescription()},
+                                              {VQXLConfigurationUpdateOutputArgumentConfigurationProcessErrorKey,
+                                               result.error.description()}});
                 finish(request, delegate, StatusFailed,
                        {{VQXLConfigurationUpdateOutputArgumentErrorKey, error.description()}}, completion);
                 return;
@@ -244,8 +244,25 @@ void VQXLConfigurationUpdateManager::applyUpdate(std::shared_ptr<VQXLConfigurati
         }
         changed.append(path);
     }
+    // An administrator's remote reload restarts the sign-in whatever the fetch found.
+    const bool restart =
+        request->inputArguments().value(VQXLConfigurationUpdateInputArgumentRemoteReloadRestartKey).toBool();
+    const double reloginDelay =
+        request->inputArguments().value(VQXLConfigurationUpdateInputArgumentReloginDelay, 1.0).toDouble();
+    const auto scheduleRelogin = [this](double delay) {
+        std::weak_ptr<int> alive = m_alive;
+        m_reloginTimer = Clock::current().schedule(delay, false, [this, alive] {
+            if (!alive.expired()) {
+                m_client.relogin();
+            }
+        });
+    };
     if (changed.isEmpty()) {
-        finish(request, delegate, StatusUpToDate, {}, completion);
+        finish(request, delegate, StatusUpToDate, {{VQXLConfigurationUpdateOutputArgumentReloginRequiredKey, restart}},
+               completion);
+        if (restart) {
+            scheduleRelogin(reloginDelay);
+        }
         return;
     }
     for (const QString& path : changed) {
@@ -256,16 +273,21 @@ void VQXLConfigurationUpdateManager::applyUpdate(std::shared_ptr<VQXLConfigurati
     const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig);
     cache->save();
     m_client.configurationManager()->applyConfigurationData(fresh, 2);
+    if (restart) {
+        finish(request, delegate, StatusUpdated, {{VQXLConfigurationUpdateOutputArgumentReloginRequiredKey, true}},
+               completion);
+        scheduleRelogin(reloginDelay);
+        return;
+    }
     if (!isServiceImpacting(changed) || !delegate) {
         finish(request, delegate, StatusUpdated, {{VQXLConfigurationUpdateOutputArgumentReloginRequiredKey, false}},
                completion);
         return;
     }
-    const double delay =
-        request->inputArguments().value(VQXLConfigurationUpdateInputArgumentReloginDelay, 1.0).toDouble();
     std::weak_ptr<int> alive = m_alive;
     delegate->configurationUpdateManagerDidRequestClientRelogin(
-        *this, request->inputArguments(), [this, alive, request, delegate, completion, delay](bool relogin) {
+        *this, request->inputArguments(),
+        [this, alive, request, delegate, completion, scheduleRelogin, reloginDelay](bool relogin) {
             if (alive.expired()) {
                 return;
             }
@@ -275,11 +297,7 @@ void VQXLConfigurationUpdateManager::applyUpdate(std::shared_ptr<VQXLConfigurati
             finish(request, delegate, StatusUpdated,
                    {{VQXLConfigurationUpdateOutputArgumentReloginRequiredKey, relogin}}, completion);
             if (relogin) {
-                m_reloginTimer = Clock::current().schedule(delay, false, [this, alive] {
-                    if (!alive.expired()) {
-                        m_client.relogin();
-                    }
-                });
+                scheduleRelogin(reloginDelay);
             }
         });
 }

@@ -29,8 +29,8 @@ inline const QString VQXLConfigurationUpdateOutputArgumentReloginRequiredKey =
     QStringLiteral("VQXLConfigurationUpdateOutputArgumentReloginRequiredKey");
 inline const QString VQXLConfigurationUpdateOutputArgumentErrorKey =
     QStringLiteral("VQXLConfigurationUpdateOutputArgumentErrorKey");
-inline const QString VQXLConfigurationUpdateConfigurationProcessErrorKey =
-    QStringLiteral("VQXLConfigurationUpdateConfigurationProcessErrorKey");
+inline const QString VQXLConfigurationUpdateOutputArgumentConfigurationProcessErrorKey =
+    QStringLiteral("VQXLConfigurationUpdateOutputArgumentConfigurationProcessErrorKey");
 
 // Checks the settings server for a newer configuration: on a timer while signed in,
 // periodically, or when asked. Statuses: 0 up to date, 1 updated, 2 skipped, 3 failed.

@@ -1,5 +1,6 @@
 #include "VQXLKeychainUtilities.h"
 
+#include "VQXLCertificateValues.h"
 #include "VQXLErrorDomains.h"
 #include "VQXLStoragePaths.h"
 
@@ -78,15 +79,17 @@ int VQXLKeychainUtilities::compareIdentity(const QVariantMap& identity, const QV
 }
 
 QVariantMap VQXLKeychainUtilities::certificateProperties(const QByteArray& certificate, std::optional<Error>* error) {
-    const auto parsed = parse(certificate, error);
-    if (!parsed) {
+    if (!parse(certificate, error)) {
         return {};
     }
-    return {{QStringLiteral("subject"), parsed->subjectDisplayName()},
-            {QStringLiteral("issuer"), parsed->issuerDisplayName()},
-            {QStringLiteral("serialNumber"), QString::fromLatin1(parsed->serialNumber())},
-            {QStringLiteral("notBefore"), parsed->effectiveDate()},
-            {QStringLiteral("notAfter"), parsed->expiryDate()}};
+    const auto values = VQXLCertificateValues::valuesOfCertificate(certificate);
+    if (!values) {
+        if (error) {
+            *error = Error(VQXLKeychainUtilitiesErrorDomain, 1, QStringLiteral("The certificate cannot be read."));
+        }
+        return {};
+    }
+    return *values;
 }
 
 QString VQXLKeychainUtilities::certificateSHA1(const QByteArray& certificate, std::optional<Error>* error) {

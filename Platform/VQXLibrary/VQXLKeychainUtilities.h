@@ -23,6 +23,8 @@ class VQXLKeychainUtilities {
 public:
     // 0 when both are the same identity (same certificate), 1 otherwise.
     static int compareIdentity(const QVariantMap& identity, const QVariantMap& otherIdentity);
+    // The certificate's values (VQXLCertificateValues.h); empty with an error when it
+    // cannot be read.
     static QVariantMap certificateProperties(const QByteArray& certificate, std::optional<Error>* error = nullptr);
     static QString certificateSHA1(const QByteArray& certificate, std::optional<Error>* error = nullptr);
     static QString certificateMD5(const QByteArray& certificate, std::optional<Error>* error = nullptr);

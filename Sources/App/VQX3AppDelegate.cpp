@@ -24,6 +24,8 @@
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3UnreadBadge.h"
 #include "Platform/Desktop/LauncherEntry.h"
+#include "Platform/Desktop/SystemProxySettings.h"
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Desktop/URLEventCenter.h"
 #include "Platform/Desktop/WindowActivation.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
@@ -75,12 +77,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMenu>
-#include <QNetworkProxyFactory>
-#include <QNetworkProxyQuery>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -320,6 +323,7 @@ void VQX3AppDelegate::startCrashReporting(const QStringList& arguments, std::fun
                     reporter->notifyFailure(
                         VQX3LocalizedString("VQX3CrashReporter.reportFailed.text",
                                             "The problem report could not be created, so nothing was sent."));
+                    reporter->removeOldReports();
                     return;
                 }
                 reporter->sendReport(path, [weakReporter](bool) {
@@ -499,6 +503,7 @@ void VQX3AppDelegate::finishAppLaunch() {
     }
     makeTouchBars();
     makeTrayIcon();
+    followScreenParameters();
     makeMessagingServices();
     logStep("default devices");
     fillEmptyDeviceChoices();
@@ -579,34 +584,32 @@ void VQX3AppDelegate::fillEmptyDeviceChoices() {
     VQX3DefaultDeviceChoices::fillEmpty(devices, configFactory());
 }
 
-void VQX3AppDelegate::logProxySettings() {
-    QNetworkProxyQuery query(QUrl(QStringLiteral("https://example.invalid")));
-    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(query);
-    const QNetworkProxy proxy = proxies.value(0);
-    const bool http = proxy.type() == QNetworkProxy::HttpProxy;
-    const bool socks = proxy.type() == QNetworkProxy::Socks5Proxy;
+QString VQX3AppDelegate::proxySettingsDescription(const SystemProxySettings& settings) {
     QString text = QStringLiteral("System proxy settings: {");
-    text += QStringLiteral("\nHttpEnable=%1").arg(http ? 1 : 0);
-    if (http) {
-        text += QStringLiteral("\nHttpProxy=%1\nHttpPort=%2\nHttpUser=%3")
-                    .arg(proxy.hostName())
-                    .arg(proxy.port())
-                    .arg(proxy.user());
-    }
-    text += QStringLiteral("\nHttpsEnable=%1").arg(http ? 1 : 0);
-    if (http) {
-        text += QStringLiteral("\nHttpsProxy=%1\nHttpsPort=%2\nHttpsUser=%3")
-                    .arg(proxy.hostName())
-                    .arg(proxy.port())
-                    .arg(proxy.user());
-    }
-    text += QStringLiteral("\nSocksEnable=%1").arg(socks ? 1 : 0);
-    if (socks) {
-        text += QStringLiteral("\nSocksProxy=%1\nSocksPort=%2").arg(proxy.hostName()).arg(proxy.port());
-    }
-    text += QStringLiteral("\nWPAD=0\nPAC=0\nPACURL=\nExceptionsList=%1\n}")
-                .arg(qEnvironmentVariable("no_proxy", qEnvironmentVariable("NO_PROXY")));
-    VQX3Log::debug("[%@] %@. { Called from: %@ }", ClassName, text, QStringLiteral("logProxySettings"));
+    const auto proxy = [&text](const char* name, const SystemProxySettings::Proxy& proxy, bool withUser) {
+        const QString prefix = QString::fromLatin1(name);
+        text += cocoaFormat(QStringLiteral("\n%@Enable=%@"), prefix, proxy.enabled ? 1 : 0);
+        if (proxy.enabled) {
+            text += cocoaFormat(QStringLiteral("\n%@Proxy=%@"), prefix, proxy.host);
+            text += cocoaFormat(QStringLiteral("\n%@Port=%@"), prefix, proxy.port);
+            if (withUser) {
+                text += cocoaFormat(QStringLiteral("\n%@User=%@"), prefix, proxy.user);
+            }
+        }
+    };
+    proxy("Http", settings.http, true);
+    proxy("Https", settings.https, true);
+    proxy("Socks", settings.socks, false);
+    text += cocoaFormat(QStringLiteral("\nWPAD=%@"), settings.autoDiscovery ? 1 : 0);
+    text += cocoaFormat(QStringLiteral("\nPAC=%@"), settings.autoConfig ? 1 : 0);
+    text += cocoaFormat(QStringLiteral("\nPACURL=%@"), settings.autoConfigURL);
+    text += cocoaFormat(QStringLiteral("\nExceptionsList=%@\n}"), settings.exceptions);
+    return text;
+}
+
+void VQX3AppDelegate::logProxySettings() {
+    VQX3Log::debug("[%@] %@. { Called from: %@ }", ClassName, proxySettingsDescription(SystemProxySettings::current()),
+                   QStringLiteral("logProxySettings"));
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("logProxySettings"));
 }
 
@@ -615,9 +618,59 @@ QString VQX3AppDelegate::applicationIconPath() {
                                                 QStringLiteral("svg"), QStringLiteral("Icons"));
 }
 
+namespace {
+// Where the desktop names no icon theme (a bare window manager), icons are looked up
+// in hicolor, the theme every other one falls back to.
+void fallBackOnTheBaseIconTheme() {
+    // The icon folders of the desktop's data folders (XDG_DATA_DIRS), which a platform
+    // without a desktop theme of its own leaves out.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                          QStandardPaths::LocateDirectory);
+    bool added = false;
+    for (const QString& folder : folders) {
+        if (!paths.contains(folder)) {
+            paths.append(folder);
+            added = true;
+        }
+    }
+    if (added) {
+        QIcon::setThemeSearchPaths(paths);
+    }
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+    }
+    if (QIcon::fallbackThemeName().isEmpty()) {
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    }
+}
+} // namespace
+
+QString VQX3AppDelegate::applicationIconName() { return Bundle::mainBundle().bundleIdentifier().toLower(); }
+
 QIcon VQX3AppDelegate::applicationIcon() {
+    // Installed, the icon is the icon theme's (the package puts its sizes into hicolor,
+    // the theme every other one falls back to); run from the build tree, the picture
+    // among the resources stands in.
+    fallBackOnTheBaseIconTheme();
     const QString path = applicationIconPath();
+    if (QIcon::hasThemeIcon(applicationIconName())) {
+        VQX3Log::info("[%@] The program's icon is the icon theme's %@", ClassName, applicationIconName());
+        return QIcon::fromTheme(applicationIconName());
+    }
+    VQX3Log::info("[%@] The program's icon is the picture %@", ClassName, path);
     return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QString VQX3AppDelegate::notificationIcon() {
+    // The notification server looks a name up in its own icon theme: the name where
+    // the theme has the icon, else the picture's file.
+    fallBackOnTheBaseIconTheme();
+    if (QIcon::hasThemeIcon(applicationIconName())) {
+        return applicationIconName();
+    }
+    const QString path = applicationIconPath();
+    return path.isEmpty() ? applicationIconName() : QUrl::fromLocalFile(path).toString();
 }
 
 bool VQX3AppDelegate::applicationShouldHandleReopen(bool, const QString& activationToken) {
@@ -701,10 +754,9 @@ void VQX3AppDelegate::makeTrayIcon() {
             self->applicationShouldHandleReopen(false, activationToken);
         }
     });
-    if (const QString icon = applicationIconPath(); !icon.isEmpty()) {
-        UserNotificationCenter::defaultUserNotificationCenter()->setApplicationIcon(
-            QUrl::fromLocalFile(icon).toString());
-    }
+    auto notifications = UserNotificationCenter::defaultUserNotificationCenter();
+    notifications->setApplicationIcon(notificationIcon());
+    notifications->setDesktopEntry(applicationIconName());
 }
 
 void VQX3AppDelegate::makeMessagingServices() {
@@ -750,6 +802,38 @@ void VQX3AppDelegate::closeEngagementBar() {
     }
 }
 
+void VQX3AppDelegate::applicationDidChangeScreenParameters() {
+    if (m_engagementBar) {
+        m_engagementBar->applicationDidChangeScreenParameters();
+    }
+}
+
+void VQX3AppDelegate::followScreenParameters() {
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application) {
+        return;
+    }
+    const std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    const auto changed = [weak] {
+        if (auto self = weak.lock()) {
+            self->applicationDidChangeScreenParameters();
+        }
+    };
+    const auto followScreen = [application, changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, application, changed);
+        QObject::connect(screen, &QScreen::availableGeometryChanged, application, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) {
+        followScreen(screen);
+    }
+    QObject::connect(application, &QGuiApplication::screenAdded, application, [followScreen, changed](QScreen* screen) {
+        followScreen(screen);
+        changed();
+    });
+    QObject::connect(application, &QGuiApplication::screenRemoved, application, changed);
+    QObject::connect(application, &QGuiApplication::primaryScreenChanged, application, changed);
+}
+
 bool VQX3AppDelegate::launchOnLogin() const { return VQX3Launcher::launchOnLogin(); }
 
 void VQX3AppDelegate::setLaunchOnLogin(bool launch) {
@@ -791,10 +875,12 @@ void VQX3AppDelegate::wipeApplicationConfigurationWithCompletionHandler(std::fun
             }
             return;
         }
+        // The local preferences start again from what the script left, before the
+        // client library wipes its own configuration.
+        if (auto factory = self->configFactory()) {
+            factory->reloadCurrentConfig();
+        }
         self->m_client->wipeConfigurationWithCompletionHandler([scriptSucceeded, completion] {
-            if (auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()) {
-                factory->reloadCurrentConfig();
-            }
             if (scriptSucceeded) {
                 NotificationCenter::defaultCenter().post(VQX3AppDelegateDidWipeAllDataNotification);
             }

@@ -40,6 +40,7 @@ class VQX3EngagementBarWindow;
 class VQX3MainWindowCallTouchBars;
 class VQX3TouchBarManager;
 class VQXLClient;
+struct SystemProxySettings;
 
 // The application delegate: brings the process up in its fixed order, answers quit
 // requests and takes the process down again.
@@ -84,6 +85,9 @@ public:
     // Shows the bar on its stored edge of the main screen, rebuilt from the contacts.
     void showEngagementBar() override;
     void closeEngagementBar() override;
+    // The screens changed (one added or removed, a resolution or the work area): the bar
+    // takes its place on its edge again.
+    void applicationDidChangeScreenParameters();
     // Fetched from the default container on every call.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQX3ConnectionManager> connectionManager() const;
@@ -116,10 +120,13 @@ public:
     // has ended, before the container and the shared instances go.
     void releaseObjectGraph();
 
-    // The program's icon (the tray's, the windows' and the system notifications'), and
-    // the file it comes from; empty when the resources lack it.
+    // The program's icon (the tray's, the windows' and the system notifications'): the
+    // icon theme's of its name, else the file among the resources (empty when they lack
+    // it); and what the notifications name as their icon.
     static QString applicationIconPath();
+    static QString applicationIconName();
     static QIcon applicationIcon();
+    static QString notificationIcon();
 
     // The user asks for the program again (the tray icon clicked, the tray menu's first
     // item, a later start without links): unless a headset alert holds the main window,
@@ -127,6 +134,9 @@ public:
     // asked when there is one. Without a main window yet, the program's visible window
     // comes to the front instead. Answers false, as the platform expects.
     bool applicationShouldHandleReopen(bool hasVisibleWindows, const QString& activationToken = QString());
+
+    // The one log line of the desktop's proxy settings, as launch writes it.
+    static QString proxySettingsDescription(const SystemProxySettings& settings);
 
     // The tray icon's menu, in place of the Dock menu: the main window, the Tovrel
     // submenu, Quit.
@@ -155,6 +165,8 @@ private:
     void finishAppLaunch();
     void logProxySettings();
     void makeTrayIcon();
+    // Tells applicationDidChangeScreenParameters() of every change of the screens.
+    void followScreenParameters();
     // The unread count on the tray icon and the launcher, and the answer to messaging links.
     void makeMessagingServices();
     void showUnreadConversations(int count);

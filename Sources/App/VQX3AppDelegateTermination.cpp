@@ -178,6 +178,8 @@ void VQX3AppDelegate::finishApplicationTermination() {
         m_windowManager->shutdown();
     }
     closeEngagementBar();
+    // The room-system list stops searching and lets its connection go.
+    VQX3RoomSystemsInstall::cleanUp();
     m_trayIcon.reset();
     m_unreadObserver.reset();
     m_messagingLinkHandler.reset();

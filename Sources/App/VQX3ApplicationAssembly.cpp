@@ -1,4 +1,5 @@
 #include "VQX3ApplicationAssembly.h"
+#include "VQX3ManagerAssembly.h"
 
 #include "Sources/UserNotifications/VQX3WindowNotificationManager.h"
 
@@ -7,4 +8,8 @@ QList<VQX3Definition> VQX3ApplicationAssembly::definitions() const { return {not
 VQX3Definition VQX3ApplicationAssembly::notificationCenter() const {
     return VQX3Definition::withClass<VQX3WindowNotificationManager>(QStringLiteral("notificationCenter"),
                                                                     VQX3Scope::ObjectGraph);
+}
+
+std::shared_ptr<VQX3ManagerAssembly> VQX3ApplicationAssembly::managerAssembly() const {
+    return assembly<VQX3ManagerAssembly>();
 }

@@ -23,6 +23,10 @@
 #include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/ConferenceUI/VQX3ConferenceUIInstall.h"
@@ -40,8 +44,13 @@
 #include "Sources/CallUI/VQX3CallUIInstall.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowInstall.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace {
 
@@ -59,6 +68,65 @@ std::shared_ptr<VQX3ClientDelegate> currentClientDelegate() {
     auto app = VQX3AppDelegate::instance();
     return app ? app->clientDelegate() : nullptr;
 }
+
+template <class T>
+std::shared_ptr<T> containerComponent() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<T>() : nullptr;
+}
+
+// The contacts manager's side of a sign-in: the user's contact service, the list
+// reloaded for the new user and the user's own display name.
+struct SignInContacts final : VQX3ConnectionHosts::Contacts {
+    void setContactService(const std::shared_ptr<KXContactService>& service) override {
+        if (auto contacts = containerComponent<VQX3ContactsManager>()) {
+            contacts->setContactService(service);
+        }
+    }
+    void clearContactList() override {
+        if (auto contacts = containerComponent<VQX3ContactsManager>()) {
+            contacts->clearContactList();
+        }
+    }
+    QString userDisplayName() override {
+        auto contacts = containerComponent<VQX3ContactsManager>();
+        auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+        auto details = provider ? provider->userDetails() : nullptr;
+        return details ? details->displayName() : QString();
+    }
+};
+
+// The user's meetings follow the signed-in user.
+struct SignInCalendar final : VQX3ConnectionHosts::Calendar {
+    void start() override {
+        if (auto provider = containerComponent<VQX3EWSProvider>()) {
+            provider->start();
+        }
+    }
+    void stop() override {
+        if (auto provider = containerComponent<VQX3EWSProvider>()) {
+            provider->stop();
+        }
+    }
+};
+
+// The login item and the error of the last unexpected sign-out.
+struct SignInApplication final : VQX3ConnectionHosts::Application {
+    bool launchOnLogin() override {
+        auto app = VQX3AppDelegate::instance();
+        return app && app->launchOnLogin();
+    }
+    void setLaunchOnLogin(bool launch) override {
+        if (auto app = VQX3AppDelegate::instance()) {
+            app->setLaunchOnLogin(launch);
+        }
+    }
+    void clearLastLogoutError() override {
+        if (auto clientDelegate = currentClientDelegate()) {
+            clientDelegate->setLastLogoutError(std::nullopt);
+        }
+    }
+};
 
 // The application's client delegate as the configuration operations and the online-meetings
 // discovery ask for it, with the sign-out question over the main window and the mail
@@ -176,27 +244,52 @@ std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessaging
     return currentMessagingManager();
 }
 
+namespace {
+
+// A video window without a stored place opens in the middle of the work area of the
+// screen the main window is on (the main screen while there is none).
+void installVideoWindowPlacement() {
+    VQX3UserDefaultsUtil::setMainWindowScreenGeometryProvider([]() -> QRect {
+        const auto windows = defaultComponent<VQX3WindowManager>();
+        const auto controller = windows ? windows->mainWindowController() : nullptr;
+        const QWidget* window = controller ? controller->mainWindow() : nullptr;
+        QScreen* screen = window ? window->screen() : nullptr;
+        if (!screen) {
+            screen = QGuiApplication::primaryScreen();
+        }
+        return screen ? screen->availableGeometry() : QRect();
+    });
+}
+
+} // namespace
+
 void VQX3ApplicationHooks::install() {
-    // The engines' alerts show through the alert handler.
+    // The libraries' own views and answers, bottom to top of the library graph (the
+    // layer check holds this order); the engines' alerts show through the alert handler.
     VQX3NotificationsInstall::install();
+    VQX3TooltipHandler::installAsToolkitPresenter();
     VQX3CallsInstall::install();
     VQX3CallFeaturesInstall::install();
     VQX3MainWindowInstall::install();
     VQX3CallUIInstall::install();
-    installMainWindowHosts();
     VQX3MessagingInstall::install();
-    VQX3RoomSystemsInstall::install();
-    VQX3ConferenceUIInstall::install();
-    installPresentationOnlyCallback();
     // A two-party video call's window shows the call's video component.
     VQX3P2PVideoCallWindow::install();
     // The call menus' statistics entry shows the call's statistics window.
     VQX3P2PCallStatisticsWindowController::install();
-    VQX3TooltipHandler::installAsToolkitPresenter();
-    VQX3ConnectionHosts::install(std::make_shared<HeadsetVendorAppInteractions>());
-    VQX3SettingsWindowHooks::install();
+    VQX3RoomSystemsInstall::install();
+    VQX3ConferenceUIInstall::install();
     VQX3CallHistoryInstall::install();
     VQX3MeetingsUIInstall::install();
     VQX3ContactsUIInstall::install();
+    // What only the composition root can answer, across the libraries.
+    installMainWindowHosts();
+    installPresentationOnlyCallback();
+    VQX3ConnectionHosts::install(std::make_shared<HeadsetVendorAppInteractions>());
+    VQX3ConnectionHosts::install(std::make_shared<SignInContacts>());
+    VQX3ConnectionHosts::install(std::make_shared<SignInCalendar>());
+    VQX3ConnectionHosts::install(std::make_shared<SignInApplication>());
+    VQX3SettingsWindowHooks::install();
     installClientDelegateAnswers();
+    installVideoWindowPlacement();
 }

@@ -1,4 +1,6 @@
 #include "VQX3ManagerAssembly.h"
+#include "VQX3ClientLibraryAssembly.h"
+#include "VQX3UtilsAssembly.h"
 
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -72,3 +74,9 @@ VQX3Definition VQX3ManagerAssembly::proxyAuthenticationManager() const {
     return VQX3Definition::withClass<VQX3ProxyAuthenticationManager>(QStringLiteral("proxyAuthenticationManager"),
                                                                      VQX3Scope::LazySingleton);
 }
+
+std::shared_ptr<VQX3ClientLibraryAssembly> VQX3ManagerAssembly::clientLibraryAssembly() const {
+    return assembly<VQX3ClientLibraryAssembly>();
+}
+
+std::shared_ptr<VQX3UtilsAssembly> VQX3ManagerAssembly::utilsAssembly() const { return assembly<VQX3UtilsAssembly>(); }

@@ -2,6 +2,11 @@
 
 #include "Sources/Core/Container/VQX3Assembly.h"
 
+#include <memory>
+
+class VQX3ClientLibraryAssembly;
+class VQX3UtilsAssembly;
+
 // The long-lived managers.
 class VQX3ManagerAssembly : public VQX3Assembly {
 public:
@@ -20,4 +25,9 @@ public:
     VQX3Definition cloudManager() const;
     VQX3Definition oAuthManager() const;
     VQX3Definition proxyAuthenticationManager() const;
+
+    // The client library's and the utilities' assemblies of the same container (no
+    // definition uses them).
+    std::shared_ptr<VQX3ClientLibraryAssembly> clientLibraryAssembly() const;
+    std::shared_ptr<VQX3UtilsAssembly> utilsAssembly() const;
 };

@@ -17,6 +17,7 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/DeviceUI/VQX3AudioVideoMainMenuController.h"
 
 namespace {
 
@@ -138,4 +139,10 @@ public:
 
 void VQX3SettingsWindowHooks::install() {
     VQX3SettingsEnvironment::install(std::make_shared<VQX3ApplicationSettingsEnvironment>());
+    // Video calling switched from the Audio/Video menu during calls signs in again.
+    VQX3AudioVideoMainMenuController::setRelogin([] {
+        if (auto delegate = settingsClientDelegate()) {
+            delegate->relogin();
+        }
+    });
 }

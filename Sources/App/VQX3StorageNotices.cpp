@@ -10,8 +10,19 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 
-VQX3StorageNotices::VQX3StorageNotices() {
+VQX3StorageNotices::VQX3StorageNotices() : m_windowWatch(std::make_unique<QObject>()) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, m_windowWatch.get(), [this](QWindow* window) {
+            if (window && !m_unread.isEmpty()) {
+                // Once the window has settled on the screen.
+                QTimer::singleShot(0, m_windowWatch.get(), [this] { showUnread(); });
+            }
+        });
+    }
     auto& center = NotificationCenter::defaultCenter();
     m_observers.push_back(
         center.addObserver(KXSQLiteFile::DidReplaceDamagedStoreNotification, [this](const Notification& notification) {
@@ -87,5 +98,25 @@ QString VQX3StorageNotices::failedWriteMessage(const QString& path) {
 
 void VQX3StorageNotices::tell(const QString& title, const QString& message) {
     VQX3Log::warn("[%@] %@: %@", ClassName, title, message);
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+    show(title, message);
+}
+
+void VQX3StorageNotices::show(const QString& title, const QString& message) {
+    std::weak_ptr<VQX3StorageNotices*> alive = m_alive;
+    auto alert = VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        title, message, QString(), [alive, title, message](qint64 index) {
+            const auto notices = alive.lock();
+            if (notices && index == VQX3Alert::ClosedByProgramIndex) {
+                (*notices)->m_unread.append({title, message});
+            }
+        });
+    if (alert) {
+        alert->setRestoreAfterParentWindowCloses(true);
+    }
+}
+
+void VQX3StorageNotices::showUnread() {
+    for (const Unread& unread : std::exchange(m_unread, {})) {
+        show(unread.title, unread.message);
+    }
 }

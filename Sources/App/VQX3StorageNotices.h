@@ -2,14 +2,20 @@
 
 #include "Platform/Foundation/Notifications.h"
 
+#include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+class QObject;
 
 // Tells the user, once each, what happened to the program's stored data: a damaged
 // settings file that was set aside, a damaged history or address book that was
 // replaced, writes that are kept until they can be made. The stores report these
-// through the default notification centre; the user hears of them in an alert.
+// through the default notification centre; the user hears of them in an alert, which
+// stays until the user has dismissed it: one the program closes (its window closed
+// before another was there to take it) comes back on the next window that is shown.
 class VQX3StorageNotices {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3StorageNotices");
@@ -29,6 +35,15 @@ public:
 private:
     void tellDamagedSettings();
     void tell(const QString& title, const QString& message);
+    void show(const QString& title, const QString& message);
+    void showUnread();
 
+    struct Unread {
+        QString title;
+        QString message;
+    };
     std::vector<ObserverToken> m_observers;
+    QList<Unread> m_unread;
+    std::unique_ptr<QObject> m_windowWatch;
+    std::shared_ptr<VQX3StorageNotices*> m_alive = std::make_shared<VQX3StorageNotices*>(this);
 };

@@ -18,10 +18,10 @@ VQX3EWSAutodiscoverRequest::VQX3EWSAutodiscoverRequest(const VQX3EWSServerInfo& 
       m_version(serverInfo.versionString()), m_email(email) {}
 
 QByteArray VQX3EWSAutodiscoverRequest::body(const QUrl& URL, const QString& version, const QString& email) {
-    VQX3EWSSoapWriter writer(true, {{QStringLiteral("a"), VQX3EWSAutodiscoverNamespace},
-                                    {QStringLiteral("wsa"), QStringLiteral("http://www.w3.org/2005/08/addressing")},
-                                    {QStringLiteral("xsi"), VQX3EWSSoapWriter::SchemaInstanceNamespace},
-                                    {QStringLiteral("soap"), VQX3EWSSoapWriter::SoapNamespace}});
+    VQX3EWSSoapWriter writer(false, {{QStringLiteral("a"), VQX3EWSAutodiscoverNamespace},
+                                     {QStringLiteral("wsa"), QStringLiteral("http://www.w3.org/2005/08/addressing")},
+                                     {QStringLiteral("xsi"), VQX3EWSSoapWriter::SchemaInstanceNamespace},
+                                     {QStringLiteral("soap"), VQX3EWSSoapWriter::SoapNamespace}});
     writer.begin(QStringLiteral("soap:Header"));
     writer.text(QStringLiteral("a:RequestedServerVersion"), version);
     writer.text(QStringLiteral("wsa:Action"),
@@ -29,7 +29,8 @@ QByteArray VQX3EWSAutodiscoverRequest::body(const QUrl& URL, const QString& vers
     writer.text(QStringLiteral("wsa:To"), URL.toString());
     writer.end();
     writer.beginBody();
-    writer.begin(QStringLiteral("a:GetUserSettingsRequestMessage"));
+    writer.begin(QStringLiteral("a:GetUserSettingsRequestMessage"),
+                 {{QStringLiteral("xmlns:a"), VQX3EWSAutodiscoverNamespace}});
     writer.begin(QStringLiteral("a:Request"));
     writer.begin(QStringLiteral("a:Users"));
     writer.begin(QStringLiteral("a:User"));
@@ -48,16 +49,32 @@ std::shared_ptr<VQX3EWSResponse> VQX3EWSAutodiscoverRequest::createResponse() {
 
 std::optional<VQX3EWSRedirect> VQX3EWSAutodiscoverRequest::createRedirectRequest(const QUrl& proposedURL,
                                                                                  int statusCode) {
-    if (proposedURL.isEmpty() || (statusCode != 301 && statusCode != 302)) {
+    if (proposedURL.isEmpty()) {
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("createRedirectRequest:response:"),
+                                  QStringLiteral("request"));
         return std::nullopt;
     }
+    if (statusCode != 301 && statusCode != 302) {
+        VQX3Log::debug(QStringLiteral("[%@] Invalid redirection (HTTP Redirection request with status code: %ld, "
+                                      "original requested URL: %@, new URL: %@). Proceeding to next autodiscover URL."),
+                       ClassName, qint64(statusCode), URL().toString(), proposedURL.toString());
+        return std::nullopt;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Proceeding to redirected URL: HTTP Redirection request with status code: %ld, "
+                                  "original requested URL: %@, new URL: %@"),
+                   ClassName, qint64(statusCode), URL().toString(), proposedURL.toString());
     return VQX3EWSRedirect{proposedURL, body(proposedURL, m_version, m_email)};
 }
 
 std::optional<Error> VQX3EWSAutodiscoverResponse::parseXMLData(const VQX3EWSXMLNode& root) {
+    if (auto error = VQX3EWSResponse::parseXMLData(root)) {
+        return error;
+    }
     const QString version = root.string(QStringLiteral("s:Header.h:ServerVersionInfo.h:Version"));
     if (!version.isEmpty()) {
         m_serverVersion = VQX3EWSServerInfo::serverVersionWithString(version, VQX3EWSServerInfo::CallerValidation);
+    } else {
+        VQX3Log::warn(QStringLiteral("[%@] Server version is empty!"), className());
     }
     const VQX3EWSXMLNode* response = root.node(QStringLiteral("s:Body.GetUserSettingsResponseMessage.Response"));
     if (!response) {
@@ -81,9 +98,13 @@ std::optional<Error> VQX3EWSAutodiscoverResponse::parseXMLData(const VQX3EWSXMLN
                 m_redirectionURL = url;
                 return std::nullopt;
             }
-        } else if (error->code() == VQX3EWSAutodiscoverError::RedirectAddress && !target.isEmpty()) {
-            m_redirectionEmail = target;
-            return std::nullopt;
+            VQX3Log::warn(QStringLiteral("[%@] Redirection URL is empty!"), className());
+        } else if (error->code() == VQX3EWSAutodiscoverError::RedirectAddress) {
+            if (!target.isEmpty()) {
+                m_redirectionEmail = target;
+                return std::nullopt;
+            }
+            VQX3Log::warn(QStringLiteral("[%@] Redirection email is empty!"), className());
         }
     }
     if (error) {
@@ -100,6 +121,12 @@ std::optional<Error> VQX3EWSAutodiscoverResponse::parseXMLData(const VQX3EWSXMLN
         } else if (name == QLatin1String("ExternalEwsUrl")) {
             m_externalURL = value;
         }
+    }
+    if (m_internalURL.isEmpty()) {
+        VQX3Log::warn(QStringLiteral("[%@] Internal URL is empty!"), className());
+    }
+    if (m_externalURL.isEmpty()) {
+        VQX3Log::warn(QStringLiteral("[%@] External URL is empty!"), className());
     }
     return std::nullopt;
 }

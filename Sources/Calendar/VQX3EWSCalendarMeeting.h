@@ -70,7 +70,7 @@ public:
     std::shared_ptr<VQX3EWSCalendar> ewsCalendar() const { return m_calendar.lock(); }
     void setCalendar(const std::shared_ptr<VQX3EWSCalendar>& calendar) { m_calendar = calendar; }
 
-    QString description() const { return QStringLiteral("{ Meeting=%1 }").arg(identifier().description()); }
+    QString description() const { return QStringLiteral("{ Identifier=%1 }").arg(identifier().description()); }
 
     explicit VQX3EWSCalendarMeeting(Fields fields) : m_fields(std::move(fields)) {}
 

@@ -1,11 +1,15 @@
 #include "VQX3EWSCertificateManager.h"
 
+#include "Platform/Desktop/SecretStore.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Core/Container/VQX3Container.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -19,6 +23,47 @@ void VQX3EWSCertificateManagerRun(bool queueGiven, const QPointer<QObject>& queu
     } else if (queue) {
         QMetaObject::invokeMethod(queue, std::move(work), Qt::QueuedConnection);
     }
+}
+
+// The private key of a stored identity, as the identity manager keeps it (PEM).
+QSslKey VQX3EWSCertificateManagerKey(const QString& pem) {
+    const QByteArray bytes = pem.toLatin1();
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        QSslKey key(bytes, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull()) {
+            return key;
+        }
+    }
+    return {};
+}
+
+// The client library's identity of the signed-in user: its certificate from the identity
+// record, its private key from the Secret Service. None without a record, a certificate
+// or a key.
+void VQX3EWSCertificateManagerClientLibraryIdentity(
+    std::function<void(const std::optional<VQX3EWSClientIdentity>&)> completion) {
+    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    const auto identities = client ? client->identityManager() : nullptr;
+    const QVariantMap record = identities ? identities->identity() : QVariantMap();
+    const QString identifier = record.value(VQXLKeychainUtilitiesIdentityKey).toString();
+    const QSslCertificate certificate(record.value(VQXLKeychainUtilitiesIdentityCertificateKey).toByteArray(),
+                                      QSsl::Der);
+    if (identifier.isEmpty() || certificate.isNull()) {
+        completion(std::nullopt);
+        return;
+    }
+    SecretStore::lookup(VQXLClientIdentityManager::SecretService, identifier,
+                        [certificate, completion](std::optional<QString> secret, const QString& errorText) {
+                            const QSslKey key = secret ? VQX3EWSCertificateManagerKey(*secret) : QSslKey();
+                            if (key.isNull()) {
+                                VQX3Log::error(QStringLiteral("[%@] Client identity has no private key: %@"),
+                                               VQX3EWSCertificateManager::ClassName,
+                                               errorText.isEmpty() ? QStringLiteral("none stored") : errorText);
+                                completion(std::nullopt);
+                                return;
+                            }
+                            completion(VQX3EWSClientIdentity{certificate, key});
+                        });
 }
 
 } // namespace
@@ -61,8 +106,14 @@ void VQX3EWSCertificateManager::requestClientIdentityWithOperationQueue(
     const bool queueGiven = queue != nullptr;
     IdentitySource source = m_identitySource;
     dispatchMain([source, target, queueGiven, completion = std::move(completionHandler)] {
-        std::optional<VQX3EWSClientIdentity> identity = source ? source() : std::nullopt;
-        VQX3EWSCertificateManagerRun(queueGiven, target, [completion, identity] { completion(identity); });
+        auto answer = [target, queueGiven, completion](const std::optional<VQX3EWSClientIdentity>& identity) {
+            VQX3EWSCertificateManagerRun(queueGiven, target, [completion, identity] { completion(identity); });
+        };
+        if (source) {
+            answer(source());
+            return;
+        }
+        VQX3EWSCertificateManagerClientLibraryIdentity(std::move(answer));
     });
 }
 

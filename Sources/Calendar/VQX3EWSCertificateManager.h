@@ -35,7 +35,8 @@ public:
     void requestClientIdentityWithOperationQueue(
         QObject* queue, std::function<void(const std::optional<VQX3EWSClientIdentity>&)> completionHandler);
 
-    // Where the client identity comes from; without a source there is none.
+    // Where the client identity comes from; without a source, the client library's
+    // identity of the signed-in user (none when it has none).
     void setIdentitySource(IdentitySource source) { m_identitySource = std::move(source); }
 
     // The roots the client library trusts besides the system's (TlsTrust checks a

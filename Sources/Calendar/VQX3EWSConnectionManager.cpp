@@ -127,7 +127,6 @@ void VQX3EWSConnectionManager::requestEmailWithCompletionHandler(std::function<v
             }
             VQX3Log::warn(QStringLiteral("[%@] Username: '%@' is not a valid email address!"), ClassName, username);
             challenge->incrementFailureCount();
-            self->m_credentialProvider->cancelCredentialChallenge(challenge);
             completion(QString(), username.isEmpty());
         });
 }
@@ -138,8 +137,12 @@ void VQX3EWSConnectionManager::autodiscoverWithURLs(const QList<QUrl>& URLs, con
                        QStringLiteral("completionHandler"))) {
         return;
     }
-    VQX3Log::info(QStringLiteral("[%@] Autodiscover with email: '%@' and URLs: %ld"), ClassName, email,
-                  qint64(URLs.size()));
+    QStringList addresses;
+    for (const QUrl& URL : URLs) {
+        addresses.append(VQX3RichObjectsDescriptions::maskedURLString(URL));
+    }
+    VQX3Log::info(QStringLiteral("[%@] Autodiscover with email: '%@' and URLs: %@"), ClassName, email,
+                  QStringLiteral("(") + addresses.join(QStringLiteral(", ")) + QStringLiteral(")"));
     if (URLs.isEmpty() || email.isEmpty()) {
         const Error error = VQX3EWSConnectionManagerInvalidConfiguration();
         VQX3Log::error(QStringLiteral("[%@] Autodiscover failed with error: %@"), ClassName, error);
@@ -791,7 +794,7 @@ void VQX3EWSConnectionManager::requestCreateOutlookMessageItemWithConnectionInfo
         std::make_shared<VQX3EWSOutlookCreateItemRequest>(*connectionInfo->serverInfo()),
         [completion](const std::shared_ptr<VQX3EWSOutlookChangeResponse>& response) {
             if (const auto error = response->error()) {
-                VQX3Log::error(QStringLiteral("[%@] Failed to create outlook message item: %@"), ClassName, *error);
+                VQX3Log::error(QStringLiteral("[%@] Failed to create Outlook message Item: %@"), ClassName, *error);
                 completion(std::nullopt);
                 return;
             }

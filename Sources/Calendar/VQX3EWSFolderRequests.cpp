@@ -16,25 +16,29 @@ void VQX3EWSFolderRequestsBegin(VQX3EWSSoapWriter& writer, const VQX3EWSServerIn
 }
 
 QByteArray VQX3EWSGetMainCalendarBody(const VQX3EWSServerInfo& serverInfo) {
-    VQX3EWSSoapWriter writer(true, VQX3EWSSoapWriter::standardNamespaces());
+    VQX3EWSSoapWriter writer(true, {{QStringLiteral("soap"), VQX3EWSSoapWriter::SoapNamespace},
+                                    {QStringLiteral("t"), VQX3EWSSoapWriter::TypesNamespace}});
     VQX3EWSFolderRequestsBegin(writer, serverInfo);
-    writer.begin(QStringLiteral("m:GetFolder"));
-    writer.begin(QStringLiteral("m:FolderShape"));
+    writer.begin(QStringLiteral("GetFolder"), {{QStringLiteral("xmlns"), VQX3EWSSoapWriter::MessagesNamespace},
+                                               {QStringLiteral("xmlns:t"), VQX3EWSSoapWriter::TypesNamespace}});
+    writer.begin(QStringLiteral("FolderShape"));
     writer.text(QStringLiteral("t:BaseShape"), QStringLiteral("Default"));
     writer.end();
-    writer.begin(QStringLiteral("m:FolderIds"));
+    writer.begin(QStringLiteral("FolderIds"));
     writer.empty(QStringLiteral("t:DistinguishedFolderId"), {{QStringLiteral("Id"), QStringLiteral("calendar")}});
     return writer.finish();
 }
 
 QByteArray VQX3EWSFindCalendarsBody(const VQX3EWSServerInfo& serverInfo) {
-    VQX3EWSSoapWriter writer(true, VQX3EWSSoapWriter::standardNamespaces());
+    VQX3EWSSoapWriter writer(true, {{QStringLiteral("soap"), VQX3EWSSoapWriter::SoapNamespace},
+                                    {QStringLiteral("t"), VQX3EWSSoapWriter::TypesNamespace}});
     VQX3EWSFolderRequestsBegin(writer, serverInfo);
-    writer.begin(QStringLiteral("m:FindFolder"), {{QStringLiteral("Traversal"), QStringLiteral("Shallow")}});
-    writer.begin(QStringLiteral("m:FolderShape"));
+    writer.begin(QStringLiteral("FindFolder"), {{QStringLiteral("xmlns"), VQX3EWSSoapWriter::MessagesNamespace},
+                                                {QStringLiteral("Traversal"), QStringLiteral("Shallow")}});
+    writer.begin(QStringLiteral("FolderShape"));
     writer.text(QStringLiteral("t:BaseShape"), QStringLiteral("Default"));
     writer.end();
-    writer.begin(QStringLiteral("m:ParentFolderIds"));
+    writer.begin(QStringLiteral("ParentFolderIds"));
     writer.empty(QStringLiteral("t:DistinguishedFolderId"), {{QStringLiteral("Id"), QStringLiteral("calendar")}});
     return writer.finish();
 }
@@ -44,10 +48,7 @@ QByteArray VQX3EWSFindCalendarsBody(const VQX3EWSServerInfo& serverInfo) {
 std::shared_ptr<VQX3EWSCalendar> VQX3EWSCalendarFromFolder(const VQX3EWSXMLNode& folder) {
     const auto identifier = VQX3EWSId::make(folder.string(QStringLiteral("t:FolderId._Id")),
                                             folder.string(QStringLiteral("t:FolderId._ChangeKey")));
-    if (!identifier) {
-        return nullptr;
-    }
-    return std::make_shared<VQX3EWSCalendar>(*identifier, folder.string(QStringLiteral("t:DisplayName")));
+    return VQX3EWSCalendar::make(identifier, folder.string(QStringLiteral("t:DisplayName")));
 }
 
 VQX3EWSGetMainCalendarRequest::VQX3EWSGetMainCalendarRequest(const VQX3EWSServerInfo& serverInfo)
@@ -66,10 +67,16 @@ std::optional<Error> VQX3EWSGetMainCalendarResponse::parseXMLResponseMessage(con
     if (auto error = VQX3EWSResponse::parseXMLResponseMessage(message, index, total)) {
         return error;
     }
-    for (const VQX3EWSXMLNode* folder : message.list(QStringLiteral("m:Folders.t:CalendarFolder"))) {
-        if ((m_calendar = VQX3EWSCalendarFromFolder(*folder))) {
-            break;
-        }
+    const VQX3EWSXMLNode* folder = message.node(QStringLiteral("m:Folders.t:CalendarFolder"));
+    if (!folder) {
+        VQX3Log::warn(QStringLiteral("[%@] Main calendar has not been found!"), className());
+        return std::nullopt;
+    }
+    m_calendar = VQX3EWSCalendarFromFolder(*folder);
+    if (!m_calendar) {
+        VQX3Log::warn(
+            QStringLiteral("[%@] Failed to parse XML calendar data. Data omitted due to privacy restrictions"),
+            className());
     }
     return std::nullopt;
 }
@@ -93,7 +100,14 @@ std::optional<Error> VQX3EWSFindCalendarsResponse::parseXMLResponseMessage(const
     for (const VQX3EWSXMLNode* folder : message.list(QStringLiteral("m:RootFolder.t:Folders.t:CalendarFolder"))) {
         if (auto calendar = VQX3EWSCalendarFromFolder(*folder)) {
             m_calendars.append(calendar);
+        } else {
+            VQX3Log::warn(
+                QStringLiteral("[%@] Failed to parse XML calendar data. Calendar omitted due to privacy restrictions"),
+                className());
         }
+    }
+    if (m_calendars.isEmpty()) {
+        VQX3Log::warn(QStringLiteral("[%@] No calendars have been found!"), className());
     }
     return std::nullopt;
 }

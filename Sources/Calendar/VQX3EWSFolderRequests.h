@@ -48,6 +48,7 @@ public:
     using VQX3EWSResponse::VQX3EWSResponse;
     QString className() const override { return ClassName; }
     QString XMLResponseMessagesPath() const override;
+    int maximumNumberOfMessages() const override { return 1; }
     std::optional<Error> parseXMLResponseMessage(const VQX3EWSXMLNode& message, int index, int total) override;
     const QList<std::shared_ptr<VQX3EWSCalendar>>& calendars() const { return m_calendars; }
 
@@ -55,5 +56,6 @@ private:
     QList<std::shared_ptr<VQX3EWSCalendar>> m_calendars;
 };
 
-// The calendar of a folder element (t:CalendarFolder), or null without a folder id.
+// The calendar of a folder element (t:CalendarFolder), or null without a folder id or a
+// display name.
 std::shared_ptr<VQX3EWSCalendar> VQX3EWSCalendarFromFolder(const VQX3EWSXMLNode& folder);

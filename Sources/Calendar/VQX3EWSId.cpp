@@ -10,5 +10,6 @@ std::optional<VQX3EWSId> VQX3EWSId::make(const QString& Id, const QString& chang
     return VQX3EWSId(Id, changeKey);
 }
 
-// Identifiers are data of the mailbox; log lines show only their length.
-QString VQX3EWSId::description() const { return QStringLiteral("{ Id=<%1 characters> }").arg(m_Id.size()); }
+QString VQX3EWSId::description() const {
+    return cocoaFormat(QStringLiteral("{ Id='%@' ChangeKey='%@' }"), m_Id, m_changeKey);
+}

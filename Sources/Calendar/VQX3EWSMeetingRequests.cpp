@@ -16,26 +16,31 @@ namespace {
 QByteArray VQX3EWSFindMeetingsBody(const VQX3EWSServerInfo& serverInfo,
                                    const QList<std::shared_ptr<VQX3EWSCalendar>>& calendars, const QDateTime& startDate,
                                    const QDateTime& endDate, quint32 maxResults) {
-    VQX3EWSSoapWriter writer(true, VQX3EWSSoapWriter::standardNamespaces());
+    VQX3EWSSoapWriter writer(false, {{QStringLiteral("soap"), VQX3EWSSoapWriter::SoapNamespace},
+                                     {QStringLiteral("t"), VQX3EWSSoapWriter::TypesNamespace}});
     writer.beginHeader(serverInfo.versionString());
     writer.endHeader();
     writer.beginBody();
-    writer.begin(QStringLiteral("m:FindItem"), {{QStringLiteral("Traversal"), QStringLiteral("Shallow")}});
-    writer.begin(QStringLiteral("m:ItemShape"));
+    writer.begin(QStringLiteral("FindItem"), {{QStringLiteral("xmlns"), VQX3EWSSoapWriter::MessagesNamespace},
+                                              {QStringLiteral("xmlns:t"), VQX3EWSSoapWriter::TypesNamespace},
+                                              {QStringLiteral("Traversal"), QStringLiteral("Shallow")}});
+    writer.begin(QStringLiteral("ItemShape"));
     writer.text(QStringLiteral("t:BaseShape"), QStringLiteral("IdOnly"));
+    writer.text(QStringLiteral("t:BodyType"), QStringLiteral("Text"));
     // The start of each item tells where the next page of a cut-off view begins.
     writer.begin(QStringLiteral("t:AdditionalProperties"));
     writer.empty(QStringLiteral("t:FieldURI"), {{QStringLiteral("FieldURI"), QStringLiteral("calendar:Start")}});
     writer.end();
     writer.end();
-    writer.empty(QStringLiteral("m:CalendarView"),
+    writer.empty(QStringLiteral("CalendarView"),
                  {{QStringLiteral("MaxEntriesReturned"), QString::number(maxResults)},
                   {QStringLiteral("StartDate"), VQX3EWSDateFormatter::stringFromDate(startDate)},
                   {QStringLiteral("EndDate"), VQX3EWSDateFormatter::stringFromDate(endDate)}});
-    writer.begin(QStringLiteral("m:ParentFolderIds"));
+    writer.begin(QStringLiteral("ParentFolderIds"));
     for (const auto& calendar : calendars) {
         writer.empty(QStringLiteral("t:FolderId"), {{QStringLiteral("Id"), calendar->identifier().Id()},
                                                     {QStringLiteral("ChangeKey"), calendar->identifier().changeKey()}});
+        writer.characters(QStringLiteral("\n"));
     }
     return writer.finish();
 }
@@ -90,15 +95,27 @@ std::optional<Error> VQX3EWSFindMeetingsResponse::parseXMLResponseMessage(const 
         return error;
     }
     QDateTime lastStart;
+    QList<VQX3EWSId> found;
     for (const VQX3EWSXMLNode* item : message.list(QStringLiteral("m:RootFolder.t:Items.t:CalendarItem"))) {
         if (auto identifier = VQX3EWSId::make(item->string(QStringLiteral("t:ItemId._Id")),
                                               item->string(QStringLiteral("t:ItemId._ChangeKey")))) {
-            m_meetingIDs.append(*identifier);
+            found.append(*identifier);
+        } else {
+            VQX3Log::warn(
+                QStringLiteral("[%@] Failed to parse XML meeting data. Data omitted due to privacy restrictions"),
+                ClassName);
         }
         const QDateTime start = VQX3EWSDateFormatter::dateFromString(item->string(QStringLiteral("t:Start")));
         if (start.isValid() && (!lastStart.isValid() || start > lastStart)) {
             lastStart = start;
         }
+    }
+    if (found.isEmpty()) {
+        VQX3Log::warn(QStringLiteral("[%@] No meeting IDs have been found in response message: %ld/%ld!"), ClassName,
+                      qint64(index + 1), qint64(total));
+    } else {
+        // This message's identifiers come before those of the earlier messages.
+        m_meetingIDs = found + m_meetingIDs;
     }
     // A folder whose view was cut off at the maximum: the rest starts at its last item.
     if (message.string(QStringLiteral("m:RootFolder._IncludesLastItemInRange")) == QLatin1String("false")) {

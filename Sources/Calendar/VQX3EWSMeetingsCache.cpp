@@ -29,6 +29,31 @@ struct VQX3EWSMeetingsCacheRecord {
     QDateTime lastAccessTime;
 };
 
+// A list as the log shows it: the descriptions of its members, which name identifiers
+// only, never what a meeting or a calendar holds.
+QString VQX3EWSMeetingsCacheDescribe(const QList<VQX3EWSId>& identifiers) {
+    QStringList texts;
+    for (const VQX3EWSId& identifier : identifiers) {
+        texts.append(identifier.description());
+    }
+    return QStringLiteral("(") + texts.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+template <class Record>
+QString VQX3EWSMeetingsCacheDescribe(const QList<std::shared_ptr<Record>>& records) {
+    QStringList texts;
+    for (const auto& record : records) {
+        texts.append(record ? record->description() : QStringLiteral("(null)"));
+    }
+    return QStringLiteral("(") + texts.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+QString VQX3EWSMeetingsCacheDescribe(const QSet<QString>& ids) {
+    QStringList texts(ids.begin(), ids.end());
+    texts.sort();
+    return QStringLiteral("(") + texts.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
 } // namespace
 
 struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCacheCore> {
@@ -167,21 +192,25 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
     }
 
     void notifyAddMeetings(const VQX3EWSMeetingList& list) {
-        VQX3Log::info(QStringLiteral("[%@] Notify did add meetings: %ld"), Cache::ClassName, qint64(list.size()));
+        VQX3Log::info(QStringLiteral("[%@] Notify did add meetings: %@"), Cache::ClassName,
+                      VQX3EWSMeetingsCacheDescribe(list));
         tell([list](auto& target, auto& cache) { target.ewsMeetingsCacheDidAddMeetings(cache, list); });
     }
     void notifyRemoveMeetings(const VQX3EWSMeetingList& list) {
-        VQX3Log::info(QStringLiteral("[%@] Notify did remove meetings: %ld"), Cache::ClassName, qint64(list.size()));
+        VQX3Log::info(QStringLiteral("[%@] Notify did remove meetings: %@"), Cache::ClassName,
+                      VQX3EWSMeetingsCacheDescribe(list));
         tell([list](auto& target, auto& cache) { target.ewsMeetingsCacheDidRemoveMeetings(cache, list); });
     }
     void notifyRemoveCalendars(const VQX3EWSCalendarList& list) {
-        VQX3Log::info(QStringLiteral("[%@] Notify did remove calendars: %ld"), Cache::ClassName, qint64(list.size()));
+        VQX3Log::info(QStringLiteral("[%@] Notify did remove calendars: %@"), Cache::ClassName,
+                      VQX3EWSMeetingsCacheDescribe(list));
         tell([list](auto& target, auto& cache) { target.ewsMeetingsCacheDidRemoveCalendars(cache, list); });
     }
     void
     offerCalendars(const VQX3EWSCalendarList& offered,
                    std::function<void(VQX3EWSMeetingsCacheCore&, const std::optional<VQX3EWSCalendarList>&)> next) {
-        VQX3Log::info(QStringLiteral("[%@] Notify did add calendars: %ld"), Cache::ClassName, qint64(offered.size()));
+        VQX3Log::info(QStringLiteral("[%@] Notify did add calendars: %@"), Cache::ClassName,
+                      VQX3EWSMeetingsCacheDescribe(offered));
         ask<std::optional<VQX3EWSCalendarList>>(
             [offered](auto& target, auto& cache, auto answer) {
                 target.ewsMeetingsCacheDidAddCalendars(cache, offered, answer);
@@ -199,8 +228,8 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
             selectedCalendars.unite(offeredIds);
             return;
         }
-        VQX3Log::info(QStringLiteral("[%@] Did receive selected calendars: %ld"), Cache::ClassName,
-                      qint64(answer->size()));
+        VQX3Log::info(QStringLiteral("[%@] Did receive selected calendars: %@"), Cache::ClassName,
+                      VQX3EWSMeetingsCacheDescribe(*answer));
         for (const auto& calendar : *answer) {
             if (calendar && offeredIds.contains(calendar->identifier().Id())) {
                 selectedCalendars.insert(calendar->identifier().Id());
@@ -208,7 +237,10 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
         }
     }
 
-    void group(const std::shared_ptr<VQX3EWSCalendarMeeting>& meeting, GroupedMeetings& grouped) const {
+    void group(const std::shared_ptr<VQX3EWSCalendarMeeting>& meeting, GroupedMeetings& grouped,
+               const QString& caller) const {
+        VQX3Log::info(QStringLiteral("[%@] Adding meeting %@ to meeting dictionary . { Called from: %@ }"),
+                      Cache::ClassName, meeting->description(), caller);
         const QString calendarId = meeting->calendarIdentifier().Id();
         grouped[calendarId].insert(meeting->identifier().Id(), meeting);
         meeting->setCalendar(calendars.value(calendarId));
@@ -220,16 +252,27 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
             next(*this, {});
             return;
         }
+        VQX3Log::info(QStringLiteral("[%@] Retriving meetings with IDs: %@"), Cache::ClassName,
+                      VQX3EWSMeetingsCacheDescribe(meetingIDs));
+        const QString caller = QStringLiteral("meetingsWithIDs:completionHandler:");
         GroupedMeetings result;
         QList<VQX3EWSId> missing;
         const QDateTime now = Clock::current().now();
         for (const VQX3EWSId& identifier : meetingIDs) {
             auto record = cache.find(identifier);
             if (record != cache.end()) {
+                VQX3Log::info(
+                    QStringLiteral("[%@] Meeting with id: %@ found in cache. Adding to found meetings array."),
+                    Cache::ClassName, identifier.description());
                 record->lastAccessTime = now;
-                group(record->meeting, result);
-            } else if (!missing.contains(identifier)) {
-                missing.append(identifier);
+                group(record->meeting, result, caller);
+            } else {
+                VQX3Log::info(
+                    QStringLiteral("[%@] Meeting with id: %@ not found in cache. Adding to missing meetings."),
+                    Cache::ClassName, identifier.description());
+                if (!missing.contains(identifier)) {
+                    missing.append(identifier);
+                }
             }
         }
         if (missing.isEmpty()) {
@@ -239,14 +282,14 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
         }
         VQX3Log::info(QStringLiteral("[%@] %ld missing meetings found. Downloading meetings details from server."),
                       Cache::ClassName, qint64(missing.size()));
-        VQX3Log::info(QStringLiteral("[%@] Notify did request meetings: %ld"), Cache::ClassName,
-                      qint64(missing.size()));
+        VQX3Log::info(QStringLiteral("[%@] Notify did request meetings: %@"), Cache::ClassName,
+                      VQX3EWSMeetingsCacheDescribe(missing));
         ask<VQX3EWSMeetingList>(
             [missing](auto& target, auto& cache, auto answer) {
                 target.ewsMeetingsCacheDidRequestMeetings(cache, missing, answer);
             },
             {},
-            [result, next](VQX3EWSMeetingsCacheCore& core, const VQX3EWSMeetingList& answered) {
+            [result, next, caller](VQX3EWSMeetingsCacheCore& core, const VQX3EWSMeetingList& answered) {
                 GroupedMeetings grouped = result;
                 const QDateTime now = Clock::current().now();
                 for (const auto& meeting : answered) {
@@ -254,7 +297,7 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
                         continue;
                     }
                     core.cache.insert(meeting->identifier(), {meeting, now});
-                    core.group(meeting, grouped);
+                    core.group(meeting, grouped, caller);
                 }
                 core.evict();
                 next(core, grouped);
@@ -275,14 +318,28 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
         }
         std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (quint64 index = 0; index < held / 4; ++index) {
-            cache.remove(order[qsizetype(index)].second);
+            const VQX3EWSId& identifier = order[qsizetype(index)].second;
+            VQX3Log::info(QStringLiteral("[%@] Removing meeting: %@ from cache. "), Cache::ClassName,
+                          identifier.description());
+            cache.remove(identifier);
         }
     }
 
-    void replace(const VQX3EWSCalendarList& updated, const GroupedMeetings& grouped) {
+    void replace(const VQX3EWSCalendarList& updated, const GroupedMeetings& grouped, const QString& caller) {
+        VQX3EWSMeetingList all;
+        for (const auto& inner : grouped) {
+            for (const auto& meeting : inner) {
+                all.append(meeting);
+            }
+        }
+        VQX3Log::info(QStringLiteral("[%@] Updating calendars %@ with updated meetings: %@. { Called from: %@ }"),
+                      Cache::ClassName, VQX3EWSMeetingsCacheDescribe(updated), VQX3EWSMeetingsCacheDescribe(all),
+                      caller);
         VQX3EWSMeetingList added;
         VQX3EWSMeetingList removed;
         for (const auto& calendar : updated) {
+            VQX3Log::info(QStringLiteral("[%@] Updated calendar: %@. { Called from: %@ }"), Cache::ClassName,
+                          calendar->description(), caller);
             const QString id = calendar->identifier().Id();
             if (!calendars.contains(id)) {
                 continue;
@@ -290,13 +347,25 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
             outdatedCalendars.remove(id);
             const MeetingMap fresh = grouped.value(id);
             if (selectedCalendars.contains(id)) {
-                MeetingMap leftOver = meetings.value(id);
+                VQX3Log::info(QStringLiteral("[%@] Updating calendar meetings: %@"), Cache::ClassName,
+                              calendar->description());
+                // The current map: what stays of it after the fresh meetings are matched
+                // disappeared or changed.
+                const MeetingMap current = meetings.value(id);
+                MeetingMap leftOver = current;
                 for (const auto& meeting : fresh) {
-                    const auto current = leftOver.constFind(meeting->identifier().Id());
-                    if (current != leftOver.constEnd() &&
-                        current.value()->identifier().changeKey() == meeting->identifier().changeKey()) {
+                    const auto held = current.constFind(meeting->identifier().Id());
+                    if (held != current.constEnd() &&
+                        held.value()->identifier().changeKey() == meeting->identifier().changeKey()) {
+                        VQX3Log::info(
+                            QStringLiteral(
+                                "[%@] Meeting to update with id: %@ found. Adding to removeCalendarMeetings array"),
+                            Cache::ClassName, meeting->identifier().description());
                         leftOver.remove(meeting->identifier().Id());
                     } else {
+                        VQX3Log::info(QStringLiteral("[%@] Meeting to update with id: %@not found. Adding to "
+                                                     "addedSelectedMeetings array"),
+                                      Cache::ClassName, meeting->identifier().description());
                         added.append(meeting);
                     }
                 }
@@ -314,43 +383,63 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
         }
     }
 
+    // The second reading of a streaming batch: the identifiers of these calendars, their
+    // details, and the calendars' new contents. A calendar named twice is searched once.
     void readAgain(const VQX3EWSCalendarList& toRead) {
+        VQX3Log::info(QStringLiteral("[%@] Notify meetings cached id requestd id request for outdetedCalendar: %@"),
+                      Cache::ClassName, VQX3EWSMeetingsCacheDescribe(toRead));
         VQX3EWSCalendarList unique;
         for (const auto& calendar : toRead) {
             if (!unique.contains(calendar)) {
                 unique.append(calendar);
             }
         }
-        VQX3Log::info(QStringLiteral("[%@] Notify did request meetings list for calendars: %ld"), Cache::ClassName,
-                      qint64(unique.size()));
+        requestMeetingIDs(unique, [unique](VQX3EWSMeetingsCacheCore& core, const QList<VQX3EWSId>& identifiers) {
+            VQX3Log::info(QStringLiteral("[%@] Requested meeting IDs retrived: %@"), Cache::ClassName,
+                          VQX3EWSMeetingsCacheDescribe(identifiers));
+            if (identifiers.isEmpty()) {
+                return; // those calendars stay outdated
+            }
+            core.lookup(identifiers, [unique](VQX3EWSMeetingsCacheCore& core, const GroupedMeetings& grouped) {
+                core.replace(unique, grouped,
+                             QStringLiteral("processStreamingEventsWithCreated:modified:moved:deleted:"));
+            });
+        });
+    }
+
+    void requestMeetingIDs(const VQX3EWSCalendarList& calendars,
+                           std::function<void(VQX3EWSMeetingsCacheCore&, const QList<VQX3EWSId>&)> next) {
+        VQX3Log::info(QStringLiteral("[%@] Notify did request meetings list for calendars: %@"), Cache::ClassName,
+                      VQX3EWSMeetingsCacheDescribe(calendars));
         ask<QList<VQX3EWSId>>(
-            [unique](auto& target, auto& cache, auto answer) {
-                target.ewsMeetingsCacheDidRequestMeetingIDs(cache, unique, answer);
+            [calendars](auto& target, auto& cache, auto answer) {
+                target.ewsMeetingsCacheDidRequestMeetingIDs(cache, calendars, answer);
             },
             {},
-            [unique](VQX3EWSMeetingsCacheCore& core, const QList<VQX3EWSId>& identifiers) {
-                VQX3Log::info(QStringLiteral("[%@] Requested meeting IDs retrived: %ld"), Cache::ClassName,
-                              qint64(identifiers.size()));
-                if (identifiers.isEmpty()) {
-                    return; // those calendars stay outdated
-                }
-                core.lookup(identifiers, [unique](VQX3EWSMeetingsCacheCore& core, const GroupedMeetings& grouped) {
-                    core.replace(unique, grouped);
-                });
+            [next](VQX3EWSMeetingsCacheCore& core, const QList<VQX3EWSId>& identifiers) {
+                VQX3Log::info(QStringLiteral("[%@] Meeting Ids retrived: %@"), Cache::ClassName,
+                              VQX3EWSMeetingsCacheDescribe(identifiers));
+                next(core, identifiers);
             });
     }
 
     void processStreamingEvents(const QList<VQX3EWSId>& created, const QList<VQX3EWSId>& modified,
                                 const QList<VQX3EWSMovedItemId>& moved, const QList<VQX3EWSId>& deleted) {
+        QStringList movedTexts;
+        for (const VQX3EWSMovedItemId& move : moved) {
+            movedTexts.append(move.description());
+        }
         VQX3Log::info(
-            QStringLiteral("[%@] Process streaming events with created: %ld modified: %ld moved: %ld deleted: %ld"),
-            Cache::ClassName, qint64(created.size()), qint64(modified.size()), qint64(moved.size()),
-            qint64(deleted.size()));
+            QStringLiteral("[%@] Process streaming events with created: %@ modified: %@ moved: %@ deleted: %@"),
+            Cache::ClassName, VQX3EWSMeetingsCacheDescribe(created), VQX3EWSMeetingsCacheDescribe(modified),
+            QStringLiteral("(") + movedTexts.join(QStringLiteral(", ")) + QStringLiteral(")"),
+            VQX3EWSMeetingsCacheDescribe(deleted));
         QHash<QString, VQX3EWSId> toUpdate;
         QSet<QString> toRemove;
         sortStreamedItems(created, modified, moved, deleted, toUpdate, toRemove);
-        VQX3Log::info(QStringLiteral("[%@] Meeting IDs to update: %ld remove: %ld"), Cache::ClassName,
-                      qint64(toUpdate.size()), qint64(toRemove.size()));
+        VQX3Log::info(QStringLiteral("[%@] Meeting IDs to update: %@ remove: %@"), Cache::ClassName,
+                      VQX3EWSMeetingsCacheDescribe(QSet<QString>(toUpdate.keyBegin(), toUpdate.keyEnd())),
+                      VQX3EWSMeetingsCacheDescribe(toRemove));
         auto removed = std::make_shared<VQX3EWSMeetingList>();
         auto toRead = std::make_shared<VQX3EWSCalendarList>();
         if (!toRemove.isEmpty()) {
@@ -411,6 +500,8 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
     // found) has its calendar(s) read again instead.
     void removeStreamedMeetings(const QSet<QString>& toRemove, VQX3EWSMeetingList& removed,
                                 VQX3EWSCalendarList& toRead) {
+        VQX3Log::info(QStringLiteral("[%@] Enumerting existing meeting for searching meeings to remove"),
+                      Cache::ClassName);
         QSet<QString> found;
         for (auto inner = meetings.begin(); inner != meetings.end(); ++inner) {
             for (const QString& id : std::as_const(toRemove)) {
@@ -418,16 +509,28 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
                 if (!meeting) {
                     continue;
                 }
+                VQX3Log::info(QStringLiteral("[%@] Found existing meeting to remove: %@"), Cache::ClassName,
+                              meeting->description());
                 found.insert(id);
                 const auto calendar = calendars.value(meeting->calendarIdentifier().Id());
-                if (!calendar || outdatedCalendars.contains(calendar->identifier().Id())) {
+                if (!calendar) {
+                    continue;
+                }
+                VQX3Log::info(QStringLiteral("[%@] Calendar found: %@ for existing meeting: %@"), Cache::ClassName,
+                              calendar->description(), meeting->description());
+                if (outdatedCalendars.contains(calendar->identifier().Id())) {
                     continue;
                 }
                 if (meeting->meetingType() == VQX3EWSMeetingType::RecurringMaster) {
+                    VQX3Log::info(QStringLiteral("[%@] Meeting with type VQX3EWSMeetingTypeRecurringMaster should be "
+                                                 "removed. Adding to outdated calendars."),
+                                  Cache::ClassName);
                     outdatedCalendars.insert(calendar->identifier().Id());
                     toRead.append(calendar);
                     continue;
                 }
+                VQX3Log::info(QStringLiteral("[%@] Removing meeting from existing calendar meetings"),
+                              Cache::ClassName);
                 inner->remove(id);
                 if (selectedCalendars.contains(calendar->identifier().Id())) {
                     removed.append(meeting);
@@ -447,32 +550,46 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
     // was, a recurring master has its calendar read again.
     void mergeStreamedMeetings(const GroupedMeetings& grouped, VQX3EWSMeetingList& added, VQX3EWSMeetingList& removed,
                                VQX3EWSCalendarList& toRead) {
+        VQX3Log::info(QStringLiteral("[%@] Enumareting updated meeting list"), Cache::ClassName);
         for (auto group = grouped.constBegin(); group != grouped.constEnd(); ++group) {
             const auto calendar = calendars.value(group.key());
             if (!calendar) {
                 continue;
             }
+            VQX3Log::info(QStringLiteral("[%@] Calendar for updated meetings found: %@"), Cache::ClassName,
+                          calendar->description());
             const QString calendarId = group.key();
             for (const auto& meeting : *group) {
                 if (outdatedCalendars.contains(calendarId)) {
                     continue;
                 }
                 if (meeting->meetingType() == VQX3EWSMeetingType::RecurringMaster) {
+                    VQX3Log::info(QStringLiteral("[%@] Meeting with type VQX3EWSMeetingTypeRecurringMaster should be "
+                                                 "updated. Adding to outdated calendars."),
+                                  Cache::ClassName);
                     outdatedCalendars.insert(calendarId);
                     toRead.append(calendar);
                     continue;
                 }
+                VQX3Log::info(QStringLiteral("[%@] Existing meeting will be updated."), Cache::ClassName);
                 MeetingMap& inner = meetings[calendarId];
                 const auto existing = inner.value(meeting->identifier().Id());
                 if (existing && existing->identifier().changeKey() == meeting->identifier().changeKey()) {
                     continue;
                 }
+                VQX3Log::info(QStringLiteral("[%@] Adding updated meeting to calendar: %@"), Cache::ClassName,
+                              meeting->identifier().description());
                 inner.insert(meeting->identifier().Id(), meeting);
                 if (selectedCalendars.contains(calendarId)) {
                     added.append(meeting);
                     if (existing) {
+                        VQX3Log::info(QStringLiteral("[%@] Found meeting to update with id: %@. Removing from list"),
+                                      Cache::ClassName, meeting->identifier().description());
                         removed.append(existing);
                     } else {
+                        VQX3Log::info(QStringLiteral("[%@] Meeting to update with id: %@  does not exist in calendar. "
+                                                     "Refereshing calendar."),
+                                      Cache::ClassName, meeting->identifier().description());
                         toRead.append(calendar);
                     }
                 }
@@ -625,9 +742,10 @@ void VQX3EWSMeetingsCache::updateConnectionInfo(const std::shared_ptr<VQX3EWSCon
         return;
     }
     const QString email = connectionInfo->email();
-    m_core->enqueue([email, calendars, completion](VQX3EWSMeetingsCacheCore& core) {
-        VQX3Log::info(QStringLiteral("[%@] Update connection info with calendars: %ld"), ClassName,
-                      qint64(calendars.size()));
+    const QString description = connectionInfo->description();
+    m_core->enqueue([email, description, calendars, completion](VQX3EWSMeetingsCacheCore& core) {
+        VQX3Log::info(QStringLiteral("[%@] Update connection info: %@ with calendars: %@"), ClassName, description,
+                      VQX3EWSMeetingsCacheDescribe(calendars));
         QHash<QString, std::shared_ptr<VQX3EWSCalendar>> removed = core.calendars;
         VQX3EWSCalendarList added;
         auto source = std::make_shared<VQX3EWSCalendarSource>(email);
@@ -686,21 +804,21 @@ void VQX3EWSMeetingsCache::updateCalendars(const VQX3EWSCalendarList& calendars,
         return;
     }
     m_core->enqueue([calendars, meetingIDs, completion](VQX3EWSMeetingsCacheCore& core) {
-        VQX3Log::info(QStringLiteral("[%@] Update calendars: %ld with meetings IDs: %ld"), ClassName,
-                      qint64(calendars.size()), qint64(meetingIDs.size()));
-        core.lookup(meetingIDs,
-                    [calendars, completion](VQX3EWSMeetingsCacheCore& core, const GroupedMeetings& grouped) {
-                        core.replace(calendars, grouped);
-                        const VQX3EWSCalendarList outdated = core.calendarsWithIds(core.outdatedCalendars);
-                        core.onMain([completion, outdated] { completion(outdated); });
-                    });
+        VQX3Log::info(QStringLiteral("[%@] Update calendars: %@ with meetings IDs: %@"), ClassName,
+                      VQX3EWSMeetingsCacheDescribe(calendars), VQX3EWSMeetingsCacheDescribe(meetingIDs));
+        core.lookup(
+            meetingIDs, [calendars, completion](VQX3EWSMeetingsCacheCore& core, const GroupedMeetings& grouped) {
+                core.replace(calendars, grouped, QStringLiteral("updateCalendars:withMeetingsIDs:completionHandler:"));
+                const VQX3EWSCalendarList outdated = core.calendarsWithIds(core.outdatedCalendars);
+                core.onMain([completion, outdated] { completion(outdated); });
+            });
     });
 }
 
 void VQX3EWSMeetingsCache::selectCalendars(const std::optional<VQX3EWSCalendarList>& calendars) {
     m_core->enqueue([calendars](VQX3EWSMeetingsCacheCore& core) {
-        VQX3Log::info(QStringLiteral("[%@] Select calendars: %ld"), ClassName,
-                      qint64(calendars ? calendars->size() : -1));
+        VQX3Log::info(QStringLiteral("[%@] Select calendars: %@"), ClassName,
+                      calendars ? VQX3EWSMeetingsCacheDescribe(*calendars) : QStringLiteral("(null)"));
         QSet<QString> toAdd;
         QSet<QString> toRemove;
         if (calendars) {

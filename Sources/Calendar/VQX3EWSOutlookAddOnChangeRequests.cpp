@@ -3,7 +3,10 @@
 #include "VQX3EWSOutlookAddOnRequests.h"
 #include "VQX3EWSServerInfo.h"
 #include "VQX3EWSSoapWriter.h"
+#include "VQX3EWSResponseError.h"
 #include "VQX3EWSXMLNode.h"
+
+#include "Platform/KXU/VQX3Log.h"
 
 namespace {
 
@@ -17,8 +20,17 @@ QString VQX3EWSOutlookChangeAddOnVersion() {
     return VQX3EWSServerInfo::stringWithServerVersion(VQX3EWSServerInfo::outlookAddonSupportedVersion());
 }
 
+// soap, t and m, after a declaration naming "UTF-8", as the two add-in templates write it.
+VQX3EWSSoapWriter::Attributes VQX3EWSOutlookAppNamespaces() {
+    static const std::initializer_list<std::pair<QString, QString>> namespaces{
+        {QStringLiteral("soap"), VQX3EWSSoapWriter::SoapNamespace},
+        {QStringLiteral("t"), VQX3EWSSoapWriter::TypesNamespace},
+        {QStringLiteral("m"), VQX3EWSSoapWriter::MessagesNamespace}};
+    return namespaces;
+}
+
 QByteArray VQX3EWSOutlookInstallBody(const QByteArray& manifest) {
-    VQX3EWSSoapWriter writer(true, VQX3EWSSoapWriter::standardNamespaces());
+    VQX3EWSSoapWriter writer(true, VQX3EWSOutlookAppNamespaces(), QStringLiteral("UTF-8"));
     VQX3EWSOutlookChangeBegin(writer, VQX3EWSOutlookChangeAddOnVersion());
     writer.begin(QStringLiteral("m:InstallApp"));
     writer.text(QStringLiteral("m:Manifest"), QString::fromLatin1(manifest.toBase64()));
@@ -26,7 +38,7 @@ QByteArray VQX3EWSOutlookInstallBody(const QByteArray& manifest) {
 }
 
 QByteArray VQX3EWSOutlookUninstallBody(const QString& identifier) {
-    VQX3EWSSoapWriter writer(true, VQX3EWSSoapWriter::standardNamespaces());
+    VQX3EWSSoapWriter writer(true, VQX3EWSOutlookAppNamespaces(), QStringLiteral("UTF-8"));
     VQX3EWSOutlookChangeBegin(writer, VQX3EWSOutlookChangeAddOnVersion());
     writer.begin(QStringLiteral("m:UninstallApp"));
     writer.text(QStringLiteral("m:ID"), identifier);
@@ -69,8 +81,6 @@ QByteArray VQX3EWSOutlookCreateBody(const VQX3EWSServerInfo& serverInfo) {
     writer.begin(QStringLiteral("t:Message"));
     writer.text(QStringLiteral("t:ItemClass"),
                 VQX3EWSOutlookFindItemRequest::settingsItemClass(VQX3EWSGetManifestsResponse::lorimelAppIdentifier()));
-    writer.text(QStringLiteral("t:Subject"),
-                VQX3EWSOutlookFindItemRequest::settingsItemClass(VQX3EWSGetManifestsResponse::lorimelAppIdentifier()));
     writer.begin(QStringLiteral("t:ExtendedProperty"));
     writer.empty(QStringLiteral("t:ExtendedFieldURI"), {{QStringLiteral("PropertyTag"), QStringLiteral("31750")},
                                                         {QStringLiteral("PropertyType"), QStringLiteral("Integer")}});
@@ -92,8 +102,7 @@ VQX3EWSOutlookAddOnInstallRequest::VQX3EWSOutlookAddOnInstallRequest(const VQX3E
     : VQX3EWSRequest(serverInfo.URL(), VQX3EWSOutlookInstallBody(manifest)) {}
 
 std::shared_ptr<VQX3EWSResponse> VQX3EWSOutlookAddOnInstallRequest::createResponse() {
-    return std::make_shared<VQX3EWSOutlookChangeResponse>(shared_from_this(),
-                                                          QStringLiteral("s:Body.m:InstallAppResponse"));
+    return std::make_shared<VQX3EWSOutlookChangeResponse>(shared_from_this(), VQX3EWSOutlookChangeResponse::Install);
 }
 
 VQX3EWSOutlookAddOnUninstallRequest::VQX3EWSOutlookAddOnUninstallRequest(const VQX3EWSServerInfo& serverInfo,
@@ -101,8 +110,7 @@ VQX3EWSOutlookAddOnUninstallRequest::VQX3EWSOutlookAddOnUninstallRequest(const V
     : VQX3EWSRequest(serverInfo.URL(), VQX3EWSOutlookUninstallBody(addOnIdentifier)) {}
 
 std::shared_ptr<VQX3EWSResponse> VQX3EWSOutlookAddOnUninstallRequest::createResponse() {
-    return std::make_shared<VQX3EWSOutlookChangeResponse>(shared_from_this(),
-                                                          QStringLiteral("s:Body.m:UninstallAppResponse"));
+    return std::make_shared<VQX3EWSOutlookChangeResponse>(shared_from_this(), VQX3EWSOutlookChangeResponse::Uninstall);
 }
 
 VQX3EWSOutlookUpdateItemExtendedPropertiesRequest::VQX3EWSOutlookUpdateItemExtendedPropertiesRequest(
@@ -110,9 +118,7 @@ VQX3EWSOutlookUpdateItemExtendedPropertiesRequest::VQX3EWSOutlookUpdateItemExten
     : VQX3EWSRequest(serverInfo.URL(), VQX3EWSOutlookUpdateBody(serverInfo, item, base64Properties)) {}
 
 std::shared_ptr<VQX3EWSResponse> VQX3EWSOutlookUpdateItemExtendedPropertiesRequest::createResponse() {
-    return std::make_shared<VQX3EWSOutlookChangeResponse>(
-        shared_from_this(),
-        QStringLiteral("s:Body.m:UpdateItemResponse.m:ResponseMessages.m:UpdateItemResponseMessage"));
+    return std::make_shared<VQX3EWSOutlookChangeResponse>(shared_from_this(), VQX3EWSOutlookChangeResponse::Update);
 }
 
 VQX3EWSOutlookCreateItemRequest::VQX3EWSOutlookCreateItemRequest(const VQX3EWSServerInfo& serverInfo)
@@ -125,19 +131,61 @@ QByteArray VQX3EWSOutlookCreateItemRequest::initialSettingsDocument() {
 }
 
 std::shared_ptr<VQX3EWSResponse> VQX3EWSOutlookCreateItemRequest::createResponse() {
-    return std::make_shared<VQX3EWSOutlookChangeResponse>(
-        shared_from_this(),
-        QStringLiteral("s:Body.m:CreateItemResponse.m:ResponseMessages.m:CreateItemResponseMessage"));
+    return std::make_shared<VQX3EWSOutlookChangeResponse>(shared_from_this(), VQX3EWSOutlookChangeResponse::Create);
+}
+
+QString VQX3EWSOutlookChangeResponse::className() const {
+    switch (m_kind) {
+    case Create:
+        return QStringLiteral("VQX3EWSOutlookCreateItemResponse");
+    case Update:
+        return QStringLiteral("VQX3EWSOutlookUpdateItemExtendedPropertiesResponse");
+    case Install:
+        return QStringLiteral("VQX3OutlookAddOnInstallResponse");
+    case Uninstall:
+        break;
+    }
+    return QStringLiteral("VQX3EWSOutlookAddOnUninstallResponse");
+}
+
+QString VQX3EWSOutlookChangeResponse::XMLResponseMessagesPath() const {
+    switch (m_kind) {
+    case Create:
+        return QStringLiteral("s:Body.m:CreateItemResponse.m:ResponseMessages.m:CreateItemResponseMessage");
+    case Update:
+        return QStringLiteral("s:Body.m:UpdateItemResponse.m:ResponseMessages.m:UpdateItemResponseMessage");
+    case Install:
+        return QStringLiteral("s:Body.InstallAppResponse");
+    case Uninstall:
+        break;
+    }
+    return QStringLiteral("s:Body.UninstallAppResponse");
 }
 
 std::optional<Error> VQX3EWSOutlookChangeResponse::parseXMLResponseMessage(const VQX3EWSXMLNode& message, int index,
                                                                            int total) {
+    if (m_kind != Create) {
+        // The outcome is the response code alone: its text is the description.
+        VQX3Log::debug(QStringLiteral("[%@] Parsing XML response message: %ld/%ld"), className(), qint64(index + 1),
+                       qint64(total));
+        const QString code =
+            message.string(m_kind == Update ? QStringLiteral("m:ResponseCode") : QStringLiteral("ResponseCode"));
+        return VQX3EWSResponseError::errorWithCode(code, QString());
+    }
     if (auto error = VQX3EWSResponse::parseXMLResponseMessage(message, index, total)) {
         return error;
     }
-    const QString id = message.string(QStringLiteral("m:Items.t:Message.t:ItemId._Id"));
-    if (!id.isEmpty()) {
-        m_messageItemId = VQX3EWSId::make(id, message.string(QStringLiteral("m:Items.t:Message.t:ItemId._ChangeKey")));
+    const VQX3EWSXMLNode* item = message.node(QStringLiteral("m:Items.t:Message"));
+    if (!item) {
+        VQX3Log::warn(QStringLiteral("[%@] created message item has not been found!"), className());
+        return std::nullopt;
+    }
+    m_messageItemId = VQX3EWSId::make(item->string(QStringLiteral("t:ItemId._Id")),
+                                      item->string(QStringLiteral("t:ItemId._ChangeKey")));
+    if (!m_messageItemId) {
+        VQX3Log::warn(
+            QStringLiteral("[%@] Failed to parse XML message item data. Message omitted due to privacy restrictions"),
+            className());
     }
     return std::nullopt;
 }

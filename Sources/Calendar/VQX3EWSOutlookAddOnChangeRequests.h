@@ -47,18 +47,19 @@ public:
     std::shared_ptr<VQX3EWSResponse> createResponse() override;
 };
 
-// The answer of one of the four: its response code, and a new item's identifier.
+// The answer of one of the four. Update, install and uninstall read only the response
+// code of each message (without its message text); create reads the new item as well.
 class VQX3EWSOutlookChangeResponse : public VQX3EWSResponse {
 public:
-    inline static const QString ClassName = QStringLiteral("VQX3EWSOutlookChangeResponse");
-    VQX3EWSOutlookChangeResponse(std::shared_ptr<VQX3EWSRequest> request, QString messagesPath)
-        : VQX3EWSResponse(std::move(request)), m_messagesPath(std::move(messagesPath)) {}
-    QString className() const override { return ClassName; }
-    QString XMLResponseMessagesPath() const override { return m_messagesPath; }
+    enum Kind { Create, Update, Install, Uninstall };
+    VQX3EWSOutlookChangeResponse(std::shared_ptr<VQX3EWSRequest> request, Kind kind)
+        : VQX3EWSResponse(std::move(request)), m_kind(kind) {}
+    QString className() const override;
+    QString XMLResponseMessagesPath() const override;
     std::optional<Error> parseXMLResponseMessage(const VQX3EWSXMLNode& message, int index, int total) override;
     const std::optional<VQX3EWSId>& messageItemId() const { return m_messageItemId; }
 
 private:
-    QString m_messagesPath;
+    Kind m_kind;
     std::optional<VQX3EWSId> m_messageItemId;
 };

@@ -186,10 +186,9 @@ void VQX3OutlookAddOnProvider::publishSettingsWithConfiguration(const std::share
             VQX3OutlookAddOnRun(completion);
             return;
         }
-        service->retrieveOutlookExtendedProperties(*item, [weak, data, item, completion](const QByteArray& bytes) {
+        self->retrieveOutlookExtendedProperties(*item, [weak, data, item, completion](const QByteArray& bytes) {
             const auto self = weak.lock();
-            const auto service = self ? self->ewsService() : nullptr;
-            if (bytes.isEmpty() || !service) {
+            if (bytes.isEmpty() || !self || !self->ewsService()) {
                 VQX3Log::error(QStringLiteral("[%@] Retrive outlook add-in extended properties failed"), ClassName);
                 VQX3OutlookAddOnRun(completion);
                 return;
@@ -200,19 +199,39 @@ void VQX3OutlookAddOnProvider::publishSettingsWithConfiguration(const std::share
                 VQX3OutlookAddOnRun(completion);
                 return;
             }
-            service->updateOutlookExtendedProperties(
-                *item, QString::fromLatin1(document.toUtf8().toBase64()),
-                [completion](const std::shared_ptr<VQX3EWSResponse>& response) {
-                    if (!response || response->error()) {
-                        VQX3Log::error(QStringLiteral("[%@] Outlook Add-On extended properties update error: %@"),
-                                       ClassName,
-                                       response && response->error() ? response->error()->localizedDescription()
-                                                                     : QStringLiteral("no connection"));
-                    }
-                    VQX3OutlookAddOnRun(completion);
-                });
+            self->updateOutlookExtendedProperties(*item, QString::fromLatin1(document.toUtf8().toBase64()), completion);
         });
     });
+}
+
+void VQX3OutlookAddOnProvider::retrieveOutlookExtendedProperties(const VQX3EWSId& item,
+                                                                 std::function<void(const QByteArray&)> completion) {
+    const auto service = ewsService();
+    if (!service) {
+        completion({});
+        return;
+    }
+    service->retrieveOutlookExtendedProperties(item, std::move(completion));
+}
+
+void VQX3OutlookAddOnProvider::updateOutlookExtendedProperties(const VQX3EWSId& item, const QString& extendedProperties,
+                                                               Completion completion) {
+    const auto service = ewsService();
+    if (!service) {
+        VQX3Log::error(QStringLiteral("[%@] Outlook Add-On extended properties update error: %@"), ClassName,
+                       QStringLiteral("no connection"));
+        VQX3OutlookAddOnRun(completion);
+        return;
+    }
+    service->updateOutlookExtendedProperties(
+        item, extendedProperties, [completion](const std::shared_ptr<VQX3EWSResponse>& response) {
+            if (!response || response->error()) {
+                VQX3Log::error(QStringLiteral("[%@] Outlook Add-On extended properties update error: %@"), ClassName,
+                               response && response->error() ? response->error()->localizedDescription()
+                                                             : QStringLiteral("no connection"));
+            }
+            VQX3OutlookAddOnRun(completion);
+        });
 }
 
 void VQX3OutlookAddOnProvider::findSettingsItems(std::function<void(const QList<VQX3EWSId>&)> completion) {
@@ -319,9 +338,8 @@ void VQX3OutlookAddOnProvider::retrieveManifestsOnCompletion(ManifestsCompletion
             completion(pending->installed, pending->downloaded, pending->document);
         }
     };
-    auto downloader = std::make_shared<VQX3OutlookAddonManifestDownloader>(configurationData());
-    downloader->downloadUsingCompletionHandler(
-        [pending, finishOne, downloader](const std::optional<VQX3EWSXMLNode>& manifest, const QByteArray& document) {
+    downloadManifestOnCompletion(
+        [pending, finishOne](const std::optional<VQX3EWSXMLNode>& manifest, const QByteArray& document) {
             pending->downloaded = manifest;
             pending->document = document;
             finishOne();
@@ -335,6 +353,29 @@ void VQX3OutlookAddOnProvider::retrieveManifestsOnCompletion(ManifestsCompletion
         [pending, finishOne](const std::shared_ptr<VQX3EWSAppManifest>& installed) {
             pending->installed = installed;
             finishOne();
+        });
+}
+
+void VQX3OutlookAddOnProvider::downloadManifestOnCompletion(
+    std::function<void(const std::optional<VQX3EWSXMLNode>&, const QByteArray&)> completion) {
+    auto downloader = std::make_shared<VQX3OutlookAddonManifestDownloader>(configurationData());
+    downloader->downloadUsingCompletionHandler(
+        [downloader, completion](const std::optional<VQX3EWSXMLNode>& manifest, const QByteArray& document) {
+            completion(manifest, document);
+        });
+}
+
+void VQX3OutlookAddOnProvider::registerManifest(const QString& manifest, Completion completion) {
+    VQX3OutlookAddOnInstaller(ewsService())
+        .installOutlookAddOn(manifest, [completion](const std::shared_ptr<VQX3EWSResponse>& response) {
+            if (!response || response->error()) {
+                VQX3Log::error(QStringLiteral("[%@] Outlook Add-On install error: %@"), ClassName,
+                               response && response->error() ? response->error()->localizedDescription()
+                                                             : QStringLiteral("no connection"));
+            } else {
+                VQX3Log::info(QStringLiteral("[%@] Outlook Add-On installed"), ClassName);
+            }
+            VQX3OutlookAddOnRun(completion);
         });
 }
 
@@ -359,22 +400,11 @@ void VQX3OutlookAddOnProvider::installAddOnIfNeeded(Completion completion) {
                                                      const std::optional<VQX3EWSXMLNode>& downloaded,
                                                      const QByteArray& document) {
         const auto self = weak.lock();
-        const auto service = self ? self->ewsService() : nullptr;
-        if (!service || !shouldInstallManifest(downloaded, installed)) {
+        if (!self || !self->ewsService() || !shouldInstallManifest(downloaded, installed)) {
             VQX3OutlookAddOnRun(completion);
             return;
         }
-        VQX3OutlookAddOnInstaller(service).installOutlookAddOn(
-            QString::fromLatin1(document.toBase64()), [completion](const std::shared_ptr<VQX3EWSResponse>& response) {
-                if (!response || response->error()) {
-                    VQX3Log::error(QStringLiteral("[%@] Outlook Add-On install error: %@"), ClassName,
-                                   response && response->error() ? response->error()->localizedDescription()
-                                                                 : QStringLiteral("no connection"));
-                } else {
-                    VQX3Log::info(QStringLiteral("[%@] Outlook Add-On installed"), ClassName);
-                }
-                VQX3OutlookAddOnRun(completion);
-            });
+        self->registerManifest(QString::fromLatin1(document.toBase64()), completion);
     });
 }
 

@@ -54,6 +54,17 @@ public:
     // The first identifier; the others are deleted.
     std::optional<VQX3EWSId> getCurrentOutlookMessageItem(const QList<VQX3EWSId>& items);
     void retrieveManifestsOnCompletion(ManifestsCompletion completionHandler);
+    // The manifest of the configured address: parsed, and the document as downloaded.
+    void downloadManifestOnCompletion(
+        std::function<void(const std::optional<VQX3EWSXMLNode>& manifest, const QByteArray& document)> completion);
+    // Installs the manifest (Base64 text) through a new installer of the service.
+    void registerManifest(const QString& manifest, Completion completionHandler = {});
+    // The settings item's settings property (its bytes, empty when it cannot be read), and
+    // its new value (Base64 text), through the service.
+    void retrieveOutlookExtendedProperties(const VQX3EWSId& item,
+                                           std::function<void(const QByteArray&)> completionHandler);
+    void updateOutlookExtendedProperties(const VQX3EWSId& item, const QString& extendedProperties,
+                                         Completion completionHandler = {});
     static bool shouldInstallManifest(const std::optional<VQX3EWSXMLNode>& downloaded,
                                       const std::shared_ptr<VQX3EWSAppManifest>& installed);
     void checkServerVersionIsSupported(std::function<void(bool)> completionHandler);

@@ -4,6 +4,7 @@
 #include "VQX3EWSSoapWriter.h"
 #include "VQX3EWSXMLNode.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -128,7 +129,13 @@ std::shared_ptr<VQX3EWSResponse> VQX3EWSGetManifestsRequest::createResponse() {
     return std::make_shared<VQX3EWSGetManifestsResponse>(shared_from_this());
 }
 
-QString VQX3EWSGetManifestsResponse::lorimelAppIdentifier() { return VQX3EWSOutlookAddOnIdentifier(); }
+QString VQX3EWSGetManifestsResponse::lorimelAppIdentifier() {
+    const QString& set = VQX3EWSOutlookAddOnIdentifier();
+    if (!set.isNull()) {
+        return set;
+    }
+    return Bundle::mainBundle().objectForInfoDictionaryKey(ApplicationIdentifierInfoKey).toString().trimmed();
+}
 
 void VQX3EWSGetManifestsResponse::setLorimelAppIdentifier(const QString& identifier) {
     VQX3EWSOutlookAddOnIdentifier() = identifier;
@@ -153,6 +160,9 @@ std::optional<Error> VQX3EWSGetManifestsResponse::parseXMLResponseMessage(const 
             className());
     } else {
         m_manifests.append(record);
+    }
+    if (m_manifests.isEmpty()) {
+        VQX3Log::warn(QStringLiteral("[%@] No manifests have been found!"), className());
     }
     return std::nullopt;
 }

@@ -21,6 +21,10 @@ public:
     const QString& appIdentifier() const { return m_identifier; }
     const QString& displayName() const { return m_displayName; }
     const QString& appVersion() const { return m_version; }
+    // Second names of the same three.
+    const QString& appId() const { return m_identifier; }
+    const QString& appDisplayName() const { return m_displayName; }
+    const QString& appVersionNumber() const { return m_version; }
     QString description() const;
 
     VQX3EWSAppManifest(QString identifier, QString displayName, QString version)
@@ -50,8 +54,10 @@ public:
     std::optional<Error> parseXMLResponseMessage(const VQX3EWSXMLNode& app, int index, int total) override;
     const QList<std::shared_ptr<VQX3EWSAppManifest>>& manifests() const { return m_manifests; }
 
-    // The identifier (a GUID) of the system's own add-in, as its manifest writes it; a
-    // setting with no built-in value.
+    // The identifier (a GUID) of the system's own add-in, as its manifest writes it: a
+    // deployment setting with no built-in value, read from the bundle's information
+    // (ApplicationIdentifierInfoKey) unless set.
+    inline static const QString ApplicationIdentifierInfoKey = QStringLiteral("VQX3OutlookAddOnApplicationIdentifier");
     static QString lorimelAppIdentifier();
     static void setLorimelAppIdentifier(const QString& identifier);
 

@@ -25,6 +25,17 @@ VQX3EWSRequest::VQX3EWSRequest(const QUrl& URL, const QByteArray& body, Method m
 
 VQX3EWSRequest::~VQX3EWSRequest() = default;
 
+QString VQX3EWSRequest::stringWithRequestMethod(int method) {
+    switch (method) {
+    case POST:
+        return QStringLiteral("POST");
+    case GET:
+        return QStringLiteral("GET");
+    default:
+        return {};
+    }
+}
+
 QNetworkRequest VQX3EWSRequest::request() const {
     QNetworkRequest request(m_URL);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));

@@ -23,6 +23,8 @@ class VQX3EWSRequest : public std::enable_shared_from_this<VQX3EWSRequest> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3EWSRequest");
     enum Method { POST = 0, GET = 1 };
+    // "POST" and "GET"; a null text for any other value.
+    static QString stringWithRequestMethod(int method);
 
     VQX3EWSRequest(const QUrl& URL, const QByteArray& body, Method method = POST);
     virtual ~VQX3EWSRequest();

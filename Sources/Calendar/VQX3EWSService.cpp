@@ -991,6 +991,7 @@ void VQX3EWSService::ewsMeetingsCacheDidRemoveMeetings(VQX3EWSMeetingsCache&, co
 
 void VQX3EWSService::ewsMeetingsCacheDidRemoveCalendars(VQX3EWSMeetingsCache&, const VQX3EWSCalendarList& calendars) {
     VQX3Log::info(QStringLiteral("[%@] Meetings cache did remove: %ld calendars"), ClassName, qint64(calendars.size()));
+    VQX3Log::info(QStringLiteral("[%@] Notify service did remove: %ld calendars"), ClassName, qint64(calendars.size()));
     const auto self = shared_from_this();
     tellDelegate([&](VQX3EWSServiceDelegate& delegate) { delegate.ewsServiceDidRemoveCalendars(*this, calendars); });
 }
@@ -1004,6 +1005,7 @@ void VQX3EWSService::ewsMeetingsCacheDidAddCalendars(
         completion(std::nullopt);
         return;
     }
+    VQX3Log::info(QStringLiteral("[%@] Notify service did add: %ld calendars"), ClassName, qint64(calendars.size()));
     const auto self = shared_from_this();
     delegate->ewsServiceDidAddCalendars(*this, calendars,
                                         [completion](const VQX3EWSCalendarList& selected) { completion(selected); });

@@ -1,8 +1,12 @@
 #include "VQX3EWSSoapWriter.h"
 
-VQX3EWSSoapWriter::VQX3EWSSoapWriter(bool declaration, Attributes namespaces) : m_writer(&m_bytes) {
+VQX3EWSSoapWriter::VQX3EWSSoapWriter(bool declaration, Attributes namespaces, const QString& encoding)
+    : m_writer(&m_bytes) {
     if (declaration) {
-        m_writer.writeStartDocument(QStringLiteral("1.0"));
+        // Written as the templates write it (the writer's own declaration names the
+        // encoding in capitals only).
+        m_writer.writeProcessingInstruction(QStringLiteral("xml"),
+                                            QStringLiteral("version=\"1.0\" encoding=\"%1\"").arg(encoding));
     }
     m_writer.writeStartElement(QStringLiteral("soap:Envelope"));
     for (const auto& [prefix, uri] : namespaces) {

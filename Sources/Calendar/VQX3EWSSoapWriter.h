@@ -30,9 +30,9 @@ public:
         return namespaces;
     }
 
-    // Opens soap:Envelope with the given prefixes declared, after an XML declaration
-    // when asked for.
-    VQX3EWSSoapWriter(bool declaration, Attributes namespaces);
+    // Opens soap:Envelope with the given prefixes declared, after an XML declaration of
+    // version 1.0 and that encoding name when asked for.
+    VQX3EWSSoapWriter(bool declaration, Attributes namespaces, const QString& encoding = QStringLiteral("utf-8"));
 
     // soap:Header with t:RequestServerVersion of that version; left open for more.
     void beginHeader(const QString& version);
@@ -43,6 +43,8 @@ public:
     void end() { m_writer.writeEndElement(); }
     void empty(const QString& name, Attributes attributes);
     void text(const QString& name, const QString& value, Attributes attributes = {});
+    // Character data between elements (a line break the template writes), escaped.
+    void characters(const QString& value) { m_writer.writeCharacters(value); }
 
     // Closes every open element and gives the UTF-8 bytes.
     QByteArray finish();

@@ -14,7 +14,19 @@ QString VQX3EWSGetStreamingEventsResponseData::description() const {
                        qint64(modified.size()), qint64(moved.size()), qint64(deleted.size()));
 }
 
+QString VQX3EWSMovedItemId::description() const {
+    return cocoaFormat(QStringLiteral("{ CurrentItemID=%@ OldItemID=%@ CurrentFolderID=%@ OldFolderID=%@ }"),
+                       currentItemID.description(), oldItemID.description(), currentFolderID.description(),
+                       oldFolderID.description());
+}
+
 namespace {
+
+void VQX3EWSStreamingLogEvents(const QString& subscriptionId, qint64 count, const char* kind) {
+    VQX3Log::debug(QStringLiteral("[%@] Subscription: '%@' received: %lu '%@' events"),
+                   VQX3EWSGetStreamingEventsResponse::ClassName, subscriptionId, quint64(count),
+                   QString::fromLatin1(kind));
+}
 
 QByteArray VQX3EWSSubscribeBody(const VQX3EWSServerInfo& serverInfo,
                                 const QList<std::shared_ptr<VQX3EWSCalendar>>& calendars) {
@@ -52,12 +64,13 @@ QByteArray VQX3EWSGetStreamingEventsBody(const VQX3EWSServerInfo& serverInfo, co
 }
 
 QByteArray VQX3EWSUnsubscribeBody(const VQX3EWSServerInfo& serverInfo, const QString& subscriptionId) {
-    VQX3EWSSoapWriter writer(false, VQX3EWSSoapWriter::standardNamespaces());
+    VQX3EWSSoapWriter writer(true, {{QStringLiteral("soap"), VQX3EWSSoapWriter::SoapNamespace},
+                                    {QStringLiteral("t"), VQX3EWSSoapWriter::TypesNamespace}});
     writer.beginHeader(serverInfo.versionString());
     writer.endHeader();
     writer.beginBody();
-    writer.begin(QStringLiteral("m:Unsubscribe"));
-    writer.text(QStringLiteral("m:SubscriptionId"), subscriptionId);
+    writer.begin(QStringLiteral("Unsubscribe"), {{QStringLiteral("xmlns"), VQX3EWSSoapWriter::MessagesNamespace}});
+    writer.text(QStringLiteral("SubscriptionId"), subscriptionId);
     return writer.finish();
 }
 
@@ -182,12 +195,16 @@ std::optional<Error> VQX3EWSGetStreamingEventsResponse::parseXMLResponseMessage(
         VQX3EWSGetStreamingEventsResponseData data;
         data.created =
             meetingIdsFromXMLEvents(notification->list(QStringLiteral("t:CreatedEvent"))).value_or(QList<VQX3EWSId>());
+        VQX3EWSStreamingLogEvents(subscriptionId, data.created.size(), "CreatedEvent");
         data.modified =
             meetingIdsFromXMLEvents(notification->list(QStringLiteral("t:ModifiedEvent"))).value_or(QList<VQX3EWSId>());
+        VQX3EWSStreamingLogEvents(subscriptionId, data.modified.size(), "ModifiedEvent");
         data.moved = movedMeetingIdsFromXMLEvents(notification->list(QStringLiteral("t:MovedEvent")))
                          .value_or(QList<VQX3EWSMovedItemId>());
+        VQX3EWSStreamingLogEvents(subscriptionId, data.moved.size(), "MovedEvent");
         data.deleted =
             meetingIdsFromXMLEvents(notification->list(QStringLiteral("t:DeletedEvent"))).value_or(QList<VQX3EWSId>());
+        VQX3EWSStreamingLogEvents(subscriptionId, data.deleted.size(), "DeletedEvent");
         if (!subscriptionId.isEmpty() &&
             !(data.created.isEmpty() && data.modified.isEmpty() && data.moved.isEmpty() && data.deleted.isEmpty())) {
             notifyDelegateWithData(data, subscriptionId, false);

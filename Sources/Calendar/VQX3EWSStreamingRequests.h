@@ -18,6 +18,7 @@ struct VQX3EWSMovedItemId {
     VQX3EWSId oldItemID;
     VQX3EWSId currentFolderID;
     VQX3EWSId oldFolderID;
+    QString description() const;
 };
 
 // The items of one notification, by event kind.
@@ -114,4 +115,5 @@ public:
     using VQX3EWSResponse::VQX3EWSResponse;
     QString className() const override { return ClassName; }
     QString XMLResponseMessagesPath() const override;
+    int maximumNumberOfMessages() const override { return 1; }
 };

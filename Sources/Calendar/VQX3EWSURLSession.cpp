@@ -15,7 +15,11 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 
 #include <QAuthenticator>
 #include <QHash>
@@ -204,9 +208,10 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         context->sslError.reset();
         VQX3Log::debug(QStringLiteral("[%@] Starting task: %@"), VQX3EWSURLSession::ClassName,
                        context->request->description());
-        QNetworkReply* reply = context->request->method() == VQX3EWSRequest::GET
-                                   ? network->get(request)
-                                   : network->post(request, context->body);
+        QNetworkReply* reply =
+            VQX3EWSRequest::stringWithRequestMethod(context->request->method()) == QLatin1String("GET")
+                ? network->get(request)
+                : network->post(request, context->body);
         context->task = reply;
         taskToContextMap.insert(reply, context);
         std::weak_ptr<VQX3EWSURLSessionState> weak = weak_from_this();
@@ -314,8 +319,11 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         if (!context) {
             return;
         }
+        // The scheme the server asks with, as its first WWW-Authenticate challenge names it.
+        const QString method =
+            QString::fromLatin1(reply->rawHeader("WWW-Authenticate")).trimmed().section(u' ', 0, 0).section(u',', 0, 0);
         VQX3Log::debug(QStringLiteral("[%@] Task: %@ did receive challenge with authentication method: '%@'"),
-                       VQX3EWSURLSession::ClassName, context->request->description(), QStringLiteral("Credentials"));
+                       VQX3EWSURLSession::ClassName, context->request->description(), method);
         if (!hostMayReceiveCredentials(reply->url())) {
             VQX3Log::warn(QStringLiteral("[%@] Task: %@ credentials withheld from host: '%@'"),
                           VQX3EWSURLSession::ClassName, context->request->description(), reply->url().host());
@@ -326,9 +334,10 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
             authenticator->setUser(context->credential->username());
             authenticator->setPassword(context->credential->password());
             context->credentialUsed = true;
-            VQX3Log::debug(QStringLiteral("[%@] Task: %@ will complete challenge %@ credential and disposition: '%@'"),
-                           VQX3EWSURLSession::ClassName, context->request->description(), QStringLiteral("WITH"),
-                           QStringLiteral("UseCredential"));
+            VQX3Log::debug(
+                QStringLiteral("[%@] Task: %@ will complete challenge %@ credential and disposition: '%@'"),
+                VQX3EWSURLSession::ClassName, context->request->description(), QStringLiteral("WITH"),
+                VQX3EWSURLSession::stringWithSessionAuthChallengeDisposition(VQX3EWSURLSession::UseCredential));
             return;
         }
         if (context->credentialUsed && context->credential) {
@@ -505,7 +514,9 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
                     VQX3Log::debug(QStringLiteral("[%@] Task: %@ will complete challenge %@ credential and "
                                                   "disposition: '%@'"),
                                    VQX3EWSURLSession::ClassName, context->request->description(),
-                                   QStringLiteral("WITHOUT"), QStringLiteral("PerformDefaultHandling"));
+                                   QStringLiteral("WITHOUT"),
+                                   VQX3EWSURLSession::stringWithSessionAuthChallengeDisposition(
+                                       VQX3EWSURLSession::PerformDefaultHandling));
                     const Error reason = VQX3EWSTransportError::error(VQX3EWSTransportError::UserAuthenticationRequired,
                                                                       QStringLiteral("No usable credential"));
                     // A refused credential is the server's answer; no credential at all is
@@ -647,7 +658,14 @@ std::shared_ptr<VQX3EWSURLSession> VQX3EWSURLSession::make(const VQX3EWSConfigur
         state->credentialDomains.insert(configuration.credentialProvider->domain().toLower());
     }
     session->m_state = state;
-    VQX3Log::info(QStringLiteral("[%@] TLS_VERSION: %hhd, TLS Minimum Supported Protocol: %@"), ClassName, true,
+    // The provisioned floor asks for TLS 1.2 when set and for TLS 1.0 otherwise; nothing
+    // older than TLS 1.2 is ever offered, so 1.2 is the floor in force either way.
+    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    const auto manager = client ? client->configurationManager() : nullptr;
+    const auto data = manager ? manager->configurationData() : nullptr;
+    const bool tlsVersion =
+        data && data->valueForKeyPath(QStringLiteral("administrationConfiguration.tlsVersion")).toBool();
+    VQX3Log::info(QStringLiteral("[%@] TLS_VERSION: %hhd, TLS Minimum Supported Protocol: %@"), ClassName, tlsVersion,
                   QStringLiteral("TLS 1.2"));
 
     session->m_thread = new QThread();
@@ -946,6 +964,20 @@ VQX3EWSURLSession::authenticationMethodFromAuthenticationMethodString(const QStr
         }
     }
     return Default;
+}
+
+QString VQX3EWSURLSession::stringWithSessionAuthChallengeDisposition(ChallengeDisposition disposition) {
+    switch (disposition) {
+    case UseCredential:
+        return QStringLiteral("UseCredential");
+    case PerformDefaultHandling:
+        return QStringLiteral("PerformDefaultHandling");
+    case CancelAuthenticationChallenge:
+        return QStringLiteral("AuthenticationChallenge");
+    case RejectProtectionSpace:
+        return QStringLiteral("RejectProtectionSpace");
+    }
+    return {};
 }
 
 QString VQX3EWSURLSession::stringWithAuthenticationMethod(AuthenticationMethod method) {

@@ -71,6 +71,15 @@ public:
     enum AuthenticationMethod { ServerTrust = 0, ClientCertificate = 1, Credentials = 2, Unsupported = 3, Default = 4 };
     static AuthenticationMethod authenticationMethodFromAuthenticationMethodString(const QString& method);
     static QString stringWithAuthenticationMethod(AuthenticationMethod method);
+    // The four answers to a challenge, named for the log: 0 "UseCredential",
+    // 1 "PerformDefaultHandling", 2 "AuthenticationChallenge" (cancel), 3 "RejectProtectionSpace".
+    enum ChallengeDisposition {
+        UseCredential = 0,
+        PerformDefaultHandling = 1,
+        CancelAuthenticationChallenge = 2,
+        RejectProtectionSpace = 3
+    };
+    static QString stringWithSessionAuthChallengeDisposition(ChallengeDisposition disposition);
     // Of the challenges of a refusal's WWW-Authenticate headers (one header per challenge,
     // or several joined by commas), the one this session answers with the user name and
     // password, the strongest first (Digest, NTLM, Basic); empty when none is answered.

@@ -16,6 +16,8 @@ public:
     explicit VQX3OutlookAddOnInstaller(std::shared_ptr<VQX3EWSService> ewsService);
     // Without a service the completion gets no response.
     void installOutlookAddOn(const QString& manifest, Completion completionHandler);
+    std::shared_ptr<VQX3EWSService> ewsService() const { return m_ewsService; }
+    void setEwsService(std::shared_ptr<VQX3EWSService> ewsService) { m_ewsService = std::move(ewsService); }
 
 private:
     std::shared_ptr<VQX3EWSService> m_ewsService;

@@ -4,6 +4,7 @@
 #include "VQX3EWSOutlookAddOnRequests.h"
 
 #include "Platform/Desktop/TlsTrust.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
@@ -18,8 +19,8 @@
 namespace {
 
 struct VQX3OutlookAddonManifestSettings {
-    QUrl defaultURL;
-    QString digest;
+    std::optional<QUrl> defaultURL;
+    std::optional<QString> digest;
 };
 
 VQX3OutlookAddonManifestSettings& manifestSettings() {
@@ -36,9 +37,20 @@ VQX3OutlookAddonManifestDownloader::VQX3OutlookAddonManifestDownloader(
     std::shared_ptr<VQXLXSDConfigurationData> configData)
     : m_configData(std::move(configData)) {}
 
-QUrl VQX3OutlookAddonManifestDownloader::defaultManifestURL() { return manifestSettings().defaultURL; }
+QUrl VQX3OutlookAddonManifestDownloader::defaultManifestURL() {
+    if (const auto& set = manifestSettings().defaultURL) {
+        return *set;
+    }
+    const QString text = Bundle::mainBundle().objectForInfoDictionaryKey(ManifestURLInfoKey).toString().trimmed();
+    return text.isEmpty() ? QUrl() : QUrl(text, QUrl::StrictMode);
+}
 void VQX3OutlookAddonManifestDownloader::setDefaultManifestURL(const QUrl& url) { manifestSettings().defaultURL = url; }
-QString VQX3OutlookAddonManifestDownloader::expectedManifestDigest() { return manifestSettings().digest; }
+QString VQX3OutlookAddonManifestDownloader::expectedManifestDigest() {
+    if (const auto& set = manifestSettings().digest) {
+        return *set;
+    }
+    return Bundle::mainBundle().objectForInfoDictionaryKey(ManifestDigestInfoKey).toString().trimmed().toLower();
+}
 void VQX3OutlookAddonManifestDownloader::setExpectedManifestDigest(const QString& digest) {
     manifestSettings().digest = digest.trimmed().toLower();
 }

@@ -25,7 +25,10 @@ public:
     explicit VQX3OutlookAddonManifestDownloader(std::shared_ptr<VQXLXSDConfigurationData> configData);
 
     // Deployment settings: the address used when the configuration gives none, and the
-    // expected digest (hexadecimal SHA-256; empty means no digest is checked).
+    // expected digest (hexadecimal SHA-256; empty means no digest is checked). Read from
+    // the bundle's information under these keys unless set.
+    inline static const QString ManifestURLInfoKey = QStringLiteral("VQX3OutlookAddOnManifestURL");
+    inline static const QString ManifestDigestInfoKey = QStringLiteral("VQX3OutlookAddOnManifestSHA256");
     static QUrl defaultManifestURL();
     static void setDefaultManifestURL(const QUrl& url);
     static QString expectedManifestDigest();

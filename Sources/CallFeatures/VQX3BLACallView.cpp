@@ -119,7 +119,7 @@ void VQX3BLACallView::updateTitle() {
         return;
     }
     const QString name = session->identity().remoteDisplayName();
-    m_titleTextField->setText(name.isEmpty() ? session->identity().remoteDisplayNumber() : name);
+    m_titleTextField->setText(name.isNull() ? QStringLiteral("") : name);
     setAccessibleName(m_titleTextField->text());
 }
 
@@ -129,7 +129,7 @@ void VQX3BLACallView::updateLayout() {
         return;
     }
     m_titleTextField->setTextColor(
-        blaCallViewColor(m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3NavyBlack")));
+        blaCallViewColor(m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3White")));
     const KXCallState state = session->callState();
     if (state == KXCallState::Established) {
         m_stateImageView->setImage(blaCallPicture(QStringLiteral("bla-call-active-n")));

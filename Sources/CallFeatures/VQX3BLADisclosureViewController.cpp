@@ -46,8 +46,10 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
                                                                  void*, QWidget* parent)
     : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent) {
     setObjectName(VQX3AutomationFeatureSectionIdentifier + QString::number(featureType()));
-    featureTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's background shows through the rows.
+    scrollView()->viewport()->setAutoFillBackground(false);
+    contentView()->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(contentView());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -59,12 +61,12 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
     QFont small = label->font();
     small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
     label->setFont(small);
-    label->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    label->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     callAsRow->addWidget(label);
     m_popupButton = new VQX3HoverButton(callAs);
     m_popupButton->setObjectName(VQX3AutomationBLACallAsButtonIdentifier);
     m_popupButton->setAccessibleName(VQX3LocalizedString("VQX3FeaturesManagerCallAs", "Call as..."));
-    m_popupButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    m_popupButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     m_popupButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
     callAsRow->addWidget(m_popupButton, 1);
     column->addWidget(callAs);

@@ -1,6 +1,7 @@
 #include "VQX3BLAItemViewController.h"
 
 #include "VQX3BLAOwnerServices.h"
+#include "VQX3FeaturePictures.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -16,6 +17,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3StatefulIconMenuItemView.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QAction>
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
@@ -61,9 +64,17 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
 // The line owner's presence, name and call count, the options shown on hover and the
 // disclosure button.
 void VQX3BLAItemViewController::buildHeader(QVBoxLayout* column) {
+    m_topSeparatorView = new QWidget(this);
+    m_topSeparatorView->setFixedHeight(1);
+    m_topSeparatorView->setAutoFillBackground(true);
+    QPalette line = m_topSeparatorView->palette();
+    line.setColor(QPalette::Window, blaRowColor(QStringLiteral("VQX3FeaturesManagerSeparatorLineColor")));
+    m_topSeparatorView->setPalette(line);
+    column->addWidget(m_topSeparatorView);
     m_headerView = new QWidget(this);
     m_headerView->setObjectName(VQX3AutomationBLARowHeaderIdentifier);
-    m_headerView->setFixedHeight(HeaderHeight);
+    // The line above the row and the header make up its 39 points.
+    m_headerView->setFixedHeight(HeaderHeight - 1);
     m_headerView->setAttribute(Qt::WA_Hover);
     m_headerView->installEventFilter(this);
     auto* row = new QHBoxLayout(m_headerView);
@@ -230,7 +241,7 @@ void VQX3BLAItemViewController::updateLineOwnerData() {
         m_presenceImageName = QStringLiteral("presence-out-of-office-offline");
     }
     const std::optional<QImage> picture = services.presenceImage(owner);
-    m_presenceImageView->setImage(picture ? *picture : blaRowPicture(m_presenceImageName));
+    m_presenceImageView->setImage(picture ? *picture : VQX3FeaturePictures::imageNamed(m_presenceImageName));
     updateStartConversationButton();
 }
 
@@ -282,9 +293,9 @@ void VQX3BLAItemViewController::setHover(bool hover) {
 
 void VQX3BLAItemViewController::applyHighlight() {
     m_nameTitleField->setTextColor(
-        blaRowColor(m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3NavyBlack")));
-    m_callCountTextField->setTextColor(
-        blaRowColor(m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3MidGray")));
+        blaRowColor(m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3White")));
+    m_callCountTextField->setTextColor(blaRowColor(m_hover ? QStringLiteral("VQX3MidOrange")
+                                                           : QStringLiteral("VQX3FeaturesManagerSeparatorLineColor")));
     updateOptionsContainerWidth();
 }
 
@@ -322,14 +333,27 @@ void VQX3BLAItemViewController::startConversation() {
     }
 }
 
+QAction* VQX3BLAItemViewController::addMenuEntry(QMenu* menu, const QString& title, const QString& icon) {
+    auto* entry = new QWidgetAction(menu);
+    entry->setText(title);
+    entry->setIcon(blaRowIcon(icon + QStringLiteral("-n")));
+    auto* view = new VQX3StatefulIconMenuItemView(title, blaRowPicture(icon + QStringLiteral("-n")),
+                                                  blaRowPicture(icon + QStringLiteral("-h")), m_menuItemViewDelegate);
+    entry->setDefaultWidget(view);
+    // The entry's enabled look is the item's.
+    connect(entry, &QAction::enabledChanged, view, &VQX3StatefulIconMenuItemView::setEnabled);
+    menu->addAction(entry);
+    return entry;
+}
+
 void VQX3BLAItemViewController::showMoreOptions() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("showMoreOptions:"));
     delete m_moreOptionsMenu;
     m_moreOptionsMenu = new QMenu(this);
     m_moreOptionsMenu->setObjectName(VQX3AutomationBLARowMoreOptionsMenuIdentifier);
     QAction* details =
-        m_moreOptionsMenu->addAction(blaRowIcon(QStringLiteral("bla-contact-details-n")),
-                                     VQX3LocalizedString("VQX3BLAContactDetails", "View Contact Details"));
+        addMenuEntry(m_moreOptionsMenu, VQX3LocalizedString("VQX3BLAContactDetails", "View Contact Details"),
+                     QStringLiteral("bla-contact-details"));
     details->setObjectName(VQX3AutomationBLAContactDetailsItemIdentifier);
     // Enabled with a contact and a place that shows its details.
     details->setEnabled(m_hasContact && VQX3BLAOwnerServices::contactDetails());
@@ -347,8 +371,8 @@ void VQX3BLAItemViewController::showCallAsMenu() {
     delete m_callAsMenu;
     m_callAsMenu = new QMenu(this);
     m_callAsMenu->setObjectName(VQX3AutomationBLARowCallAsMenuIdentifier);
-    QAction* once = m_callAsMenu->addAction(blaRowIcon(QStringLiteral("bla-call-n")),
-                                            VQX3LocalizedString("VQX3BLACallAsOnce", "Call as... (One-time only)"));
+    QAction* once = addMenuEntry(m_callAsMenu, VQX3LocalizedString("VQX3BLACallAsOnce", "Call as... (One-time only)"),
+                                 QStringLiteral("bla-call"));
     once->setObjectName(VQX3AutomationBLACallAsOnceItemIdentifier);
     connect(once, &QAction::triggered, this, [this] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callAsOnce"));

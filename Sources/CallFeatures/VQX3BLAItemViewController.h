@@ -3,6 +3,7 @@
 #include "VQX3BLACallView.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3StatefulIconMenuItemView.h"
 
 #include <QList>
 #include <QWidget>
@@ -34,6 +35,7 @@ inline const QString VQX3AutomationBLARowStartConversationButtonIdentifier =
 inline const QString VQX3AutomationBLARowToggleButtonIdentifier =
     QStringLiteral("VQX3AutomationBLARowToggleButtonIdentifier");
 
+class QAction;
 class QMenu;
 class QVBoxLayout;
 class VQX3CallSession;
@@ -87,6 +89,7 @@ public:
     void updateStartConversationButton();
 
     QWidget* headerView() const { return m_headerView; }
+    QWidget* topSeparatorView() const { return m_topSeparatorView; }
     VQX3ImageView* presenceImageView() const { return m_presenceImageView; }
     QString presenceImageName() const { return m_presenceImageName; }
     VQX3TextLabel* nameTitleField() const { return m_nameTitleField; }
@@ -124,8 +127,13 @@ private:
     void updateOptionsContainerWidth();
     void applyHighlight();
     void updateContentViewSize();
+    // A menu entry drawn by the entry view, with its icon and hover icon.
+    QAction* addMenuEntry(QMenu* menu, const QString& title, const QString& icon);
 
     std::shared_ptr<VQX3LineAppearanceGroup> m_group;
+    // The entry views ask the row whether a click closes the menu: it always does.
+    std::shared_ptr<VQX3LineAppearanceMenuItemViewDelegate> m_menuItemViewDelegate =
+        std::make_shared<VQX3LineAppearanceMenuItemViewDelegate>();
     VQX3BLAItemViewControllerDelegate* m_delegate = nullptr;
     bool m_disclosed = false;
     bool m_hover = false;
@@ -133,6 +141,7 @@ private:
     QString m_presenceImageName;
     QList<std::shared_ptr<VQX3CallSession>> m_calls;
     QList<VQX3BLACallView*> m_callViews;
+    QWidget* m_topSeparatorView = nullptr;
     QWidget* m_headerView = nullptr;
     VQX3ImageView* m_presenceImageView = nullptr;
     VQX3TextLabel* m_nameTitleField = nullptr;

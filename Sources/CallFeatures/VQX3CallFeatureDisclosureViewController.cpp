@@ -21,9 +21,10 @@ VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController
                                                                                  QWidget* parent)
     : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent) {
     setObjectName(VQX3AutomationFeatureSectionIdentifier + QString::number(featureType()));
-    // The panel's background is light in this theme: the title takes the dark ink.
-    featureTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's background shows through the rows.
+    scrollView()->viewport()->setAutoFillBackground(false);
+    contentView()->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(contentView());
     m_rows->setContentsMargins(0, 0, 0, 10);
     m_rows->setSpacing(0);

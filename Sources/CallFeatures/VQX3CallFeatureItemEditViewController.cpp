@@ -13,36 +13,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-// The extension typed for a pickup or unpark; OK once something is typed.
-class ExtensionRequestSheet : public VQX3CallFeatureSheet {
-public:
-    ExtensionRequestSheet(const QString& title, const QString& description, QWidget* host,
-                          std::function<void(const QString&)> onApply)
-        : VQX3CallFeatureSheet(title, host), m_onApply(std::move(onApply)) {
-        m_extension = addEditor(description, VQX3AutomationFeatureSheetExtensionFieldIdentifier, QString());
-        connect(m_extension, &QLineEdit::textChanged, this,
-                [this] { okButton()->setEnabled(!m_extension->text().trimmed().isEmpty()); });
-    }
-
-protected:
-    void apply() override {
-        const QString extension = m_extension->text();
-        auto onApply = m_onApply;
-        accept();
-        if (onApply) {
-            onApply(extension);
-        }
-    }
-
-private:
-    std::function<void(const QString&)> m_onApply;
-    QLineEdit* m_extension = nullptr;
-};
-
-} // namespace
-
 VQX3CallFeatureItemEditViewController::VQX3CallFeatureItemEditViewController(std::shared_ptr<VQX3CallFeatureItem> item,
                                                                              QWidget* host, Apply onApply)
     : VQX3CallFeatureSheet(item->titleForEditSheet().isNull()
@@ -50,11 +20,17 @@ VQX3CallFeatureItemEditViewController::VQX3CallFeatureItemEditViewController(std
                                : item->titleForEditSheet(),
                            host),
       m_item(std::move(item)), m_onApply(std::move(onApply)) {
-    m_title = sheetTitleTextField()->text();
     m_label = addEditor(VQX3LocalizedString("VQX3FeaturesManagerEditSheetLabel", "Label"),
                         VQX3AutomationFeatureSheetLabelFieldIdentifier, m_item->title());
     m_number = addEditor(VQX3LocalizedString("VQX3FeaturesManagerEditSheetNumber", "Number"),
                          VQX3AutomationFeatureSheetNumberFieldIdentifier, m_item->numberString());
+    // A number the server keeps is grey and cannot be changed.
+    QPalette number = m_number->palette();
+    number.setColor(QPalette::Text, VQX3ColorExtension::colorForKeyPath(m_item->isNumberStringEditable()
+                                                                            ? QStringLiteral("VQX3White")
+                                                                            : QStringLiteral("VQX3Fiord")));
+    m_number->setPalette(number);
+    updateTooltip(m_label, m_number, m_item->isNumberStringEditable());
     if (!m_item->isNumberStringEditable()) {
         // The number is the server's: the label editor stands alone.
         m_number->setReadOnly(true);
@@ -73,36 +49,6 @@ VQX3CallFeatureItemEditViewController::showSheet(std::shared_ptr<VQX3CallFeature
     return sheet;
 }
 
-VQX3CallFeatureSheet*
-VQX3CallFeatureItemEditViewController::showExtensionRequestSheet(qint64 featureType, QWidget* host,
-                                                                 std::function<void(const QString&)> onApply) {
-    QString title;
-    QString description;
-    switch (featureType) {
-    case VQX3CallFeatureManager::Unpark:
-        title = VQX3LocalizedString("VQX3FeaturesManagerUnparkCallTitle", "Call Unpark");
-        description = VQX3LocalizedString("VQX3FeaturesManagerUnparkCallDescription", "Enter extension");
-        break;
-    case VQX3CallFeatureManager::ExtendedGroupPickup:
-        title = VQX3LocalizedString("VQX3FeaturesManagerExtendedCallPickUpTitle", "Call Pickup Extended");
-        description =
-            VQX3LocalizedString("VQX3FeaturesManagerExtendedCallPickUpDescription", "Enter the group extension");
-        break;
-    case VQX3CallFeatureManager::DirectedPickup:
-        title = VQX3LocalizedString("VQX3FeaturesManagerDirectedCallPickUpTitle", "Call Pickup Directed");
-        description = VQX3LocalizedString("VQX3FeaturesManagerDirectedCallPickUpDescription", "Enter the extension");
-        break;
-    default:
-        VQX3Log::error("[%@] Unexpected call feature type - %ld",
-                       QStringLiteral("VQX3CallFeatureItemExtensionRequestViewController"), featureType);
-        break;
-    }
-    auto* sheet = new ExtensionRequestSheet(title, description, host, std::move(onApply));
-    sheet->setObjectName(VQX3FeaturesManagerAlertIdentifier);
-    sheet->open();
-    return sheet;
-}
-
 void VQX3CallFeatureItemEditViewController::textDidChange() {
     bool enabled = m_label->text() != m_item->title() || m_number->text() != m_item->numberString();
     if (const auto limit = m_item->labelCharactersLimit()) {
@@ -110,22 +56,14 @@ void VQX3CallFeatureItemEditViewController::textDidChange() {
         m_limitAlertShown = m_label->text().size() > *limit;
         if (m_limitAlertShown) {
             enabled = false;
-            sheetTitleTextField()->setText(VQX3LocalizedString("VQX3FeaturesManagerEditSheetCharactersLimit",
-                                                               "Your label exceeds the maximum characters allowed."));
-            sheetTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+            showHeaderAlertWithText(VQX3LocalizedString("VQX3FeaturesManagerEditSheetCharactersLimit",
+                                                        "Your label exceeds the maximum characters allowed."));
         } else {
-            sheetTitleTextField()->setText(m_title);
-            sheetTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+            showNormalHeader();
         }
     }
     okButton()->setEnabled(enabled);
-    m_number->setToolTip(m_number->text().size() >= 16 ? m_number->text() : QString());
-    if (!m_item->isNumberStringEditable()) {
-        m_number->setToolTip(VQX3LocalizedString("VQX3FeaturesManagerAutodialNumberTooltip",
-                                                 "The autodial number is only editable by your admin."));
-    }
-    const QFontMetrics metrics(m_label->font());
-    m_label->setToolTip(metrics.horizontalAdvance(m_label->text()) > m_label->width() ? m_label->text() : QString());
+    updateTooltip(m_label, m_number, m_item->isNumberStringEditable());
 }
 
 void VQX3CallFeatureItemEditViewController::apply() {

@@ -6,8 +6,6 @@
 #include <memory>
 #include <QString>
 
-inline const QString VQX3AutomationFeatureSheetExtensionFieldIdentifier =
-    QStringLiteral("VQX3AutomationFeatureSheetExtensionFieldIdentifier");
 inline const QString VQX3AutomationFeatureSheetLabelFieldIdentifier =
     QStringLiteral("VQX3AutomationFeatureSheetLabelFieldIdentifier");
 inline const QString VQX3AutomationFeatureSheetNumberFieldIdentifier =
@@ -29,9 +27,6 @@ public:
     // Opens the sheet over the host window; it goes when OK sends or Cancel is pressed.
     static VQX3CallFeatureItemEditViewController* showSheet(std::shared_ptr<VQX3CallFeatureItem> item, QWidget* host,
                                                             Apply onApply);
-    // The extension a pickup or unpark is to use, typed by the user.
-    static VQX3CallFeatureSheet* showExtensionRequestSheet(qint64 featureType, QWidget* host,
-                                                           std::function<void(const QString&)> onApply);
 
     QLineEdit* labelTextView() const { return m_label; }
     QLineEdit* numberTextView() const { return m_number; }
@@ -47,6 +42,5 @@ private:
     Apply m_onApply;
     QLineEdit* m_label = nullptr;
     QLineEdit* m_number = nullptr;
-    QString m_title;
     bool m_limitAlertShown = false;
 };

@@ -2,7 +2,10 @@
 
 #include "VQX3CallFeatureItem.h"
 #include "VQX3CallFeatureItemEditViewController.h"
+#include "VQX3CallFeatureItemExtensionRequestViewController.h"
 #include "VQX3CallFeatureManager.h"
+#include "VQX3FeaturePictures.h"
+#include "VQX3FeatureRowSpinner.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -26,42 +29,33 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QStackedWidget>
 
 namespace {
 
 QColor rowColor(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key); }
 
-// Pictures are named by their resource name; a name without a shipped picture falls
-// back to the button's text.
+// A picture button of the row, with its words for the accessibility tree.
 VQX3HoverButton* rowButton(const QString& name, const QString& title, const QString& image, QWidget* parent) {
     auto* button = new VQX3HoverButton(parent);
     button->setObjectName(name);
     button->setAccessibleName(title);
     button->setToolTip(title);
-    const QImage normal = VQX3ToolkitImages::imageNamed(image + QStringLiteral("-n"));
-    if (!normal.isNull()) {
-        button->setNormalImage(normal);
-        button->setHoverImage(VQX3ToolkitImages::imageNamed(image + QStringLiteral("-h")));
-        button->setFixedSize(20, 20);
-    } else {
-        button->setButtonTitle(title);
-        QFont small = button->font();
-        small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
-        button->setFont(small);
-        button->setNormalTitleColor(rowColor(QStringLiteral("VQX3NavyBlack")));
-        button->setHoverTitleColor(rowColor(QStringLiteral("VQX3MidOrange")));
-        button->setDisabledTitleColor(rowColor(QStringLiteral("VQX3DarkGray")));
-    }
+    button->setNormalImage(VQX3ToolkitImages::imageNamed(image + QStringLiteral("-n")));
+    button->setHoverImage(VQX3ToolkitImages::imageNamed(image + QStringLiteral("-h")));
+    button->setFixedSize(20, 20);
     return button;
 }
 
 constexpr qint64 AutodialOrigination = 9;
 
-// The texts' colour at rest: the theme's panel background is light, so the row's
-// resting texts take the dark ink rather than white.
-const QString RestTextColor = QStringLiteral("VQX3NavyBlack");
+// First letter upper case, the rest lower case.
+QString capitalised(const QString& text) {
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1).toLower();
+}
+
+// The texts' colour at rest.
+const QString RestTextColor = QStringLiteral("VQX3White");
 
 } // namespace
 
@@ -99,11 +93,9 @@ VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared
     m_titleTextField = new VQX3TextLabel(QString(), this);
     m_titleTextField->setObjectName(VQX3AutomationFeatureRowTitleIdentifier);
     row->addWidget(m_titleTextField, 1);
-    m_stateProgressView = new QProgressBar(this);
+    // The platform's spinner made white, as the brightness filter of its content does.
+    m_stateProgressView = new VQX3FeatureRowSpinner(rowColor(QStringLiteral("VQX3White")), this);
     m_stateProgressView->setObjectName(VQX3AutomationFeatureRowSpinnerIdentifier);
-    m_stateProgressView->setRange(0, 0);
-    m_stateProgressView->setTextVisible(false);
-    m_stateProgressView->setFixedSize(40, 6);
     m_stateProgressView->hide();
     row->addWidget(m_stateProgressView);
 
@@ -196,6 +188,8 @@ void VQX3CallFeatureItemViewController::bindItem() {
         m_audioCallButton->setToolTip(item.numberString());
         m_videoCallButton->setToolTip(item.numberString());
     }
+    // Without call capability the call buttons have no pictures, and the edit button
+    // takes their place at the leading edge.
     m_audioCallButton->setVisible(item.isCallCapabilityAllowed());
     m_videoCallButton->setVisible(item.isCallCapabilityAllowed());
     if (item.isCallPickUpCapabilityAllowed()) {
@@ -218,6 +212,7 @@ void VQX3CallFeatureItemViewController::setupTitleTextField() {
     }
     if (text.isEmpty()) {
         text = VQX3LocalizedString("VQX3FeaturesManager.noSetupAutodial", "Not set up autodial");
+        titleFont.setFamilies({QStringLiteral("Helvetica Neue")});
         titleFont.setItalic(true);
     }
     m_titleTextField->setFont(titleFont);
@@ -228,8 +223,14 @@ void VQX3CallFeatureItemViewController::setupTitleTextField() {
 }
 
 void VQX3CallFeatureItemViewController::setupEditButton() {
-    m_editFeatureButton->setEnabled(m_featureItem->isTitleEditable());
-    m_editFeatureButton->setVisible(m_featureItem->isTitleEditable() || m_featureItem->isCallCapabilityAllowed());
+    const bool editable = m_featureItem->isTitleEditable();
+    m_editFeatureButton->setNormalImage(
+        VQX3ToolkitImages::imageNamed(editable ? QStringLiteral("features-manager-editfeature-n")
+                                               : QStringLiteral("features-manager-editfeature-d")));
+    m_editFeatureButton->setDisabledImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-editfeature-d")));
+    m_editFeatureButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-editfeature-h")));
+    m_editFeatureButton->setEnabled(editable);
 }
 
 void VQX3CallFeatureItemViewController::updateCallButtons() {
@@ -260,7 +261,7 @@ void VQX3CallFeatureItemViewController::setTitleColorKey(const QString& key) {
 
 void VQX3CallFeatureItemViewController::updateFeatureState() {
     const auto& item = *m_featureItem;
-    const QImage image = VQX3ToolkitImages::imageNamed(item.stateImage());
+    const QImage image = VQX3FeaturePictures::imageNamed(item.stateImage());
     m_statusImageView->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image.scaled(14, 14)));
     m_statusImageView->setToolTip(item.tooltipText());
     m_stateTitleTextField->setText(item.stateTitle());
@@ -446,8 +447,8 @@ void VQX3CallFeatureItemViewController::updateFeatureItemWithTitle(const QString
 void VQX3CallFeatureItemViewController::showExtensionRequest() {
     QPointer<VQX3CallFeatureItemViewController> guard(this);
     const qint64 type = m_featureItem->featureType();
-    m_sheetViewController = VQX3CallFeatureItemEditViewController::showExtensionRequestSheet(
-        type, window(), [guard, type](const QString& ext) {
+    m_sheetViewController =
+        VQX3CallFeatureItemExtensionRequestViewController::showSheet(type, window(), [guard, type](const QString& ext) {
             if (!guard) {
                 return;
             }
@@ -493,7 +494,7 @@ void VQX3CallFeatureItemViewController::unparkCallWithExtension(const QString& e
 void VQX3CallFeatureItemViewController::offerRetry(const QString& message, std::function<void()> retry) {
     VQX3AlertHandler::sharedInstance().showAlertWithMessage(
         message, VQX3AlertImageType::None,
-        QStringList{VQX3LocalizedString("VQX3RetryButton", "RETRY").toLower().replace(0, 1, QStringLiteral("R")),
+        QStringList{capitalised(VQX3LocalizedString("VQX3RetryButton", "RETRY")),
                     VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
         VQX3MainWindowIdentifier, [retry = std::move(retry)](qint64 index) {
             if (index == 0 && retry) {

@@ -27,7 +27,6 @@ inline const QString VQX3AutomationFeatureRowVideoCallButtonIdentifier =
 inline const QString VQX3AutomationFeatureRowIdentifier = QStringLiteral("VQX3AutomationFeatureRowIdentifier");
 
 class QLabel;
-class QProgressBar;
 class QStackedWidget;
 class VQX3CallFeatureItem;
 class VQX3HoverButton;
@@ -80,7 +79,7 @@ public:
     VQX3HoverButton* videoCallButton() const { return m_videoCallButton; }
     VQX3HoverButton* editFeatureButton() const { return m_editFeatureButton; }
     VQX3HoverButton* callPickupButton() const { return m_callPickupButton; }
-    QProgressBar* stateProgressView() const { return m_stateProgressView; }
+    QWidget* stateProgressView() const { return m_stateProgressView; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -120,7 +119,7 @@ private:
     QStackedWidget* m_rightContentView = nullptr;
     QWidget* m_stateTitleView = nullptr;
     VQX3TextLabel* m_stateTitleTextField = nullptr;
-    QProgressBar* m_stateProgressView = nullptr;
+    QWidget* m_stateProgressView = nullptr;
     QWidget* m_callActionsView = nullptr;
     VQX3HoverButton* m_audioCallButton = nullptr;
     VQX3HoverButton* m_videoCallButton = nullptr;

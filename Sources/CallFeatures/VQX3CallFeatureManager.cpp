@@ -51,7 +51,6 @@ std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureManager::create(std::shar
     if (manager->m_service) {
         manager->m_service->setDelegate(manager);
     }
-    manager->observeIgnoredCalls();
     return manager;
 }
 
@@ -77,27 +76,16 @@ public:
         }
         return VQX3CallFeatureManager::create(service);
     }
+    void didIgnoreAllAlertingCalls(const std::shared_ptr<VQX3CallFeatureManager>& manager) override {
+        if (manager) {
+            manager->didIgnoreAllAlertingCalls();
+        }
+    }
 };
 } // namespace
 
 void VQX3CallFeatureManager::installInConnectionManager() {
     VQX3ConnectionHosts::install(std::make_shared<ConnectionCallFeatures>());
-}
-
-void VQX3CallFeatureManager::observeIgnoredCalls() {
-    // After the user ignored an incoming call and none is left ringing, the pickup alert
-    // is announced again.
-    std::weak_ptr<VQX3CallFeatureManager> weak = weak_from_this();
-    m_ignoredCallsToken = NotificationCenter::defaultCenter().addObserver(
-        VQX3NotificationCallWasIgnored,
-        [weak](const Notification&) {
-            auto self = weak.lock();
-            auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-            if (self && (!calls || !calls->findIncomingCall())) {
-                self->didIgnoreAllAlertingCalls();
-            }
-        },
-        this);
 }
 
 void VQX3CallFeatureManager::setCallFeatureService(std::shared_ptr<KXCallFeatureService> service) {

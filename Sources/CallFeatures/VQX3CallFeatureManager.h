@@ -201,7 +201,6 @@ private:
     static int callbackTypeForFeatureParams(const std::shared_ptr<KXCallPickupAlertArgs>& args);
     // The call-progress sound of a pickup ring pattern and ring type; 0 for none.
     static int pickupToneForRing(qint64 ringPattern, qint64 ringType);
-    void observeIgnoredCalls();
     bool allowed(int featureType) const;
     // What a switching request does when the server answers.
     struct SwitchResult {
@@ -234,5 +233,4 @@ private:
     QVariantMap m_pickupAlertingDictionary;
     // The calls of the current pickup alert, by the server's call id (or their details).
     QSet<QString> m_alertingCalls;
-    ObserverToken m_ignoredCallsToken;
 };

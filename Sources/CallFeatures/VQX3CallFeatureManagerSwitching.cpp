@@ -1,9 +1,9 @@
 #include "VQX3CallFeatureManager.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/Services/KXEnhancedCallForwardingStatus.h"
+#include "Sources/Calls/VQX3CallModeration.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -242,12 +242,11 @@ void VQX3CallFeatureManager::extendActiveCall() {
     postNotification(VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification, {});
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     auto active = calls ? calls->findActiveCall() : nullptr;
-    auto local = active ? active->conferenceLocalParticipant() : nullptr;
-    if (active && local && active->isConference() && active->media().isAudioMutedByRemote() &&
+    if (active && active->isConference() && active->media().isAudioMutedByRemote() &&
         active->moderation().unmuteLocalParticipantCapabilityAllowed()) {
         VQX3Log::debug("[%@] Attempting remote unmute before call extend.", ClassName);
         std::weak_ptr<VQX3CallFeatureManager> weak = weak_from_this();
-        local->unmuteWithCompletionHandler([weak](const std::optional<Error>& error) {
+        active->moderation().remoteUnmuteWithCompletionHandler([weak](const std::optional<Error>& error) {
             auto self = weak.lock();
             if (!self) {
                 return;

@@ -5,9 +5,13 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Windows/VQX3SheetPositioning.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QValidator>
@@ -62,6 +66,27 @@ VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) 
     m_sheetTitle->setTextColor(sheetColor(QStringLiteral("VQX3White")));
     m_sheetTitle->setFixedHeight(17);
     column->addWidget(m_sheetTitle);
+    // The warning line: its picture 40 by 30 and the warning in the captions' font.
+    m_headerAlertView = new QWidget(this);
+    auto* alert = new QHBoxLayout(m_headerAlertView);
+    alert->setContentsMargins(0, 0, 0, 0);
+    alert->setSpacing(6);
+    auto* picture = new VQX3ImageView(m_headerAlertView);
+    picture->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("alert-error-emblem")));
+    picture->setFixedSize(40, 30);
+    alert->addWidget(picture, 0, Qt::AlignVCenter);
+    m_headerTitleTextField = new QLabel(m_headerAlertView);
+    QFont caption = font();
+    caption.setBold(true);
+    caption.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
+    m_headerTitleTextField->setFont(caption);
+    QPalette warning = m_headerTitleTextField->palette();
+    warning.setColor(QPalette::WindowText, sheetColor(QStringLiteral("VQX3White")));
+    m_headerTitleTextField->setPalette(warning);
+    m_headerTitleTextField->setWordWrap(true);
+    alert->addWidget(m_headerTitleTextField, 1);
+    column->addWidget(m_headerAlertView);
+    showNormalHeader();
     m_editors = new QVBoxLayout;
     m_editors->setSpacing(4);
     column->addLayout(m_editors);
@@ -118,7 +143,50 @@ QLineEdit* VQX3CallFeatureSheet::addEditor(const QString& caption, const QString
     palette.setColor(QPalette::Highlight, sheetColor(QStringLiteral("VQX3Azure")));
     editor->setPalette(palette);
     m_editors->addWidget(editor);
+    m_editorFields << editor;
+    m_editorCaptions << label;
     return editor;
+}
+
+VQX3TextLabel* VQX3CallFeatureSheet::captionOf(QLineEdit* editor) const {
+    const qsizetype index = m_editorFields.indexOf(editor);
+    return index >= 0 ? m_editorCaptions.at(index) : nullptr;
+}
+
+void VQX3CallFeatureSheet::showNormalHeader() {
+    m_headerTitleTextField->setText(QStringLiteral(""));
+    m_sheetTitle->show();
+    m_headerAlertView->hide();
+}
+
+void VQX3CallFeatureSheet::showHeaderAlertWithText(const QString& text) {
+    m_sheetTitle->hide();
+    m_headerTitleTextField->setText(text);
+    m_headerAlertView->show();
+}
+
+QString VQX3CallFeatureSheet::numberTooltip(const QString& number, bool editable) {
+    if (editable) {
+        return number.size() >= 16 ? number : QString();
+    }
+    QString tooltip = VQX3LocalizedString("VQX3FeaturesManagerAutodialNumberTooltip",
+                                          "The autodial number is only editable by your admin.");
+    if (number.size() >= 16) {
+        tooltip += QStringLiteral("\n") + number;
+    }
+    return tooltip;
+}
+
+void VQX3CallFeatureSheet::updateTooltip(QLineEdit* label, QLineEdit* number, bool numberEditable) {
+    if (number) {
+        number->setToolTip(numberTooltip(number->text(), numberEditable));
+    }
+    if (label) {
+        // The whole label when it is wider than its field.
+        const QFontMetrics metrics(label->font());
+        label->setToolTip(metrics.horizontalAdvance(label->text()) > label->contentsRect().width() ? label->text()
+                                                                                                   : QString());
+    }
 }
 
 void VQX3CallFeatureSheet::paintEvent(QPaintEvent*) {
@@ -126,4 +194,22 @@ void VQX3CallFeatureSheet::paintEvent(QPaintEvent*) {
     QColor background = sheetColor(QStringLiteral("VQX3NavyBlack"));
     background.setAlphaF(0.9);
     painter.fillRect(rect(), background);
+    // The lines at the sides and under each editor.
+    painter.setPen(QPen(sheetColor(QStringLiteral("VQX3MidGray")), 1));
+    for (const QLineEdit* editor : std::as_const(m_editorFields)) {
+        if (editor->isHidden()) {
+            continue;
+        }
+        const QRect r = editor->geometry().adjusted(-1, 0, 0, 1);
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+        painter.drawLine(r.topRight(), r.bottomRight());
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+}
+
+void VQX3CallFeatureSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
+        move(VQX3SheetPositioning::placeSheet(host, objectName(), size()).topLeft());
+    }
 }

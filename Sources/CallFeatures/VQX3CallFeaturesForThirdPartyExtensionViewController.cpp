@@ -15,8 +15,10 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3NSString.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QPointer>
 
@@ -32,7 +34,7 @@ public:
         if (!m_view) {
             return false;
         }
-        VQX3EnhancedCallForwardingViewController::showSheet(extension, m_view->window());
+        m_view->showEnhancedCallForwardingPopupForExtension(extension);
         return true;
     }
 
@@ -48,23 +50,44 @@ VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPa
     setFixedHeight(RowHeight);
     m_menuController = VQX3CallFeaturesMenuController::create(VQX3CallFeatureItem::callFeatureManager(),
                                                               m_featureItem->extension(), m_relay);
-    auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(36, 0, 8, 0);
+    column->addLayout(row, 1);
+    m_separatorLine = new QWidget(this);
+    m_separatorLine->setFixedHeight(1);
+    m_separatorLine->setAutoFillBackground(true);
+    QPalette line = m_separatorLine->palette();
+    line.setColor(QPalette::Window,
+                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3FeaturesManagerSeparatorLineColor")));
+    m_separatorLine->setPalette(line);
+    column->addWidget(m_separatorLine);
     QFont small = font();
     small.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
-    m_extensionTextField = new VQX3TextLabel(m_featureItem->extension(), this);
+    m_extensionTextField =
+        new VQX3TextLabel(m_featureItem->extension().isNull() ? QStringLiteral("") : m_featureItem->extension(), this);
     m_extensionTextField->setFont(small);
-    m_extensionTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    m_extensionTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     row->addWidget(m_extensionTextField, 1);
+    // A pop-up button: its face is the menu's title item, the feature that is on.
     m_popupButton = new VQX3HoverButton(this);
     m_popupButton->setObjectName(VQX3AutomationOtherExtensionFeaturesButtonIdentifier);
-    const QString title = VQX3LocalizedString("VQX3FeaturesManagerOtherExtensionFeatures", "Features");
-    m_popupButton->setButtonTitle(title + QStringLiteral(" \u25be"));
-    m_popupButton->setAccessibleName(title);
     m_popupButton->setFont(small);
-    m_popupButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    m_popupButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     m_popupButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    m_popupButton->setEnabled(true);
     row->addWidget(m_popupButton);
+    QPointer<VQX3CallFeaturesForThirdPartyExtensionViewController> self(this);
+    if (m_menuController) {
+        m_menuController->setTitleItemChangedHandler([self] {
+            if (self) {
+                self->showTitleItem();
+            }
+        });
+    }
+    showTitleItem();
     connect(m_popupButton, &QAbstractButton::clicked, this, [this] {
         if (m_menuController) {
             m_menuController->optionsMenu()->popup(m_popupButton->mapToGlobal(QPoint(0, m_popupButton->height())));
@@ -82,4 +105,22 @@ bool VQX3CallFeaturesForThirdPartyExtensionViewController::showCallForwardingPop
     auto manager = VQX3CallFeatureItem::callFeatureManager();
     alert.showInWindow(window(), manager ? manager->lastForwardedDestination() : QString(), std::move(completion));
     return true;
+}
+
+void VQX3CallFeaturesForThirdPartyExtensionViewController::showTitleItem() {
+    if (!m_menuController) {
+        return;
+    }
+    const QString title = m_menuController->placeholderTitle();
+    m_popupButton->setButtonTitle(title + QStringLiteral(" \u25be"));
+    m_popupButton->setAccessibleName(title);
+    const QImage image = VQX3ToolkitImages::imageNamed(m_menuController->placeholderImageName());
+    m_popupButton->setNormalImage(image);
+    m_popupButton->setHoverImage(image);
+}
+
+void VQX3CallFeaturesForThirdPartyExtensionViewController::showEnhancedCallForwardingPopupForExtension(
+    const QString& extension) {
+    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(extension, window());
+    dialog->setFixedSize(EnhancedCallForwardingWidth, EnhancedCallForwardingHeight);
 }

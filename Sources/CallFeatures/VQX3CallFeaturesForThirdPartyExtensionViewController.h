@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 inline const QString VQX3AutomationOtherExtensionFeaturesButtonIdentifier =
@@ -22,6 +23,8 @@ class VQX3CallFeaturesForThirdPartyExtensionViewController : public QWidget {
     Q_OBJECT
 public:
     inline static constexpr int RowHeight = 30;
+    inline static constexpr int EnhancedCallForwardingWidth = 270;
+    inline static constexpr int EnhancedCallForwardingHeight = 464;
 
     explicit VQX3CallFeaturesForThirdPartyExtensionViewController(std::shared_ptr<VQX3IncomingCallFeatureSet> set,
                                                                   QWidget* parent = nullptr);
@@ -31,12 +34,19 @@ public:
     std::shared_ptr<VQX3CallFeaturesMenuController> menuController() const { return m_menuController; }
     VQX3HoverButton* callFeaturesPopupButton() const { return m_popupButton; }
     bool showCallForwardingPopupWithTitle(const QString& title, std::function<void(const QString&)> completion);
+    // The enhanced forwarding dialog of the extension, 270 by 464, as a sheet of this
+    // view's window.
+    void showEnhancedCallForwardingPopupForExtension(const QString& extension);
+    QWidget* separatorLine() const { return m_separatorLine; }
 
 private:
+    // The menu's title item on the button's face.
+    void showTitleItem();
     class Relay;
     std::shared_ptr<VQX3IncomingCallFeatureSet> m_featureItem;
     std::shared_ptr<Relay> m_relay;
     std::shared_ptr<VQX3CallFeaturesMenuController> m_menuController;
     VQX3TextLabel* m_extensionTextField = nullptr;
     VQX3HoverButton* m_popupButton = nullptr;
+    QWidget* m_separatorLine = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,11 @@
 #include <QVBoxLayout>
 
 namespace {
+void setTitleBarButtonImages(VQX3HoverButton* button, const QString& image) {
+    button->setNormalImage(VQX3ToolkitImages::imageNamed(image + QStringLiteral("-n")));
+    button->setHoverImage(VQX3ToolkitImages::imageNamed(image + QStringLiteral("-h")));
+}
+
 // Sections of the panel, top to bottom.
 using Section = VQX3FeaturePanelSection;
 constexpr Section SectionOrder[] = {Section::Features, Section::BridgedLines, Section::Autodials, Section::BusyLines,
@@ -34,15 +40,14 @@ Section sectionOf(const VQX3DisclosureViewController& controller) {
     return static_cast<Section>(controller.featureType());
 }
 
-VQX3HoverButton* headerButton(const QString& title, const QString& name, QWidget* parent) {
-    auto* button = new VQX3HoverButton(parent);
+// A title-bar button: its picture, and its words for the accessibility tree.
+VQX3ToggleButton* titleBarButton(const QString& title, const QString& name, const QString& image, QWidget* parent) {
+    auto* button = new VQX3ToggleButton(parent);
     button->setObjectName(name);
-    button->setButtonTitle(title);
     button->setAccessibleName(title);
-    button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
-                                                   QStringLiteral("VQX3DefaultSmallFontSize")));
-    button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
-    button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    button->setToolTip(title);
+    button->setFixedSize(16, 16);
+    setTitleBarButtonImages(button, image);
     return button;
 }
 } // namespace
@@ -76,27 +81,38 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeAction(); });
 }
 
-// The title with the Detach and close buttons.
+// The title with the detach and close buttons, over the separator line.
 void VQX3CallFeaturesManagerViewController::makeHeader(QVBoxLayout* column) {
     auto* header = new QWidget(this);
     header->setFixedHeight(HeaderHeight);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 0, 8, 0);
     row->setSpacing(8);
-    auto* title = new VQX3TextLabel(VQX3LocalizedString("VQX3FeaturesManagerViewTitle", "Feature Manager"), header);
-    title->setObjectName(VQX3AutomationFeaturesManagerTitleIdentifier);
-    QFont titleFont = title->font();
+    m_titleBarTitleTextField =
+        new VQX3TextLabel(VQX3LocalizedString("VQX3FeaturesManagerViewTitle", "Feature Manager"), header);
+    m_titleBarTitleTextField->setObjectName(VQX3AutomationFeaturesManagerTitleIdentifier);
+    QFont titleFont = m_titleBarTitleTextField->font();
     titleFont.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
-    title->setFont(titleFont);
-    title->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    row->addWidget(title, 1);
-    m_attachButton = headerButton(VQX3LocalizedString("VQX3CallFeaturesManager.detach", "Detach"),
-                                  VQX3AutomationFeaturesManagerAttachButtonIdentifier, header);
-    m_closeButton = headerButton(QStringLiteral("X"), VQX3AutomationFeaturesManagerCloseButtonIdentifier, header);
-    m_closeButton->setAccessibleName(VQX3LocalizedString("VQX3CallFeaturesManager.close", "Close"));
+    m_titleBarTitleTextField->setFont(titleFont);
+    m_titleBarTitleTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    row->addWidget(m_titleBarTitleTextField, 1);
+    m_attachButton = titleBarButton(VQX3LocalizedString("VQX3CallFeaturesManager.detach", "Detach"),
+                                    VQX3AutomationFeaturesManagerAttachButtonIdentifier,
+                                    QStringLiteral("features-manager-detach"), header);
+    m_closeButton = titleBarButton(VQX3LocalizedString("VQX3CallFeaturesManager.close", "Close"),
+                                   VQX3AutomationFeaturesManagerCloseButtonIdentifier,
+                                   QStringLiteral("features-manager-close"), header);
     row->addWidget(m_attachButton);
     row->addWidget(m_closeButton);
     column->addWidget(header);
+    m_titleBarSeparatorLine = new QWidget(this);
+    m_titleBarSeparatorLine->setFixedHeight(1);
+    m_titleBarSeparatorLine->setAutoFillBackground(true);
+    QPalette line = m_titleBarSeparatorLine->palette();
+    line.setColor(QPalette::Window,
+                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3FeaturesManagerSeparatorLineColor")));
+    m_titleBarSeparatorLine->setPalette(line);
+    column->addWidget(m_titleBarSeparatorLine);
 }
 
 // The scrolling column the feature sections stack in.
@@ -114,6 +130,8 @@ void VQX3CallFeaturesManagerViewController::makeSectionsArea(QVBoxLayout* column
     m_stack->setSpacing(0);
     m_stack->addStretch(1);
     m_featuresScrollView->setWidget(stackView);
+    // The panel's own background shows through the column.
+    stackView->setAutoFillBackground(false);
     column->addWidget(m_featuresScrollView, 1);
 }
 
@@ -124,18 +142,28 @@ void VQX3CallFeaturesManagerViewController::makeNoNetworkView(QVBoxLayout* colum
     auto* noNetwork = new QVBoxLayout(m_noNetworkConnectionView);
     m_noNetworkConnectionMessage = new QLabel(m_noNetworkConnectionView);
     m_noNetworkConnectionMessage->setTextFormat(Qt::RichText);
+    // The title on a line of its own in the theme's bold font, then the advice in its
+    // regular font, both at the theme's default size.
+    const QFont bold = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                      QStringLiteral("VQX3DefaultFontSize"));
+    const QFont regular =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize"));
+    const auto span = [](const QFont& font, const QString& text) {
+        return QStringLiteral("<span style=\"font-family:'%1'; font-size:%2px; font-weight:%3\">%4</span>")
+            .arg(font.family().toHtmlEscaped(), QString::number(font.pixelSize() > 0 ? font.pixelSize() : 12),
+                 font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"), text.toHtmlEscaped());
+    };
     m_noNetworkConnectionMessage->setText(
-        QStringLiteral("<b>%1</b><br>%2")
-            .arg(VQX3LocalizedString("VQX3NetworkUnavailableTitle", "Network Currently Unavailable").toHtmlEscaped(),
-                 VQX3LocalizedString("VQX3NetworkUnavailableDescription",
-                                     "Please check your network connection and try again.")
-                     .toHtmlEscaped()));
+        span(bold, VQX3LocalizedString("VQX3NetworkUnavailableTitle", "Network Currently Unavailable")) +
+        QStringLiteral("<br>") +
+        span(regular, VQX3LocalizedString("VQX3NetworkUnavailableDescription",
+                                          "Please check your network connection and try again.")));
     m_noNetworkConnectionMessage->setObjectName(VQX3AutomationFeaturesManagerNoNetworkMessageIdentifier);
     m_noNetworkConnectionMessage->setAlignment(Qt::AlignCenter);
     m_noNetworkConnectionMessage->setWordWrap(true);
     {
         QPalette palette = m_noNetworkConnectionMessage->palette();
-        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
         m_noNetworkConnectionMessage->setPalette(palette);
     }
     noNetwork->addWidget(m_noNetworkConnectionMessage);
@@ -305,9 +333,13 @@ void VQX3CallFeaturesManagerViewController::managerDidBecomeUnavailable() { show
 
 void VQX3CallFeaturesManagerViewController::setAttached(bool attached) {
     m_attached = attached;
-    m_attachButton->setButtonTitle(attached ? VQX3LocalizedString("VQX3CallFeaturesManager.detach", "Detach")
-                                            : VQX3LocalizedString("VQX3CallFeaturesManager.attach", "Attach"));
-    m_attachButton->setAccessibleName(m_attachButton->buttonTitle());
+    // Attached, the button detaches; detached, it attaches again.
+    setTitleBarButtonImages(m_attachButton, attached ? QStringLiteral("features-manager-detach")
+                                                     : QStringLiteral("features-manager-attach"));
+    const QString title = attached ? VQX3LocalizedString("VQX3CallFeaturesManager.detach", "Detach")
+                                   : VQX3LocalizedString("VQX3CallFeaturesManager.attach", "Attach");
+    m_attachButton->setAccessibleName(title);
+    m_attachButton->setToolTip(title);
 }
 
 void VQX3CallFeaturesManagerViewController::toggleAttachedStateAction() {
@@ -325,10 +357,4 @@ void VQX3CallFeaturesManagerViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(),
                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3FeaturesManagerPanelBackgroundColor")));
-    painter.fillRect(QRect(0, 0, width(), HeaderHeight),
-                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
-    painter.fillRect(QRect(0, HeaderHeight, width(), 1),
-                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3FeaturesManagerSeparatorLineColor")));
-    painter.fillRect(QRect(0, 0, 1, height()),
-                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3FeaturesManagerSeparatorLineColor")));
 }

@@ -32,6 +32,7 @@ class QScrollArea;
 class QVBoxLayout;
 class VQX3DisclosureViewController;
 class VQX3HoverButton;
+class VQX3ToggleButton;
 class VQX3TextLabel;
 
 inline const QString VQX3ToggleFeaturesManagerNotification = QStringLiteral("VQX3ToggleFeaturesManagerNotification");
@@ -73,8 +74,9 @@ public:
     void updateCallFeatures();
     void managerDidBecomeAvailable();
     void managerDidBecomeUnavailable();
-    // A detached panel's sheets start this much lower than the window's top.
-    static QRect windowWillPositionSheet(const QRect& rect) { return rect.translated(0, 100); }
+    // The rule of the detached panel's window for its sheets: 100 points higher than
+    // proposed (Qt's y grows downwards).
+    static QRect windowWillPositionSheet(const QRect& rect) { return rect.translated(0, -100); }
 
     // The attach/detach button: tells the main window first (it reads the old state),
     // then flips and forgets the floating frame.
@@ -105,6 +107,8 @@ private:
     QRect m_detachedViewRect;
     int m_viewWidth = 280;
     int m_bridgedLineMenuRequests = 0;
-    VQX3HoverButton* m_attachButton = nullptr;
-    VQX3HoverButton* m_closeButton = nullptr;
+    VQX3ToggleButton* m_attachButton = nullptr;
+    VQX3ToggleButton* m_closeButton = nullptr;
+    VQX3TextLabel* m_titleBarTitleTextField = nullptr;
+    QWidget* m_titleBarSeparatorLine = nullptr;
 };

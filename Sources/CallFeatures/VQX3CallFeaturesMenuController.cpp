@@ -22,6 +22,15 @@ const int FeatureOrder[] = {VQX3CallFeatureManager::SendAllCalls, VQX3CallFeatur
                             VQX3CallFeatureManager::CallForwardingBusyNoAnswer,
                             VQX3CallFeatureManager::EnhancedCallForwarding, VQX3CallFeatureManager::QV900};
 
+// A user info as log lines print it: "{ key = value; ... }".
+QString describedUserInfo(const QVariantMap& userInfo) {
+    QStringList pairs;
+    for (auto it = userInfo.cbegin(); it != userInfo.cend(); ++it) {
+        pairs << QStringLiteral("%1 = %2").arg(it.key(), it.value().toString());
+    }
+    return QStringLiteral("{ %1 }").arg(pairs.join(QStringLiteral("; ")));
+}
+
 } // namespace
 
 int VQX3CallFeaturesMenuController::menuItemTypeForFeatureType(int featureType) {
@@ -120,6 +129,7 @@ QAction* VQX3CallFeaturesMenuController::addEntry(int itemType, const QString& t
         entry = new QWidgetAction(optionsMenu());
         entry->setText(title);
     }
+    entry->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(image))));
     entry->setObjectName(stringWithVQX3CallFeatureMenuItemType(itemType));
     entry->setProperty(ItemTypeProperty, itemType);
     entry->setProperty(ImageNameProperty, image);
@@ -232,6 +242,10 @@ void VQX3CallFeaturesMenuController::displayProperItemAsDefault() {
     if (QAction* placeholder = optionsMenu()->actions().value(0)) {
         placeholder->setText(title);
         placeholder->setProperty(ImageNameProperty, image);
+        placeholder->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(image))));
+    }
+    if (m_titleItemChanged) {
+        m_titleItemChanged();
     }
 }
 
@@ -302,7 +316,7 @@ void VQX3CallFeaturesMenuController::callFeaturesDidChangeState(const Notificati
     if (!type.isValid() || !enabled.isValid()) {
         VQX3Log::debug("[%@] Notification: %@ does not contain expected updated feature type or state in user info: "
                        "'%@)'",
-                       ClassName, notification.name, QStringList(notification.userInfo.keys()).join(QLatin1Char(',')));
+                       ClassName, notification.name, describedUserInfo(notification.userInfo));
         return;
     }
     if (QAction* entry = menuItemViewForFeatureType(type.toInt())) {
@@ -360,7 +374,10 @@ void VQX3CallFeaturesMenuController::forwardBusyNoAnswerCalls() {
 }
 
 void VQX3CallFeaturesMenuController::enhancedCallForwarding() {
-    if (QWidget* key = QApplication::activeWindow()) {
+    // The popup the menu was opened from goes, so that it does not stand over the
+    // dialog; a main window or the detached panel, which the dialog is a sheet of, stays.
+    if (QWidget* key = QApplication::activeWindow();
+        key && (key->windowType() == Qt::Tool || key->windowType() == Qt::Popup)) {
         key->hide();
     }
     if (auto delegate = m_delegate.lock()) {

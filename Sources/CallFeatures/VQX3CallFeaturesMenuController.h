@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,8 +60,9 @@ public:
     QMenu* optionsMenu();
     bool isMenuOpen() const { return m_menuOpen; }
 
-    // The title item the closed menu shows.
+    // The title item the closed menu shows; the handler is told whenever it is set again.
     QString placeholderTitle() const;
+    void setTitleItemChangedHandler(std::function<void()> handler) { m_titleItemChanged = std::move(handler); }
     QString placeholderImageName() const;
 
     void setupCallFeaturesView();
@@ -97,5 +99,6 @@ private:
     std::shared_ptr<VQX3CallFeatureMenuConfiguration> m_configuration;
     std::unique_ptr<QMenu> m_menu;
     bool m_menuOpen = false;
+    std::function<void()> m_titleItemChanged;
     std::vector<ObserverToken> m_tokens;
 };

@@ -24,7 +24,6 @@ VQX3EditLabelViewController::VQX3EditLabelViewController(const std::shared_ptr<V
                            host),
       m_delegate(delegate) {
     setObjectName(VQX3EditLabelWindowIdentifier);
-    m_sheetTitle = sheetTitleTextField()->text();
     const QString caption =
         orDefault(delegate->titleLabelText(), VQX3LocalizedString("VQX3FeaturesManagerEditSheetLabel", "Label"));
     m_label = addEditor(caption, VQX3AutomationEditLabelSheetLabelFieldIdentifier, delegate->title());
@@ -81,20 +80,17 @@ void VQX3EditLabelViewController::textDidChange() {
 
 void VQX3EditLabelViewController::showHeaderAlertWithText(const QString& text) {
     m_alertText = text;
-    sheetTitleTextField()->setText(text);
-    sheetTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    VQX3CallFeatureSheet::showHeaderAlertWithText(text);
 }
 
 void VQX3EditLabelViewController::showNormalHeader() {
     m_alertText.clear();
-    sheetTitleTextField()->setText(m_sheetTitle);
-    sheetTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    VQX3CallFeatureSheet::showNormalHeader();
 }
 
 void VQX3EditLabelViewController::updateTooltip() {
-    m_number->setToolTip(m_number->text().size() >= 16 ? m_number->text() : QString());
-    const QFontMetrics metrics(m_label->font());
-    m_label->setToolTip(metrics.horizontalAdvance(m_label->text()) > m_label->width() ? m_label->text() : QString());
+    const auto delegate = m_delegate.lock();
+    VQX3CallFeatureSheet::updateTooltip(m_label, m_number, delegate && delegate->isSubtitleEditable());
 }
 
 void VQX3EditLabelViewController::apply() {

@@ -49,7 +49,6 @@ private:
     std::weak_ptr<VQX3EditLabelDelegate> m_delegate;
     QLineEdit* m_label = nullptr;
     QLineEdit* m_number = nullptr;
-    QString m_sheetTitle;
     QString m_alertText;
 };
 

@@ -7,12 +7,14 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Windows/VQX3SheetPositioning.h"
 #include "Sources/Support/VQX3NSString.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,92 +25,109 @@ VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewControll
     setObjectName(extension.isEmpty() ? VQX3EnhancedCallForwardingWindowIdentifier
                                       : VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier);
     setWindowModality(Qt::WindowModal);
+    // A sheet: no title bar of its own, and it cannot be moved away from its window.
+    setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(270);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(palette);
     setAutoFillBackground(true);
+    updateCurrentCallForwardingStatus();
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 10, 1, 10);
+    column->setSpacing(0);
     QString title = VQX3LocalizedString("VQX3EnhancedCallForwardingViewController.enhancedCallForwarding",
                                         "Enhanced Call Forwarding");
     if (!extension.isEmpty()) {
-        title += QLatin1Char('\n') + extension;
+        title = QStringLiteral("%1\n%2").arg(title, extension);
     }
-    auto* titleField = new VQX3TextLabel(title, this);
-    titleField->setAlignment(Qt::AlignCenter);
-    titleField->setFixedHeight(extension.isEmpty() ? 20 : 36);
-    column->addWidget(titleField);
-    const QStringList titles{
-        VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingUnconditional",
-                            "Unconditional Forwarding"),
-        VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingBusy", "Forward When Busy"),
-        VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingNoAnswer", "Forward When No Answer")};
-    const QString placeholder =
-        VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingNumberPlaceholder", "Number");
-    for (int type = 0; type < 3; ++type) {
-        addForwardingRow(column, type, titles.at(type), placeholder);
+    m_titleTextField = new VQX3TextLabel(title, this);
+    m_titleTextField->setAlignment(Qt::AlignCenter);
+    m_titleTextField->setFixedHeight(extension.isEmpty() ? 24 : 40);
+    column->addWidget(m_titleTextField);
+    column->addSpacing(6);
+    // The table: three rows of 108 points, no spacing between them.
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        m_rows[size_t(row)] = new VQX3EnhancedCallForwardingRowView(this);
+        configureRow(m_rows[size_t(row)], row);
+        column->addWidget(m_rows[size_t(row)]);
+        m_rows[size_t(row)]->internalCallsCheckBox()->setObjectName(VQX3AutomationEnhancedForwardingInternalIdentifier +
+                                                                    QString::number(row));
+        m_rows[size_t(row)]->externalCallsCheckBox()->setObjectName(VQX3AutomationEnhancedForwardingExternalIdentifier +
+                                                                    QString::number(row));
+        m_rows[size_t(row)]->internalCallsDestinationTextField()->setObjectName(
+            VQX3AutomationEnhancedForwardingInternalDestinationIdentifier + QString::number(row));
+        m_rows[size_t(row)]->externalCallsDestinationTextField()->setObjectName(
+            VQX3AutomationEnhancedForwardingExternalDestinationIdentifier + QString::number(row));
     }
+    column->addStretch(1);
     addButtons(column);
+    m_okButton->setEnabled(destinationsValid());
 
     QPointer<VQX3EnhancedCallForwardingViewController> self(this);
     m_token = NotificationCenter::defaultCenter().addObserver(
         VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification,
         guardedObserver(self, &VQX3EnhancedCallForwardingViewController::enhancedCallForwardingStatusNotification));
-    updateCurrentCallForwardingStatus();
-    showStatus();
 }
 
-// One kind of forwarding: its band, and internal and external calls each with a box
-// and a destination.
-void VQX3EnhancedCallForwardingViewController::addForwardingRow(QVBoxLayout* column, int type, const QString& title,
-                                                                const QString& placeholder) {
-    auto* band = new VQX3TextLabel(title, this);
-    band->setBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
-    band->setFixedHeight(22);
-    column->addWidget(band);
-    auto* grid = new QGridLayout;
-    Row& row = m_rows[type];
-    row.internalCheckBox = new QCheckBox(
-        VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingInternalCalls", "Internal Calls"), this);
-    row.externalCheckBox = new QCheckBox(
-        VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingExternalCalls", "External Calls"), this);
-    row.internalField = new QLineEdit(this);
-    row.externalField = new QLineEdit(this);
-    for (auto* field : {row.internalField, row.externalField}) {
-        field->setPlaceholderText(placeholder);
-        field->setAccessibleName(placeholder);
-    }
-    row.internalCheckBox->setObjectName(VQX3AutomationEnhancedForwardingInternalIdentifier + QString::number(type));
-    row.externalCheckBox->setObjectName(VQX3AutomationEnhancedForwardingExternalIdentifier + QString::number(type));
-    row.internalField->setObjectName(VQX3AutomationEnhancedForwardingInternalDestinationIdentifier +
-                                     QString::number(type));
-    row.externalField->setObjectName(VQX3AutomationEnhancedForwardingExternalDestinationIdentifier +
-                                     QString::number(type));
-    grid->addWidget(row.internalCheckBox, 0, 0);
-    grid->addWidget(row.internalField, 0, 1);
-    grid->addWidget(row.externalCheckBox, 1, 0);
-    grid->addWidget(row.externalField, 1, 1);
-    column->addLayout(grid);
-    for (auto* box : {row.internalCheckBox, row.externalCheckBox}) {
-        connect(box, &QCheckBox::toggled, this, [this, type] { rowChanged(type); });
-    }
-    for (auto* field : {row.internalField, row.externalField}) {
-        connect(field, &QLineEdit::textEdited, this, [this, type] { rowChanged(type); });
+QString VQX3EnhancedCallForwardingViewController::titleForRow(int row) {
+    switch (row) {
+    case 0:
+        return VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingUnconditional",
+                                   "Unconditional Forwarding");
+    case 1:
+        return VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingBusy", "Forward When Busy");
+    case 2:
+        return VQX3LocalizedString("VQX3EnhancedCallForwardingRowView.callForwardingNoAnswer",
+                                   "Forward When No Answer");
+    default:
+        return QString();
     }
 }
 
+void VQX3EnhancedCallForwardingViewController::configureRow(VQX3EnhancedCallForwardingRowView* view, int row) {
+    if (row < 0 || row > 2) {
+        VQX3Log::error("[%@] call forwarding table can not determine call forwarding status object for row '%lu'!",
+                       ClassName, qulonglong(row));
+        view->configureWithCallForwardingType(0, nullptr, QString());
+    } else {
+        view->configureWithCallForwardingType(row, callForwardingStatusForType(row), titleForRow(row));
+    }
+    view->setRowViewDelegate(this);
+}
+
+// OK and Cancel: the words as they are looked up, in the theme's font at its large
+// size, in blue.
 void VQX3EnhancedCallForwardingViewController::addButtons(QVBoxLayout* column) {
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(VQX3LocalizedString("VQX3Common.cancel", "Cancel"), this);
-    cancel->setObjectName(VQX3AutomationEnhancedForwardingCancelButtonIdentifier);
-    m_okButton = new QPushButton(VQX3LocalizedString("VQX3Common.OK", "OK"), this);
-    m_okButton->setObjectName(VQX3AutomationEnhancedForwardingOKButtonIdentifier);
-    buttons->addWidget(cancel);
+    buttons->setContentsMargins(10, 6, 10, 0);
+    const QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
+                                                      QStringLiteral("VQX3DefaultLargeFontSize"));
+    const auto button = [&](const QString& title, const QString& name) {
+        auto* b = new QPushButton(title, this);
+        b->setObjectName(name);
+        b->setFont(font);
+        QPalette palette = b->palette();
+        palette.setColor(QPalette::ButtonText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+        b->setPalette(palette);
+        return b;
+    };
+    m_cancelButton = button(VQX3LocalizedString("VQX3Common.cancel", "Cancel"),
+                            VQX3AutomationEnhancedForwardingCancelButtonIdentifier);
+    m_okButton = button(VQX3LocalizedString("VQX3Common.OK", "OK"), VQX3AutomationEnhancedForwardingOKButtonIdentifier);
+    buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_okButton);
     column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, [this] { cancelButtonClicked(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { cancelButtonClicked(); });
     connect(m_okButton, &QPushButton::clicked, this, [this] { okButtonClicked(); });
+}
+
+void VQX3EnhancedCallForwardingViewController::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")), 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 VQX3EnhancedCallForwardingViewController* VQX3EnhancedCallForwardingViewController::showSheet(const QString& extension,
@@ -140,37 +159,47 @@ void VQX3EnhancedCallForwardingViewController::updateCurrentCallForwardingStatus
 }
 
 void VQX3EnhancedCallForwardingViewController::showStatus() {
-    m_showing = true;
-    for (int type = 0; type < 3; ++type) {
-        const auto* status = callForwardingStatusForType(type);
-        Row& row = m_rows[type];
-        row.internalCheckBox->setChecked(status->enabledForInternalCalls());
-        row.externalCheckBox->setChecked(status->enabledForExternalCalls());
-        row.internalField->setText(status->destinationForInternalCalls());
-        row.externalField->setText(status->destinationForExternalCalls());
-        row.internalField->setEnabled(status->enabledForInternalCalls());
-        row.externalField->setEnabled(status->enabledForExternalCalls());
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        configureRow(m_rows[size_t(row)], row);
     }
-    m_showing = false;
     m_okButton->setEnabled(destinationsValid());
 }
 
-void VQX3EnhancedCallForwardingViewController::rowChanged(int type) {
-    if (m_showing) {
-        return;
+void VQX3EnhancedCallForwardingViewController::callForwardingWithTypeDidChangeInternalCallsDestination(
+    int type, const QString& destination) {
+    if (auto* status = callForwardingStatusForType(type)) {
+        status->setDestinationForInternalCalls(destination);
+        workingCopyChanged();
     }
-    auto* status = callForwardingStatusForType(type);
-    if (!status) {
-        return;
+}
+
+void VQX3EnhancedCallForwardingViewController::callForwardingWithTypeDidChangeExternalCallsDestination(
+    int type, const QString& destination) {
+    if (auto* status = callForwardingStatusForType(type)) {
+        status->setDestinationForExternalCalls(destination);
+        workingCopyChanged();
     }
-    const Row& row = m_rows.at(type);
-    status->setEnabledForInternalCalls(row.internalCheckBox->isChecked());
-    status->setEnabledForExternalCalls(row.externalCheckBox->isChecked());
-    status->setDestinationForInternalCalls(row.internalField->text());
-    status->setDestinationForExternalCalls(row.externalField->text());
-    row.internalField->setEnabled(row.internalCheckBox->isChecked());
-    row.externalField->setEnabled(row.externalCheckBox->isChecked());
-    m_current.setFeatureEnabled(isAnyCallForwardingEnabled());
+}
+
+void VQX3EnhancedCallForwardingViewController::callForwardingWithTypeDidChangeInternalCallsEnabled(int type,
+                                                                                                   bool enabled) {
+    if (auto* status = callForwardingStatusForType(type)) {
+        status->setEnabledForInternalCalls(enabled);
+        m_current.setFeatureEnabled(isAnyCallForwardingEnabled());
+        workingCopyChanged();
+    }
+}
+
+void VQX3EnhancedCallForwardingViewController::callForwardingWithTypeDidChangeExternalCallsEnabled(int type,
+                                                                                                   bool enabled) {
+    if (auto* status = callForwardingStatusForType(type)) {
+        status->setEnabledForExternalCalls(enabled);
+        m_current.setFeatureEnabled(isAnyCallForwardingEnabled());
+        workingCopyChanged();
+    }
+}
+
+void VQX3EnhancedCallForwardingViewController::workingCopyChanged() {
     m_edited = true;
     m_okButton->setEnabled(destinationsValid());
 }
@@ -186,11 +215,15 @@ bool VQX3EnhancedCallForwardingViewController::isAnyCallForwardingEnabled() cons
 }
 
 bool VQX3EnhancedCallForwardingViewController::destinationsValid() const {
-    for (const Row& row : m_rows) {
-        if (row.internalCheckBox->isChecked() && !VQX3NSString::isValidAddress(row.internalField->text().trimmed())) {
+    // Every switched-on condition needs a destination of dial characters.
+    for (const auto* status : {&m_current.unconditionalCallForwardingStatus(), &m_current.busyCallForwardingStatus(),
+                               &m_current.noReplyCallForwardingStatus()}) {
+        if (status->enabledForInternalCalls() &&
+            !VQX3NSString::isValidAddress(status->destinationForInternalCalls().trimmed())) {
             return false;
         }
-        if (row.externalCheckBox->isChecked() && !VQX3NSString::isValidAddress(row.externalField->text().trimmed())) {
+        if (status->enabledForExternalCalls() &&
+            !VQX3NSString::isValidAddress(status->destinationForExternalCalls().trimmed())) {
             return false;
         }
     }
@@ -227,4 +260,11 @@ void VQX3EnhancedCallForwardingViewController::enhancedCallForwardingStatusNotif
     }
     updateCurrentCallForwardingStatus();
     showStatus();
+}
+
+void VQX3EnhancedCallForwardingViewController::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
+        move(VQX3SheetPositioning::placeSheet(host, objectName(), size()).topLeft());
+    }
 }

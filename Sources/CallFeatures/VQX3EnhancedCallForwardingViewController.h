@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3EnhancedCallForwardingRowView.h"
 #include "VQX3EnhancedCallForwardingStatus.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -26,6 +27,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class VQX3TextLabel;
 
 // The dialog that shows and changes an extension's enhanced call forwarding: three
 // conditions (unconditional, busy, no answer), each with a switch and a destination for
@@ -34,7 +36,7 @@ class QVBoxLayout;
 // and a change of its own extension replaces the copy only while the user has not
 // edited it. OK is offered only while every switched-on condition has a destination
 // made of dial characters.
-class VQX3EnhancedCallForwardingViewController : public QDialog {
+class VQX3EnhancedCallForwardingViewController : public QDialog, public VQX3EnhancedCallForwardingRowViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3EnhancedCallForwardingViewController");
@@ -46,37 +48,55 @@ public:
 
     const VQX3EnhancedCallForwardingStatus& currentCallForwardingStatus() const { return m_current; }
     bool hasUnconfirmedEdits() const { return m_edited; }
-    QCheckBox* internalCallsCheckBox(int type) const { return m_rows.at(type).internalCheckBox; }
-    QCheckBox* externalCallsCheckBox(int type) const { return m_rows.at(type).externalCheckBox; }
-    QLineEdit* internalCallsDestinationTextField(int type) const { return m_rows.at(type).internalField; }
-    QLineEdit* externalCallsDestinationTextField(int type) const { return m_rows.at(type).externalField; }
+    // The rows of the three conditions: 0 unconditional, 1 busy, 2 no answer.
+    VQX3EnhancedCallForwardingRowView* rowView(int row) const { return m_rows.at(row); }
+    QCheckBox* internalCallsCheckBox(int type) const { return m_rows.at(type)->internalCallsCheckBox(); }
+    QCheckBox* externalCallsCheckBox(int type) const { return m_rows.at(type)->externalCallsCheckBox(); }
+    QLineEdit* internalCallsDestinationTextField(int type) const {
+        return m_rows.at(type)->internalCallsDestinationTextField();
+    }
+    QLineEdit* externalCallsDestinationTextField(int type) const {
+        return m_rows.at(type)->externalCallsDestinationTextField();
+    }
+    VQX3TextLabel* titleTextField() const { return m_titleTextField; }
     QPushButton* okButton() const { return m_okButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
     bool destinationsValid() const;
 
     void okButtonClicked();
     void cancelButtonClicked() { reject(); }
 
+    // The rows' changes.
+    void callForwardingWithTypeDidChangeInternalCallsDestination(int type, const QString& destination) override;
+    void callForwardingWithTypeDidChangeExternalCallsDestination(int type, const QString& destination) override;
+    void callForwardingWithTypeDidChangeInternalCallsEnabled(int type, bool enabled) override;
+    void callForwardingWithTypeDidChangeExternalCallsEnabled(int type, bool enabled) override;
+
+    // The row of a table row, configured for its condition; rows outside 0 to 2 are
+    // logged and shown as an empty unconditional row.
+    void configureRow(VQX3EnhancedCallForwardingRowView* view, int row);
+    static QString titleForRow(int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // A sheet hangs from the top of its window, where the window's rule for its sheets puts it.
+    void showEvent(QShowEvent* event) override;
+
 private:
-    void addForwardingRow(QVBoxLayout* column, int type, const QString& title, const QString& placeholder);
     void addButtons(QVBoxLayout* column);
-    struct Row {
-        QCheckBox* internalCheckBox = nullptr;
-        QCheckBox* externalCheckBox = nullptr;
-        QLineEdit* internalField = nullptr;
-        QLineEdit* externalField = nullptr;
-    };
     VQX3CallForwardingStatus* callForwardingStatusForType(int type);
     void updateCurrentCallForwardingStatus();
     void showStatus();
-    void rowChanged(int type);
+    void workingCopyChanged();
     bool isAnyCallForwardingEnabled() const;
     void enhancedCallForwardingStatusNotification(const Notification& notification);
 
     QString m_extension;
     VQX3EnhancedCallForwardingStatus m_current;
-    std::array<Row, 3> m_rows;
+    std::array<VQX3EnhancedCallForwardingRowView*, 3> m_rows{};
+    VQX3TextLabel* m_titleTextField = nullptr;
     QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     bool m_edited = false;
-    bool m_showing = false;
     ObserverToken m_token;
 };

@@ -33,10 +33,13 @@ namespace {
 // The connection manager hands over the signed-in user's call log.
 class ConnectionCallLog final : public VQX3ConnectionHosts::CallLog {
 public:
-    void callLogServiceDidChange(const std::shared_ptr<KXCallLogService>& service) override {
-        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
+    std::shared_ptr<VQX3CallLogsManager>
+    callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) override {
+        auto history = defaultComponent<VQX3CallLogsManager>();
+        if (history) {
             history->updateCallLogService(service);
         }
+        return history;
     }
 };
 

@@ -267,7 +267,7 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
         if (videoType == VQX3VideoType::NoVideo) {
             calls->startCallWithNumberAndApplyDialingRulesFlag(number, applyDialingRules);
         } else {
-            calls->startVideoCallWithNumberAndOrigination(number, nullptr, videoType, 1);
+            calls->startVideoCallWithNumberAndApplyDialingRulesFlag(number, applyDialingRules, videoType, 1);
         }
     };
     std::weak_ptr<bool> alive = m_alive;

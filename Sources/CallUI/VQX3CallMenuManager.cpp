@@ -465,12 +465,12 @@ VQX3CallMenuManager::holdResumeCallWithCallSession(const std::shared_ptr<VQX3Cal
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::transferCallMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
-    auto entry =
-        node({.title = VQX3LocalizedString("VQX3CallMenu.title.transferCall", "Transfer Call"),
-              .description = VQX3LocalizedString("VQX3CallMenu.description.transferCall", "Call Menu Transfer Call"),
-              .identifier = VQX3TransferCallFeatureIdentifier,
-              .automationIdentifier = VQX3AutomationCallMenuTransferCallIdentifier,
-              .type = OnOffRow});
+    auto entry = node({.title = VQX3LocalizedString("VQX3CallMenu.title.transferCall", "Transfer Call"),
+                       .description = VQX3LocalizedString("VQX3CallMenu.description.transferCall",
+                                                          "Transfers the call to another number"),
+                       .identifier = VQX3TransferCallFeatureIdentifier,
+                       .automationIdentifier = VQX3AutomationCallMenuTransferCallIdentifier,
+                       .type = OnOffRow});
     entry->setChildren(initializeTransferControls(session));
     return entry;
 }
@@ -507,7 +507,7 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
     }
     children << node(
         {.title = VQX3LocalizedString("VQX3CallMenu.title.toANumber", "To a number"),
-         .description = VQX3LocalizedString("VQX3CallMenu.description.toANumber", "Call Menu Transfer To Extension"),
+         .description = VQX3LocalizedString("VQX3CallMenu.description.toANumber", "Transfers the call to an extension"),
          .identifier = VQX3TransferToExtensionCallFeatureIdentifier,
          .automationIdentifier = VQX3AutomationCallMenuTransferToNumberIdentifier,
          .enabled = session->transfers().callCanBeTransferedToExtension(),
@@ -524,29 +524,29 @@ VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::handOffToCellularMenuWithCallSession(const std::shared_ptr<VQX3CallSession>&) {
     auto features = callFeatureManager();
     std::weak_ptr<VQX3CallFeatureManager> weakFeatures = features;
-    auto entry = node(
-        {.title = VQX3LocalizedString("VQX3CallMenu.title.extendCall", "Extend Call"),
-         .description = VQX3LocalizedString("VQX3CallMenu.description.extendCall", "Call Menu Handoff to Cellular"),
-         .identifier = VQX3ExtendCallFeatureIdentifier,
-         .automationIdentifier = VQX3AutomationCallMenuExtendCallIdentifier,
-         .type = OnOffRow,
-         .enabled = features && features->isExtendActiveCallAllowed(),
-         .representedFeatureEnabled = features && features->isExtendActiveCallRequestPending(),
-         .onClickHandler = [weakFeatures](const NodePtr& clicked) {
-             VQX3Log::info("[%@] extend call call menu item", ClassName);
-             auto features = weakFeatures.lock();
-             if (!features) {
-                 return;
-             }
-             if (features->isExtendActiveCallRequestPending()) {
-                 features->cancelExtendingActiveCall();
-             } else {
-                 features->extendActiveCall();
-             }
-             if (clicked) {
-                 clicked->setRepresentedFeatureEnabled(features->isExtendActiveCallRequestPending());
-             }
-         }});
+    auto entry = node({.title = VQX3LocalizedString("VQX3CallMenu.title.extendCall", "Extend Call"),
+                       .description = VQX3LocalizedString("VQX3CallMenu.description.extendCall",
+                                                          "Moves the call to your mobile phone"),
+                       .identifier = VQX3ExtendCallFeatureIdentifier,
+                       .automationIdentifier = VQX3AutomationCallMenuExtendCallIdentifier,
+                       .type = OnOffRow,
+                       .enabled = features && features->isExtendActiveCallAllowed(),
+                       .representedFeatureEnabled = features && features->isExtendActiveCallRequestPending(),
+                       .onClickHandler = [weakFeatures](const NodePtr& clicked) {
+                           VQX3Log::info("[%@] extend call call menu item", ClassName);
+                           auto features = weakFeatures.lock();
+                           if (!features) {
+                               return;
+                           }
+                           if (features->isExtendActiveCallRequestPending()) {
+                               features->cancelExtendingActiveCall();
+                           } else {
+                               features->extendActiveCall();
+                           }
+                           if (clicked) {
+                               clicked->setRepresentedFeatureEnabled(features->isExtendActiveCallRequestPending());
+                           }
+                       }});
     entry->setCustomTooltipMessageBlock([] {
         return VQX3LocalizedString("VQX3CallMenuExtendCallDisabledTooltip",
                                    "The call can not be extended when exclusion is enabled");
@@ -596,30 +596,30 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
         }
     }
     WeakSession weakCall = session;
-    return node({.title = VQX3LocalizedString("VQX3CallMenu.title.addSomeoneToCall", "Add Someone to Call…"),
-                 .description =
-                     VQX3LocalizedString("VQX3CallMenu.description.addSomeoneToCall", "Call Menu Dial New Participant"),
-                 .identifier = VQX3DialNewParticipantFeatureIdentifier,
-                 .automationIdentifier = VQX3AutomationCallMenuAddSomeoneIdentifier,
-                 .type = OnOffRow,
-                 .enabled = enabled,
-                 .onClickHandler = [weakCall](const NodePtr&) {
-                     VQX3Log::info("[%@] add someone to call menu item", ClassName);
-                     auto call = weakCall.lock();
-                     if (!call) {
-                         return;
-                     }
-                     if (call->moderation().addTerminalIPAddressViaDialoutCapabilityAllowed()) {
-                         conferenceWindows().showAddParticipantWindow(call->callId());
-                     } else if (call->transfers().dialNewParticipantCapabilityAllowed()) {
-                         if (conferenceWindows().showConferenceDialPad(call->callId())) {
-                             return;
-                         }
-                         toggleDialPad(3, call->callId());
-                     } else if (call->transfers().addNewYQParticipantCapabilityAllowed()) {
-                         call->transfers().addYqParticipantWithContactNumber(QString());
-                     }
-                 }});
+    return node(
+        {.title = VQX3LocalizedString("VQX3CallMenu.title.addSomeoneToCall", "Add Someone to Call…"),
+         .description = VQX3LocalizedString("VQX3CallMenu.description.addSomeoneToCall", "Calls someone into the call"),
+         .identifier = VQX3DialNewParticipantFeatureIdentifier,
+         .automationIdentifier = VQX3AutomationCallMenuAddSomeoneIdentifier,
+         .type = OnOffRow,
+         .enabled = enabled,
+         .onClickHandler = [weakCall](const NodePtr&) {
+             VQX3Log::info("[%@] add someone to call menu item", ClassName);
+             auto call = weakCall.lock();
+             if (!call) {
+                 return;
+             }
+             if (call->moderation().addTerminalIPAddressViaDialoutCapabilityAllowed()) {
+                 conferenceWindows().showAddParticipantWindow(call->callId());
+             } else if (call->transfers().dialNewParticipantCapabilityAllowed()) {
+                 if (conferenceWindows().showConferenceDialPad(call->callId())) {
+                     return;
+                 }
+                 toggleDialPad(3, call->callId());
+             } else if (call->transfers().addNewYQParticipantCapabilityAllowed()) {
+                 call->transfers().addYqParticipantWithContactNumber(QString());
+             }
+         }});
 }
 
 VQX3CallMenuManager::NodePtr
@@ -633,37 +633,39 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
     VQX3Log::info("[%@] Start sharing: allows collaboration %hhd, BFCP %hhd, receive only %hhd, enabled %hhd",
                   ClassName, canAdd, bfcp, receiveOnly, enabled);
     WeakSession weakCall = session;
-    return node({.title = VQX3LocalizedString("VQX3CallMenu.title.startSharing", "Start Sharing…"),
-                 .description = VQX3LocalizedString("VQX3CallMenu.description.startSharing", "Call Menu Start Sharing"),
-                 .identifier = VQX3AddCollaborationFeatureIdentifier,
-                 .automationIdentifier = VQX3AutomationCallMenuStartSharingIdentifier,
-                 .type = OnOffRow,
-                 .enabled = enabled,
-                 .onClickHandler = [weakCall](const NodePtr&) {
-                     VQX3Log::info("[%@] start sharing menu item", ClassName);
-                     auto call = weakCall.lock();
-                     if (!call) {
-                         return;
-                     }
-                     // A call whose collaboration runs (over BFCP, or the conference's)
-                     // offers what to share; any other gets one added first.
-                     const bool running = call->sharing().canStartBFCPSharingInP2PCall() ||
-                                          (call->isConference() && call->sharing().collaborationState().exists);
-                     if (!running || !sharing().openCollaborationOptions(call->callId())) {
-                         call->sharing().addCollaboration();
-                     }
-                 }});
+    return node(
+        {.title = VQX3LocalizedString("VQX3CallMenu.title.startSharing", "Start Sharing…"),
+         .description = VQX3LocalizedString("VQX3CallMenu.description.startSharing", "Shares your screen in the call"),
+         .identifier = VQX3AddCollaborationFeatureIdentifier,
+         .automationIdentifier = VQX3AutomationCallMenuStartSharingIdentifier,
+         .type = OnOffRow,
+         .enabled = enabled,
+         .onClickHandler = [weakCall](const NodePtr&) {
+             VQX3Log::info("[%@] start sharing menu item", ClassName);
+             auto call = weakCall.lock();
+             if (!call) {
+                 return;
+             }
+             // A call whose collaboration runs (over BFCP, or the conference's)
+             // offers what to share; any other gets one added first.
+             const bool running = call->sharing().canStartBFCPSharingInP2PCall() ||
+                                  (call->isConference() && call->sharing().collaborationState().exists);
+             if (!running || !sharing().openCollaborationOptions(call->callId())) {
+                 call->sharing().addCollaboration();
+             }
+         }});
 }
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::mergeCallMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     const QList<NodePtr> candidates = initializeMergeControlsWithCallSession(session);
-    auto entry = node({.title = VQX3LocalizedString("VQX3VideoWindow.message.mergeCall", "Merge call"),
-                       .description = VQX3LocalizedString("VQX3CallMenu.description.mergeCall", "Call Menu Merge Call"),
-                       .identifier = VQX3MergeFeatureIdentifier,
-                       .automationIdentifier = VQX3AutomationCallMenuMergeCallIdentifier,
-                       .type = OnOffRow,
-                       .enabled = !candidates.isEmpty() && networkReachable()});
+    auto entry = node(
+        {.title = VQX3LocalizedString("VQX3VideoWindow.message.mergeCall", "Merge call"),
+         .description = VQX3LocalizedString("VQX3CallMenu.description.mergeCall", "Merges the calls into a conference"),
+         .identifier = VQX3MergeFeatureIdentifier,
+         .automationIdentifier = VQX3AutomationCallMenuMergeCallIdentifier,
+         .type = OnOffRow,
+         .enabled = !candidates.isEmpty() && networkReachable()});
     if (!candidates.isEmpty()) {
         entry->setChildren(candidates);
     }
@@ -746,7 +748,7 @@ VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::parkCallWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     std::weak_ptr<VQX3CallMenuManager> weakSelf = weak_from_this();
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.parkCall", "Park Call"),
-                 .description = VQX3LocalizedString("VQX3CallMenu.description.parkCall", "Call Menu Park Call"),
+                 .description = VQX3LocalizedString("VQX3CallMenu.description.parkCall", "Parks the call"),
                  .identifier = VQX3CallParkFeatureIdentifier,
                  .automationIdentifier = VQX3AutomationCallMenuParkCallIdentifier,
                  .type = OnOffRow,
@@ -810,7 +812,7 @@ VQX3CallMenuManager::endCallWithCallSession(const std::shared_ptr<VQX3CallSessio
     WeakSession weakCall = session;
     const QString icon = QStringLiteral("roster-media-drop-call-n");
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.endCall", "End Call"),
-                 .description = VQX3LocalizedString("VQX3CallMenu.description.endCall", "Call Menu End Call"),
+                 .description = VQX3LocalizedString("VQX3CallMenu.description.endCall", "Ends the call"),
                  .automationIdentifier = VQX3AutomationCallMenuEndCallIdentifier,
                  .activeIconName = icon,
                  .disabledIconName = icon,
@@ -828,12 +830,12 @@ VQX3CallMenuManager::endCallWithCallSession(const std::shared_ptr<VQX3CallSessio
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::meetingControlsMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
-    auto entry = node({.title = VQX3LocalizedString("VQX3ConferenceMenu.title.moderatorControls", "Moderator Controls"),
-                       .description = VQX3LocalizedString("VQX3ConferenceMenu.description.meetingControls",
-                                                          "Conference Menu Meeting Controls"),
-                       .automationIdentifier = VQX3AutomationConferenceMenuModeratorControlsIdentifier,
-                       .type = OnOffRow,
-                       .drawSeparator = true});
+    auto entry = node(
+        {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.moderatorControls", "Moderator Controls"),
+         .description = VQX3LocalizedString("VQX3ConferenceMenu.description.meetingControls", "The meeting's controls"),
+         .automationIdentifier = VQX3AutomationConferenceMenuModeratorControlsIdentifier,
+         .type = OnOffRow,
+         .drawSeparator = true});
     entry->setChildren(initializeModeratorControls(session));
     entry->setCustomTooltipMessageBlock([] {
         return VQX3LocalizedString("VQX3CallMenu.title.controlsSharedControlTooltip",
@@ -961,19 +963,18 @@ VQX3CallMenuManager::muteEveryoneNodes(const std::shared_ptr<VQX3CallSession>& s
     auto conference = session->conference();
     std::weak_ptr<KXConference> weakConference = conference;
     QList<NodePtr> children;
-    children << node({.title = VQX3LocalizedString("VQX3ConferenceMenu.title.muteEveryone", "Mute Everyone"),
-                      .description = VQX3LocalizedString("VQX3ConferenceMenu.description.muteEveryone",
-                                                         "Conference Menu Mute Everyone"),
-                      .identifier = VQX3MuteEveryoneFeatureIdentifier,
-                      .automationIdentifier = VQX3AutomationConferenceMenuMuteEveryoneIdentifier,
-                      .enabled = conferenceAllows(conference, &KXConference::muteAllParticipantsCapability),
-                      .onClickHandler = [session](const NodePtr&) {
-                          session->moderation().conferenceModeratorMuteAllParticipants();
-                      }});
+    children << node(
+        {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.muteEveryone", "Mute Everyone"),
+         .description = VQX3LocalizedString("VQX3ConferenceMenu.description.muteEveryone", "Mutes everyone"),
+         .identifier = VQX3MuteEveryoneFeatureIdentifier,
+         .automationIdentifier = VQX3AutomationConferenceMenuMuteEveryoneIdentifier,
+         .enabled = conferenceAllows(conference, &KXConference::muteAllParticipantsCapability),
+         .onClickHandler = [session](const NodePtr&) {
+             session->moderation().conferenceModeratorMuteAllParticipants();
+         }});
     children << node(
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.unmuteEveryone", "Unmute Everyone"),
-         .description =
-             VQX3LocalizedString("VQX3ConferenceMenu.description.unmuteEveryone", "Conference Menu Unmute Everyone"),
+         .description = VQX3LocalizedString("VQX3ConferenceMenu.description.unmuteEveryone", "Unmutes everyone"),
          .identifier = VQX3UnmuteEveryoneFeatureIdentifier,
          .automationIdentifier = VQX3AutomationConferenceMenuUnmuteEveryoneIdentifier,
          .enabled = conferenceAllows(conference, &KXConference::unmuteAllParticipantsCapability),
@@ -1005,16 +1006,15 @@ VQX3CallMenuManager::NodePtr VQX3CallMenuManager::recordingNode(const std::share
         VQX3Log::warn("[%@] Recording disabled for call with ID %li, isRecordingActive? %hhd", ClassName,
                       session->callId(), recording);
     }
-    return node(
-        {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.recording", "Recording"),
-         .description = VQX3LocalizedString("VQX3ConferenceMenu.description.recording", "Conference Menu Recording"),
-         .identifier = VQX3RecordingFeatureIdentifier,
-         .automationIdentifier = VQX3AutomationConferenceMenuRecordingIdentifier,
-         .type = RecordingRow,
-         .enabled = recordingEnabled,
-         .representedFeatureEnabled = recording,
-         .onClickHandler = [weakSession](const NodePtr&) { startOrStopRecording(weakSession.lock()); },
-         .callSession = VQX3CallMenuRecordingState::make(session)});
+    return node({.title = VQX3LocalizedString("VQX3ConferenceMenu.title.recording", "Recording"),
+                 .description = VQX3LocalizedString("VQX3ConferenceMenu.description.recording", "Records the meeting"),
+                 .identifier = VQX3RecordingFeatureIdentifier,
+                 .automationIdentifier = VQX3AutomationConferenceMenuRecordingIdentifier,
+                 .type = RecordingRow,
+                 .enabled = recordingEnabled,
+                 .representedFeatureEnabled = recording,
+                 .onClickHandler = [weakSession](const NodePtr&) { startOrStopRecording(weakSession.lock()); },
+                 .callSession = VQX3CallMenuRecordingState::make(session)});
 }
 
 QList<VQX3CallMenuManager::NodePtr>
@@ -1025,16 +1025,17 @@ VQX3CallMenuManager::conferenceToggles(const std::shared_ptr<VQX3CallSession>& s
     };
     const Toggle toggles[] = {
         {QStringLiteral("VQX3ConferenceMenu.title.lectureMode"), QStringLiteral("Lecture Mode"),
-         QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Conference Menu Lecture Mode"),
+         QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Lets only the lecturer speak"),
          VQX3LecturerModeFeatureIdentifier, QStringLiteral("lecture_mode"), ConferenceSetting::LectureMode},
         {QStringLiteral("VQX3ConferenceMenu.title.entryTones"), QStringLiteral("Entry Tones"),
-         QStringLiteral("VQX3ConferenceMenu.description.entryTones"), QStringLiteral("Conference Menu Entry Tones"),
+         QStringLiteral("VQX3ConferenceMenu.description.entryTones"), QStringLiteral("Plays a tone when someone joins"),
          VQX3EntryTonesFeatureIdentifier, QStringLiteral("entrytones"), ConferenceSetting::EntryTones},
         {QStringLiteral("VQX3ConferenceMenu.title.continuation"), QStringLiteral("Continuation"),
-         QStringLiteral("VQX3ConferenceMenu.description.continuation"), QStringLiteral("Conference Menu Continuation"),
-         VQX3ContinuationFeatureIdentifier, QStringLiteral("continuation"), ConferenceSetting::Continuation},
+         QStringLiteral("VQX3ConferenceMenu.description.continuation"),
+         QStringLiteral("Keeps the meeting going when the host leaves"), VQX3ContinuationFeatureIdentifier,
+         QStringLiteral("continuation"), ConferenceSetting::Continuation},
         {QStringLiteral("VQX3ConferenceMenu.title.lockMeeting"), QStringLiteral("Lock Meeting"),
-         QStringLiteral("VQX3ConferenceMenu.description.lockMeeting"), QStringLiteral("Conference Menu Lock Meeting"),
+         QStringLiteral("VQX3ConferenceMenu.description.lockMeeting"), QStringLiteral("Lets nobody else join"),
          VQX3LockMeetingFeatureIdentifier, QStringLiteral("locked"), ConferenceSetting::Lock},
     };
     QList<NodePtr> children;
@@ -1052,7 +1053,7 @@ VQX3CallMenuManager::endMeetingForEveryoneNode(const std::shared_ptr<VQX3CallSes
     return node(
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.endMeetingForEveryone", "End Meeting for Everyone"),
          .description = VQX3LocalizedString("VQX3ConferenceMenu.description.endMeetingForEveryone",
-                                            "Conference Menu End Meeting For Everyone"),
+                                            "Ends the meeting for everyone"),
          .identifier = VQX3TerminateConferenceFeatureIdentifier,
          .automationIdentifier = VQX3AutomationConferenceMenuEndMeetingForEveryoneIdentifier,
          .enabled = conferenceAllows(conference, &KXConference::endConferenceCapability),
@@ -1087,7 +1088,7 @@ VQX3CallMenuManager::dropLastParticipantMenuWithCallSession(const std::shared_pt
     return node(
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.dropLastParticipant.title", "Drop Last Participant"),
          .description = VQX3LocalizedString("VQX3ConferenceMenu.dropLastParticipant.description",
-                                            "Conference Menu Drop Last Participant"),
+                                            "Drops the participant who joined last"),
          .identifier = VQX3DropLastParticipantFeatureIdentifier,
          .automationIdentifier = VQX3AutomationConferenceMenuDropLastParticipantIdentifier,
          .type = OnOffRow,
@@ -1110,13 +1111,13 @@ VQX3CallMenuManager::dropLastParticipantMenuWithCallSession(const std::shared_pt
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::extenMeetingMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
-    auto entry = node({.title = VQX3LocalizedString("VQX3ConferenceMenuExtendMeetingTitle", "Extend Meeting"),
-                       .description = VQX3LocalizedString("VQX3ConferenceMenuExtendMeetingDescritpion",
-                                                          "Conference menu extend meeting"),
-                       .identifier = VQX3ExtendMeetingFeatureIdentifier,
-                       .automationIdentifier = VQX3AutomationConferenceMenuExtendMeetingIdentifier,
-                       .type = OnOffRow,
-                       .enabled = session->moderation().extendMeetingCapablityAllowed()});
+    auto entry =
+        node({.title = VQX3LocalizedString("VQX3ConferenceMenuExtendMeetingTitle", "Extend Meeting"),
+              .description = VQX3LocalizedString("VQX3ConferenceMenuExtendMeetingDescritpion", "Extends the meeting"),
+              .identifier = VQX3ExtendMeetingFeatureIdentifier,
+              .automationIdentifier = VQX3AutomationConferenceMenuExtendMeetingIdentifier,
+              .type = OnOffRow,
+              .enabled = session->moderation().extendMeetingCapablityAllowed()});
     QList<NodePtr> minutes;
     auto self = shared_from_this();
     for (int value : extendMeetingMinutesArray()) {

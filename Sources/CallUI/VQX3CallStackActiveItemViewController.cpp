@@ -180,7 +180,7 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     auto* root = new VQX3CallStackActiveItemView(this);
     m_view = root;
     root->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackActiveItemViewController.view.accessibility", "Call Stack Active"));
+        VQX3LocalizedString("VQX3CallStackActiveItemViewController.view.accessibility", "Active call"));
     fillBackground(root, QStringLiteral("VQX3CallStackItemBackgroundColor"));
     auto session = callSession();
 
@@ -293,12 +293,12 @@ void VQX3CallStackActiveItemViewController::buildControls(QWidget* root, QVBoxLa
     controls->setSpacing(10);
     m_mute = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemMuteButtonIdentifier,
                                        QStringLiteral("call-appearance-mute-call-large"), true);
-    m_mute->setAccessibleName(VQX3LocalizedString("VQX3CallStackActiveItemViewController.muteButton.accessibility",
-                                                  "Call Stack Mute Large Call"));
+    m_mute->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackActiveItemViewController.muteButton.accessibility", "Mute the call"));
     m_video = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemVideoButtonIdentifier,
                                         QStringLiteral("call-appearance-video"), true);
     m_video->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackActiveItemViewController.videoButton.accessibility", "Call Stack Video"));
+        VQX3LocalizedString("VQX3CallStackActiveItemViewController.videoButton.accessibility", "Video"));
     m_pause = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemPauseButtonIdentifier,
                                         QStringLiteral("call-appearance-pause-call"), true);
     m_drop = control<VQX3HoverButton>(bottom, VQX3AutomationCallStackActiveItemDropCallButtonIdentifier,

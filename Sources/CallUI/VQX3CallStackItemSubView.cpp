@@ -48,19 +48,19 @@ QString variantLabel(VQX3CallStackRules::Content content) {
     using C = VQX3CallStackRules::Content;
     switch (content) {
     case C::Incoming:
-        return QStringLiteral("Call Stack Incoming");
+        return QStringLiteral("Incoming call");
     case C::OnHold:
-        return QStringLiteral("Call Stack On Hold");
+        return VQX3LocalizedString("VQX3CallStackItemOnHoldSubView.accessibility", "Call on hold");
     case C::Remote:
-        return QStringLiteral("Call Stack Remote");
+        return QStringLiteral("Call on another device");
     case C::Ignored:
-        return VQX3LocalizedString("VQX3CallStackItemIgnoredCallSubView.accessibility", "Call Stack Ignored");
+        return VQX3LocalizedString("VQX3CallStackItemIgnoredCallSubView.accessibility", "Ignored call");
     case C::Transferring:
-        return VQX3LocalizedString("VQX3CallStackItemTransferringSubView.accessibility", "Call Stack Transfering");
+        return VQX3LocalizedString("VQX3CallStackItemTransferringSubView.accessibility", "Call being transferred");
     case C::Outgoing:
         break;
     }
-    return QStringLiteral("Call Stack Outgoing");
+    return QStringLiteral("Outgoing call");
 }
 
 } // namespace
@@ -90,7 +90,7 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     m_displayName = new QLabel(this);
     m_displayName->setObjectName(VQX3AutomationCallStackItemSubViewDisplayNameTextFieldIdentifier);
     m_displayName->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Call Stack Name"));
+        VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Caller's name"));
     QFont bold = m_displayName->font();
     bold.setBold(true);
     m_displayName->setFont(bold);
@@ -117,27 +117,24 @@ void VQX3CallStackItemSubView::makeControls() {
     m_answerVideo = makeButton<VQX3HoverButton>(
         this, VQX3AutomationCallStackItemSubViewAnswerVideoCallButtonIdentifier,
         QStringLiteral("VQX3CallStackItemSubView.answerVideoCallButton.accessibility"),
-        QStringLiteral("Call Stack Answer Video Call"), QStringLiteral("roster-media-answerVideo-call"));
+        QStringLiteral("Answer with video"), QStringLiteral("roster-media-answerVideo-call"));
     m_join = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewJoinCallButtonIdentifier,
                                          QStringLiteral("VQX3CallStackItemSubView.joinCallButton.accessibility"),
-                                         QStringLiteral("Call Stack Join Call"),
-                                         QStringLiteral("call-appearance-join-call"));
-    m_drop =
-        makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier,
-                                    QStringLiteral("VQX3CallStackItemSubView.dropCallButton.accessibility"),
-                                    QStringLiteral("Call Stack Drop Call"), QStringLiteral("roster-media-drop-call"));
+                                         QStringLiteral("Join the call"), QStringLiteral("call-appearance-join-call"));
+    m_drop = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier,
+                                         QStringLiteral("VQX3CallStackItemSubView.dropCallButton.accessibility"),
+                                         QStringLiteral("End the call"), QStringLiteral("roster-media-drop-call"));
     m_mute = makeToggle(this, VQX3AutomationCallStackItemSubViewMuteCallButtonIdentifier,
                         QStringLiteral("VQX3CallStackItemSubView.muteCallButton.accessibility"),
-                        QStringLiteral("Call Stack Mute Call"), QStringLiteral("roster-media-mute-call-small"), true);
-    m_menu =
-        makeToggle(this, VQX3AutomationCallStackItemSubViewMidCallMenuButtonIdentifier,
-                   QStringLiteral("VQX3CallStackItemSubView.midCallMenuButton.accessibility"),
-                   QStringLiteral("Call Stack Mid Call Menu"), QStringLiteral("call-appearance-midcall-menu"), false);
+                        QStringLiteral("Mute the call"), QStringLiteral("roster-media-mute-call-small"), true);
+    m_menu = makeToggle(this, VQX3AutomationCallStackItemSubViewMidCallMenuButtonIdentifier,
+                        QStringLiteral("VQX3CallStackItemSubView.midCallMenuButton.accessibility"),
+                        QStringLiteral("Call options"), QStringLiteral("call-appearance-midcall-menu"), false);
     m_pause = makeToggle(this, VQX3AutomationCallStackItemSubViewPauseCallButtonIdentifier,
                          QStringLiteral("VQX3CallStackItemSubView.pauseCallButton.accessibility"),
-                         QStringLiteral("Call Stack Pause Call"), QStringLiteral("call-appearance-pause-call"), true);
+                         QStringLiteral("Hold the call"), QStringLiteral("call-appearance-pause-call"), true);
     m_tip = makeLabel(this, VQX3AutomationCallStackItemSubViewTipLabelIdentifier);
-    m_tip->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Call Stack Tip"));
+    m_tip->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Tip"));
     QPalette tip = m_tip->palette();
     tip.setColor(QPalette::WindowText,
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultTextFieldTextColor")));
@@ -322,7 +319,7 @@ void VQX3CallStackItemSubView::setDisplayName(const QString& name) {
     // A screen reader reads the whole name, however much of it fits.
     m_displayName->setAccessibleName(
         name.isEmpty()
-            ? VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Call Stack Name")
+            ? VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Caller's name")
             : name);
     // The full text when it does not fit.
     m_displayName->setToolTip(shown == name ? QString() : name);

@@ -95,26 +95,26 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     m_avatar = new QLabel(m_body);
     m_avatar->setObjectName(VQX3AutomationCallStackItemViewAvatarViewIdentifier);
     m_avatar->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackItemView.avatarView.accessibility", "Call Stack Ignored"));
+        VQX3LocalizedString("VQX3CallStackItemView.avatarView.accessibility", "Caller's picture"));
     m_avatar->setFixedSize(36, 36);
     m_avatar->setScaledContents(true);
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     m_participantCount = new QLabel(m_avatar);
     m_participantCount->setObjectName(VQX3AutomationCallStackItemViewParticipantCountIdentifier);
     m_participantCount->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackItemView.participantCount.accessibility", "Call Stack Participant Count"));
+        VQX3LocalizedString("VQX3CallStackItemView.participantCount.accessibility", "Number of participants"));
     m_participantCount->setAlignment(Qt::AlignCenter);
     m_participantCount->setGeometry(3, 3, 30, 30);
     m_participantCount->hide();
     m_remoteIndicator = new QLabel(this);
     m_remoteIndicator->setObjectName(VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier);
-    m_remoteIndicator->setAccessibleName(VQX3LocalizedString(
-        "VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "Call Stack Remote Call Indicator"));
+    m_remoteIndicator->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "On another device"));
     m_remoteIndicator->setPixmap(scaledPixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
     m_remoteIndicator->setGeometry(5, 5, 12, 12);
     m_remoteIndicator->hide();
     column->addWidget(m_body, 1);
-    setAccessibleName(VQX3LocalizedString("VQX3CallStackItemViewController.accessibility", "Call Stack Item"));
+    setAccessibleName(VQX3LocalizedString("VQX3CallStackItemViewController.accessibility", "Call"));
 }
 
 void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content) {
@@ -126,8 +126,8 @@ void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content)
     }
     m_content = content;
     content->setParent(m_body);
-    content->setAccessibleDescription(
-        VQX3LocalizedString("VQX3CallStackItemView.contentSubView.accessibility", "Call Stack Content SubView"));
+    content->setAccessibleDescription(VQX3LocalizedString("VQX3CallStackItemView.contentSubView.accessibility",
+                                                          "The call's name, state and buttons"));
     row->addWidget(content, 1);
     content->show();
     updateDisplayNameDropDownButtonTitle();
@@ -511,20 +511,20 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
     showLineAppearanceTitle(m_lineOwnerName.value_or(owner));
     // The owner's contact gives the name; until it answers, and when none is found, the
     // header shows the line's own part of the address.
-    auto contacts = contactsManager();
-    if (!contacts || address.isEmpty()) {
+    if (address.isEmpty()) {
         return;
     }
     QPointer<VQX3CallStackItemViewController> guard(this);
     const qint64 callId = session->callId();
-    contacts->retrieveContactNameWithAddress(address, [guard, callId, owner](const QString& name) {
-        auto current = guard ? guard->callSession() : nullptr;
-        if (!current || current->callId() != callId) {
-            return;
-        }
-        guard->m_lineOwnerName = name.isEmpty() ? owner : name;
-        guard->showLineAppearanceTitle(*guard->m_lineOwnerName);
-    });
+    session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
+        [guard, callId, owner](const QString& name) {
+            auto current = guard ? guard->callSession() : nullptr;
+            if (!current || current->callId() != callId) {
+                return;
+            }
+            guard->m_lineOwnerName = name.isEmpty() ? owner : name;
+            guard->showLineAppearanceTitle(*guard->m_lineOwnerName);
+        });
 }
 
 void VQX3CallStackItemViewController::showLineAppearanceTitle(const QString& title) {

@@ -9,7 +9,7 @@
 
 VQX3CallStackView::VQX3CallStackView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationCallStackViewIdentifier);
-    setAccessibleName(VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Call Stack Table"));
+    setAccessibleName(VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Calls"));
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window,
@@ -36,8 +36,7 @@ void VQX3CallStackView::addTableView() {
     }
     m_tableView = new QWidget();
     m_tableView->setObjectName(VQX3AutomationCallStackViewTableViewIdentifier);
-    m_tableView->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Call Stack Table"));
+    m_tableView->setAccessibleName(VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Calls"));
     m_tableRows = new QVBoxLayout(m_tableView);
     m_tableRows->setContentsMargins(0, 0, 0, 0);
     m_tableRows->setSpacing(int(RowSpacing));

@@ -134,6 +134,25 @@ public:
         }
         return true;
     }
+    bool isMediaCaptureActive() const override {
+        auto windows = defaultComponent<VQX3WindowManager>();
+        return windows && windows->isMediaCaptureActive();
+    }
+    void stopRecording() override {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+            windows->stopRecording();
+        }
+    }
+    void closePasscodePopover() override {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+            windows->conferencePrompts().closePasscodePopover();
+        }
+    }
+    void activateApplication() override {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+            windows->bringWindowWithIdentifierToFront(VQX3MainWindowIdentifier);
+        }
+    }
 };
 
 // The call's feature queries answer from the signed-in user's call features.
@@ -154,6 +173,7 @@ public:
     bool isAutomaticCallbackAllowed() const override {
         return askCallStackFeatures(&VQX3CallFeatureManager::isAutomaticCallbackAllowed);
     }
+
     QList<std::pair<int, int>> availableFeatures() const override {
         QList<std::pair<int, int>> features;
         auto manager = callStackFeatures();
@@ -187,6 +207,7 @@ public:
                 VQX3CallSession::ResolvedContact resolved;
                 if (contact) {
                     resolved.displayName = contact->contactDisplayForCase(1, manager->contactDisplayOrder());
+                    resolved.ownerDisplayName = contact->contactDisplayForCase(0, manager->contactDisplayOrder());
                     resolved.contact = contact;
                 }
                 completion(resolved, std::nullopt);

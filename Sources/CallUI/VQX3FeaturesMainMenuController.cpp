@@ -113,12 +113,40 @@ void VQX3FeaturesMainMenuController::attachToMenu(QMenu* menu) {
     m_transferToVoicemail =
         addItem(menu, QStringLiteral("transferToVoicemailMenuItem"), "VQX3MainMenuTransferToVoicemailItemTitle",
                 "Transfer to Voicemail", &C::transferToVoicemail, false);
-    m_transferToVoicemail->setVisible(false);
+    m_items = {m_callForward, m_qv900, m_sendAllCalls, m_extendCall, m_transferToVoicemail};
+    setShown(m_transferToVoicemail, false);
     setupCallForwardMenuItem();
     setupQV900MenuItem();
     setupSendAllCallsMenuItem();
     setupExtendCallMenuItem();
     setupMenuItemsVisibility();
+}
+
+void VQX3FeaturesMainMenuController::setShown(QAction* item, bool shown) {
+    item->setVisible(shown);
+    if (!m_menu) {
+        return;
+    }
+    // A hidden entry leaves the menu: a screen reader lists every entry a menu holds, and
+    // would read a hidden one as a disabled entry. The shown ones keep their order, in
+    // front of any entry that is not this controller's.
+    QAction* before = nullptr;
+    for (QAction* action : m_menu->actions()) {
+        if (!m_items.contains(action)) {
+            before = action;
+            break;
+        }
+    }
+    for (QAction* action : std::as_const(m_items)) {
+        if (action) {
+            m_menu->removeAction(action);
+        }
+    }
+    for (QAction* action : std::as_const(m_items)) {
+        if (action && action->isVisible()) {
+            m_menu->insertAction(before, action);
+        }
+    }
 }
 
 QAction* VQX3FeaturesMainMenuController::featuresMenuItem() const { return m_menu ? m_menu->menuAction() : nullptr; }
@@ -132,7 +160,7 @@ void VQX3FeaturesMainMenuController::setupCallForwardMenuItem() {
         return;
     }
     auto features = manager();
-    m_callForward->setVisible(features && features->isCallForwardingAllowed());
+    setShown(m_callForward, features && features->isCallForwardingAllowed());
     m_callForward->setChecked(features && features->isCallForwardingEnabled());
 }
 
@@ -141,7 +169,7 @@ void VQX3FeaturesMainMenuController::setupQV900MenuItem() {
         return;
     }
     auto features = manager();
-    m_qv900->setVisible(features && features->isQV900Allowed());
+    setShown(m_qv900, features && features->isQV900Allowed());
     m_qv900->setChecked(features && features->isQV900Enabled());
 }
 
@@ -150,7 +178,7 @@ void VQX3FeaturesMainMenuController::setupSendAllCallsMenuItem() {
         return;
     }
     auto features = manager();
-    m_sendAllCalls->setVisible(features && features->isSendAllCallsAllowed());
+    setShown(m_sendAllCalls, features && features->isSendAllCallsAllowed());
     m_sendAllCalls->setChecked(features && features->isSendAllCallsEnabled());
 }
 

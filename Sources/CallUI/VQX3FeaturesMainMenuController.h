@@ -62,12 +62,16 @@ public:
     void setupMenuItemsVisibility();
 
 private:
+    // Shows or hides the entry; a hidden one is taken out of the menu.
+    void setShown(QAction* item, bool shown);
     QAction* addItem(QMenu* menu, const QString& field, const char* key, const char* english,
                      void (VQX3FeaturesMainMenuController::*action)(), bool checkable);
     std::shared_ptr<VQX3CallFeatureManager> manager() const;
 
     std::shared_ptr<Services> m_services;
     QPointer<QMenu> m_menu;
+    // The entries in the menu's order, shown or not.
+    QList<QPointer<QAction>> m_items;
     QPointer<QAction> m_callForward, m_qv900, m_sendAllCalls, m_extendCall, m_transferToVoicemail;
     std::vector<ObserverToken> m_observers;
 };

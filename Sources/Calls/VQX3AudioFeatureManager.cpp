@@ -85,16 +85,18 @@ bool VQX3AudioFeatureManager::shouldJoinWithAudioMuted() {
 
 void VQX3AudioFeatureManager::addObserver(const void* observer, NotificationCenter::Callback callback,
                                           const QString& name) {
+    // The cached value is not brought up to date first: the first second posts when
+    // the gate is open.
     VQX3GateObservers::Poller poller;
-    std::function<void()> first;
+    QString pollerName;
     if (name == VQX3NotificationAudioCallCanBeStarted) {
         poller = [this] { verifyAudioCallCanBeStarted(); };
-        first = [this] { m_audioCallFeatureEnabled = audioCallCanBeStarted(); };
+        pollerName = QStringLiteral("verifyAudioCallCanBeStarted:");
     } else if (name == VQX3NotificationAudioConferenceCallCanBeStarted) {
         poller = [this] { verifyAudioConferenceCallCanBeStarted(); };
-        first = [this] { m_conferenceCallFeatureEnabled = audioConferenceCallCanBeStarted(); };
+        pollerName = QStringLiteral("verifyAudioConferenceCallCanBeStarted:");
     }
-    m_observers.addObserver(observer, name, std::move(callback), poller, first);
+    m_observers.addObserver(observer, name, std::move(callback), poller, {}, pollerName);
 }
 
 void VQX3AudioFeatureManager::removeObserver(const void* observer, const QString& name) {

@@ -49,6 +49,15 @@ quint64 userNotificationTypeForCapability(qint64 capability) {
 
 QString meetingTitle() { return VQX3LocalizedString("VQX3ConferenceNotificationMeeting", "Meeting"); }
 
+// The changed participants as the log shows them: their ids.
+QString participantsText(const KXConferenceDelegate::Participants& participants) {
+    QStringList ids;
+    for (const auto& participant : participants) {
+        ids << (participant ? participant->participantId() : QStringLiteral("(null)"));
+    }
+    return QStringLiteral("(") + ids.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
 void conferenceEventsLogCalled(const char* selector) {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSessionManager::ClassName, QString::fromLatin1(selector));
 }
@@ -235,7 +244,7 @@ void VQX3CallConferenceEvents::conferenceParticipantsDidChange(const KXConferenc
     conferenceEventsLogCalled("conference:participantsDidChange:changedParticipants:");
     VQX3Log::debug("[%@] Conference active participants did change. Operation type '%lu', changed participants "
                    "'%@'. { Called from: %@ }",
-                   VQX3CallSessionManager::ClassName, qulonglong(type), QString::number(participants.size()),
+                   VQX3CallSessionManager::ClassName, qulonglong(type), participantsText(participants),
                    VQX3CallSessionManager::ClassName);
     auto session = manager().callSessionForConference(conference);
     manager().post(VQX3ConferenceDidChangeParticipants, session ? session->callId() : 0);
@@ -250,7 +259,7 @@ void VQX3CallConferenceEvents::conferenceDroppedParticipantsDidChange(
     conferenceEventsLogCalled("conference:droppedParticipantsDidChange:changedParticipants:");
     VQX3Log::debug("[%@] Conference dropped participants did change. Operation type '%lu', changed participants "
                    "'%@'. { Called from: %@ }",
-                   VQX3CallSessionManager::ClassName, qulonglong(type), QString::number(participants.size()),
+                   VQX3CallSessionManager::ClassName, qulonglong(type), participantsText(participants),
                    VQX3CallSessionManager::ClassName);
 }
 
@@ -260,7 +269,7 @@ void VQX3CallConferenceEvents::conferencePendingParticipantsDidChange(
     conferenceEventsLogCalled("conference:pendingParticipantsDidChange:changedParticipants:");
     VQX3Log::debug("[%@] Conference pending participants did change. Operation type '%lu', changed participants "
                    "'%@'. { Called from: %@ }",
-                   VQX3CallSessionManager::ClassName, qulonglong(type), QString::number(participants.size()),
+                   VQX3CallSessionManager::ClassName, qulonglong(type), participantsText(participants),
                    VQX3CallSessionManager::ClassName);
     auto session = manager().callSessionForConference(conference);
     if (session) {
@@ -459,6 +468,96 @@ void VQX3CallConferenceEvents::conferenceDidChangeMeetingEndTime(const KXConfere
     conferenceEventsLogCalled("conference:didChangeMeetingEndTime:");
     auto session = manager().callSessionForConference(conference);
     manager().post(VQX3ConferenceDidChangeMeetingEndTimeNotification, session ? session->callId() : 0);
+}
+
+// --- Heard and logged only -------------------------------------------------------------
+
+void VQX3CallConferenceEvents::conferenceDidChangeSubject(const KXConferenceDelegate::Conference&, const QString&) {
+    conferenceEventsLogCalled("conference:didChangeSubject:");
+}
+
+void VQX3CallConferenceEvents::conferenceHandRaised(const KXConferenceDelegate::Conference&) {
+    conferenceEventsLogCalled("conferenceHandRaised:");
+}
+
+void VQX3CallConferenceEvents::conferenceHandLowered(const KXConferenceDelegate::Conference&) {
+    conferenceEventsLogCalled("conferenceHandLowered:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantCollaborationStatusChanged(
+    const KXConferenceDelegate::Conference&, const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantCollaborationStatusChanged:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantDidBecomeModerator(const KXConferenceDelegate::Conference&,
+                                                                       const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantDidBecomeModerator:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantDidBecomePresenter(const KXConferenceDelegate::Conference&,
+                                                                       const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantDidBecomePresenter:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantDidBecomeLecturer(const KXConferenceDelegate::Conference&,
+                                                                      const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantDidBecomeLecturer:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantDidBecomeOrdinaryParticipant(
+    const KXConferenceDelegate::Conference&, const KXConferenceDelegate::Participant&) {
+    conferenceEventsLogCalled("conference:participantDidBecomeOrdinaryParticipant:");
+}
+
+void VQX3CallConferenceEvents::conferenceParticipantPending(const KXConferenceDelegate::Conference&,
+                                                            const KXConferenceDelegate::Pending&) {
+    conferenceEventsLogCalled("conference:participantPending:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidAcceptPendingParticipant(const KXConferenceDelegate::Conference&,
+                                                                     const KXConferenceDelegate::Pending&) {
+    conferenceEventsLogCalled("conference:didAcceptPendingParticipant:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidCancelPendingParticipant(const KXConferenceDelegate::Conference&,
+                                                                     const KXConferenceDelegate::Pending&) {
+    conferenceEventsLogCalled("conference:didCancelPendingParticipant:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidDenyPendingParticipant(const KXConferenceDelegate::Conference&,
+                                                                   const KXConferenceDelegate::Pending&) {
+    conferenceEventsLogCalled("conference:didDenyPendingParticipant:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidChangeAlwaysDisplayActiveSpeakerVideo(
+    const KXConferenceDelegate::Conference&, bool) {
+    conferenceEventsLogCalled("conference:didChangeAlwaysDisplayActiveSpeakerVideo:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidChangeActiveSpeakerVideoPosition(const KXConferenceDelegate::Conference&,
+                                                                             int) {
+    conferenceEventsLogCalled("conference:didChangeActiveSpeakerVideoPosition:");
+}
+
+void VQX3CallConferenceEvents::conferenceDidChangeExternalAdmissionStatus(const KXConferenceDelegate::Conference&,
+                                                                          bool) {
+    conferenceEventsLogCalled("conference:didChangeExternalAdmissionStatus:");
+}
+
+void VQX3CallConferenceEvents::conferenceWaitingToStart(const KXConferenceDelegate::Conference&) {
+    conferenceEventsLogCalled("conferenceWaitingToStart:");
+}
+
+void VQX3CallConferenceEvents::conferenceActiveTalkersDidChange(const KXConferenceDelegate::Conference&,
+                                                                KXConferenceDelegate::ChangeType,
+                                                                const KXConferenceDelegate::Participants&) {
+    conferenceEventsLogCalled("conference:activeTalkersDidChange:changedParticipants:");
+}
+
+void VQX3CallConferenceEvents::conferenceRecentTalkersDidChange(const KXConferenceDelegate::Conference&,
+                                                                KXConferenceDelegate::ChangeType,
+                                                                const KXConferenceDelegate::Participants&) {
+    conferenceEventsLogCalled("conference:recentTalkersDidChange:changedParticipants:");
 }
 
 VQX3CallSessionManager& VQX3CallConferenceEvents::manager() { return static_cast<VQX3CallSessionManager&>(*this); }

@@ -55,6 +55,37 @@ public:
                                                           bool active) override;
     void conferenceDidChangeMeetingEndTime(const KXConferenceDelegate::Conference& conference,
                                            const QDateTime& endTime) override;
+    // Heard and logged only: roles, hands and the lobby reach the roster through the
+    // participants' own delegates and the conference's lists.
+    void conferenceDidChangeSubject(const KXConferenceDelegate::Conference&, const QString&) override;
+    void conferenceHandRaised(const KXConferenceDelegate::Conference&) override;
+    void conferenceHandLowered(const KXConferenceDelegate::Conference&) override;
+    void conferenceParticipantCollaborationStatusChanged(const KXConferenceDelegate::Conference&,
+                                                         const KXConferenceDelegate::Participant&) override;
+    void conferenceParticipantDidBecomeModerator(const KXConferenceDelegate::Conference&,
+                                                 const KXConferenceDelegate::Participant&) override;
+    void conferenceParticipantDidBecomePresenter(const KXConferenceDelegate::Conference&,
+                                                 const KXConferenceDelegate::Participant&) override;
+    void conferenceParticipantDidBecomeLecturer(const KXConferenceDelegate::Conference&,
+                                                const KXConferenceDelegate::Participant&) override;
+    void conferenceParticipantDidBecomeOrdinaryParticipant(const KXConferenceDelegate::Conference&,
+                                                           const KXConferenceDelegate::Participant&) override;
+    void conferenceParticipantPending(const KXConferenceDelegate::Conference&,
+                                      const KXConferenceDelegate::Pending&) override;
+    void conferenceDidAcceptPendingParticipant(const KXConferenceDelegate::Conference&,
+                                               const KXConferenceDelegate::Pending&) override;
+    void conferenceDidCancelPendingParticipant(const KXConferenceDelegate::Conference&,
+                                               const KXConferenceDelegate::Pending&) override;
+    void conferenceDidDenyPendingParticipant(const KXConferenceDelegate::Conference&,
+                                             const KXConferenceDelegate::Pending&) override;
+    void conferenceDidChangeAlwaysDisplayActiveSpeakerVideo(const KXConferenceDelegate::Conference&, bool) override;
+    void conferenceDidChangeActiveSpeakerVideoPosition(const KXConferenceDelegate::Conference&, int) override;
+    void conferenceDidChangeExternalAdmissionStatus(const KXConferenceDelegate::Conference&, bool) override;
+    void conferenceWaitingToStart(const KXConferenceDelegate::Conference&) override;
+    void conferenceActiveTalkersDidChange(const KXConferenceDelegate::Conference&, KXConferenceDelegate::ChangeType,
+                                          const KXConferenceDelegate::Participants&) override;
+    void conferenceRecentTalkersDidChange(const KXConferenceDelegate::Conference&, KXConferenceDelegate::ChangeType,
+                                          const KXConferenceDelegate::Participants&) override;
     // A conference setting changed: the call's system notification of that setting is
     // replaced by one with the message; the first report of each setting only sets it up.
     void conferenceCapabilityChangedNotificationWithTitle(const KXConferenceDelegate::Conference& conference,

@@ -104,13 +104,18 @@ bool userSIPEnabled() {
     return client && client->userSIPEnabled();
 }
 
-bool screenAllowsAutoAnswer() {
+ScreenState screenState() {
     auto& monitor = *engineScreenMonitor();
     if (!monitor) {
         monitor = std::make_shared<VQX3ScreenStateMonitor>();
     }
-    return !monitor->screenLocked() && !monitor->screenSleeps() && !monitor->screenSaverStateActive() &&
-           monitor->userSessionStateActive();
+    return {monitor->screenLocked(), monitor->screenSleeps(), monitor->screenSaverStateActive(),
+            monitor->userSessionStateActive()};
+}
+
+bool screenAllowsAutoAnswer() {
+    const ScreenState state = screenState();
+    return !state.screenLocked && !state.screenSleeps && !state.screenSaverActive && state.userSessionActive;
 }
 
 void setConfigurationValueProvider(ValueProvider provider) { *engineValueProvider() = std::move(provider); }

@@ -33,6 +33,13 @@ bool userSIPEnabled();
 
 // Screen unlocked and awake, no screen saver, the user's session active.
 bool screenAllowsAutoAnswer();
+struct ScreenState {
+    bool screenLocked = false;
+    bool screenSleeps = false;
+    bool screenSaverActive = false;
+    bool userSessionActive = true;
+};
+ScreenState screenState();
 
 // Tests replace the provisioned values; an empty function restores the client's.
 using ValueProvider = std::function<QVariant(const QString& keyPath)>;

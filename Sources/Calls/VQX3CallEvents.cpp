@@ -3,6 +3,7 @@
 
 #include "VQX3CallEvents.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -11,7 +12,11 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSessionHosts.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -94,18 +99,24 @@ void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
                 session->media().setVideoBlocked(false);
             }
             session->media().setShouldEnableVideoIfIsNotConference(false);
-        } else if (session->isConference() && session->media().callHasVideo() &&
-                   VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
-            VQX3Log::debug("[%@] Setting conference local video blocked status to YES based on "
-                           "blockCameraWhenJoiningMeeting=YES. Call id='%ld'. { Called from: %@ }",
-                           VQX3CallSessionManager::ClassName, callId, session->description());
-            session->media().setVideoBlocked(true);
+        } else if (session->isConference()) {
+            blockVideoIfBlockCameraWhenJoining(*session);
         }
         VQX3Log::debug("[%@] MSS enabled on %@: %d. { Called from: %@ }", VQX3CallSessionManager::ClassName,
                        QStringLiteral("callDidEstablish:"), session->multipleVideoChannelsEnabled(),
                        session->description());
     }
     manager().post(call->isRemote() ? VQX3NotificationRemoteCallEstablished : VQX3NotificationCallDidEstablish, callId);
+}
+
+void VQX3CallEvents::blockVideoIfBlockCameraWhenJoining(VQX3CallSession& session) {
+    if (!session.media().callHasVideo() || !VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
+        return;
+    }
+    VQX3Log::debug("[%@] Setting conference local video blocked status to YES based on "
+                   "blockCameraWhenJoiningMeeting=YES. Call id='%ld'. { Called from: %@ }",
+                   VQX3CallSessionManager::ClassName, session.callId(), session.description());
+    session.media().setVideoBlocked(true);
 }
 
 void VQX3CallEvents::callDidHold(const KXCallDelegate::Call& call) {
@@ -185,6 +196,11 @@ void VQX3CallEvents::callWasIgnored(const KXCallDelegate::Call& call) {
         session->progress().setAcceptRequested(false);
     }
     manager().post(VQX3NotificationCallWasIgnored, call->callId());
+    if (!manager().anyCallInAlertingState()) {
+        if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+            VQX3ConnectionHosts::callFeatures().didIgnoreAllAlertingCalls(connection->callFeatureManager());
+        }
+    }
     VQX3Analytics::reportCallIgnored();
 }
 
@@ -213,19 +229,22 @@ void VQX3CallEvents::callDidEnd(const KXCallDelegate::Call& call, KXCallEndReaso
         VQX3Analytics::reportCallDuration(std::fabs(session->progress().timeCounter().totalTimeInterval()));
         conferenceNumber = session->transfers().conferenceNumber();
     }
-    // The camera stops with the last established call (a message recording keeps it,
-    // which the main window looks after).
+    // The camera stops with the last established call, unless a message recording uses it.
     const auto sessions = manager().sortedCallSessions();
     const bool anotherEstablished = std::any_of(sessions.begin(), sessions.end(), [&](const auto& other) {
         return other->callId() != callId && other->callState() == KXCallState::Established;
     });
-    if (!anotherEstablished) {
+    auto& windows = VQX3CallWindowServices::mainWindows();
+    if (!anotherEstablished && !windows.isMediaCaptureActive()) {
         if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
             devices->stopVideoCapturer();
         }
     }
+    windows.closePasscodePopover();
     removeCallSessionWithCall(call);
     manager().post(VQX3CallDidEndNotification, callId);
+    VQX3AlertService::shared().closeAlertForMessage(
+        VQX3LocalizedString("VQX3EndCallAlertTitleText", "You may end the meeting for everyone or just yourself."));
     manager().enableSystemSleepLock(false);
     if (conferenceNumber != 0) {
         manager().m_conferenceNumbers.removeAll(conferenceNumber);
@@ -243,6 +262,17 @@ void VQX3CallEvents::removeCallSessionWithCall(const std::shared_ptr<KXCall>& ca
     }
     manager().m_callIdToCallSessionMap.erase(callId);
     manager().m_streamingStatusToCallIdMap.remove(callId);
+    // The call's windows go with it, on a later turn: one of them may be closing now.
+    auto windows = std::make_shared<std::vector<std::shared_ptr<void>>>();
+    for (auto* controllers : {&manager().m_callStatisticsToCallIdMap, &manager().m_dialInInformationToCallIdMap,
+                              &manager().m_movementCameraWindowContollersToCallIdMap}) {
+        if (auto controller = controllers->take(callId)) {
+            windows->push_back(std::move(controller));
+        }
+    }
+    if (!windows->empty()) {
+        dispatchMain([windows] { windows->clear(); });
+    }
     manager().cancelPendingAlerts(callId);
     if (auto preparative = manager().m_callIdToPreparativeCallMap.take(callId)) {
         VQX3Log::warn("[%@] Call session is removed and there is some preparative call associated with it. { Called "
@@ -286,7 +316,9 @@ void VQX3CallEvents::callDidFailWithError(const KXCallDelegate::Call& call, cons
             if (cache && cache->cancelFutureRequests() && error.code() == KXErrorAuthenticationFailure) {
                 // The credentials are being withdrawn: end quietly.
                 manager().endCallWithId(callId);
-            } else {
+            } else if (!(VQX3CallSessionHosts::callFeatures().isExtendActiveCallRequestPending() &&
+                         error.code() == KXErrorMediaStartFailure)) {
+                // A media failure while the call moves to another device is no news.
                 VQX3AlertService::shared().handleError(error);
             }
             VQX3Analytics::reportCallDidFail(error);
@@ -326,15 +358,9 @@ void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, 
     case KXErrorUserNotFound: {
         manager().endCallWithId(callId);
         audio.stop(VQX3AudioHelper::Reorder);
-        const QString number = manager().m_callIdToCallRemoteNumberMap.value(callId);
-        if (number.isEmpty()) {
-            VQX3AlertService::shared().showAlertWithTitle(QStringLiteral("Not Found"),
-                                                          QStringLiteral("The user could not be found."));
-        } else {
-            VQX3AlertService::shared().showAlertWithTitle(
-                QString(), VQX3LocalizedString("VQX3UnableToStartCallAlert", "Unable to start a call with %@")
-                               .replace(QStringLiteral("%@"), number));
-        }
+        const auto number = manager().m_callIdToCallRemoteNumberMap.find(callId);
+        manager().alertUnableToStartCall(number == manager().m_callIdToCallRemoteNumberMap.end() ? QVariant()
+                                                                                                 : QVariant(*number));
         break;
     }
     case KXErrorUserTemporarilyUnavailable:
@@ -371,6 +397,24 @@ void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call
         VQX3Log::debug("[%@] Call session: %@, updated video channel count: %d. { Called from: %@ }",
                        VQX3CallSessionManager::ClassName, session->description(), int(channels.size()),
                        session->description());
+        const auto yesNo = [](bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); };
+        for (int index = 0; index < channels.size(); ++index) {
+            const auto& channel = channels.at(index);
+            if (!channel) {
+                continue;
+            }
+            VQX3Log::debug("[%@] Video channel %d: %@ (id: %d | enabled: %@ | requestedDirection: %@ | "
+                           "negotiatedDirection: %@ | disabledReason: %@ | overloadVideoStatus: %@ | "
+                           "presentationChannel: %@). { Called from: %@ }",
+                           VQX3CallSessionManager::ClassName, index,
+                           QString::asprintf("KXVideoChannel=%p", static_cast<const void*>(channel.get())),
+                           channel->channelId(), yesNo(channel->enabled()),
+                           VQX3ValueToString::stringWithKXMediaDirection(int(channel->requestedDirection())),
+                           VQX3ValueToString::stringWithKXMediaDirection(int(channel->negotiatedDirection())),
+                           VQX3ValueToString::stringWithKXDisabledReason(int(channel->disabledReason())),
+                           VQX3ValueToString::stringWithKXOverloadVideoStatus(int(channel->overloadVideoStatus())),
+                           yesNo(channel->isPresentationChannel()), session->description());
+        }
         if (session->media().allVideoChannelsAreDisabledByRemoteUser() && !channels.isEmpty() &&
             session->callState() != KXCallState::Held) {
             std::weak_ptr<VQX3CallSession> weak = session;
@@ -442,10 +486,13 @@ void VQX3CallEvents::callDidReceiveVideoAddRequest(const KXCallDelegate::Call& c
 
 void VQX3CallEvents::callDidChangeRemoteAddress(const KXCallDelegate::Call& call, const QString&, const QString&) {
     callEventsLogCalled("call:didChangeRemoteAddress:displayName:");
-    manager().post(VQX3CallDisplayNameChanged, call->callId());
-    // The new party may be another contact; a changed name is announced again.
+    // The new party may be another contact: its name is resolved again, then announced.
     if (auto session = manager().callSessionWithID(call->callId())) {
-        session->identity().resolveRemoteContact();
+        const qint64 callId = call->callId();
+        session->identity().remoteDisplayNameWithCompletionHandler(
+            [callId](const QString&, const std::optional<Error>&) {
+                NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, callId);
+            });
     }
 }
 

@@ -10,6 +10,7 @@
 
 class KXCall;
 class KXVideoChannel;
+class VQX3CallSession;
 class VQX3CallSessionManager;
 
 // The SDK's call callbacks of the call session manager: the bookkeeping of the session
@@ -56,6 +57,8 @@ public:
     // The session of an ended call leaves the list; its rings, tones and preparative
     // call go with it.
     void removeCallSessionWithCall(const std::shared_ptr<KXCall>& call);
+    // Blocks the camera of a call with video when the user joins meetings with it blocked.
+    void blockVideoIfBlockCameraWhenJoining(VQX3CallSession& session);
 
 protected:
     VQX3CallEvents() = default;

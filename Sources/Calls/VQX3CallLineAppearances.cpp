@@ -95,7 +95,8 @@ void VQX3CallLineAppearances::setActiveLineAppearanceGroup(const std::shared_ptr
     }
     const QString current = preferences->calls().callAsBLAExtension();
     const QString owner = group ? group->lineOwnerAddress() : QString();
-    if (owner.isEmpty() == current.isEmpty() && normalizedOwnerNumber(owner) == normalizedOwnerNumber(current)) {
+    // An unset choice never equals a group: clearing it again still saves and tells.
+    if (!current.isEmpty() && !owner.isEmpty() && normalizedOwnerNumber(owner) == normalizedOwnerNumber(current)) {
         return;
     }
     preferences->calls().setCallAsBLAExtension(owner);

@@ -218,9 +218,11 @@ void VQX3CallMedia::acceptAddVideoRequest() {
                                  ? KXVideoMode::SendReceive
                                  : KXVideoMode::ReceiveOnly;
     m_session.m_call->acceptVideo(
-        mode, m_session.loggedCompletion(
-                  {.failureFormat = QStringLiteral("[%@] Call escalation failed with error: %@. { Called from: %@ }"),
-                   .successFormat = QStringLiteral("[%@] Call escalation succeeded. { Called from: %@ }")}));
+        mode,
+        m_session.loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Call escalation failed with error: %@. { Called from: %@ }"),
+             .successFormat = QStringLiteral("[%@] Call escalation succeeded. { Called from: %@ }"),
+             .onSuccess = [](VQX3CallSession& self) { self.videoChannels().resetToDefultMaxVideoChannelCount(); }}));
 }
 
 bool VQX3CallMedia::videoBlocked() const { return callHasVideo() && !callHasOutgoingVideo(); }
@@ -233,7 +235,7 @@ void VQX3CallMedia::setVideoBlocked(bool blocked) {
     }
 }
 
-void VQX3CallMedia::toggleVideoBlocked() { setVideoBlocked(!videoBlocked()); }
+void VQX3CallMedia::toggleVideoBlocked() { setVideoBlocked(!videoBlocked() && !isVideoBlockedByRemote()); }
 
 void VQX3CallMedia::disableSendVideo() {
     setVideoMode(KXVideoMode::ReceiveOnly,
@@ -424,18 +426,53 @@ VQX3CameraBlockMode VQX3CallMedia::conferenceParticipantCameraBlockMode() const 
 }
 
 bool VQX3CallMedia::callHasVideo() const {
-    if (m_session.m_call->isIncoming() && m_session.callState() == KXCallState::Alerting) {
-        const KXIncomingVideoStatus status = m_session.m_call->incomingVideoStatus();
-        return m_session.canAutoAnswer() ? status != KXIncomingVideoStatus::NotOffered
-                                         : status == KXIncomingVideoStatus::Offered;
-    }
-    const auto channels = m_session.m_call->videoChannels();
-    for (const auto& channel : channels) {
-        if (channel->enabled() && !channel->isPresentationChannel()) {
-            return true;
+    const auto& call = m_session.m_call;
+    const bool incoming = call->isIncoming();
+    const KXCallState state = m_session.callState();
+    const KXIncomingVideoStatus status = call->incomingVideoStatus();
+    const bool autoAnswer = m_session.canAutoAnswer();
+    const QString className = VQX3CallSession::ClassName;
+    VQX3Log::debug("[%@] Checking if call has video. isIncoming: %d, call state: %@, incomingVideoStatus: %d, can "
+                   "auto answer: %d",
+                   className, incoming, VQX3ValueToString::stringWithKXCallState(int(state)), int(status), autoAnswer);
+    bool hasVideo = false;
+    if (incoming && state == KXCallState::Alerting) {
+        // The offer decides: no channels exist yet.
+        hasVideo = autoAnswer ? status != KXIncomingVideoStatus::NotOffered : status == KXIncomingVideoStatus::Offered;
+    } else {
+        const auto channels = call->videoChannels();
+        VQX3Log::debug("[%@] Searching for enabled non-presentation video channel. Call is conference: %d", className,
+                       m_session.isConference());
+        VQX3Log::debug("[%@] There are %lu video channels", className, quint64(channels.size()));
+        const auto yesNo = [](bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); };
+        for (const auto& channel : channels) {
+            if (!channel) {
+                continue;
+            }
+            if (channel->enabled() && !channel->isPresentationChannel()) {
+                VQX3Log::debug(
+                    "[%@] Found video channel %@ (id: %d, enabled: %@, requestedDirection: %@, negotiatedDirection: "
+                    "%@, disabledReason: %@, overloadVideoStatus: %@, presentationChannel: %@)",
+                    className, QString::asprintf("KXVideoChannel=%p", static_cast<const void*>(channel.get())),
+                    channel->channelId(), yesNo(channel->enabled()),
+                    VQX3ValueToString::stringWithKXMediaDirection(int(channel->requestedDirection())),
+                    VQX3ValueToString::stringWithKXMediaDirection(int(channel->negotiatedDirection())),
+                    VQX3ValueToString::stringWithKXDisabledReason(int(channel->disabledReason())),
+                    VQX3ValueToString::stringWithKXOverloadVideoStatus(int(channel->overloadVideoStatus())),
+                    yesNo(channel->isPresentationChannel()));
+                hasVideo = true;
+                break;
+            }
+            if (channel->enabled()) {
+                VQX3Log::debug("[%@] video channel %i is presentation channel", className, channel->channelId());
+            } else {
+                VQX3Log::debug("[%@] video channel %i disabled: %lu", className, channel->channelId(),
+                               quint64(channel->disabledReason()));
+            }
         }
     }
-    return false;
+    VQX3Log::debug("[%@] Call has video: %@", className, hasVideo ? QStringLiteral("YES") : QStringLiteral("NO"));
+    return hasVideo;
 }
 
 std::shared_ptr<KXVideoChannel> VQX3CallMedia::outgoingVideoChannel() const {
@@ -450,16 +487,21 @@ std::shared_ptr<KXVideoChannel> VQX3CallMedia::outgoingVideoChannel() const {
     return nullptr;
 }
 
-bool VQX3CallMedia::callHasOutgoingVideo() const { return static_cast<bool>(outgoingVideoChannel()); }
+bool VQX3CallMedia::callHasOutgoingVideo() const {
+    VQX3Log::info("[%@] Checking if call has outgoing video", VQX3CallSession::ClassName);
+    if (const auto channel = outgoingVideoChannel()) {
+        VQX3Log::info("[%@] Outgoing channel found. ID: %d", VQX3CallSession::ClassName, channel->channelId());
+        return true;
+    }
+    VQX3Log::info("[%@] There is no outgoing channel.", VQX3CallSession::ClassName);
+    return false;
+}
 
 bool VQX3CallMedia::callHasIncomingVideo() const {
-    const auto channels = m_session.m_call->videoChannels();
-    for (const auto& channel : channels) {
-        if (!channel->isPresentationChannel() && channel->receivesVideo()) {
-            return true;
-        }
-    }
-    return false;
+    const bool incoming = !m_session.videoChannels().remoteVideoChannelIDs().isEmpty();
+    VQX3Log::info("[%@] Checking if call has inocming video: %@", VQX3CallSession::ClassName,
+                  incoming ? QStringLiteral("YES") : QStringLiteral("NO"));
+    return incoming;
 }
 
 bool VQX3CallMedia::allVideoChannelsAreDisabledByRemoteUser() const {

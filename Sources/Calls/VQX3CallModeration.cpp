@@ -122,7 +122,8 @@ void VQX3CallModeration::togglePauseConferenceRecording() {
     if (!m_session.m_conference) {
         return;
     }
-    // A paused recording resumes; an active one pauses.
+    // A running recording pauses; a paused one, or none, resumes. The SDK reports a paused
+    // recording as active too.
     const bool pause = m_session.m_conference->isRecordingActive() && !m_session.m_conference->isRecordingPaused();
     const auto capability = pause ? m_session.m_conference->pauseRecordingCapability()
                                   : m_session.m_conference->resumeRecordingCapability();
@@ -200,7 +201,8 @@ void VQX3CallModeration::answerPendingParticipantRequest(const std::shared_ptr<K
                                               "allowed '%hhd', denial reason '%lu'. { Called from: %@ }")
                              : QStringLiteral("[%@] Could not deny pending participant access to conference. "
                                               "Capability allowed '%hhd', denial reason '%lu'. { Called from: %@ }"),
-                       VQX3CallSession::ClassName, false, moderationDenialReason(capability), m_session.description());
+                       VQX3CallSession::ClassName, capability && capability->allowed(),
+                       moderationDenialReason(capability), m_session.description());
         return;
     }
     const QString participantId = participant->participantId();
@@ -212,7 +214,9 @@ void VQX3CallModeration::answerPendingParticipantRequest(const std::shared_ptr<K
     m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests << participantId;
     auto completion = m_session.weakCompletion([admit, participantId](VQX3CallSession& self,
                                                                       const std::optional<Error>& error) {
-        // One request answered: a second request for the same id is still in flight.
+        // The lobby notice of the participant goes; one request answered: a second
+        // request for the same id is still in flight.
+        self.removeUserNotificationsWithType(VQX3ParticipantStateManager::LobbyRequestType, participantId);
         self.moderation().m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests.removeOne(participantId);
         if (error) {
             VQX3Log::error(admit ? QStringLiteral("[%@] Accepting conference join error '%@' for participant with id "
@@ -505,7 +509,14 @@ QStringList VQX3CallSession::pendingParticipantIdsWithLocalModeratorAdmittanceRe
 
 quint64 VQX3CallModeration::conferenceActiveParticipantsCount() const {
     const quint64 count = m_conferenceActiveParticipantsCount;
-    return count == 0 && m_session.sharing().isP2PCallBFCPSharingActive() ? 2 : count;
+    if (count == 0 && m_session.sharing().isP2PCallBFCPSharingActive()) {
+        // A two-party call that shares over BFCP shows its two parties.
+        constexpr qint64 BFCPParticipantsCount = 2;
+        VQX3Log::info("[%@] Hardcoded BFCP P2P participants count - %ld. { Called from: %@ }",
+                      VQX3CallSession::ClassName, BFCPParticipantsCount, m_session.description());
+        return BFCPParticipantsCount;
+    }
+    return count;
 }
 bool VQX3CallModeration::isUpdateDisplayVideoParticipantNameAllowed() const {
     const auto& conference = m_session.m_conference;

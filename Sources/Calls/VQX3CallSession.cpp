@@ -4,6 +4,7 @@
 #include "VQX3CallTransfers.h"
 #include "VQX3CallVideoChannels.h"
 
+#include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -30,9 +31,12 @@
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/Core/VQX3AlertService.h"
 
-bool VQX3CallSession::isMultiStreamVideoMode(KXVideoMode mode) {
-    return mode == KXVideoMode::ReceiveOnly || mode == KXVideoMode::SendReceive;
+const QList<KXVideoMode>& VQX3CallSession::MSSSupportedVideoMode() {
+    static const QList<KXVideoMode> modes{KXVideoMode::ReceiveOnly, KXVideoMode::SendReceive};
+    return modes;
 }
+
+bool VQX3CallSession::isMultiStreamVideoMode(KXVideoMode mode) { return MSSSupportedVideoMode().contains(mode); }
 
 VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                                  const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
@@ -112,8 +116,8 @@ VQX3CallSession::~VQX3CallSession() {
 QString VQX3CallSession::description() const {
     return cocoaFormat(QStringLiteral("%@=%p { callID=%ld, state=%@, hasVideo=%hhd, isConference=%hhd }"), ClassName,
                        static_cast<const void*>(this), m_callId,
-                       VQX3ValueToString::stringWithKXCallState(int(callState())),
-                       m_call && !m_call->videoChannels().isEmpty(), isConference());
+                       VQX3ValueToString::stringWithKXCallState(int(callState())), m_call && media().callHasVideo(),
+                       isConference());
 }
 
 void VQX3CallSession::post(const QString& name, const QVariantMap& userInfo) const {
@@ -138,6 +142,13 @@ void VQX3CallParticipants::setConferenceActiveTalkerHidden(bool hidden) {
 }
 
 void VQX3CallSession::vimeCounterDidChangeTime(VQX3TimeCounter*) { post(VQX3CallDidCahngeCurrentTimeNotification); }
+
+void VQX3CallSession::updateVideoComponent(QObject* videoComponentViewController) {
+    if (m_videoComponentViewController) {
+        NotificationCenter::defaultCenter().removeObserver(m_videoComponentViewController.data());
+    }
+    m_videoComponentViewController = videoComponentViewController;
+}
 
 void VQX3CallSession::registerForNotifications() {
     std::weak_ptr<VQX3CallSession> weak = weak_from_this();
@@ -164,85 +175,54 @@ bool VQX3CallSession::concernsThisCall(const Notification& notification) const {
 }
 
 void VQX3CallSession::userNotificationDidActivateActionButtonNotification(const Notification& notification) {
-    if (!concernsThisCall(notification)) {
+    const auto userNotification = notification.object.value<UserNotificationPtr>();
+    // Only this call's notifications: a button of another call's notice must not act here.
+    if (!userNotification || !concernsThisCall(notification)) {
         return;
     }
     const QVariant type = notification.userInfo.value(VQX3UserNotificationTypeKey);
-    if (type.toString() == VQX3ConferenceEndMeetingDateChangedNotificationIdentifier) {
-        auto conference = m_call->conference();
-        if (!conference || !checkCapability(conference->extendMeetingCapability(),
-                                            QStringLiteral("[%@] Extend meeting error: Capability not allowed - %@. { "
-                                                           "Called from: %@ }"))) {
-            return;
-        }
-        conference->extendMeeting(15, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-                                      if (error) {
-                                          VQX3Log::error("[%@] Extend meeting error: %@. { Called from: %@ }",
-                                                         ClassName, error->localizedDescription(), self.description());
-                                      }
-                                  }));
-        return;
-    }
     bool isNumber = false;
-    if (type.toInt(&isNumber) == 1 && isNumber) {
+    if (type.typeId() != QMetaType::QString && type.toInt(&isNumber) == 1 && isNumber) {
+        // A lobby request: its action button refuses; only the explicit "admit" button
+        // lets the participant in.
         const bool admit =
             notification.userInfo.value(VQX3UserNotificationActionKey).toString() == VQX3UserNotificationAdmitAction;
-        answerPendingParticipant(notification.userInfo.value(VQX3UserNotificationParticipantIdKey).toString(), admit);
+        const auto pending = pendingParticipantForUserNotification(*userNotification);
+        if (!pending) {
+            if (admit) {
+                VQX3Log::error("[%@] Could not find a pending participant to accept him to conference for an "
+                               "NSUserNotification.. { Called from: %@ }",
+                               ClassName, description());
+            } else {
+                VQX3Log::error("[%@] Could not find a pending participant to deny him conference join for an "
+                               "NSUserNotification.. { Called from: %@ }",
+                               ClassName, description());
+            }
+            return;
+        }
+        if (admit) {
+            moderation().acceptPendingParticipant(pending);
+        } else {
+            moderation().denyPendingParticipant(pending);
+        }
+        return;
+    }
+    if (type.toString() == VQX3ConferenceEndMeetingDateChangedNotificationIdentifier) {
+        moderation().extendMeetingWithMinutes(15);
     }
 }
 
 void VQX3CallSession::userNotificationDidDismissNotification(const Notification& notification) {
-    if (!concernsThisCall(notification)) {
+    if (!notification.object.value<UserNotificationPtr>() || !concernsThisCall(notification)) {
         return;
     }
+    const QVariant type = notification.userInfo.value(VQX3UserNotificationTypeKey);
     bool isNumber = false;
-    if (notification.userInfo.value(VQX3UserNotificationTypeKey).toInt(&isNumber) == 1 && isNumber) {
+    if (type.typeId() != QMetaType::QString && type.toInt(&isNumber) == 1 && isNumber) {
         // Closing, expiring or clearing a lobby request lets nobody in: the
         // participant keeps waiting for a moderator's explicit answer.
         VQX3Log::info("[%@] Lobby request dismissed; the participant keeps waiting. { Called from: %@ }", ClassName,
                       description());
-    }
-}
-
-void VQX3CallSession::answerPendingParticipant(const QString& participantId, bool admit) {
-    auto conference = m_call->conference();
-    std::shared_ptr<KXPendingParticipant> pending;
-    if (conference && !participantId.isEmpty()) {
-        for (const auto& candidate : conference->pendingParticipants()) {
-            if (candidate->participantId() == participantId) {
-                pending = candidate;
-                break;
-            }
-        }
-    }
-    if (!pending) {
-        if (admit) {
-            VQX3Log::error("[%@] Could not find a pending participant to accept him to conference for an "
-                           "NSUserNotification.. { Called from: %@ }",
-                           ClassName, description());
-        } else {
-            VQX3Log::error("[%@] Could not find a pending participant to deny him conference join for an "
-                           "NSUserNotification.. { Called from: %@ }",
-                           ClassName, description());
-        }
-        return;
-    }
-    if (!checkCapability(conference->acceptDenyPendingParticipantCapability(),
-                         QStringLiteral("[%@] Pending participant error: Capability not allowed - %@. { Called from: "
-                                        "%@ }"))) {
-        return;
-    }
-    auto completion = weakCompletion([admit](VQX3CallSession& self, const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error("[%@] %@ pending participant error: %@. { Called from: %@ }", ClassName,
-                           admit ? QStringLiteral("Accept") : QStringLiteral("Deny"), error->localizedDescription(),
-                           self.description());
-        }
-    });
-    if (admit) {
-        pending->acceptWithCompletionHandler(completion);
-    } else {
-        pending->denyWithCompletionHandler(completion);
     }
 }
 
@@ -321,11 +301,10 @@ void VQX3CallSession::addQueuedParticipants() {
 }
 
 void VQX3CallSession::startInitializedCall() {
-    startCall();
-    // The SDK starts the call on a later turn of the main loop; the ringback check
-    // waits behind it, so a call that failed at once gets no ringback.
+    // Only the SDK's start runs on a worker thread; the session is the main thread's, so
+    // the state check and the ringback come back there once the start was asked.
     std::weak_ptr<VQX3CallSession> weak = weak_from_this();
-    dispatchMain([weak] {
+    auto ringback = [weak] {
         auto self = weak.lock();
         if (!self) {
             return;
@@ -338,18 +317,26 @@ void VQX3CallSession::startInitializedCall() {
         if (state == KXCallState::Initiating || state == KXCallState::RemoteAlerting || state == KXCallState::Idle) {
             VQX3AudioHelper::sharedInstance().start(VQX3AudioHelper::Ringback);
         }
+    };
+    if (!startCall()) {
+        dispatchMain(ringback);
+        return;
+    }
+    dispatchGlobal([call = m_call, ringback] {
+        call->start();
+        dispatchMain(ringback);
     });
 }
 
-void VQX3CallSession::startCall() {
+bool VQX3CallSession::startCall() {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("startCall"));
     if (VQX3CallEngineSettings::isConnectedToDeskPhone() && !m_createdLocally) {
         VQX3Log::debug("[%@] Call cannot be started because client is connected to desk phone and call was not "
                        "created locally. { Called from: %@ }",
                        ClassName, description());
-        return;
+        return false;
     }
-    m_call->start();
+    return true;
 }
 
 // --- Answering and ending -------------------------------------------------------------
@@ -359,6 +346,7 @@ void VQX3CallSession::acceptAudioCall() {
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Call can not be accepted due to not having microphone permissions. { Called from: %@ }",
                       ClassName, description());
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Audio);
         return;
     }
     const KXCallState state = callState();
@@ -394,6 +382,7 @@ void VQX3CallSession::acceptVideoCall() {
         VQX3Log::warn(
             "[%@] Video Call can not be accepted due to not having microphone permissions. { Called from: %@ }",
             ClassName, description());
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Audio);
         return;
     }
     KXVideoMode mode = KXVideoMode::SendReceive;
@@ -401,6 +390,7 @@ void VQX3CallSession::acceptVideoCall() {
         VQX3Log::warn("[%@] Video Call will be accepted but limited to audio due to not having camera permissions. { "
                       "Called from: %@ }",
                       ClassName, description());
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Video);
         mode = KXVideoMode::ReceiveOnly;
     }
     const KXCallState state = callState();
@@ -418,6 +408,7 @@ void VQX3CallSession::joinCall() {
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Call can not be joined due to not having microphone permissions. { Called from: %@ }",
                       ClassName, description());
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Audio);
         return;
     }
     m_progress.m_wasRemoteBeforeJoining = callIsRemote();

@@ -29,6 +29,8 @@
 
 #include <QHash>
 #include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -208,8 +210,9 @@ public:
     // --- Call control -------------------------------------------------------------------
     void initializeCall();
     void startInitializedCall();
-    // The blocking SDK start; runs on a worker thread.
-    void startCall();
+    // Whether the SDK call may be started here (not for a call made elsewhere while a
+    // desk phone is controlled); the start itself runs on a worker thread.
+    bool startCall();
     void endCall();
     void acceptAudioCall();
     void acceptVideoCall();
@@ -254,6 +257,25 @@ public:
 
     bool isYQConference() const;
     bool localUserModerator() const override;
+    bool localUserLecturer() const;
+    // The microphone of this client is muted in the call.
+    bool isLocalMute() const;
+    bool callStartEscalationToConferenceConference() const;
+    // The call's current conference is this one.
+    bool callHasConference(const std::shared_ptr<KXConference>& conference) const;
+    bool callContainsVideoChannelWithId(quint32 channelId) const;
+    bool isPresentationVideoChannelAvailable() const;
+    // The last presentation channel of the call, -1 when there is none.
+    qint32 presentationVideoChannelId() const;
+    bool isEncryptionEnabled() const;
+    // The participant lists of the call's current conference (empty outside conferences).
+    QList<std::shared_ptr<KXParticipant>> conferenceActiveDataSetParticipants() const;
+    QList<std::shared_ptr<KXParticipant>> conferenceActiveTalkerDataSetParticipants() const;
+    QList<std::shared_ptr<KXParticipant>> conferenceDroppedDataSetParticipants() const;
+    QList<std::shared_ptr<KXPendingParticipant>> conferencePendingParticipants() const;
+    // The participant shown on each channel that gets a tile: the conference's video
+    // sources by channel, or the far end of a two-party call on its first channel.
+    QHash<qint32, std::shared_ptr<KXParticipant>> remoteChannelIDToParticipantMap();
     // Moving the call on and combining calls (the transfers part answers these); the
     // outcome follows through the SDK's call and conference events, failures through
     // alerts and notifications.
@@ -293,6 +315,11 @@ public:
     void networkQualityIndicatorManagerDidReportNetworkQualityChange(VQX3NetworkQualityIndicatorManager*) override;
 
     void vimeCounterDidChangeTime(VQX3TimeCounter* counter) override;
+
+    // The conference window's video component that shows the call now, held weakly. A
+    // newly linked one replaces the one before, whose notification observers go.
+    QObject* videoComponentViewController() const { return m_videoComponentViewController.data(); }
+    void updateVideoComponent(QObject* videoComponentViewController);
 
     // The buttons of a system notification about this call (others are ignored).
     void userNotificationDidActivateActionButtonNotification(const Notification& notification);
@@ -341,6 +368,12 @@ private:
         };
     }
     static bool isMultiStreamVideoMode(KXVideoMode mode);
+
+public:
+    // The video modes under which several received channels are set up.
+    static const QList<KXVideoMode>& MSSSupportedVideoMode();
+
+private:
     // The completion of an answer: a failed one may be tried again.
     KXCompletionHandler acceptCompletion();
     // Holds or resumes the call; both report their outcome the same way.
@@ -350,7 +383,6 @@ private:
     void registerForNotifications();
     void removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches);
     bool concernsThisCall(const Notification& notification) const;
-    void answerPendingParticipant(const QString& participantId, bool admit);
 
     std::shared_ptr<KXCall> m_call;
     std::shared_ptr<KXConference> m_conference;
@@ -373,4 +405,5 @@ private:
     std::unique_ptr<VQX3CallMeeting> m_meeting;
     std::unique_ptr<VQX3CallFeatureCapabilities> m_callFeatures;
     std::unique_ptr<VQX3CallIdentity> m_identity;
+    QPointer<QObject> m_videoComponentViewController;
 };

@@ -194,9 +194,16 @@ public:
     void startCallWithNumberAndApplyDialingRulesFlag(const QString& number, bool applyDialingRules);
     void startVideoCallWithNumberAndFeatureType(const QString& number, int featureType);
     void startVideoCallWithNumberAndApplyDialingRulesFlag(const QString& number, bool applyDialingRules);
+    void startVideoCallWithNumberAndApplyDialingRulesFlag(const QString& number, bool applyDialingRules,
+                                                          VQX3VideoType videoType, int callOrigination);
+    // A video call to the info's own remote address.
+    void startVideoCallWithCallCreationInfo(const std::shared_ptr<KXCallCreationInfo>& info, VQX3VideoType videoType);
     // Whether dialing rules apply to a call started from a feature button: never with
     // enhanced dialing off; for busy indicators (19) and autodials (20) as provisioned.
     static bool applyDialingRulesForFeature(int featureType);
+    // The names of a call origination (0 to 2) and of a video type (0 to 2) in log lines.
+    static QString callOriginationDescription(int callOrigination);
+    static QString videoTypeDescription(VQX3VideoType videoType);
     void startVideoCallWithNumber(const QString& number);
     std::shared_ptr<VQX3CallSession>
     startVideoCallWithNumber(const QString& number, const std::optional<QStringList>& participantAddresses,
@@ -258,6 +265,24 @@ public:
     void joinCallWithId(qint64 callId);
     bool shouldShowAddParticipantFailedError() override;
     void callSessionHoldRequestDidFail(VQX3CallSession& session, bool hold) override;
+
+    void makeConferenceFromCallWithId(qint64 callId);
+    void terminateConferenceWithCallId(qint64 callId);
+    // Dials the address into the call's conference; false when the session refused at once.
+    bool addParticipantToConference(const QString& address, qint64 callId);
+    // Dials a room system's terminal into the call's conference.
+    void addTerminal(const QString& terminalAddress, qint64 callId);
+
+    // --- Per-call windows ---------------------------------------------------------------
+    // The call's statistics, dial-in information and far-end camera windows, one of each
+    // per call, kept from the first request until the call's session is removed. The
+    // windows' own layers make them (the factory answers null when that fails: nothing
+    // is kept and the next request tries again).
+    enum class CallWindowKind : int { Statistics = 0, DialInInformation = 1, MovementCamera = 2 };
+    using CallWindowFactory = std::function<std::shared_ptr<void>()>;
+    std::shared_ptr<void> callWindowControllerForCallSession(CallWindowKind kind,
+                                                             const std::shared_ptr<VQX3CallSession>& session,
+                                                             const CallWindowFactory& make);
 
     // --- Ad-hoc conferences and dial-out lists --------------------------------------
     // A conference on the provisioned conference factory with these participants.
@@ -367,4 +392,7 @@ private:
     QStringList m_lastDialoutConferenceNumbers;
     QStringList m_lastDialoutYQConferenceNumbers;
     std::vector<ObserverToken> m_observers;
+    QHash<qint64, std::shared_ptr<void>> m_callStatisticsToCallIdMap;
+    QHash<qint64, std::shared_ptr<void>> m_dialInInformationToCallIdMap;
+    QHash<qint64, std::shared_ptr<void>> m_movementCameraWindowContollersToCallIdMap;
 };

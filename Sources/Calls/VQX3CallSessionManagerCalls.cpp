@@ -14,6 +14,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -86,8 +87,10 @@ QString VQX3CallSessionManager::voicemailSubstitution(const QString& number) con
 }
 
 void VQX3CallSessionManager::stopActiveRecording() {
-    // Message recording belongs to the main window, which this layer cannot reach;
-    // it stops its own recording when it hears that a call was created.
+    auto& windows = VQX3CallWindowServices::mainWindows();
+    if (windows.isMediaCaptureActive()) {
+        windows.stopRecording();
+    }
 }
 
 void VQX3CallSessionManager::startCallWithNumber(const QString& number) { startCallWithNumber(number, QString()); }
@@ -103,6 +106,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startCallWithNumber(
         VQX3Log::warn("[%@] Audio Call can not be started due to not having microphone permissions. { Called from: "
                       "%@ }",
                       ClassName, ClassName);
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Audio);
         return nullptr;
     }
     stopActiveRecording();
@@ -121,6 +125,7 @@ VQX3CallSessionManager::startCallWithCallCreationInfo(const std::shared_ptr<KXCa
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
                       ClassName, ClassName);
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Audio);
         return nullptr;
     }
     stopActiveRecording();
@@ -149,6 +154,14 @@ bool VQX3CallSessionManager::applyDialingRulesForFeature(int featureType) {
             .toBool();
     }
     return true;
+}
+
+QString VQX3CallSessionManager::callOriginationDescription(int callOrigination) {
+    return VQX3ValueToString::stringWithCallOrigination(callOrigination);
+}
+
+QString VQX3CallSessionManager::videoTypeDescription(VQX3VideoType videoType) {
+    return VQX3ValueToString::stringWithVQX3VideoType(videoType);
 }
 
 namespace {
@@ -190,6 +203,19 @@ void VQX3CallSessionManager::startVideoCallWithNumberAndApplyDialingRulesFlag(co
                              VQX3VideoType::VideoEnabled);
 }
 
+void VQX3CallSessionManager::startVideoCallWithNumberAndApplyDialingRulesFlag(const QString& number,
+                                                                              bool applyDialingRules,
+                                                                              VQX3VideoType videoType,
+                                                                              int callOrigination) {
+    startVideoCallWithNumberAndOrigination(number, preparedInfo(*this, number, dialingRulesForFlag(applyDialingRules)),
+                                           videoType, callOrigination);
+}
+
+void VQX3CallSessionManager::startVideoCallWithCallCreationInfo(const std::shared_ptr<KXCallCreationInfo>& info,
+                                                                VQX3VideoType videoType) {
+    startVideoCallWithNumber(info ? info->remoteAddress() : QString(), std::nullopt, info, videoType);
+}
+
 void VQX3CallSessionManager::startVideoCallWithNumber(const QString& number) {
     m_originatingNumber = number;
     startVideoCallWithNumber(number, std::nullopt, nullptr, VQX3VideoType::VideoEnabled);
@@ -199,10 +225,17 @@ bool VQX3CallSessionManager::allowsVideoCall(VQX3VideoType& videoType, const QSt
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
                       ClassName, ClassName);
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Audio);
         return false;
     }
-    if (!VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized() || !VQX3VideoFeatureManager::isCameraAvailable()) {
+    const bool cameraAuthorized = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
+    if (!cameraAuthorized || !VQX3VideoFeatureManager::isCameraAvailable()) {
         VQX3Log::warn(limitedToAudioLog, ClassName, ClassName);
+        // A missing camera is no matter of permission: the alert is for a refusal only.
+        if (!cameraAuthorized) {
+            VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(
+                VQX3MediaCaptureAuthorizationHandler::Video);
+        }
         videoType = VQX3VideoType::VideoDisabled;
     }
     return true;
@@ -247,9 +280,8 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumbe
         reportCallCreationFailure(number);
         return nullptr;
     }
-    VQX3Log::debug("[%@] Call origination: %@, video type: %@", ClassName,
-                   VQX3ValueToString::stringWithCallOrigination(callOrigination),
-                   VQX3ValueToString::stringWithVQX3VideoType(videoType));
+    VQX3Log::debug("[%@] Call origination: %@, video type: %@", ClassName, callOriginationDescription(callOrigination),
+                   videoTypeDescription(videoType));
     auto session = registerNewSession(call, std::nullopt, videoType, number);
     session->progress().setCallOrigination(callOrigination);
     return session;
@@ -475,6 +507,49 @@ void VQX3CallSessionManager::joinCallWithId(qint64 callId) {
     }
 }
 
+void VQX3CallSessionManager::makeConferenceFromCallWithId(qint64 callId) {
+    if (auto session = callSessionWithID(callId)) {
+        session->transfers().transformToConference();
+    }
+}
+
+void VQX3CallSessionManager::terminateConferenceWithCallId(qint64 callId) {
+    if (auto session = callSessionWithID(callId)) {
+        session->moderation().terminateConference();
+    }
+}
+
+bool VQX3CallSessionManager::addParticipantToConference(const QString& address, qint64 callId) {
+    VQX3Log::debug("[%@] Adding %@ to call with id %li", ClassName, address, callId);
+    auto session = callSessionWithID(callId);
+    return session && session->transfers().addParticipantToConference(address);
+}
+
+void VQX3CallSessionManager::addTerminal(const QString& terminalAddress, qint64 callId) {
+    if (auto session = callSessionWithID(callId)) {
+        session->moderation().addTerminalToConference(terminalAddress);
+    }
+}
+
+std::shared_ptr<void> VQX3CallSessionManager::callWindowControllerForCallSession(
+    CallWindowKind kind, const std::shared_ptr<VQX3CallSession>& session, const CallWindowFactory& make) {
+    if (!session) {
+        return nullptr;
+    }
+    auto& controllers = kind == CallWindowKind::Statistics          ? m_callStatisticsToCallIdMap
+                        : kind == CallWindowKind::DialInInformation ? m_dialInInformationToCallIdMap
+                                                                    : m_movementCameraWindowContollersToCallIdMap;
+    const qint64 callId = session->callId();
+    if (auto existing = controllers.value(callId)) {
+        return existing;
+    }
+    auto made = make ? make() : nullptr;
+    if (made) {
+        controllers.insert(callId, made);
+    }
+    return made;
+}
+
 bool VQX3CallSessionManager::shouldShowAddParticipantFailedError() { return !m_hasStartedConference; }
 
 void VQX3CallSessionManager::callSessionHoldRequestDidFail(VQX3CallSession& session, bool hold) {
@@ -634,8 +709,7 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
                        "unavailable!",
                        ClassName);
     }
-    // Bringing the application forward is the main window's part; it follows
-    // "VQX3IncomingCall".
+    VQX3CallWindowServices::mainWindows().activateApplication();
     post(VQX3IncomingCall, callId);
 }
 

@@ -24,6 +24,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3AlertService.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 
 namespace {
 
@@ -130,6 +131,14 @@ void VQX3CallSessionManager::joinMeetingViaHttpWithInfo(const std::shared_ptr<VQ
     const auto portal = portalJoinService();
     if (!portal) {
         complete(completionHandler, KXMakeError(KXErrorNotSupported));
+        return;
+    }
+    // The portal's user agent needs the microphone as much as a SIP join does.
+    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
+        VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
+                      ClassName, QStringLiteral("joinMeetingViaHttpWithInfo:completionHandler:"));
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Audio);
+        complete(completionHandler, KXMakeError(KXErrorFailed));
         return;
     }
     const QUrl meetingPortal = VQX3UnifiedPortal::validUnifiedPortalURL(info->portalURL());

@@ -1,6 +1,9 @@
 #include "VQX3CallSessionRegistry.h"
 
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXDataSet.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 
@@ -99,6 +102,22 @@ VQX3CallSessionRegistry::callSessionForConference(const std::shared_ptr<KXConfer
         }
     }
     return nullptr;
+}
+
+std::shared_ptr<VQX3CallSession>
+VQX3CallSessionRegistry::conferenceCallSessionWithParticipant(const std::shared_ptr<KXParticipant>& participant) const {
+    std::shared_ptr<VQX3CallSession> oldest;
+    if (!participant) {
+        return oldest;
+    }
+    for (const auto& session : sortedCallSessions()) {
+        const auto conference = session->conference();
+        const auto active = conference ? conference->activeParticipants() : nullptr;
+        if (active && active->indexWhere([&](const KXParticipant& p) { return &p == participant.get(); }) >= 0) {
+            oldest = session;
+        }
+    }
+    return oldest;
 }
 
 bool VQX3CallSessionRegistry::hasActiveCall() const { return static_cast<bool>(findActiveCall()); }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class KXConference;
+class KXParticipant;
 class VQX3CallSession;
 class VQX3PreparativeCallSession;
 
@@ -25,6 +26,9 @@ public:
     std::shared_ptr<VQX3CallSession> findHeldCall() const;
     std::shared_ptr<VQX3CallSession> findActiveCallForDTFMTone() const;
     std::shared_ptr<VQX3CallSession> callSessionForConference(const std::shared_ptr<KXConference>& conference) const;
+    // The oldest call whose conference lists the participant among its active ones.
+    std::shared_ptr<VQX3CallSession>
+    conferenceCallSessionWithParticipant(const std::shared_ptr<KXParticipant>& participant) const;
     bool hasActiveCall() const;
     bool hasNonMDAActiveCalls() const;
     bool hasHeldCalls() const;

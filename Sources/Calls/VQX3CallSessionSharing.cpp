@@ -37,20 +37,21 @@ VQX3CallSharing::CollaborationState VQX3CallSharing::collaborationState() const 
 
 bool VQX3CallSharing::addCollaborationCapabilityAllowed() const {
     const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
+    const bool uriPresent = !factory.isEmpty();
     const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
     const bool callAllows = KXCapability::isAllowed(m_session.m_call->addCollaborationCapability());
-    const bool receiveOnly =
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
-            .toBool();
+    const bool receiveOnly = receiveOnlySharingEnabled();
     bool result = false;
-    if (!mirrowel && !factory.isEmpty() && callAllows) {
+    if (!mirrowel && ((uriPresent && callAllows) || canStartBFCPSharingInP2PCall())) {
         const KXCallState state = m_session.callState();
         result = state != KXCallState::Idle && state != KXCallState::Initiating && !receiveOnly;
     }
     auto yesNo = [](bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); };
+    VQX3Log::debug("[%@] Called method: %@", VQX3CallSession::ClassName,
+                   QStringLiteral("addCollaborationCapabilityAllowed"));
     VQX3Log::info("[%@] conferenceFactoryURI: %@", VQX3CallSession::ClassName,
                   factory.isNull() ? QStringLiteral("nil") : factory);
-    VQX3Log::info("[%@] isURIPresent: %@", VQX3CallSession::ClassName, yesNo(!factory.isEmpty()));
+    VQX3Log::info("[%@] isURIPresent: %@", VQX3CallSession::ClassName, yesNo(uriPresent));
     VQX3Log::info("[%@] receiveOnly: %@", VQX3CallSession::ClassName, yesNo(receiveOnly));
     VQX3Log::info("[%@] Call allowsCollaboration: %@", VQX3CallSession::ClassName, yesNo(callAllows));
     return result;

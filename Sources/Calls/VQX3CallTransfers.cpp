@@ -1,5 +1,6 @@
 #include "VQX3CallTransfers.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -198,15 +199,18 @@ void VQX3CallTransfers::transformToConferenceConfirmed() {
                        m_session.description());
         return;
     }
-    // The SDK's request answers later on the main thread, so it is made from here.
-    m_session.conference()->addParticipantFromCall(
-        m_session.call(),
-        VQX3LoggedOperation::completion(
-            m_session.weak_from_this(),
-            VQX3OperationOutcome<VQX3CallSession>{
-                .failureFormat =
-                    QStringLiteral("[%@] Transform to conference failed with error: %@. { Called from: %@ }"),
-                .successFormat = QStringLiteral("[%@] Transform to conference succeeded. { Called from: %@ }")}));
+    auto completion = VQX3LoggedOperation::completion(
+        m_session.weak_from_this(),
+        VQX3OperationOutcome<VQX3CallSession>{
+            .failureFormat = QStringLiteral("[%@] Transform to conference failed with error: %@. { Called from: %@ }"),
+            .successFormat = QStringLiteral("[%@] Transform to conference succeeded. { Called from: %@ }")});
+    // The request is made from a worker thread; the session stays alive until it is
+    // made, and goes back to the main thread to be let go (its completion answers there).
+    dispatchGlobal([session = m_session.shared_from_this(), conference = m_session.conference(),
+                    call = m_session.call(), completion = std::move(completion)]() mutable {
+        conference->addParticipantFromCall(call, std::move(completion));
+        dispatchMain([session = std::move(session), conference = std::move(conference), call = std::move(call)] {});
+    });
 }
 
 bool VQX3CallTransfers::addParticipantToConference(const QString& address,

@@ -45,6 +45,7 @@ void VQX3CallVideoChannels::removeRemoteVideoChannelID(qint32 channelId) {
 }
 
 QList<qint32> VQX3CallVideoChannels::remoteVideoChannelIDs() {
+    VQX3Log::debug("[%@] Called method: %@", VQX3CallSession::ClassName, QStringLiteral("remoteVideoChannelIDs"));
     const bool multiple = m_session.multipleVideoChannelsEnabled();
     VQX3Log::debug("[%@] MSS allowed: %d", VQX3CallSession::ClassName, multiple);
     QList<qint32> ids;
@@ -73,10 +74,20 @@ bool VQX3CallVideoChannels::callReceivingVideo() {
     if (!m_session.m_call) {
         return false;
     }
-    const auto channels = m_session.m_call->videoChannels();
-    return std::any_of(channels.begin(), channels.end(), [](const auto& channel) {
-        return channel && !channel->isPresentationChannel() && channel->receivesVideo();
-    });
+    for (const auto& channel : m_session.m_call->videoChannels()) {
+        if (!channel || channel->isPresentationChannel()) {
+            continue;
+        }
+        const auto direction = channel->negotiatedDirection();
+        if (direction != KXMediaDirection::Undefined && direction != KXMediaDirection::Inactive) {
+            VQX3Log::info("[%@] Incoming channel found. ID: %d. { Called from: %@ }", VQX3CallSession::ClassName,
+                          channel->channelId(), m_session.description());
+            return true;
+        }
+    }
+    VQX3Log::info("[%@] There is no incoming video channel.. { Called from: %@ }", VQX3CallSession::ClassName,
+                  m_session.description());
+    return false;
 }
 
 void VQX3CallVideoChannels::alignWithCallCapabilities() {
@@ -131,11 +142,8 @@ void VQX3CallVideoChannels::updateMaxVideoChannelCount(int count, KXCompletionHa
     VQX3Log::info("[%@] Setting max video channles count: %@", VQX3CallSession::ClassName, count);
     // The first received channel asks for the higher resolution, every further one for
     // the lower; at most four channels.
-    QList<std::shared_ptr<KXVideoResolutionPreference>> preferences;
-    const int wanted = std::min(4, std::max(0, count));
-    for (int i = 0; i < wanted; ++i) {
-        preferences.append(std::make_shared<KXVideoResolutionPreference>(i == 0 ? 2 : 1));
-    }
+    const int wanted = count <= 0 ? 0 : std::min(4, count);
+    const QList<std::shared_ptr<KXVideoResolutionPreference>> preferences = defaultChannelsReslutions().mid(0, wanted);
     m_session.m_call->setReceiveVideoResolutionPreferences(
         preferences, m_session.weakCompletion([completion](VQX3CallSession&, const std::optional<Error>& error) {
             if (error) {
@@ -148,6 +156,13 @@ void VQX3CallVideoChannels::updateMaxVideoChannelCount(int count, KXCompletionHa
                 completion(error);
             }
         }));
+}
+
+const QList<std::shared_ptr<KXVideoResolutionPreference>>& VQX3CallVideoChannels::defaultChannelsReslutions() {
+    static const QList<std::shared_ptr<KXVideoResolutionPreference>> resolutions{
+        std::make_shared<KXVideoResolutionPreference>(2), std::make_shared<KXVideoResolutionPreference>(1),
+        std::make_shared<KXVideoResolutionPreference>(1), std::make_shared<KXVideoResolutionPreference>(1)};
+    return resolutions;
 }
 
 bool VQX3CallVideoChannels::videoQualityReducedByCPUUsage() const {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class KXVideoChannel;
+class KXVideoResolutionPreference;
 class VQX3CallSession;
 class VQX3VideoChannelInfo;
 
@@ -42,6 +43,9 @@ public:
     static bool isAvailableChannel(const KXVideoChannel& channel);
     // The received-channel count: the user's last choice (4 when never made).
     static int preferredVideoChannelCount();
+    // The resolutions asked of the received channels: the first channel the higher one,
+    // every further one the lower.
+    static const QList<std::shared_ptr<KXVideoResolutionPreference>>& defaultChannelsReslutions();
 
 private:
     friend class VQX3CallSession;

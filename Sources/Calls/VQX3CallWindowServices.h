@@ -27,6 +27,15 @@ public:
     // The portal refused the one-time PIN meeting for now: button 0 redials, 1 cancels.
     // False when no window can tell.
     virtual bool showOneTimePinConferenceDenial(std::function<void(qint64 button)> handler) = 0;
+    // A message recording of the messaging window is in progress (or waits), and
+    // stopping it before a call starts.
+    virtual bool isMediaCaptureActive() const { return false; }
+    virtual void stopRecording() {}
+    // Brings the application to the front, ahead of the other applications (a call
+    // answered by itself).
+    virtual void activateApplication() {}
+    // Closes the conference-passcode popover, when one shows.
+    virtual void closePasscodePopover() {}
 };
 // No passcode popover, no window shown; alerts about a conference go over the
 // conference window's identifier.

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class KXCallFeatureService;
 class KXCallLogService;
+class KXContactService;
 class KXUnifiedPortalService;
 class KXUser;
 class VQX3CallFeatureManager;
+class VQX3CallLogsManager;
+class VQX3PresenceManager;
 class VQX3QIBMessagingManager;
 class VQX3UnifiedPortalJoinService;
 
@@ -24,6 +29,8 @@ public:
     virtual std::shared_ptr<VQX3CallFeatureManager>
     callFeatureManagerForService(const std::shared_ptr<VQX3CallFeatureManager>& existing,
                                  const std::shared_ptr<KXCallFeatureService>& service) = 0;
+    // The user ignored the last call that rang: a pending pickup alert may ring again.
+    virtual void didIgnoreAllAlertingCalls(const std::shared_ptr<VQX3CallFeatureManager>&) {}
 };
 class NeutralCallFeatures : public CallFeatures {
 public:
@@ -34,15 +41,19 @@ public:
     }
 };
 
-// Handed each signed-in user's call-log service at sign-in.
+// The process's call-history manager, handed each signed-in user's call-log service at
+// sign-in (the answer is that manager).
 class CallLog {
 public:
     virtual ~CallLog() = default;
-    virtual void callLogServiceDidChange(const std::shared_ptr<KXCallLogService>& service) = 0;
+    virtual std::shared_ptr<VQX3CallLogsManager>
+    callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) = 0;
 };
 class NeutralCallLog : public CallLog {
 public:
-    void callLogServiceDidChange(const std::shared_ptr<KXCallLogService>&) override {}
+    std::shared_ptr<VQX3CallLogsManager> callLogsManagerForService(const std::shared_ptr<KXCallLogService>&) override {
+        return nullptr;
+    }
 };
 
 // The video-meeting portal manager of each signed-in user, made from the user's portal
@@ -86,16 +97,68 @@ public:
     void messagingManagerDidUnregister(const std::shared_ptr<VQX3QIBMessagingManager>&) override {}
 };
 
-// Told of the SDK user at every sign-in and of none at sign-out, so that the per-user
-// managers of higher layers (presence) begin and end with it.
-class SignedInUser {
+// The presence manager of each signed-in user: a new one at every sign-in (the answer),
+// cleaned up at sign-out, when it leaves its presence objects and service.
+class Presence {
 public:
-    virtual ~SignedInUser() = default;
-    virtual void signedInUserDidChange(const std::shared_ptr<KXUser>& user) = 0;
+    virtual ~Presence() = default;
+    virtual std::shared_ptr<VQX3PresenceManager> presenceManagerForUser(const std::shared_ptr<KXUser>& user) = 0;
+    virtual void cleanUpPresenceManager(const std::shared_ptr<VQX3PresenceManager>& manager) = 0;
 };
-class NeutralSignedInUser : public SignedInUser {
+class NeutralPresence : public Presence {
 public:
-    void signedInUserDidChange(const std::shared_ptr<KXUser>&) override {}
+    std::shared_ptr<VQX3PresenceManager> presenceManagerForUser(const std::shared_ptr<KXUser>&) override {
+        return nullptr;
+    }
+    void cleanUpPresenceManager(const std::shared_ptr<VQX3PresenceManager>&) override {}
+};
+
+// The contacts manager at sign-in and sign-out: it gets the user's contact service (none
+// at sign-out), empties its list for reloading once the calls have the user, and tells
+// the signed-in user's own display name (null when unknown).
+class Contacts {
+public:
+    virtual ~Contacts() = default;
+    virtual void setContactService(const std::shared_ptr<KXContactService>& service) = 0;
+    virtual void clearContactList() = 0;
+    virtual QString userDisplayName() = 0;
+};
+class NeutralContacts : public Contacts {
+public:
+    void setContactService(const std::shared_ptr<KXContactService>&) override {}
+    void clearContactList() override {}
+    QString userDisplayName() override { return QString(); }
+};
+
+// The calendar provider of the user's meetings, started at sign-in and stopped at
+// sign-out.
+class Calendar {
+public:
+    virtual ~Calendar() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+class NeutralCalendar : public Calendar {
+public:
+    void start() override {}
+    void stop() override {}
+};
+
+// What the application delegate and the client delegate answer: whether the
+// application is among the session's login items (and making it so), and forgetting
+// the error of the last unexpected sign-out once the user is registered again.
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual bool launchOnLogin() = 0;
+    virtual void setLaunchOnLogin(bool launch) = 0;
+    virtual void clearLastLogoutError() = 0;
+};
+class NeutralApplication : public Application {
+public:
+    bool launchOnLogin() override { return false; }
+    void setLaunchOnLogin(bool) override {}
+    void clearLastLogoutError() override {}
 };
 
 // Told when the headset vendor's own application registers with the SDK (true) or
@@ -116,7 +179,10 @@ CallFeatures& callFeatures();
 CallLog& callLog();
 Portal& portal();
 Messaging& messaging();
-SignedInUser& signedInUser();
+Presence& presence();
+Contacts& contacts();
+Calendar& calendar();
+Application& application();
 HeadsetVendorApp& headsetVendorApp();
 
 // Installs a library's answers (an empty pointer goes back to the neutral ones) and
@@ -125,7 +191,10 @@ std::shared_ptr<CallFeatures> install(std::shared_ptr<CallFeatures> answers);
 std::shared_ptr<CallLog> install(std::shared_ptr<CallLog> answers);
 std::shared_ptr<Portal> install(std::shared_ptr<Portal> answers);
 std::shared_ptr<Messaging> install(std::shared_ptr<Messaging> answers);
-std::shared_ptr<SignedInUser> install(std::shared_ptr<SignedInUser> answers);
+std::shared_ptr<Presence> install(std::shared_ptr<Presence> answers);
+std::shared_ptr<Contacts> install(std::shared_ptr<Contacts> answers);
+std::shared_ptr<Calendar> install(std::shared_ptr<Calendar> answers);
+std::shared_ptr<Application> install(std::shared_ptr<Application> answers);
 std::shared_ptr<HeadsetVendorApp> install(std::shared_ptr<HeadsetVendorApp> answers);
 
 } // namespace VQX3ConnectionHosts

@@ -20,6 +20,7 @@
 #include "Platform/VornuKexcore/User/KXSignalingServerGroup.h"
 #include "Platform/VornuKexcore/User/KXUserAdminEventDelegate.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
 #include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -105,6 +106,8 @@ public:
     }
 
     void userDidRegisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
+        VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName(),
+                       QStringLiteral("user:didRegisterExternalAppWithId:"), ClassName());
         VQX3Log::debug("[%@] User did register with external app ID: %@. { Called from: %@ }", ClassName(), appId,
                        ClassName());
         if (appId == HeadsetVendorAppId) {
@@ -112,6 +115,8 @@ public:
         }
     }
     void userDidUnregisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
+        VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName(),
+                       QStringLiteral("user:didUnregisterExternalAppWithId:"), ClassName());
         VQX3Log::debug("[%@] User did unregister with external app ID: %@. { Called from: %@ }", ClassName(), appId,
                        ClassName());
         if (appId == HeadsetVendorAppId) {
@@ -119,6 +124,17 @@ public:
         }
     }
 
+    void userDidReceiveRebootRequest(const std::shared_ptr<KXUser>&) override {
+        VQX3Log::debug("[%@] Received reboot request - treatment is to re-fetch data and restart.. { Called from: %@ }",
+                       ClassName(), ClassName());
+        withOwner([](VQX3ConnectionManager& owner) { owner.forceUpdateAndRestart(); });
+    }
+    void userDidReceiveConfigurationReloadRequest(const std::shared_ptr<KXUser>&, const QString&) override {
+        VQX3Log::debug("[%@] Received configuration reload request - treatment is to re-fetch data and restart.. { "
+                       "Called from: %@ }",
+                       ClassName(), ClassName());
+        withOwner([](VQX3ConnectionManager& owner) { owner.forceUpdateAndRestart(); });
+    }
     void userDidReceiveSignalingServerGroup(const std::shared_ptr<KXUser>&,
                                             const std::shared_ptr<KXSignalingServerGroup>& group) override {
         VQX3Log::debug("[%@] Received signaling server group. { Called from: %@ }", ClassName(), ClassName());
@@ -160,8 +176,28 @@ VQX3ConnectionManager::VQX3ConnectionManager()
       m_networkMonitor(std::make_unique<VQX3NetworkMonitor>(m_networkObserver)) {}
 
 VQX3ConnectionManager::~VQX3ConnectionManager() {
+    // The monitor stops as it goes.
     m_networkMonitor.reset();
     m_networkObserver.reset();
+    // Then the sign-out's steps that touch only what this manager holds: the user's
+    // delegates, the messaging and presence managers (whose SDK objects must go while
+    // the user's SDK is still there), and the user. The contacts and calendar steps are
+    // left out: they reach into the container that is going away with this manager.
+    if (m_user) {
+        m_user->setRegistrationDelegate({});
+        m_user->setExternalAppInterfaceDelegate({});
+        m_user->setUserAdminDelegate({});
+        if (m_messagingManager) {
+            VQX3ConnectionHosts::messaging().endMessagingManager(m_messagingManager);
+        }
+        if (m_presenceManager) {
+            VQX3ConnectionHosts::presence().cleanUpPresenceManager(m_presenceManager);
+        }
+    }
+    m_messagingManager.reset();
+    m_presenceManager.reset();
+    m_user.reset();
+    m_serverConnectionErrors.clear();
 }
 
 void VQX3ConnectionManager::networkDidBecomeAvailable() {
@@ -182,14 +218,14 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
                                                        const std::shared_ptr<VQXLUserData>& userData) {
     VQX3Log::debug("[%@] Called method: %@", ClassName,
                    QStringLiteral("configureConnectionForUser:username:userData:"));
-    if (m_user) {
+    if (isConnectionConfigured()) {
         // A second sign-in over a live one is a programming error: keep the wiring that
         // exists and tell the caller.
-        VQX3Log::error("[%@] Server connection already configured. { Called from: %@ }", ClassName, ClassName);
+        VQX3Log::error("[%@] %@: Server connection already configured. { Called from: %@ }", ClassName,
+                       QStringLiteral("VQX3ConnectionManagerException"), ClassName);
         return false;
     }
     if (!user) {
-        VQX3Log::error("[%@] No SDK user to configure the connection for", ClassName);
         return false;
     }
     if (username.isNull()) {
@@ -203,6 +239,9 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     m_user->setExternalAppInterfaceDelegate(m_observer);
     m_user->setUserAdminDelegate(m_observer);
     m_userData = userData;
+    VQX3ConnectionHosts::contacts().setContactService(user->contactService());
+    m_callFeatureManager = VQX3ConnectionHosts::callFeatures().callFeatureManagerForService(m_callFeatureManager,
+                                                                                            user->callFeatureService());
     if (m_sharedControlManager) {
         m_sharedControlManager->setSharedControlService(user->sharedControlService());
     } else {
@@ -213,32 +252,49 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     } else {
         m_otherPhoneManager = VQX3OtherPhoneManager::create(user->otherPhoneService());
     }
-    m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
-    m_callFeatureManager = VQX3ConnectionHosts::callFeatures().callFeatureManagerForService(m_callFeatureManager,
-                                                                                            user->callFeatureService());
-    VQX3ConnectionHosts::callLog().callLogServiceDidChange(user->callLogService());
-    m_unifiedPortalManager = VQX3ConnectionHosts::portal().unifiedPortalManagerForService(m_unifiedPortalManager,
-                                                                                          user->unifiedPortalService());
-    m_messagingManager = VQX3ConnectionHosts::messaging().messagingManagerForUser(m_messagingManager, user);
     if (m_hidManager) {
         m_hidManager->setHIDService(user->hidService());
     } else {
         m_hidManager = VQX3HIDManager::create(user->hidService());
     }
-    VQX3ConnectionHosts::signedInUser().signedInUserDidChange(user);
+    m_presenceManager = VQX3ConnectionHosts::presence().presenceManagerForUser(user);
+    m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
+    m_callLogsManager = VQX3ConnectionHosts::callLog().callLogsManagerForService(user->callLogService());
+    m_unifiedPortalManager = VQX3ConnectionHosts::portal().unifiedPortalManagerForService(m_unifiedPortalManager,
+                                                                                          user->unifiedPortalService());
+    m_messagingManager = VQX3ConnectionHosts::messaging().messagingManagerForUser(m_messagingManager, user);
     // The call session manager takes the user's call service.
-    if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+    if (auto calls = callSessionManager()) {
         calls->setUser(m_user);
     }
+    VQX3ConnectionHosts::contacts().clearContactList();
+    VQX3ConnectionHosts::calendar().start();
+    if (const QString portal = m_unifiedPortalManager ? m_unifiedPortalManager->configuredPortalURLString() : QString();
+        !portal.isEmpty()) {
+        VQX3AccountDefaults::setLastUsedVerdakURLString(portal);
+    }
+    VQX3AccountDefaults::setLastUsedVerdakUserName(VQX3ConnectionHosts::contacts().userDisplayName());
     auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
     if (auto config = factory ? factory->currentConfig() : nullptr; config && config->application().firstLogIn()) {
+        auto& application = VQX3ConnectionHosts::application();
+        const bool autoStart = config->application().applicationAutoStart();
+        if (application.launchOnLogin() != autoStart) {
+            VQX3Log::debug("[%@] First login attempt, launch on login will be changed to '%hhd'", ClassName, autoStart);
+            application.setLaunchOnLogin(autoStart);
+        }
         config->application().setFirstLogIn(false);
         config->save();
     }
     return true;
 }
 
-bool VQX3ConnectionManager::isConnectionConfigured() const { return m_user && m_user->callFeatureService(); }
+std::shared_ptr<VQX3CallSessionManager> VQX3ConnectionManager::callSessionManager() const {
+    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+}
+
+bool VQX3ConnectionManager::isConnectionConfigured() const {
+    return m_user && m_user->callFeatureService() && m_user->contactService();
+}
 
 bool VQX3ConnectionManager::sipIsAvailable() const {
     return connectionState() == VQX3ConnectionState::Connected &&
@@ -297,6 +353,7 @@ void VQX3ConnectionManager::didRegisterWithServer() {
     updateCrashReporter(true);
     VQX3ConfigurationStateManager::sharedInstance()->setState(VQX3ConfigurationState::Checked);
     NotificationCenter::defaultCenter().post(VQX3ConnectedToServer);
+    VQX3ConnectionHosts::application().clearLastLogoutError();
     auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
     auto config = factory ? factory->currentConfig() : nullptr;
     if (const QString destination = config ? config->calls().lastOtherPhoneDestination() : QString();
@@ -375,14 +432,37 @@ void VQX3ConnectionManager::didCompleteUnregistrationWithAllServers() {
     if (!sipEnabled()) {
         return;
     }
-    NotificationCenter::defaultCenter().post(VQX3DisconnectedToServer);
     if (m_messagingManager) {
         VQX3ConnectionHosts::messaging().messagingManagerDidUnregister(m_messagingManager);
     }
+    NotificationCenter::defaultCenter().post(VQX3DisconnectedToServer);
     if (m_registrationDate.isValid()) {
         VQX3Analytics::reportRegistrationDuration(std::abs(m_registrationDate.secsTo(QDateTime::currentDateTimeUtc())));
         m_registrationDate = QDateTime();
     }
+}
+
+void VQX3ConnectionManager::forceUpdateAndRestart() {
+    if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
+        VQX3Log::debug("[%@] Mirrowel is not enabled. Ignore forceUpdateAndRestart request.. { Called from: %@ }",
+                       ClassName, ClassName);
+        return;
+    }
+    VQX3Log::debug("[%@] forceUpdateAndRestart initiates automatic update. { Called from: %@ }", ClassName, ClassName);
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto updates = client ? client->configurationUpdateManager() : nullptr;
+    if (!updates) {
+        return;
+    }
+    const QVariantMap arguments{{VQXLConfigurationUpdateInputArgumentStartTimeoutKey, QVariant::fromValue(60u)},
+                                {VQXLConfigurationUpdateInputArgumentReloginDelay, 1},
+                                {VQXLConfigurationUpdateInputArgumentRemoteReloadRestartKey, true}};
+    std::weak_ptr<VQX3ConnectionManager> weak = weak_from_this();
+    updates->startPeriodicUpdateWithAdditionalArguments(arguments, [weak](int) {
+        if (weak.lock()) {
+            VQX3Log::debug("[%@] forceUpdateAndRestart is completed.. { Called from: %@ }", ClassName, ClassName);
+        }
+    });
 }
 
 void VQX3ConnectionManager::processSignalingServerGroupInfoReceived(
@@ -466,24 +546,17 @@ void VQX3ConnectionManager::clearConfiguration() {
     m_user->setRegistrationDelegate({});
     m_user->setExternalAppInterfaceDelegate({});
     m_user->setUserAdminDelegate({});
-    VQX3ConnectionHosts::signedInUser().signedInUserDidChange(nullptr);
-    // The client library's sign-out does not unregister the SDK user here, so the
-    // sign-out does: the registration ends with the user, and the state says so.
-    if (m_user->isRegistered()) {
-        m_user->stop();
-    }
+    VQX3ConnectionHosts::contacts().setContactService(nullptr);
     if (m_messagingManager) {
         VQX3ConnectionHosts::messaging().endMessagingManager(m_messagingManager);
-        m_messagingManager.reset();
     }
-    m_unifiedPortalManager.reset();
+    if (m_presenceManager) {
+        VQX3ConnectionHosts::presence().cleanUpPresenceManager(m_presenceManager);
+    }
+    VQX3ConnectionHosts::calendar().stop();
     m_user.reset();
     m_observer.reset();
     m_serverConnectionErrors.clear();
-    if (connectionState() != VQX3ConnectionState::Disconnected && connectionState() != VQX3ConnectionState::None) {
-        updateCrashReporter(false);
-        m_connectionState->disconnected();
-    }
 }
 
 void VQX3ConnectionManager::updateCrashReporter(bool logged) {

@@ -14,6 +14,9 @@
 #include <functional>
 #include <memory>
 
+class VQX3CallLogsManager;
+class VQX3CallSessionManager;
+class VQX3PresenceManager;
 class VQX3QIBMessagingManager;
 class KXSignalingServerGroup;
 class KXCallLogService;
@@ -65,13 +68,18 @@ public:
     VQX3ConnectionManager();
     ~VQX3ConnectionManager() override;
 
-    // Wires the signed-in user; false refuses it: no user, or a user already configured
-    // (logged; the earlier wiring stays).
+    // Wires the signed-in user's services to their managers, in a fixed order; false
+    // refuses it: no user, or a user already configured (logged; the earlier wiring stays).
     bool configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
                                     const std::shared_ptr<VQXLUserData>& userData);
     // Starts the user's registration with the call server.
     void connectToServer(bool reportTimeSinceLastRegistration, std::function<void(bool)> completion);
+    // Undoes the per-user wiring at sign-out; the connection state stays as the
+    // registration callbacks left it.
     void clearConfiguration();
+    // Has the client library fetch the configuration again and sign in again (Mirrowel
+    // deployments only); the administrator's reboot and reload requests end here.
+    void forceUpdateAndRestart();
     // Asks the SDK user to unregister; the state follows through its callbacks.
     void disconnect();
     bool isConnectionConfigured() const;
@@ -88,6 +96,13 @@ public:
     std::shared_ptr<VQX3ConnectionStateManager> connectionStateManager() const { return m_connectionState; }
     std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() const { return m_otherPhoneManager; }
     std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const { return m_voiceMailManager; }
+    // The signed-in user's presence manager, new at every sign-in and cleaned up at
+    // sign-out (the contacts layer makes it).
+    std::shared_ptr<VQX3PresenceManager> presenceManager() const { return m_presenceManager; }
+    // The container's call-history manager, taken again at every sign-in.
+    std::shared_ptr<VQX3CallLogsManager> callLogsManager() const { return m_callLogsManager; }
+    // Fetched from the container on every read.
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     // The HID headset manager, made at the first sign-in and handed each later user's service.
     std::shared_ptr<VQX3HIDManager> hidManager() const { return m_hidManager; }
     bool shouldReportTimeSinceLastRegistration() const { return m_shouldReportTimeSinceLastRegistration; }
@@ -109,16 +124,17 @@ public:
     // user through the answers they installed (see VQX3ConnectionHosts).
     std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const { return m_callFeatureManager; }
 
-    // The video-meeting portal manager of the signed-in user (nullptr while signed out),
-    // made anew at each sign-in from the user's portal service by the meetings library.
+    // The video-meeting portal manager of the signed-in user (nullptr before the first
+    // sign-in), made anew at each sign-in from the user's portal service by the meetings
+    // library and kept until the next one replaces it.
     std::shared_ptr<VQX3UnifiedPortalJoinService> unifiedPortalManager() const { return m_unifiedPortalManager; }
     // A manager in place of the built one (tests).
     void setUnifiedPortalManager(std::shared_ptr<VQX3UnifiedPortalJoinService> manager) {
         m_unifiedPortalManager = std::move(manager);
     }
 
-    // The messaging manager of the signed-in user (nullptr while signed out), made at
-    // each sign-in and ended at sign-out by the messaging library.
+    // The messaging manager of the signed-in user (nullptr before the first sign-in),
+    // made at each sign-in and cleaned up at sign-out by the messaging library.
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_messagingManager; }
 
 private:
@@ -136,6 +152,8 @@ private:
     std::shared_ptr<VQX3ConnectionStateManager> m_connectionState;
     std::shared_ptr<VQX3OtherPhoneManager> m_otherPhoneManager;
     std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;
+    std::shared_ptr<VQX3PresenceManager> m_presenceManager;
+    std::shared_ptr<VQX3CallLogsManager> m_callLogsManager;
     std::shared_ptr<VQX3HIDManager> m_hidManager;
     std::shared_ptr<KXUser> m_user;
     std::shared_ptr<VQXLUserData> m_userData;

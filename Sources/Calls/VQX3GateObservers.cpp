@@ -76,9 +76,17 @@ VQX3GateObservers::~VQX3GateObservers() {
     }
 }
 
+namespace {
+// An observer is a callback here, not an object with a class and a selector: the log
+// names it by its address.
+QString observerText(const void* observer) { return QString::asprintf("%p", observer); }
+} // namespace
+
 void VQX3GateObservers::addObserver(const void* observer, const QString& name, NotificationCenter::Callback callback,
-                                    const Poller& poller, const std::function<void()>& firstObserver) {
-    VQX3Log::debug("[%@] adding observer '%p' for notification '%@'.", m_className, observer, name);
+                                    const Poller& poller, const std::function<void()>& firstObserver,
+                                    const QString& pollerName, const QString& timerLogSuffix) {
+    VQX3Log::debug("[%@] adding observer '%@' of class '%@' with selector '%@' for notification '%@'.", m_className,
+                   observerText(observer), QString(), QString(), name);
     if (m_observers.find(name) == m_observers.end()) {
         VQX3Log::debug("[%@] creating observers map for notification '%@'.", m_className, name);
     }
@@ -86,14 +94,16 @@ void VQX3GateObservers::addObserver(const void* observer, const QString& name, N
         if (firstObserver) {
             firstObserver();
         }
-        VQX3Log::debug("[%@] creating timer for notification '%@'.", m_className, name);
+        VQX3Log::debug(QStringLiteral("[%@] creating timer for notification '%@' with selector '%@'.") + timerLogSuffix,
+                       m_className, name, pollerName, m_className);
         m_polls[name] = m_ticker->add(poller);
     }
     m_observers[name][observer] = NotificationCenter::defaultCenter().addObserver(name, std::move(callback), observer);
 }
 
 void VQX3GateObservers::removeObserver(const void* observer, const QString& name) {
-    VQX3Log::debug("[%@] removing observer '%p' for notification '%@'.", m_className, observer, name);
+    VQX3Log::debug("[%@] removing observer '%@' of class '%@' for notification '%@'.", m_className,
+                   observerText(observer), QString(), name);
     auto found = m_observers.find(name);
     if (found == m_observers.end()) {
         return;
@@ -110,7 +120,7 @@ void VQX3GateObservers::removeObserver(const void* observer, const QString& name
 }
 
 void VQX3GateObservers::removeObserver(const void* observer) {
-    VQX3Log::debug("[%@] removing observer '%p'.", m_className, observer);
+    VQX3Log::debug("[%@] removing observer '%@' of class '%@'.", m_className, observerText(observer), QString());
     QStringList names;
     for (const auto& [name, observers] : m_observers) {
         names.append(name);

@@ -24,9 +24,11 @@ public:
     ~VQX3GateObservers();
 
     // firstObserver runs once, before the name's poll starts (to bring the cached
-    // value up to date without posting).
+    // value up to date without posting). pollerName names the poll in the log, and
+    // timerLogSuffix ends the timer's log line.
     void addObserver(const void* observer, const QString& name, NotificationCenter::Callback callback,
-                     const Poller& poller, const std::function<void()>& firstObserver);
+                     const Poller& poller, const std::function<void()>& firstObserver,
+                     const QString& pollerName = QString(), const QString& timerLogSuffix = QString());
     void removeObserver(const void* observer, const QString& name);
     void removeObserver(const void* observer);
     bool hasTimerForName(const QString& name) const;

@@ -1,5 +1,6 @@
 #include "VQX3OtherPhoneManager.h"
 
+#include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -33,6 +34,15 @@ std::shared_ptr<VQX3OtherPhoneManager> VQX3OtherPhoneManager::create(std::shared
     manager->m_configurationToken = NotificationCenter::defaultCenter().addObserver(
         QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateNotification"),
         guardedObserver(weak, &VQX3OtherPhoneManager::configurationDidUpdateNotification));
+    if (auto source = ScreenStateSource::current()) {
+        manager->m_sleepSubscription = source->subscribe([](ScreenStateEvent event) {
+            if (event == ScreenStateEvent::ScreensSlept) {
+                VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("workspaceWillSleepNotification:"));
+            } else if (event == ScreenStateEvent::ScreensWoke) {
+                VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("workspaceDidWakeNotification:"));
+            }
+        });
+    }
     return manager;
 }
 

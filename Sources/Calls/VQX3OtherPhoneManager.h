@@ -37,6 +37,7 @@ public:
 
     std::shared_ptr<KXOtherPhoneService> otherPhoneService() const { return m_service; }
     void setOtherPhoneService(std::shared_ptr<KXOtherPhoneService> service);
+    void setService(std::shared_ptr<KXOtherPhoneService> service) { setOtherPhoneService(std::move(service)); }
 
     // Null while the mode is off; an empty number counts as on.
     QString currentOtherPhoneNumber() const;
@@ -64,4 +65,6 @@ private:
     std::shared_ptr<KXOtherPhoneService> m_service;
     bool m_shouldShowReminder = false;
     ObserverToken m_configurationToken;
+    // The machine's sleep and wake, only logged.
+    std::shared_ptr<void> m_sleepSubscription;
 };

@@ -1,5 +1,6 @@
 #include "VQX3OtherPhonesProvider.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -14,6 +15,10 @@
 #include "Sources/Core/VQX3AlertService.h"
 
 #include <QVariantMap>
+
+QString VQX3OtherPhone::description() const {
+    return cocoaFormat(QStringLiteral("{ phone: %@, label: %@}"), phone, label);
+}
 
 namespace {
 

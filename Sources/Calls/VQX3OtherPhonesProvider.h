@@ -18,6 +18,7 @@ struct VQX3OtherPhone {
     QString label;
     QString phone;
     bool operator==(const VQX3OtherPhone&) const = default;
+    QString description() const;
 };
 
 // The user's list of other phones: a working list loaded from the user defaults of the
@@ -60,6 +61,8 @@ public:
     void refreshActivatedPhone();
     void setupBottomLine();
     void markPhoneAsInvalid(const QString& phone);
+    // The number the call server refused last; its entries show as invalid.
+    QString lastInvalidPhone() const { return m_lastInvalidPhone; }
     QList<std::shared_ptr<VQX3ConfigurationItemTelecommuter>> menuItems() const { return m_menuItems; }
     std::shared_ptr<VQX3ConfigurationItemTelecommuter> firstActivatedMenuItem() const;
     // The saved entry that stands for the number when it is the active one: the first
@@ -95,6 +98,8 @@ public:
     std::optional<int> titleCharactersLimit() const override { return CustomLabelLimit; }
     // The label editor's answer for the entry that asked for a custom label.
     void updateFeatureItemWithTitle(const QString& title, const QString& subtitle) override;
+    // Closing the sheet changes nothing here.
+    void closeSheet() {}
     std::shared_ptr<VQX3ConfigurationItemTelecommuter> itemToAddLabel() const { return m_itemToAddLabel.lock(); }
     qint64 addNewLabel(const QString& label);
 

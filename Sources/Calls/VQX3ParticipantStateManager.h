@@ -44,6 +44,8 @@ public:
     static constexpr quint64 VideoMutedByServerType = 11;
     static constexpr quint64 VideoUnmutedByServerType = 12;
     static constexpr quint64 RaisedHandType = 2;
+    // A waiting participant asks to be admitted.
+    static constexpr quint64 LobbyRequestType = 1;
 
     explicit VQX3ParticipantStateManager(std::weak_ptr<VQX3ParticipantStateManagerDelegate> delegate);
 

@@ -185,7 +185,9 @@ void VQX3SharedControlManager::systemDidWake() {
         } else {
             m_shouldAttemptEnableAfterWakeUp = true;
             m_willAutomaticallyReconnectToEndpoint = false;
-            VQX3Log::debug("[%@] No active endpoint on wake. Will wait for the next endpoint list.", ClassName);
+            VQX3Log::debug("[%@] No active endpoint on wake. Will wait at most 5 seconds", ClassName);
+            // The next endpoint list connects; without one the user hears of it.
+            startEndpointTimer();
         }
     }
     m_disconnectedOnSystemSleep = false;
@@ -298,12 +300,12 @@ void VQX3SharedControlManager::sharedControlServiceDidFailToConnectToEndpoint(co
 void VQX3SharedControlManager::handleError(const std::optional<Error>& error, bool wasConnectedToEndpoint) {
     if (error && error->domain() == KXErrorDomain) {
         const qint64 code = error->code();
-        if (code == 800) {
+        if (code == KXErrorSharedControlInvalidError) {
             VQX3AlertService::shared().handleError(*error);
-        } else if (code == 802 || code == 805) {
+        } else if (code == KXErrorSharedControlControlledEndpointEnded || code == KXErrorSharedControlConnectionError) {
             showModeSwitchAlertForError(*error);
-        } else if (code == 806 || code == 807) {
-            if (code == 806 && !wasConnectedToEndpoint) {
+        } else if (code == KXErrorSharedControlInvalidStateError || code == KXErrorSharedControlServerError) {
+            if (code == KXErrorSharedControlInvalidStateError && !wasConnectedToEndpoint) {
                 VQX3Log::warn("[%@] not presenting KXErrorSharedControlInvalidStateError to user because we got it "
                               "when trying to disconnect while being already disconnected.",
                               ClassName);
@@ -313,7 +315,9 @@ void VQX3SharedControlManager::handleError(const std::optional<Error>& error, bo
             setSharedControlModePreference(m_connectedToEndpoint ? DeskPhoneMode : ComputerMode);
         }
         VQX3Log::debug("[%@] SharedControl error received: %li", ClassName, code);
-        m_willAutomaticallyReconnectToEndpoint = code == 805 || code == 810 || code == 811;
+        m_willAutomaticallyReconnectToEndpoint = code == KXErrorSharedControlConnectionError ||
+                                                 code == KXErrorSharedControlControlLinkLocalError ||
+                                                 code == KXErrorSharedControlControlLinkRemoteError;
     } else if (error && error->domain() == VQX3SharedControlErrorDomain && error->code() == NoEndpointsErrorCode) {
         showModeSwitchAlertForError(*error);
     }
@@ -321,18 +325,13 @@ void VQX3SharedControlManager::handleError(const std::optional<Error>& error, bo
 }
 
 void VQX3SharedControlManager::showModeSwitchAlertForError(const Error& error) {
-    const QString message = error.domain() == VQX3SharedControlErrorDomain
-                                ? VQX3LocalizedString("VQX3SharedControlNoEndpointError",
-                                                      "The desk phone is logged off. Try logging in to the phone or "
-                                                      "switch to use your computer for calls")
-                                : VQX3ErrorTranslator::descriptionForError(error);
     auto strong = shared_from_this();
-    VQX3AlertService::shared().showAlertWithTitle(
-        QString(), message,
+    VQX3AlertService::shared().showAlertWithMessage(
+        VQX3ErrorTranslator::descriptionForError(error), VQX3AlertImageType::Error,
         QStringList{
             VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss"),
             VQX3LocalizedString("VQX3SharedControlReminderNotificationView.sharedControlReminderSwitch", "Switch")},
-        VQX3MainWindowIdentifier, QString(), VQX3AlertService::ButtonHandler([strong](qint64 index) {
+        VQX3MainWindowIdentifier, VQX3AlertService::ButtonHandler([strong](qint64 index) {
             if (index == 1) {
                 strong->enableSharedControl(false);
             }
@@ -360,13 +359,13 @@ void VQX3SharedControlManager::showErrorCenterNotificaitonsForError(const std::o
                    error->domain(), static_cast<qulonglong>(error->code()));
     if (error->domain() == KXErrorDomain) {
         switch (error->code()) {
-        case 811:
+        case KXErrorSharedControlControlLinkRemoteError:
             center.addNotification(ConnectionLostErrorType);
             return;
-        case 805:
+        case KXErrorSharedControlConnectionError:
             center.addNotification(EndpointUnavailableErrorType);
             return;
-        case 802:
+        case KXErrorSharedControlControlledEndpointEnded:
             center.addNotification(EndpointInUseErrorType);
             return;
         default:
@@ -402,6 +401,13 @@ void VQX3SharedControlManager::connectionStateDidChange(const QVariant& state) {
         return;
     }
     if (m_endpointUnavailabilityTimer || !isSharedControlEnabled() || m_activeControllableEndpoint) {
+        return;
+    }
+    startEndpointTimer();
+}
+
+void VQX3SharedControlManager::startEndpointTimer() {
+    if (m_endpointUnavailabilityTimer) {
         return;
     }
     VQX3Log::debug("[%@] starting shared control endpoints timer for %f seconds.", ClassName, EndpointWaitSeconds);

@@ -93,6 +93,7 @@ private:
     void throwNoEndpointsAvailableError();
     void showErrorCenterNotificaitonsForError(const std::optional<Error>& error);
     void connectionStateDidChange(const QVariant& state);
+    void startEndpointTimer();
     void stopEndpointTimer();
 
     std::shared_ptr<KXSharedControlService> m_service;

@@ -9,6 +9,8 @@
 VQX3TimeCounter::VQX3TimeCounter() = default;
 VQX3TimeCounter::~VQX3TimeCounter() = default;
 
+void VQX3TimeCounter::setTimer(std::unique_ptr<VQX3Timer> timer) { m_timer = std::move(timer); }
+
 void VQX3TimeCounter::resume() {
     if (m_lastResumeDate.isValid()) {
         return;
@@ -17,7 +19,7 @@ void VQX3TimeCounter::resume() {
     // The counter is owned by value by its session, not always through a shared
     // pointer; the timer is owned by the counter and stops with it, so the raw
     // capture never outlives it.
-    m_timer = VQX3Timer::scheduledTimerWithTimeInterval(1.0, true, [this] { update(); });
+    setTimer(VQX3Timer::scheduledTimerWithTimeInterval(1.0, true, [this] { update(); }));
 }
 
 void VQX3TimeCounter::update() {
@@ -32,7 +34,7 @@ void VQX3TimeCounter::pause() {
     if (!m_lastResumeDate.isValid()) {
         return;
     }
-    m_timer.reset();
+    setTimer(nullptr);
     m_totalTimeInterval += m_lastResumeDate.msecsTo(Clock::current().now()) / 1000.0;
     m_lastResumeDate = QDateTime();
 }

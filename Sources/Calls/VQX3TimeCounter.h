@@ -36,7 +36,12 @@ public:
     void setTitle(const QString& title);
     double totalTimeInterval() const { return m_totalTimeInterval; }
     void setTotalTimeInterval(double seconds) { m_totalTimeInterval = seconds; }
+    // Set while running: the start of the current running period.
     QDateTime lastResumeDate() const { return m_lastResumeDate; }
+    void setLastResumeDate(const QDateTime& date) { m_lastResumeDate = date; }
+    // The one-second timer of the current running period; none while paused.
+    VQX3Timer* timer() const { return m_timer.get(); }
+    void setTimer(std::unique_ptr<VQX3Timer> timer);
     bool isRunning() const { return m_lastResumeDate.isValid(); }
     VQX3TimeCounterDelegate* delegate() const { return m_delegate; }
     // The delegate owns the counter, so a plain pointer is enough; nullptr clears it.

@@ -26,6 +26,8 @@ public:
     // The own portal is enabled and its user token known.
     virtual bool isConnected() const = 0;
     virtual QUrl configuredPortalURL() const = 0;
+    // The provisioned portal address as written (empty when none).
+    virtual QString configuredPortalURLString() const { return QString(); }
     virtual QString resourcesPortalUserToken() const = 0;
     // Whether the room number is one of the user's own rooms.
     virtual bool isOneTimePinRequiredForVirtualRoomWithRoomNumber(const QString& roomNumber) const = 0;

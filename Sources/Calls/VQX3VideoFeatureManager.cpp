@@ -8,6 +8,7 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 
@@ -15,6 +16,16 @@ namespace {
 SharedSlot<bool>& videoGateLastResult() {
     static SharedSlot<bool> slot;
     return slot;
+}
+
+// The connection manager's signed-in user (none after a sign-out); where the object graph
+// has no connection manager, the user the calls were given.
+std::shared_ptr<KXUser> signedInUser() {
+    if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+        return connection->user();
+    }
+    auto calls = VQX3CallSessionManager::current();
+    return calls ? calls->user() : nullptr;
 }
 } // namespace
 
@@ -38,8 +49,7 @@ bool VQX3VideoFeatureManager::isVideoEnabled() {
 }
 
 bool VQX3VideoFeatureManager::isVideoProvisioned() {
-    auto manager = VQX3CallSessionManager::current();
-    auto user = manager ? manager->user() : nullptr;
+    auto user = signedInUser();
     auto service = user ? user->callService() : nullptr;
     return service && KXCapability::isAllowed(service->videoCapability());
 }
@@ -113,10 +123,10 @@ VQX3VideoType VQX3VideoFeatureManager::preferredVideoType() { return videoTypeMa
 VQX3VideoType VQX3VideoFeatureManager::alternativeVideoType() { return videoTypeMatchingPreferred(false); }
 
 bool VQX3VideoFeatureManager::allowsChangeCameraSettings() {
-    auto manager = VQX3CallSessionManager::current();
-    if (manager && manager->user() && !isVideoAvailable()) {
+    if (signedInUser() && !isVideoAvailable()) {
         return false;
     }
+    auto manager = VQX3CallSessionManager::current();
     return !manager || (!manager->findActiveCall() && !manager->hasHeldCalls());
 }
 
@@ -138,7 +148,9 @@ void VQX3VideoFeatureManager::addObserver(const void* observer, NotificationCent
             updateVideoCallCanBeStarted();
         };
     }
-    m_observers.addObserver(observer, name, std::move(callback), poller, first);
+    m_observers.addObserver(observer, name, std::move(callback), poller, first,
+                            QStringLiteral("updateVideoCallCanBeStartedWithNotification"),
+                            QStringLiteral(". { Called from: %@ }"));
 }
 
 void VQX3VideoFeatureManager::removeObserver(const void* observer, const QString& name) {

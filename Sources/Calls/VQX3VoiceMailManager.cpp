@@ -15,11 +15,16 @@
 #include "Sources/Core/VQX3AlertService.h"
 
 std::shared_ptr<VQX3VoiceMailManager> VQX3VoiceMailManager::create(std::shared_ptr<KXVoiceMessagingService> service) {
-    auto manager = std::make_shared<VQX3VoiceMailManager>(Internal{}, std::move(service));
-    if (manager->m_service) {
-        manager->m_service->setDelegate(manager);
-    }
+    auto manager = std::make_shared<VQX3VoiceMailManager>(Internal{}, nullptr);
+    manager->setVoiceMessagingService(std::move(service));
     return manager;
+}
+
+void VQX3VoiceMailManager::setVoiceMessagingService(std::shared_ptr<KXVoiceMessagingService> service) {
+    m_service = std::move(service);
+    if (m_service) {
+        m_service->setDelegate(weak_from_this());
+    }
 }
 
 void VQX3VoiceMailManager::install(std::shared_ptr<Windows> windows) { InstalledAnswers::install(std::move(windows)); }
@@ -50,11 +55,12 @@ void VQX3VoiceMailManager::callVoiceMailServer() {
         }
         return;
     }
-    VQX3AlertService::shared().showAlertWithTitle(
-        QString(), VQX3LocalizedString("VQX3VoiceMailAlertMessage", "Voicemail not configured"),
+    // The alert shows image type 1.
+    VQX3AlertService::shared().showAlertWithMessage(
+        VQX3LocalizedString("VQX3VoiceMailAlertMessage", "Voicemail not configured"), VQX3AlertImageType(1),
         QStringList{VQX3LocalizedString("VQX3Common.SettingsTitle", "Settings"),
                     VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
-        VQX3MainWindowIdentifier, QString(), VQX3AlertService::ButtonHandler([](qint64 index) {
+        VQX3MainWindowIdentifier, VQX3AlertService::ButtonHandler([](qint64 index) {
             if (const auto& windows = InstalledAnswers::installed<Windows>(); index == 0 && windows) {
                 windows->openSettings();
             }

@@ -30,8 +30,11 @@ public:
     static std::shared_ptr<VQX3VoiceMailManager> create(std::shared_ptr<KXVoiceMessagingService> service);
 
     std::shared_ptr<KXVoiceMessagingService> voiceMessagingService() const { return m_service; }
+    // Takes the service and becomes its delegate.
+    void setVoiceMessagingService(std::shared_ptr<KXVoiceMessagingService> service);
     bool messageWaiting() const { return m_messageWaiting; }
     void setMessageWaiting(bool waiting) { m_messageWaiting = waiting; }
+    std::shared_ptr<VQX3VoiceMailManagerUIDelegate> UIdelegate() const { return m_uiDelegate.lock(); }
     void setUIdelegate(std::weak_ptr<VQX3VoiceMailManagerUIDelegate> delegate) { m_uiDelegate = std::move(delegate); }
 
     // The service's number, else the provisioned one; may be empty.

@@ -12,6 +12,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include <QLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -367,13 +368,27 @@ void VQX3CollaborationComponentViewController::setSliderToolbarHidden(bool hidde
     }
 }
 
-void VQX3CollaborationComponentViewController::setCanDetachComponent(bool canDetach) {
-    setCanDetach(canDetach);
+void VQX3CollaborationComponentViewController::setCanDetach(bool canDetach) {
+    VQX3DetachableViewController::setCanDetach(canDetach);
     if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
         auto* toolbar = m_toolbarViewController->toolbarView();
         toolbar->detachButton()->setEnabled(canDetach || isDetached());
         toolbar->setDetached(isDetached());
     }
+}
+
+void VQX3CollaborationComponentViewController::setDetached(bool detached) {
+    VQX3DetachableViewController::setDetached(detached);
+    if (!m_zoomsContentScrollView) {
+        return;
+    }
+    if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
+        m_toolbarViewController->toolbarView()->detachButton()->setEnabled(canDetach() || isDetached());
+    }
+    if (auto* sharing = sharingView(); sharing && sharing->layout()) {
+        sharing->layout()->activate();
+    }
+    fitToWindowSize();
 }
 
 void VQX3CollaborationComponentViewController::setCanSwap(bool canSwap) {

@@ -90,7 +90,11 @@ public:
     // The "Network Problem. Reconnecting…" banner over the content; made on first use.
     VQX3MessageView* serviceUnavailableMessageView();
 
-    void setCanDetachComponent(bool canDetach);
+    // Also refreshes the detach button: a detached component can always come back.
+    void setCanDetach(bool canDetach) override;
+    // The received sharing and the library viewer refresh the detach button, lay out
+    // and fit again.
+    void setDetached(bool detached) override;
     void setCanSwap(bool canSwap);
     // Shown once the view is on screen.
     virtual void viewDidAppear();

@@ -8,6 +8,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QEvent>
@@ -19,17 +20,109 @@
 
 #include <cmath>
 
+namespace {
+// The presenter text: the presenter's name in bold. What does not fit is cut short, the
+// name at its end, a text without the name in its middle; the field asks for the room
+// of the whole text and gives way first when the bar is short of it.
+class PresenterTextField : public QLabel {
+public:
+    explicit PresenterTextField(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::RichText);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        setWordWrap(false);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    void setPresenterText(const QString& text, const QString& boldName) {
+        m_text = text;
+        m_boldName = boldName;
+        setAccessibleName(text);
+        render();
+        updateGeometry();
+    }
+    QString plainText() const { return m_text; }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return QSize(textWidth(m_text, m_boldName) + 2, metrics.height());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QFontMetrics(font()).height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        render();
+    }
+
+private:
+    QFont boldFont() const {
+        QFont bold = font();
+        bold.setBold(true);
+        return bold;
+    }
+    int textWidth(const QString& text, const QString& name) const {
+        const int at = name.isEmpty() ? -1 : text.indexOf(name);
+        if (at < 0) {
+            return QFontMetrics(font()).horizontalAdvance(text);
+        }
+        const QFontMetrics plain(font());
+        return plain.horizontalAdvance(text.left(at)) + QFontMetrics(boldFont()).horizontalAdvance(name) +
+               plain.horizontalAdvance(text.mid(at + name.size()));
+    }
+    void render() {
+        const int available = std::max(0, width() - 2);
+        const int at = m_boldName.isEmpty() ? -1 : m_text.indexOf(m_boldName);
+        if (at < 0) {
+            const QString shown = QFontMetrics(font()).elidedText(m_text, Qt::ElideMiddle, available);
+            setText(shown.toHtmlEscaped());
+            return;
+        }
+        const QString before = m_text.left(at);
+        const QString after = m_text.mid(at + m_boldName.size());
+        QString name = m_boldName;
+        if (textWidth(m_text, m_boldName) > available) {
+            const QFontMetrics plain(font());
+            const int room = available - plain.horizontalAdvance(before) - plain.horizontalAdvance(after);
+            name = QFontMetrics(boldFont()).elidedText(m_boldName, Qt::ElideRight, std::max(0, room));
+        }
+        setText(before.toHtmlEscaped() + QStringLiteral("<b>") + name.toHtmlEscaped() + QStringLiteral("</b>") +
+                after.toHtmlEscaped());
+    }
+
+    QString m_text;
+    QString m_boldName;
+};
+
+QWidget* makeSeparator(QWidget* parent) {
+    // A one-point white rule between groups of buttons.
+    auto* separator = new QWidget(parent);
+    separator->setFixedWidth(1);
+    separator->setAutoFillBackground(true);
+    QPalette palette = separator->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    separator->setPalette(palette);
+    separator->setFixedHeight(VQX3CollaborationToolbarView::ToolbarHeight -
+                              2 * VQX3CollaborationToolbarView::SeparatorMargin);
+    separator->hide();
+    return separator;
+}
+} // namespace
+
 VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationCollaborationToolbarViewIdentifier);
     setFixedHeight(ToolbarHeight);
-    m_presenterField = new QLabel(this);
+    m_presenterField = new PresenterTextField(this);
     m_presenterField->setObjectName(VQX3AutomationCollaborationToolbarViewCurrentPresenterTextFieldIdentifier);
     m_presenterField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
     QPalette palette = m_presenterField->palette();
     palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     m_presenterField->setPalette(palette);
-    m_presenterField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The presenter text gives way first when the bar is short of room.
+    m_presenterField->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_presenterField->installEventFilter(this);
+    m_tooltipHandler = VQX3TooltipPresenter::make();
+    m_firstSeparatorView = makeSeparator(this);
+    m_sliderSeparatorView = makeSeparator(this);
+    m_toolsSeparatorView = makeSeparator(this);
 
     buildButtons();
     m_zoomingToolsView = new VQX3CollaborationZoomingToolsView(this);
@@ -50,6 +143,7 @@ void VQX3CollaborationToolbarView::buildButtons() {
     m_stopButton->setObjectName(VQX3AutomationCollaborationStopSharingButtonIdentifier);
     m_stopButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-close2-n")));
     m_stopButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-close2-h")));
+    m_stopButton->setAlternateImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-close2-a")));
     m_stopButton->setButtonType(VQX3HoverButton::MomentaryChange);
     m_stopButton->setCustomToolTip(VQX3LocalizedString("VQX3ContentSharing.stopButton.tooltip", "Stop sharing"));
     m_stopButton->setFixedSize(StopSharingButtonWidth, 28);
@@ -192,6 +286,9 @@ QHBoxLayout* VQX3CollaborationToolbarView::resetRow() {
     if (m_customToolsView) {
         m_customToolsView->hide();
     }
+    for (QWidget* separator : {m_firstSeparatorView, m_sliderSeparatorView, m_toolsSeparatorView}) {
+        separator->hide();
+    }
     return m_row;
 }
 
@@ -208,26 +305,39 @@ void VQX3CollaborationToolbarView::layoutCompactMode() {
 }
 
 void VQX3CollaborationToolbarView::layoutExtendedMode() {
+    // Detach and swap at the left edge, full screen at the right one, and between them,
+    // centred on the bar: the presenter text, the stop button, a rule, the slider button
+    // and the subclass's tools, each followed by a rule, and the zoom tools.
     QHBoxLayout* row = resetRow();
     row->addWidget(m_detachButton);
     row->addWidget(m_swapButton);
     row->addSpacing(ButtonMargin);
-    if (isSuppressed(m_presenterField)) {
-        row->addStretch(1);
-    } else {
-        row->addWidget(m_presenterField, 1);
+    row->addStretch(1);
+    if (!isSuppressed(m_presenterField)) {
+        row->addWidget(m_presenterField, 0);
     }
     row->addWidget(m_stopButton);
+    if (!isSuppressed(m_stopButton)) {
+        row->addWidget(m_firstSeparatorView);
+        m_firstSeparatorView->show();
+    }
     if (m_showsSliderButton) {
         row->addWidget(m_sliderButton);
+        row->addWidget(m_sliderSeparatorView);
         m_sliderButton->show();
+        m_sliderSeparatorView->show();
     }
     if (m_customToolsView) {
         row->addWidget(m_customToolsView);
+        row->addWidget(m_toolsSeparatorView);
         m_customToolsView->show();
+        m_toolsSeparatorView->show();
     }
     row->addWidget(m_zoomingToolsView);
-    // Full screen at the right edge; the compact form has none.
+    row->addStretch(1);
+    // The left edge holds one button more than the right one: the same room again on
+    // the right keeps the middle centred on the bar.
+    row->addSpacing(ButtonWidth + ButtonMargin);
     row->addWidget(m_fullscreenButton);
     for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_detachButton),
                            static_cast<QWidget*>(m_swapButton), static_cast<QWidget*>(m_zoomingToolsView),
@@ -236,6 +346,14 @@ void VQX3CollaborationToolbarView::layoutExtendedMode() {
     }
     // The stop button is there only for those who may stop the sharing.
     setStopSharingButtonShown(m_stopButton->isEnabled() && !isSuppressed(m_stopButton), false);
+}
+
+void VQX3CollaborationToolbarView::setPresenterText(const QString& text, const QString& boldName) {
+    static_cast<PresenterTextField*>(m_presenterField)->setPresenterText(text, boldName);
+}
+
+QString VQX3CollaborationToolbarView::presenterText() const {
+    return static_cast<PresenterTextField*>(m_presenterField)->plainText();
 }
 
 void VQX3CollaborationToolbarView::setStopSharingButtonShown(bool shown, bool animated) {
@@ -305,6 +423,14 @@ void VQX3CollaborationToolbarView::followWindow() {
 }
 
 bool VQX3CollaborationToolbarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_presenterField && m_tooltipHandler) {
+        // The whole presenter text, for when the field shows it cut short.
+        if (event->type() == QEvent::Enter) {
+            m_tooltipHandler->showTooltipForView(m_presenterField, presenterText(), PresenterTooltipDelay);
+        } else if (event->type() == QEvent::Leave) {
+            m_tooltipHandler->cancelCurrentTooltip();
+        }
+    }
     if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange) {
         refreshFullscreenButtonState();
     }

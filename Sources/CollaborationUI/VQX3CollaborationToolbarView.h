@@ -3,6 +3,8 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QPointer>
+
+#include <memory>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -13,6 +15,7 @@ class VQX3CollaborationZoomingToolsView;
 class VQX3HoverButton;
 class VQX3SliderChevronView;
 class VQX3ToggleButton;
+class VQX3TooltipPresenter;
 
 // How much of the toolbar shows: the compact row (in the roster) or the extended one.
 enum class VQX3CollaborationToolbarMode : unsigned { Compact = 0, Extended = 1 };
@@ -41,6 +44,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CollaborationToolbarView");
     static constexpr int ToolbarHeight = 40;
     static constexpr int ButtonMargin = 8;
+    static constexpr int SeparatorMargin = 4;
+    static constexpr double PresenterTooltipDelay = 0.5;
     static constexpr int ButtonWidth = 24;
     static constexpr int StopSharingButtonWidth = 36;
     static constexpr int StopSharingButtonFadeMs = 250;
@@ -56,6 +61,10 @@ public:
     void setDetached(bool detached);
 
     QLabel* currentPresenterTextField() const { return m_presenterField; }
+    // Shows the text with the given name, where it occurs, in bold.
+    void setPresenterText(const QString& text, const QString& boldName);
+    QString presenterText() const;
+    QWidget* firstSeparatorView() const { return m_firstSeparatorView; }
     VQX3HoverButton* stopSharingButton() const { return m_stopButton; }
     // Shows or hides the stop button; animated, it fades and its width opens to 36 points
     // or closes to none, so the rest of the bar closes the gap.
@@ -105,6 +114,10 @@ private:
     bool m_detached = false;
     QHBoxLayout* m_row = nullptr;
     QLabel* m_presenterField = nullptr;
+    QWidget* m_firstSeparatorView = nullptr;
+    QWidget* m_sliderSeparatorView = nullptr;
+    QWidget* m_toolsSeparatorView = nullptr;
+    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
     VQX3HoverButton* m_stopButton = nullptr;
     QGraphicsOpacityEffect* m_stopButtonOpacity = nullptr;
     QPointer<QVariantAnimation> m_stopButtonAnimation;

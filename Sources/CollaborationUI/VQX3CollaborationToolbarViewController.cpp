@@ -50,37 +50,62 @@ void VQX3CollaborationToolbarViewController::setToolbarView(VQX3CollaborationToo
     setPresenterName(m_presenterName);
 }
 
+void VQX3CollaborationToolbarViewController::logAction(const char* action) const {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QString::fromLatin1(action), ClassName);
+}
+
 void VQX3CollaborationToolbarViewController::wire() {
     auto* tools = m_view->zoomingToolsView();
-    auto call = [this](void (VQX3CollaborationToolbarViewControllerDelegate::*operation)()) {
-        return [this, operation] {
+    auto call = [this](const char* action, void (VQX3CollaborationToolbarViewControllerDelegate::*operation)()) {
+        return [this, action, operation] {
+            logAction(action);
             if (m_delegate) {
                 (m_delegate->*operation)();
             }
         };
     };
     connect(tools->zoomInButton(), &QAbstractButton::clicked, this,
-            call(&VQX3CollaborationToolbarViewControllerDelegate::zoomIn));
+            call("zoomIn:", &VQX3CollaborationToolbarViewControllerDelegate::zoomIn));
     connect(tools->zoomOutButton(), &QAbstractButton::clicked, this,
-            call(&VQX3CollaborationToolbarViewControllerDelegate::zoomOut));
+            call("zoomOut:", &VQX3CollaborationToolbarViewControllerDelegate::zoomOut));
     connect(tools->fitToWindowSizeButton(), &QAbstractButton::clicked, this,
-            call(&VQX3CollaborationToolbarViewControllerDelegate::fitToWindowSizeAndPreserve));
+            call("fitToWindowSize:", &VQX3CollaborationToolbarViewControllerDelegate::fitToWindowSizeAndPreserve));
     connect(tools, &VQX3CollaborationZoomingToolsView::sliderValueChanged, this, [this](double value) {
+        logAction("updateZoom:");
         if (m_delegate) {
-            m_delegate->setCustomZoomValue(value);
+            // The slider's value as the single-precision number it holds.
+            m_delegate->setCustomZoomValue(double(float(value)));
         }
     });
-    connect(m_view->detachButton(), &QAbstractButton::clicked, this,
-            call(&VQX3CollaborationToolbarViewControllerDelegate::detachComponent));
-    connect(m_view->swapButton(), &QAbstractButton::clicked, this,
-            call(&VQX3CollaborationToolbarViewControllerDelegate::swap));
+    connect(m_view->detachButton(), &QAbstractButton::clicked, this, [this] {
+        logAction("detachComponent:");
+        if (m_delegate) {
+            m_delegate->detachComponent();
+        }
+        // The pointer may have left the button with the view that moved.
+        if (m_view) {
+            m_view->detachButton()->setHover(false);
+            m_view->detachButton()->update();
+        }
+    });
+    connect(m_view->swapButton(), &QAbstractButton::clicked, this, [this] {
+        logAction("swapComponents:");
+        if (m_delegate) {
+            m_delegate->swap();
+        }
+        if (m_view) {
+            m_view->swapButton()->setHover(false);
+            m_view->swapButton()->update();
+        }
+    });
     connect(m_view->stopSharingButton(), &QAbstractButton::clicked, this,
-            call(&VQX3CollaborationToolbarViewControllerDelegate::stopSharing));
-    connect(m_view->fullscreenButton(), &QAbstractButton::clicked, this,
-            &VQX3CollaborationToolbarViewController::toggleFullscreen);
+            call("stopSharing:", &VQX3CollaborationToolbarViewControllerDelegate::stopSharing));
+    connect(m_view->fullscreenButton(), &QAbstractButton::clicked, this, [this] {
+        logAction("toggleFullscreen:");
+        toggleFullscreen();
+    });
     connect(m_view->sliderButton(), &QAbstractButton::clicked, this, [this] {
-        VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("toggleSliderToolbar:"),
-                       ClassName);
+        logAction("toggleSliderToolbar:");
         if (m_delegate) {
             m_delegate->toggleSliderToolbar();
         }
@@ -158,6 +183,7 @@ void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(
         button->setNormalImage(image("collaboration-grantCtrl-n"));
         button->setHoverImage(image("collaboration-grantCtrl-h"));
         button->setDisabledImage(image("collaboration-grantCtrl-d"));
+        button->setDisabledHoverImage(image("collaboration-grantCtrl-d"));
     }
     QPointer<VQX3CollaborationToolbarViewController> guard(this);
     auto message = [guard] {
@@ -271,8 +297,8 @@ void VQX3CollaborationToolbarViewController::setPresenterName(const QString& nam
         VQX3Log::warn("[%@] try to set empty presenter name", ClassName);
     }
     if (m_view) {
-        m_view->currentPresenterTextField()->setText(text);
-        m_view->currentPresenterTextField()->setToolTip(text);
+        // The name, where the text holds it, in bold.
+        m_view->setPresenterText(text, name);
     }
 }
 

@@ -76,6 +76,7 @@ public:
     static bool mayStopSharing(const KXActiveParticipant* localParticipant);
 
 private:
+    void logAction(const char* action) const;
     void wire();
     void animateToolbarHeight(int height);
     void observeCollaboration();

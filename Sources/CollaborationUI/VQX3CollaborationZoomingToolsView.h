@@ -29,6 +29,17 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CollaborationZoomingToolsView");
     // The slider works in hundredths of the magnification.
     static constexpr int SliderScale = 100;
+    // Layout metrics.
+    static constexpr int InterMargin = 4;
+    static constexpr int OuterMargin = 10;
+    static constexpr int VerticalMargin = 8;
+    static constexpr int SliderMargin = -6;
+    static constexpr int TextFieldMargin = 5;
+    static constexpr int SliderWidth = 84;
+    static constexpr int SliderHeight = 16;
+    static constexpr int RegularValueWidth = 80;
+    static constexpr int CompactValueWidth = 30;
+    static constexpr int ToolsHeight = VerticalMargin + 28 + InterMargin;
 
     explicit VQX3CollaborationZoomingToolsView(QWidget* parent = nullptr);
 
@@ -53,6 +64,7 @@ signals:
 
 private:
     void layoutForMode();
+    void refreshValuePlacement();
 
     double m_zoomValue = 1.0;
     bool m_compact = false;
@@ -62,4 +74,5 @@ private:
     VQX3ToggleButton* m_fitButton = nullptr;
     QLabel* m_valueField = nullptr;
     QHBoxLayout* m_row = nullptr;
+    QWidget* m_sliderBox = nullptr;
 };

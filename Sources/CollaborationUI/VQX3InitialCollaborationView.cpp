@@ -21,9 +21,6 @@ VQX3InitialCollaborationView::VQX3InitialCollaborationView(QWidget* parent) : QW
     setObjectName(VQX3AutomationInitialCollaborationViewIdentifier);
     m_participantName = whiteLabel(QString(), this);
     m_participantName->setObjectName(VQX3AutomationInitialCollaborationViewParticipantNameIdentifier);
-    QFont font = m_participantName->font();
-    font.setBold(true);
-    m_participantName->setFont(font);
     m_description =
         whiteLabel(VQX3LocalizedString("VQX3InitialCollaborationView.description", "has something to share"), this);
     m_description->setObjectName(VQX3AutomationInitialCollaborationViewDescriptionTextFieldIdentifier);

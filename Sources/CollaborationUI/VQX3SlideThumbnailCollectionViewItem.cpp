@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QVariantAnimation>
 
 VQX3SlideThumbnailCollectionViewItem::VQX3SlideThumbnailCollectionViewItem(
     qint64 slideNumber, std::weak_ptr<VQX3Slider> slider, VQX3SlideThumbnailCollectionViewItemDelegate* delegate,
@@ -111,7 +112,19 @@ void VQX3SlideThumbnailCollectionViewItem::cancelThumbnailFetching() {
 void VQX3SlideThumbnailCollectionViewItem::showImage(const QImage& image) {
     m_image = image;
     m_showsError = false;
+    m_imageOpacity = isVisible() ? 0.0 : 1.0;
     update();
+    if (m_imageOpacity < 1.0) {
+        auto* fade = new QVariantAnimation(this);
+        fade->setDuration(250);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_imageOpacity = value.toDouble();
+            update();
+        });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 void VQX3SlideThumbnailCollectionViewItem::showError() {
@@ -149,9 +162,11 @@ void VQX3SlideThumbnailCollectionViewItem::paintEvent(QPaintEvent*) {
         m_image.isNull() ? VQX3ToolkitImages::imageNamed(QStringLiteral("slider-thumbnail-loading")) : m_image;
     if (!shown.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(m_image.isNull() ? 1.0 : m_imageOpacity);
         const QSize fitted = shown.size().scaled(ground.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRect(ground.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted), shown);
     }
+    painter.setOpacity(1.0);
     if (hasFocus()) {
         painter.setPen(QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), 1, Qt::DotLine));
         painter.drawRect(border.adjusted(0, 0, -1, -1));

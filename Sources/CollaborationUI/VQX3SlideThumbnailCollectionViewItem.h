@@ -61,6 +61,8 @@ private:
     QImage m_image;
     bool m_thumbnailFetched = false;
     bool m_showsError = false;
+    // The arriving picture fades in.
+    double m_imageOpacity = 1.0;
     bool m_selected = false;
     ObserverToken m_evictionToken;
 };

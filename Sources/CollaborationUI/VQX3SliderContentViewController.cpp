@@ -5,10 +5,10 @@
 #include "Sources/Collaboration/VQX3Slider.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 
 namespace {
 QString loadFailedText() {
@@ -19,13 +19,9 @@ QString loadFailedText() {
 
 VQX3SliderContentView::VQX3SliderContentView(QWidget* parent) : VQX3MagnifiedDocumentView(parent) {
     setObjectName(VQX3AutomationSliderContentViewIdentifier);
-    m_spinner = new QProgressBar(this);
+    m_spinner = new VQX3ProgressIndicator(this);
     m_spinner->setObjectName(VQX3AutomationSliderContentViewProgressIndicatorIdentifier);
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedSize(120, 8);
     m_spinner->setAccessibleName(VQX3LocalizedString("VQX3SliderContentViewController.loading", "Loading slide"));
-    m_spinner->hide();
     m_message = new QLabel(loadFailedText(), this);
     m_message->setObjectName(VQX3AutomationSliderContentViewErrorTextFieldIdentifier);
     m_message->setAlignment(Qt::AlignCenter);
@@ -48,9 +44,15 @@ void VQX3SliderContentView::setImage(const QImage& image) {
     setAccessibleName(image.isNull() ? QString() : VQX3LocalizedString("VQX3SliderContentView.name", "Slide"));
 }
 
+void VQX3SliderContentView::setImageOpacity(double opacity) {
+    m_imageOpacity = opacity;
+    update();
+}
+
 void VQX3SliderContentView::paintContent(QPainter& painter) {
     if (!m_image.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(m_imageOpacity);
         painter.drawImage(QRectF(QPointF(0, 0), contentSize()), m_image);
     }
 }
@@ -73,6 +75,8 @@ VQX3SliderContentViewController::~VQX3SliderContentViewController() {
 }
 
 void VQX3SliderContentViewController::showImageWithSlideNumber(qint64 slideNumber) {
+    // The slide already shown stays as it is; one whose loading failed is tried again,
+    // as its message asks.
     if (m_slideChosen && slideNumber == m_slideNumber && !m_lastFetchFailed) {
         VQX3Log::debug("[%@] Already showing content for slide number '%lu'.. { Called from: %@ }", ClassName,
                        slideNumber, ClassName);
@@ -136,24 +140,60 @@ void VQX3SliderContentViewController::fetchImageWithSlideNumber(qint64 slideNumb
 
 void VQX3SliderContentViewController::showLoadingSpinner() {
     m_state = State::Loading;
+    stopImageFade();
     m_view->setImage(QImage());
     m_view->errorTextField()->hide();
-    m_view->progressIndicator()->show();
+    m_view->progressIndicator()->startAnimation();
+}
+
+void VQX3SliderContentViewController::stopImageFade() {
+    if (m_imageFade) {
+        m_imageFade->disconnect(this);
+        m_imageFade->stop();
+        m_imageFade->deleteLater();
+    }
+    if (m_view) {
+        m_view->setImageOpacity(1.0);
+    }
 }
 
 void VQX3SliderContentViewController::showImage(const QImage& image) {
     m_state = State::Showing;
-    m_view->progressIndicator()->hide();
+    m_view->progressIndicator()->stopAnimation();
     m_view->errorTextField()->hide();
+    stopImageFade();
     m_view->setImage(image);
-    if (m_delegate) {
-        m_delegate->sliderContentViewControllerDidLoadImage();
+    if (!m_view->isVisible()) {
+        if (m_delegate) {
+            m_delegate->sliderContentViewControllerDidLoadImage();
+        }
+        return;
     }
+    // The slide fades in; once it stands, the component fits it when it is too large.
+    m_view->setImageOpacity(0.0);
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(ImageFadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (m_view) {
+            m_view->setImageOpacity(value.toDouble());
+        }
+    });
+    connect(fade, &QVariantAnimation::finished, this, [this, fade] {
+        fade->deleteLater();
+        if (m_delegate) {
+            m_delegate->sliderContentViewControllerDidLoadImage();
+        }
+    });
+    m_imageFade = fade;
+    fade->start();
 }
 
 void VQX3SliderContentViewController::showErrorMessage(const QString& message) {
     m_state = State::Message;
-    m_view->progressIndicator()->hide();
+    stopImageFade();
+    m_view->progressIndicator()->stopAnimation();
     m_view->setImage(QImage());
     m_view->errorTextField()->setText(message);
     m_view->errorTextField()->show();

@@ -5,12 +5,13 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QVariantAnimation>
 
 #include <limits>
 #include <memory>
 
 class QLabel;
-class QProgressBar;
+class VQX3ProgressIndicator;
 class VQX3Slider;
 class VQX3SliderImageRequest;
 
@@ -39,7 +40,9 @@ public:
     QSizeF contentSize() const override { return m_image.isNull() ? EmptySize : QSizeF(m_image.size()); }
     QImage image() const { return m_image; }
     void setImage(const QImage& image);
-    QProgressBar* progressIndicator() const { return m_spinner; }
+    // The picture's opacity while it fades in.
+    void setImageOpacity(double opacity);
+    VQX3ProgressIndicator* progressIndicator() const { return m_spinner; }
     QLabel* errorTextField() const { return m_message; }
 
 protected:
@@ -48,7 +51,8 @@ protected:
 
 private:
     QImage m_image;
-    QProgressBar* m_spinner = nullptr;
+    double m_imageOpacity = 1.0;
+    VQX3ProgressIndicator* m_spinner = nullptr;
     QLabel* m_message = nullptr;
 };
 
@@ -62,6 +66,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3SliderContentViewController");
     static constexpr qint64 NotFound = std::numeric_limits<qint64>::max();
     enum class State { Idle, Loading, Showing, Message };
+    static constexpr int ImageFadeMs = 250;
 
     VQX3SliderContentViewController(std::shared_ptr<VQX3Slider> slider,
                                     VQX3SliderContentViewControllerDelegate* delegate);
@@ -77,6 +82,7 @@ private:
     void showImage(const QImage& image);
     void showLoadingSpinner();
     void showErrorMessage(const QString& message);
+    void stopImageFade();
 
     std::weak_ptr<VQX3Slider> m_slider;
     VQX3SliderContentViewControllerDelegate* m_delegate = nullptr;
@@ -88,4 +94,5 @@ private:
     bool m_slideChosen = false;
     bool m_lastFetchFailed = false;
     State m_state = State::Idle;
+    QPointer<QVariantAnimation> m_imageFade;
 };

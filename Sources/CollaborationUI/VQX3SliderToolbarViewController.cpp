@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,40 @@ protected:
         QColor ground = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
         ground.setAlphaF(0.75);
         painter.fillRect(rect(), ground);
+    }
+};
+
+// "Live": a white title in a white frame with rounded corners; both grey while the live
+// content is already shown.
+class LiveButton : public VQX3HoverButton {
+public:
+    explicit LiveButton(QWidget* parent) : VQX3HoverButton(parent) {
+        setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        setDisabledTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+        setHorizontalTitleMargin(10);
+        setTitleBaselineOffset(1);
+        setAlternateDisabledMode(false);
+    }
+    QColor frameColor() const {
+        return VQX3ColorExtension::colorForKeyPath(isEnabled() ? QStringLiteral("VQX3White")
+                                                               : QStringLiteral("VQX3MidGray"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        VQX3HoverButton::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(frameColor(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+    void changeEvent(QEvent* event) override {
+        VQX3HoverButton::changeEvent(event);
+        if (event->type() == QEvent::EnabledChange) {
+            update();
+        }
     }
 };
 
@@ -119,12 +155,11 @@ void VQX3SliderToolbarViewController::buildView() {
     m_nextPage =
         arrowButton(VQX3AutomationSliderToolbarViewNextPageButtonIdentifier, QStringLiteral("slider-next-page"),
                     VQX3LocalizedString("VQX3SliderToolbarViewController.nextPage", "Next Page"), row);
-    m_live = new VQX3HoverButton(row);
+    m_live = new LiveButton(row);
     m_live->setObjectName(VQX3AutomationSliderToolbarViewLiveButtonIdentifier);
     m_live->setButtonTitle(VQX3LocalizedString("VQX3SliderToolbarViewController.liveTitle", "Live"));
     m_live->setCustomToolTip(VQX3LocalizedString("VQX3SliderToolbarViewController.liveMode", "Show Live Presentation"));
     m_live->setFixedSize(52, 22);
-    m_live->setStyleSheet(QStringLiteral("border: 1px solid white; border-radius: 8px;"));
     m_counter = new QLabel(row);
     m_counter->setObjectName(VQX3AutomationSliderToolbarViewSlideCounterLabelIdentifier);
     m_counter->setAlignment(Qt::AlignCenter);
@@ -347,11 +382,11 @@ void VQX3SliderToolbarViewController::showPreviousSlide() {
 }
 
 void VQX3SliderToolbarViewController::showPreviousPage() {
-    scrollToHorizontalPosition(previousPageTarget(visibleLeft(), visibleWidth()));
+    scrollToHorizontalPosition(previousPageTarget(visibleLeft(), visibleWidth()), true);
 }
 
 void VQX3SliderToolbarViewController::showNextPage() {
-    scrollToHorizontalPosition(nextPageTarget(visibleLeft(), visibleWidth(), m_strip->width()));
+    scrollToHorizontalPosition(nextPageTarget(visibleLeft(), visibleWidth(), m_strip->width()), true);
 }
 
 void VQX3SliderToolbarViewController::goLive() {
@@ -383,20 +418,52 @@ void VQX3SliderToolbarViewController::restoreItemSelection() {
     selectIndex(index);
 }
 
-void VQX3SliderToolbarViewController::scrollToHorizontalPosition(double x) {
-    m_scroll->horizontalScrollBar()->setValue(int(std::lround(x)));
-    m_thumbnailsNeedFetching = true;
+void VQX3SliderToolbarViewController::scrollToHorizontalPosition(double x, bool animated) {
+    if (!m_scroll) {
+        return;
+    }
+    if (m_scrollAnimation) {
+        m_scrollAnimation->stop();
+        m_scrollAnimation->deleteLater();
+    }
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const int target = int(std::lround(x));
+    if (!animated || !m_view || !m_view->isVisible()) {
+        bar->setValue(target);
+        m_thumbnailsNeedFetching = true;
+        return;
+    }
+    // The strip glides there over a second; the next fetch pass follows.
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(ScrollAnimationMs);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(target);
+    QPointer<QScrollBar> guardBar(bar);
+    connect(animation, &QVariantAnimation::valueChanged, this, [guardBar](const QVariant& value) {
+        if (guardBar) {
+            guardBar->setValue(value.toInt());
+        }
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation] {
+        if (m_scrollAnimation == animation) {
+            m_scrollAnimation = nullptr;
+        }
+        animation->deleteLater();
+        m_thumbnailsNeedFetching = true;
+    });
+    m_scrollAnimation = animation;
+    animation->start();
 }
 
 void VQX3SliderToolbarViewController::scrollToFirstThumbnail() {
     if (!m_items.isEmpty()) {
-        scrollToHorizontalPosition(m_items.first()->x());
+        scrollToHorizontalPosition(m_items.first()->x(), true);
     }
 }
 
-void VQX3SliderToolbarViewController::scrollToLastThumbnailAnimated(bool) {
+void VQX3SliderToolbarViewController::scrollToLastThumbnailAnimated(bool animated) {
     if (!m_items.isEmpty()) {
-        scrollToHorizontalPosition(m_items.last()->x());
+        scrollToHorizontalPosition(m_items.last()->x(), animated);
     }
 }
 
@@ -473,8 +540,11 @@ bool VQX3SliderToolbarViewController::eventFilter(QObject* watched, QEvent* even
         updatePageScrollButtons();
         m_thumbnailsNeedFetching = true;
     }
+    // Seen once per key: at the focused control, or at the window when nothing has focus.
+    QWidget* receiver =
+        QApplication::focusWidget() ? QApplication::focusWidget() : (m_view ? m_view->window() : nullptr);
     if (event->type() == QEvent::KeyRelease && m_view && m_view->isVisible() && m_view->window()->isActiveWindow() &&
-        qobject_cast<QWidget*>(watched) == QApplication::focusWidget()) {
+        qobject_cast<QWidget*>(watched) == receiver) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Home) {
             VQX3Log::debug("[%@] Scrolling to first thumbnail.. { Called from: %@ }", ClassName, ClassName);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVariantAnimation>
 
 #include <limits>
 #include <memory>
@@ -59,6 +60,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3SliderToolbarViewController");
     static constexpr qint64 NotFound = std::numeric_limits<qint64>::max();
     static constexpr int RowHeight = 100;
+    static constexpr int ScrollAnimationMs = 1000;
 
     VQX3SliderToolbarViewController(std::shared_ptr<VQX3Slider> slider,
                                     VQX3SliderToolbarViewControllerDelegate* delegate);
@@ -120,7 +122,7 @@ private:
     void updateControlsAndScrollIfNeeded(bool scroll);
     bool shouldAutoScrollToNewLastThumbnail() const;
     bool lastThumbnailVisible() const;
-    void scrollToHorizontalPosition(double x);
+    void scrollToHorizontalPosition(double x, bool animated);
     double visibleLeft() const;
     double visibleWidth() const;
 
@@ -131,6 +133,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     // Only compared with: it may be half destroyed when its events are seen.
     QPointer<QWidget> m_viewport;
+    QPointer<QVariantAnimation> m_scrollAnimation;
     VQX3SliderThumbnailCollectionView* m_strip = nullptr;
     VQX3HoverButton* m_previousSlide = nullptr;
     VQX3HoverButton* m_nextSlide = nullptr;

@@ -187,6 +187,17 @@ VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* de
         variants.append(
             makeButton(imageBase(tool.image), *tool.identifier, VQX3LocalizedString(tool.tipKey, tool.tipText), false));
     }
+    // The variants carry no tooltip, except the two of the erase popover; a screen
+    // reader names every one of them.
+    for (qsizetype i = 0; i < variants.size(); ++i) {
+        auto* variant = variants.at(i);
+        if (variant->objectName() != VQX3AutomationWhiteboardToolsViewEraserPopoverButtonIdentifier &&
+            variant->objectName() != VQX3AutomationWhiteboardToolsViewEraseAreaButtonIdentifier) {
+            const QString name = variant->customToolTip();
+            variant->setCustomToolTip(QString());
+            variant->setAccessibleName(name);
+        }
+    }
     for (qsizetype i = 0; i < tools.size(); ++i) {
         connectTool(tools.at(i), kPaletteTools[i].operation, kPaletteTools[i].closes);
     }
@@ -270,7 +281,8 @@ VQX3Popover* VQX3WhiteboardToolsView::createPopoverWithButtons(const QString& id
     popover->setArrowHeight(10);
     popover->setPopoverDelegate(m_popoverDelegate);
     auto* content = new QWidget;
-    content->setAccessibleName(buttons.first()->customToolTip());
+    content->setAccessibleName(buttons.first()->customToolTip().isEmpty() ? buttons.first()->accessibleName()
+                                                                          : buttons.first()->customToolTip());
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(2, 3, 2, 3);
     row->setSpacing(2);
@@ -363,9 +375,10 @@ void VQX3WhiteboardToolsView::openPopoverForButton(VQX3HoverButton* button) {
         return;
     }
     const double superWidth = parentWidget() ? parentWidget()->width() : 0;
-    const int edge = popoverEdge(x(), width(), superWidth);
-    popover->setChosenEdge(edge);
-    popover->setEdgeMask(edge);
+    // Towards the middle of the canvas: left of the button in its right half.
+    popover->setChosenEdge(x() > superWidth / 2.0 ? VQX3PopoverPlacement::Left : VQX3PopoverPlacement::Right);
+    popover->setDefaultEdge(VQX3PopoverPlacement::Right);
+    popover->setEdgeMask(popoverEdge(x(), width(), superWidth));
     popover->showRelativeToRect(QRectF(button->rect()).translated(2, 0), button);
 }
 

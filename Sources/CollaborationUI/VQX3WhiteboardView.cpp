@@ -77,10 +77,13 @@ std::optional<QCursor> VQX3WhiteboardView::cursorForTool(unsigned tool) const {
 void VQX3WhiteboardView::updateCursor() {
     const unsigned tool = whiteboardCanvas()->tool();
     m_lastSetCursor = cursorNameForTool(tool, m_shouldDragCanvas);
-    if (auto cursor = cursorForTool(tool)) {
-        m_canvasView->setCursor(*cursor);
-    } else {
-        m_canvasView->unsetCursor();
+    // Over the whole content scroll view, the margins round a centred canvas included.
+    for (QWidget* area : {static_cast<QWidget*>(m_canvasView), contentScrollView()->viewport()}) {
+        if (auto cursor = cursorForTool(tool)) {
+            area->setCursor(*cursor);
+        } else {
+            area->unsetCursor();
+        }
     }
 }
 

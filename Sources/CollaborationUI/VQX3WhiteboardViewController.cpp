@@ -15,14 +15,20 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QPointer>
 
 VQX3WhiteboardViewController::VQX3WhiteboardViewController(
     std::shared_ptr<KXWhiteboard> whiteboard, const std::shared_ptr<KXWhiteboardSurface>& surface,
     std::shared_ptr<KXWhiteboardDrawing> drawing, std::shared_ptr<KXActiveParticipant> localParticipant,
     const QString& presenterName, bool presenterIsLocal,
-    std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate)
+    std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate,
+    const std::shared_ptr<VQX3Collaboration>& collaboration)
     : VQX3CollaborationComponentViewController(std::move(delegate)), m_whiteboard(std::move(whiteboard)) {
+    // The call's collaboration: its service banner, its slides and the toolbar's slider
+    // button, as for every collaboration component.
+    setCollaboration(collaboration);
     setFittedToWindowSize(true);
     auto toolbar = std::make_unique<VQX3WhiteboardToolbarViewController>(localParticipant, presenterName,
                                                                          presenterIsLocal, this, this);
@@ -31,6 +37,8 @@ VQX3WhiteboardViewController::VQX3WhiteboardViewController(
     auto* view = new VQX3WhiteboardView(std::move(drawing), surface, toolbarView);
     view->setMouseTracking(true);
     setView(view);
+    toolbarViewController()->setCollaboration(collaboration);
+    installSliderToolbar();
     // The zoom tools follow the canvas's real magnification.
     connect(view->contentScrollView(), &VQX3MagnifyingScrollView::magnificationChanged, this,
             [this](double magnification) {
@@ -45,6 +53,7 @@ VQX3WhiteboardViewController::VQX3WhiteboardViewController(
     view->installEventFilter(this);
     view->canvasView()->installEventFilter(this);
     view->canvasView()->setMouseTracking(true);
+    detachedWindow()->setMinimumSize(DetachedWindowMinimumSize);
 }
 
 VQX3WhiteboardViewController::~VQX3WhiteboardViewController() {
@@ -141,8 +150,8 @@ void VQX3WhiteboardViewController::showToolbars() {
     if (auto* toolbar = toolbarViewController()) {
         toolbar->show();
     }
-    if (!isDetached() && m_rosterToggleButton) {
-        m_rosterToggleButton->setVisible(true);
+    if (!isDetached()) {
+        fadeRosterToggleButton(1.0);
     }
     if (contentMode() != VQX3CollaborationContentMode::Slide && m_toolsView && !m_compact && m_compactSet) {
         m_toolsView->show();
@@ -153,12 +162,29 @@ void VQX3WhiteboardViewController::hideToolbars() {
     if (auto* toolbar = toolbarViewController()) {
         toolbar->hide();
     }
-    if (!isDetached() && m_rosterToggleButton) {
-        m_rosterToggleButton->setVisible(false);
+    if (!isDetached()) {
+        fadeRosterToggleButton(0.0);
     }
     if (m_toolsView) {
         m_toolsView->hide();
     }
+}
+
+void VQX3WhiteboardViewController::fadeRosterToggleButton(double alpha) {
+    if (!m_rosterToggleButton) {
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_rosterToggleButton->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_rosterToggleButton);
+        effect->setOpacity(1.0);
+        m_rosterToggleButton->setGraphicsEffect(effect);
+    }
+    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(RosterButtonFadeMs);
+    fade->setStartValue(effect->opacity());
+    fade->setEndValue(alpha);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void VQX3WhiteboardViewController::setContentMode(VQX3CollaborationContentMode mode) {
@@ -199,8 +225,12 @@ void VQX3WhiteboardViewController::addToolsBar() {
     m_toolsView->setParent(superview);
     const QSizeF size = superview->size();
     const QSizeF palette = m_toolsView->size();
-    m_toolsView->setFrameOrigin(
-        QPointF(size.width() - palette.width() - PaletteSideMargin, size.height() / 2 - palette.height() / 2));
+    // At the right, 15 points in, centred on the component's whole height (measured, as
+    // the frame's origin is, from the scroll view's bottom edge).
+    const double viewHeight = whiteboardView() ? whiteboardView()->height() : size.height();
+    const double fromBottom = viewHeight / 2 - palette.height() / 2;
+    m_toolsView->move(QPoint(int(size.width() - palette.width() - PaletteSideMargin),
+                             int(size.height() - fromBottom - palette.height())));
     m_toolsView->show();
     m_margins = marginsOf(QRectF(m_toolsView->geometry()), size);
 }

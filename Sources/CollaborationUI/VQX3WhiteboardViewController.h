@@ -8,6 +8,7 @@
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
 
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -36,8 +37,12 @@ public:
                                  std::shared_ptr<KXWhiteboardDrawing> drawing,
                                  std::shared_ptr<KXActiveParticipant> localParticipant, const QString& presenterName,
                                  bool presenterIsLocal,
-                                 std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate = {});
+                                 std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate = {},
+                                 const std::shared_ptr<VQX3Collaboration>& collaboration = nullptr);
     ~VQX3WhiteboardViewController() override;
+    // The smallest the component's own window may become once detached.
+    static constexpr QSize DetachedWindowMinimumSize{480, 370};
+    static constexpr int RosterButtonFadeMs = 250;
 
     VQX3WhiteboardView* whiteboardView() const;
     VQX3WhiteboardToolsView* toolsView() const { return m_toolsView; }
@@ -117,6 +122,7 @@ private:
     std::shared_ptr<KXWhiteboard> m_whiteboard;
     QPointer<VQX3WhiteboardToolsView> m_toolsView;
     QPointer<QWidget> m_rosterToggleButton;
+    void fadeRosterToggleButton(double alpha);
     std::function<void()> m_stopSharingHandler;
     bool m_compact = false;
     bool m_compactSet = false;

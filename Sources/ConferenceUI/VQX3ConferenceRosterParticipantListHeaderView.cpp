@@ -51,7 +51,7 @@ VQX3ConferenceRosterParticipantListHeaderView::VQX3ConferenceRosterParticipantLi
     m_conferenceIcon = new QLabel(this);
     m_conferenceIcon->setPixmap(pixmap(QStringLiteral("ParticipantListHeaderConferenceIcon"), 19));
     m_conferenceIcon->setAccessibleName(VQX3LocalizedString(
-        "VQX3ConferenceRosterParticipantListHeaderView.conferenceIcon.accessibility", "Conference Icon"));
+        "VQX3ConferenceRosterParticipantListHeaderView.conferenceIcon.accessibility", "Conference"));
     m_participantCountTextField = counterLabel(VQX3AutomationConferenceRosterParticipantCounterLabelIdentifier, this);
     VQX3Accessibility::nameWithValue(
         m_participantCountTextField,
@@ -81,14 +81,14 @@ VQX3ConferenceRosterParticipantListHeaderView::VQX3ConferenceRosterParticipantLi
         headerButton(QStringLiteral("ParticipantListHeaderFilterButton.normal"),
                      QStringLiteral("ParticipantListHeaderFilterButton.hover"),
                      VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.filterButton.accessibility",
-                                         "Conference Filter"),
+                                         "Filter participants"),
                      VQX3LocalizedString("VQX3ConferenceRosterParticipantListFilterButtonTooltip", "Filter the list"),
                      VQX3AutomationConferenceRosterParticipantFilterNameButtonIdentifier, this);
     m_sortingButton =
         headerButton(QStringLiteral("ParticipantListHeaderSortingButton.normal"),
                      QStringLiteral("ParticipantListHeaderSortingButton.hover"),
                      VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.sortingButton.accessibility",
-                                         "Conference Sorting"),
+                                         "Sort participants"),
                      VQX3LocalizedString("VQX3ConferenceRosterParticipantListSortButtonTooltip", "Sort the list"),
                      VQX3AutomationConferenceRosterParticipantSortingButtonIdentifier, this);
 

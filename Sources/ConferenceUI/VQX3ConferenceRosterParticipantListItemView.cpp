@@ -91,7 +91,7 @@ void VQX3ConferenceRosterParticipantListItemView::buildIdentity() {
     m_participantAvatarImageView->setFixedSize(SlotWidth, SlotWidth);
     m_participantAvatarImageView->setObjectName(VQX3AutomationConferenceRosterParticipantAvatarImageIdentifier);
     m_participantAvatarImageView->setAccessibleName(VQX3LocalizedString(
-        "VQX3ConferenceRosterParticipantListItemView.avatarImageView.accessibility", "Participant Avatar"));
+        "VQX3ConferenceRosterParticipantListItemView.avatarImageView.accessibility", "Participant's picture"));
     showAvatar(image(QStringLiteral("default-avatar-n")));
     m_participantNameLabel = new QLabel(this);
     m_participantNameLabel->setObjectName(VQX3AutomationConferenceRosterParticipantNameLabeldentifier);
@@ -111,10 +111,10 @@ void VQX3ConferenceRosterParticipantListItemView::buildButtonsBar() {
     m_noAudioIndicatorImageView->setPixmap(pixmap(QStringLiteral("ic_conference_nomedia"), 22));
     m_noAudioIndicatorImageView->setAlignment(Qt::AlignCenter);
     m_noAudioIndicatorImageView->setAccessibleName(QStringLiteral("No audio"));
-    m_imButton = iconButton(
-        QStringLiteral("conf-roster-chat-h"), QStringLiteral("conf-roster-chat-dh"),
-        VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.imButton.accessibility", "Participant Chat"),
-        VQX3AutomationConferenceRosterParticipantImButtondentifier, m_buttonsBar);
+    m_imButton =
+        iconButton(QStringLiteral("conf-roster-chat-h"), QStringLiteral("conf-roster-chat-dh"),
+                   VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.imButton.accessibility", "Chat"),
+                   VQX3AutomationConferenceRosterParticipantImButtondentifier, m_buttonsBar);
     m_imButton->hide();
     auto makeAction = [&](const QString& kind, const QString& accessibleName, const QString& automation) {
         auto* button = new VQX3ParticipantActionButton(m_buttonsBar);
@@ -127,19 +127,17 @@ void VQX3ConferenceRosterParticipantListItemView::buildButtonsBar() {
         button->setFixedHeight(SlotWidth);
         return button;
     };
-    m_videoButton =
-        makeAction(QStringLiteral("video"),
-                   VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.videoButton.accessibility",
-                                       "Participant Video"),
-                   VQX3AutomationConferenceRosterParticipantVideoButtondentifier);
-    m_audioButton =
-        makeAction(QStringLiteral("audio"),
-                   VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.audioButton.accessibility",
-                                       "Participant Audio"),
-                   VQX3AutomationConferenceRosterParticipantAudioButtondentifier);
+    m_videoButton = makeAction(
+        QStringLiteral("video"),
+        VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.videoButton.accessibility", "Video"),
+        VQX3AutomationConferenceRosterParticipantVideoButtondentifier);
+    m_audioButton = makeAction(
+        QStringLiteral("audio"),
+        VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.audioButton.accessibility", "Audio"),
+        VQX3AutomationConferenceRosterParticipantAudioButtondentifier);
     m_moreButton = iconButton(
         QStringLiteral("conf-roster-contact-card-n"), QStringLiteral("conf-roster-contact-card-h"),
-        VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.moreButton.accessibility", "Participant More"),
+        VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.moreButton.accessibility", "More options"),
         VQX3AutomationConferenceRosterParticipantMoreButtondentifier, m_buttonsBar);
     m_moreButton->setToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
     bar->addWidget(m_noAudioIndicatorImageView);

@@ -33,7 +33,10 @@ namespace {
 QImage toolbarImage(const QString& name) { return VQX3ToolkitImages::imageNamed(name); }
 
 // A picture button that keeps its own accessible name while its tooltip follows the
-// call's state (a toolkit button is otherwise named after its tooltip).
+// call's state (a toolkit button is otherwise named after its tooltip); an on/off button
+// whose tooltip says what a press does next ("Unmute call" while muted) is named by it.
+const char* const NameFollowsToolTipProperty = "vqx3NameFollowsToolTip";
+
 template <class Base>
 class NamedButton : public Base {
 public:
@@ -44,8 +47,12 @@ public:
 protected:
     bool event(QEvent* event) override {
         const bool handled = Base::event(event);
-        if (event->type() == QEvent::ToolTipChange && this->accessibleName() != m_name) {
-            this->setAccessibleName(m_name);
+        if (event->type() == QEvent::ToolTipChange) {
+            const bool follows = this->property(NameFollowsToolTipProperty).toBool() && !this->toolTip().isEmpty();
+            const QString name = follows ? this->toolTip() : m_name;
+            if (this->accessibleName() != name) {
+                this->setAccessibleName(name);
+            }
         }
         return handled;
     }
@@ -114,7 +121,7 @@ void VQX3ConferenceRosterToolbarViewController::makeButtons(QWidget* view) {
         view, VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier,
         QStringLiteral("ConferenceRosterToolbarLeaveButton"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"),
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveConferenceButton.accessibility", "Conference Leave"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveConferenceButton.accessibility", "Leave"),
         Toolbar::LeaveButtonWidth);
     m_cameraButton = makeButton<VQX3ToggleButton>(
         view, VQX3AutomationConferenceRosterDisableVideoButtonIdentifier,
@@ -127,9 +134,10 @@ void VQX3ConferenceRosterToolbarViewController::makeButtons(QWidget* view) {
         view, VQX3AutomationConferenceRosterMuteAudioButtonIdentifier,
         QStringLiteral("ConferenceRosterToolbarMuteAudioButton"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.tooltip", "Mute call"),
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Mute"),
         Toolbar::MediaButtonsWidth);
     for (VQX3ToggleButton* button : {m_cameraButton, m_muteButton}) {
+        button->setProperty(NameFollowsToolTipProperty, true);
         const QString image = button == m_cameraButton ? QStringLiteral("ConferenceRosterToolbarDisableVideoButton")
                                                        : QStringLiteral("ConferenceRosterToolbarMuteAudioButton");
         button->setAlternateNormalImage(toolbarImage(image + QStringLiteral(".active")));

@@ -453,6 +453,10 @@ void VQX3ConferenceWindowController::setCanSwapComponents(bool canSwap) {
     if (m_videoComponent) {
         m_videoComponent->setCanSwap(canSwap);
     }
+    if (auto* collaboration =
+            qobject_cast<VQX3CollaborationComponentViewController*>(m_collaborationViewController.data())) {
+        collaboration->setCanSwap(canSwap);
+    }
 }
 
 void VQX3ConferenceWindowController::updateSwapabilityAndDetachability() {
@@ -584,6 +588,7 @@ void VQX3ConferenceWindowController::addVideoComponent() {
         return;
     }
     m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(session);
+    session->updateVideoComponent(m_videoComponent.get());
     m_videoComponent->setDetachDelegate(weak_from_this());
     m_videoComponent->setSwapDelegate(weak_from_this());
     m_videoComponent->setDetachedContentSize(m_preferredDetachedWindowSize);
@@ -602,6 +607,9 @@ void VQX3ConferenceWindowController::removeVideoComponent() {
         m_window->showNormal();
     }
     auto video = std::move(m_videoComponent);
+    if (auto session = m_callSession.lock(); session && session->videoComponentViewController() == video.get()) {
+        session->updateVideoComponent(nullptr);
+    }
     removeContentComponent(video.get());
     video->close();
     if (video->view()) {
@@ -1124,8 +1132,9 @@ void VQX3ConferenceWindowController::didStartSharingWhiteboard(const std::shared
         const QString localName = local ? local->displayName() : sdkBoard->localUserName();
         const bool presenterIsLocal = !participant.isEmpty() && participant == localName;
         auto drawing = KXWhiteboardDrawing::create(sdkBoard->board(), localName, local);
-        m_whiteboardViewController = std::make_shared<VQX3WhiteboardViewController>(
-            sdkBoard, surface, std::move(drawing), local, participant, presenterIsLocal, weak_from_this());
+        m_whiteboardViewController =
+            std::make_shared<VQX3WhiteboardViewController>(sdkBoard, surface, std::move(drawing), local, participant,
+                                                           presenterIsLocal, weak_from_this(), m_collaboration);
         m_whiteboardViewController->setObjectName(VQX3AutomationWhiteboardViewControllerIdentifier);
         std::weak_ptr<VQX3Whiteboard> weakBoard = board;
         m_whiteboardViewController->setStopSharingHandler([weakBoard] {

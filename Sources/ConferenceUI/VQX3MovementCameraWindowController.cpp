@@ -31,7 +31,8 @@ VQX3MovementCameraWindowController::~VQX3MovementCameraWindowController() { dele
 std::shared_ptr<VQX3MovementCameraWindowController>
 VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(
     const std::shared_ptr<VQX3CallSession>& callSession) {
-    return VQX3PerCallWindows<VQX3MovementCameraWindowController>::forSession(callSession);
+    return VQX3PerCallWindows<VQX3MovementCameraWindowController>::forSession(
+        callSession, VQX3CallSessionManager::CallWindowKind::MovementCamera);
 }
 
 void VQX3MovementCameraWindowController::installAsParticipantMenuOpener() {

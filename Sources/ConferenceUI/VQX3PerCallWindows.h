@@ -4,8 +4,6 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 
-#include <QCoreApplication>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,20 +14,19 @@
 template <class Controller>
 class VQX3PerCallWindows {
 public:
-    static std::shared_ptr<Controller> forSession(const std::shared_ptr<VQX3CallSession>& session) {
-        if (!session) {
+    // The call session manager keeps the controller under the call's id, of the given kind.
+    static std::shared_ptr<Controller> forSession(const std::shared_ptr<VQX3CallSession>& session,
+                                                  VQX3CallSessionManager::CallWindowKind kind) {
+        auto manager = VQX3CallSessionManager::current();
+        if (!session || !manager) {
             return nullptr;
         }
-        auto existing = controllers().value(session->callId());
-        if (!existing) {
-            existing = std::make_shared<Controller>(session);
-            controllers().insert(session->callId(), existing);
-        }
-        return existing;
+        return std::static_pointer_cast<Controller>(manager->callWindowControllerForCallSession(
+            kind, session, [session]() -> std::shared_ptr<void> { return std::make_shared<Controller>(session); }));
     }
 
-    // Closes the window when its call ends; the controller goes later, since the
-    // observer that does this belongs to it.
+    // Closes the window when its call ends; the manager drops the controller with the
+    // call's session.
     static ObserverToken closeWithItsCall(QWidget* window, const std::weak_ptr<VQX3CallSession>& session) {
         const auto held = session.lock();
         const qint64 callId = held ? held->callId() : qint64(-1);
@@ -38,14 +35,7 @@ public:
             VQX3CallDidEndNotification, [guard, callId](const Notification& notification) {
                 if (guard && notification.object.toLongLong() == callId) {
                     guard->close();
-                    QMetaObject::invokeMethod(
-                        qApp, [callId] { controllers().remove(callId); }, Qt::QueuedConnection);
                 }
             });
-    }
-
-    static QHash<qint64, std::shared_ptr<Controller>>& controllers() {
-        static QHash<qint64, std::shared_ptr<Controller>> byCallId;
-        return byCallId;
     }
 };

@@ -10,6 +10,7 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
+#include "VQX3ConfigSubitemsProvider.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -357,4 +358,10 @@ void VQX3ConfigApplication::setEngagementBarVisibilityType(qint64 v) {
     }
     m_engagementBarVisibilityType = v;
     NotificationCenter::defaultCenter().post(VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification);
+}
+
+void VQX3Config::saveLocalVQXItems() {
+    for (const auto& provider : subitemsProviders()) {
+        provider->saveSubitems();
+    }
 }

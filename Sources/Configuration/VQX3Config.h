@@ -159,6 +159,9 @@ public:
         m_subitemsProviders.insert(key, provider);
     }
 
+    // Saves what the local items keep elsewhere (the other phones in user defaults).
+    void saveLocalVQXItems();
+
     std::shared_ptr<VQXLClient> client() const;
     std::shared_ptr<VQX3FileManager> fileManager() const { return m_fileManager; }
 

@@ -81,9 +81,7 @@ void VQX3SettingsModel::setDoneHandler(std::function<void()> handler) { doneHand
 
 bool VQX3SettingsModel::saveChanges(VQXLClient& client) {
     if (m_localSettingsModel) {
-        for (const auto& provider : m_localSettingsModel->subitemsProviders()) {
-            provider->saveSubitems();
-        }
+        m_localSettingsModel->saveLocalVQXItems();
     }
     const bool saved = !m_localSettingsModel || m_localSettingsModel->save();
     if (m_vqxlSettingsModel) {

@@ -21,9 +21,16 @@ std::shared_ptr<VQX3UpdatesManager>& updatesManagerSlot() {
     return *slot;
 }
 
-QString describeAppcastItem(const AppcastItem& item) {
-    return QStringLiteral("AppcastItem=%1 (%2)").arg(item.displayVersionString, item.versionString);
+// "%@=%p": the class name and the address, as the update log lines show these objects.
+QString describeObject(const char* className, const void* object) {
+    return QStringLiteral("%1=0x%2").arg(QLatin1String(className)).arg(reinterpret_cast<quintptr>(object), 0, 16);
 }
+
+QString describeAppcastItem(const AppcastItem& item) { return describeObject("AppcastItem", &item); }
+
+QString describeUpdater(const AppcastUpdater& updater) { return describeObject("AppcastUpdater", &updater); }
+
+QString describeAppcast(const QList<AppcastItem>& items) { return describeObject("Appcast", &items); }
 
 } // namespace
 
@@ -139,7 +146,9 @@ QString VQX3UpdatesManager::feedURLStringForUpdater(AppcastUpdater&) {
     return m_feedURL.toString(QUrl::FullyEncoded);
 }
 
-AppcastItem VQX3UpdatesManager::bestValidUpdateInAppcast(const QList<AppcastItem>& items, AppcastUpdater&) {
+AppcastItem VQX3UpdatesManager::bestValidUpdateInAppcast(const QList<AppcastItem>& items, AppcastUpdater& updater) {
+    VQX3Log::debug("[%@] Best valid update in appcast: %@ for updater: %@.", ClassName, describeAppcast(items),
+                   describeUpdater(updater));
     const QString current = applicationVersion();
     const QString system = systemVersion();
     VQX3Log::info("[%@] Current application version: %@.", ClassName, current);
@@ -170,13 +179,12 @@ AppcastItem VQX3UpdatesManager::bestValidUpdateInAppcast(const QList<AppcastItem
 }
 
 void VQX3UpdatesManager::updaterDidFinishLoadingAppcast(AppcastUpdater& updater, const QList<AppcastItem>& items) {
-    VQX3Log::debug("[%@] Updater: %@ did finish loading appcast: %@.", ClassName,
-                   QStringLiteral("AppcastUpdater=%1").arg(reinterpret_cast<quintptr>(&updater), 0, 16),
-                   QStringLiteral("%1 items").arg(items.size()));
+    VQX3Log::debug("[%@] Updater: %@ did finish loading appcast: %@.", ClassName, describeUpdater(updater),
+                   describeAppcast(items));
 }
 
-void VQX3UpdatesManager::updaterDidFindValidUpdate(AppcastUpdater&, const AppcastItem& item, bool) {
-    VQX3Log::debug("[%@] Updater: %@ did find valid update: %@.", ClassName, QStringLiteral("AppcastUpdater"),
+void VQX3UpdatesManager::updaterDidFindValidUpdate(AppcastUpdater& updater, const AppcastItem& item, bool) {
+    VQX3Log::debug("[%@] Updater: %@ did find valid update: %@.", ClassName, describeUpdater(updater),
                    describeAppcastItem(item));
     if (m_presenter) {
         m_presenter(item, applicationVersion());
@@ -201,9 +209,9 @@ void VQX3UpdatesManager::updaterDidNotFindUpdate(AppcastUpdater&, bool userIniti
     }
 }
 
-void VQX3UpdatesManager::updaterDidAbortWithError(AppcastUpdater&, const QString& errorMessage, bool userInitiated) {
-    VQX3Log::debug("[%@] Updater: %@ did abort with error: %@.", ClassName, QStringLiteral("AppcastUpdater"),
-                   errorMessage);
+void VQX3UpdatesManager::updaterDidAbortWithError(AppcastUpdater& updater, const QString& errorMessage,
+                                                  bool userInitiated) {
+    VQX3Log::debug("[%@] Updater: %@ did abort with error: %@.", ClassName, describeUpdater(updater), errorMessage);
     if (userInitiated && !m_presenter) {
         auto* box = new QMessageBox(
             QMessageBox::Warning, VQX3LocalizedString("VQX3UpdatesManager.checkFailed.title", "Update Check Failed"),

@@ -182,14 +182,30 @@ public:
             }
         });
     }
-    void lastMessage(const VQX3ContactPtr& contact, std::function<void(const QString& text)> completion) override {
-        auto lookup = std::make_shared<VQX3LastConversationController>(contact);
-        // The lookup keeps itself until it has answered.
-        lookup->updateConversationWithCompletionHandler(
-            [lookup, completion](const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    std::shared_ptr<void> lastConversationController(const VQX3ContactPtr& contact,
+                                                     std::function<void(const QString& text)> didUpdate) override {
+        // The pane is the controller's delegate: it shows the conversation's last message
+        // while more than the user takes part in it.
+        struct Pane final : VQX3LastConversationControllerDelegate {
+            std::function<void(const QString&)> didUpdate;
+            void lastConversationDidUpdate(const std::shared_ptr<VQX3MessagingConversation>& conversation) override {
                 const bool shown = conversation && conversation->hasMoreThanOneActiveParticipant();
-                completion(shown ? conversation->lastMessageString() : QString());
-            });
+                if (didUpdate) {
+                    didUpdate(shown ? conversation->lastMessageString() : QString());
+                }
+            }
+        };
+        struct Kept {
+            std::shared_ptr<Pane> pane;
+            std::shared_ptr<VQX3LastConversationController> controller;
+        };
+        auto kept = std::make_shared<Kept>();
+        kept->pane = std::make_shared<Pane>();
+        kept->pane->didUpdate = std::move(didUpdate);
+        kept->controller = std::make_shared<VQX3LastConversationController>(contact);
+        kept->controller->setDelegate(kept->pane);
+        kept->controller->updateLastConversation();
+        return kept;
     }
     void startMessaging(const QString& address, unsigned providerType) override {
         if (auto messaging = VQX3LastConversationController(nullptr).messagingManager()) {

@@ -96,6 +96,8 @@ public:
     virtual void showEndCallWithOptionsWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier,
                                                                      ButtonHandler buttonHandler) = 0;
     virtual void showHIDDeviceLockedAlert() = 0;
+    // Closes the open alert that shows this message, if there is one.
+    virtual void closeAlertForMessage(const QString&) {}
 };
 
 // Shows nothing: every handler hears that its alert never showed. The service in use

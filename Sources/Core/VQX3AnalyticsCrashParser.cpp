@@ -1,14 +1,16 @@
 #include "VQX3AnalyticsCrashParser.h"
 
-#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Launch/VQX3SimpleLogger.h"
 
 #include <QFileInfo>
 
 VQX3AnalyticsCrashParser::VQX3AnalyticsCrashParser(CrashReport report) : m_crashReport(std::move(report)) {}
 
 bool VQX3AnalyticsCrashParser::isOwnImage(const QString& imageFileName) {
-    // The application, the install manager and their helpers all carry the product's name.
-    return imageFileName.contains(QLatin1String("lorimel"), Qt::CaseInsensitive);
+    // The maker's images carry its name; the application, the install manager and their
+    // helpers carry the product's.
+    return imageFileName.contains(QLatin1String("Vornu")) ||
+           imageFileName.contains(QLatin1String("lorimel"), Qt::CaseInsensitive);
 }
 
 QString VQX3AnalyticsCrashParser::stringFromFrameInfo(const CrashReport::Frame& frame) const {
@@ -71,6 +73,6 @@ QString VQX3AnalyticsCrashParser::crashDescription() const {
         location = findCrashLineInAllThreads();
     }
     const QString line = QStringLiteral("%1 %2 %3").arg(signalPart, exceptionPart, location);
-    VQX3Log::info("%@", line);
+    VQX3SimpleLogger::writeToSystemLog(line);
     return line;
 }

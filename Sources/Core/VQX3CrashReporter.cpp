@@ -8,6 +8,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Launch/VQX3SimpleLogger.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3MailMessage.h"
@@ -26,10 +27,25 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 #include <stdexcept>
 #include <typeinfo>
 
 namespace {
+
+// Messages of the crash reporting go to the system log (which copies them to the
+// standard error stream) as well as to the program's log.
+template <typename... Args>
+void crashLog(KXULogLevel level, const char* format, const Args&... args) {
+    const QString text = cocoaFormat(QString::fromUtf8(format), args...);
+    VQX3SimpleLogger::writeToSystemLog(text);
+    // On a terminal the system log writes the copy itself.
+    if (!isatty(STDERR_FILENO)) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    }
+    VQX3Log::write(level, text);
+}
 
 std::shared_ptr<VQX3CrashReporter>& reporterSlot() {
     static SharedSlot<std::shared_ptr<VQX3CrashReporter>> slot;
@@ -70,7 +86,7 @@ VQX3CrashReporter::initializeWithConfig(std::shared_ptr<VQX3CrashReporterConfigu
     if (reporterSlot()) {
         return nullptr;
     }
-    VQX3Log::info("Initializing crash reporting.");
+    crashLog(KXULogLevel::Info, "Initializing crash reporting.");
     reporterSlot() = std::make_shared<VQX3CrashReporter>(std::move(config));
     return reporterSlot();
 }
@@ -92,12 +108,12 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
     QString failure;
     const std::optional<QByteArray> data = CrashCapture::loadPendingCapture(capturePath, &failure);
     if (!data) {
-        VQX3Log::error("Could not load pending crash data: %@", failure);
+        crashLog(KXULogLevel::Error, "Could not load pending crash data: %@", failure);
         return false;
     }
     const std::optional<CrashReport> report = CrashCapture::parse(*data, &failure);
     if (!report) {
-        VQX3Log::error("Could not form crash report from crash data: %@", failure);
+        crashLog(KXULogLevel::Error, "Could not form crash report from crash data: %@", failure);
     }
     removeOldestCrashData();
     // A capture that cannot be read as a crash is still kept, as it was recorded.
@@ -115,7 +131,7 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
             m_config->setCrashCount(m_config->crashCount() + 1);
         }
         if (!CrashCapture::purgePendingCapture(capturePath, &failure)) {
-            VQX3Log::error("Could not purge pending crash data: %@", failure);
+            crashLog(KXULogLevel::Error, "Could not purge pending crash data: %@", failure);
         }
         // The hardware section follows when its tools have answered.
         const std::weak_ptr<VQX3CrashReporter> weak = weak_from_this();
@@ -125,7 +141,7 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
             }
         });
     } else {
-        VQX3Log::error("Could not save the crash folder %@; the pending crash data is kept", folder);
+        crashLog(KXULogLevel::Error, "Could not save the crash folder %@; the pending crash data is kept", folder);
     }
     if (report) {
         VQX3Analytics::reportCrash(*report);
@@ -139,12 +155,12 @@ void VQX3CrashReporter::enable() { enable(QCoreApplication::arguments()); }
 
 void VQX3CrashReporter::enable(const QStringList& arguments) {
     if (arguments.contains(DisableArgument)) {
-        VQX3Log::info("Crash reporting disabled by commandline option 'disable-crash-reporting'.");
+        crashLog(KXULogLevel::Info, "Crash reporting disabled by commandline option 'disable-crash-reporting'.");
         return;
     }
     QString failure;
     if (!CrashCapture::enable(m_config ? m_config->captureDirectoryPath() : QString(), &failure)) {
-        VQX3Log::error("Could not enable crash reporterting: %@", failure);
+        crashLog(KXULogLevel::Error, "Could not enable crash reporterting: %@", failure);
         return;
     }
     std::terminate_handler previous = std::set_terminate(&VQX3CrashReporter::terminateHandler);
@@ -152,7 +168,7 @@ void VQX3CrashReporter::enable(const QStringList& arguments) {
         previousTerminateHandler() = previous;
     }
     m_enabled = true;
-    VQX3Log::info("Crash reporting enabled.");
+    crashLog(KXULogLevel::Info, "Crash reporting enabled.");
 }
 
 void VQX3CrashReporter::terminateHandler() {
@@ -231,12 +247,12 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
         return;
     }
     if (!saveVersionFile(QString())) {
-        VQX3Log::error("Could not save version file.");
+        crashLog(KXULogLevel::Error, "Could not save version file.");
         dispatchMain([finish] { finish(QString()); });
         return;
     }
     if (!saveUserDefaults(QString())) {
-        VQX3Log::error("Could not save user defaults file.");
+        crashLog(KXULogLevel::Error, "Could not save user defaults file.");
         dispatchMain([finish] { finish(QString()); });
         return;
     }
@@ -247,14 +263,14 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
                 VQX3ReportArchive::write(path, config->logDirectoryPath(), attachments);
             dispatchMain([result, path, finish] {
                 if (!result.written) {
-                    VQX3Log::error("Failed to execute archive script: %@", result.errorMessage);
-                    VQX3Log::error("Could not create crash report archive.");
+                    crashLog(KXULogLevel::Error, "Failed to execute archive script: %@", result.errorMessage);
+                    crashLog(KXULogLevel::Error, "Could not create crash report archive.");
                     QFile::remove(path);
                     finish(QString());
                     return;
                 }
                 for (const QString& failed : result.failedAttachments) {
-                    VQX3Log::error("Failed to add files to archive: %@", failed);
+                    crashLog(KXULogLevel::Error, "Failed to add files to archive: %@", failed);
                 }
                 if (!result.leftOut.isEmpty()) {
                     VQX3Log::warn("[%@] %lu older log files left out of the report to keep it small", ClassName,
@@ -272,7 +288,7 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
     collectHardware([weak, archive, finish](const QString& hardware) {
         auto self = weak.lock();
         if (!self || !self->saveEnvironmentSpecificationFile(QString(), hardware)) {
-            VQX3Log::error("Could not save environment specification file.");
+            crashLog(KXULogLevel::Error, "Could not save environment specification file.");
             finish(QString());
             return;
         }
@@ -337,6 +353,11 @@ void VQX3CrashReporter::removeOldCrashReportsFromAppDir() {
     if (!folder.exists()) {
         return;
     }
+    if (!QFileInfo(folder.path()).isReadable()) {
+        crashLog(KXULogLevel::Error, "Could not list directory: %@ : %@", folder.path(),
+                 QStringLiteral("permission denied"));
+        return;
+    }
     const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     const qint64 limit = m_config->maxNumberOfReports();
     if (entries.size() <= limit) {
@@ -361,10 +382,10 @@ void VQX3CrashReporter::removeOldCrashReportsFromAppDir() {
     });
     for (qsizetype i = 0; i < dated.size() - limit; ++i) {
         const QString& path = dated.at(i).second;
-        VQX3Log::info("Too many crash logs on disk.  Deleting: %@", path);
+        crashLog(KXULogLevel::Info, "Too many crash logs on disk.  Deleting: %@", path);
         const bool removed = QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
         if (!removed) {
-            VQX3Log::error("Could not delete: %@ : %@", path, QStringLiteral("cannot be removed"));
+            crashLog(KXULogLevel::Error, "Could not delete: %@ : %@", path, QStringLiteral("cannot be removed"));
         }
     }
 }
@@ -372,6 +393,11 @@ void VQX3CrashReporter::removeOldCrashReportsFromAppDir() {
 void VQX3CrashReporter::removeOldestCrashData() {
     const QDir folder(m_config->crashesDirectoryPath());
     if (!folder.exists()) {
+        return;
+    }
+    if (!QFileInfo(folder.path()).isReadable()) {
+        crashLog(KXULogLevel::Error, "Cannot list content of path: %@ : %@", folder.path(),
+                 QStringLiteral("permission denied"));
         return;
     }
     const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -387,9 +413,10 @@ void VQX3CrashReporter::removeOldestCrashData() {
     std::sort(crashes.begin(), crashes.end(), std::greater<QString>());
     for (qsizetype i = 2; i < crashes.size(); ++i) {
         const QString path = folder.filePath(crashes.at(i));
-        VQX3Log::info("Removing crash folder: %@", path);
+        crashLog(KXULogLevel::Info, "Removing crash folder: %@", path);
         if (!QDir(path).removeRecursively()) {
-            VQX3Log::error("Cannot remove file or directory %@: %@", path, QStringLiteral("cannot be removed"));
+            crashLog(KXULogLevel::Error, "Cannot remove file or directory %@: %@", path,
+                     QStringLiteral("cannot be removed"));
         }
     }
 }
@@ -420,7 +447,7 @@ std::optional<QString> VQX3CrashReporter::formatCrashData(const QByteArray& data
     QString failure;
     const auto report = CrashCapture::parse(data, &failure);
     if (!report) {
-        VQX3Log::error("Corrupted crash report data: %@", failure);
+        crashLog(KXULogLevel::Error, "Corrupted crash report data: %@", failure);
         return std::nullopt;
     }
     return report->formattedText();
@@ -441,10 +468,10 @@ QString VQX3CrashReporter::filePath(const QString& folder, const QString& name, 
     const QString path = QDir(folder).filePath(name);
     if (create) {
         if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-            VQX3Log::error("Could not create directory: %@", folder);
+            crashLog(KXULogLevel::Error, "Could not create directory: %@", folder);
         }
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            VQX3Log::error("Could not remove: %@", path);
+            crashLog(KXULogLevel::Error, "Could not remove: %@", path);
         }
     }
     return path;
@@ -467,7 +494,7 @@ bool VQX3CrashReporter::saveUserDefaults(const QString& path) const {
     std::optional<Error> error;
     const QByteArray xml = PropertyList::toXml(VQX3ReportMasking::maskedPropertyList(defaults), &error);
     if (error) {
-        VQX3Log::error("Failed to load user defaults");
+        crashLog(KXULogLevel::Error, "Failed to load user defaults");
         return false;
     }
     return writeReportFileAtomically(target, xml);

@@ -14,6 +14,7 @@
 #include "Platform/VornuKexcore/Media/KXMediaCaptureVersion.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/User/KXClient.h"
+#include "Platform/Tovrel/RZTovrelVersion.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Core/VQX3FileManager.h"
@@ -46,6 +47,7 @@ std::shared_ptr<VQX3CrashReporterConfiguration> VQX3CrashReporterConfiguration::
         {QStringLiteral("Utilities library (KXULogger)"), KXULoggerVersion::version()},
         {QStringLiteral("Utilities library (KXUAnalytics)"), KXUAnalyticsVersion::version()},
         {QStringLiteral("Utilities library (KXMediaCapture)"), KXMediaCaptureVersion::version()},
+        {QStringLiteral("Tovrel"), QString::asprintf("%f", TovrelVersionNumber)},
         {QStringLiteral("Media Engine"), KXMediaServicesInstance::versionString()},
     };
     const QVariantMap support =

@@ -1,6 +1,7 @@
 #include "VQX3AudioVideoMainMenuController.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
@@ -97,7 +98,16 @@ void setChosenName(VQX3Config& config, int kind, const QString& name) {
     }
 }
 
+std::function<void()>& reloginHandler() {
+    static SharedSlot<std::function<void()>> relogin;
+    return *relogin;
+}
+
 } // namespace
+
+void VQX3AudioVideoMainMenuController::setRelogin(std::function<void()> relogin) {
+    reloginHandler() = std::move(relogin);
+}
 
 VQX3AudioVideoMainMenuController::VQX3AudioVideoMainMenuController(QMenu* audioVideoMenu)
     : QObject(audioVideoMenu), m_menu(audioVideoMenu) {
@@ -172,16 +182,9 @@ void VQX3AudioVideoMainMenuController::setupDeviceMenu(int kind) {
                 : kind == Camera   ? devices->cameraDeviceNames()
                                    : devices->outputDeviceNames();
     }
+    // The chosen device is the one the local preferences name.
     auto config = preferences();
-    // The audio devices show the choice in use (the system's default, or the device
-    // the model selected when the saved one is gone); the notification sound and the
-    // camera show the saved preference.
-    QString chosen = config ? chosenName(*config, kind) : QString();
-    if (devices && kind <= Ringer) {
-        chosen = kind == Microphone ? devices->selectedMicrophoneName()
-                 : kind == Speaker  ? devices->selectedSpeakerName()
-                                    : devices->selectedRingingName();
-    }
+    const QString chosen = config ? chosenName(*config, kind) : QString();
     const int chosenIndex = names.indexOf(chosen);
     delete item->menu();
     auto* submenu = new QMenu(chosen.isEmpty() ? placeholderOf(kind) : chosen, m_menu);
@@ -189,6 +192,7 @@ void VQX3AudioVideoMainMenuController::setupDeviceMenu(int kind) {
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names.at(i);
         auto* device = submenu->addAction(name);
+        device->setShortcut(QKeySequence());
         device->setCheckable(true);
         device->setChecked(i == chosenIndex);
         connect(device, &QAction::triggered, this, [guard, kind, name] {
@@ -270,21 +274,21 @@ void VQX3AudioVideoMainMenuController::changeVideoCalling() {
     if (client && client->state() == VQXLClientState::SignedIn && calls && calls->logoutAffectingCallsExist() &&
         !deskPhone) {
         QPointer<VQX3AudioVideoMainMenuController> guard(this);
-        const QString message =
-            VQX3LocalizedString("VQX3ConfigurationViewController.reloginRequired", "Relogin required") +
-            QStringLiteral("\n") +
-            VQX3LocalizedString("VQX3PresenceView.logoutCallAlertMessage", "All active calls will be disconnected");
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-            message, VQX3AlertImageType::Caution,
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3ConfigurationViewController.reloginRequired", "Relogin required"),
+            VQX3LocalizedString("VQX3PresenceView.logoutCallAlertMessage", "All active calls will be disconnected"),
             QStringList{VQX3LocalizedString("VQX3ConfigurationViewController.reloginAlertButton", "Relogin"),
                         VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
-            VQX3MainWindowIdentifier, QRect(), QString(), [guard](qint64 index) {
+            VQX3MainWindowIdentifier, QString(), [guard](qint64 index) {
                 if (!guard || index != 0) {
                     return;
                 }
                 guard->toggleVideoEnabled();
                 if (auto manager = defaultComponent<VQX3CallSessionManager>()) {
                     manager->endAllCalls();
+                }
+                if (const auto& relogin = reloginHandler()) {
+                    relogin();
                 }
             });
         setupVideoCallingMenuItem();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <vector>
 
 inline const QString VQX3AutomationAudioVideoMainMenuPreferredDevicesMenuItemIdentifier =
@@ -42,6 +43,10 @@ public:
     void changeDevice(int kind, const QString& name);
     void changeVideoCalling();
     void toggleVideoEnabled();
+
+    // Signs in again after video calling was switched during calls; installed by the
+    // application, whose client delegate signs in.
+    static void setRelogin(std::function<void()> relogin);
 
 private:
     QPointer<QMenu> m_menu;

@@ -294,8 +294,14 @@ void VQX3ConfigurationDevicesUpdater::refill(int type) {
         temporary = model->tempSettings().tempRingerVolume();
         level = model->volumes().getRingerLevel();
         break;
-    default:
+    default: {
+        // The notification device is a preference of its own: no list, no selection, level 0.
+        QSignalBlocker blockCombo(cell->customComboBox());
+        QSignalBlocker blockSlider(cell->volumeSlider());
+        cell->customComboBox()->setCurrentIndex(-1);
+        cell->volumeSlider()->setValue(0);
         return;
+    }
     }
     // An unsaved choice stays shown while its device is still there; an unsaved level
     // stays unless the device it was set for has gone.
@@ -529,25 +535,50 @@ void VQX3ConfigurationDevicesUpdater::newVqxlConfiguration(const QVariant& confi
 void VQX3ConfigurationDevicesUpdater::didChangeInputDevice(const QString& name) {
     if (auto model = devices()) {
         model->tempSettings().setTempMicrophoneDevice(name);
-        model->tempSettings().setTempMicrophoneVolume(std::nullopt);
-        refill(Microphone);
+        updateVolumeSlider(Microphone);
+        if (auto* cell = m_cells[Microphone].data()) {
+            const auto microphone = model->microphoneDeviceWithName(name);
+            cell->showLevelOfMicrophone(microphone ? microphone->guid() : QString());
+        }
     }
 }
 
 void VQX3ConfigurationDevicesUpdater::didChangeOutputDevice(const QString& name) {
     if (auto model = devices()) {
         model->tempSettings().setTempSpeakerDevice(name);
-        model->tempSettings().setTempSpeakerVolume(std::nullopt);
-        refill(Speaker);
+        updateVolumeSlider(Speaker);
     }
 }
 
 void VQX3ConfigurationDevicesUpdater::didChangeRingingDevice(const QString& name) {
     if (auto model = devices()) {
         model->tempSettings().setTempRingingDevice(name);
-        model->tempSettings().setTempRingerVolume(std::nullopt);
-        refill(Ringer);
+        updateVolumeSlider(Ringer);
     }
+}
+
+void VQX3ConfigurationDevicesUpdater::updateVolumeSlider(int type) {
+    auto* cell = m_cells[type].data();
+    auto model = devices();
+    if (!cell || !model) {
+        return;
+    }
+    // The row shows the device just chosen, however the choice reached the updater.
+    const QString chosen = type == Microphone ? model->tempSettings().tempMicrophoneDevice()
+                           : type == Speaker  ? model->tempSettings().tempSpeakerDevice()
+                                              : model->tempSettings().tempRingingDevice();
+    if (const int index = cell->customComboBox()->findText(chosen); index >= 0) {
+        QSignalBlocker block(cell->customComboBox());
+        cell->customComboBox()->setCurrentIndex(index);
+    }
+    const double level = currentLevel(type);
+    if (type == Speaker) {
+        model->tempSettings().setTempSpeakerVolume(level);
+        model->tempSettings().setLastTempSpeakerVolume(level);
+        updateSpeakerIcon(level);
+    }
+    QSignalBlocker block(cell->volumeSlider());
+    cell->volumeSlider()->setValue(sliderValue(level));
 }
 
 void VQX3ConfigurationDevicesUpdater::didSelectCameraDevice(const QString& name) {

@@ -135,6 +135,9 @@ private:
     // the unsaved level; the model's repeat of the level it already had changes nothing.
     void volumeChanged(int type);
     double currentLevel(int type) const;
+    // The row's slider follows the kind's current level (the speaker's also becomes the
+    // unsaved level and the one to come back to after a mute).
+    void updateVolumeSlider(int type);
     void updateSpeakerIcon(double level);
     void refillCameras(const QString& selection);
     void stopPagePreview();

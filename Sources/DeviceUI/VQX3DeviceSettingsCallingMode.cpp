@@ -24,6 +24,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ToggledPopover.h"
 #include "Platform/Foundation/SharedInstances.h"
 
@@ -144,8 +145,8 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
         VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlTitle", "Place and Receive Calls Using..."),
         this);
     m_sharedControlTitleTextField->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: bold;")
-            .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
+        QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
+    m_sharedControlTitleTextField->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize")));
     grid->addWidget(m_sharedControlTitleTextField, row++, 0, 1, 2);
     m_sharedControlComboBox = new VQX3ComboBoxAvSettings(this);
     m_sharedControlComboBox->setObjectName(VQX3AutomationAVSettingsCallingModeIdentifier);
@@ -160,8 +161,9 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
     m_sharedControlNoticeTextField->setWordWrap(true);
     m_sharedControlNoticeTextField->setFixedWidth(232);
     m_sharedControlNoticeTextField->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 10px;")
-            .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")).name()));
+        QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")).name()));
+    m_sharedControlNoticeTextField->setFont(
+        VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultSmallFontSize")));
     m_sharedControlNoticeTextField->hide();
     grid->addWidget(m_sharedControlNoticeTextField, row++, 0, 1, 2);
 

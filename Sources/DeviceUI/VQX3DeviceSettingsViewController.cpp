@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -170,10 +171,10 @@ void VQX3DeviceSettingsViewController::buildPreview(QGridLayout* grid, int& row,
     preview->setObjectName(VQX3AutomationAVSettingsVideoPreviewIdentifier);
     preview->setFixedSize(232, full ? 130 : 150);
     preview->setAttribute(Qt::WA_StyledBackground, true);
-    // Only the preview itself is black: the cover's message must not inherit it.
+    // Only the container's own background: the cover's message must not inherit it.
     preview->setStyleSheet(
         QStringLiteral("#%1 { background: %2; }")
-            .arg(preview->objectName(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black")).name()));
+            .arg(preview->objectName(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name()));
     auto* previewLayout = new QVBoxLayout(preview);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     m_coverView = new VQX3CoverView(std::nullopt,
@@ -192,6 +193,9 @@ void VQX3DeviceSettingsViewController::connectControls() {
     auto connectPicker = [this](VQX3ComboBoxAvSettings* combo, int kind) {
         if (combo) {
             connect(combo, &QComboBox::activated, this, [this, kind](int index) { changeDevice(kind, index); });
+            auto rowsChanged = [] { VQX3Log::debug("[%@] changed number of devices", ClassName); };
+            connect(combo->model(), &QAbstractItemModel::rowsInserted, this, rowsChanged);
+            connect(combo->model(), &QAbstractItemModel::rowsRemoved, this, rowsChanged);
         }
     };
     connectPicker(m_microphoneComboBox, Microphone);
@@ -329,10 +333,13 @@ void VQX3DeviceSettingsViewController::selectDeviceItemWithName(const QString& n
                                  : kind == Speaker || kind == Ringing ? model->outputDeviceNames()
                                                                       : model->cameraDeviceNames();
     if (!presence.isEmpty()) {
-        const int index = combo->findText(name, Qt::MatchExactly);
-        if (index >= 0) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) {
+            items << combo->itemText(i);
+        }
+        if (const qint64 index = VQX3Devices::indexOfDeviceName(name, items); index != VQX3Devices::NotFound) {
             m_selecting = true;
-            combo->setCurrentIndex(index);
+            combo->setCurrentIndex(int(index));
             m_selecting = false;
         }
     } else {
@@ -390,6 +397,10 @@ void VQX3DeviceSettingsViewController::updatePreviewState() {
 }
 
 void VQX3DeviceSettingsViewController::startPreviewWithCameraName(const QString& name) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("startPreviewFromCamera:"));
+    // Started on the main thread while the popover shows: it cannot have closed or lost
+    // its key status in between (and where the desktop does not hand a popover the
+    // focus it asks for, the preview still runs).
     auto model = devices();
     if (!model || !isVisible() || !VQX3VideoFeatureManager::allowsSettingsCameraPreview()) {
         return;

@@ -250,6 +250,7 @@ private:
     QPointer<QMenu> m_callingModeMenu;
     std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
     QString m_speakerImageName;
     QStringList m_names[4];
     // Set while the controller itself selects an item, so that no action reaches the model.

@@ -34,8 +34,8 @@ VQX3AudioHelper& VQX3AudioHelper::sharedInstance() {
             old = std::exchange(helper.m_player, nullptr);
             helper.m_speakerDeviceId.clear();
             helper.m_ringerDeviceId.clear();
-            helper.m_speakerVolume = 1.0;
-            helper.m_ringerVolume = 1.0;
+            helper.m_speakerVolume = 0.0;
+            helper.m_ringerVolume = 0.0;
             helper.m_activeRecording = false;
         }
     });
@@ -210,11 +210,15 @@ void VQX3AudioHelper::stop(int audioType) {
     std::shared_ptr<Player> output;
     {
         std::lock_guard lock(m_mutex);
-        // One-shot sounds end by themselves; only a started loop is stopped.
-        if (!m_playing.removeOne(audioType)) {
+        // Only the asked type stops (a ringback stopped leaves another call's ring on):
+        // a loop that was started, or a one-shot sound that still plays.
+        const bool started = m_playing.removeOne(audioType);
+        output = m_player;
+        const bool oneShotPlaying =
+            !loops(audioType) && m_prepared.contains(audioType) && output && output->isPlaying(audioType);
+        if (!started && !oneShotPlaying) {
             return;
         }
-        output = m_player;
     }
     VQX3Log::debug("[%@] Stopping sound of type %d", ClassName, audioType);
     if (output) {

@@ -68,7 +68,7 @@ public:
 
     // Starting a looping sound that already plays does nothing.
     void start(int audioType);
-    // Stops the sound of that type only.
+    // Stops the sound of that type only (a one-shot sound that still plays too).
     void stop(int audioType);
     bool isPlaying(int audioType) const;
     QList<int> playingTypes() const;
@@ -109,7 +109,8 @@ private:
     std::shared_ptr<Player> m_player;
     QString m_speakerDeviceId;
     QString m_ringerDeviceId;
-    double m_speakerVolume = 1.0;
-    double m_ringerVolume = 1.0;
+    // Silent until the device model tells the levels.
+    double m_speakerVolume = 0.0;
+    double m_ringerVolume = 0.0;
     bool m_activeRecording = false;
 };

@@ -1,4 +1,5 @@
 #include "VQX3Devices.h"
+#include "KXVideoCaptureDevice+VQX3Compare.h"
 
 #include "VQX3AudioHelper.h"
 
@@ -135,21 +136,33 @@ void devicesPost(const QString& name, const QVariant& object = QVariant(), const
     NotificationCenter::defaultCenter().post(name, object, userInfo);
 }
 
-QStringList devicesWithDefaultEntry(QStringList names) {
-    if (!names.isEmpty()) {
-        names.prepend(VQX3Devices::systemDefaultName());
-    }
-    return names;
+// Where a name stands in a preferred list; absent counts as the largest position.
+qsizetype devicesPreferredPosition(const QStringList& list, const QString& entry) {
+    const qsizetype position = list.indexOf(entry);
+    return position >= 0 ? position : std::numeric_limits<qsizetype>::max();
 }
 
-// Where the entry stands in a preferred list: by identifier, or by name for the
-// entries of earlier versions.
-qsizetype devicesPreferredPosition(const QStringList& list, const std::shared_ptr<KXAudioDevice>& device) {
-    if (const qsizetype byId = list.indexOf(device->guid()); byId >= 0) {
-        return byId;
+// Earlier versions kept the system's default as an entry of its own and audio devices
+// by identifier: the default entry is dropped and an identifier of a present device
+// becomes that device's name.
+QStringList devicesMigratedPreferred(const QStringList& list, const QList<std::shared_ptr<KXAudioDevice>>& present) {
+    QStringList migrated;
+    for (const auto& entry : list) {
+        if (entry == QLatin1String("@DEFAULT_DEVICE@")) {
+            continue;
+        }
+        QString name = entry;
+        for (const auto& device : present) {
+            if (device->guid() == entry && device->name() != entry) {
+                name = device->name();
+                break;
+            }
+        }
+        if (!migrated.contains(name)) {
+            migrated << name;
+        }
     }
-    const qsizetype byName = list.indexOf(device->name());
-    return byName >= 0 ? byName : std::numeric_limits<qsizetype>::max();
+    return migrated;
 }
 
 } // namespace
@@ -158,13 +171,12 @@ void VQX3Devices::installCalls(std::shared_ptr<Calls> calls) { InstalledAnswers:
 
 VQX3Devices::Calls& VQX3Devices::calls() { return InstalledAnswers::current<Calls, Calls>(); }
 
-QString VQX3Devices::systemDefaultName() { return VQX3LocalizedString("VQX3Devices.systemDefault", "System default"); }
-
 VQX3Devices::VQX3Devices() {
     // The machine's sleep detaches from the SDK and its wake attaches again, which
     // re-reads every list and hands the devices to the SDK anew.
     if (auto source = ScreenStateSource::current()) {
         m_sleepObservation = source->subscribe([this](ScreenStateEvent event) {
+            // A model the SDK client's shutdown detached stays detached through a wake.
             if (event == ScreenStateEvent::ScreensSlept) {
                 m_attachedBeforeSleep = hasMediaInterfaces();
                 clearMediaInterfaces();
@@ -310,6 +322,13 @@ void VQX3Devices::getDevicesData() {
     m_current[RingingDevice] = m_current[Speaker];
     for (int kind = Microphone; kind <= Camera; ++kind) {
         m_preferred[kind] = devicesLoadPreferred(kind);
+        if (kind != Camera) {
+            if (const QStringList migrated = devicesMigratedPreferred(m_preferred[kind], m_current[kind]);
+                migrated != m_preferred[kind]) {
+                m_preferred[kind] = migrated;
+                devicesSavePreferred(kind, migrated);
+            }
+        }
     }
     updateSelectedCameraDevice(true);
     updateSelectedInputDevice(true);
@@ -329,20 +348,24 @@ QStringList VQX3Devices::deviceNamesOfKind(int kind) {
     return devicesNames(m_outputDevices);
 }
 
-QStringList VQX3Devices::inputDeviceNames() { return devicesWithDefaultEntry(deviceNamesOfKind(Microphone)); }
+QStringList VQX3Devices::inputDeviceNames() { return deviceNamesOfKind(Microphone); }
 
-QStringList VQX3Devices::outputDeviceNames() { return devicesWithDefaultEntry(deviceNamesOfKind(Speaker)); }
+QStringList VQX3Devices::outputDeviceNames() { return deviceNamesOfKind(Speaker); }
 
 QStringList VQX3Devices::ringingDeviceNames() {
-    // Every play device can ring here; the sound player is told its identifier.
-    const QStringList names = outputDeviceNames();
+    // Every play device of the sound server can ring; the sound player is told its
+    // identifier, index-aligned with the names.
     m_playbackIds.clear();
-    if (!names.isEmpty()) {
-        const auto fallback = defaultDeviceOfKind(Speaker);
-        m_playbackIds << (fallback ? fallback->guid() : QString());
-    }
+    QStringList names;
+    const QStringList speakers = outputDeviceNames();
     for (const auto& device : m_outputDevices) {
+        if (device->guid().isEmpty() || device->name().isEmpty() || !speakers.contains(device->name())) {
+            VQX3Log::warn("[%@] There is an error %d, stringUID: %@, stringProperty: %@", ClassName, 0, device->guid(),
+                          device->name());
+            continue;
+        }
         m_playbackIds << device->guid();
+        names << device->name();
     }
     return names;
 }
@@ -358,16 +381,10 @@ QStringList VQX3Devices::cameraDeviceNames() {
 }
 
 std::shared_ptr<KXMicrophoneDevice> VQX3Devices::microphoneDeviceWithName(const QString& name) const {
-    if (name == systemDefaultName()) {
-        return m_audioInterface && !m_inputDevices.isEmpty() ? m_audioInterface->defaultRecordDevice() : nullptr;
-    }
     return devicesFirstNamed(m_inputDevices, name);
 }
 
 std::shared_ptr<KXSpeakerDevice> VQX3Devices::speakerDeviceWithName(const QString& name) const {
-    if (name == systemDefaultName()) {
-        return m_audioInterface && !m_outputDevices.isEmpty() ? m_audioInterface->defaultPlayDevice() : nullptr;
-    }
     return devicesFirstNamed(m_outputDevices, name);
 }
 
@@ -380,16 +397,6 @@ std::shared_ptr<KXAudioDevice> VQX3Devices::audioDeviceWithName(int kind, const 
         return microphoneDeviceWithName(name);
     }
     return speakerDeviceWithName(name);
-}
-
-std::shared_ptr<KXAudioDevice> VQX3Devices::defaultDeviceOfKind(int kind) const {
-    if (!m_audioInterface) {
-        return nullptr;
-    }
-    if (kind == Microphone) {
-        return m_audioInterface->defaultRecordDevice();
-    }
-    return m_audioInterface->defaultPlayDevice();
 }
 
 std::shared_ptr<KXVideoCaptureDevice> VQX3Devices::cameraDeviceWithName(const QString& name) const {
@@ -416,9 +423,38 @@ std::shared_ptr<KXVideoCaptureDevice> VQX3Devices::cameraDeviceWithUID(const QSt
     return nullptr;
 }
 
+qint64 VQX3Devices::indexOfAudioDevice(const QString& name, const QList<std::shared_ptr<KXAudioDevice>>& devices) {
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        if (devices.at(i)->name() == name) {
+            return i;
+        }
+    }
+    VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+    return NotFound;
+}
+
+qint64 VQX3Devices::indexOfDeviceName(const QString& name, const QStringList& names) {
+    if (const qsizetype index = names.indexOf(name); index >= 0) {
+        return index;
+    }
+    VQX3Log::warn("[%@] Index of given device object not found in array", ClassName);
+    return NotFound;
+}
+
+qint64 VQX3Devices::indexOfCameraDeviceName(const QString& name,
+                                            const QList<std::shared_ptr<KXVideoCaptureDevice>>& cameras) {
+    for (qsizetype i = 0; i < cameras.size(); ++i) {
+        if (cameras.at(i)->localizedName() == name) {
+            return i;
+        }
+    }
+    VQX3Log::warn("[%@] Index of given camera device object not found in array", ClassName);
+    return NotFound;
+}
+
 bool VQX3Devices::isDeviceHeadset(const std::shared_ptr<KXAudioDevice>& device) {
-    return device && !device->isBuiltIn() && inputDeviceNames().contains(device->name()) &&
-           outputDeviceNames().contains(device->name());
+    return device && inputDeviceNames().contains(device->name()) && outputDeviceNames().contains(device->name()) &&
+           !device->isBuiltIn();
 }
 
 QString VQX3Devices::selectedIdOfKind(int kind) const {
@@ -432,19 +468,6 @@ QString VQX3Devices::selectedIdOfKind(int kind) const {
     default:
         return m_selectedCamera ? m_selectedCamera->uniqueID() : QString();
     }
-}
-
-QString VQX3Devices::choiceNameOfKind(int kind) const {
-    const QString name = selectedNameOfKind(kind);
-    return kind != Camera && !name.isNull() && m_follows[kind] ? systemDefaultName() : name;
-}
-
-QString VQX3Devices::preferredEntryForName(int kind, const QString& name) const {
-    if (name == systemDefaultName()) {
-        return SystemDefaultEntry;
-    }
-    const auto device = audioDeviceWithName(kind, name);
-    return device ? device->guid() : QString();
 }
 
 QString VQX3Devices::selectedNameOfKind(int kind) const {
@@ -486,8 +509,8 @@ bool VQX3Devices::isDevice(const std::shared_ptr<KXAudioDevice>& a, const std::s
                                           : withType == RingingDevice ? RingingDevice
                                                                       : Speaker];
     constexpr auto absent = std::numeric_limits<qsizetype>::max();
-    const qsizetype posA = devicesPreferredPosition(list, a);
-    const qsizetype posB = devicesPreferredPosition(list, b);
+    const qsizetype posA = devicesPreferredPosition(list, a->name());
+    const qsizetype posB = devicesPreferredPosition(list, b->name());
     if (posA == absent && posB == absent) {
         return b->isBuiltIn();
     }
@@ -500,93 +523,70 @@ bool VQX3Devices::isCameraDevice(const std::shared_ptr<KXVideoCaptureDevice>& a,
         return false;
     }
     const QStringList& list = m_preferred[Camera];
-    constexpr auto absent = std::numeric_limits<qsizetype>::max();
-    const qsizetype posA = list.contains(a->uniqueID()) ? list.indexOf(a->uniqueID()) : absent;
-    const qsizetype posB = list.contains(b->uniqueID()) ? list.indexOf(b->uniqueID()) : absent;
-    return posA < posB;
+    return devicesPreferredPosition(list, a->uniqueID()) < devicesPreferredPosition(list, b->uniqueID());
+}
+
+void VQX3Devices::printPreferredDeviceList(const QStringList& list) const {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        VQX3Log::debug("[%@] %i - %@\n", ClassName, int(i), list.at(i));
+    }
 }
 
 void VQX3Devices::updatePreferredList(int kind, const QString& entry) {
+    // A choice that names nothing never enters a list.
     if (entry.isEmpty()) {
         return;
     }
     QStringList& list = m_preferred[kind];
     list.removeAll(entry);
     list.prepend(entry);
-    while (list.size() > MaxPreferredDevices) {
+    if (list.size() > MaxPreferredDevices) {
         list.removeLast();
     }
     devicesSavePreferred(kind, list);
     if (kind != Camera) {
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            VQX3Log::debug("[%@] %i - %@\n", ClassName, int(i), list.at(i));
-        }
+        printPreferredDeviceList(list);
     }
 }
 
 // --- Selection ---------------------------------------------------------------------
 
-VQX3Devices::AudioChoice VQX3Devices::chooseAudio(int kind) {
-    deviceNamesOfKind(kind);
-    const auto present = kind == Microphone ? devicesAsAudio(m_inputDevices) : devicesAsAudio(m_outputDevices);
-    if (present.isEmpty()) {
-        return {};
-    }
-    for (const auto& entry : m_preferred[kind]) {
-        if (entry == SystemDefaultEntry) {
-            return {defaultDeviceOfKind(kind), true};
-        }
-        for (const auto& device : present) {
-            if (device->guid() == entry) {
-                return {device, false};
-            }
-        }
-        for (const auto& device : present) {
-            if (device->name() == entry) {
-                return {device, false};
-            }
+QString VQX3Devices::getCustomDeviceForKind(int kind) {
+    const QStringList current = kind == Microphone ? inputDeviceNames()
+                                : kind == Speaker  ? outputDeviceNames()
+                                                   : ringingDeviceNames();
+    for (const auto& name : m_preferred[kind]) {
+        if (current.contains(name)) {
+            return name;
         }
     }
-    std::shared_ptr<KXAudioDevice> candidate;
+    QString candidate;
     for (const auto& device : m_pluggedIn) {
         if (isDeviceHeadset(device)) {
-            candidate = device;
+            candidate = device->name();
             break;
         }
     }
-    if (!candidate) {
+    if (candidate.isNull()) {
         const auto kept = kind == Microphone ? devicesAsAudio(m_inputDevices) : devicesAsAudio(m_outputDevices);
         for (const auto& device : kept) {
             if (isDeviceHeadset(device)) {
-                candidate = device;
+                candidate = device->name();
                 break;
             }
         }
     }
-    // A headset is one name in both lists: the device of this kind with its name.
-    if (const auto device = candidate ? audioDeviceWithName(kind, candidate->name()) : nullptr) {
+    if (!candidate.isNull()) {
+        // A headset chosen as the speaker is taken as the microphone right after.
         m_shouldReloadInputDevicesLater = kind == Speaker;
-        return {device, false};
     }
-    // Nothing preferred is here: the system's default, followed as it moves.
-    return {defaultDeviceOfKind(kind), true};
+    return candidate;
 }
 
-bool VQX3Devices::selectAudio(int kind, const AudioChoice& choice) {
-    const auto& device = choice.device;
-    m_follows[kind] = device && choice.followsDefault;
-    const QString oldId = selectedIdOfKind(kind);
-    const QString id = device ? device->guid() : QString();
-    if (kind == Microphone) {
-        m_selectedMicrophone = std::dynamic_pointer_cast<KXMicrophoneDevice>(device);
-    } else if (kind == Speaker) {
-        m_selectedSpeaker = std::dynamic_pointer_cast<KXSpeakerDevice>(device);
-        VQX3AudioHelper::sharedInstance().setSpeakerDeviceName(id);
-    } else {
-        m_selectedRinging = std::dynamic_pointer_cast<KXSpeakerDevice>(device);
-        VQX3AudioHelper::sharedInstance().setRingerDeviceName(id);
-    }
-    return device && oldId != id;
+QString VQX3Devices::playbackIdForName(const QString& name) {
+    const QStringList ringing = ringingDeviceNames();
+    const qsizetype index = ringing.indexOf(name);
+    return index >= 0 ? m_playbackIds.value(index) : QString();
 }
 
 bool VQX3Devices::setMicrophoneDevice(const QString& name) {
@@ -597,40 +597,48 @@ bool VQX3Devices::setMicrophoneDevice(const QString& name) {
         VQX3Log::info("[%@] No microphone available", ClassName);
         return false;
     }
-    auto device = microphoneDeviceWithName(name);
-    if (!device) {
-        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+    const qint64 index = indexOfAudioDevice(name, devicesAsAudio(m_inputDevices));
+    if (index == NotFound) {
         return false;
     }
-    return selectAudio(Microphone, {device, name == systemDefaultName()});
+    const bool sameName = m_selectedMicrophone && m_selectedMicrophone->name() == name;
+    m_selectedMicrophone = m_inputDevices.at(index);
+    return !sameName;
 }
 
 bool VQX3Devices::setSpeakerDevice(const QString& name) {
     if (name.isNull()) {
         return false;
     }
+    if (const QString id = playbackIdForName(name); !id.isNull()) {
+        VQX3AudioHelper::sharedInstance().setSpeakerDeviceName(id);
+    }
     if (m_outputDevices.isEmpty()) {
         VQX3Log::info("[%@] No speaker available", ClassName);
         return false;
     }
-    auto device = speakerDeviceWithName(name);
-    if (!device) {
-        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+    const qint64 index = indexOfAudioDevice(name, devicesAsAudio(m_outputDevices));
+    if (index == NotFound) {
         return false;
     }
-    return selectAudio(Speaker, {device, name == systemDefaultName()});
+    const bool sameName = m_selectedSpeaker && m_selectedSpeaker->name() == name;
+    m_selectedSpeaker = m_outputDevices.at(index);
+    return !sameName;
 }
 
 void VQX3Devices::setRingingDevice(const QString& name) {
     if (name.isNull()) {
         return;
     }
+    if (const QString id = playbackIdForName(name); !id.isNull()) {
+        VQX3AudioHelper::sharedInstance().setRingerDeviceName(id);
+    }
     if (m_outputDevices.isEmpty()) {
         VQX3Log::info("[%@] No ringer available", ClassName);
         return;
     }
     if (auto device = ringingDeviceWithName(name)) {
-        selectAudio(RingingDevice, {device, name == systemDefaultName()});
+        m_selectedRinging = device;
     }
 }
 
@@ -639,43 +647,43 @@ void VQX3Devices::reselect(int kind, bool forced) {
         updateSelectedCameraDevice(forced);
         return;
     }
-    const QString oldChoice = choiceNameOfKind(kind);
-    const QString oldId = selectedIdOfKind(kind);
-    const AudioChoice choice = chooseAudio(kind);
-    const QStringList ids =
-        devicesAudioIds(kind == Microphone ? devicesAsAudio(m_inputDevices) : devicesAsAudio(m_outputDevices));
-    const bool oldPresent = !oldId.isNull() && ids.contains(oldId);
-    if (!choice.device) {
-        VQX3Log::info(kind == Microphone ? "[%@] No microphone available"
-                      : kind == Speaker  ? "[%@] No speaker available"
-                                         : "[%@] No ringer available",
-                      ClassName);
+    const QString oldName = selectedNameOfKind(kind);
+    const QStringList current = kind == Microphone ? inputDeviceNames()
+                                : kind == Speaker  ? outputDeviceNames()
+                                                   : ringingDeviceNames();
+    const bool oldPresent = !oldName.isNull() && current.contains(oldName);
+    QString chosen = getCustomDeviceForKind(kind);
+    if (chosen.isNull()) {
+        // Nothing preferred and no headset: the first listed device (the SDK lists the
+        // system's default first), else the device selected before.
+        chosen = current.isEmpty() ? oldName : current.first();
     }
-    // With no device of the kind left, none is selected and the lists show none.
-    const bool effective = selectAudio(kind, choice);
-    const QString chosen = choiceNameOfKind(kind);
-    const QString device = selectedNameOfKind(kind);
-    if (forced || !oldPresent || chosen != oldChoice || effective) {
+    const bool sameName = chosen == oldName;
+    bool effective = false;
+    if (kind == Microphone) {
+        effective = setMicrophoneDevice(chosen);
+    } else if (kind == Speaker) {
+        effective = setSpeakerDevice(chosen);
+    } else {
+        setRingingDevice(chosen);
+    }
+    if (forced || !oldPresent || !sameName) {
         refreshAudioDevicesIfNeeded();
     }
     if (kind == Microphone) {
         devicesPost(VQX3MicrophoneDeviceChanged, chosen, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
-        devicesPost(VQX3MicrophoneVolumeChanged, device);
+        devicesPost(VQX3MicrophoneVolumeChanged, chosen);
     } else if (kind == Speaker) {
-        volumes().setSpeakerVolume(volumes().getSpeakerLevel(), device);
+        volumes().setSpeakerVolume(volumes().getSpeakerLevel(), chosen);
         devicesPost(VQX3SpeakerDeviceChanged, chosen, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
-        devicesPost(VQX3SpeakerVolumeChanged, device);
+        devicesPost(VQX3SpeakerVolumeChanged, chosen);
         if (m_shouldReloadInputDevicesLater) {
             m_shouldReloadInputDevicesLater = false;
             updateSelectedInputDevice(forced);
         }
     } else {
-        if (!device.isNull()) {
-            const QVariantMap stored = VQX3DeviceDefaults::ringingDevicesVolumes();
-            const QVariant volume = stored.value(device);
-            volumes().setRingingVolume(volume.canConvert<double>() ? std::clamp(volume.toDouble(), 0.0, 1.0) : 1.0,
-                                       device);
-        }
+        const QVariant stored = VQX3DeviceDefaults::ringingDevicesVolumes().value(chosen);
+        volumes().setRingingVolume(stored.canConvert<double>() ? stored.toDouble() : 1.0, chosen);
         devicesPost(VQX3RingingDeviceChanged, chosen);
     }
 }
@@ -688,27 +696,25 @@ void VQX3Devices::updateSelectedRingingDevice(bool forced) { reselect(RingingDev
 
 void VQX3Devices::updateSelectedCameraDevice(bool forced) {
     const auto old = m_selectedCamera;
-    cameraDeviceNames();
-    const bool oldPresent =
-        old && std::any_of(m_cameraDevices.cbegin(), m_cameraDevices.cend(),
-                           [&](const auto& camera) { return camera->uniqueID() == old->uniqueID(); });
-    // Cameras are chosen by identifier: of two cameras of one model, the one the
-    // user chose stays chosen.
+    const QStringList current = cameraDeviceNames();
+    const bool oldPresent = old && std::any_of(m_cameraDevices.cbegin(), m_cameraDevices.cend(),
+                                               [&](const auto& camera) { return VQX3Compare::isEqual(camera, old); });
+    // The camera of the first preferred identifier that is present; the camera itself,
+    // not the first of its name, so that of two cameras of one model the chosen one
+    // stays chosen.
     std::shared_ptr<KXVideoCaptureDevice> chosen;
     for (const auto& uniqueId : m_preferred[Camera]) {
-        if ((chosen = cameraDeviceWithUID(uniqueId))) {
+        if (auto camera = cameraDeviceWithUID(uniqueId); camera && current.contains(camera->localizedName())) {
+            chosen = camera;
             break;
         }
     }
-    if (!chosen && oldPresent) {
-        chosen = cameraDeviceWithUID(old->uniqueID());
-    }
-    if (!chosen && !m_cameraDevices.isEmpty()) {
-        chosen = m_cameraDevices.first();
+    if (!chosen && !current.isEmpty()) {
+        chosen = cameraDeviceWithName(current.first());
     }
     m_selectedCamera = chosen;
     devicesPost(VQX3DevicesDidChangeCameraNotification, chosen ? QVariant(chosen->localizedName()) : QVariant());
-    if (forced || !oldPresent || (chosen && !chosen->isEqual(old))) {
+    if (forced || !oldPresent) {
         refreshVideoDevicesIfNeeded();
     }
 }
@@ -721,8 +727,8 @@ void VQX3Devices::changeMicrophoneDevice(const QString& name) {
         VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
         return;
     }
-    updatePreferredList(Microphone, preferredEntryForName(Microphone, name));
     const bool effective = setMicrophoneDevice(name);
+    updatePreferredList(Microphone, name);
     refreshAudioDevicesIfNeeded();
     devicesPost(VQX3MicrophoneDeviceChanged, name, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
 }
@@ -733,8 +739,8 @@ void VQX3Devices::changeSpeakerDevice(const QString& name) {
         VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
         return;
     }
-    updatePreferredList(Speaker, preferredEntryForName(Speaker, name));
     const bool effective = setSpeakerDevice(name);
+    updatePreferredList(Speaker, name);
     refreshAudioDevicesIfNeeded();
     devicesPost(VQX3SpeakerDeviceChanged, name, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
 }
@@ -745,8 +751,8 @@ void VQX3Devices::changeRingingDevice(const QString& name) {
         VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
         return;
     }
-    updatePreferredList(RingingDevice, preferredEntryForName(RingingDevice, name));
     setRingingDevice(name);
+    updatePreferredList(RingingDevice, name);
     updateSelectedRingingDevice(false);
 }
 
@@ -828,22 +834,35 @@ void VQX3Devices::handleAudioChange(int kind, const QList<std::shared_ptr<KXAudi
     m_pluggedIn.clear();
     if (oldIds != newIds) {
         devicesPost(devicesListChanged[kind], QVariant::fromValue(next));
-        // Appearances and disappearances by identifier, whatever the counts.
+        // Appearances and disappearances by identifier, compared exactly and whatever
+        // the counts: a device swapped for another between two lists is both.
+        QList<std::shared_ptr<KXAudioDevice>> appeared;
+        QList<std::shared_ptr<KXAudioDevice>> vanished;
         for (const auto& device : next) {
             if (!oldIds.contains(device->guid())) {
-                VQX3Log::info("[%@] An audio device has been plugged in. { Called from: %@ }", ClassName,
-                              device->name());
-                devicesPost(devicesConnected[kind], QVariant::fromValue(device));
-                m_pluggedIn.append(device);
-                appearedIds << device->guid();
+                appeared << device;
             }
         }
         for (const auto& device : old) {
             if (!newIds.contains(device->guid())) {
-                VQX3Log::info("[%@] An audio device has been plugged out. { Called from: %@ }", ClassName,
-                              device->name());
-                devicesPost(devicesDisconnected[kind], device->name());
+                vanished << device;
             }
+        }
+        if (!appeared.isEmpty()) {
+            VQX3Log::info("[%@] An audio device has been plugged in. { Called from: %@ }", ClassName,
+                          QStringLiteral("checkCurrentDevicesArray"));
+        }
+        for (const auto& device : appeared) {
+            devicesPost(devicesConnected[kind], QVariant::fromValue(device));
+            m_pluggedIn.append(device);
+            appearedIds << device->guid();
+        }
+        if (!vanished.isEmpty()) {
+            VQX3Log::info("[%@] An audio device has been plugged out. { Called from: %@ }", ClassName,
+                          QStringLiteral("checkCurrentDevicesArray"));
+        }
+        for (const auto& device : vanished) {
+            devicesPost(devicesDisconnected[kind], device->name());
         }
     }
     m_current[kind] = next;

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,13 +60,10 @@ inline const QString VQX3DeviceEffectivelyChangedNotificationKey =
 // first, at most 10, in user defaults). Attached to the SDK's media services by
 // setupMediaInterfaces and detached before the SDK client shuts down.
 //
-// Devices are told apart by their identifier (guid, uniqueID), compared exactly, and
-// the preferred lists keep identifiers (entries of earlier versions, which kept audio
-// devices by name, still match by name); names are for display. Each audio list
-// offered to the user starts with the system's default ("System default"): chosen,
-// or when nothing preferred is present, the kind follows the system's default device
-// as it moves; a preferred device that is unplugged gives way to the system's default
-// and is taken back when it returns. Everything runs on the main thread, where the SDK
+// Devices are named by their display name everywhere (cameras in the preferred list
+// by their unique identifier). When nothing preferred is present the first listed
+// device of a kind is used; the SDK lists the system's default device first, so that
+// is where the kind goes then. Everything runs on the main thread, where the SDK
 // delivers its list observations.
 class VQX3Devices {
 public:
@@ -116,18 +114,13 @@ public:
     void readMediaDevices(std::function<void()> then = {});
     bool hasReadMediaDevices() const { return !m_awaitingMediaDevices; }
 
-    // The preferred-list entry of the system's default, and its name in the lists.
-    inline static const QString SystemDefaultEntry = QStringLiteral("@DEFAULT_DEVICE@");
-    static QString systemDefaultName();
-
     // The names offered now (refreshing the kept lists); empty while detached or when
-    // the kind has no device, else the audio lists start with systemDefaultName().
+    // the kind has no device.
     QStringList inputDeviceNames();
     QStringList outputDeviceNames();
     QStringList ringingDeviceNames();
     QStringList cameraDeviceNames();
-    // The identifiers of the ringing devices, index-aligned with ringingDeviceNames
-    // (the system's default first, with its device's identifier).
+    // The identifiers of the ringing devices, index-aligned with ringingDeviceNames.
     QStringList playbackDevicesNamesArray() const { return m_playbackIds; }
 
     QList<std::shared_ptr<KXMicrophoneDevice>> inputDevices() const { return m_inputDevices; }
@@ -145,20 +138,26 @@ public:
     std::shared_ptr<KXSpeakerDevice> selectedSpeakerDevice() const { return m_selectedSpeaker; }
     std::shared_ptr<KXSpeakerDevice> selectedRingingDevice() const { return m_selectedRinging; }
     std::shared_ptr<KXVideoCaptureDevice> selectedCameraDevice() const { return m_selectedCamera; }
-    // The choice as the lists show it: systemDefaultName() while the kind follows the
-    // system's default, else the selected device's name; null with no device.
-    QString selectedMicrophoneName() const { return choiceNameOfKind(Microphone); }
-    QString selectedSpeakerName() const { return choiceNameOfKind(Speaker); }
-    QString selectedRingingName() const { return choiceNameOfKind(RingingDevice); }
-    bool followsSystemDefault(int kind) const { return kind >= Microphone && kind <= RingingDevice && m_follows[kind]; }
+    // The selected device's name; null with no selection.
+    QString selectedMicrophoneName() const { return selectedNameOfKind(Microphone); }
+    QString selectedSpeakerName() const { return selectedNameOfKind(Speaker); }
+    QString selectedRingingName() const { return selectedNameOfKind(RingingDevice); }
+
+    // Positions in a list: the first device (name, camera) of that name, else NotFound
+    // with a warning.
+    static constexpr qint64 NotFound = std::numeric_limits<qint64>::max();
+    static qint64 indexOfAudioDevice(const QString& name, const QList<std::shared_ptr<KXAudioDevice>>& devices);
+    static qint64 indexOfDeviceName(const QString& name, const QStringList& names);
+    static qint64 indexOfCameraDeviceName(const QString& name,
+                                          const QList<std::shared_ptr<KXVideoCaptureDevice>>& cameras);
 
     // The user's choices: select, move to the front of the preferred list, hand to
     // the SDK and announce. A name that matches no device changes nothing.
     void changeMicrophoneDevice(const QString& name);
     void changeSpeakerDevice(const QString& name);
     void changeRingingDevice(const QString& name);
-    // By name picks the selected camera when it has that name, else the first of it;
-    // by identifier picks exactly that camera.
+    // By name picks the selected camera when it has that name (of two cameras of one
+    // model the chosen one stays), else the first of it; by identifier exactly that one.
     void changeCameraDevice(const QString& name);
     void changeCameraDeviceWithUID(const QString& uniqueId);
 
@@ -171,6 +170,10 @@ public:
     void updateSelectedOutputDevice(bool forced);
     void updateSelectedRingingDevice(bool forced);
     void updateSelectedCameraDevice(bool forced);
+    void updateSelectedInputDeviceIfNeeded() { updateSelectedInputDevice(false); }
+    void updateSelectedOutputDeviceIfNeeded() { updateSelectedOutputDevice(false); }
+    void updateSelectedRingingDeviceIfNeeded() { updateSelectedRingingDevice(false); }
+    void updateSelectedCameraDeviceIfNeeded() { updateSelectedCameraDevice(false); }
 
     bool isMicrophoneDevice(const std::shared_ptr<KXAudioDevice>& a, const std::shared_ptr<KXAudioDevice>& b) const;
     bool isSpeakerDevice(const std::shared_ptr<KXAudioDevice>& a, const std::shared_ptr<KXAudioDevice>& b) const;
@@ -238,18 +241,13 @@ private:
     void handleAudioChange(int kind, const QList<std::shared_ptr<KXAudioDevice>>& next);
     void applyActiveCallRule(int kind, bool selectedPresent, const QStringList& appearedIds);
     void reselect(int kind, bool forced);
-    struct AudioChoice {
-        std::shared_ptr<KXAudioDevice> device;
-        bool followsDefault = false;
-    };
-    AudioChoice chooseAudio(int kind);
-    std::shared_ptr<KXAudioDevice> defaultDeviceOfKind(int kind) const;
+    // The name the preferred list or the headset rule gives a kind, or null.
+    QString getCustomDeviceForKind(int kind);
     std::shared_ptr<KXAudioDevice> audioDeviceWithName(int kind, const QString& name) const;
-    // Selects the device and tells the sound player; true when it differs.
-    bool selectAudio(int kind, const AudioChoice& choice);
-    QString choiceNameOfKind(int kind) const;
-    QString preferredEntryForName(int kind, const QString& name) const;
+    // Tells the sound player the identifier of a ringing device of that name.
+    QString playbackIdForName(const QString& name);
     QStringList deviceNamesOfKind(int kind);
+    void printPreferredDeviceList(const QStringList& list) const;
     void updatePreferredList(int kind, const QString& entry);
     QString selectedIdOfKind(int kind) const;
     QString selectedNameOfKind(int kind) const;
@@ -274,10 +272,11 @@ private:
     QList<std::shared_ptr<KXAudioDevice>> m_current[3];
     QList<std::shared_ptr<KXVideoCaptureDevice>> m_currentCameras;
     QList<std::shared_ptr<KXAudioDevice>> m_pluggedIn;
-    // Per kind, identifiers of selected devices that vanished during an established call.
+    // Per kind, identifiers of selected devices that vanished during an established call
+    // (cameras by unique identifier, so that of two cameras of one model only the lost
+    // one counts as coming back).
     QSet<QString> m_lostDuringActiveCall[4];
     QStringList m_preferred[4];
-    bool m_follows[3] = {false, false, false};
     bool m_shouldReloadInputDevicesLater = false;
     qint32 m_videoChannel = -1;
     CapturerState m_capturerState = CapturerStopped;

@@ -1,4 +1,5 @@
 #include "VQX3Devices.h"
+#include "KXVideoCaptureDevice+VQX3Compare.h"
 #include "VQX3MediaCaptureAuthorizationHandler.h"
 
 #include "Platform/Foundation/Dispatch.h"
@@ -92,7 +93,7 @@ void VQX3Devices::startVideoCapturer(const std::shared_ptr<KXVideoCaptureDevice>
         VQX3Log::warn("[%@] No video capturer. { Called from: %@ }", ClassName, DevicesCapturerCaller);
         return;
     }
-    if (m_openedDevice && m_openedDevice->isEqual(camera) && m_capturerState == CapturerStarted) {
+    if (m_openedDevice && VQX3Compare::isEqual(m_openedDevice, camera) && m_capturerState == CapturerStarted) {
         VQX3Log::info("[%@] Video capturer device already opened. { Called from: %@ }", ClassName,
                       DevicesCapturerCaller);
         return;
@@ -140,7 +141,7 @@ void VQX3Devices::videoCapturerDidOpen(const std::shared_ptr<KXVideoCaptureDevic
                       DevicesCapturerCaller);
         m_capturerRequest = CapturerRequestNone;
         const auto requested = std::exchange(m_requestedDevice, nullptr);
-        if (!(requested && m_openedDevice && requested->isEqual(m_openedDevice))) {
+        if (!(requested && m_openedDevice && VQX3Compare::isEqual(requested, m_openedDevice))) {
             startVideoCapturer(requested);
         }
     } else if (m_capturerRequest == CapturerRequestStop) {
@@ -163,6 +164,7 @@ void VQX3Devices::stopVideoCapturer() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("stopVideoCapturer"));
     if (m_capturerState == CapturerStarted && m_capturer) {
         m_capturerState = CapturerStopping;
+        // A preview started later never feeds a call that no longer sends video.
         m_capturer->setVideoSink(std::weak_ptr<KXVideoSink>());
         m_capturer->closeVideoCaptureDeviceWithCompletion([this, alive = std::weak_ptr<int>(m_alive)] {
             if (alive.lock()) {

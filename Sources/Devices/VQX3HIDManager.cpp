@@ -204,12 +204,7 @@ void VQX3HIDManager::onDeviceChanged(const Notification& notification) {
     if (notification.object.typeId() != QMetaType::QString) {
         return;
     }
-    QString deviceName = notification.object.toString();
-    if (deviceName == VQX3Devices::systemDefaultName()) {
-        // Following the system's default: the device in use is the one that counts.
-        const QStringList selected = selectedDeviceNamesOfDeviceModel();
-        deviceName = notification.name == VQX3SpeakerDeviceChanged ? selected.value(0) : selected.value(1);
-    }
+    const QString deviceName = notification.object.toString();
     if (!m_lockedDevices.contains(deviceName)) {
         return;
     }

@@ -118,6 +118,8 @@ void VQX3MediaSettings::outputVolumeLevel(VolumeCompletion completion) {
                          [answer](const MediaSettingsRun& run) {
                              const auto parsed = run.ran ? parseWpctlVolume(run.output) : std::nullopt;
                              if (!parsed) {
+                                 // Neither sound server's tool names a default output device.
+                                 VQX3Log::debug("[VQX3MediaSettings] Unable to get default audio device");
                                  answer(std::nullopt, notAvailableError());
                                  return;
                              }
@@ -176,6 +178,9 @@ void VQX3MediaSettings::setOutputVolumeLevel(double volume, Completion completio
                     mediaSettingsRun(MediaSettingsWpctl,
                                      {QStringLiteral("set-volume"), MediaSettingsWireSink, QStringLiteral("0")},
                                      [answer](const MediaSettingsRun& zero) {
+                                         if (!zero.ran) {
+                                             VQX3Log::debug("[%@] Device unknown", ClassName);
+                                         }
                                          answer(zero.ran ? std::nullopt : std::optional<Error>(notAvailableError()));
                                      });
                 });
@@ -184,6 +189,7 @@ void VQX3MediaSettings::setOutputVolumeLevel(double volume, Completion completio
         mediaSettingsRun(MediaSettingsWpctl, {QStringLiteral("set-volume"), MediaSettingsWireSink, fraction},
                          [answer](const MediaSettingsRun& run) {
                              if (!run.ran) {
+                                 VQX3Log::debug("[%@] Device unknown", ClassName);
                                  answer(notAvailableError());
                                  return;
                              }

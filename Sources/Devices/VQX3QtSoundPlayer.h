@@ -8,12 +8,14 @@
 #include <memory>
 #include <vector>
 
-class QSoundEffect;
+class QThread;
 
 // The sounds through Qt Multimedia: one QSoundEffect per audio type, on the output
-// device of the given identifier (the system's default when it is empty). Main thread.
-// The first sound starts the media engine; what is asked meanwhile is done, in order,
-// once it has started, so the main thread never waits for it.
+// device of the given identifier (the system's default when it is empty). Asked on the
+// main thread; the sounds themselves live on a thread of their own, so that a sound
+// server that is slow to open a stream (a device just plugged or unplugged, a new
+// default) never holds the main thread. The first sound starts the media engine; what
+// is asked meanwhile is done, in order, once it has started.
 class VQX3QtSoundPlayer : public VQX3AudioHelper::Player {
 public:
     VQX3QtSoundPlayer();
@@ -25,14 +27,22 @@ public:
     void setVolume(int audioType, double volume) override;
     bool isPlaying(int audioType) const override;
 
+    class Sounds;
+
 private:
-    QSoundEffect* effect(int audioType);
     // Runs the step now when the engine has started, else once it has.
     void whenStarted(std::function<void()> step);
+    // Hands the step to the sounds' thread.
+    void onSoundsThread(std::function<void(Sounds&)> step);
+    // The sounds' thread tells what one type's sound does now, for the ask it answers.
+    void soundDidChange(int audioType, quint64 ask, bool playing);
 
-    QHash<int, std::shared_ptr<QSoundEffect>> m_effects;
+    std::unique_ptr<QThread> m_thread;
+    Sounds* m_sounds = nullptr;
     std::vector<std::function<void()>> m_waiting;
-    // What plays or is asked to play while the engine starts.
-    QHash<int, bool> m_playingWhileStarting;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // What plays, as the main thread knows it: set by each ask at once, then by what the
+    // sound does for the latest ask of its type.
+    QHash<int, bool> m_playing;
+    QHash<int, quint64> m_asks;
+    std::shared_ptr<VQX3QtSoundPlayer*> m_alive = std::make_shared<VQX3QtSoundPlayer*>(this);
 };

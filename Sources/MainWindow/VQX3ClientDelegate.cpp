@@ -17,7 +17,14 @@
 #include "Platform/VQXLibrary/VQXLErrorDomains.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/User/KXClient.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/Contacts/Model/VQX3ContactNameOrder.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -38,6 +45,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 
@@ -61,7 +69,6 @@ constexpr int ErrorPendingServiceImpactingUpdate = 11;
 constexpr int ErrorPendingUpdateCredentials = 12;
 constexpr int ErrorClientIdentityExpiry = 23;
 constexpr int RefusedUserErrorCode = 3;
-constexpr int StepAnswerContinue = 0;
 constexpr int StepAnswerCancel = 3;
 
 QString serviceOf(const VQXLChallenge& challenge) {
@@ -71,19 +78,6 @@ QString serviceOf(const VQXLChallenge& challenge) {
 
 void post(const QString& name, const QVariant& object = QVariant()) {
     NotificationCenter::defaultCenter().post(name, object);
-}
-
-// The settings the user entered in the manual configuration step, over the defaults.
-std::shared_ptr<VQXLXSDConfigurationData> manualConfigurationData(const QVariantMap& values) {
-    auto data = std::make_shared<VQXLXSDConfigurationData>();
-    const QVariantMap settings = values.value(QStringLiteral("configuration")).toMap();
-    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-        if (!data->setValueForKeyPath(it.key(), it.value())) {
-            VQX3Log::warn("[%@] Ignoring the manual setting %@: unknown or of the wrong kind",
-                          VQX3ClientDelegate::ClassName, it.key());
-        }
-    }
-    return data;
 }
 
 } // namespace
@@ -231,9 +225,8 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
         }
     };
     auto& errorCenter = VQX3ErrorCenter::sharedInstance();
-    errorCenter.addNotification(
-        errorCenter.errorNotificationForChallenge(*challenge),
-        std::make_shared<VQX3CredentialErrorData>(VQX3CredentialErrorData{challenge, completion}));
+    errorCenter.addNotification(errorCenter.errorNotificationForChallenge(*challenge),
+                                VQX3CredentialErrorData::initWithChallenge(challenge, completion));
     if (service == AutoConfigService) {
         m_autoConfigurationAuthenticationRequired = true;
     }
@@ -358,9 +351,10 @@ void VQX3ClientDelegate::clientDidRequestClientIdentity(VQXLClient& client, cons
                                                         const Error* error, IdentityCompletion completion) {
     logCalled("clientDidRequestClientIdentity:lastIdentity:error:completionHandler:");
     QVariantMap options;
-    if (error && error->code() != 734) {
+    // A missing client certificate (734) shows no message.
+    if (error && error->domain() == KXErrorDomain && error->code() != 734) {
         options.insert(QStringLiteral("VQX3LoginConfigurationClientCertificateErroryMessageKey"),
-                       error->localizedDescription());
+                       VQX3ErrorTranslator::descriptionForError(*error));
     }
     if (!lastIdentity.isEmpty()) {
         options.insert(QStringLiteral("VQX3LoginConfigurationClientCertificateKey"), lastIdentity);
@@ -372,13 +366,17 @@ void VQX3ClientDelegate::clientDidRequestClientIdentity(VQXLClient& client, cons
 void VQX3ClientDelegate::clientDidRequestManualConfiguration(VQXLClient& client,
                                                              ManualConfigurationCompletion completion) {
     logCalled("clientDidRequestManualConfiguration:completionHandler:");
-    const bool shown = showStep(client, StepManualConfiguration, {}, [completion](int code, const QVariantMap& values) {
-        completion(code, code == StepAnswerContinue ? manualConfigurationData(values) : nullptr);
-    });
-    if (!shown) {
-        VQX3Log::warn("[%@] No sign-in window for the manual configuration; cancelling it", ClassName);
+    // The sign-in window only says what goes on; the settings are entered in the
+    // settings window of the full client, whose closing answers the library.
+    showStep(client, StepManualConfiguration, {}, nullptr);
+    if (!m_windowManager) {
+        VQX3Log::warn("[%@] No settings window for the manual configuration; cancelling it", ClassName);
         completion(StepAnswerCancel, nullptr);
+        return;
     }
+    m_windowManager->showConfigurationWindowWithSelectedCategoryKey(
+        QString(), QString(), VQXLApplicationMode::Full,
+        [completion](int code, const std::shared_ptr<VQXLXSDConfigurationData>& data) { completion(code, data); });
 }
 
 void VQX3ClientDelegate::clientDidRequestApplicationMode(VQXLClient& client, BoolCompletion completion) {
@@ -418,10 +416,11 @@ void VQX3ClientDelegate::clientDidRequestRelogin(VQXLClient&, BoolCompletion com
 
 void VQX3ClientDelegate::clientDidRequestPermissionToSaveConfiguration(VQXLClient&, const QVariantMap&,
                                                                        BoolCompletion completion) {
+    logCalled("clientDidRequestPermissionToSaveConfiguration:arguments:completionHandler:");
     completion(false);
 }
 
-void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient&,
+void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient& client,
                                                       std::shared_ptr<VQXLXSDConfigurationData> configuration,
                                                       int source) {
     logCalled("clientDidChangeConfiguration:configuration:source:");
@@ -441,14 +440,18 @@ void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient&,
     } else {
         VQX3Analytics::stop();
     }
-    VQX3CrashReporterConfiguration::updateSupportContactInformation(administration);
     if (configuration) {
-        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
-            configuration->automaticSoftwareUpdatesConfiguration());
         // Every user's dashboard keeps its messages section in step with the providers.
         VQX3NexboardSettingsStore::adjustStoredLayoutsToMessagingProviders(
             VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*configuration));
+        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
+            configuration->automaticSoftwareUpdatesConfiguration());
     }
+    // Names are sorted and shown in the language the configuration names.
+    if (const auto manager = client.configurationManager()) {
+        VQX3ContactNameOrder::setPreferedLocale(manager->systemLanguage());
+    }
+    VQX3CrashReporterConfiguration::updateSupportContactInformation(administration);
     post(VQXLClientReceivedNewConfiguration, QVariantMap{{VQXLClientReceivedNewConfigurationSourceKey, source}});
 }
 
@@ -580,8 +583,12 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     }
     if (!m_connectionManager || !m_connectionManager->configureConnectionForUser(user, username, m_userData)) {
         m_lastLogoutError = Error(VQXLClientConfigurationErrorDomain, RefusedUserErrorCode);
-        client.logout();
+        logout();
         return;
+    }
+    if (const auto manager = client.configurationManager(); manager && manager->configurationData()) {
+        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
+            manager->configurationData()->automaticSoftwareUpdatesConfiguration());
     }
     const auto updates = client.configurationUpdateManager();
     if (updates) {
@@ -604,16 +611,7 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     if (m_host) {
         m_host->signedInUserDidChange(user);
     }
-    // The contact list is the signed-in user's, over the directory the configuration names.
-    if (auto contacts = component<VQX3ContactsManager>()) {
-        contacts->setContactService(user ? user->contactService() : nullptr);
-        contacts->clearContactList();
-    }
     m_connectionManager->connectToServer(!m_autoRelogin, {});
-    // The signed-in user's meetings: the desktop's calendars and the calendar server.
-    if (m_host) {
-        m_host->startMeetings();
-    }
     if (!upgradeCheckStarted) {
         publishLoginNotification();
     }
@@ -716,9 +714,6 @@ void VQX3ClientDelegate::clientDidStartLogout(VQXLClient& client) {
 
 void VQX3ClientDelegate::clientDidFinishLogout(VQXLClient&) {
     logCalled("clientDidFinishLogout:");
-    if (auto contacts = component<VQX3ContactsManager>()) {
-        contacts->setContactService(nullptr);
-    }
     if (m_connectionManager) {
         m_connectionManager->clearConfiguration();
     }
@@ -737,17 +732,26 @@ void VQX3ClientDelegate::clientDidFinishShutdown(VQXLClient&) {
     post(VQXLClientDidShutdownNotification);
 }
 
-void VQX3ClientDelegate::clientDidCreateKXClient(VQXLClient&, std::shared_ptr<KXClient>) {
+void VQX3ClientDelegate::clientDidCreateKXClient(VQXLClient&, std::shared_ptr<KXClient> sdkClient) {
     logCalled("clientDidCreateKXClient:");
     if (auto model = devices()) {
         model->setupMediaInterfaces();
     }
+    // The call session manager hears of the video channels of every call.
+    const auto services = sdkClient ? sdkClient->mediaServices() : nullptr;
+    if (const auto videoInterface = services ? services->videoInterface() : nullptr) {
+        videoInterface->setDelegate(std::weak_ptr<KXVideoInterfaceDelegate>(callSessionManager()));
+    }
 }
 
-void VQX3ClientDelegate::clientWillShutdownKXClient(VQXLClient&, std::shared_ptr<KXClient>) {
+void VQX3ClientDelegate::clientWillShutdownKXClient(VQXLClient&, std::shared_ptr<KXClient> sdkClient) {
     logCalled("clientWillShutdownKXClient:");
     if (auto model = devices()) {
         model->clearMediaInterfaces();
+    }
+    const auto services = sdkClient ? sdkClient->mediaServices() : nullptr;
+    if (const auto videoInterface = services ? services->videoInterface() : nullptr) {
+        videoInterface->setDelegate(std::weak_ptr<KXVideoInterfaceDelegate>());
     }
 }
 
@@ -892,19 +896,31 @@ void VQX3ClientDelegate::connectWindows() {
     // The OAuth and cloud-account sign-ins open the window manager's browser.
     std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
     if (auto oAuth = oAuthManager()) {
-        oAuth->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool cancelWhenClosed,
-                                             bool, VQX3OAuthManager::CompletionHandler completion) {
+        // The window always answers, closing included: the OAuth manager decides what a
+        // closed window means for the request.
+        oAuth->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool, bool,
+                                             VQX3OAuthManager::CompletionHandler completion) {
             auto manager = windows.lock();
             if (!manager) {
-                completion(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
+                completion(VQXLChallenge::ActionCancel, QString(), QString());
                 return;
             }
             manager->signInWindows().showBrowserWindowWithChallenge(
-                challenge, VQX3OAuthManager::locationForChallenge(*challenge), cancelWhenClosed,
+                challenge, VQX3OAuthManager::locationForChallenge(*challenge), true,
                 [completion](int code, const QString&, const QString& result) {
                     completion(code == 0 ? VQXLChallenge::ActionUseCredential : VQXLChallenge::ActionCancel, QString(),
                                result);
                 });
+        });
+        oAuth->setBrowserToFront([windows] {
+            if (auto manager = windows.lock()) {
+                manager->signInWindows().bringToFrontBrowserWindow();
+            }
+        });
+        oAuth->setWindowAppearanceDelay([windows]() -> qint64 {
+            auto manager = windows.lock();
+            auto main = manager ? manager->mainWindowController() : nullptr;
+            return main ? main->windowAppearanceDelay() : 0;
         });
     }
     if (auto cloud = cloudManager()) {

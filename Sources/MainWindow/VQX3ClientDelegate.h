@@ -69,8 +69,8 @@ class VQX3ClientDelegate : public VQXLClientDelegate,
                            public std::enable_shared_from_this<VQX3ClientDelegate> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ClientDelegate");
-    // Sign-in step types of the window manager. The manual configuration step answers
-    // its settings under "configuration": a map of "section.item" key paths to values.
+    // Sign-in step types of the window manager. The manual configuration step gets no
+    // completion: the settings window answers it.
     enum LoginStep {
         StepProfile = 0,
         StepCredentials = 1,

@@ -190,7 +190,7 @@ VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3Con
         });
     }
     if (contact && messagingEnabled()) {
-        services().lastMessage(contact, [guard](const QString& text) {
+        m_lastConversationController = services().lastConversationController(contact, [guard](const QString& text) {
             if (guard) {
                 guard->lastConversationDidUpdate(text);
             }

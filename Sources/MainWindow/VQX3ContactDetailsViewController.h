@@ -105,10 +105,16 @@ public:
         virtual void latestCall(const VQX3ContactPtr& /*contact*/,
                                 std::function<void(const QString& dateText, const QString& imageName)> /*completion*/) {
         }
-        // The text of the last message of the last conversation with more than the user
-        // in it; empty when there is none.
-        virtual void lastMessage(const VQX3ContactPtr& /*contact*/,
-                                 std::function<void(const QString& text)> /*completion*/) {}
+        // The last-conversation controller of the contact (the messaging layer's), which
+        // the screen keeps while it shows the contact: it looks the conversation up at
+        // once, and each answer its delegate hears reaches didUpdate with the text to
+        // show (empty when the conversation shows none). A lookup that fails or finds no
+        // conversation tells nothing: the pane keeps what it shows.
+        virtual std::shared_ptr<void>
+        lastConversationController(const VQX3ContactPtr& /*contact*/,
+                                   std::function<void(const QString& text)> /*didUpdate*/) {
+            return nullptr;
+        }
         // Opens a conversation with the address on the provider type.
         virtual void startMessaging(const QString& /*address*/, unsigned /*providerType*/) {}
     };
@@ -213,5 +219,7 @@ private:
     int m_progressFrame = 0;
     int m_progressCount = 0;
     bool m_conversationReported = false;
+    // The contact's last-conversation controller, kept while the contact is shown.
+    std::shared_ptr<void> m_lastConversationController;
     std::vector<ObserverToken> m_observers;
 };

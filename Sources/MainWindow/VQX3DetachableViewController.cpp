@@ -79,7 +79,7 @@ void VQX3DetachableViewController::setDetachedContent() {
     window->show();
     window->raise();
     window->activateWindow();
-    m_detached = true;
+    setDetached(true);
 }
 
 void VQX3DetachableViewController::toggleFullScreen(QWidget* window) {
@@ -120,7 +120,7 @@ void VQX3DetachableViewController::attach() {
         m_detachedWindow->setWindowState(m_detachedWindow->windowState() & ~Qt::WindowFullScreen);
         m_detachedWindow->close();
     }
-    m_detached = false;
+    setDetached(false);
     if (auto delegate = detachDelegate()) {
         delegate->attachComponentViewController(this, fullScreen);
     }

@@ -58,9 +58,9 @@ public:
     virtual QWidget* brandingView() const { return nullptr; }
 
     bool isDetached() const { return m_detached; }
-    void setDetached(bool detached) { m_detached = detached; }
+    virtual void setDetached(bool detached) { m_detached = detached; }
     bool canDetach() const { return m_canDetach; }
-    void setCanDetach(bool canDetach) { m_canDetach = canDetach; }
+    virtual void setCanDetach(bool canDetach) { m_canDetach = canDetach; }
     std::shared_ptr<VQX3DetachableViewControllerDelegate> detachDelegate() const { return m_detachDelegate.lock(); }
     void setDetachDelegate(std::weak_ptr<VQX3DetachableViewControllerDelegate> delegate) {
         m_detachDelegate = std::move(delegate);

@@ -17,7 +17,7 @@ VQX3DialButton::VQX3DialButton(int type, QWidget* parent) : QPushButton(parent),
     setFocusPolicy(Qt::NoFocus); // the number field keeps the focus; keys are typed there
     // A screen reader reads the key as a person sees it: "2 ABC", "0 +", "#".
     setAccessibleName(letters.isEmpty() ? label : label + QLatin1Char(' ') + letters);
-    setAccessibleDescription(VQX3LocalizedString("VQX3DialButton.accessibility", "Dial Pad Button"));
+    setAccessibleDescription(VQX3LocalizedString("VQX3DialButton.accessibility", "Dial pad key"));
     setText(label);
     setMinimumSize(48, 36);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -460,6 +460,11 @@ void VQX3DialPadView::returnPressed() {
     if (!m_keyMonitorInstalled || !m_delegate) {
         return;
     }
+    // Return does what the pad's bar offers: in a transfer, the transfer.
+    if (!m_duringTransferDailingBar->isHidden()) {
+        transferCallAction();
+        return;
+    }
     if (m_delegate->canMakeAudioCall()) {
         audioCall();
     } else if (m_delegate->canAddToCall()) {

@@ -16,8 +16,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
+#include <QShortcut>
 
 namespace {
+const char* const PlainTitleProperty = "vqx3PlainTitle";
 const QString ClientReceivedNewConfiguration = QStringLiteral("VQXLClientReceivedNewConfiguration");
 
 std::shared_ptr<VQX3WindowManager> menuWindowManager() {
@@ -61,6 +64,23 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
     m_separatorBeforeTovrelItem = m_appHelpMainMenuItem->addSeparator();
     m_separatorBeforeTovrelItem->setObjectName(VQX3AutomationMainMenuSeparatorBeforeTovrelItemIdentifier);
 
+    // The keyboard reaches the menus as on every desktop here: Alt with a menu's
+    // underlined letter opens it, F10 opens the first one.
+    QList<QMenu*> menus{m_appMainMenuItem,        m_editMainMenuItem,   m_callMainMenuItem,   m_featuresMainMenuItem,
+                        m_audioVideoMainMenuItem, m_windowMainMenuItem, m_appHelpMainMenuItem};
+    QStringList titles;
+    for (QMenu* menu : menus) {
+        titles << menu->property(PlainTitleProperty).toString();
+    }
+    // Alt+W dials the number on the clipboard: no menu takes W.
+    const QStringList marked = titlesWithMnemonics(titles, QStringLiteral("w"));
+    for (int i = 0; i < menus.size(); ++i) {
+        menus[i]->setTitle(marked[i]);
+    }
+    auto* openMenus = new QShortcut(QKeySequence(Qt::Key_F10), m_menuBar);
+    openMenus->setContext(Qt::WindowShortcut);
+    connect(openMenus, &QShortcut::activated, this, [this] { openFirstMenu(); });
+
     connect(m_appMainMenuItem, &QMenu::aboutToShow, this, [this] { validateAll(); });
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name :
@@ -74,9 +94,10 @@ void VQX3MainMenuController::fillWindowMenu() {
     addItem(m_windowMainMenuItem, QStringLiteral("closeMenuItem"), "VQX3MainMenuCloseItemTitle", "Close",
             &C::closeMainWindow)
         ->setShortcut(QKeySequence::Close);
-    addItem(m_windowMainMenuItem, QStringLiteral("minimizeMenuItem"), "VQX3MainMenuMinimizeItemTitle", "Minimize");
+    addItem(m_windowMainMenuItem, QStringLiteral("minimizeMenuItem"), "VQX3MainMenuMinimizeItemTitle", "Minimize",
+            &C::minimizeWindow);
     addItem(m_windowMainMenuItem, QStringLiteral("bringAllToFrontMenuItem"), "VQX3MainMenuBringAllToFrontItemTitle",
-            "Bring All to Front");
+            "Raise All Windows", &C::raiseAllWindows);
     m_windowMainMenuItem->addSeparator();
     m_nexboardMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("nexboardMenuItem"),
                                  "VQX3MainMenuNexboardItemTitle", "Nexboard", &C::switchToNexboardTab);
@@ -136,10 +157,8 @@ void VQX3MainMenuController::fillAppMenu() {
         m_appMainMenuItem->addAction(VQX3LocalizedString("VQX3MainMenuCheckForUpdates", "Check for Updates\u2026"));
     m_checkForUpdate->setObjectName(VQX3AutomationMainMenuCheckForUpdateIdentifier);
     connect(m_checkForUpdate, &QAction::triggered, this, [this] { checkForUpdates(); });
-    m_appMainMenuItem->addSeparator();
-    addItem(m_appMainMenuItem, QStringLiteral("hideAppMenuItem"), "VQX3MainMenuHideAppItemTitle", "Hide Vornu Lorimel",
-            &C::closeMainWindow);
-    addItem(m_appMainMenuItem, QStringLiteral("showAllMenuItem"), "VQX3MainMenuShowAllItemTitle", "Show All");
+    // Hiding the application and showing all of it again, like Services and Hide Others,
+    // are not this desktop's: its windows are minimised and raised from the Window menu.
     m_appMainMenuItem->addSeparator();
     QAction* quit = addItem(m_appMainMenuItem, QStringLiteral("quitAppMenuItem"), "VQX3MainMenuQuitAppItemTitle",
                             "Quit Vornu Lorimel");
@@ -159,10 +178,82 @@ VQX3MainMenuController::~VQX3MainMenuController() {
 }
 
 QMenu* VQX3MainMenuController::addMenu(const QString& field, const char* key, const char* english) {
-    // "&" in a title is a character, not a mnemonic mark.
-    QMenu* menu = m_menuBar->addMenu(VQX3LocalizedString(key, english).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // "&" in a title is a character, not a mnemonic mark (the marks come once all
+    // menus are made).
+    const QString title = VQX3LocalizedString(key, english);
+    QMenu* menu = m_menuBar->addMenu(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     menu->setObjectName(field);
+    menu->setProperty(PlainTitleProperty, title);
     return menu;
+}
+
+QStringList VQX3MainMenuController::titlesWithMnemonics(const QStringList& titles, const QString& reserved) {
+    QSet<QChar> taken;
+    for (const QChar c : reserved) {
+        taken.insert(c.toLower());
+    }
+    QStringList marked;
+    for (const QString& title : titles) {
+        // The first letter of a word not yet taken, else any letter not yet taken.
+        qsizetype at = -1;
+        for (int pass = 0; pass < 2 && at < 0; ++pass) {
+            for (qsizetype i = 0; i < title.size(); ++i) {
+                const QChar c = title.at(i);
+                const bool startsWord = i == 0 || !title.at(i - 1).isLetterOrNumber();
+                if (c.isLetterOrNumber() && (pass == 1 || startsWord) && !taken.contains(c.toLower())) {
+                    at = i;
+                    break;
+                }
+            }
+        }
+        QString result;
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            if (i == at) {
+                result += QLatin1Char('&');
+            }
+            result += title.at(i) == QLatin1Char('&') ? QStringLiteral("&&") : QString(title.at(i));
+        }
+        if (at >= 0) {
+            taken.insert(title.at(at).toLower());
+        }
+        marked << result;
+    }
+    return marked;
+}
+
+void VQX3MainMenuController::openFirstMenu() {
+    if (!m_menuBar) {
+        return;
+    }
+    for (QAction* action : m_menuBar->actions()) {
+        if (action->isVisible() && action->isEnabled() && action->menu()) {
+            m_menuBar->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+void VQX3MainMenuController::minimizeWindow() {
+    if (QWidget* window = QApplication::activeWindow()) {
+        window->showMinimized();
+    }
+}
+
+void VQX3MainMenuController::raiseAllWindows() {
+    QWidget* active = QApplication::activeWindow();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && window != active && (type == Qt::Window || type == Qt::Dialog)) {
+            if (window->isMinimized()) {
+                window->showNormal();
+            }
+            window->raise();
+        }
+    }
+    if (active) {
+        active->raise();
+        active->activateWindow();
+    }
 }
 
 QAction* VQX3MainMenuController::addItem(QMenu* menu, const QString& field, const char* key, const char* english,

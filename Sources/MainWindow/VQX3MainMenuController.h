@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -91,6 +92,16 @@ public:
     void showTutorial();
     void closeMainWindow();
     void enterFullScreen();
+    void minimizeWindow();
+    // Every shown window of the program above other programs' windows, the active one on top.
+    void raiseAllWindows();
+    // Opens the first menu of the bar as F10 does.
+    void openFirstMenu();
+    // The menus' titles, each with the mark of its keyboard letter: the first letter of
+    // a word that no title before it took (nor the reserved letters, which other keys
+    // hold), else any such letter; "&" in a title stays a character. A title without a
+    // free letter gets none.
+    static QStringList titlesWithMnemonics(const QStringList& titles, const QString& reserved = QString());
     void switchToNexboardTab();
     void switchToFavoritesTab();
     void switchToContactsTab();

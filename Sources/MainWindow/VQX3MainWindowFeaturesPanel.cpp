@@ -9,6 +9,7 @@
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3SheetPositioning.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QGridLayout>
@@ -32,6 +33,15 @@ VQX3MainWindowFeaturesPanel::~VQX3MainWindowFeaturesPanel() = default;
 VQX3CallFeaturesManagerViewController* VQX3MainWindowFeaturesPanel::featuresManagerViewController() {
     if (!m_featuresManagerViewController) {
         m_featuresManagerViewController = new VQX3CallFeaturesManagerViewController(m_controller.BLADelegate());
+        // The main window puts the sheets of its features over the panel.
+        if (m_controller.m_mainWindow) {
+            std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
+            VQX3SheetPositioning::setRule(
+                m_controller.m_mainWindow.get(), [weak](const QString& identifier, const QRect& proposed) {
+                    auto self = weak.lock();
+                    return self ? self->featuresPanel().windowWillPositionSheet(identifier, proposed) : proposed;
+                });
+        }
     }
     return m_featuresManagerViewController;
 }
@@ -105,6 +115,9 @@ QWidget* VQX3MainWindowFeaturesPanel::featuresManagerPanel() {
                           features->viewWidth(), std::max(features->height(), window.height()));
         }
         panel->setGeometry(frame);
+        VQX3SheetPositioning::setRule(panel.get(), [](const QString&, const QRect& proposed) {
+            return VQX3CallFeaturesManagerViewController::windowWillPositionSheet(proposed);
+        });
         m_featuresManagerPanel = std::move(panel);
     }
     return m_featuresManagerPanel.get();

@@ -236,17 +236,25 @@ private:
     const std::weak_ptr<KXUser>& m_user;
 };
 
-// The presence manager lives from sign-in to sign-out.
-class SignedInPresence final : public VQX3ConnectionHosts::SignedInUser {
+// The presence manager lives from sign-in to sign-out: a new one at every sign-in,
+// cleaned up at sign-out.
+class SignedInPresence final : public VQX3ConnectionHosts::Presence {
 public:
     SignedInPresence(VQX3PresenceManagerPtr& presenceManager, std::weak_ptr<KXUser>& user)
         : m_presenceManager(presenceManager), m_user(user) {}
-    void signedInUserDidChange(const std::shared_ptr<KXUser>& user) override {
-        if (m_presenceManager) {
-            m_presenceManager->cleanup();
-        }
+    std::shared_ptr<VQX3PresenceManager> presenceManagerForUser(const std::shared_ptr<KXUser>& user) override {
         m_presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
         m_user = user;
+        return m_presenceManager;
+    }
+    void cleanUpPresenceManager(const std::shared_ptr<VQX3PresenceManager>& manager) override {
+        if (manager) {
+            manager->cleanup();
+        }
+        if (manager == m_presenceManager) {
+            m_presenceManager = nullptr;
+            m_user.reset();
+        }
     }
 
 private:

@@ -44,7 +44,7 @@ VQX3LoginConfigurationWindowController* VQX3SignInWindows::loginWindow(const std
         m_loginWindow->setSignInFlags(m_manager.m_signInFlags);
         VQX3LoginConfigurationWindowController::Delegate delegate;
         delegate.loginWindowWillAppear = [this] { m_manager.closeSplashScreenWindow(); };
-        delegate.shutdownRequested = [this] {
+        delegate.shutdownRequestedByLoginConfigurationWindowController = [this] {
             if (m_manager.m_shutdownHandler) {
                 m_manager.m_shutdownHandler();
             }
@@ -64,8 +64,8 @@ class LogoutWindowSide : public VQX3LogoutWindowController::Delegate {
 public:
     explicit LogoutWindowSide(VQX3WindowManager& manager) : m_manager(manager) {}
     void logoutWindowWillAppear() override { m_manager.closeSplashScreenWindow(); }
-    void settingsOpenRequested() override { m_manager.showConfigurationWindow(); }
-    void shutdownRequested() override { m_manager.requestShutdown(); }
+    void settingsOpenRequestedByLogoutWindowController() override { m_manager.showConfigurationWindow(); }
+    void shutdownRequestedByLogoutWindowController() override { m_manager.requestShutdown(); }
     // The user the contacts know; until they know one, the account last used.
     VQX3LogoutWindowController::UserDetails userDetails() override {
         VQX3LogoutWindowController::UserDetails details;

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
 
@@ -28,6 +29,11 @@ VQX3SplashScreenWindowController::VQX3SplashScreenWindowController() : m_window(
     m_window->setAccessibleName(m_window->text());
     m_window->setAlignment(Qt::AlignCenter);
     m_window->resize(360, 240);
+    // Rounded corners of 6 points: outside them the window is not drawn at all, which
+    // needs no compositor.
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(m_window->rect()), CornerRadius, CornerRadius);
+    m_window->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());
     }

@@ -10,7 +10,7 @@ class QLabel;
 class QPropertyAnimation;
 class QWidget;
 
-// The start-up splash screen: the program's name on an opaque card in the middle of
+// The start-up splash screen: the program's name on an opaque card with rounded corners in the middle of
 // the screen. It fades in over 0.2 s when shown and out over 0.2 s when closed, and
 // its window closes when the fade-out is done.
 class VQX3SplashScreenWindowController : public QObject {
@@ -18,6 +18,7 @@ class VQX3SplashScreenWindowController : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3SplashScreenWindowController");
     static constexpr int FadeDuration = 200; // milliseconds
+    static constexpr double CornerRadius = 6.0;
 
     VQX3SplashScreenWindowController();
     ~VQX3SplashScreenWindowController() override;

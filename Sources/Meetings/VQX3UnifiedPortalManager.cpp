@@ -77,9 +77,6 @@ void VQX3UnifiedPortalManager::initUnifiedPortalService(const std::shared_ptr<KX
         service->setDelegate(weak_from_this());
     }
     m_cachedURLs = std::make_unique<VQX3TimedExpiryCache>(CachedURLsExpiry);
-    if (const QString configured = configuredPortalURLString(); !configured.isEmpty()) {
-        VQX3AccountDefaults::setLastUsedVerdakURLString(configured);
-    }
     if (shouldDownloadPortalResources()) {
         retrieveResourcesForURL(QUrl(), QString());
     }

@@ -85,7 +85,7 @@ public:
     std::shared_ptr<KXUnifiedPortalConfiguration> configurationForNamedUser() const;
     std::shared_ptr<KXUnifiedPortalConfiguration> configurationForGuestUser(const QUrl& url) const;
     QUrl replaceOldVerdakURLIfExist(const QUrl& url) const;
-    QString configuredPortalURLString() const;
+    QString configuredPortalURLString() const override;
     bool unifiedPortalEnabled() const;
     bool shouldDownloadPortalResources() const;
     void handleError(const std::optional<Error>& error);

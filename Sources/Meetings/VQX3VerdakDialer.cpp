@@ -138,8 +138,10 @@ qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& give
     const VQX3VideoType videoType = data.action == VQX3PortalURLAction::Video && camera
                                         ? VQX3VideoFeatureManager::preferredVideoType()
                                         : VQX3VideoType::NoVideo;
-    VQX3Log::info("[%@] Joining meeting with portal data: %@ should use SIPUA: %hhd videoType: %ld", ClassName,
-                  data.description(), sip, int(videoType));
+    VQX3Log::info("[%@] Joining meeting with portal data: %@ and branding data: %@ should use SIPUA: %hhd  remote "
+                  "address: %@ videoType: %ld. { Called from: %@ }",
+                  ClassName, data.description(), data.ACBrandingURL.toString(), sip, data.meetingID, int(videoType),
+                  QStringLiteral("joinMeetingWithPortalData:brandingData:"));
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     if (!calls) {
         return 0;

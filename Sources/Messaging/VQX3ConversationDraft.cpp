@@ -5,6 +5,7 @@
 #include "VQX3MessagingConversation.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3Analytics.h"
 
 // The draft a conversation composes and sends; messages that failed to send stay in the
 // conversation until the user sends them again or removes them.
@@ -185,6 +186,7 @@ void VQX3ConversationDraft::finishSend(const std::shared_ptr<KXMessage>& sent, c
     if (auto delegate = conversationFace().view()) {
         delegate->didFinishSendingMessage();
     }
+    VQX3Analytics::reportQIBMesssageSendResult(error ? &*error : nullptr);
     if (auto content = conversationFace().manager()) {
         content->didUpdateContent();
     }

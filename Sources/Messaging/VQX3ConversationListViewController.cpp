@@ -9,6 +9,7 @@
 #include "VQX3Tap2CallContextMenuController.h"
 #include "VQX3Tap2CallMainController.h"
 
+#include "Sources/Toolkit/VQX3RowList.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -533,7 +534,8 @@ void VQX3ConversationListViewController::buildTable() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_model = new VQX3ConversationListModel(this);
-    m_table = new QListView(this);
+    // The toolkit's list, whose rows a screen reader presses to open them as Return does.
+    m_table = new VQX3RowListView(this);
     m_table->setObjectName(ListIdentifier);
     m_table->setAccessibleName(accessibleName());
     m_table->setModel(m_model);

@@ -5,6 +5,7 @@
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingParticipant.h"
 
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 
 bool VQX3ConversationParticipants::containsActiveParticipantEqualToContact(
@@ -125,6 +126,11 @@ VQX3ConversationParticipants::remoteMessagingParticipantsWithPhoneNumber() const
         }
     }
     return result;
+}
+
+bool VQX3ConversationParticipants::canMakeCallWithParticipants() const {
+    const auto callable = remoteMessagingParticipantsWithPhoneNumber().size();
+    return callable == 1 || (callable > 1 && VQX3AudioFeatureManager::audioConferenceCallCanBeStarted());
 }
 
 QStringList VQX3ConversationParticipants::participantAddresses() const {

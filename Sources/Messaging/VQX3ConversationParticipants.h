@@ -36,6 +36,9 @@ public:
     std::shared_ptr<VQX3MessagingParticipant> p2pMessagingParticipant() const;
     QList<std::shared_ptr<VQX3MessagingParticipant>> remoteMessagingParticipantsWithPhoneNumber() const;
     bool hasExternalParticipant() const { return false; }
+    // One remote participant with a phone number can be called; several when an audio
+    // conference can be started.
+    bool canMakeCallWithParticipants() const;
     bool hasMoreThanOneActiveParticipant() const { return m_activeParticipants.size() > 1; }
     // Whether one of the active participants is the contact; never for no contact.
     bool containsActiveParticipantEqualToContact(const std::shared_ptr<VQX3Contact>& contact) const;

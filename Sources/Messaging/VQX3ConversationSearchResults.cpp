@@ -41,55 +41,13 @@ void VQX3ConversationSearchResults::searchMessagesResultForMessage(const std::sh
     }
     m_currentSearchMessage = message;
     m_startLoadingSearchMessages = true;
-    m_searchWindowFailed = false;
-    m_searchWindowMessages = {message};
     if (auto delegate = conversationFace().view()) {
         delegate->didStartLoadingSearchResults();
     }
-    // A newer selection replaces a window still loading.
-    for (const auto& retrieval : m_searchWindow) {
-        retrieval->removeDelegate(conversationFace().shared_from_this());
-    }
-    m_searchWindow.clear();
-    auto before = conversationFace().m_conversation->messagesBeforeMessage(message, SearchWindowSize);
-    auto after = conversationFace().m_conversation->messagesAfterMessage(message, SearchWindowSize);
-    m_lastDataRetrivalRequestedId = after->serviceRequestId();
-    m_searchWindow = {before, after};
-    before->addDelegate(conversationFace().weak_from_this());
-    after->addDelegate(conversationFace().weak_from_this());
-}
-
-bool VQX3ConversationSearchResults::searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,
-                                                                   const std::optional<Error>& error) {
-    if (std::erase(m_searchWindow, retrieval) == 0) {
-        return false;
-    }
-    if (error) {
-        m_searchWindowFailed = true;
-    } else {
-        m_searchWindowMessages += retrieval->dataSet()->array();
-    }
-    if (!m_searchWindow.empty()) {
-        return true;
-    }
-    m_startLoadingSearchMessages = false;
-    // A window that could not be loaded whole leaves the list as it was.
-    if (!m_searchWindowFailed) {
-        conversationFace().m_messages.clear();
-        conversationFace().m_messageIds.clear();
-        conversationFace().addMessagesFromArray(m_searchWindowMessages, false);
-        conversationFace().updateLastMessage();
-    }
-    m_searchWindowMessages.clear();
-    auto self = conversationFace().shared_from_this();
-    if (auto delegate = conversationFace().view()) {
-        delegate->didFinishedLoadingMessagesWithDataRetrievalRequestedId(m_lastDataRetrivalRequestedId);
-        delegate->didUpdateMessages(self);
-    }
-    if (auto content = conversationFace().manager()) {
-        content->didUpdateContent();
-    }
-    return true;
+    // The second request becomes the current retrieval; the window is cut from what
+    // the client knows when the first of them completes.
+    conversationFace().messagesBeforeMessage(message, SearchWindowSize);
+    conversationFace().fetchMessagesLaterThanMessage(message, SearchWindowSize);
 }
 
 VQX3MessagingConversation& VQX3ConversationSearchResults::conversationFace() {

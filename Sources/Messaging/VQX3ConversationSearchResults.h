@@ -36,16 +36,9 @@ protected:
     VQX3ConversationSearchResults() = default;
     ~VQX3ConversationSearchResults() = default;
 
-    // Handles a retrieval of the window around a found message; false for others.
-    bool searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,
-                                        const std::optional<Error>& error);
-
     QString m_searchedPhrase;
     QList<std::shared_ptr<KXMessage>> m_searchedMessages; // as the server found them, newest first
     std::shared_ptr<KXMessage> m_currentSearchMessage;
-    std::vector<std::shared_ptr<KXMessageRetrieval>> m_searchWindow; // the two halves under way
-    QList<std::shared_ptr<KXMessage>> m_searchWindowMessages;
-    bool m_searchWindowFailed = false;
     bool m_startLoadingSearchMessages = false;
     qint64 m_lastDataRetrivalRequestedId = 0;
 

@@ -447,7 +447,7 @@ void VQX3ConversationViewController::updateDialButtonStates() {
     // The buttons show only where calls may be made at all. Only people with a number
     // can be called; the tooltip names the number of a one-to-one conversation.
     const CallAvailability availability = VQX3ConversationViewEnvironment::current().callAvailability();
-    const bool callable = m_conversation && !m_conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
+    const bool callable = m_conversation && m_conversation->canMakeCallWithParticipants();
     const QString tooltip =
         m_conversation ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(m_conversation)
                        : QString();

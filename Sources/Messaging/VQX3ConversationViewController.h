@@ -216,6 +216,10 @@ public:
     void didNotSendMessage() override;
     void didFinishSendingMessage() override;
     void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override;
+    // The conversation's rows that changed go to the table's model as they are told.
+    void didRemoveMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int first, int count) override;
+    void didInsertMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int first, int count) override;
+    void didChangeMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int first, int count) override;
     void didMarkAllContentAsRead() override;
     void didStartLoadingMessagesBefore() override;
     void didStartLoadingMessagesAfter() override;

@@ -272,9 +272,8 @@ void VQX3ConversationViewController::reloadData() {
     if (!m_view) {
         return;
     }
-    if (m_conversation) {
-        m_conversation->refreshQIBMessages();
-    }
+    // The conversation reports its rows as they change; the rows of messages not sent
+    // are the table's own.
     m_provider->reload();
     if (m_shouldScrollToFoundMessage) {
         m_shouldScrollToFoundMessage = false;
@@ -342,6 +341,27 @@ void VQX3ConversationViewController::didFinishedLoadingMessagesWithDataRetrieval
     if (m_conversation && m_conversation->searchActive() &&
         requestId == m_conversation->lastDataRetrivalRequestedId()) {
         m_searchBar->scrollToSearchedMessage();
+    }
+}
+
+void VQX3ConversationViewController::didRemoveMessageRows(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, int first, int count) {
+    if (conversation && conversation == m_conversation && m_provider->messagingConversation() == conversation) {
+        m_provider->conversationDidRemoveRows(first, count);
+    }
+}
+
+void VQX3ConversationViewController::didInsertMessageRows(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, int first, int count) {
+    if (conversation && conversation == m_conversation && m_provider->messagingConversation() == conversation) {
+        m_provider->conversationDidInsertRows(first, count);
+    }
+}
+
+void VQX3ConversationViewController::didChangeMessageRows(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, int first, int count) {
+    if (conversation && conversation == m_conversation && m_provider->messagingConversation() == conversation) {
+        m_provider->conversationDidChangeRows(first, count);
     }
 }
 

@@ -111,7 +111,7 @@ void VQX3LastConversationController::updateConversationWithCompletionHandler(Com
             const QString address = self->messagingAddress();
             for (const auto& conversation : *found) {
                 if (!address.isEmpty() && conversation->isActiveParticipantForAddress(address) &&
-                    conversation->participantAddresses().size() > 1 && !conversation->isMultiParty()) {
+                    conversation->hasMoreThanOneActiveParticipant() && !conversation->isMultiParty()) {
                     answer = conversation;
                 }
             }

@@ -7,6 +7,7 @@
 #include "Platform/KXU/VQX3Log.h"
 
 #include <algorithm>
+#include <limits>
 #include <iterator>
 
 namespace {
@@ -69,7 +70,20 @@ void VQX3MessagingConversation::setUp() {
 void VQX3MessagingConversation::startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval) {
     m_dataRetrieval = std::move(retrieval);
     m_dataRetrieval->addDelegate(weak_from_this());
-    m_dataRetrieval->dataSet()->addDelegate(weak_from_this());
+}
+
+void VQX3MessagingConversation::followDataSet(const std::shared_ptr<KXMessageDataSet>& dataSet) {
+    // One data set tells the conversation of later messages: the current retrieval's.
+    if (m_followedDataSet == dataSet) {
+        return;
+    }
+    if (m_followedDataSet) {
+        m_followedDataSet->removeDelegate(shared_from_this());
+    }
+    m_followedDataSet = dataSet;
+    if (dataSet) {
+        dataSet->addDelegate(weak_from_this());
+    }
 }
 
 unsigned VQX3MessagingConversation::providerType() const {
@@ -149,7 +163,9 @@ void VQX3MessagingConversation::appendRows(std::vector<std::shared_ptr<KXMessage
 }
 
 void VQX3MessagingConversation::fetchMessagesEarlierThanLastMessage() {
-    if (!m_conversation || m_searchActive) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                   QStringLiteral("fetchMessagesEarlierThanLastMessage"), conversationId());
+    if (!m_conversation) {
         return;
     }
     if (m_messages.empty()) {
@@ -161,9 +177,6 @@ void VQX3MessagingConversation::fetchMessagesEarlierThanLastMessage() {
         if (auto delegate = view()) {
             delegate->didStartLoadingMessagesBefore();
         }
-        if (m_dataRetrieval) {
-            m_dataRetrieval->dataSet()->removeDelegate(shared_from_this());
-        }
         startRetrieval(m_conversation->messages());
         return;
     }
@@ -171,35 +184,122 @@ void VQX3MessagingConversation::fetchMessagesEarlierThanLastMessage() {
 }
 
 void VQX3MessagingConversation::messagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor, int count) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                   QStringLiteral("messagesBeforeMessage:count:"), conversationId());
     if (!anchor || !m_conversation) {
         return;
     }
-    if (m_messagesBeforeRequests.contains(anchor->messageId())) {
-        return;
+    if (count == SearchWindowSize) {
+        startLoadingMessagesBeforeMessage(anchor, count);
+    } else if (count == PageSize) {
+        // Each anchor is paged from once (until a retrieval fails).
+        if (!m_messagesBeforeRequests.contains(anchor->messageId())) {
+            m_messagesBeforeRequests.insert(anchor->messageId());
+            startLoadingMessagesBeforeMessage(anchor, count);
+        }
+    } else {
+        setProperMessagesWithRequstedId(std::numeric_limits<qint64>::max());
     }
-    m_messagesBeforeRequests.insert(anchor->messageId());
-    if (auto delegate = view()) {
-        delegate->didStartLoadingMessagesBefore();
-    }
-    auto retrieval = m_conversation->messagesBeforeMessage(anchor, count);
-    retrieval->addDelegate(weak_from_this());
-    m_pages.push_back(std::move(retrieval));
 }
 
 void VQX3MessagingConversation::fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count) {
-    if (!anchor || !m_conversation || m_searchActive) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                   QStringLiteral("fetchMessagesLaterThanMessage:count:"), conversationId());
+    if (!anchor || !m_conversation) {
         return;
     }
-    if (m_messagesAfterRequests.contains(anchor->messageId())) {
-        return;
+    if (count == SearchWindowSize) {
+        startLoadingMessagesAfterMessage(anchor, count);
+    } else if (count == PageSize) {
+        if (!m_messagesAfterRequests.contains(anchor->messageId())) {
+            m_messagesAfterRequests.insert(anchor->messageId());
+            startLoadingMessagesAfterMessage(anchor, count);
+        }
+    } else {
+        setProperMessagesWithRequstedId(std::numeric_limits<qint64>::max());
     }
-    m_messagesAfterRequests.insert(anchor->messageId());
+}
+
+void VQX3MessagingConversation::startLoadingMessagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor,
+                                                                  int number) {
+    if (!m_startLoadingSearchMessages) {
+        if (auto delegate = view()) {
+            delegate->didStartLoadingMessagesBefore();
+        }
+    }
+    m_numberMessagesBefore = number;
+    startRetrieval(m_conversation->messagesBeforeMessage(anchor, number));
+    if (number == SearchWindowSize) {
+        m_lastDataRetrivalRequestedId = m_dataRetrieval->serviceRequestId();
+    }
+}
+
+void VQX3MessagingConversation::startLoadingMessagesAfterMessage(const std::shared_ptr<KXMessage>& anchor, int number) {
+    if (!m_startLoadingSearchMessages) {
+        if (auto delegate = view()) {
+            delegate->didStartLoadingMessagesAfter();
+        }
+    }
+    m_numberMessagesAfter = number;
+    startRetrieval(m_conversation->messagesAfterMessage(anchor, number));
+    if (number == SearchWindowSize) {
+        m_lastDataRetrivalRequestedId = m_dataRetrieval->serviceRequestId();
+    }
+}
+
+void VQX3MessagingConversation::setProperMessagesWithRequstedId(qint64 requestId) {
+    // The page is cut from the messages the current retrieval's data set knows.
+    const auto known = m_dataRetrieval ? m_dataRetrieval->dataSet()->array() : QList<std::shared_ptr<KXMessage>>();
+    const auto indexOf = [&known](const std::shared_ptr<KXMessage>& message) -> qsizetype {
+        for (qsizetype i = 0; message && i < known.size(); ++i) {
+            if (known.at(i)->isEqual(*message)) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    QList<std::shared_ptr<KXMessage>> page;
+    bool olderPage = false;
+    if (m_currentSearchMessage &&
+        (m_numberMessagesAfter == SearchWindowSize || m_numberMessagesBefore == SearchWindowSize)) {
+        // The window around the found message: 10 newer, it, 10 older.
+        m_startLoadingSearchMessages = false;
+        m_numberMessagesBefore = 0;
+        m_numberMessagesAfter = 0;
+        m_messages.clear();
+        m_messageIds.clear();
+        const qsizetype found = indexOf(m_currentSearchMessage);
+        if (found >= 0) {
+            const qsizetype from = found <= 9 ? 0 : found - 10;
+            for (qsizetype i = from; i <= found + 10 && i < known.size(); ++i) {
+                page.append(known.at(i));
+            }
+        }
+    } else if (m_numberMessagesBefore == PageSize) {
+        m_numberMessagesBefore = 0;
+        olderPage = true;
+        const qsizetype oldest = m_messages.empty() ? -1 : indexOf(m_messages.back());
+        if (oldest >= 0) {
+            for (qsizetype i = oldest + 1; i <= oldest + PageSize && i < known.size(); ++i) {
+                page.append(known.at(i));
+            }
+        }
+    } else if (m_numberMessagesAfter == PageSize) {
+        m_numberMessagesAfter = 0;
+        const qsizetype newest = m_messages.empty() ? -1 : indexOf(m_messages.front());
+        for (qsizetype i = std::max<qsizetype>(newest - PageSize, 0); i < newest; ++i) {
+            page.append(known.at(i));
+        }
+    }
+    if (olderPage && page.size() < PageSize) {
+        // Nothing older is left to page to.
+        m_historicalMessagesDownloaded = true;
+    }
+    addMessagesFromArray(page, false);
+    messagesDidChange();
     if (auto delegate = view()) {
-        delegate->didStartLoadingMessagesAfter();
+        delegate->didFinishedLoadingMessagesWithDataRetrievalRequestedId(requestId);
     }
-    auto retrieval = m_conversation->messagesAfterMessage(anchor, count);
-    retrieval->addDelegate(weak_from_this());
-    m_laterPages.push_back(std::move(retrieval));
 }
 
 void VQX3MessagingConversation::addMessagesFromArray(const QList<std::shared_ptr<KXMessage>>& messages,
@@ -219,57 +319,100 @@ void VQX3MessagingConversation::addMessagesFromArray(const QList<std::shared_ptr
     std::stable_sort(fresh.begin(), fresh.end(), newerFirst);
     if (historicalMessages && (m_messages.empty() || !newerFirst(fresh.front(), m_messages.back()))) {
         m_messages.insert(m_messages.end(), fresh.begin(), fresh.end());
-        return;
-    }
-    if (!historicalMessages && (m_messages.empty() || !newerFirst(m_messages.front(), fresh.back()))) {
+    } else if (!historicalMessages && (m_messages.empty() || !newerFirst(m_messages.front(), fresh.back()))) {
         m_messages.insert(m_messages.begin(), fresh.begin(), fresh.end());
-        return;
+    } else {
+        std::vector<std::shared_ptr<KXMessage>> merged;
+        merged.reserve(m_messages.size() + fresh.size());
+        std::merge(std::make_move_iterator(m_messages.begin()), std::make_move_iterator(m_messages.end()),
+                   std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()),
+                   std::back_inserter(merged), newerFirst);
+        m_messages = std::move(merged);
     }
-    std::vector<std::shared_ptr<KXMessage>> merged;
-    merged.reserve(m_messages.size() + fresh.size());
-    std::merge(std::make_move_iterator(m_messages.begin()), std::make_move_iterator(m_messages.end()),
-               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()), std::back_inserter(merged),
-               newerFirst);
-    m_messages = std::move(merged);
+    messagesDidChange();
 }
 
 void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) {
-    if (searchWindowRetrievalDidFinish(retrieval, std::nullopt)) {
-        return;
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("dataRetrievalDidComplete:"));
+    setProperMessagesWithRequstedId(retrieval->serviceRequestId());
+    if (auto content = manager()) {
+        content->didUpdateContent();
     }
-    const bool page = std::erase(m_pages, retrieval) > 0;
-    std::erase(m_laterPages, retrieval);
-    const auto values = retrieval->dataSet()->array();
-    addMessagesFromArray(values, page);
     if (retrieval == m_dataRetrieval) {
-        m_downloaded = true;
-    }
-    if ((page || retrieval == m_dataRetrieval) && values.size() < PageSize) {
-        m_historicalMessagesDownloaded = true;
+        followDataSet(retrieval->dataSet());
+        const auto values = retrieval->dataSet()->array();
+        if (!m_downloaded) {
+            m_downloaded = true;
+            QList<std::shared_ptr<KXMessage>> shown;
+            for (const auto& message : values) {
+                if (message && message->type() != KXMessageType::Hidden) {
+                    shown.append(message);
+                }
+            }
+            addMessagesFromArray(shown, true);
+            if (values.size() < PageSize) {
+                m_historicalMessagesDownloaded = true;
+            }
+        }
+        announceOpeningMessage(values);
     }
     updateLastMessage();
     auto self = shared_from_this();
     if (auto delegate = view()) {
-        delegate->didFinishedLoadingMessagesWithDataRetrievalRequestedId(retrieval->serviceRequestId());
         delegate->didUpdateMessages(self);
     }
     if (auto content = manager()) {
         content->didFinishedLoadingMessagesForConversation(self);
-        content->didUpdateContent();
+    }
+}
+
+void VQX3MessagingConversation::announceOpeningMessage(const QList<std::shared_ptr<KXMessage>>& values) {
+    // A conversation someone else has just opened with this message: it arrived at the
+    // user's last access time and is new.
+    if (values.size() > 2 || !m_conversation) {
+        return;
+    }
+    const auto first = std::find_if(values.begin(), values.end(), [](const auto& message) {
+        return message && message->type() != KXMessageType::Hidden;
+    });
+    if (first == values.end()) {
+        return;
+    }
+    const auto& message = *first;
+    if (message->isFromMe() || message->isRead() || !message->receivedDate().isValid() ||
+        message->receivedDate() != m_conversation->lastAccessDate()) {
+        return;
+    }
+    if (auto content = manager()) {
+        content->didUpdateLastReceivedMessageDate(message->receivedDate());
+        content->didReciveNewMessage(message, shared_from_this());
     }
 }
 
 void VQX3MessagingConversation::dataRetrievalDidFailWithError(const std::shared_ptr<KXMessageRetrieval>& retrieval,
                                                               const Error& error) {
     VQX3Log::error(QStringLiteral("[%@] dataRetrievalDidFailWithError: error: %@"), ClassName, error.description());
-    if (searchWindowRetrievalDidFinish(retrieval, error)) {
-        return;
-    }
-    std::erase(m_pages, retrieval);
-    std::erase(m_laterPages, retrieval);
     // Every anchor may be paged from again.
     m_messagesBeforeRequests.clear();
     m_messagesAfterRequests.clear();
+    if (retrieval != m_dataRetrieval) {
+        return;
+    }
+    // The request the list waits for failed: nothing is loading any more, and the view
+    // stops showing that it is; the list keeps what it has.
+    const bool waited = m_startLoadingSearchMessages || m_numberMessagesBefore != 0 || m_numberMessagesAfter != 0;
+    m_startLoadingSearchMessages = false;
+    m_numberMessagesBefore = 0;
+    m_numberMessagesAfter = 0;
+    if (auto delegate = view(); delegate && waited) {
+        delegate->didFinishedLoadingMessagesWithDataRetrievalRequestedId(retrieval->serviceRequestId());
+    }
+}
+
+void VQX3MessagingConversation::dataRetrievalDidUpdateProgress(const std::shared_ptr<KXMessageRetrieval>&,
+                                                               unsigned long, unsigned long) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+                   QStringLiteral("dataRetrieval:didUpdateProgress:retrievedCount:totalCount:"));
 }
 
 void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessageDataSet>& dataSet,
@@ -378,6 +521,27 @@ void VQX3MessagingConversation::messagingConversationDidChangeClosedStatus(
     }
 }
 
+void VQX3MessagingConversation::messagingConversationDidChangeStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                                                     KXMessagingConversationStatus) {
+    conversationLogCalled("messagingConversation:didChangeStatus:");
+    if (auto delegate = view()) {
+        delegate->didUpdateMessages(shared_from_this());
+    }
+    if (auto content = manager()) {
+        content->didUpdateContent();
+    }
+}
+
+void VQX3MessagingConversation::messagingConversationDidChangeMultiPartyStatus(
+    const std::shared_ptr<KXMessagingConversation>&, bool) {
+    conversationLogCalled("messagingConversation:didChangeMultiPartyStatus:");
+    if (auto content = manager()) {
+        content->didUpdateContent();
+    }
+    // The name of a conversation of more people lists them.
+    updateConversationName();
+}
+
 void VQX3MessagingConversation::messagingConversationDidRemoveMessages(
     const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessage>>& removed) {
     conversationLogCalled("messagingConversation:didRemoveMessages:");
@@ -386,6 +550,7 @@ void VQX3MessagingConversation::messagingConversationDidRemoveMessages(
             m_messageIds.remove(message->messageId());
         }
     }
+    messagesDidChange();
     if (auto delegate = view()) {
         delegate->didUpdateMessages(shared_from_this());
     }

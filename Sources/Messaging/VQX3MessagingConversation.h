@@ -40,6 +40,16 @@ public:
     virtual void didNotSendMessage() {}
     virtual void didFinishSendingMessage() {}
     virtual void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) {}
+    // The rows shown (singledMessagesArray(), newest first at row 0) changed, told as an
+    // item model tells it, before didUpdateMessages: count rows were removed from row
+    // first, then count rows were inserted at row first; or the rows from first on show
+    // more or fewer messages of their run. The view takes only those rows.
+    virtual void didRemoveMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int /*first*/, int /*count*/) {
+    }
+    virtual void didInsertMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int /*first*/, int /*count*/) {
+    }
+    virtual void didChangeMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int /*first*/, int /*count*/) {
+    }
     virtual void didMarkAllContentAsRead() {}
     virtual void didStartLoadingMessagesBefore() {}
     virtual void didStartLoadingMessagesAfter() {}
@@ -112,6 +122,12 @@ public:
     bool searchActive() const { return m_searchActive; }
     bool isMultiParty() const { return m_conversation && m_conversation->isMultiParty(); }
     bool isClosed() const { return m_conversation && m_conversation->isClosed(); }
+    bool conversationClosed() const { return isClosed(); }
+    bool isActive() const { return m_conversation && m_conversation->isActive(); }
+    QString subject() const { return conversationSubject(); }
+    QDateTime latestEntryDate() const { return latestEntryTimestamp(); }
+    QDateTime lastAccessTime() const { return m_conversation ? m_conversation->lastAccessDate() : QDateTime(); }
+    QDateTime lastUpdateDate() const { return m_conversation ? m_conversation->lastUpdateDate() : QDateTime(); }
     QString conversationSubject() const { return m_conversation ? m_conversation->subject() : QString(); }
     int unreadMessageCount() const { return m_conversation ? m_conversation->unreadMessageCount() : 0; }
     bool hasUnreadMessages() const;
@@ -154,8 +170,9 @@ public:
     // The rows shown: runs of coalesced messages become one row; never-shown kinds and
     // empty subject changes are left out.
     std::vector<std::shared_ptr<KXMessage>> messages() const;
-    // A copy of the rows shown, taken when the message table reloads; the reference for
-    // the row before another.
+    // The rows shown, kept in step with the loaded messages (every change of them is
+    // told to the view as rows removed, inserted or changed); the reference for the row
+    // before another. refreshQIBMessages() brings them up to date.
     void refreshQIBMessages();
     const std::vector<std::shared_ptr<KXMessage>>& singledMessagesArray() const { return m_singledMessages; }
     // The next older row after the message, or nothing when it is absent or last.
@@ -173,10 +190,7 @@ public:
     unreadCoalescedMessagesSinceMessage(const std::shared_ptr<KXMessage>& message) const;
     // The animated-emoji table of the messaging window: its keys are the message texts
     // that show as animated emojis, each in a row of its own.
-    void setEmojisDict(const QVariantMap& emojis) {
-        m_emojisDict = emojis;
-        m_singledBuiltCount = 0;
-    }
+    void setEmojisDict(const QVariantMap& emojis);
     QVariantMap emojisDict() const { return m_emojisDict; }
     bool messageIsAnimoji(const QString& body) const;
     // Set by the tab once the conversation has been shown; until then a conversation
@@ -189,7 +203,7 @@ public:
     QRectF lastVisibleRect() const { return m_lastVisibleRect; }
     bool downloaded() const { return m_downloaded; }
     // Every older message has been loaded: the first load or an older page came back
-    // with less than a page.
+    // with less than a page (as the messaging window reads it).
     bool historicalMessagesDownloaded() const { return m_historicalMessagesDownloaded; }
     // The received date of the newest cloud message announced to the view.
     QDateTime lastPrukMessageDate() const { return m_lastPrukMessageDate; }
@@ -222,6 +236,10 @@ public:
                                                const QString& subject) override;
     void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&,
                                                     bool closed) override;
+    void messagingConversationDidChangeStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                              KXMessagingConversationStatus status) override;
+    void messagingConversationDidChangeMultiPartyStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                                        bool multiParty) override;
     void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
                                                  const QList<std::shared_ptr<KXMessagingParticipant>>&) override;
     void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,
@@ -233,6 +251,8 @@ public:
     void dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) override;
     void dataRetrievalDidFailWithError(const std::shared_ptr<KXMessageRetrieval>& retrieval,
                                        const Error& error) override;
+    void dataRetrievalDidUpdateProgress(const std::shared_ptr<KXMessageRetrieval>& retrieval,
+                                        unsigned long retrievedCount, unsigned long totalCount) override;
     // KXMessageDataSetDelegate
     void dataSetDidChange(const std::shared_ptr<KXMessageDataSet>& dataSet, KXDataSetChangeType changeType,
                           const QList<int>& indexes) override;
@@ -248,7 +268,18 @@ private:
     friend class VQX3ConversationSearchResults;
 
     void setUp();
+    // The retrieval becomes the current one; its completion is heard.
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
+    void followDataSet(const std::shared_ptr<KXMessageDataSet>& dataSet);
+    void startLoadingMessagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor, int number);
+    void startLoadingMessagesAfterMessage(const std::shared_ptr<KXMessage>& anchor, int number);
+    // Cuts the page the counters ask for from the current retrieval's data set and
+    // merges it; the view hears that the request finished.
+    void setProperMessagesWithRequstedId(qint64 requestId);
+    // The loaded messages changed: the rows follow, and the view hears which changed.
+    void messagesDidChange();
+    // The first load of a conversation someone else has just opened: its message is new.
+    void announceOpeningMessage(const QList<std::shared_ptr<KXMessage>>& values);
     // The rows for the loaded messages from the index on, continuing an open run.
     void appendRows(std::vector<std::shared_ptr<KXMessage>>& rows, size_t from,
                     std::shared_ptr<KXMessage>& pending) const;
@@ -282,6 +313,11 @@ private:
     const KXMessage* m_singledLast = nullptr;
     std::shared_ptr<KXMessage> m_singledPending;
     bool m_singledLastRowAtEnd = false;
+    // The rows need building again from the loaded messages.
+    bool m_singledStale = true;
+    // The newest loaded message when the rows were last told: a change of it changes
+    // the newest run's row.
+    const KXMessage* m_rowsNewest = nullptr;
     QVariantMap m_emojisDict;
     bool m_wasUpdated = false;
     QRectF m_lastVisibleRect;
@@ -292,9 +328,13 @@ private:
     // Where each loaded message stands in m_messages, checked on every use.
     mutable QHash<const KXMessage*, qsizetype> m_messageIndex;
     QSet<QString> m_messageIds;
-    std::shared_ptr<KXMessageRetrieval> m_dataRetrieval;           // the live one: first load
-    std::vector<std::shared_ptr<KXMessageRetrieval>> m_pages;      // older pages under way
-    std::vector<std::shared_ptr<KXMessageRetrieval>> m_laterPages; // newer pages under way
+    std::shared_ptr<KXMessageRetrieval> m_dataRetrieval; // the live one: first load
+    // The data set that tells of later messages: the current retrieval's, once complete.
+    std::shared_ptr<KXMessageDataSet> m_followedDataSet;
+    // The size of the request for older (newer) messages under way: 0 none, 10 the
+    // window around a found message, 15 a page.
+    int m_numberMessagesBefore = 0;
+    int m_numberMessagesAfter = 0;
     QSet<QString> m_messagesBeforeRequests;
     QSet<QString> m_messagesAfterRequests;
     bool m_downloaded = false;

@@ -6,7 +6,54 @@
 
 #include <algorithm>
 
+void VQX3MessagingConversation::setEmojisDict(const QVariantMap& emojis) {
+    m_emojisDict = emojis;
+    m_singledBuiltCount = 0;
+    m_singledStale = true;
+    messagesDidChange();
+}
+
+void VQX3MessagingConversation::messagesDidChange() {
+    m_singledStale = true;
+    const std::vector<std::shared_ptr<KXMessage>> before = m_singledMessages;
+    const KXMessage* newestBefore = m_rowsNewest;
+    refreshQIBMessages();
+    m_rowsNewest = m_messages.empty() ? nullptr : m_messages.front().get();
+    const auto& after = m_singledMessages;
+    // The rows kept at both ends; what lies between was removed and inserted.
+    const size_t shorter = std::min(before.size(), after.size());
+    size_t prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix]) {
+        ++prefix;
+    }
+    size_t suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    const int removed = int(before.size() - prefix - suffix);
+    const int inserted = int(after.size() - prefix - suffix);
+    auto delegate = view();
+    if (!delegate) {
+        return;
+    }
+    auto self = shared_from_this();
+    if (removed > 0) {
+        delegate->didRemoveMessageRows(self, int(prefix), removed);
+    }
+    if (inserted > 0) {
+        delegate->didInsertMessageRows(self, int(prefix), inserted);
+    }
+    // A newer message that joined (or left) the newest run changes the run's row.
+    if (prefix > 0 && newestBefore != m_rowsNewest) {
+        delegate->didChangeMessageRows(self, 0, 1);
+    }
+}
+
 void VQX3MessagingConversation::refreshQIBMessages() {
+    if (!m_singledStale) {
+        return;
+    }
+    m_singledStale = false;
     const size_t count = m_messages.size();
     const bool extends = m_singledBuiltCount > 0 && count > m_singledBuiltCount &&
                          m_messages.front().get() == m_singledFirst &&

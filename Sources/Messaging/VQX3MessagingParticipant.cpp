@@ -108,22 +108,9 @@ void VQX3MessagingParticipant::searchContactForParticipantWithCompletionHandler(
 
 void VQX3MessagingParticipant::updateAvtarImage() {
     if (m_contact) {
-        // The contact's picture, fetched once it has one.
-        auto kxContact = m_contact->kxContact();
-        if (!kxContact || !m_contact->hasPicture() || m_contactPictureRetrieved) {
-            return;
-        }
-        m_contactPictureRetrieved = true;
-        kxContact->retrievePictureWithCompletionHandler(
-            [weak = weak_from_this()](const QByteArray& data, const std::optional<Error>& error) {
-                auto self = weak.lock();
-                QImage image;
-                if (self && !error && image.loadFromData(data)) {
-                    self->m_avatarImage = image;
-                } else if (self) {
-                    self->m_contactPictureRetrieved = false;
-                }
-            });
+        // The avatar follows the contact's own picture (avatarImage() reads it); asking for
+        // it starts the contact's fetch of it.
+        m_contact->avatarImage();
         return;
     }
     if (!m_participant || !m_participant->hasPicture() || m_cloudAvatarRetrived || m_retrievingPicture) {
@@ -202,8 +189,20 @@ QString VQX3MessagingParticipant::preferedPhoneEndpoindAddress() const {
 
 QString VQX3MessagingParticipant::preferedPhoneEndpoindTypeName() const {
     const auto endpoint = preferedPhoneEndpoind();
-    return endpoint ? endpoint->typeName() : QString();
+    if (!endpoint) {
+        return {};
+    }
+    // The label the contacts offer for it (its own when offered, else the default one).
+    const auto manager = contactsManager();
+    if (!manager) {
+        return endpoint->typeName();
+    }
+    const bool extended = m_contact && m_contact->details().isExtendedContactDetailsAvailable();
+    return manager->validTypeNameForEndpoint(*endpoint, extended,
+                                             phoneEndpoints().value_or(QList<VQX3ContactEndpoint>()));
 }
+
+QImage VQX3MessagingParticipant::avatarImage() const { return m_contact ? m_contact->avatarImage() : m_avatarImage; }
 
 QString VQX3MessagingParticipant::stringForMessagingParicipantPhoneNumberType(unsigned type) {
     switch (type) {

@@ -48,7 +48,9 @@ public:
     // Whether a contact has been searched for and the contacts answered (or there is
     // none to ask): the names are then as they stay.
     bool isContactSearchAnswered() const { return m_contactSearchAnswered; }
-    QImage avatarImage() const { return m_avatarImage; }
+    // The matched contact's picture (it follows the contact's changes); without a
+    // contact the default avatar or the participant's own fetched picture.
+    QImage avatarImage() const;
     bool cloudAvatarRetrived() const { return m_cloudAvatarRetrived; }
     void updateAvtarImage();
 
@@ -70,7 +72,6 @@ private:
     QImage m_avatarImage;
     bool m_cloudAvatarRetrived = false;
     bool m_retrievingPicture = false;
-    bool m_contactPictureRetrieved = false;
     bool m_contactSearchAnswered = false;
     ObserverToken m_availabilityToken;
 };

@@ -38,6 +38,8 @@ std::optional<VQX3MessagingURLData> VQX3MessagingURLParser::parse(const QString&
         VQX3Log::error(QStringLiteral("[%@] Empty URL!"), ClassName);
         return std::nullopt;
     }
+    // The link names people and may carry a message: it is logged masked.
+    VQX3Log::debug(QStringLiteral("[%@] Parsing URL: '%@'"), ClassName, VQX3Log::secret(link));
     const qsizetype colon = link.indexOf(QLatin1Char(':'));
     const QString scheme = colon > 0 ? link.left(colon) : QString();
     if (scheme.compare(kScheme, Qt::CaseInsensitive) != 0) {
@@ -82,6 +84,7 @@ std::optional<VQX3MessagingURLData> VQX3MessagingURLParser::parse(const QString&
                           VQX3Log::secret(piece));
             continue;
         }
+        VQX3Log::debug(QStringLiteral("[%@] Parameter: '%@' has value: '%@'"), ClassName, name, VQX3Log::secret(value));
         if (name.compare(QLatin1String("subject"), Qt::CaseInsensitive) == 0) {
             data.subject = value;
         } else if (name.compare(QLatin1String("MessageBody"), Qt::CaseInsensitive) == 0) {

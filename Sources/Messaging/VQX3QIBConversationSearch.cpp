@@ -99,16 +99,12 @@ void VQX3QIBConversationSearch::dataRetrievalWatcherDidFailWithError(const std::
 void VQX3QIBConversationSearch::cancelSearch() {
     setSearchConversationStarted(false);
     m_searchFinished = false;
+    // The registered conversation takes each search result's tab; a result without one
+    // stays open.
     const auto opened = messagingManager().m_opened;
     for (const auto& conversation : opened) {
-        if (!conversation->searchActive()) {
-            continue;
-        }
-        const int index = messagingManager().m_opened.indexOf(conversation);
-        if (auto registered = messagingManager().m_conversations.value(conversation->conversationId())) {
-            messagingManager().clearUserContactsCache();
-            messagingManager().m_opened.replace(index, registered);
-            registered->setParticipantAddressToContactCache(messagingManager().userContactsCache());
+        if (conversation->searchActive()) {
+            messagingManager().replaceSearchConversation(conversation, true);
         }
     }
     if (m_searchWatcher) {

@@ -8,6 +8,7 @@
 
 #include "VQX3QIBMessagingManager.h"
 
+#include "VQX3MessagingParticipant.h"
 #include "VQX3MessagingTypeConverter.h"
 #include "VQX3QIBAddressValidator.h"
 #include "VQX3QIBAddressesValidatorManager.h"
@@ -166,21 +167,27 @@ void VQX3QIBConversationStarting::createConversationForProviderType(unsigned pro
 }
 
 QList<std::shared_ptr<VQX3MessagingConversation>>
-VQX3QIBConversationStarting::draftConversationsForContact(const VQX3ContactPtr& contact, unsigned providerType) const {
+VQX3QIBConversationStarting::draftConversationsForContact(const VQX3ContactPtr& contact) const {
     QList<std::shared_ptr<VQX3MessagingConversation>> drafts;
     if (!contact) {
         return drafts;
     }
-    const QStringList addresses = loweredAddresses(contact->allMessagingAddresses());
-    for (const auto& conversation : messagingManager().sortedConversationsArray()) {
-        if (!conversation->isDraft() || conversation->providerType() != providerType) {
+    for (const auto& conversation : messagingManager().m_conversations) {
+        if (!conversation->isDraft()) {
             continue;
         }
-        const QStringList remote = conversation->remoteParticipantAddresses();
-        if (remote.size() == 1 && addresses.contains(remote.first().toLower())) {
+        const auto participant = conversation->p2pMessagingParticipant();
+        if (participant && contact->isEqualToMessagingParticipant(*participant)) {
             drafts.append(conversation);
         }
     }
+    return drafts;
+}
+
+QList<std::shared_ptr<VQX3MessagingConversation>>
+VQX3QIBConversationStarting::draftConversationsForContact(const VQX3ContactPtr& contact, unsigned providerType) const {
+    auto drafts = draftConversationsForContact(contact);
+    drafts.removeIf([providerType](const auto& conversation) { return conversation->providerType() != providerType; });
     return drafts;
 }
 
@@ -314,15 +321,7 @@ private:
 
 void VQX3QIBConversationStarting::getAllConversationForContact(const VQX3ContactPtr& contact,
                                                                ConversationsCompletion completion) {
-    bool retrievalAllowed = false;
-    for (unsigned type : messagingManager().prioritizedAvailableProviderTypes()) {
-        retrievalAllowed = retrievalAllowed ||
-                           (messagingManager().m_service &&
-                            messagingManager()
-                                .m_service->retrieveConversationCapabilityForProviderType(int(startingSdkType(type)))
-                                ->allowed());
-    }
-    if (!retrievalAllowed || !contact || !contact->kxContact()) {
+    if (!messagingManager().retrieveConversationAllowedForAnyProvider() || !contact || !contact->kxContact()) {
         if (completion) {
             completion(std::nullopt, KXMakeError(17));
         }
@@ -332,8 +331,7 @@ void VQX3QIBConversationStarting::getAllConversationForContact(const VQX3Contact
         std::make_shared<ContactConversationsRequest>(messagingManager().weak_from_this(), std::move(completion));
     request->self = request;
     request->watcher()->addDelegate(request);
-    messagingManager().m_service->retrieveActiveConversationsForAddresses(contact->allMessagingAddresses(),
-                                                                          request->watcher());
+    messagingManager().m_service->retrieveActiveConversationsForContact(contact->kxContact(), request->watcher());
 }
 
 void VQX3QIBConversationStarting::getAllConversationForContact(const VQX3ContactPtr& contact, unsigned providerType,

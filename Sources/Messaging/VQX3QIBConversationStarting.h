@@ -39,7 +39,10 @@ public:
     // For one address (logged and nothing done without one).
     void createConversationForProviderType(unsigned providerType, const QString& address,
                                            const std::shared_ptr<VQX3Contact>& contact);
-    // The drafts of the type whose one remote participant is the contact.
+    // The registered drafts whose one-to-one participant is the contact (none for no
+    // contact); and those of them of the provider type.
+    QList<std::shared_ptr<VQX3MessagingConversation>>
+    draftConversationsForContact(const std::shared_ptr<VQX3Contact>& contact) const;
     QList<std::shared_ptr<VQX3MessagingConversation>>
     draftConversationsForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType) const;
     QSet<std::shared_ptr<VQX3MessagingConversation>>

@@ -108,6 +108,9 @@ VQX3MessageRowKind VQX3QIBMessagesDataProvider::rowKindForMessage(const VQX3Mess
     case KXMessageType::Hidden:
         return VQX3MessageRowKind::None;
     }
+    // A type this build does not know (a newer server's, read back from a stored
+    // conversation) shows no row rather than an undefined one.
+    return VQX3MessageRowKind::None;
 }
 
 bool VQX3QIBMessagesDataProvider::isMessageKind(VQX3MessageRowKind kind) {
@@ -259,6 +262,66 @@ void VQX3QIBMessagesDataProvider::reload() {
     }
     m_heights = std::move(kept);
     endResetModel();
+}
+
+int VQX3QIBMessagesDataProvider::rowsBeforeConversationRows(int conversationRowCount) const {
+    if (!m_conversation) {
+        return -1;
+    }
+    const auto kxConversation = m_conversation->conversation();
+    const int failed = kxConversation ? int(kxConversation->failedMessages().size()) : 0;
+    if (int(m_rows.size()) != failed + conversationRowCount) {
+        return -1;
+    }
+    const auto& rows = m_conversation->singledMessagesArray();
+    const bool composing = std::any_of(rows.begin(), rows.end(),
+                                       [&](const auto& message) { return m_conversation->isComposedDraft(message); });
+    return composing ? -1 : failed;
+}
+
+void VQX3QIBMessagesDataProvider::conversationDidRemoveRows(int first, int count) {
+    const int total = int(m_conversation ? m_conversation->singledMessagesArray().size() : 0);
+    const int before = rowsBeforeConversationRows(total + count);
+    if (before < 0 || first < 0 || count <= 0) {
+        reload();
+        return;
+    }
+    // Table row t is list row size - 1 - t.
+    const int rows = int(m_rows.size());
+    const int from = before + first;
+    beginRemoveRows(QModelIndex(), rows - from - count, rows - from - 1);
+    for (int i = from; i < from + count; ++i) {
+        m_heights.remove(m_rows[size_t(i)].get());
+    }
+    m_rows.erase(m_rows.begin() + from, m_rows.begin() + from + count);
+    endRemoveRows();
+}
+
+void VQX3QIBMessagesDataProvider::conversationDidInsertRows(int first, int count) {
+    const auto& shown =
+        m_conversation ? m_conversation->singledMessagesArray() : std::vector<std::shared_ptr<KXMessage>>();
+    const int before = rowsBeforeConversationRows(int(shown.size()) - count);
+    if (before < 0 || first < 0 || count <= 0 || first + count > int(shown.size())) {
+        reload();
+        return;
+    }
+    const int rows = int(m_rows.size());
+    const int at = before + first;
+    beginInsertRows(QModelIndex(), rows - at, rows - at + count - 1);
+    m_rows.insert(m_rows.begin() + at, shown.begin() + first, shown.begin() + first + count);
+    endInsertRows();
+}
+
+void VQX3QIBMessagesDataProvider::conversationDidChangeRows(int first, int count) {
+    const int total = int(m_conversation ? m_conversation->singledMessagesArray().size() : 0);
+    const int before = rowsBeforeConversationRows(total);
+    if (before < 0 || first < 0 || count <= 0 || first + count > total) {
+        reload();
+        return;
+    }
+    const int rows = int(m_rows.size());
+    const int from = before + first;
+    emit dataChanged(index(rows - from - count), index(rows - from - 1));
 }
 
 void VQX3QIBMessagesDataProvider::setHighlightedPhrase(const QString& phrase) {

@@ -96,6 +96,13 @@ public:
     // Takes the conversation's rows again: rows added at either end are inserted, any
     // other change resets the model.
     void reload();
+    // The conversation's own report of its rows (row 0 its newest): the rows removed,
+    // inserted or changed are taken alone, as a proxy model follows its source. Rows it
+    // does not show (a draft) or that lie behind messages that were not sent fall back to
+    // reload().
+    void conversationDidRemoveRows(int first, int count);
+    void conversationDidInsertRows(int first, int count);
+    void conversationDidChangeRows(int first, int count);
     // The phrase whose matches the rows highlight (a search view), or empty.
     void setHighlightedPhrase(const QString& phrase);
     QString highlightedPhrase() const { return m_phrase; }
@@ -160,6 +167,9 @@ private:
         int height = 0;
         QString text;
     };
+    // How many rows of messages that were not sent come before the conversation's
+    // rows, when the shown rows follow the conversation's one for one; -1 otherwise.
+    int rowsBeforeConversationRows(int conversationRowCount) const;
     QString senderOfRow(int tableRow) const;
     QString bodyOfRow(int tableRow, const KXMessage& message) const;
     QString accessibleTextOfRow(const QModelIndex& index, int tableRow, const KXMessage& message) const;

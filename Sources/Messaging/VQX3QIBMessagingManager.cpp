@@ -7,6 +7,7 @@
 #include "VQX3ParticipantContactCache.h"
 #include "VQX3QIBAddressValidator.h"
 #include "VQX3QIBAddressesValidatorManager.h"
+#include "VQX3Watcher.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
@@ -23,6 +24,9 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
@@ -31,31 +35,6 @@
 #include "Platform/KXU/VQX3Log.h"
 
 #include <algorithm>
-
-// The watcher of the active conversations: hands every change to the manager.
-class VQX3QIBMessagingManager::ConversationWatcher : public KXDataRetrievalWatcherOfDelegate<KXMessagingConversation> {
-public:
-    explicit ConversationWatcher(std::weak_ptr<VQX3QIBMessagingManager> manager)
-        : m_manager(std::move(manager)), m_watcher(std::make_shared<KXConversationWatcher>()) {}
-    std::shared_ptr<KXConversationWatcher> watcher() const { return m_watcher; }
-
-    void dataRetrievalWatcherContentsDidChange(const std::shared_ptr<KXConversationWatcher>&,
-                                               KXDataRetrievalChangeType changeType,
-                                               const QList<std::shared_ptr<KXMessagingConversation>>& items) override {
-        if (auto manager = m_manager.lock()) {
-            manager->conversationsChanged(changeType, items);
-        }
-    }
-    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXConversationWatcher>&) override {
-        if (auto manager = m_manager.lock()) {
-            manager->conversationsChanged(KXDataRetrievalChangeType::Added, {});
-        }
-    }
-
-private:
-    std::weak_ptr<VQX3QIBMessagingManager> m_manager;
-    std::shared_ptr<KXConversationWatcher> m_watcher;
-};
 
 namespace {
 unsigned toSdk(unsigned type) {
@@ -108,11 +87,18 @@ void VQX3QIBMessagingManager::setUp() {
     m_service->setDelegate(weak_from_this());
     m_state =
         m_service->serviceAvailable() ? VQX3MessagingManagerState::Loading : VQX3MessagingManagerState::Unavailable;
+    m_conversationWatcher =
+        VQX3Watcher::create([weak = weak_from_this()](KXDataRetrievalChangeType changeType,
+                                                      const QList<std::shared_ptr<KXMessagingConversation>>& items) {
+            if (auto self = weak.lock()) {
+                self->conversationsChanged(changeType, items);
+            }
+        });
+    m_service->retrieveActiveConversationsWithWatcher(m_conversationWatcher->watcher());
+    // The launcher badge shows what is unread from the start.
+    unreadCountMayHaveChanged();
     observeUserNotifications();
     observeContactsLoading();
-    m_conversationWatcher = std::make_shared<ConversationWatcher>(weak_from_this());
-    m_conversationWatcher->watcher()->addDelegate(m_conversationWatcher);
-    m_service->retrieveActiveConversationsWithWatcher(m_conversationWatcher->watcher());
 }
 
 namespace {
@@ -144,6 +130,8 @@ void VQX3QIBMessagingManager::installInConnectionManager() {
 void VQX3QIBMessagingManager::cleanUp() {
     // The signed-out user's conversations leave the screen.
     closeConversationWindow();
+    // A notification clicked after sign-out must not reach the signed-out user's
+    // conversations, whoever still holds the manager.
     m_contentActivationToken.reset();
     m_replyActivationToken.reset();
     m_presenceToken.reset();
@@ -256,11 +244,11 @@ void VQX3QIBMessagingManager::didAddConversations(const QList<std::shared_ptr<KX
     if (auto delegate = m_delegate.lock()) {
         delegate->didUpdateConversation();
     }
-    NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
-    unreadCountMayHaveChanged();
     if (!m_notificationsDelivered) {
         findNewMessagesInConversations();
     }
+    NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+    unreadCountMayHaveChanged();
 }
 
 void VQX3QIBMessagingManager::didFinishedLoadingMessagesForConversation(
@@ -279,6 +267,7 @@ void VQX3QIBMessagingManager::didRemoveConversations(const QList<std::shared_ptr
         }
         if (auto known = m_conversations.take(conversation->conversationId())) {
             m_opened.removeAll(known);
+            m_conversationsWithNewMessagesSinceLastAccessTime.removeAll(known);
         }
     }
     clearUserContactsCache();
@@ -492,6 +481,11 @@ void VQX3QIBMessagingManager::messagingServiceAvailable(const Service&) {
     }
 }
 
+void VQX3QIBMessagingManager::messagingServiceUnavailable(const Service&) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service became unavailable. { Called from: %@ }"), ClassName,
+                   QStringLiteral("messagingServiceUnavailable:"));
+}
+
 void VQX3QIBMessagingManager::postProviderChange(const QString& name, int kxType) {
     // The contact list checks its messaging addresses again with what comes along.
     NotificationCenter::defaultCenter().post(name, QVariant::fromValue(addressValidation()),
@@ -605,8 +599,23 @@ void VQX3QIBMessagingManager::observeUserNotifications() {
 
 // --- Last activity ------------------------------------------------------------------
 
+QString VQX3QIBMessagingManager::selfAddress() const {
+    // The account of the messaging server's credentials; where it names none (a user
+    // of a single sign-on, or of a SIP server), the service's own address, so that each
+    // user still has a key of their own.
+    const auto container = VQX3Container::defaultContainer();
+    const auto client = container ? container->component<VQXLClient>() : nullptr;
+    const auto mediator = client ? client->credentialMediator() : nullptr;
+    const auto cache = mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::Qib) : nullptr;
+    const QString account = cache ? cache->account() : QString();
+    if (!account.isEmpty()) {
+        return account;
+    }
+    return m_service ? m_service->selfAddress() : QString();
+}
+
 QString VQX3QIBMessagingManager::lastActivityDateKey() const {
-    const QString address = m_service ? m_service->selfAddress() : QString();
+    const QString address = selfAddress();
     return LastActivityDateKeyPrefix + (address.isEmpty() ? QStringLiteral("(null)") : address);
 }
 

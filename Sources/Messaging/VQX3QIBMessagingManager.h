@@ -34,6 +34,7 @@ class VQX3Contact;
 class VQX3QIBAddressValidator;
 class VQX3QIBAddressesValidatorManager;
 class VQX3ParticipantContactCache;
+class VQX3Watcher;
 
 // The main window, as the manager's delegate.
 class VQX3QIBMessagingManagerDelegate {
@@ -131,7 +132,7 @@ public:
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------
-    unsigned configuredProvidersCount() const override { return unsigned(m_enabledTypes.size()); }
+    unsigned configuredProvidersCount() const override { return unsigned(configuredEnabledProviderTypes().size()); }
 
     // --- Registry ---------------------------------------------------------------
     std::shared_ptr<VQX3MessagingConversation>
@@ -186,6 +187,8 @@ public:
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
 
     // --- Last activity --------------------------------------------------------------
+    // The user's messaging-server address.
+    QString selfAddress() const;
     QString lastActivityDateKey() const;
     QDateTime lastActivityDate() const;
     // Stores the date when it is later than the stored one (or none is stored yet).
@@ -219,6 +222,7 @@ public:
 
     // KXMessagingServiceDelegate
     void messagingServiceAvailable(const Service&) override;
+    void messagingServiceUnavailable(const Service&) override;
     void messagingServiceProviderAvailable(const Service&, int providerType) override;
     void messagingServiceProviderUnavailable(const Service&, int providerType) override;
     // A provider's connection failed: certificate problems and connection failures go
@@ -264,7 +268,6 @@ private:
     friend class VQX3QIBConversationStarting;
     friend class VQX3QIBAddressValidation;
 
-    class ConversationWatcher;
     void setUp();
     void conversationsChanged(KXDataRetrievalChangeType changeType,
                               const QList<std::shared_ptr<KXMessagingConversation>>& items);
@@ -280,7 +283,7 @@ private:
     std::shared_ptr<KXMessagingService> m_service;
     VQX3MessagingManagerState m_state = VQX3MessagingManagerState::Unavailable;
     QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
-    std::shared_ptr<ConversationWatcher> m_conversationWatcher;
+    std::shared_ptr<VQX3Watcher> m_conversationWatcher;
     std::weak_ptr<VQX3QIBMessagingManagerDelegate> m_delegate;
     std::weak_ptr<VQX3MessagingManagerConversationDelegate> m_conversationDelegate;
     std::weak_ptr<VQX3MessagingManagerConversationDelegate> m_searchDelegate;

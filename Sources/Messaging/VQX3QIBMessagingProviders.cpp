@@ -22,8 +22,8 @@ unsigned providersToSdk(unsigned type) {
 
 QList<unsigned> VQX3QIBMessagingProviders::prioritizedAvailableProviderTypes() const {
     QList<unsigned> result;
-    for (unsigned type : allProviderTypesSortedByPriority()) {
-        if (m_enabledTypes.contains(type) && serviceAvailableForProviderType(type)) {
+    for (unsigned type : configuredEnabledProviderTypes()) {
+        if (serviceAvailableForProviderType(type)) {
             result.append(type);
         }
     }
@@ -38,7 +38,8 @@ QList<unsigned> VQX3QIBMessagingProviders::configuredEnabledProviderTypes() cons
         data ? VQX3VQXLXSDConfigurationDataExtensions::enabledProviderTypes(*data) : QSet<int>();
     QList<unsigned> result;
     for (unsigned type : allProviderTypesSortedByPriority()) {
-        if (data ? configured.contains(int(type)) : m_enabledTypes.contains(type)) {
+        // Types set on the manager (a test's) stand in for the configuration.
+        if (m_enabledTypes ? m_enabledTypes->contains(type) : (data ? configured.contains(int(type)) : true)) {
             result.append(type);
         }
     }
@@ -58,9 +59,8 @@ bool VQX3QIBMessagingProviders::searchConversationAllowedForAnyProvider() const 
     if (!messagingManager().m_service) {
         return false;
     }
-    for (unsigned type : allProviderTypesSortedByPriority()) {
-        if (m_enabledTypes.contains(type) &&
-            messagingManager()
+    for (unsigned type : configuredEnabledProviderTypes()) {
+        if (messagingManager()
                 .m_service->searchConversationCapabilityForProviderType(int(providersToSdk(type)))
                 ->allowed()) {
             return true;
@@ -104,11 +104,10 @@ bool VQX3QIBMessagingProviders::retrieveConversationAllowedForAnyProvider() cons
     if (!messagingManager().m_service) {
         return false;
     }
-    for (unsigned type : allProviderTypesSortedByPriority()) {
+    for (unsigned type : configuredEnabledProviderTypes()) {
         const int kxType =
             int(VQX3MessagingTypeConverter::defaultConverter().KXMessagingProviderTypeForProviderType(type));
-        if (m_enabledTypes.contains(type) &&
-            messagingManager().m_service->retrieveConversationCapabilityForProviderType(kxType)->allowed()) {
+        if (messagingManager().m_service->retrieveConversationCapabilityForProviderType(kxType)->allowed()) {
             return true;
         }
     }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class VQX3QIBMessagingManager;
 
@@ -23,10 +24,11 @@ public:
     static QList<unsigned> allProviderTypesSortedByPriority() {
         return {unsigned(VQX3MessagingProviderType::Qib), unsigned(VQX3MessagingProviderType::Cloud)};
     }
-    // The provider types the configuration enables (both until told otherwise).
+    // Types that stand in for the configuration's (a test's).
     void setEnabledProviderTypes(const QSet<unsigned>& types) { m_enabledTypes = types; }
-    // The provider types the client library's configuration enables, in priority
-    // order; without a reachable configuration, those set on the manager.
+    // The provider types the client library's configuration enables, read at each call,
+    // in priority order: those set on the manager when set, both without a reachable
+    // configuration.
     QList<unsigned> configuredEnabledProviderTypes() const;
     QList<unsigned> prioritizedAvailableProviderTypes() const;
     bool isMessagingAvailable() const;
@@ -45,7 +47,7 @@ protected:
     VQX3QIBMessagingProviders() = default;
     ~VQX3QIBMessagingProviders() = default;
 
-    QSet<unsigned> m_enabledTypes{unsigned(VQX3MessagingProviderType::Qib), unsigned(VQX3MessagingProviderType::Cloud)};
+    std::optional<QSet<unsigned>> m_enabledTypes;
     QHash<unsigned, std::shared_ptr<VQX3MessagingLimits>> m_limits;
 
 private:

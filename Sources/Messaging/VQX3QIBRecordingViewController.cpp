@@ -107,7 +107,28 @@ QPushButton* makeButton(QWidget* parent, const QString& title, const QString& ob
     auto* button = new QPushButton(title, parent);
     button->setObjectName(objectName);
     button->setAccessibleName(title);
+    button->setFlat(true);
+    // Retake and Use: the title in the theme's blue, light grey under the pointer.
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:hover { color: %2; }")
+                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name(),
+                                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).name()));
     return button;
+}
+
+void setSheetTextColor(QLabel* label, const QString& key) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(key));
+    label->setPalette(palette);
+}
+
+// A container of the sheet with the theme's background.
+QWidget* sheetContainer(QWidget* parent, const QString& key) {
+    auto* widget = new QWidget(parent);
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(key));
+    widget->setPalette(palette);
+    return widget;
 }
 
 // A button that shows one picture, and another while the pointer is over it. The names of the
@@ -179,11 +200,6 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_timeLabel = new QLabel(this);
     m_timeLabel->setObjectName(VQX3AutomationQIBRecordingTimeLabelIdentifier);
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setObjectName(VQX3AutomationQIBRecordingErrorLabelIdentifier);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->hide();
     m_mainButton = new ImageButton(this, QStringLiteral("Record"), VQX3AutomationQIBRecordingWindowMainButtonIdentifier,
                                    MainButtonSide);
     m_retakeButton = makeButton(this, VQX3LocalizedString("VQX3Common.retake", "Retake"),
@@ -193,24 +209,37 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
                                         VQX3AutomationQIBRecordingWindowCloseButtonIdentifier, CloseButtonSide);
     closeButton->setImages(QStringLiteral("qib-ca-x-n"), QStringLiteral("qib-ca-x-h"));
     m_closeButton = closeButton;
-    auto* top = new QHBoxLayout;
+    QWidget* topContainer = sheetContainer(this, QStringLiteral("VQX3White"));
+    auto* top = new QHBoxLayout(topContainer);
     top->addWidget(m_closeButton);
     top->addStretch();
     top->addWidget(m_titleLabel);
     top->addStretch();
     top->addWidget(m_timeLabel);
-    auto* bottom = new QHBoxLayout;
+    QWidget* bottomContainer = sheetContainer(this, QStringLiteral("VQX3White"));
+    auto* bottom = new QHBoxLayout(bottomContainer);
     bottom->addWidget(m_retakeButton);
     bottom->addStretch();
     bottom->addWidget(m_mainButton);
     bottom->addStretch();
     bottom->addWidget(m_useButton);
     buildMainView();
+    QWidget* separator = sheetContainer(this, QStringLiteral("VQX3MidGray"));
+    separator->setFixedHeight(1);
+    // The sheet's own background: the theme's light grey at half opacity.
+    setAutoFillBackground(true);
+    QPalette backdrop = palette();
+    QColor light = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray"));
+    light.setAlphaF(0.5);
+    backdrop.setColor(QPalette::Window, light);
+    setPalette(backdrop);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(topContainer);
     layout->addWidget(m_mainView);
-    layout->addWidget(m_errorLabel);
-    layout->addLayout(bottom);
+    layout->addWidget(separator);
+    layout->addWidget(bottomContainer);
     connectControls();
     m_self = std::make_shared<RecorderForwarder>(QPointer<VQX3QIBRecordingViewController>(this));
 
@@ -424,8 +453,9 @@ void VQX3QIBRecordingViewController::bindDevices() {
         // A limit below one second's worth allows no recording at all.
         m_unavailableReason = QStringLiteral("The message size limit allows no recording.");
     }
-    m_errorLabel->setText(m_unavailableReason);
-    m_errorLabel->setVisible(!m_unavailableReason.isEmpty());
+    if (!m_unavailableReason.isEmpty()) {
+        VQX3Log::info(QStringLiteral("[%@] %@"), ClassName, m_unavailableReason);
+    }
     updateMainButtonEnabled();
     // The camera's picture, once the recorder has its camera.
     if (m_captureType != CaptureType::Audio && !devices.cameraId.isEmpty()) {
@@ -509,7 +539,9 @@ void VQX3QIBRecordingViewController::showReady() {
     m_timeLeft = m_maxRecordTime;
     m_timeLabel->setText(timeText(m_timeLeft));
     m_timeLabel->setVisible(m_captureType != CaptureType::Photo);
+    setSheetTextColor(m_timeLabel, QStringLiteral("VQX3Black"));
     m_titleLabel->setText(startTitle());
+    setSheetTextColor(m_titleLabel, QStringLiteral("VQX3Black"));
     m_mediaTimelineView->hide();
     m_retakeButton->hide();
     m_useButton->hide();
@@ -544,6 +576,8 @@ void VQX3QIBRecordingViewController::showRecording() {
                           : m_captureType == CaptureType::Video
                               ? VQX3LocalizedString("VQX3QIBRecordingVideoRecordingTitle", "Recording a Video Message")
                               : VQX3LocalizedString("VQX3QIBRecordingPhotoRecordingTitle", ""));
+    setSheetTextColor(m_titleLabel, QStringLiteral("VQX3PresenceRed"));
+    setSheetTextColor(m_timeLabel, QStringLiteral("VQX3PresenceRed"));
     setMainButtonTitle(QStringLiteral("Stop"));
     m_mainButton->setProperty("hoverImageName", QStringLiteral("qib-ca-stop-n"));
     imageButton(m_mainButton)->setNormalImage(m_mainButton->property("normalImageName").toString());
@@ -563,6 +597,7 @@ void VQX3QIBRecordingViewController::showCaptured() {
         m_captureType == CaptureType::Audio   ? VQX3LocalizedString("VQX3QIBRecordingAudioPlayTitle", "Audio Message")
         : m_captureType == CaptureType::Video ? VQX3LocalizedString("VQX3QIBRecordingVideoPlayTitle", "Video Message")
                                               : VQX3LocalizedString("VQX3QIBRecordingPhotoPlayTitle", "Photo"));
+    setSheetTextColor(m_titleLabel, QStringLiteral("VQX3Black"));
     m_mediaTimelineView->setVisible(m_captureType != CaptureType::Photo);
     m_retakeButton->show();
     m_retakeButton->setEnabled(m_captureType == CaptureType::Photo || !callActive);
@@ -801,13 +836,10 @@ void VQX3QIBRecordingViewController::recorderHasAudioLevel(KXMediaRecorder&, flo
 
 void VQX3QIBRecordingViewController::recorderDidFinishRecordingWithError(KXMediaRecorder&, const Error& error) {
     setActiveRecording(false);
-    m_timer.reset();
     VQX3Log::error(QStringLiteral("[%@] Finish recording with error: %@"), ClassName, error.description());
+    VQX3AlertHandler::sharedInstance().handleError(error, QStringLiteral("VQX3RecordingMenuWindowIdentifier"), {});
+    m_timer.reset();
     setRecordingState(RecordingState::Ready);
-    if (m_unavailableReason.isEmpty()) {
-        m_errorLabel->setText(error.localizedDescription());
-        m_errorLabel->show();
-    }
 }
 
 void VQX3QIBRecordingViewController::discardResult() {

@@ -29,8 +29,6 @@ inline const QString VQX3AutomationQIBRecordingWindowRecordingLabelIdentifier =
     QStringLiteral("VQX3AutomationQIBRecordingWindowRecordingLabelIdentifier");
 inline const QString VQX3AutomationQIBRecordingTimeLabelIdentifier =
     QStringLiteral("VQX3AutomationQIBRecordingTimeLabelIdentifier");
-inline const QString VQX3AutomationQIBRecordingErrorLabelIdentifier =
-    QStringLiteral("VQX3AutomationQIBRecordingErrorLabelIdentifier");
 inline const QString VQX3AutomationQIBRecordingMainViewIdentifier =
     QStringLiteral("VQX3AutomationQIBRecordingMainViewIdentifier");
 inline const QString VQX3AutomationQIBRecordingTimelineIdentifier =
@@ -188,7 +186,6 @@ private:
     QString m_unavailableReason;
     QLabel* m_titleLabel = nullptr;
     QLabel* m_timeLabel = nullptr;
-    QLabel* m_errorLabel = nullptr;
     QPushButton* m_mainButton = nullptr;
     QPushButton* m_retakeButton = nullptr;
     QPushButton* m_useButton = nullptr;

@@ -119,7 +119,7 @@ void VQX3AlertView::buildStagingForm(const QString& title, const QString& topMes
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setText(topMessage);
     m_messageLabel->setAccessibleDescription(
-        VQX3LocalizedString("VQX3AlertView.topMessage.accessibility", " Top Message Alert"));
+        VQX3LocalizedString("VQX3AlertView.topMessage.accessibility", "Alert message"));
     m_previousView = m_messageLabel;
 
     m_scrollView =
@@ -133,7 +133,7 @@ void VQX3AlertView::buildStagingForm(const QString& title, const QString& topMes
         bottom->setFont(systemFont(false, -1));
         bottom->setText(bottomMessage);
         bottom->setAccessibleDescription(
-            VQX3LocalizedString("VQX3AlertView.bottomMessage.accessibility", " Bottom Message Alert"));
+            VQX3LocalizedString("VQX3AlertView.bottomMessage.accessibility", "Alert note"));
         m_previousView = bottom;
     }
     setupButtonsViewWithButtons(buttonModels);
@@ -183,7 +183,7 @@ void VQX3AlertView::setupTitleViewWithTitle(const QString& title) {
     m_titleLabel->setFont(systemFont(true));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setText(title);
-    m_titleLabel->setAccessibleDescription(VQX3LocalizedString("VQX3AlertView.title.accessibility", "Title Alert"));
+    m_titleLabel->setAccessibleDescription(VQX3LocalizedString("VQX3AlertView.title.accessibility", "Alert title"));
     m_previousView = m_titleLabel;
 }
 
@@ -193,7 +193,7 @@ void VQX3AlertView::setupMessageViewWithMessage(const QString& message, double t
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setText(message);
     m_messageLabel->setAccessibleDescription(
-        VQX3LocalizedString("VQX3AlertView.message.accessibility", "Message Alert"));
+        VQX3LocalizedString("VQX3AlertView.message.accessibility", "Alert message"));
     m_previousView = m_messageLabel;
 }
 
@@ -237,7 +237,7 @@ void VQX3AlertView::styleButton(VQX3PlainButton* button, const VQX3AlertButtonMo
     button->setEnabled(model.enabled);
     button->setProperty("tag", index);
     button->setButtonAccessibilityDescription(
-        VQX3LocalizedString("VQX3AlertView.button.accessibility", "Button Alert"));
+        VQX3LocalizedString("VQX3AlertView.button.accessibility", "Answers the alert"));
     // Tab goes from button to button; Return presses the one with the focus.
     button->underlyingButton()->setFocusPolicy(Qt::StrongFocus);
     button->underlyingButton()->setAutoDefault(true);

@@ -95,6 +95,8 @@ public:
     QScrollArea* scrollView() const { return m_scrollView; }
     QWidget* previousView() const { return m_previousView; }
     void setPreviousView(QWidget* view) { m_previousView = view; }
+    // A derived panel that builds its own message row names its label here.
+    void setMessageLabel(QLabel* label) { m_messageLabel = label; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

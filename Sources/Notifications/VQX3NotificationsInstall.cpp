@@ -65,6 +65,7 @@ public:
                                                                       std::move(buttonHandler));
     }
     void showHIDDeviceLockedAlert() override { handler().showHIDDeviceLockedAlert(); }
+    void closeAlertForMessage(const QString& message) override { handler().closeAlertForMessage(message); }
 
 private:
     static VQX3AlertHandler& handler() { return VQX3AlertHandler::sharedInstance(); }

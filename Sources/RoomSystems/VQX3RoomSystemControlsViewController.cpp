@@ -71,6 +71,7 @@ void VQX3RoomSystemControlsViewController::setUpView() {
     m_button = new VQX3HoverButton(m_body);
     m_button->setObjectName(VQX3AutomationRoomSystemControlsButtonIdentifier);
     m_button->setAlternateDisabledMode(false);
+    m_button->setLayerCornerRadius(12.5);
     m_button->setTitleBaselineOffset(1.0);
     m_button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                      QStringLiteral("VQX3DefaultFontSize")));

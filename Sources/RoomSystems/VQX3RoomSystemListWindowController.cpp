@@ -14,6 +14,7 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,25 @@ QFont roomSystemFont() {
         font.setPixelSize(VQX3FontExtension::scaledPixelSize(size.toInt()));
     }
     return font;
+}
+
+// Twelve spokes, the leading one solid, the step following the clock.
+void paintSpinner(QPainter& painter, const QRectF& rect, const QColor& colour) {
+    const int step = int((QDateTime::currentMSecsSinceEpoch() / 80) % 12);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.center());
+    const double side = std::min(rect.width(), rect.height());
+    for (int spoke = 0; spoke < 12; ++spoke) {
+        QColor shade = colour;
+        shade.setAlphaF(std::max(0.15, 1.0 - ((step - spoke + 12) % 12) / 12.0));
+        painter.setPen(QPen(shade, side / 10.0, Qt::SolidLine, Qt::RoundCap));
+        painter.save();
+        painter.rotate(spoke * 30.0);
+        painter.drawLine(QPointF(0, -side * 0.22), QPointF(0, -side * 0.45));
+        painter.restore();
+    }
+    painter.restore();
 }
 
 // Paints a room-system row: its title in the colour of its state (0 normal, 1 under
@@ -57,8 +77,10 @@ public:
             VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(colours[std::clamp(int(state), 0, 2)])));
         QRect text = option.rect.adjusted(14, 0, -14, 0);
         if (index.data(VQX3RoomSystemListWindowController::ProgressRole).toBool()) {
-            painter->drawText(text, Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("…"));
-            text.adjust(0, 0, -20, 0);
+            // The spinner at the row's right end, turning with the window's timer.
+            const QRectF wheel(text.right() - 16, text.center().y() - 8, 16, 16);
+            paintSpinner(*painter, wheel, painter->pen().color());
+            text.adjust(0, 0, -24, 0);
         }
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
         painter->restore();
@@ -150,6 +172,9 @@ void VQX3RoomSystemListWindowController::buildEndpointList(QBoxLayout* column) {
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_spinnerTimer = new QTimer(this);
+    m_spinnerTimer->setInterval(80);
+    QObject::connect(m_spinnerTimer, &QTimer::timeout, m_list, [this] { m_list->viewport()->update(); });
     auto rowAction = [this](const QModelIndex& index) { connectToRow(index.row()); };
     QObject::connect(m_list, &QAbstractItemView::clicked, this, rowAction);
     QObject::connect(m_list, &QAbstractItemView::activated, this, rowAction);
@@ -158,9 +183,16 @@ void VQX3RoomSystemListWindowController::buildEndpointList(QBoxLayout* column) {
 
 void VQX3RoomSystemListWindowController::buildManualEntry(QBoxLayout* column) {
     // The manual entry: a title that expands an address field with its Connect button.
+    m_manualContainer = new QWidget(m_window);
+    m_manualContainer->setObjectName(VQX3AutomationRoomSystemManualEntryIdentifier);
+    m_manualContainer->setAutoFillBackground(true);
+    auto* manualColumn = new QVBoxLayout(m_manualContainer);
+    manualColumn->setContentsMargins(0, 4, 0, 4);
+    manualColumn->setSpacing(4);
+    column->addWidget(m_manualContainer);
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(14, 0, 14, 0);
-    m_toggle = new VQX3ToggleButton(m_window);
+    m_toggle = new VQX3ToggleButton(m_manualContainer);
     m_toggle->setObjectName(VQX3AutomationRoomSystemManualEntryToggleIdentifier);
     m_toggle->setButtonTitle(
         VQX3LocalizedString("VQX3MainMenuEnterManualLocationItemTitle", "Enter a Manual Location"));
@@ -173,9 +205,9 @@ void VQX3RoomSystemListWindowController::buildManualEntry(QBoxLayout* column) {
                      [this] { setManualEndpointInputViewExpanded(!m_manualExpanded); });
     titleRow->addWidget(m_toggle);
     titleRow->addStretch(1);
-    column->addLayout(titleRow);
+    manualColumn->addLayout(titleRow);
 
-    m_manualArea = new QWidget(m_window);
+    m_manualArea = new QWidget(m_manualContainer);
     auto* entryRow = new QHBoxLayout(m_manualArea);
     entryRow->setContentsMargins(14, 0, 14, 0);
     m_addressField = new QLineEdit(m_manualArea);
@@ -195,7 +227,26 @@ void VQX3RoomSystemListWindowController::buildManualEntry(QBoxLayout* column) {
     entryRow->addWidget(m_addressField, 1);
     entryRow->addWidget(m_connectButton);
     m_manualArea->hide();
-    column->addWidget(m_manualArea);
+    manualColumn->addWidget(m_manualArea);
+    updateManualEntryLook();
+}
+
+void VQX3RoomSystemListWindowController::updateManualEntryLook() {
+    // Expanded, the area lies on a near-black ground; its texts grey out without input.
+    QPalette palette = m_manualContainer->palette();
+    QColor ground = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
+    ground.setAlphaF(m_manualExpanded ? 0.9 : 0.0);
+    palette.setColor(QPalette::Window, ground);
+    m_manualContainer->setPalette(palette);
+    QPalette field = m_addressField->palette();
+    const QColor text = VQX3ColorExtension::colorForKeyPath(
+        m_addressField->isEnabled() ? QStringLiteral("VQX3White") : QStringLiteral("VQX3MidGray"));
+    field.setColor(QPalette::Text, text);
+    // White type needs the window's dark ground behind it.
+    field.setColor(QPalette::Base, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    field.setColor(QPalette::Disabled, QPalette::Text,
+                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_addressField->setPalette(field);
 }
 
 bool VQX3RoomSystemListWindowController::connected() const {
@@ -222,6 +273,7 @@ void VQX3RoomSystemListWindowController::setManualEndpointInputViewExpanded(bool
     if (expanded && allowsSimultaneousRequests()) {
         m_addressField->setFocus(Qt::OtherFocusReason);
     }
+    updateManualEntryLook();
 }
 
 void VQX3RoomSystemListWindowController::showWindow() {
@@ -285,6 +337,7 @@ void VQX3RoomSystemListWindowController::updateUI() {
     m_toggle->setEnabled(idle);
     m_addressField->setEnabled(idle);
     m_connectButton->setEnabled(idle);
+    updateManualEntryLook();
     if (m_window->windowFlags().testFlag(Qt::WindowCloseButtonHint) != idle) {
         // Changing a window's flags hides it; a shown window comes back at once.
         const bool shown = m_window->isVisible();
@@ -317,6 +370,12 @@ void VQX3RoomSystemListWindowController::updateUI() {
             item->setFlags(Qt::ItemIsEnabled);
         }
         m_model->appendRow(item);
+    }
+    const bool spinning = busy && m_manager->currentRoomSystemInfo();
+    if (spinning && !m_spinnerTimer->isActive()) {
+        m_spinnerTimer->start();
+    } else if (!spinning) {
+        m_spinnerTimer->stop();
     }
 }
 

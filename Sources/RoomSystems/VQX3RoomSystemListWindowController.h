@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -22,6 +23,8 @@ class VQX3ToggleButton;
 inline const QString VQX3AutomationRoomSystemSearchButtonIdentifier =
     QStringLiteral("VQX3AutomationRoomSystemSearchButtonIdentifier");
 inline const QString VQX3AutomationRoomSystemListIdentifier = QStringLiteral("VQX3AutomationRoomSystemListIdentifier");
+inline const QString VQX3AutomationRoomSystemManualEntryIdentifier =
+    QStringLiteral("VQX3AutomationRoomSystemManualEntryIdentifier");
 inline const QString VQX3AutomationRoomSystemManualEntryToggleIdentifier =
     QStringLiteral("VQX3AutomationRoomSystemManualEntryToggleIdentifier");
 inline const QString VQX3AutomationRoomSystemAddressFieldIdentifier =
@@ -149,4 +152,9 @@ private:
     QWidget* m_manualArea = nullptr;
     QLineEdit* m_addressField = nullptr;
     VQX3HoverButton* m_connectButton = nullptr;
+    // The manual entry: its title and, expanded, its address area.
+    QWidget* m_manualContainer = nullptr;
+    void updateManualEntryLook();
+    // Turns the spinner of the row being connected or disconnected.
+    QTimer* m_spinnerTimer = nullptr;
 };

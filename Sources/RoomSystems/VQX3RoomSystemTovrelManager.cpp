@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The framework's delegate: converts on the calling thread, then hops to the main
 // thread, holding the manager until the work has run there.
@@ -36,13 +37,19 @@ public:
         onMain([error](VQX3RoomSystemTovrelManager& m) { m.handleDidFailToDisconnectFromRoomSystemWithError(error); });
     }
     void onTovrelDiscoverySuccessful(const RZRoomSystemList& roomSystems) override {
-        QList<VQX3RoomSystemInfoPtr> list;
-        for (const auto& found : roomSystems) {
-            VQX3Log::info("Room system address: %@ name: %@ passcode required: %d", found->address(),
-                          found->deviceName(), found->passcodeRequired() ? 1 : 0);
-            list.append(VQX3RoomSystemInfo::withTovrelRoomSystemInfo(*found));
+        QStringList found;
+        for (const auto& roomSystem : roomSystems) {
+            found << QStringLiteral("{ deviceName: %1 address: %2 passcodeRequired: %3 }")
+                         .arg(roomSystem->deviceName(), roomSystem->address())
+                         .arg(roomSystem->passcodeRequired() ? 1 : 0);
         }
-        VQX3Log::info("Room systems retrieved: %@.", QString::number(list.size()));
+        VQX3Log::info("Room systems retrieved: %@.", QStringLiteral("(") + found.join(QStringLiteral(", ")) + ")");
+        QList<VQX3RoomSystemInfoPtr> list;
+        for (const auto& roomSystem : roomSystems) {
+            VQX3Log::info("Room system address: %@ name: %@ passcode required: %d", roomSystem->address(),
+                          roomSystem->deviceName(), roomSystem->passcodeRequired() ? 1 : 0);
+            list.append(VQX3RoomSystemInfo::withTovrelRoomSystemInfo(*roomSystem));
+        }
         onMain([list](VQX3RoomSystemTovrelManager& m) {
             m.handleDidUpdateCurrentlyAvailableRoomSystemList(list);
             m.handleDidCompleteRetrieval();
@@ -156,18 +163,20 @@ void VQX3RoomSystemTovrelManager::restartServerWithCompletion(
         m_tovrel->setConfig(m_config);
         m_tovrel->start();
     }
-    // Every requester of a start that is still pending hears its outcome.
-    m_serverStartCompletions.push_back(std::move(completion));
+    // A restart asked for while a start is pending takes that start over: only the
+    // latest requester hears its outcome (a connection cancels the search it replaces).
+    if (m_serverState == ServerState::Starting) {
+        m_serverStartCompletion = std::move(completion);
+    } else if (completion) {
+        completion(std::nullopt);
+    }
 }
 
 void VQX3RoomSystemTovrelManager::serverStarted(const std::optional<Error>& error) {
     m_serverState = error ? ServerState::Stopped : ServerState::Started;
-    auto completions = std::move(m_serverStartCompletions);
-    m_serverStartCompletions.clear();
-    for (auto& completion : completions) {
-        if (completion) {
-            completion(error);
-        }
+    auto completion = std::exchange(m_serverStartCompletion, nullptr);
+    if (completion) {
+        completion(error);
     }
 }
 

@@ -64,6 +64,7 @@ private:
     std::shared_ptr<Bridge> m_bridge;
     std::shared_ptr<RZTovrelConfig> m_config;
     ServerState m_serverState = ServerState::Stopped;
-    std::vector<std::function<void(const std::optional<Error>&)>> m_serverStartCompletions;
+    // The one pending completion of a restart; a later restart takes it over.
+    std::function<void(const std::optional<Error>&)> m_serverStartCompletion;
     VQX3RoomSystemConnectionStatus m_connectionStatus = VQX3RoomSystemConnectionStatus::Disconnected;
 };

@@ -183,6 +183,9 @@ void VQX3ConfigurationViewController::showSettings(const std::shared_ptr<VQX3Set
         m_settingsModel->vqxlSettingsModel()->clearUpdatedFlags();
     }
     setupOutlookAddOnConfiguration();
+    m_localBaseline = m_settingsModel && m_settingsModel->localSettingsModel()
+                          ? m_settingsModel->localSettingsModel()->toDictionary()
+                          : QVariantMap();
     if (!keepHandler || handler) {
         m_completionHandler = std::move(handler);
     }
@@ -546,6 +549,50 @@ void VQX3ConfigurationViewController::closeSettingsWindow(bool saved) {
                 saved && m_settingsModel ? m_settingsModel->vqxlSettingsModel() : nullptr);
     }
     if (m_view && m_view->window()) {
+        const bool was = std::exchange(m_closingItself, true);
         m_view->window()->close();
+        m_closingItself = was;
     }
+}
+
+bool VQX3ConfigurationViewController::hasUnsavedChanges() const {
+    if (!m_settingsModel) {
+        return false;
+    }
+    const auto data = m_settingsModel->vqxlSettingsModel();
+    const auto local = m_settingsModel->localSettingsModel();
+    return (data && data->updated()) || (local && local->toDictionary() != m_localBaseline);
+}
+
+bool VQX3ConfigurationViewController::askBeforeClosing() {
+    if (m_closingItself || !hasUnsavedChanges()) {
+        return false;
+    }
+    VQX3Log::info("[%@] The settings window is closed with unsaved changes: asking whether to save them.", ClassName);
+    std::weak_ptr<VQX3ConfigurationViewController> weak = weak_from_this();
+    showAlert(VQX3LocalizedString("VQX3ConfigurationViewController.unsavedChanges.title",
+                                  "Save the changes you made in the settings?"),
+              VQX3LocalizedString("VQX3ConfigurationViewController.unsavedChanges.message",
+                                  "If you close without saving, your changes are lost."),
+              {VQX3LocalizedString("VQX3ConfigurationViewController.unsavedChanges.save", "Save"),
+               VQX3LocalizedString("VQX3ConfigurationViewController.unsavedChanges.discard", "Don't Save"),
+               VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+              ConfigurationWindowIdentifier, [weak](int index) {
+                  auto self = weak.lock();
+                  if (!self) {
+                      return;
+                  }
+                  if (index == 0) {
+                      // Saved as Done saves: a change that needs a new sign-in still asks first.
+                      self->doneActionButton();
+                  } else if (index == 1) {
+                      VQX3Log::info("[%@] The user closed the settings without saving.", ClassName);
+                      if (self->m_view && self->m_view->window()) {
+                          const bool was = std::exchange(self->m_closingItself, true);
+                          self->m_view->window()->close();
+                          self->m_closingItself = was;
+                      }
+                  }
+              });
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QPointer>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -86,6 +87,13 @@ public:
     bool settingsRequireRelogin();
     void saveSettings();
     void closeSettingsWindow(bool saved);
+    // Whether the user changed anything since the settings were shown.
+    bool hasUnsavedChanges() const;
+    // The user closes the window (Escape, its close button) with changes not saved: asks
+    // whether to save them (Save saves as Done does, Don't Save closes without them,
+    // Cancel keeps the window) and answers true, the close to be held back. False when
+    // there is nothing to lose or the window closes itself.
+    bool askBeforeClosing();
     bool unifiedSettingsChanged() const;
 
     // Delegate of the two lists.
@@ -122,4 +130,6 @@ private:
     std::shared_ptr<VQX3ConfigurationRightSettingDataSource> m_right;
     std::shared_ptr<VQX3SettingsModel> m_settingsModel;
     std::vector<ObserverToken> m_observers;
+    QVariantMap m_localBaseline;
+    bool m_closingItself = false;
 };

@@ -8,6 +8,7 @@
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Toolkit/VQX3WindowPlacement.h"
 
@@ -114,6 +115,13 @@ QString VQX3ConfigurationWindowController::selectedSubcategoryKey() const {
 
 bool VQX3ConfigurationWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window.get() && event->type() == QEvent::Close) {
+        // The user closing it (its close button, Escape) with changes not saved is asked
+        // first; the program's own closes (sign-out, quit) are not held back.
+        const bool byUser = event->spontaneous() || VQX3Accessibility::isClosingByKeys(m_window.get());
+        if (byUser && m_window->isVisible() && m_viewController->askBeforeClosing()) {
+            event->ignore();
+            return true;
+        }
         m_presenceObservers.clear();
         m_viewController->releaseDevices();
         if (auto completion = m_viewController->takeCompletionHandler()) {

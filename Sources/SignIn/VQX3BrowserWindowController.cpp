@@ -19,17 +19,6 @@
 #include <QVBoxLayout>
 #include <QLabel>
 
-namespace {
-
-QString browserWindowDefaultErrorTemplate() {
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                          "<style>body{font-family:sans-serif;color:#4A525E;margin:48px;text-align:center}"
-                          "h1{font-size:20px;color:#5A6878}</style></head>"
-                          "<body><h1>%@</h1><p>%@</p></body></html>");
-}
-
-} // namespace
-
 VQX3BrowserWindowController::VQX3BrowserWindowController(std::shared_ptr<VQXLChallenge> challenge,
                                                          const QUrl& challengeURL, bool cancelChallengeWhenClosed,
                                                          CompletionHandler completionHandler, QWidget* parent)
@@ -151,19 +140,17 @@ bool VQX3BrowserWindowController::navigationRequested(const QUrl& url) {
 }
 
 QString VQX3BrowserWindowController::errorPageHtml(const QString& title, const QString& description) {
-    QString page = browserWindowDefaultErrorTemplate();
     const QString path =
         Bundle::mainBundle().pathForResource(QStringLiteral("PrukBrowserError"), QStringLiteral("html"));
-    if (!path.isEmpty()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            page = QString::fromUtf8(file.readAll());
-        } else {
-            VQX3Log::error("[%@] Could not present page load error, because failed to read HTML string for it. Error "
-                           "'%@'. { Called from: %@ }",
-                           ClassName, file.errorString(), QStringLiteral("showPageLoadError:forFrame:"));
-        }
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        VQX3Log::error("[%@] Could not present page load error, because failed to read HTML string for it. Error "
+                       "'%@'. { Called from: %@ }",
+                       ClassName, path.isEmpty() ? QStringLiteral("No such resource") : file.errorString(),
+                       QStringLiteral("showPageLoadError:forFrame:"));
+        return QString();
     }
+    const QString page = QString::fromUtf8(file.readAll());
     // Both texts come from outside (host names, addresses): they are text, never markup.
     const QString arguments[] = {title.toHtmlEscaped(), description.toHtmlEscaped()};
     QString result;
@@ -185,8 +172,9 @@ QString VQX3BrowserWindowController::localizedTitleForLoadError(int, bool hostNo
 }
 
 void VQX3BrowserWindowController::showPageLoadError(const QString& description, bool hostNotFound) {
-    if (m_webView) {
-        m_webView->setHtml(errorPageHtml(localizedTitleForLoadError(0, hostNotFound), description), m_challengeURL);
+    const QString page = errorPageHtml(localizedTitleForLoadError(0, hostNotFound), description);
+    if (m_webView && !page.isNull()) {
+        m_webView->setHtml(page, m_challengeURL);
     }
 }
 

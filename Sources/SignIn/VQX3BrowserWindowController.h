@@ -51,7 +51,8 @@ public:
     // The address an OAuth redirect must match exactly: the page's address without its
     // query and last path component.
     static QUrl locationUri(const QUrl& challengeURL);
-    // The error page: the template with the title and the description, both escaped.
+    // The error page: the bundle's template with the title and the description, both
+    // escaped; a null text (logged) when the template cannot be read.
     static QString errorPageHtml(const QString& title, const QString& description);
     static QString localizedTitleForLoadError(int errorCode, bool hostNotFound);
 

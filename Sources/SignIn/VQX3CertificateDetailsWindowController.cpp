@@ -1,16 +1,21 @@
 #include "VQX3CertificateDetailsWindowController.h"
 
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLCertificateValues.h"
+#include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QScrollArea>
-#include <QSslCertificateExtension>
+#include <QTimeZone>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,105 +25,37 @@ QHash<QString, QPointer<VQX3CertificateDetailsWindowController>>& certificateDet
     return registry;
 }
 
-// A DER element: tag, where its content starts and how long it is.
-struct CertificateDetailsDerElement {
-    int tag = -1;
-    int contentStart = 0;
-    int length = 0;
-    int end() const { return contentStart + length; }
-};
+QString errorText(const std::optional<Error>& error) { return error ? error->description() : QString(); }
 
-bool certificateDetailsReadElement(const QByteArray& der, int at, CertificateDetailsDerElement* element) {
-    if (at + 2 > der.size()) {
-        return false;
-    }
-    element->tag = static_cast<unsigned char>(der.at(at));
-    int length = static_cast<unsigned char>(der.at(at + 1));
-    int position = at + 2;
-    if (length & 0x80) {
-        const int bytes = length & 0x7f;
-        if (bytes == 0 || bytes > 4 || position + bytes > der.size()) {
-            return false;
-        }
-        length = 0;
-        for (int i = 0; i < bytes; ++i) {
-            length = (length << 8) | static_cast<unsigned char>(der.at(position + i));
-        }
-        position += bytes;
-    }
-    if (length < 0 || position + length > der.size()) {
-        return false;
-    }
-    element->contentStart = position;
-    element->length = length;
-    return true;
+QDateTime dateSince2001(const QVariant& seconds) {
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return reference.addMSecs(static_cast<qint64>(seconds.toDouble() * 1000.0));
 }
-
-QString certificateDetailsOidText(const QByteArray& bytes) {
-    if (bytes.isEmpty()) {
-        return QString();
-    }
-    const int first = static_cast<unsigned char>(bytes.at(0));
-    QStringList parts{QString::number(first / 40), QString::number(first % 40)};
-    quint64 value = 0;
-    for (int i = 1; i < bytes.size(); ++i) {
-        const int byte = static_cast<unsigned char>(bytes.at(i));
-        value = (value << 7) | (byte & 0x7f);
-        if (!(byte & 0x80)) {
-            parts.append(QString::number(value));
-            value = 0;
-        }
-    }
-    return parts.join(QLatin1Char('.'));
-}
-
-// OpenSSL's printed names of the key usages, by bit.
-int certificateDetailsKeyUsageBits(const QString& text) {
-    static const QList<QPair<QString, int>> names{
-        {QStringLiteral("Digital Signature"), 1}, {QStringLiteral("Non Repudiation"), 2},
-        {QStringLiteral("Key Encipherment"), 4},  {QStringLiteral("Data Encipherment"), 8},
-        {QStringLiteral("Key Agreement"), 16},    {QStringLiteral("Certificate Sign"), 32},
-        {QStringLiteral("CRL Sign"), 64}};
-    int bits = 0;
-    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        for (const auto& [name, bit] : names) {
-            if (part.trimmed() == name) {
-                bits |= bit;
-            }
-        }
-    }
-    return bits;
-}
-
-// OpenSSL's printed names of the extended key usages, as the OID's encoded bytes.
-QString certificateDetailsExtendedUsageHex(const QString& name) {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("TLS Web Server Authentication"), QStringLiteral("2B 06 01 05 05 07 03 01")},
-        {QStringLiteral("TLS Web Client Authentication"), QStringLiteral("2B 06 01 05 05 07 03 02")},
-        {QStringLiteral("Microsoft Trust List Signing"), QStringLiteral("2B 06 01 04 01 82 37 0A 03 01")},
-        {QStringLiteral("Microsoft Encrypted File System"), QStringLiteral("2B 06 01 04 01 82 37 0A 03 04")},
-        {QStringLiteral("E-mail Protection"), QStringLiteral("2B 06 01 05 05 07 03 04")}};
-    return names.value(name, name);
-}
-
-QString joinedValues(const QStringList& values) { return values.join(QStringLiteral(", ")); }
 
 } // namespace
 
 bool VQX3CertificateDetailsWindowController::showCertificateDetails(const QByteArray& certificate) {
-    const QSslCertificate parsed(certificate, QSsl::Der);
-    if (certificate.isEmpty() || parsed.isNull()) {
+    if (certificate.isEmpty()) {
         VQX3Log::error("[%@] Invalid certificate!", ClassName);
         return false;
     }
-    const QString sha1 = QString::fromLatin1(parsed.digest(QCryptographicHash::Sha1).toHex());
+    std::optional<Error> error;
+    const QString sha1 = VQXLKeychainUtilities::certificateSHA1(certificate, &error);
+    if (error || sha1.isEmpty()) {
+        VQX3Log::error("[%@] Failed to get certificate SHA1: %@", ClassName, errorText(error));
+        return false;
+    }
     if (auto* open = existingController(sha1)) {
         open->show();
         open->raise();
         open->activateWindow();
         return true;
     }
-    auto* controller = new VQX3CertificateDetailsWindowController(parsed);
+    auto* controller = create(ClassName, certificate);
+    if (!controller) {
+        VQX3Log::error("[%@] Failed to create %@", ClassName, ClassName);
+        return false;
+    }
     certificateDetailsRegistry().insert(sha1, controller);
     controller->show();
     return true;
@@ -129,14 +66,56 @@ VQX3CertificateDetailsWindowController::existingController(const QString& sha1) 
     return certificateDetailsRegistry().value(sha1);
 }
 
-VQX3CertificateDetailsWindowController::VQX3CertificateDetailsWindowController(const QSslCertificate& certificate,
-                                                                               QWidget* parent)
-    : QWidget(parent, Qt::Window), m_certificate(certificate) {
+VQX3CertificateDetailsWindowController* VQX3CertificateDetailsWindowController::create(const QString& windowName,
+                                                                                       const QByteArray& certificate) {
+    if (certificate.isEmpty() || windowName.isEmpty()) {
+        VQX3Log::error("[%@] Invalid arguments!", ClassName);
+        return nullptr;
+    }
+    std::optional<Error> error;
+    QVariantMap properties = VQXLKeychainUtilities::certificateProperties(certificate, &error);
+    if (error) {
+        VQX3Log::error("[%@] Failed to get certificate properties: %@", ClassName, errorText(error));
+        return nullptr;
+    }
+    QString sha1 = VQXLKeychainUtilities::certificateSHA1(certificate, &error);
+    if (error) {
+        VQX3Log::error("[%@] Failed to get certificate SHA1: %@", ClassName, errorText(error));
+        return nullptr;
+    }
+    QString md5 = VQXLKeychainUtilities::certificateMD5(certificate, &error);
+    if (error) {
+        VQX3Log::error("[%@] Failed to get certificate MD5: %@", ClassName, errorText(error));
+        return nullptr;
+    }
+    QString displayName = VQXLKeychainUtilities::certificateCM(certificate, &error);
+    if (error) {
+        VQX3Log::error("[%@] Failed to get certificate CM: %@", ClassName, errorText(error));
+        return nullptr;
+    }
+    return new VQX3CertificateDetailsWindowController(certificate, std::move(properties), std::move(sha1),
+                                                      std::move(md5), std::move(displayName));
+}
+
+VQX3CertificateDetailsWindowController::VQX3CertificateDetailsWindowController(const QByteArray& certificate,
+                                                                               QVariantMap properties, QString sha1,
+                                                                               QString md5, QString displayName)
+    : QWidget(nullptr, Qt::Window), m_certificate(certificate), m_certificateProperties(std::move(properties)),
+      m_certificateSHA1(std::move(sha1)), m_certificateMD5(std::move(md5)), m_certificateCM(std::move(displayName)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(VQX3AutomationCertificateDetailsWindowIdentifier);
-    m_sha1 = QString::fromLatin1(certificate.digest(QCryptographicHash::Sha1).toHex());
-    const QString sha1 = m_sha1;
-    connect(this, &QObject::destroyed, [sha1] { certificateDetailsRegistry().remove(sha1); });
+    const QString key = m_certificateSHA1;
+    connect(this, &QObject::destroyed, [key] { certificateDetailsRegistry().remove(key); });
+    windowDidLoad();
+}
+
+void VQX3CertificateDetailsWindowController::closeEvent(QCloseEvent* event) {
+    // The window is closing: it is no longer the certificate's window.
+    certificateDetailsRegistry().remove(m_certificateSHA1);
+    QWidget::closeEvent(event);
+}
+
+void VQX3CertificateDetailsWindowController::windowDidLoad() {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -154,7 +133,22 @@ VQX3CertificateDetailsWindowController::VQX3CertificateDetailsWindowController(c
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
-    fill();
+
+    setWindowTitle(VQX3LocalizedString("VQX3CertificateDetailsWindowTitle", "%@ - Certificate details")
+                       .replace(QStringLiteral("%@"), m_certificateCM));
+    auto* title = new QLabel(m_certificateCM);
+    title->setObjectName(VQX3AutomationCertificateDetailsCommonNameValueIdentifier);
+    title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                  QStringLiteral("VQX3MainWindowTitleFontSize")));
+    title->setStyleSheet(
+        QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
+    title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_values.insert(QStringLiteral("commonNameValue"), title);
+    m_grid->addWidget(title, m_row++, 0, 1, 2);
+    fillNames();
+    fillValidityAndThumbprints();
+    fillExtensions();
+    m_grid->setRowStretch(m_row, 1);
     resize(560, 620);
 }
 
@@ -195,118 +189,166 @@ QString VQX3CertificateDetailsWindowController::valueText(const QString& field) 
     return label ? label->text() : QString();
 }
 
-void VQX3CertificateDetailsWindowController::fill() {
-    const QSslCertificate& c = m_certificate;
-    const QString commonName = joinedValues(c.subjectInfo(QSslCertificate::CommonName));
-    setWindowTitle(VQX3LocalizedString("VQX3CertificateDetailsWindowTitle", "%@ - Certificate details")
-                       .replace(QStringLiteral("%@"), commonName));
-    auto* title = new QLabel(commonName);
-    title->setObjectName(VQX3AutomationCertificateDetailsCommonNameValueIdentifier);
-    title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
-                                                  QStringLiteral("VQX3MainWindowTitleFontSize")));
-    title->setStyleSheet(
-        QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
-    m_values.insert(QStringLiteral("commonNameValue"), title);
-    m_grid->addWidget(title, m_row++, 0, 1, 2);
-    fillNames(commonName);
-    fillValidityAndThumbprints();
-    fillExtensions();
-    m_grid->setRowStretch(m_row, 1);
+QVariant VQX3CertificateDetailsWindowController::propertyValue(const QStringList& keyPath) const {
+    if (keyPath.isEmpty()) {
+        return {};
+    }
+    for (auto it = m_certificateProperties.cbegin(); it != m_certificateProperties.cend(); ++it) {
+        if (it.key() != keyPath.first()) {
+            continue;
+        }
+        const QVariantMap record = it.value().toMap();
+        const QVariant value = record.value(kSecPropertyKeyValue);
+        if (record.value(kSecPropertyKeyType).toString() != kSecPropertyTypeSection || keyPath.size() == 1) {
+            return value;
+        }
+        for (const QVariant& entry : value.toList()) {
+            const QVariantMap sub = entry.toMap();
+            if (sub.value(kSecPropertyKeyLabel).toString() == keyPath.last()) {
+                return sub.value(kSecPropertyKeyValue);
+            }
+        }
+        return {};
+    }
+    return {};
+}
+
+QString
+VQX3CertificateDetailsWindowController::propertyString(const QStringList& keyPath,
+                                                       const std::function<QString(const QVariant&)>& block) const {
+    const QVariant value = propertyValue(keyPath);
+    if (!value.isValid() || value.isNull()) {
+        return QStringLiteral("");
+    }
+    const QString text = block ? block(value) : stringWithValue(value);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString VQX3CertificateDetailsWindowController::stringWithValue(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QDateTime:
+        return stringWithDate(value.toDateTime());
+    case QMetaType::QUrl:
+        return value.toUrl().toString(QUrl::FullyEncoded);
+    case QMetaType::QByteArray:
+        return formatStringWithData(stringWithData(value.toByteArray()));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 17);
+    default:
+        return QString();
+    }
+}
+
+QString VQX3CertificateDetailsWindowController::stringWithData(const QByteArray& data) {
+    return data.isEmpty() ? QStringLiteral("") : QString::fromLatin1(data.toHex());
+}
+
+QString VQX3CertificateDetailsWindowController::stringWithDate(const QDateTime& date) {
+    return QLocale().toString(date.toLocalTime(), QLocale::LongFormat);
 }
 
 // The subject's and the issuer's names, the serial number and the signature.
-void VQX3CertificateDetailsWindowController::fillNames(const QString& commonName) {
-    const QSslCertificate& c = m_certificate;
-    const QString serial = formatStringWithData(QString::fromLatin1(c.serialNumber()).remove(QLatin1Char(':')));
+void VQX3CertificateDetailsWindowController::fillNames() {
+    const QString subject = kSecOIDX509V1SubjectName;
+    const QString issuer = kSecOIDX509V1IssuerName;
+    const QString serial = propertyString({kSecOIDX509V1SerialNumber});
     addSection(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameLabel", "Subject Name"));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameCountryLabel", "Country:"),
            VQX3AutomationCertificateDetailsSubjectNameCountryValueIdentifier,
-           joinedValues(c.subjectInfo(QSslCertificate::CountryName)));
+           propertyString({subject, kSecOIDCountryName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameOrganizationLabel", "Organization:"),
            VQX3AutomationCertificateDetailsSubjectNameOrganizationValueIdentifier,
-           joinedValues(c.subjectInfo(QSslCertificate::Organization)));
+           propertyString({subject, kSecOIDOrganizationName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameOrganizationUnitLabel", "Organization Unit:"),
            VQX3AutomationCertificateDetailsSubjectNameOrganizationUnitValueIdentifier,
-           joinedValues(c.subjectInfo(QSslCertificate::OrganizationalUnitName)));
+           propertyString({subject, kSecOIDOrganizationalUnitName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsSubjectNameCommonNameLabel", "Common Name:"),
-           VQX3AutomationCertificateDetailsSubjectNameCommonNameValueIdentifier, commonName);
+           VQX3AutomationCertificateDetailsSubjectNameCommonNameValueIdentifier,
+           propertyString({subject, kSecOIDCommonName}));
     addSection(VQX3LocalizedString("VQX3CertificateDetailsSerialNumberLabel", "Serial Number"));
     addRow(QString(), VQX3AutomationCertificateDetailsSerialNumberValueIdentifier, serial);
     addSection(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameLabel", "Issuer Name"));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameCountryLabel", "Country:"),
            VQX3AutomationCertificateDetailsIssuerNameCountryValueIdentifier,
-           joinedValues(c.issuerInfo(QSslCertificate::CountryName)));
+           propertyString({issuer, kSecOIDCountryName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameOrganizationLabel", "Organization:"),
            VQX3AutomationCertificateDetailsIssuerNameOrganizationValueIdentifier,
-           joinedValues(c.issuerInfo(QSslCertificate::Organization)));
+           propertyString({issuer, kSecOIDOrganizationName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameOrganizationUnitLabel", "Organization Unit:"),
            VQX3AutomationCertificateDetailsIssuerNameOrganizationUnitValueIdentifier,
-           joinedValues(c.issuerInfo(QSslCertificate::OrganizationalUnitName)));
+           propertyString({issuer, kSecOIDOrganizationalUnitName}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameCommonNameLabel", "Common Name:"),
            VQX3AutomationCertificateDetailsIssuerNameCommonNameValueIdentifier,
-           joinedValues(c.issuerInfo(QSslCertificate::CommonName)));
+           propertyString({issuer, kSecOIDCommonName}));
+    // The certificate's own serial number, as the issuer gave it.
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameSerialNumberLabel", "Serial Number:"),
            VQX3AutomationCertificateDetailsIssuerNameSerialNumberValueIdentifier, serial);
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameVersionLabel", "Version:"),
-           VQX3AutomationCertificateDetailsIssuerNameVersionValueIdentifier, QString::fromLatin1(c.version()));
-    const auto [algorithm, parameters] = signatureAlgorithm(c.toDer());
+           VQX3AutomationCertificateDetailsIssuerNameVersionValueIdentifier, propertyString({kSecOIDX509V1Version}));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameSignatureAlgorithmLabel", "Signature Algorithm:"),
            VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmValueIdentifier,
-           humanReadableAlgorithmName(algorithm));
+           humanReadableAlgorithmName(propertyString({kSecOIDX509V1SignatureAlgorithm, QStringLiteral("Algorithm")})));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsIssuerNameSignatureAlgorithmParametersLabel", "Parameters:"),
-           VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmParametersValueIdentifier, parameters);
+           VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmParametersValueIdentifier,
+           propertyString({kSecOIDX509V1SignatureAlgorithm, QStringLiteral("Parameters")}));
 }
 
 void VQX3CertificateDetailsWindowController::fillValidityAndThumbprints() {
-    const QSslCertificate& c = m_certificate;
-    const QLocale locale;
+    const auto date = [](const QVariant& seconds) { return stringWithDate(dateSince2001(seconds)); };
     addSection(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodLabel", "Validity Period"));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodNotBeforeLabel", "Not Valid Before:"),
            VQX3AutomationCertificateDetailsValidityPeriodNoBeforeValueIdentifier,
-           locale.toString(c.effectiveDate().toLocalTime(), QLocale::LongFormat));
+           propertyString({kSecOIDX509V1ValidityNotBefore}, date));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsValidityPeriodNoAfterVabel", "Not Valid After:"),
            VQX3AutomationCertificateDetailsValidityPeriodNoAfterValueIdentifier,
-           locale.toString(c.expiryDate().toLocalTime(), QLocale::LongFormat));
+           propertyString({kSecOIDX509V1ValidityNotAfter}, date));
     addSection(VQX3LocalizedString("VQX3CertificateDetailsThumbprintLabel", "Thumbprint"));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsThumbprintSHA1Label", "SHA1:"),
-           VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier, formatStringWithData(m_sha1));
+           VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier, formatStringWithData(m_certificateSHA1));
     addRow(VQX3LocalizedString("VQX3CertificateDetailsThumbprintMD5Label", "MD5:"),
-           VQX3AutomationCertificateDetailsThumbprintMD5ValueIdentifier,
-           formatStringWithData(QString::fromLatin1(c.digest(QCryptographicHash::Md5).toHex())));
+           VQX3AutomationCertificateDetailsThumbprintMD5ValueIdentifier, formatStringWithData(m_certificateMD5));
 }
 
 // The basic constraints, the alternative names and the key usages.
 void VQX3CertificateDetailsWindowController::fillExtensions() {
-    const QSslCertificate& c = m_certificate;
     QString basic;
-    QString keyUsage;
-    QStringList extendedUsage;
-    for (const QSslCertificateExtension& extension : c.extensions()) {
-        if (extension.name() == QLatin1String("basicConstraints")) {
-            const QVariantMap value = extension.value().toMap();
-            basic = QStringLiteral("Certificate Authority: %1")
-                        .arg(value.value(QStringLiteral("ca")).toBool() ? QStringLiteral("YES") : QStringLiteral("NO"));
-            if (value.contains(QStringLiteral("pathLenConstraint"))) {
-                basic += QStringLiteral(", Path Length Constraint: %1")
-                             .arg(value.value(QStringLiteral("pathLenConstraint")).toInt());
-            }
-        } else if (extension.name() == QLatin1String("keyUsage")) {
-            keyUsage = stringWithKeyUsage(
-                certificateDetailsKeyUsageBits(extension.value().toStringList().join(QLatin1Char(','))));
-        } else if (extension.name() == QLatin1String("extendedKeyUsage")) {
-            for (const QString& part : extension.value().toStringList()) {
-                const QString name = humanReadableExtendedKeyUsage(certificateDetailsExtendedUsageHex(part.trimmed()));
-                if (!name.isEmpty()) {
-                    extendedUsage.append(name);
-                }
-            }
+    for (const QVariant& entry : propertyValue({kSecOIDBasicConstraints}).toList()) {
+        const QVariantMap record = entry.toMap();
+        const QString label = record.value(kSecPropertyKeyLabel).toString();
+        if (label == QLatin1String("Critical")) {
+            continue;
         }
+        basic += (basic.isEmpty() ? QStringLiteral("%1: %2") : QStringLiteral(", %1: %2"))
+                     .arg(label, stringWithValue(record.value(kSecPropertyKeyValue)));
     }
     QStringList alternativeNames;
-    const auto names = c.subjectAlternativeNames();
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        alternativeNames.append(it.value());
+    for (const QVariant& entry : propertyValue({kSecOIDSubjectAltName}).toList()) {
+        const QString name = stringWithValue(entry.toMap().value(kSecPropertyKeyValue));
+        if (!name.isEmpty()) {
+            alternativeNames.append(name);
+        }
     }
+    const QString keyUsage =
+        propertyString({kSecOIDKeyUsage}, [](const QVariant& value) { return stringWithKeyUsage(value.toInt()); });
+    const QString extendedUsage = propertyString({kSecOIDExtendedKeyUsage}, [](const QVariant& value) {
+        QStringList names;
+        for (const QVariant& entry : value.toList()) {
+            const QString name = humanReadableExtendedKeyUsage(stringWithValue(entry));
+            if (!name.isEmpty()) {
+                names.append(name);
+            }
+        }
+        return names.join(QStringLiteral(", "));
+    });
     addSection(VQX3LocalizedString("VQX3CertificateDetailsBasicConstraintsLabel", "Basic Constraints"));
     addRow(QString(), VQX3AutomationCertificateDetailsBasicConstraintsValueIdentifier, basic);
     addSection(VQX3LocalizedString("VQX3CertificateDetailsSubjectAlternativeNameLabel", "Subject Alternative Name"));
@@ -315,8 +357,7 @@ void VQX3CertificateDetailsWindowController::fillExtensions() {
     addSection(VQX3LocalizedString("VQX3CertificateDetailsKeyUsageExtensionsLabel", "Key Usage Extensions"));
     addRow(QString(), VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier, keyUsage);
     addSection(VQX3LocalizedString("VQX3CertificateDetailsExtendedKeyUsageLabel", "Extended Key Usage"));
-    addRow(QString(), VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier,
-           extendedUsage.join(QStringLiteral(", ")));
+    addRow(QString(), VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier, extendedUsage);
 }
 
 QString VQX3CertificateDetailsWindowController::formatStringWithData(const QString& hex) {
@@ -389,27 +430,4 @@ QString VQX3CertificateDetailsWindowController::humanReadableExtendedKeyUsage(co
         {QStringLiteral("2B 06 01 05 05 07 03 04"),
          VQX3LocalizedString("VQX3CertificateDetailsExtendedKeyUsageEmailProtection", "Email Protection")}};
     return names.value(hexText, hexText);
-}
-
-QPair<QString, QString> VQX3CertificateDetailsWindowController::signatureAlgorithm(const QByteArray& der) {
-    // Certificate ::= SEQUENCE { tbsCertificate, signatureAlgorithm AlgorithmIdentifier, signature }
-    CertificateDetailsDerElement certificate;
-    CertificateDetailsDerElement tbs;
-    CertificateDetailsDerElement algorithm;
-    CertificateDetailsDerElement oid;
-    if (!certificateDetailsReadElement(der, 0, &certificate) || certificate.tag != 0x30 ||
-        !certificateDetailsReadElement(der, certificate.contentStart, &tbs) ||
-        !certificateDetailsReadElement(der, tbs.end(), &algorithm) || algorithm.tag != 0x30 ||
-        !certificateDetailsReadElement(der, algorithm.contentStart, &oid) || oid.tag != 0x06) {
-        return {};
-    }
-    const QString oidText = certificateDetailsOidText(der.mid(oid.contentStart, oid.length));
-    QString parameters;
-    CertificateDetailsDerElement parameter;
-    if (oid.end() < algorithm.end() && certificateDetailsReadElement(der, oid.end(), &parameter) &&
-        parameter.tag != 0x05) {
-        parameters =
-            formatStringWithData(QString::fromLatin1(der.mid(parameter.contentStart, parameter.length).toHex()));
-    }
-    return {oidText, parameters};
 }

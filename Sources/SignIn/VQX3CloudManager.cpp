@@ -17,13 +17,53 @@
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3ApplicationNotifications.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 
 #include <QWidget>
 
-VQX3CloudManager::VQX3CloudManager() = default;
+namespace {
+
+VQX3ErrorNotificationPtr cloudErrorNotificationOf(const Notification& notification) {
+    return notification.userInfo.value(VQX3ErrorCenterNotificationObjectKey).value<VQX3ErrorNotificationPtr>();
+}
+
+} // namespace
+
+VQX3CloudManager::VQX3CloudManager() {
+    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    if (auto entry = errorCenter.notification(CloudCredentialErrorType); entry && entry->credentialErrorData()) {
+        m_credentialErrorData = entry->credentialErrorData();
+    }
+    m_connectionError = errorCenter.hasNotification(CloudConnectionErrorType);
+    auto& center = NotificationCenter::defaultCenter();
+    const auto changed = [this](const Notification& notification) {
+        errorCenterDidChange(cloudErrorNotificationOf(notification), false);
+    };
+    m_observers.push_back(center.addObserver(VQX3ErrorCenterDidAddNotification, changed));
+    m_observers.push_back(center.addObserver(VQX3ErrorCenterDidUpdateNotification, changed));
+    m_observers.push_back(
+        center.addObserver(VQX3ErrorCenterDidRemoveNotification, [this](const Notification& notification) {
+            errorCenterDidChange(cloudErrorNotificationOf(notification), true);
+        }));
+    m_observers.push_back(center.addObserver(VQX3AppDelegateWillWipeAllDataNotification,
+                                             [this](const Notification&) { clearUserToken(); }));
+}
 
 VQX3CloudManager::~VQX3CloudManager() = default;
+
+void VQX3CloudManager::errorCenterDidChange(const VQX3ErrorNotificationPtr& entry, bool removed) {
+    if (!entry) {
+        return;
+    }
+    if (entry->type() == CloudCredentialErrorType && entry->credentialErrorData()) {
+        m_credentialErrorData = removed ? nullptr : entry->credentialErrorData();
+        notifyConnectionStatusChanged();
+    } else if (entry->type() == CloudConnectionErrorType) {
+        m_connectionError = !removed;
+        notifyConnectionStatusChanged();
+    }
+}
 
 bool VQX3CloudManager::isEnabled() const {
     auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
@@ -36,17 +76,11 @@ bool VQX3CloudManager::isEnabled() const {
 bool VQX3CloudManager::accountExists() const { return isEnabled() && VQX3AccountDefaults::prukAccountExists(); }
 
 bool VQX3CloudManager::isConnected() const {
-    bool pendingWithoutPassword = false;
-    bool connectionError = false;
-    for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications()) {
-        if (entry->type() == CloudCredentialErrorType) {
-            const auto data = entry->credentialErrorData();
-            const auto cache = data && data->challenge ? data->challenge->credentialCache() : nullptr;
-            pendingWithoutPassword = pendingWithoutPassword || (data && (!cache || cache->password().isEmpty()));
-        } else if (entry->type() == CloudConnectionErrorType) {
-            connectionError = true;
-        }
-    }
+    const auto cache = m_credentialErrorData && m_credentialErrorData->challenge
+                           ? m_credentialErrorData->challenge->credentialCache()
+                           : nullptr;
+    const bool pendingWithoutPassword = m_credentialErrorData && (!cache || cache->password().isEmpty());
+    const bool connectionError = m_connectionError;
     if (accountExists()) {
         return !pendingWithoutPassword && !connectionError;
     }
@@ -69,12 +103,10 @@ QString VQX3CloudManager::vornuCloudGlimraUri() const {
 }
 
 void VQX3CloudManager::requestAuthentication() {
-    for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications()) {
-        const auto data = entry->type() == CloudCredentialErrorType ? entry->credentialErrorData() : nullptr;
-        if (data && data->challenge) {
-            requestAuthenticationForChallenge(data->challenge, false, data->completionHandler);
-            return;
-        }
+    if (m_credentialErrorData && m_credentialErrorData->challenge) {
+        const auto data = m_credentialErrorData;
+        requestAuthenticationForChallenge(data->challenge, false, data->completionHandler);
+        return;
     }
     VQX3Log::warn("[%@] No cloud account challenge waits for a sign-in", ClassName);
 }
@@ -103,6 +135,18 @@ void VQX3CloudManager::requestAuthenticationForChallenge(const std::shared_ptr<V
         }
         return;
     }
+    if (m_connectionError) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3ErrorNotificationView.CloudConnectionErrorTitle", "Glimra Login Failed"),
+            VQX3LocalizedString("VQX3ErrorNotificationView.CloudConnectionErrorMessage",
+                                "Could not connect to Vornu Cloud Services"),
+            VQX3MainWindowIdentifier);
+        // A request the library waits on while it signs in still gets its one answer.
+        if (cancelChallengeWhenClosed && completionHandler) {
+            completionHandler(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
+        }
+        return;
+    }
     std::weak_ptr<VQX3CloudManager> weak = weak_from_this();
     auto answer = [weak, completionHandler](int code, const QString& value, const QString& result) {
         if (auto self = weak.lock()) {
@@ -122,6 +166,7 @@ void VQX3CloudManager::browserDidAnswer(int code, const QString& value, const QS
                                         const CompletionHandler& completion) {
     if (code == 0 && !result.isEmpty()) {
         setAccountExists(true);
+        m_credentialErrorData.reset();
         VQX3ErrorCenter::sharedInstance().removeNotification(CloudCredentialErrorType);
     }
     notifyConnectionStatusChanged();
@@ -136,4 +181,5 @@ void VQX3CloudManager::clearUserToken() {
     auto data = manager ? manager->configurationData() : nullptr;
     VQX3OAuthManager::removeCredentialOfSection(data ? data->prukConfiguration() : nullptr);
     setAccountExists(false);
+    m_credentialErrorData.reset();
 }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/Core/VQX3CloudManagerNotifications.h"
+#include "Sources/Core/VQX3CredentialErrorData.h"
+
+#include <QList>
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class VQX3ErrorNotification;
 class VQXLChallenge;
 
 // The state of the user's cloud-service account and its sign-in through the browser.
@@ -53,8 +59,15 @@ public:
 
     void setBrowserPresenter(BrowserPresenter presenter) { m_browserPresenter = std::move(presenter); }
 
+    bool connectionError() const { return m_connectionError; }
+    VQX3CredentialErrorDataPtr credentialErrorData() const { return m_credentialErrorData; }
+
 private:
+    void errorCenterDidChange(const std::shared_ptr<VQX3ErrorNotification>& entry, bool removed);
     void browserDidAnswer(int code, const QString& value, const QString& result, const CompletionHandler& completion);
 
     BrowserPresenter m_browserPresenter;
+    bool m_connectionError = false;
+    VQX3CredentialErrorDataPtr m_credentialErrorData;
+    std::vector<ObserverToken> m_observers;
 };

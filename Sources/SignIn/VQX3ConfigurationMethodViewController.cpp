@@ -32,10 +32,9 @@ VQX3ConfigurationMethodViewController::VQX3ConfigurationMethodViewController(std
                                                       QStringLiteral("VQX3DefaultMediumFontSize"));
     m_description = new QLabel(this);
     m_description->setFont(font);
-    m_description->setText(
-        VQX3LocalizedString("VQX3ConfigurationMethodViewController.configurationMethodLabel",
-                            "Using email address is the easiest\nway to setup Vornu Lorimel.\nChoose "
-                            "another configuration method\nonly if instructed by support team."));
+    m_description->setText(VQX3LocalizedString("VQX3ConfigurationMethodViewController.configurationMethodLabel",
+                                               "Using email address is the easiest\nway to setup Lorimel.\nChoose "
+                                               "another configuration method\nonly if instructed by support team."));
     m_description->setStyleSheet(
         QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
     m_automatic = new QPushButton(this);

@@ -59,6 +59,16 @@ void VQX3ConfigurationUpdateDelegate::notifyAboutConfigurationChange(const QVari
             : VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification);
 }
 
+QString VQX3ConfigurationUpdateDelegate::describe(const char* className, const void* object) {
+    return object
+               ? QStringLiteral("%1=0x%2").arg(QLatin1String(className)).arg(reinterpret_cast<quintptr>(object), 0, 16)
+               : QStringLiteral("(null)");
+}
+
+QString VQX3ConfigurationUpdateDelegate::clientDescription() const {
+    return describe("VQXLClient", m_client.lock().get());
+}
+
 bool VQX3ConfigurationUpdateDelegate::clientSignedIn() const {
     const auto client = m_client.lock();
     return client && client->state() == VQXLClientState::SignedIn;
@@ -77,20 +87,22 @@ void VQX3ConfigurationUpdateDelegate::closeLoginWindow() {
 }
 
 void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidCreateClientUpdateRequest(
-    VQXLConfigurationUpdateManager&, std::shared_ptr<VQXLConfigurationUpdateRequest> request) {
-    VQX3Log::debug("[%@] Configuration update manager did create update request (type %lu).", ClassName,
-                   static_cast<unsigned long>(m_updateType));
+    VQXLConfigurationUpdateManager& manager, std::shared_ptr<VQXLConfigurationUpdateRequest> request) {
+    VQX3Log::debug("[%@] Configuration update manager: %@ did create update request: %@ for client: %@.", ClassName,
+                   describe("VQXLConfigurationUpdateManager", &manager),
+                   describe("VQXLConfigurationUpdateRequest", request.get()), clientDescription());
     if (m_updateRequest && !m_updateRequest->isFinished()) {
-        VQX3Log::warn("[%@] Canceling old update request", ClassName);
+        VQX3Log::warn("[%@] Canceling old update request: %@", ClassName,
+                      describe("VQXLConfigurationUpdateRequest", m_updateRequest.get()));
         m_updateRequest->cancel();
     }
     m_updateRequest = std::move(request);
 }
 
-void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClientUpdate(VQXLConfigurationUpdateManager&,
-                                                                                       BoolCompletion completion) {
-    VQX3Log::debug("[%@] Configuration update manager did request update (type %lu).", ClassName,
-                   static_cast<unsigned long>(m_updateType));
+void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClientUpdate(
+    VQXLConfigurationUpdateManager& manager, BoolCompletion completion) {
+    VQX3Log::debug("[%@] Configuration update manager: %@ did request update for client: %@.", ClassName,
+                   describe("VQXLConfigurationUpdateManager", &manager), clientDescription());
     if (m_updateType == Automatic) {
         completion(clientSignedIn());
         return;
@@ -109,15 +121,18 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClient
 }
 
 void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidCancelClientUpdateRequest(
-    VQXLConfigurationUpdateManager&) {
-    VQX3Log::debug("[%@] Configuration update manager did cancel update request.", ClassName);
+    VQXLConfigurationUpdateManager& manager) {
+    VQX3Log::debug("[%@] Configuration update manager: %@ did cancel update request for client: %@.", ClassName,
+                   describe("VQXLConfigurationUpdateManager", &manager), clientDescription());
     closeProgressAlert();
 }
 
 void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClientCredential(
-    VQXLConfigurationUpdateManager&, std::shared_ptr<VQXLChallenge> challenge, CredentialCompletion completion) {
-    VQX3Log::debug("[%@] Configuration update manager did request credential: %@.", ClassName,
-                   challenge ? challenge->description() : QStringLiteral("(null)"));
+    VQXLConfigurationUpdateManager& manager, std::shared_ptr<VQXLChallenge> challenge,
+    CredentialCompletion completion) {
+    VQX3Log::debug("[%@] Configuration update manager: %@ did request credential: %@ for client: %@.", ClassName,
+                   describe("VQXLConfigurationUpdateManager", &manager),
+                   challenge ? challenge->description() : QStringLiteral("(null)"), clientDescription());
     closeProgressAlert();
     if (!challenge) {
         completion(1, QString(), QString());
@@ -181,23 +196,25 @@ void VQX3ConfigurationUpdateDelegate::askInLoginWindow(const std::shared_ptr<VQX
 }
 
 void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidAcceptClientCredentialRequest(
-    VQXLConfigurationUpdateManager&, std::shared_ptr<VQXLChallenge> challenge) {
-    VQX3Log::debug("[%@] Configuration update manager did accept client credential: %@.", ClassName,
-                   challenge ? challenge->description() : QStringLiteral("(null)"));
+    VQXLConfigurationUpdateManager& manager, std::shared_ptr<VQXLChallenge> challenge) {
+    VQX3Log::debug("[%@] Configuration update manager: %@ did accept client credential: %@ for client: %@.", ClassName,
+                   describe("VQXLConfigurationUpdateManager", &manager),
+                   challenge ? challenge->description() : QStringLiteral("(null)"), clientDescription());
 }
 
 void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidCancelClientCredentialRequest(
-    VQXLConfigurationUpdateManager&, std::shared_ptr<VQXLChallenge> challenge) {
-    VQX3Log::debug("[%@] Configuration update manager did cancel client credential: %@.", ClassName,
-                   challenge ? challenge->description() : QStringLiteral("(null)"));
+    VQXLConfigurationUpdateManager& manager, std::shared_ptr<VQXLChallenge> challenge) {
+    VQX3Log::debug("[%@] Configuration update manager: %@ did cancel client credential: %@ for client: %@.", ClassName,
+                   describe("VQXLConfigurationUpdateManager", &manager),
+                   challenge ? challenge->description() : QStringLiteral("(null)"), clientDescription());
     closeLoginWindow();
     VQX3ErrorCenter::sharedInstance().removeNotification(CredentialsRequiredEntry);
 }
 
-void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClientRelogin(VQXLConfigurationUpdateManager&,
-                                                                                        const QVariantMap&,
-                                                                                        BoolCompletion completion) {
-    VQX3Log::debug("[%@] Configuration update manager did request relogin.", ClassName);
+void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClientRelogin(
+    VQXLConfigurationUpdateManager& manager, const QVariantMap&, BoolCompletion completion) {
+    VQX3Log::debug("[%@] Configuration update manager: %@ did request relogin for client: %@.", ClassName,
+                   describe("VQXLConfigurationUpdateManager", &manager), clientDescription());
     closeProgressAlert();
     closeLoginWindow();
     const bool fromErrorCenter = credentialsRequestedFromErrorCenter();
@@ -252,17 +269,21 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClient
 }
 
 void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidCancelClientReloginRequest(
-    VQXLConfigurationUpdateManager&) {
-    VQX3Log::debug("[%@] Configuration update manager did cancel relogin request.", ClassName);
+    VQXLConfigurationUpdateManager& manager) {
+    VQX3Log::debug("[%@] Configuration update manager: %@ did cancel relogin request for client: %@.", ClassName,
+                   describe("VQXLConfigurationUpdateManager", &manager), clientDescription());
     m_reloginRequestButtonHandler = nullptr;
     VQX3ErrorCenter::sharedInstance().removeNotification(ReloginRequiredEntry);
 }
 
-void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidFinishClientUpdate(VQXLConfigurationUpdateManager&,
-                                                                                      int status,
-                                                                                      const QVariantMap& arguments) {
-    VQX3Log::debug("[%@] Configuration update manager did finish update with status: '%@'.", ClassName,
-                   VQXLConfigurationUpdateUtilities::stringWithStatus(status));
+void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidFinishClientUpdate(
+    VQXLConfigurationUpdateManager& manager, int status, const QVariantMap& arguments) {
+    // The output names its values only: errors and tokens stay out of the log.
+    VQX3Log::debug("[%@] Configuration update manager: %@ did finish update for client: %@ with status: '%@' and "
+                   "arguments:\n%@\n.",
+                   ClassName, describe("VQXLConfigurationUpdateManager", &manager), clientDescription(),
+                   VQXLConfigurationUpdateUtilities::stringWithStatus(status),
+                   arguments.keys().join(QStringLiteral(", ")));
     if (status != VQXLConfigurationUpdateManager::StatusUpToDate &&
         status != VQXLConfigurationUpdateManager::StatusUpdated &&
         status != VQXLConfigurationUpdateManager::StatusFailed) {
@@ -279,7 +300,8 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidFinishClientU
     const Error error = arguments.value(VQXLConfigurationUpdateOutputArgumentErrorKey).value<Error>();
     const bool hasError = arguments.contains(VQXLConfigurationUpdateOutputArgumentErrorKey);
     const QVariant innerValue =
-        hasError ? error.userInfo().value(VQXLConfigurationUpdateConfigurationProcessErrorKey) : QVariant();
+        hasError ? error.userInfo().value(VQXLConfigurationUpdateOutputArgumentConfigurationProcessErrorKey)
+                 : QVariant();
     const std::optional<Error> inner =
         innerValue.canConvert<Error>() ? std::optional<Error>(innerValue.value<Error>()) : std::nullopt;
     auto& alerts = VQX3AlertHandler::sharedInstance();

@@ -69,6 +69,9 @@ private:
     void askInLoginWindow(const std::shared_ptr<VQXLChallenge>& challenge, const QVariantMap& options,
                           CredentialCompletion completion);
     bool clientSignedIn() const;
+    // "%@=%p" of a library object, as the log lines show them.
+    static QString describe(const char* className, const void* object);
+    QString clientDescription() const;
 
     UpdateType m_updateType;
     std::weak_ptr<VQXLClient> m_client;

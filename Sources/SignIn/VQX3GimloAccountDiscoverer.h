@@ -49,8 +49,10 @@ public:
     // The completion gets the library's error unchanged (none when a portal was found);
     // it never runs once the discovery is cancelled or the discoverer is gone.
     void discoverAccountWithCompletionHandler(Completion completion);
-    void cancelDiscovery() { m_discoveryCanceled = true; }
+    void cancelDiscovery() { setDisoveryCanceled(true); }
     bool isDiscoveryCanceled() const { return m_discoveryCanceled; }
+    void setDisoveryCanceled(bool canceled) { m_discoveryCanceled = canceled; }
+    VQXLGimloAccountDiscoverer* accountDiscoverer() const { return m_accountDiscoverer.get(); }
     // Signs out, then starts the cloud online-meetings configuration with the address
     // and the portal found.
     void configure();

@@ -152,7 +152,7 @@ QMessageBox* loginConfirmationBox(QWidget* window, const QString& title, const Q
 
 } // namespace
 
-void Utils::Environment::selectClientCertificateFile(QWidget* window, PathHandler done) {
+void Utils::Environment::selectClientCertificateFileWithCompletionHandler(QWidget* window, PathHandler done) {
     auto* dialog = new QFileDialog(
         window, loginText("VQX3ClientCertificateFromFileOpenPanelMessage", "Vornu Lorimel - Choose certificate file"));
     dialog->setObjectName(VQX3AutomationClientCertificateFileChooserIdentifier);
@@ -295,36 +295,36 @@ void VQX3LoginConfigurationUtils::configureWindowController(Window* window, int 
     switch (type) {
     case DiscoveryProfile:
         window->enableInteraction(true);
-        autoDiscoveryProfileConfiguration(window, options, completion);
+        autoDiscoveryProfileConfigurationForWindowController(window, options, completion);
         break;
     case Credentials:
-        credentialsConfiguration(window, client, options, completion);
+        credentialsConfigurationForWindowController(window, client, options, completion);
         window->enableInteraction(true);
         break;
     case WebAddress:
     case EmailAddress:
-        addressConfiguration(window, type, options, completion);
+        addressConfigurationForWindowController(window, type, options, completion);
         window->enableInteraction(true);
         break;
     case ClientIdentityFromKeychain:
-        clientCertificateFromKeychain(window, client, options, completion);
+        clientCertificateFromKeychainForWindowController(window, client, options, completion);
         break;
     case ClientIdentityFromFile:
-        clientCertificateFromFile(window, client, options, completion);
+        clientCertificateFromFileForWindowController(window, client, options, completion);
         break;
     case ClientIdentityFilePassword:
-        clientCertificateFromFileWithPassword(window, client, options, completion);
+        clientCertificateFromFileWithPasswordForWindowController(window, client, options, completion);
         break;
     case ManualConfiguration:
-        manualConfiguration(window, completion);
+        manualConfigurationForWindowController(window, completion);
         window->enableInteraction(true);
         break;
     case ApplicationMode:
-        applicationModeConfiguration(window, completion);
+        applicationModeConfigurationForWindowController(window, completion);
         window->enableInteraction(true);
         break;
     case OnlineMeetingsSuccess:
-        gimloSuccessModeConfiguration(window, completion);
+        gimloSuccessModeConfigurationForWindowController(window, completion);
         window->enableInteraction(true);
         break;
     default:
@@ -336,8 +336,8 @@ void VQX3LoginConfigurationUtils::configureWindowController(Window* window, int 
 
 // --- Profile step
 
-void VQX3LoginConfigurationUtils::autoDiscoveryProfileConfiguration(Window* window, const QVariantMap& options,
-                                                                    const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::autoDiscoveryProfileConfigurationForWindowController(
+    Window* window, const QVariantMap& options, const CompletionBlock& completion) {
     window->showMessage(
         loginText("VQX3LoginConfigurationWindowController.autoDiscoveryProfile.text", "Choose your environment"),
         Window::MessageInformation);
@@ -402,8 +402,9 @@ void VQX3LoginConfigurationUtils::autoDiscoveryProfileConfiguration(Window* wind
 
 // --- Address steps
 
-void VQX3LoginConfigurationUtils::addressConfiguration(Window* window, int type, const QVariantMap& options,
-                                                       const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::addressConfigurationForWindowController(Window* window, int type,
+                                                                          const QVariantMap& options,
+                                                                          const CompletionBlock& completion) {
     const bool email = type == EmailAddress;
     const QString header =
         email ? loginText("VQX3LoginConfigurationWindowController.userEmail.text", "Enter your email address")
@@ -422,8 +423,6 @@ void VQX3LoginConfigurationUtils::addressConfiguration(Window* window, int type,
     const QString text = last.typeId() == QMetaType::QString ? last.toString() : QString();
     VQX3InputView* field = window->viewsProvider()->textFieldWithLabel(label, text);
     field->inputTextField()->setAccessibleName(accessibility);
-    field->inputTextField()->setPlaceholderText(email ? QStringLiteral("name@example.com")
-                                                      : QStringLiteral("https://"));
     QPointer<Window> weak(window);
     QPointer<VQX3InputView> weakField(field);
     window->setLoginButtonHandler([weak, weakField, completion, progress] {
@@ -585,9 +584,10 @@ QString VQX3LoginConfigurationUtils::credentialsLoginTextFieldLabelForServiceNam
                : loginText("VQX3LoginConfigurationWindowController.username.text", "USERNAME");
 }
 
-void VQX3LoginConfigurationUtils::credentialsConfiguration(Window* window, const std::shared_ptr<VQXLClient>& client,
-                                                           const QVariantMap& options,
-                                                           const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::credentialsConfigurationForWindowController(Window* window,
+                                                                              const std::shared_ptr<VQXLClient>& client,
+                                                                              const QVariantMap& options,
+                                                                              const CompletionBlock& completion) {
     const auto challenge = options.value(VQX3ChallengeKey).value<std::shared_ptr<VQXLChallenge>>();
     const auto cache = challenge ? challenge->credentialCache() : nullptr;
     const QString service = cache ? cache->service() : QString();
@@ -603,10 +603,10 @@ void VQX3LoginConfigurationUtils::credentialsConfiguration(Window* window, const
         loginText("VQX3LoginConfigurationWindowController.password.text", "PASSWORD"),
         cache ? cache->password() : QString());
     user->inputTextField()->setAccessibleName(
-        loginText("VQX3LoginConfigurationUtils.loginTextField.accessibility", "Login Text Field"));
+        loginText("VQX3LoginConfigurationUtils.loginTextField.accessibility", "User name"));
     user->inputTextField()->setPlaceholderText(QString());
     password->inputTextField()->setAccessibleName(
-        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
+        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password"));
     watchStoredPassword(user, password, cache);
     window->setEmptyPasswordAllowed(cache && cache->isEmptyPasswordAllowed());
     window->setLoginContainerView(user);
@@ -651,10 +651,7 @@ void VQX3LoginConfigurationUtils::credentialsConfiguration(Window* window, const
     }
     loginStepAddRow(window, user, 30);
     loginStepAddRow(window, password, 30, 8);
-    loginStepFocusLater(window,
-                        user->inputTextField()->text().isEmpty() || !password->inputTextField()->text().isEmpty()
-                            ? user->inputTextField()
-                            : password->inputTextField());
+    loginStepFocusLater(window, user->inputTextField());
     window->loginHeaderView()->hiddenInfoButton(
         !(client && client->configurationProcessManager()->configurationMethod() ==
                         VQXLConfigurationProcessManager::MethodEmailAddress));
@@ -698,10 +695,8 @@ QVariantMap lastIdentity(const QList<QVariantMap>& identities, const QVariantMap
 
 } // namespace
 
-void VQX3LoginConfigurationUtils::clientCertificateFromKeychain(Window* window,
-                                                                const std::shared_ptr<VQXLClient>& client,
-                                                                QVariantMap options,
-                                                                const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::clientCertificateFromKeychainForWindowController(
+    Window* window, const std::shared_ptr<VQXLClient>& client, QVariantMap options, const CompletionBlock& completion) {
     VQX3Log::debug("[%@] Client certificate from keychain with options: %@", ClassName, describeOptions(options));
     const QList<QVariantMap> identities = offeredIdentities(client);
     auto selected = std::make_shared<QVariantMap>(
@@ -738,13 +733,14 @@ void VQX3LoginConfigurationUtils::clientCertificateFromKeychain(Window* window,
             if (!weak) {
                 return;
             }
-            environment().selectClientCertificateFile(weak, [weak, client, completion](const QString& path) {
-                if (path.isEmpty() || !weak) {
-                    return;
-                }
-                configureWindowController(weak, ClientIdentityFromFile, client,
-                                          {{VQX3LoginConfigurationClientCertificateFilePathKey, path}}, completion);
-            });
+            environment().selectClientCertificateFileWithCompletionHandler(
+                weak, [weak, client, completion](const QString& path) {
+                    if (path.isEmpty() || !weak) {
+                        return;
+                    }
+                    configureWindowController(weak, ClientIdentityFromFile, client,
+                                              {{VQX3LoginConfigurationClientCertificateFilePathKey, path}}, completion);
+                });
         });
     loginStepAddRow(window, label, 20);
     loginStepAddRow(window, list, 28, 8);
@@ -763,8 +759,8 @@ void VQX3LoginConfigurationUtils::clientCertificateFromKeychain(Window* window,
     window->loginButton()->setEnabled(!selected->isEmpty());
 }
 
-void VQX3LoginConfigurationUtils::clientCertificateFromFile(Window* window, const std::shared_ptr<VQXLClient>& client,
-                                                            QVariantMap options, const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::clientCertificateFromFileForWindowController(
+    Window* window, const std::shared_ptr<VQXLClient>& client, QVariantMap options, const CompletionBlock& completion) {
     VQX3Log::debug("[%@] Client certificate from file with options: %@", ClassName, describeOptions(options));
     const QString errorText = options.value(VQX3LoginConfigurationClientCertificateErroryMessageKey).toString();
     if (!errorText.isEmpty()) {
@@ -792,14 +788,15 @@ void VQX3LoginConfigurationUtils::clientCertificateFromFile(Window* window, cons
             if (!weak) {
                 return;
             }
-            environment().selectClientCertificateFile(weak, [weak, client, completion, options](const QString& chosen) {
-                if (chosen.isEmpty() || !weak) {
-                    return;
-                }
-                QVariantMap next = options;
-                next.insert(VQX3LoginConfigurationClientCertificateFilePathKey, chosen);
-                configureWindowController(weak, ClientIdentityFromFile, client, next, completion);
-            });
+            environment().selectClientCertificateFileWithCompletionHandler(
+                weak, [weak, client, completion, options](const QString& chosen) {
+                    if (chosen.isEmpty() || !weak) {
+                        return;
+                    }
+                    QVariantMap next = options;
+                    next.insert(VQX3LoginConfigurationClientCertificateFilePathKey, chosen);
+                    configureWindowController(weak, ClientIdentityFromFile, client, next, completion);
+                });
         });
     loginStepAddRow(window, file, 22);
     loginStepAddRow(window, another, 24, 8);
@@ -808,15 +805,13 @@ void VQX3LoginConfigurationUtils::clientCertificateFromFile(Window* window, cons
     window->loginButton()->show();
     window->setLoginButtonHandler([weak, client, completion, options] {
         if (weak) {
-            importClientCertificateFromFile(weak, client, options, completion);
+            importClientCertificateFromFileForWindowController(weak, client, options, completion);
         }
     });
 }
 
-void VQX3LoginConfigurationUtils::clientCertificateFromFileWithPassword(Window* window,
-                                                                        const std::shared_ptr<VQXLClient>& client,
-                                                                        QVariantMap options,
-                                                                        const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::clientCertificateFromFileWithPasswordForWindowController(
+    Window* window, const std::shared_ptr<VQXLClient>& client, QVariantMap options, const CompletionBlock& completion) {
     VQX3Log::debug("[%@] Client certificate from file with password and options: %@", ClassName,
                    describeOptions(options));
     const QString path = options.value(VQX3LoginConfigurationClientCertificateFilePathKey).toString();
@@ -839,7 +834,7 @@ void VQX3LoginConfigurationUtils::clientCertificateFromFileWithPassword(Window* 
         loginText("VQX3LoginConfigurationWindowController.password.text", "PASSWORD"),
         stored.isValid() ? stored.value<VQXLPasswordString>().string() : QString());
     field->inputTextField()->setAccessibleName(
-        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
+        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password"));
     loginStepAddRow(window, field, 30);
     window->enableInteraction(true);
     window->setPasswordContainerView(field);
@@ -870,14 +865,12 @@ void VQX3LoginConfigurationUtils::clientCertificateFromFileWithPassword(Window* 
             next.insert(VQX3LoginConfigurationClientCertificateFilePasswordKey,
                         QVariant::fromValue(VQXLPasswordString(typed)));
         }
-        importClientCertificateFromFile(weak, client, next, completion);
+        importClientCertificateFromFileForWindowController(weak, client, next, completion);
     });
 }
 
-void VQX3LoginConfigurationUtils::importClientCertificateFromFile(Window* window,
-                                                                  const std::shared_ptr<VQXLClient>& client,
-                                                                  QVariantMap options,
-                                                                  const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::importClientCertificateFromFileForWindowController(
+    Window* window, const std::shared_ptr<VQXLClient>& client, QVariantMap options, const CompletionBlock& completion) {
     VQX3Log::debug("[%@] Import client certificate from file with options: %@", ClassName, describeOptions(options));
     const QString path = options.value(VQX3LoginConfigurationClientCertificateFilePathKey).toString();
     const VQXLPasswordString password =
@@ -1105,7 +1098,8 @@ ManualFields makeManualFields() {
 
 } // namespace
 
-void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::manualConfigurationForWindowController(Window* window,
+                                                                         const CompletionBlock& completion) {
     const QString progress =
         loginText("VQX3LoginConfigurationWindowController.progress.configuringManually", "CONFIGURING MANUALLY");
     if (!completion) {
@@ -1212,7 +1206,8 @@ void addApplicationModeChoices(VQX3LoginConfigurationWindowController* window) {
 
 } // namespace
 
-void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::applicationModeConfigurationForWindowController(Window* window,
+                                                                                  const CompletionBlock& completion) {
     clearForApplicationMode(window);
     QPointer<Window> weak(window);
     // Both answers end the wait for a link.
@@ -1287,7 +1282,8 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
     addApplicationModeChoices(window);
 }
 
-void VQX3LoginConfigurationUtils::gimloSuccessModeConfiguration(Window* window, const CompletionBlock& completion) {
+void VQX3LoginConfigurationUtils::gimloSuccessModeConfigurationForWindowController(Window* window,
+                                                                                   const CompletionBlock& completion) {
     window->showMessage(QString(), Window::MessageInformation);
     window->loginButton()->setTitle(loginText("VQX3LoginConfigurationWindowController.letsGo.text", "LET'S GO!"));
     window->setLoginHeaderHeightConstraint(0);

@@ -109,7 +109,7 @@ public:
         using AnswerHandler = std::function<void(bool yes)>;
         virtual ~Environment() = default;
         // Shows the certificate file chooser; the block gets the chosen path or a null text.
-        virtual void selectClientCertificateFile(QWidget* window, PathHandler done);
+        virtual void selectClientCertificateFileWithCompletionHandler(QWidget* window, PathHandler done);
         // Shows the details of a certificate (DER).
         virtual void showCertificateDetails(const QByteArray& certificate);
         // Asks the user whether to follow a link; the block gets true only on confirmation.
@@ -161,28 +161,34 @@ public:
     static QVariantMap manualConfigurationSettings(const ManualEntry& entry, QString* error = nullptr);
 
 private:
-    static void autoDiscoveryProfileConfiguration(VQX3LoginConfigurationWindowController* window,
-                                                  const QVariantMap& options, const CompletionBlock& completion);
-    static void credentialsConfiguration(VQX3LoginConfigurationWindowController* window,
-                                         const std::shared_ptr<VQXLClient>& client, const QVariantMap& options,
-                                         const CompletionBlock& completion);
-    static void addressConfiguration(VQX3LoginConfigurationWindowController* window, int type,
-                                     const QVariantMap& options, const CompletionBlock& completion);
-    static void clientCertificateFromKeychain(VQX3LoginConfigurationWindowController* window,
-                                              const std::shared_ptr<VQXLClient>& client, QVariantMap options,
-                                              const CompletionBlock& completion);
-    static void clientCertificateFromFile(VQX3LoginConfigurationWindowController* window,
-                                          const std::shared_ptr<VQXLClient>& client, QVariantMap options,
-                                          const CompletionBlock& completion);
-    static void clientCertificateFromFileWithPassword(VQX3LoginConfigurationWindowController* window,
-                                                      const std::shared_ptr<VQXLClient>& client, QVariantMap options,
-                                                      const CompletionBlock& completion);
-    static void importClientCertificateFromFile(VQX3LoginConfigurationWindowController* window,
-                                                const std::shared_ptr<VQXLClient>& client, QVariantMap options,
-                                                const CompletionBlock& completion);
-    static void manualConfiguration(VQX3LoginConfigurationWindowController* window, const CompletionBlock& completion);
-    static void applicationModeConfiguration(VQX3LoginConfigurationWindowController* window,
-                                             const CompletionBlock& completion);
-    static void gimloSuccessModeConfiguration(VQX3LoginConfigurationWindowController* window,
-                                              const CompletionBlock& completion);
+    static void autoDiscoveryProfileConfigurationForWindowController(VQX3LoginConfigurationWindowController* window,
+                                                                     const QVariantMap& options,
+                                                                     const CompletionBlock& completion);
+    static void credentialsConfigurationForWindowController(VQX3LoginConfigurationWindowController* window,
+                                                            const std::shared_ptr<VQXLClient>& client,
+                                                            const QVariantMap& options,
+                                                            const CompletionBlock& completion);
+    static void addressConfigurationForWindowController(VQX3LoginConfigurationWindowController* window, int type,
+                                                        const QVariantMap& options, const CompletionBlock& completion);
+    static void clientCertificateFromKeychainForWindowController(VQX3LoginConfigurationWindowController* window,
+                                                                 const std::shared_ptr<VQXLClient>& client,
+                                                                 QVariantMap options,
+                                                                 const CompletionBlock& completion);
+    static void clientCertificateFromFileForWindowController(VQX3LoginConfigurationWindowController* window,
+                                                             const std::shared_ptr<VQXLClient>& client,
+                                                             QVariantMap options, const CompletionBlock& completion);
+    static void clientCertificateFromFileWithPasswordForWindowController(VQX3LoginConfigurationWindowController* window,
+                                                                         const std::shared_ptr<VQXLClient>& client,
+                                                                         QVariantMap options,
+                                                                         const CompletionBlock& completion);
+    static void importClientCertificateFromFileForWindowController(VQX3LoginConfigurationWindowController* window,
+                                                                   const std::shared_ptr<VQXLClient>& client,
+                                                                   QVariantMap options,
+                                                                   const CompletionBlock& completion);
+    static void manualConfigurationForWindowController(VQX3LoginConfigurationWindowController* window,
+                                                       const CompletionBlock& completion);
+    static void applicationModeConfigurationForWindowController(VQX3LoginConfigurationWindowController* window,
+                                                                const CompletionBlock& completion);
+    static void gimloSuccessModeConfigurationForWindowController(VQX3LoginConfigurationWindowController* window,
+                                                                 const CompletionBlock& completion);
 };

@@ -447,6 +447,10 @@ std::unique_ptr<VQX3Popover> VQX3LoginConfigurationWindowController::makePopover
 
 void VQX3LoginConfigurationWindowController::settingsButtonClicked() {
     loginWindowLogCalled("settingsButtonClicked:");
+    openSettings();
+}
+
+void VQX3LoginConfigurationWindowController::openSettings() {
     if (!m_methodPopover) {
         m_methodPopover = makePopover(VQX3AutomationLoginConfigurationMethodPopoverIdentifier,
                                       VQX3PopoverPlacement::Below, 12, 26, 1.0);
@@ -471,6 +475,10 @@ void VQX3LoginConfigurationWindowController::settingsButtonClicked() {
 
 void VQX3LoginConfigurationWindowController::infoButtonClicked() {
     loginWindowLogCalled("infoButtonClicked:");
+    openInfoPrompt();
+}
+
+void VQX3LoginConfigurationWindowController::openInfoPrompt() {
     if (!m_infoPopover) {
         m_infoPopover =
             makePopover(VQX3AutomationLoginInfoPopoverIdentifier, VQX3PopoverPlacement::Above, 8, 18, 0.928);
@@ -548,8 +556,8 @@ void VQX3LoginConfigurationWindowController::hideEvent(QHideEvent* event) {
 
 void VQX3LoginConfigurationWindowController::closeEvent(QCloseEvent* event) {
     // Only the user's close quits; the window manager hides the window instead.
-    if (event->spontaneous() && m_delegate.shutdownRequested) {
-        m_delegate.shutdownRequested();
+    if (event->spontaneous() && m_delegate.shutdownRequestedByLoginConfigurationWindowController) {
+        m_delegate.shutdownRequestedByLoginConfigurationWindowController();
     }
     QWidget::closeEvent(event);
 }

@@ -91,7 +91,7 @@ public:
     // The window manager's side.
     struct Delegate {
         Handler loginWindowWillAppear;
-        Handler shutdownRequested;
+        Handler shutdownRequestedByLoginConfigurationWindowController;
     };
     static constexpr int WindowWidth = 400;
     static constexpr int WindowHeight = 470;
@@ -171,6 +171,9 @@ public:
 
     void loginButtonClicked();
     void backCancelButtonClicked();
+    // The configuration-method popover and the information popover.
+    void openSettings();
+    void openInfoPrompt();
     void skipButtonClicked();
     void razuRuModeButtonClicked();
     void zrModeButtonClicked();
@@ -237,3 +240,6 @@ private:
     ProtocolHandler m_protocolHandler;
     QList<MenuItem> m_discoveryProfilesMenu;
 };
+
+// The window manager's side of the sign-in window.
+using VQX3LoginConfigurationWindowControllerDelegate = VQX3LoginConfigurationWindowController::Delegate;

@@ -18,11 +18,10 @@ VQX3LoginTooltipPopupViewController::VQX3LoginTooltipPopupViewController(QWidget
                                                           QStringLiteral("VQX3DefaultMediumFontSize")));
     m_description->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                      .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
-    m_description->setText(
-        VQX3LocalizedString("VQX3LoginConfigurationWindowController.error.timeout.emailError.info",
-                            "Automatic configuration by email may not work for everyone. Tap the "
-                            "gear icon for other ways to configure Vornu Lorimel or contact your support "
-                            "team for instructions."));
+    m_description->setText(VQX3LocalizedString("VQX3LoginConfigurationWindowController.error.timeout.emailError.info",
+                                               "Automatic configuration by email may not work for everyone. Tap the "
+                                               "gear icon for other ways to configure Lorimel or contact your support "
+                                               "team for instructions."));
     m_description->setAccessibleName(m_description->text());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);

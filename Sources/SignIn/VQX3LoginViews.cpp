@@ -1,5 +1,7 @@
 #include "VQX3LoginViews.h"
 
+#include "Sources/Support/VQX3ToolkitImages.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -145,6 +147,7 @@ const LoginImage kLoginImages[] = {
     {"login-info", drawInfo},
     {"window-settings-n", drawGear},
     {"login-error", drawError},
+    {"presence-server-failure", drawError},
     {"avatar-multiuser-60-n", drawGroupAvatar},
     {"lorimel-logo", drawLogo},
 };
@@ -191,7 +194,7 @@ VQX3LoginHeaderView::VQX3LoginHeaderView(QWidget* parent) : QWidget(parent) {
     m_progress->hide();
     m_error = new QLabel(this);
     m_error->setFixedSize(18, 18);
-    m_error->setPixmap(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-error"), 18)));
+    m_error->setPixmap(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("presence-server-failure"), 18)));
     m_error->hide();
     m_infoButton = new QPushButton(this);
     m_infoButton->setObjectName(VQX3AutomationLoginInfoButtonIdentifier);
@@ -214,6 +217,21 @@ VQX3LoginHeaderView::VQX3LoginHeaderView(QWidget* parent) : QWidget(parent) {
 
 int VQX3LoginHeaderView::currentFrame() { return loginViewsSharedFrame(); }
 
+QStringList VQX3LoginHeaderView::progressAnimationImageNames() {
+    return {QStringLiteral("login-spin"),  QStringLiteral("login-spin1"), QStringLiteral("login-spin2"),
+            QStringLiteral("login-spin3"), QStringLiteral("login-spin4"), QStringLiteral("login-spin5"),
+            QStringLiteral("login-spin6"), QStringLiteral("login-spin7")};
+}
+
+QPixmap VQX3LoginHeaderView::loginSpinnerFrame(int frame) {
+    const QString name = progressAnimationImageNames().value(frame);
+    const QImage image = VQX3ToolkitImages::imageNamed(name);
+    // Without the bundle's pictures the wheel is drawn in theme colours.
+    return QPixmap::fromImage(image.isNull()
+                                  ? VQX3LoginImages::imageNamed(QStringLiteral("login-progress-%1").arg(frame), 36)
+                                  : image.scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 void VQX3LoginHeaderView::showMessage(const QString& message) { setState(DisplayState::Message, message); }
 
 void VQX3LoginHeaderView::showLoadingMessage(const QString& message) { setState(DisplayState::Loading, message); }
@@ -233,8 +251,7 @@ void VQX3LoginHeaderView::setState(DisplayState state, const QString& message) {
                                                                         : loginViewsColor("VQX3BlueGray"));
     m_label->setPalette(palette);
     if (state == DisplayState::Loading) {
-        m_progress->setPixmap(QPixmap::fromImage(
-            VQX3LoginImages::imageNamed(QStringLiteral("login-progress-%1").arg(loginViewsSharedFrame()), 36)));
+        m_progress->setPixmap(loginSpinnerFrame(0));
         m_progress->show();
         m_error->hide();
         if (isVisible()) {
@@ -253,8 +270,7 @@ void VQX3LoginHeaderView::setState(DisplayState state, const QString& message) {
 void VQX3LoginHeaderView::advanceFrame() {
     int& frame = loginViewsSharedFrame();
     frame = (frame + 1) % FrameCount;
-    m_progress->setPixmap(
-        QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-progress-%1").arg(frame), 36)));
+    m_progress->setPixmap(loginSpinnerFrame(frame));
 }
 
 void VQX3LoginHeaderView::showEvent(QShowEvent* event) {
@@ -452,7 +468,8 @@ VQX3LoginCertificateFileView::VQX3LoginCertificateFileView(const QString& file, 
     m_removeButton->setFixedSize(16, 16);
     m_removeButton->setIconSize(QSize(16, 16));
     m_removeButton->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-x"), 32)));
-    m_removeButton->setToolTip(VQX3LocalizedString("VQX3LoginCertificateFileView.remove.tooltip", "Undo selection"));
+    m_removeButton->setToolTip(
+        VQX3LocalizedString("VQX3ClientCertificateFromFileUndoSelectionButtonText", "Undo selection"));
     m_removeButton->setAccessibleName(m_removeButton->toolTip());
     m_removeButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(m_removeButton, &QPushButton::clicked, this, [this] {
@@ -495,8 +512,8 @@ VQX3LoginCertificatesListView::VQX3LoginCertificatesListView(QWidget* parent) : 
     m_detailsButton->setObjectName(VQX3AutomationLoginCertificateDetailsButtonIdentifier);
     m_detailsButton->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-info"), 32)));
     m_detailsButton->setIconSize(QSize(16, 16));
-    m_detailsButton->setToolTip(
-        VQX3LocalizedString("VQX3LoginCertificatesListView.details.tooltip", "Open certificate details"));
+    m_detailsButton->setToolTip(VQX3LocalizedString("VQX3ClientCertificateFromKeychainCertificateDetailsButtonTooltip",
+                                                    "Open certificate details"));
     m_detailsButton->setAccessibleName(m_detailsButton->toolTip());
     m_detailsButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     m_detailsButton->setFixedWidth(0);
@@ -527,7 +544,8 @@ void VQX3LoginCertificatesListView::configureWithIdentities(const QList<QVariant
     m_detailsButtonHandler = std::move(detailsHandler);
     m_selectionButton->clear();
     m_shown.clear();
-    m_selectionButton->addItem(VQX3LocalizedString("VQX3LoginCertificatesListView.empty", "No certificate selected"));
+    m_selectionButton->addItem(
+        VQX3LocalizedString("VQX3ClientCertificateFromKeychainNoCertificateSelectedLabel", "No certificate selected"));
     m_selectionButton->setItemData(0, loginViewsColor("VQX3MidGray"), Qt::ForegroundRole);
     int chosen = 0;
     for (const QVariantMap& identity : identities) {

@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
@@ -67,6 +69,9 @@ public:
     bool isRotating() const { return m_timer.isActive(); }
     // The frame counter shared by every header, so that two spinners turn together.
     static int currentFrame();
+    // The spinner's pictures, in order: "login-spin", "login-spin1" … "login-spin7".
+    static QStringList progressAnimationImageNames();
+    static QPixmap loginSpinnerFrame(int frame);
 
 signals:
     void infoButtonClicked();

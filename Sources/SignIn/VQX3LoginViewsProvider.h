@@ -69,6 +69,16 @@ public:
     VQX3InputView* textFieldContainerView() const { return m_textField; }
     VQX3InputView* passwordFieldContainerView() const { return m_passwordField; }
     VQX3LoginCertificatesListView* certificatesListView() const { return m_certificatesList; }
+    // The certificate rows made so far, by their text or file name; never emptied.
+    const QHash<QString, QPointer<VQX3LoginCertificateLabelView>>& certificateLabelViews() const {
+        return m_certificateLabelViews;
+    }
+    const QHash<QString, QPointer<VQX3LoginCertificateFileView>>& certificateFileViews() const {
+        return m_certificateFileViews;
+    }
+    const QHash<QString, QPointer<VQX3LoginCertificateButtonView>>& certificateButtonViews() const {
+        return m_certificateButtonViews;
+    }
 
 private:
     VQX3InputView* makeInputContainer(bool secure);

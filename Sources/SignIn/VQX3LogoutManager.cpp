@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
@@ -124,6 +125,12 @@ void VQX3LogoutManager::logoutWithCustomDialogTitle(const QString& title, const 
 }
 
 void VQX3LogoutManager::logoutWithCompletionHandler(CompletionHandler completionHandler) {
+    // A call pickup that is ringing for the user goes away with the sign-out.
+    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    if (auto features = connection ? connection->callFeatureManager() : nullptr;
+        features && features->callPickUpStatusAlerting()) {
+        features->dismisCallPickupNotification();
+    }
     logoutWithRelogin(false, std::move(completionHandler));
 }
 

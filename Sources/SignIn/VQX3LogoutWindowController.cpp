@@ -20,6 +20,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClient> client,
                                                        std::shared_ptr<Delegate> delegate, QWidget* parent)
@@ -28,6 +29,20 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     setWindowTitle(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"));
     setAccessibleName(VQX3LocalizedString("VQX3LogoutWindowController.accessibility", "Signed out"));
     setFixedSize(WindowWidth, WindowHeight);
+    // The window has no menu bar: the quit keys ask to quit as closing it does.
+    auto* quit = new QShortcut(this);
+    // The desktop's quit keys, and Ctrl+Q where its key scheme has none.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) {
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+    quit->setKeys(quitKeys);
+    quit->setContext(Qt::WindowShortcut);
+    connect(quit, &QShortcut::activated, this, [this] {
+        if (m_delegate) {
+            m_delegate->shutdownRequestedByLogoutWindowController();
+        }
+    });
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -45,7 +60,7 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     connect(m_settingsButton, &QPushButton::clicked, this, [this] {
         VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("openSettings:"));
         if (m_delegate) {
-            m_delegate->settingsOpenRequested();
+            m_delegate->settingsOpenRequestedByLogoutWindowController();
         }
     });
 
@@ -183,7 +198,7 @@ void VQX3LogoutWindowController::protocolHandlerDidAddURLToBufferNotification(co
 
 void VQX3LogoutWindowController::closeEvent(QCloseEvent* event) {
     if (event->spontaneous() && m_delegate) {
-        m_delegate->shutdownRequested();
+        m_delegate->shutdownRequestedByLogoutWindowController();
     }
     QWidget::closeEvent(event);
 }

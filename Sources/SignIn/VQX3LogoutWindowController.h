@@ -48,9 +48,9 @@ public:
     public:
         virtual ~Delegate() = default;
         virtual void logoutWindowWillAppear() = 0;
-        virtual void settingsOpenRequested() = 0;
+        virtual void settingsOpenRequestedByLogoutWindowController() = 0;
         // The window closed by the user: the usual quit question.
-        virtual void shutdownRequested() = 0;
+        virtual void shutdownRequestedByLogoutWindowController() = 0;
         // The signed-in (or last) user's details.
         virtual UserDetails userDetails() = 0;
     };
@@ -95,3 +95,5 @@ private:
     VQX3LoginConfigurationButton* m_loginButton = nullptr;
     bool m_appeared = false;
 };
+
+using VQX3LogoutWindowControllerDelegate = VQX3LogoutWindowController::Delegate;

@@ -1,5 +1,7 @@
 #include "VQX3OAuthManager.h"
 
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -9,12 +11,206 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ApplicationNotifications.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3NetworkMonitor.h"
+#include "Sources/Core/VQX3Timer.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QRegularExpression>
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 
-VQX3OAuthManager::VQX3OAuthManager() = default;
+namespace {
 
-VQX3OAuthManager::~VQX3OAuthManager() = default;
+std::shared_ptr<VQXLClient> oAuthClient() { return VQX3Container::defaultContainer()->component<VQXLClient>(); }
+
+std::shared_ptr<VQXLCredentialCache> oAuthCache() {
+    auto client = oAuthClient();
+    auto mediator = client ? client->credentialMediator() : nullptr;
+    return mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::OAuth) : nullptr;
+}
+
+VQX3ErrorNotificationPtr errorNotificationOf(const Notification& notification) {
+    return notification.userInfo.value(VQX3ErrorCenterNotificationObjectKey).value<VQX3ErrorNotificationPtr>();
+}
+
+bool clientIsConfiguring() {
+    auto client = oAuthClient();
+    return client && client->state() == VQXLClientState::Configuring;
+}
+
+} // namespace
+
+VQX3OAuthManager::VQX3OAuthManager() {
+    // The error center's current entries first, then its changes.
+    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    if (errorCenter.hasNotification(ConnectionErrorType)) {
+        setConnectionError(true);
+    }
+    if (auto entry = errorCenter.notification(CredentialErrorType); isOAuthCredentialErrorNotification(entry)) {
+        setCredentialErrorData(entry->credentialErrorData());
+    }
+    auto& center = NotificationCenter::defaultCenter();
+    const auto changed = [this](const Notification& notification) { errorCenterDidChangeNotification(notification); };
+    m_observers.push_back(center.addObserver(VQX3ErrorCenterDidAddNotification, changed));
+    m_observers.push_back(center.addObserver(VQX3ErrorCenterDidUpdateNotification, changed));
+    m_observers.push_back(
+        center.addObserver(VQX3ErrorCenterDidRemoveNotification, [this](const Notification& notification) {
+            errorCenterDidRemoveNotification(notification);
+        }));
+    m_observers.push_back(center.addObserver(VQX3AppDelegateWillWipeAllDataNotification,
+                                             [this](const Notification&) { clearUserToken(); }));
+}
+
+VQX3OAuthManager::~VQX3OAuthManager() {
+    m_observers.clear();
+    if (m_connectionErrorTimer) {
+        m_connectionErrorTimer->stopTimer();
+    }
+}
+
+bool VQX3OAuthManager::isOAuthCredentialErrorNotification(const VQX3ErrorNotificationPtr& notification) {
+    return notification && notification->type() == CredentialErrorType && notification->credentialErrorData();
+}
+
+bool VQX3OAuthManager::isOAuthConnectionErrorNotification(const VQX3ErrorNotificationPtr& notification) {
+    return notification && notification->type() == ConnectionErrorType;
+}
+
+void VQX3OAuthManager::setCredentialErrorData(const VQX3CredentialErrorDataPtr& data) {
+    if (data) {
+        VQX3ErrorCenter::sharedInstance().removeNotification(ConnectionErrorType);
+        setConnectionError(false);
+    }
+    m_credentialErrorData = data;
+}
+
+void VQX3OAuthManager::setConnectionError(bool connectionError) {
+    if (m_connectionErrorTimer) {
+        m_connectionErrorTimer->stopTimer();
+        m_connectionErrorTimer.reset();
+    }
+    if (connectionError) {
+        // The timer is the manager's own and stops with it (also when it is started while
+        // the manager is being made, before any weak reference to it exists).
+        m_connectionErrorTimer =
+            VQX3Timer::scheduledTimerWithTimeInterval(ReconnectInterval, true, [this] { tryToReconnect(); });
+    }
+    m_connectionError = connectionError;
+}
+
+void VQX3OAuthManager::notifyConnectionStatusChanged() {
+    NotificationCenter::defaultCenter().post(VQX3OAuthManagerDidChangeConnectionStatusNotification);
+}
+
+bool VQX3OAuthManager::isLoggedIn() const {
+    auto cache = oAuthCache();
+    return cache && cache->isAccessTokenValid();
+}
+
+void VQX3OAuthManager::errorCenterDidChangeNotification(const Notification& notification) {
+    const auto entry = errorNotificationOf(notification);
+    if (isOAuthCredentialErrorNotification(entry)) {
+        if (!m_credentialErrorData) {
+            const double delay = m_windowAppearanceDelay ? static_cast<double>(m_windowAppearanceDelay()) : 0.0;
+            std::weak_ptr<VQX3OAuthManager> weak = weak_from_this();
+            dispatchAfter(delay, [weak] {
+                if (auto self = weak.lock()) {
+                    self->showCredentialErrorAlert();
+                }
+            });
+        }
+        setCredentialErrorData(entry->credentialErrorData());
+        notifyConnectionStatusChanged();
+    }
+    if (isOAuthConnectionErrorNotification(entry)) {
+        if (!m_connectionError) {
+            showConnectionErrorAlert();
+        }
+        setConnectionError(true);
+        notifyConnectionStatusChanged();
+    }
+}
+
+void VQX3OAuthManager::errorCenterDidRemoveNotification(const Notification& notification) {
+    const auto entry = errorNotificationOf(notification);
+    if (isOAuthCredentialErrorNotification(entry)) {
+        setCredentialErrorData(nullptr);
+        notifyConnectionStatusChanged();
+    }
+    if (isOAuthConnectionErrorNotification(entry)) {
+        setConnectionError(false);
+        notifyConnectionStatusChanged();
+    }
+}
+
+void VQX3OAuthManager::closeConnectionErrorAlert() {
+    if (auto alert = m_connectionErrorAlert) {
+        alert->close(0);
+    }
+}
+
+void VQX3OAuthManager::showCredentialErrorAlert() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("showCredentialErrorAlert"));
+    const bool hasLocation = !VQX3AccountDefaults::oAuthLocationURI().isEmpty() ||
+                             (m_credentialErrorData && m_credentialErrorData->challenge &&
+                              !m_credentialErrorData->challenge->challenge().location().isEmpty());
+    auto client = oAuthClient();
+    const int clientState = client ? static_cast<int>(client->state()) : 0;
+    if (!hasLocation || !m_credentialErrorData || clientState == static_cast<int>(VQXLClientState::Configuring) ||
+        m_showingBrowser || m_showingCredentialErrorAlert) {
+        VQX3Log::info("[%@] prevent to show credential error alert hasLocation=%hhd clientState=%d "
+                      "showingBrowser=%hhd showingCredentialErrorAlert=%hhd credentialErrorData: %@",
+                      ClassName, hasLocation, clientState, m_showingBrowser, m_showingCredentialErrorAlert,
+                      m_credentialErrorData && m_credentialErrorData->challenge
+                          ? m_credentialErrorData->challenge->description()
+                          : QStringLiteral("(null)"));
+        return;
+    }
+    closeConnectionErrorAlert();
+    m_showingCredentialErrorAlert = true;
+    std::weak_ptr<VQX3OAuthManager> weak = weak_from_this();
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        VQX3LocalizedString("VQX3ErrorNotificationView.OAuthCredentialsErrorAlertMessage",
+                            "You have been Signed Out.\nPlease Sign In again."),
+        VQX3AlertImageType::None,
+        QStringList{VQX3LocalizedString("VQX3SignIn", "Sign in"),
+                    VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+        VQX3MainWindowIdentifier, [weak](qint64 index) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->m_showingCredentialErrorAlert = false;
+            if (index == 0 && self->m_credentialErrorData) {
+                const auto data = self->m_credentialErrorData;
+                self->requestAuthenticationForChallenge(data->challenge, false, data->completionHandler);
+            }
+        });
+}
+
+void VQX3OAuthManager::showConnectionErrorAlert() {
+    if (m_showingConnectionErrorAlert || m_showingCredentialErrorAlert || m_showingBrowser) {
+        return;
+    }
+    m_showingConnectionErrorAlert = true;
+    std::weak_ptr<VQX3OAuthManager> weak = weak_from_this();
+    m_connectionErrorAlert = VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3LocalizedString("VQX3ErrorNotificationView.OAuthConnectionErrorTitle", "Vornu Authorization Unavailable"),
+        VQX3LocalizedString("VQX3ErrorNotificationView.OAuthConnectionErrorAlertMessage",
+                            "The service is not currently available. If the problem persists please contact your "
+                            "support team."),
+        VQX3MainWindowIdentifier, [weak](qint64) {
+            if (auto self = weak.lock()) {
+                self->m_showingConnectionErrorAlert = false;
+                self->m_connectionErrorAlert.reset();
+            }
+        });
+}
 
 void VQX3OAuthManager::addPendingChallenge(const std::shared_ptr<VQXLChallenge>& challenge) {
     auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
@@ -72,39 +268,117 @@ void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<V
                                                          bool cancelChallengeWhenClosed,
                                                          bool showCredentialErrorAlertWhenCancel,
                                                          CompletionHandler completionHandler) {
+    // A request the library waits on while it signs in must not be left hanging: the
+    // steps that give it no browser answer it as the window's closing would.
+    const auto answerWhenWaitedOn = [&] {
+        if (challenge && cancelChallengeWhenClosed && clientIsConfiguring() && completionHandler) {
+            completionHandler(unansweredAction(*challenge), QString(), QString());
+        }
+    };
+    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    if (auto* monitor = connection ? connection->networkMonitor() : nullptr;
+        monitor && monitor->networkStatus() == VQX3NetworkStatus::NotReachable) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3NetworkUnavailableTitle", "Network Currently Unavailable"),
+            VQX3LocalizedString("VQX3NetworkUnavailableDescription",
+                                "Please check your network connection and try again."),
+            VQX3MainWindowIdentifier);
+        answerWhenWaitedOn();
+        return;
+    }
+    if (m_connectionError) {
+        answerWhenWaitedOn();
+        return;
+    }
+    if (m_showingBrowser) {
+        VQX3Log::info("[%@] browser is already showing for another challenge", ClassName);
+        if (m_browserToFront) {
+            m_browserToFront();
+        }
+        answerWhenWaitedOn();
+        return;
+    }
     if (!challenge) {
         return;
     }
-    auto answer = [&](int action) {
-        if (completionHandler) {
-            completionHandler(action, QString(), QString());
+    if (showCredentialErrorAlertWhenCancel) {
+        if (m_preventPromptForChallenges.contains(challenge)) {
+            VQX3Log::info("[%@] preventing show browser for challenge: %@", ClassName, challenge->description());
+            return;
         }
-    };
+        m_preventPromptForChallenges.append(challenge);
+    }
+    const bool skipAllowed = challenge->options().value(VQXLChallengeOptionIsSkipAllowedKey).toBool();
     const QUrl location = locationForChallenge(*challenge);
-    if (location.isEmpty() || !location.isValid() ||
-        location.toString().simplified().remove(QLatin1Char(' ')).isEmpty()) {
-        VQX3Log::warn("[%@] no location to open", ClassName);
-        answer(unansweredAction(*challenge));
-        return;
-    }
-    if (!m_browserPresenter) {
-        VQX3Log::warn("[%@] No sign-in browser to open the location of challenge: %@", ClassName,
-                      challenge->description());
-        answer(unansweredAction(*challenge));
-        return;
-    }
-    // A token obtained from this location makes it the OAuth location of the account.
-    auto answerAndRemember = [location, completionHandler = std::move(completionHandler)](
-                                 int action, const QString& user, const QString& secret) {
-        if (action == VQXLChallenge::ActionUseCredential && !secret.isEmpty()) {
-            VQX3AccountDefaults::setOAuthLocationURI(location.toString(QUrl::FullyEncoded));
+    QString text = QUrl::fromPercentEncoding(location.toString(QUrl::FullyEncoded).toUtf8());
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (location.isEmpty() || !location.isValid() || text.isEmpty() || !m_browserPresenter) {
+        if (!m_browserPresenter && !text.isEmpty()) {
+            VQX3Log::warn("[%@] No sign-in browser to open the location of challenge: %@", ClassName,
+                          challenge->description());
+        } else {
+            VQX3Log::info("[%@] no location to open browser window", ClassName);
         }
+        removePreventedChallenge(challenge);
         if (completionHandler) {
-            completionHandler(action, user, secret);
+            completionHandler(skipAllowed ? VQXLChallenge::ActionSkip : VQXLChallenge::ActionCancel, QString(),
+                              QString());
         }
-    };
+        return;
+    }
+    closeConnectionErrorAlert();
+    m_showingBrowser = true;
+    std::weak_ptr<VQX3OAuthManager> weak = weak_from_this();
     m_browserPresenter(challenge, cancelChallengeWhenClosed, showCredentialErrorAlertWhenCancel,
-                       std::move(answerAndRemember));
+                       [weak, challenge, location, cancelChallengeWhenClosed, showCredentialErrorAlertWhenCancel,
+                        skipAllowed, completionHandler](int result, const QString& user, const QString& secret) {
+                           if (auto self = weak.lock()) {
+                               self->browserDidAnswer(result, user, secret, challenge, location,
+                                                      cancelChallengeWhenClosed, showCredentialErrorAlertWhenCancel,
+                                                      skipAllowed, completionHandler);
+                           }
+                       });
+}
+
+void VQX3OAuthManager::removePreventedChallenge(const std::shared_ptr<VQXLChallenge>& challenge) {
+    m_preventPromptForChallenges.removeAll(challenge);
+}
+
+void VQX3OAuthManager::browserDidAnswer(int result, const QString& user, const QString& secret,
+                                        const std::shared_ptr<VQXLChallenge>& challenge, const QUrl& location,
+                                        bool cancelChallengeWhenClosed, bool showCredentialErrorAlertWhenCancel,
+                                        bool skipAllowed, const CompletionHandler& completionHandler) {
+    m_showingBrowser = false;
+    if (result == VQXLChallenge::ActionUseCredential || cancelChallengeWhenClosed) {
+        removePreventedChallenge(challenge);
+        if (result == VQXLChallenge::ActionCancel && skipAllowed) {
+            result = VQXLChallenge::ActionSkip;
+        }
+        if (result == VQXLChallenge::ActionUseCredential && !secret.isEmpty()) {
+            VQX3AccountDefaults::setOAuthLocationURI(location.toString(QUrl::FullyEncoded));
+            setCredentialErrorData(nullptr);
+            VQX3ErrorCenter::sharedInstance().removeNotification(CredentialErrorType);
+        }
+        notifyConnectionStatusChanged();
+        if (completionHandler) {
+            completionHandler(result, user, secret);
+        }
+        return;
+    }
+    VQX3Log::info("[%@] Just close the browser window", ClassName);
+    if (showCredentialErrorAlertWhenCancel) {
+        std::weak_ptr<VQX3OAuthManager> weak = weak_from_this();
+        dispatchAfter(1.0, [weak] {
+            if (auto self = weak.lock()) {
+                self->showCredentialErrorAlert();
+            }
+        });
+        dispatchAfter(10.0, [weak, challenge] {
+            if (auto self = weak.lock()) {
+                self->removePreventedChallenge(challenge);
+            }
+        });
+    }
 }
 
 void VQX3OAuthManager::removeCredentialOfSection(const std::shared_ptr<VQXLXSDConfigurationSection>& section) {
@@ -144,4 +418,5 @@ void VQX3OAuthManager::clearUserToken() {
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     removeCredentialOfSection(data ? data->oAuthConfiguration() : nullptr);
+    setCredentialErrorData(nullptr);
 }

@@ -1,22 +1,39 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3CredentialErrorData.h"
+
+#include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class VQX3Alert;
+class VQX3ErrorNotification;
+class VQX3Timer;
 class VQXLChallenge;
 class VQXLXSDConfigurationSection;
 
-// Answers the client library's OAuth challenges through the sign-in browser.
-class VQX3OAuthManager {
+inline const QString VQX3OAuthManagerDidChangeConnectionStatusNotification =
+    QStringLiteral("VQX3OAuthManagerDidChangeConnectionStatusNotification");
+
+// Answers the client library's OAuth challenges through the sign-in browser (one
+// window at a time), remembers the OAuth location that gave a token, and mirrors the
+// error center's OAuth entries: sign-in required (111) brings the "signed out" alert,
+// service unavailable (112) the connection alert and a reconnect every 10 seconds.
+class VQX3OAuthManager : public std::enable_shared_from_this<VQX3OAuthManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3OAuthManager");
+    static constexpr qint64 CredentialErrorType = 111;
+    static constexpr qint64 ConnectionErrorType = 112;
+    static constexpr double ReconnectInterval = 10.0;
     // The library's answer: action (0 credentials given, 1 skip, 3 cancel), user, password.
     using CompletionHandler = std::function<void(int action, const QString& user, const QString& password)>;
-    // Opens the sign-in browser at the challenge's location; the window answers the
-    // completion once.
+    // Opens the sign-in browser at the challenge's location (locationForChallenge) with the
+    // caller's two flags; the window answers the completion once, closing included.
     using BrowserPresenter =
         std::function<void(const std::shared_ptr<VQXLChallenge>& challenge, bool cancelChallengeWhenClosed,
                            bool showCredentialErrorAlertWhenCancel, CompletionHandler completion)>;
@@ -33,10 +50,12 @@ public:
     void setCanShowBrowserByUserActionOnly(bool userActionOnly);
     // Whether user defaults hold an OAuth location address.
     bool isUsingOAuth() const;
+    // The OAuth credential cache's access token is valid.
+    bool isLoggedIn() const;
     // Asks the client library's OAuth credential cache to connect its services again.
     void tryToReconnect();
-    // Forgets the OAuth user token, in memory and in the Secret Service; the stored
-    // OAuth location stays. Posts nothing.
+    // Forgets the OAuth user token, in memory and in the Secret Service, and the pending
+    // challenge; the stored OAuth location stays. Posts nothing.
     void clearUserToken();
     // Removes the credential a configuration section holds: its service's credential
     // cache (and the secret in the Secret Service), the section's password item and
@@ -45,13 +64,15 @@ public:
 
     void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                            bool cancelChallengeWhenClosed, CompletionHandler completionHandler);
-    // Without a location to open, or without a browser to open it in, the answer is
-    // 1 (skip) when the challenge allows skipping, else 3 (cancel).
     void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                            bool cancelChallengeWhenClosed, bool showCredentialErrorAlertWhenCancel,
                                            CompletionHandler completionHandler);
 
+    // Where the browser is: opening it, and bringing an open one to the front.
     void setBrowserPresenter(BrowserPresenter presenter) { m_browserPresenter = std::move(presenter); }
+    void setBrowserToFront(std::function<void()> toFront) { m_browserToFront = std::move(toFront); }
+    // The main window's appearance delay in whole seconds, which the signed-out alert waits.
+    void setWindowAppearanceDelay(std::function<qint64()> delay) { m_windowAppearanceDelay = std::move(delay); }
 
     // 1 when the challenge allows skipping, else 3.
     static int unansweredAction(const VQXLChallenge& challenge);
@@ -60,6 +81,41 @@ public:
     // the account has none).
     static QUrl locationForChallenge(const VQXLChallenge& challenge);
 
+    void setCredentialErrorData(const VQX3CredentialErrorDataPtr& data);
+    VQX3CredentialErrorDataPtr credentialErrorData() const { return m_credentialErrorData; }
+    void setConnectionError(bool connectionError);
+    bool connectionError() const { return m_connectionError; }
+    bool showingBrowser() const { return m_showingBrowser; }
+    bool showingCredentialErrorAlert() const { return m_showingCredentialErrorAlert; }
+    bool showingConnectionErrorAlert() const { return m_showingConnectionErrorAlert; }
+    bool isReconnecting() const { return m_connectionErrorTimer != nullptr; }
+    void notifyConnectionStatusChanged();
+    void showCredentialErrorAlert();
+    void showConnectionErrorAlert();
+
+    static bool isOAuthCredentialErrorNotification(const std::shared_ptr<VQX3ErrorNotification>& notification);
+    static bool isOAuthConnectionErrorNotification(const std::shared_ptr<VQX3ErrorNotification>& notification);
+
 private:
+    void errorCenterDidChangeNotification(const Notification& notification);
+    void errorCenterDidRemoveNotification(const Notification& notification);
+    void browserDidAnswer(int result, const QString& user, const QString& secret,
+                          const std::shared_ptr<VQXLChallenge>& challenge, const QUrl& location,
+                          bool cancelChallengeWhenClosed, bool showCredentialErrorAlertWhenCancel, bool skipAllowed,
+                          const CompletionHandler& completionHandler);
+    void removePreventedChallenge(const std::shared_ptr<VQXLChallenge>& challenge);
+    void closeConnectionErrorAlert();
+
+    bool m_connectionError = false;
+    bool m_showingBrowser = false;
+    bool m_showingConnectionErrorAlert = false;
+    bool m_showingCredentialErrorAlert = false;
+    VQX3CredentialErrorDataPtr m_credentialErrorData;
+    std::unique_ptr<VQX3Timer> m_connectionErrorTimer;
+    QList<std::shared_ptr<VQXLChallenge>> m_preventPromptForChallenges;
+    std::shared_ptr<VQX3Alert> m_connectionErrorAlert;
     BrowserPresenter m_browserPresenter;
+    std::function<void()> m_browserToFront;
+    std::function<qint64()> m_windowAppearanceDelay;
+    std::vector<ObserverToken> m_observers;
 };

@@ -74,15 +74,15 @@ void VQX3ProxyAuthenticationManager::handleProxyChallenge(const std::shared_ptr<
             auto completion = std::exchange(self->m_alertCompletion, nullptr);
             if (index == 0) {
                 self->m_pendingChallenge = answered;
-                VQX3Log::debug("[%@] User answered with proxy credentials for challenge: %@. { Called from: %@ }",
-                               ClassName, answered ? answered->description() : QStringLiteral("(null)"), from);
+                VQX3Log::debug("[%@] User answered with proxy credentials: %@, for challenge: %@. { Called from: %@ }",
+                               ClassName, user, answered ? answered->description() : QStringLiteral("(null)"), from);
                 if (completion) {
                     completion(VQXLChallenge::ActionUseCredential, user, password);
                 }
                 return;
             }
-            VQX3Log::warn("[%@] User cancelled proxy credentials for challenge: %@. { Called from: %@ }", ClassName,
-                          answered ? answered->description() : QStringLiteral("(null)"), from);
+            VQX3Log::warn("[%@] User cancelled proxy credentials: %@, for challenge: %@. { Called from: %@ }",
+                          ClassName, user, answered ? answered->description() : QStringLiteral("(null)"), from);
             self->m_proxyAlert.reset();
             self->m_alertChallenge.reset();
             if (completion) {

@@ -65,7 +65,18 @@ QImage picture(const QString& name, const QString& type) {
 namespace VQX3ToolkitImages {
 
 namespace {
-enum class Glyph { ChevronRight, ChevronDown, Tick, Cross, Magnifier, TriangleRight, TriangleDown, TriangleUp };
+enum class Glyph {
+    ChevronRight,
+    ChevronDown,
+    Tick,
+    Cross,
+    CircledCross,
+    Info,
+    Magnifier,
+    TriangleRight,
+    TriangleDown,
+    TriangleUp
+};
 
 struct Picture {
     Glyph glyph;
@@ -85,6 +96,8 @@ const QHash<QString, Picture>& drawnPictures() {
         {"settings-combobox-n", {Glyph::ChevronDown, "VQX3BlueGray", 12}},
         {"us-clear-n", {Glyph::Cross, "VQX3MidGray", 12}},
         {"us-clear-h", {Glyph::Cross, "VQX3BlueGray", 12}},
+        {"login-x", {Glyph::CircledCross, "VQX3MidGray", 16}},
+        {"login-info", {Glyph::Info, "VQX3MidBlue", 16}},
         {"meethistdetails-open-h", {Glyph::ChevronDown, "VQX3MidBlue", 12}},
         {"dial-pad-search", {Glyph::Magnifier, "VQX3MidGray", 14}},
         {"features-manager-disclosure-closed-n", {Glyph::TriangleRight, "VQX3White", 10}},
@@ -119,6 +132,19 @@ QImage draw(const Picture& picture) {
     case Glyph::Cross:
         painter.drawLine(QPointF(m, m), QPointF(s - m, s - m));
         painter.drawLine(QPointF(s - m, m), QPointF(m, s - m));
+        break;
+    case Glyph::CircledCross:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+        painter.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+        painter.setPen(pen);
+        painter.drawLine(QPointF(s * 0.34, s * 0.34), QPointF(s * 0.66, s * 0.66));
+        painter.drawLine(QPointF(s * 0.66, s * 0.34), QPointF(s * 0.34, s * 0.66));
+        break;
+    case Glyph::Info:
+        painter.drawEllipse(QRectF(pen.widthF(), pen.widthF(), s - 2 * pen.widthF(), s - 2 * pen.widthF()));
+        painter.drawLine(QPointF(s / 2.0, s * 0.45), QPointF(s / 2.0, s * 0.72));
+        painter.drawPoint(QPointF(s / 2.0, s * 0.3));
         break;
     case Glyph::Magnifier:
         painter.drawEllipse(QRectF(m * 0.6, m * 0.6, s * 0.5, s * 0.5));

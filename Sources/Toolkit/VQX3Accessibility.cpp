@@ -25,10 +25,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <limits>
+
 namespace VQX3Accessibility {
 
 namespace {
 const char* const MenuProperty = "vqx3ReadsAsMenu";
+const char* const ClosingByKeysProperty = "vqx3ClosingByKeys";
 const char* const MenuEntryProperty = "vqx3ReadsAsMenuEntry";
 QString plainText(const QString& text) {
     const QString plain = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
@@ -203,30 +206,70 @@ public:
     }
 };
 
-// A label read as a name and a value: the value is the label's text (a number's is
-// also its numeric value).
-class VQX3AccessibleValueLabel : public QAccessibleWidget, public QAccessibleValueInterface {
+// A label read as a name and a value: its text is what the screen reader reads as the
+// value and as its text; the number behind it is a count's own, or a running time's
+// seconds ("1:05" is 65), so that a reader that asks for the number hears the time too.
+class VQX3AccessibleValueLabel : public QAccessibleWidget,
+                                 public QAccessibleValueInterface,
+                                 public QAccessibleTextInterface {
 public:
     explicit VQX3AccessibleValueLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     QLabel* label() const { return static_cast<QLabel*>(widget()); }
+    QString shown() const { return plainText(label()->text()); }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
-                                                   : QAccessibleWidget::interface_cast(type);
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
     }
     QString text(QAccessible::Text kind) const override {
-        return kind == QAccessible::Value ? plainText(label()->text()) : QAccessibleWidget::text(kind);
+        return kind == QAccessible::Value ? shown() : QAccessibleWidget::text(kind);
     }
     QVariant currentValue() const override {
+        const QString text = shown();
         bool number = false;
-        const int value = plainText(label()->text()).toInt(&number);
-        return number ? QVariant(value) : QVariant(plainText(label()->text()));
+        const int value = text.toInt(&number);
+        if (number) {
+            return QVariant(value);
+        }
+        if (const std::optional<int> seconds = secondsOfShownTime(text)) {
+            return QVariant(*seconds);
+        }
+        return QVariant(text);
     }
     void setCurrentValue(const QVariant&) override {}
     QVariant maximumValue() const override { return QVariant(); }
     QVariant minimumValue() const override { return QVariant(); }
     QVariant minimumStepSize() const override { return QVariant(); }
+
+    // Read-only text: the label's plain text.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override {
+        const QString all = shown();
+        start = qBound(0, start, int(all.size()));
+        end = end < 0 ? int(all.size()) : qBound(start, end, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
 };
 
 // One level of the program's own menus as screen readers see it: a menu whose children
@@ -298,9 +341,15 @@ public:
         }
         auto* table = qobject_cast<VQX3MenuTableView*>(entry()->parentWidget());
         VQX3MenuTableViewController* controller = table ? table->tableViewDelegate() : nullptr;
+        const auto item = node();
         for (qint64 row = 0; controller && row < table->numberOfRows(); ++row) {
             if (table->viewAtRow(row) == entry()) {
-                controller->tableViewDidClickedRow(row);
+                // An entry with a submenu opens it, as the pointer resting on it does.
+                if (item && item->hasChildren()) {
+                    controller->mouseEnteredRow(row);
+                } else {
+                    controller->tableViewDidClickedRow(row);
+                }
                 return;
             }
         }
@@ -486,6 +535,27 @@ bool isOutOfSight(const QWidget* control) {
     return false;
 }
 
+std::optional<int> secondsOfShownTime(const QString& text) {
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    if (parts.size() < 2 || parts.size() > 3) {
+        return std::nullopt;
+    }
+    qint64 seconds = 0;
+    for (int i = 0; i < parts.size(); ++i) {
+        bool number = false;
+        const int value = parts[i].toInt(&number);
+        // Minutes and seconds after the first field are two digits below 60.
+        if (!number || value < 0 || parts[i].isEmpty() || (i > 0 && (parts[i].size() != 2 || value > 59))) {
+            return std::nullopt;
+        }
+        seconds = seconds * 60 + value;
+    }
+    if (seconds > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return int(seconds);
+}
+
 void nameWithValue(QWidget* label, const QString& name) {
     if (!qobject_cast<QLabel*>(label)) {
         return;
@@ -508,6 +578,8 @@ void readAsMenu(QWidget* panel, const QList<QAbstractButton*>& entries) {
     }
 }
 
+bool isClosingByKeys(const QWidget* window) { return window && window->property(ClosingByKeysProperty).toBool(); }
+
 void closeWithKeys(QWidget* window) {
     if (!window || window->property("vqx3ClosesWithKeys").toBool()) {
         return;
@@ -518,7 +590,11 @@ void closeWithKeys(QWidget* window) {
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, window, [guard = QPointer<QWidget>(window)] {
             if (guard) {
+                guard->setProperty(ClosingByKeysProperty, true);
                 guard->close();
+                if (guard) {
+                    guard->setProperty(ClosingByKeysProperty, false);
+                }
             }
         });
     }

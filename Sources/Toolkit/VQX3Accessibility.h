@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidgetList>
 
+#include <optional>
+
 class QAbstractButton;
 class QWidget;
 
@@ -23,6 +25,9 @@ void nameAfterToolTip(QWidget* control);
 // A label that shows a value (a running time, a count): screen readers read it by the
 // name given and its text as its value, the value following the text as it changes.
 void nameWithValue(QWidget* label, const QString& name);
+// A running time as a label shows it ("0:27", "1:02:03") in seconds; none for any other
+// text.
+std::optional<int> secondsOfShownTime(const QString& text);
 
 // A panel of buttons that serves as a menu (a list's context menu made of buttons):
 // screen readers read it as a menu whose items are the entries, pressed as a click does.
@@ -46,6 +51,8 @@ void installKeyboardRules();
 bool isOutOfSight(const QWidget* control);
 // Escape and Ctrl+W close the window as its title bar's close button does.
 void closeWithKeys(QWidget* window);
+// True while one of those keys closes the window: the close is the user's.
+bool isClosingByKeys(const QWidget* window);
 
 // Drops the interface Qt keeps for a control that is going away. Qt keys its interfaces
 // by address: one that outlived its control would be handed to the next control made at

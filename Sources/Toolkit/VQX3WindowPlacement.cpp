@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -23,7 +24,39 @@ QRect clampedFrame(const QRect& frame, const QRect& available) {
     return QRect(x, y, width, height);
 }
 
+QRect areaOutsideReserved(const QRect& available, const QRect& reserved) {
+    const QRect overlap = available.intersected(reserved);
+    if (overlap.isEmpty()) {
+        return available;
+    }
+    QRect area = available;
+    // A strip standing up against a side gives up that side's width, one lying along
+    // the top or bottom that edge's height.
+    if (overlap.width() <= overlap.height()) {
+        if (overlap.center().x() >= available.center().x()) {
+            area.setRight(overlap.left() - 1);
+        } else {
+            area.setLeft(overlap.right() + 1);
+        }
+    } else if (overlap.center().y() >= available.center().y()) {
+        area.setBottom(overlap.top() - 1);
+    } else {
+        area.setTop(overlap.bottom() + 1);
+    }
+    return area.isEmpty() ? available : area;
+}
+
 namespace {
+
+struct Reserved {
+    QPointer<QScreen> screen;
+    QRect frame;
+};
+Reserved& reserved() {
+    static Reserved held;
+    return held;
+}
+void clampShownWindows();
 
 qint64 coveredArea(const QRect& frame, const QList<QRect>& others) {
     qint64 area = 0;
@@ -162,6 +195,27 @@ void moveFrameTo(QWidget* window, const QRect& frame, const QMargins& margins) {
 
 QMargins frameMarginsOf(const QWidget* window) { return window ? expectedMarginsOf(window) : QMargins(); }
 
+void setReservedFrame(QScreen* screen, const QRect& frame) {
+    Reserved& held = reserved();
+    if (held.screen == screen && held.frame == frame) {
+        return;
+    }
+    held.screen = screen;
+    held.frame = screen ? frame : QRect();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        clampShownWindows();
+    }
+}
+
+QRect availableArea(QScreen* screen) {
+    if (!screen) {
+        return QRect();
+    }
+    const Reserved& held = reserved();
+    return held.screen == screen ? areaOutsideReserved(screen->availableGeometry(), held.frame)
+                                 : screen->availableGeometry();
+}
+
 void keepOnScreen(QWidget* window) {
     if (!window || !window->isWindow()) {
         return;
@@ -172,7 +226,7 @@ void keepOnScreen(QWidget* window) {
     if (!screen) {
         return;
     }
-    const QRect clamped = clampedFrame(frame, screen->availableGeometry());
+    const QRect clamped = clampedFrame(frame, availableArea(screen));
     if (clamped == frame) {
         return;
     }
@@ -198,7 +252,7 @@ void placeBeside(QWidget* window, const QWidget* opener) {
             keepClear.append(other->frameGeometry());
         }
     }
-    moveFrameTo(window, besideFrame(size, openerFrame, keepClear, screen->availableGeometry()), margins);
+    moveFrameTo(window, besideFrame(size, openerFrame, keepClear, availableArea(screen)), margins);
 }
 
 namespace {
@@ -209,6 +263,11 @@ void clampShownWindows() {
             keepOnScreen(window);
         }
     }
+}
+
+bool underReserved(const QWidget* window) {
+    const Reserved& held = reserved();
+    return held.screen && !held.frame.isEmpty() && window->frameGeometry().intersects(held.frame);
 }
 
 const char* const AwaitingDecorationsKey = "VQX3PlacementAwaitingDecorations";
@@ -223,6 +282,18 @@ public:
                 keepOnScreen(window);
                 // Its decorations come when the desktop maps it: it is clamped once more then.
                 window->setProperty(AwaitingDecorationsKey, window->frameGeometry() == window->geometry());
+            }
+        } else if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+            // A shown window that grows under the edge bar's strip (a conference window
+            // taking its video panel) moves out of it once the resize is done.
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow() && window->isVisible() && !placesItself(window) && underReserved(window)) {
+                QPointer<QWidget> guard(window);
+                QTimer::singleShot(0, window, [guard] {
+                    if (guard && underReserved(guard)) {
+                        keepOnScreen(guard);
+                    }
+                });
             }
         } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
             for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -30,6 +30,18 @@ QRect besideFrame(const QSize& size, const QRect& opener, const QList<QRect>& ke
 // of another decorated window shown before (the largest), else none.
 QMargins expectedFrameMargins(const QMargins& own, const QList<QMargins>& others);
 
+// The available area less a strip that the program's own edge panel (the engagement bar)
+// holds against one of its sides: a strip standing up against the left or right side
+// takes its width off that side, one lying along the top or bottom its height; the area
+// stays whole where the strip lies outside it or would leave nothing.
+QRect areaOutsideReserved(const QRect& available, const QRect& reserved);
+
+// The strip of a screen that the edge panel holds now (an empty frame or no screen: none).
+// The program's windows are placed and kept outside it, the shown ones moved at once.
+void setReservedFrame(QScreen* screen, const QRect& frame);
+// The screen's available area less the reserved strip on it: where windows go.
+QRect availableArea(QScreen* screen);
+
 // The screen a frame opens on: the one holding its centre, else the one it overlaps
 // most, else the primary screen.
 QScreen* screenForFrame(const QRect& frame);

@@ -21,6 +21,7 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Toolkit/VQX3WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -41,19 +42,28 @@ namespace {
 struct FixedButton {
     const char* image; // null: a separator
     const QString* objectName;
+    const char* nameKey; // what a screen reader reads
+    const char* name;
 };
-const FixedButton FixedButtons[] = {{"engbar-search", &VQX3AutomationEngagementBarSearchButtonIdentifier},
-                                    {"engbar-nexboard", &VQX3AutomationEngagementBarNexboardButtonIdentifier},
-                                    {nullptr, nullptr},
-                                    {"engbar-mwi", &VQX3AutomationEngagementBarVoicemailButtonIdentifier},
-                                    {"engbar-call", &VQX3AutomationEngagementBarCallButtonIdentifier},
-                                    {"current_user_avatar", &VQX3AutomationEngagementBarPresenceButtonIdentifier},
-                                    {nullptr, nullptr},
-                                    {"engbar-favorites", &VQX3AutomationEngagementBarFavoritesButtonIdentifier},
-                                    {"engbar-contacts", &VQX3AutomationEngagementBarContactsButtonIdentifier},
-                                    {"engbar-history", &VQX3AutomationEngagementBarHistoryButtonIdentifier},
-                                    {"engbar-im", &VQX3AutomationEngagementBarMessagesButtonIdentifier},
-                                    {nullptr, nullptr}};
+const FixedButton FixedButtons[] = {
+    {"engbar-search", &VQX3AutomationEngagementBarSearchButtonIdentifier, "VQX3EngagementBarWindow.search", "Search"},
+    {"engbar-nexboard", &VQX3AutomationEngagementBarNexboardButtonIdentifier, "VQX3EngagementBarWindow.nexboard",
+     "Nexboard"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"engbar-mwi", &VQX3AutomationEngagementBarVoicemailButtonIdentifier, "VQX3EngagementBarWindow.voicemail",
+     "Voicemail"},
+    {"engbar-call", &VQX3AutomationEngagementBarCallButtonIdentifier, "VQX3EngagementBarWindow.call", "Dial pad"},
+    {"current_user_avatar", &VQX3AutomationEngagementBarPresenceButtonIdentifier,
+     "VQX3EngagementBarWindow.presenceButton.foregroundImage.accessibility", "My presence"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"engbar-favorites", &VQX3AutomationEngagementBarFavoritesButtonIdentifier, "VQX3EngagementBarWindow.favorites",
+     "Favorites"},
+    {"engbar-contacts", &VQX3AutomationEngagementBarContactsButtonIdentifier, "VQX3EngagementBarWindow.contacts",
+     "Contacts"},
+    {"engbar-history", &VQX3AutomationEngagementBarHistoryButtonIdentifier, "VQX3EngagementBarWindow.history",
+     "History"},
+    {"engbar-im", &VQX3AutomationEngagementBarMessagesButtonIdentifier, "VQX3EngagementBarWindow.messages", "Messages"},
+    {nullptr, nullptr, nullptr, nullptr}};
 } // namespace
 
 VQX3EngagementBarWindow::VQX3EngagementBarWindow()
@@ -68,6 +78,13 @@ VQX3EngagementBarWindow::VQX3EngagementBarWindow()
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
         VQX3PresenceManager::DidReceiveSelfPresenceNotification,
         [this](const Notification& notification) { setPresenceImageButtonWithPresenceState(notification); }));
+    // A dark theme turned on or off while the bar shows: its strip follows.
+    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3ColorExtension::VQX3ThemeAppearanceDidChangeNotification, [this](const Notification&) {
+            roundView()->setBackgroundColor(
+                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3EngagementBarBackgroundColor")));
+            update();
+        }));
     for (const QString& name : {VQX3ContactsManagerDidFinishContactsLoading, VQX3ContactReloadedNotification}) {
         m_observers.push_back(
             NotificationCenter::defaultCenter().addObserver(name, [this](const Notification&) { updateContacts(); }));
@@ -101,6 +118,9 @@ void VQX3EngagementBarWindow::cancelAutohide() {
 }
 
 VQX3EngagementBarWindow::~VQX3EngagementBarWindow() {
+    if (isVisible()) {
+        VQX3WindowPlacement::setReservedFrame(nullptr, QRect());
+    }
     cancelAutohide();
     m_observers.clear();
     if (m_currentPopover) {
@@ -120,6 +140,7 @@ void VQX3EngagementBarWindow::showEngagementBar() {
     show();
     raise();
     applicationDidChangeScreenParameters();
+    reserveEdge();
     setAutohides(config && config->application().engagementBarVisibilityType() == 1);
 }
 
@@ -140,6 +161,7 @@ void VQX3EngagementBarWindow::hideAtEdge() {
     m_autohidden = true;
     m_contentView->hide();
     setGeometry(VQX3WindowCalculator::autohiddenFrameForEdge(previousEdge(), visibleFrameOf(previousScreen())));
+    reserveEdge();
     update();
 }
 
@@ -150,6 +172,7 @@ void VQX3EngagementBarWindow::showFromEdge() {
     m_autohidden = false;
     m_contentView->show();
     VQX3EdgeWindow::setEdge(previousEdge(), previousScreen());
+    reserveEdge();
 }
 
 void VQX3EngagementBarWindow::enterEvent(QEnterEvent* event) {
@@ -184,13 +207,23 @@ void VQX3EngagementBarWindow::setEdge(int edge, QScreen* screen) {
     }
     m_contentView->setFlowDirection(edge > VQX3WindowCalculator::Top ? 1 : 0);
     VQX3EdgeWindow::setEdge(edge, screen);
+    reserveEdge();
+}
+
+void VQX3EngagementBarWindow::reserveEdge() {
+    // The program's windows keep out of the strip the bar holds, and move out of it.
+    if (isVisible()) {
+        VQX3WindowPlacement::setReservedFrame(previousScreen(), geometry());
+    } else {
+        VQX3WindowPlacement::setReservedFrame(nullptr, QRect());
+    }
 }
 
 VQX3EngagementBarButton* VQX3EngagementBarWindow::makeButton(const QString& imageBaseName, const QString& objectName) {
     auto* button = new VQX3EngagementBarButton(imageBaseName, m_contentView);
     button->setObjectName(objectName);
-    button->setAccessibleName(
-        VQX3LocalizedString("VQX3EngagementBarWindow.button.accessibility", "Engagement Bar Plain Button"));
+    // An empty place for a contact until the contacts are loaded.
+    button->setAccessibleName(VQX3LocalizedString("VQX3EngagementBarWindow.button.accessibility", "No contact"));
     return button;
 }
 
@@ -228,15 +261,12 @@ void VQX3EngagementBarWindow::buildWidgets() {
             // The own presence: the avatar with the presence badge over its corner.
             auto* presence = new VQX3PresenceButton(image, m_contentView);
             presence->setObjectName(*fixed.objectName);
-            const QString avatar = VQX3LocalizedString(
-                "VQX3EngagementBarWindow.presenceButton.foregroundImage.accessibility", "Engagement Bar Avatar");
+            const QString avatar = VQX3LocalizedString(fixed.nameKey, fixed.name);
             const QString status = VQX3LocalizedString(
-                "VQX3EngagementBarWindow.presenceButton.statusImage.accessibility", "Engagement Bar Presence Status");
-            const QString background =
-                VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.backgroundImage.accessibility",
-                                    "Engagement Bar Avatar Background");
+                "VQX3EngagementBarWindow.presenceButton.statusImage.accessibility", "Presence status");
+            const QString background = VQX3LocalizedString(
+                "VQX3EngagementBarWindow.presenceButton.backgroundImage.accessibility", "Picture background");
             presence->setAccessibleName(avatar);
-            presence->setAccessibleDescription(status + QStringLiteral(", ") + background);
             presence->setForegroundImageAccessibilityDescription(avatar);
             presence->setPresenceStatusImageAccessibilityDescription(status);
             presence->setBackgroundImageAccessibilityDescription(background);
@@ -246,6 +276,7 @@ void VQX3EngagementBarWindow::buildWidgets() {
             continue;
         }
         auto* button = makeButton(image, *fixed.objectName);
+        button->setAccessibleName(VQX3LocalizedString(fixed.nameKey, fixed.name));
         if (button->imageBaseName() == QLatin1String("engbar-contacts")) {
             connect(button, &QAbstractButton::clicked, this, [this] { showMainWindowWithContacts(); });
         } else {
@@ -316,6 +347,7 @@ void VQX3EngagementBarWindow::close() {
     m_spaceWindow->hide();
     cancelAutohide();
     hide();
+    reserveEdge();
 }
 
 // --- Hover -------------------------------------------------------------------------------

@@ -118,6 +118,8 @@ private:
     void removeContactsPlaceholders();
     VQX3EngagementBarButton* makeButton(const QString& imageBaseName, const QString& objectName);
     void storeEdge(int edge);
+    // Tells the window placement the strip the bar holds now (none while hidden).
+    void reserveEdge();
 
     VQX3EngagementBarContentView* m_contentView;
     std::unique_ptr<VQX3EdgeWindow> m_spaceWindow;

@@ -88,28 +88,25 @@ void VQX3InstantConnectionWidgetViewController::makeContactViews() {
 }
 
 void VQX3InstantConnectionWidgetViewController::makeButtons() {
-    m_audio =
-        makeButton(VQX3LocalizedString("VQX3InstantConnectionWidget.call", "Call"),
-                   VQX3AutomationInstantConnectionCallButtonIdentifier,
-                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility",
-                                       "Engagement Bar Widget Audio Connect"),
-                   this);
-    m_video =
-        makeButton(VQX3LocalizedString("VQX3InstantConnectionWidget.video", "Video"),
-                   VQX3AutomationInstantConnectionVideoButtonIdentifier,
-                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility",
-                                       "Engagement Bar Widget Video Connect"),
-                   this);
+    m_audio = makeButton(
+        VQX3LocalizedString("VQX3InstantConnectionWidget.call", "Call"),
+        VQX3AutomationInstantConnectionCallButtonIdentifier,
+        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility", "Call"),
+        this);
+    m_video = makeButton(
+        VQX3LocalizedString("VQX3InstantConnectionWidget.video", "Video"),
+        VQX3AutomationInstantConnectionVideoButtonIdentifier,
+        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility", "Video call"),
+        this);
     // The favorites and info buttons carry their names only.
-    m_favorites =
-        makeButton(QStringLiteral("\u2605"), VQX3AutomationInstantConnectionFavoritesButtonIdentifier,
-                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.favoritesButton.accessibility",
-                                       "Engagement Bar Widget Favorites"),
-                   this);
-    m_info = makeButton(QStringLiteral("i"), VQX3AutomationInstantConnectionInfoButtonIdentifier,
-                        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.infoButton.accessibility",
-                                            "Engagement Bar Widget Info"),
-                        this);
+    m_favorites = makeButton(
+        QStringLiteral("\u2605"), VQX3AutomationInstantConnectionFavoritesButtonIdentifier,
+        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.favoritesButton.accessibility", "Favorite"),
+        this);
+    m_info = makeButton(
+        QStringLiteral("i"), VQX3AutomationInstantConnectionInfoButtonIdentifier,
+        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.infoButton.accessibility", "Contact details"),
+        this);
     for (QPushButton* button : {m_favorites, m_info}) {
         button->setFlat(true);
         button->setFixedWidth(28);

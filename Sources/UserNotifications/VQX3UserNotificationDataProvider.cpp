@@ -446,10 +446,11 @@ void VQX3UserNotificationDataProvider::lineAppearanceDisplayNameForNotificationI
             const QString address = session->identity().lineAppearanceOwnerAddress();
             // The same dialable text as the call row shows.
             const QString owner = VQX3CallIdentity::ownerUserPart(address);
-            if (auto contacts = contactsManager()) {
-                contacts->retrieveContactNameWithAddress(address, [completionHandler, owner](const QString& name) {
-                    completionHandler(name.isEmpty() ? owner : name);
-                });
+            if (contactsManager()) {
+                session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
+                    [completionHandler, owner](const QString& name) {
+                        completionHandler(name.isEmpty() ? owner : name);
+                    });
                 return;
             }
             dispatchMain([completionHandler, owner] { completionHandler(owner); });

@@ -24,44 +24,19 @@
 
 #include <optional>
 
-namespace {
-
-QHash<qint64, std::shared_ptr<VQX3P2PCallStatisticsWindowController>>& windowsByCall() {
-    static QHash<qint64, std::shared_ptr<VQX3P2PCallStatisticsWindowController>> windows;
-    return windows;
-}
-
-std::optional<ObserverToken>& callEndObserver() {
-    static std::optional<ObserverToken> token;
-    return token;
-}
-
-} // namespace
-
 VQX3P2PCallStatisticsWindowController* VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(qint64 callId) {
-    auto& windows = windowsByCall();
-    if (auto found = windows.value(callId)) {
-        return found.get();
-    }
+    // The call session manager keeps one statistics window per call until the call's
+    // session goes.
     auto manager = VQX3CallSessionManager::current();
     auto session = manager ? manager->callSessionWithID(callId) : nullptr;
     if (!session) {
         return nullptr;
     }
-    auto made = std::make_shared<VQX3P2PCallStatisticsWindowController>(session);
-    windows.insert(callId, made);
-    if (!callEndObserver()) {
-        // A call's window goes with the call, on the next turn (it may be closing now).
-        callEndObserver() =
-            NotificationCenter::defaultCenter().addObserver(VQX3CallDidEndNotification, [](const Notification& n) {
-                const qint64 id = n.object.value<qint64>();
-                if (auto ended = windowsByCall().value(id)) {
-                    QMetaObject::invokeMethod(
-                        qApp, [id] { windowsByCall().remove(id); }, Qt::QueuedConnection);
-                }
-            });
-    }
-    return made.get();
+    auto controller = manager->callWindowControllerForCallSession(
+        VQX3CallSessionManager::CallWindowKind::Statistics, session, [session]() -> std::shared_ptr<void> {
+            return std::make_shared<VQX3P2PCallStatisticsWindowController>(session);
+        });
+    return static_cast<VQX3P2PCallStatisticsWindowController*>(controller.get());
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
@@ -113,6 +114,10 @@ VQX3VideoComponentViewController::~VQX3VideoComponentViewController() {
     if (m_layoutsPopover) {
         m_layoutsPopover->close();
         m_layoutsPopover->deleteLater();
+    }
+    if (m_deviceSettingsWindow) {
+        m_deviceSettingsWindow->close();
+        m_deviceSettingsWindow->deleteLater();
     }
     if (m_overlay && !m_overlay->parentWidget()) {
         delete m_overlay.data();
@@ -764,7 +769,17 @@ void VQX3VideoComponentViewController::showMenuButtonClicked(QWidget* sender) {
 
 void VQX3VideoComponentViewController::audioVideoButtonClicked(QWidget* sender) {
     logCalled(QStringLiteral("audioVideoButtonClicked:"));
-    VQX3MainWindowHosts::contactsAndDevices().toggleDeviceSettings(sender);
+    if (!sender) {
+        return;
+    }
+    // The component's own device popover, made at the first click with its video
+    // switch bound to this call, shown next to the clicked button at every click.
+    if (!m_deviceSettingsWindow) {
+        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow();
+        m_deviceSettingsWindow->deviceSettingsViewController()->configureVideoSwitchWithCallSession(
+            m_callSession.lock());
+    }
+    m_deviceSettingsWindow->showRelativeToRect(QRectF(sender->rect()), sender);
 }
 
 void VQX3VideoComponentViewController::dialpadButtonClicked(QWidget*) {

@@ -22,6 +22,7 @@ class KXActiveParticipant;
 class QAbstractButton;
 class QLabel;
 class VQX3CallSession;
+class VQX3DeviceSettingsWindow;
 
 class VQX3TileLayoutView;
 
@@ -63,8 +64,8 @@ public:
     void setVideoComponentMode(Mode mode);
     bool canSwap() const { return m_canSwap; }
     void setCanSwap(bool canSwap);
-    void setCanDetach(bool canDetach);
-    void setDetached(bool detached);
+    void setCanDetach(bool canDetach) override;
+    void setDetached(bool detached) override;
     void updateDetachButtonState();
     void detach();
     QWidget* brandingView() const override;
@@ -131,6 +132,7 @@ private:
     QHash<qint32, std::shared_ptr<KXActiveParticipant>> remoteChannelIDToParticipantMap() const;
 
     std::weak_ptr<VQX3CallSession> m_callSession;
+    QPointer<VQX3DeviceSettingsWindow> m_deviceSettingsWindow;
     qint64 m_callId = 0;
     VQX3VideoComponentView* m_view = nullptr;
     QPointer<QWidget> m_root;

@@ -18,6 +18,7 @@
 #include <QCollator>
 #include <QImageReader>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,8 +53,33 @@ TutorialSlideDrawing& tutorialSlideDrawing() {
     return drawing;
 }
 
+// The slides drawn for the light and the dark theme are kept apart: each theme shows its own.
 QString tutorialDrawnSlideFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/InApplicationTutorial");
+    const bool dark = VQX3ColorExtension::currentAppearance() == VQX3ColorExtension::Appearance::Dark;
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           (dark ? QStringLiteral("/InApplicationTutorial-Dark") : QStringLiteral("/InApplicationTutorial"));
+}
+
+// The tutorial's own surface: the slate of the light theme, the dark theme's window
+// colour raised a little in the dark one; its texts are white on both.
+QColor tutorialBackground() {
+    using namespace VQX3ColorExtension;
+    return currentAppearance() == Appearance::Dark ? colorForKeyPath(QStringLiteral("VQX3White")).lighter(160)
+                                                   : colorForKeyPath(QStringLiteral("VQX3BlueGray"), Appearance::Light);
+}
+QColor tutorialText() {
+    return VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"), VQX3ColorExtension::Appearance::Light);
+}
+
+// A button as wide and tall as its title needs in the button's font (a large system
+// font makes it so), never smaller than its design size.
+void fitButton(VQX3HoverButton* button, int designWidth, int designHeight) {
+    const QFontMetrics metrics(button->font());
+    const int width = std::max(VQX3FontExtension::scaledLength(designWidth),
+                               metrics.horizontalAdvance(button->buttonTitle()) + 2 * metrics.height());
+    const int height = std::max(VQX3FontExtension::scaledLength(designHeight), metrics.height() + 12);
+    button->setFixedSize(width, height);
+    button->setLayerCornerRadius(height / 2.0);
 }
 
 } // namespace
@@ -66,7 +92,7 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     setWindowTitle(accessibleName());
     setAttribute(Qt::WA_StyledBackground);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    palette.setColor(QPalette::Window, tutorialBackground());
     setPalette(palette);
     setAutoFillBackground(true);
     setWindowOpacity(0.98);
@@ -90,6 +116,9 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     setupButton(m_skipTutorialButton,
                 VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.skipTutorial.text", "SKIP TUTORIAL"),
                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    fitButton(m_previousSlideButton, 120, 32);
+    fitButton(m_nextSlideButton, 120, 32);
+    fitButton(m_skipTutorialButton, 150, 32);
     connect(m_previousSlideButton, &QAbstractButton::clicked, this, [this] { showPreviousSlide(); });
     connect(m_nextSlideButton, &QAbstractButton::clicked, this, [this] { showNextSlide(); });
     connect(m_skipTutorialButton, &QAbstractButton::clicked, this, [this] { skipTutorial(); });
@@ -142,8 +171,7 @@ void VQX3InApplicationTutorialWindowController::buildControlView(QVBoxLayout* co
     m_hintLabel->setAccessibleName(m_hintLabel->text());
     for (QLabel* label : {m_counterLabel, m_hintLabel}) {
         QPalette text = label->palette();
-        text.setColor(QPalette::WindowText,
-                      tutorialWithAlpha(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), 0.8));
+        text.setColor(QPalette::WindowText, tutorialWithAlpha(tutorialText(), 0.8));
         label->setPalette(text);
         label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"),
                                                       QStringLiteral("VQX3InAppTutorialButtonsTitleSize")));
@@ -184,7 +212,7 @@ void VQX3InApplicationTutorialWindowController::setupButton(VQX3HoverButton* but
     button->setNormalBackgroundColor(backgroundColor);
     button->setHoverBackgroundColor(tutorialWithAlpha(backgroundColor, 0.7));
     button->setDisabledBackgroundColor(tutorialWithAlpha(backgroundColor, 0.4));
-    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    const QColor white = tutorialText();
     button->setNormalTitleColor(white);
     button->setHoverTitleColor(white);
     button->setDisabledTitleColor(tutorialWithAlpha(white, 0.4));

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSwipeGesture>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 VQX3SlidePresenter::VQX3SlidePresenter(QWidget* containerView, QList<VQX3Slide> slides)
@@ -54,25 +55,84 @@ void VQX3SlidePresenter::setCurrentSlideIndex(qsizetype index) {
 void VQX3SlidePresenter::presentNextSlide() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("presentNextSlide"));
     if (m_currentSlideIndex + 1 < m_slides.size()) {
-        show(m_currentSlideIndex + 1);
+        show(m_currentSlideIndex + 1, 1);
     }
 }
 
 void VQX3SlidePresenter::presentPreviousSlide() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("presentPreviousSlide"));
     if (m_currentSlideIndex > 0) {
-        show(m_currentSlideIndex - 1);
+        show(m_currentSlideIndex - 1, -1);
     }
 }
 
-void VQX3SlidePresenter::show(qsizetype index) {
+void VQX3SlidePresenter::show(qsizetype index, int direction) {
+    finishTransition();
+    const QPixmap previous = m_imageView ? m_imageView->pixmap() : QPixmap();
     if (index != m_currentSlideIndex && m_currentSlideIndex < m_slides.size()) {
         m_slides.at(m_currentSlideIndex).releaseImages();
     }
     m_currentSlideIndex = index;
     updateImage();
+    if (direction != 0 && !previous.isNull() && m_containerView && m_containerView->isVisible()) {
+        startTransition(previous, direction);
+    }
     if (m_delegate) {
         m_delegate->slidePresenterDidPresentSlide(*this);
+    }
+}
+
+void VQX3SlidePresenter::startTransition(const QPixmap& previous, int direction) {
+    if (!m_imageView) {
+        return;
+    }
+    const QRect place = m_imageView->geometry();
+    auto* leaving = new QLabel(m_containerView);
+    leaving->setAlignment(m_imageView->alignment());
+    leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+    leaving->setPixmap(previous);
+    leaving->setGeometry(place);
+    leaving->show();
+    m_transitionView = leaving;
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(TransitionMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    const auto step = [this, guard = QPointer<QLabel>(leaving), place, direction](double progress) {
+        const int offset = int(progress * place.width()) * direction;
+        if (guard) {
+            guard->move(place.x() - offset, place.y());
+        }
+        if (m_imageView) {
+            m_imageView->move(place.x() + direction * place.width() - offset, place.y());
+        }
+    };
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [step](const QVariant& value) { step(value.toDouble()); });
+    connect(animation, &QVariantAnimation::finished, this, [this] { finishTransition(); });
+    m_transition = animation;
+    step(0.0);
+    animation->start();
+}
+
+void VQX3SlidePresenter::finishTransition() {
+    if (m_transition) {
+        QVariantAnimation* animation = m_transition;
+        m_transition = nullptr;
+        animation->stop();
+        animation->deleteLater();
+    }
+    if (m_transitionView) {
+        delete m_transitionView.data();
+    }
+    // The picture goes back to the place its layout gives it.
+    if (m_containerView && m_containerView->layout()) {
+        m_containerView->layout()->invalidate();
+        m_containerView->layout()->activate();
+        if (m_imageView) {
+            m_imageView->setGeometry(m_containerView->layout()->contentsRect());
+        }
     }
 }
 

@@ -11,6 +11,7 @@ inline const QString VQX3AutomationSlidePresenterImageViewIdentifier =
     QStringLiteral("VQX3AutomationSlidePresenterImageViewIdentifier");
 
 class QLabel;
+class QVariantAnimation;
 class QWidget;
 
 class VQX3SlidePresenter;
@@ -31,6 +32,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3SlidePresenter");
     // A drag this far across the container turns the page.
     static constexpr int SwipeDistance = 60;
+    // A step forward or back slides the pictures along a horizontal strip this long.
+    static constexpr int TransitionMs = 250;
 
     VQX3SlidePresenter(QWidget* containerView, QList<VQX3Slide> slides);
     ~VQX3SlidePresenter() override;
@@ -48,8 +51,11 @@ public:
     void setSlides(QList<VQX3Slide> slides);
     // Jumps to the slide; an index outside the slides changes nothing and is logged.
     void setCurrentSlideIndex(qsizetype index);
+    // One animated step along the strip (the index changes at once).
     void presentNextSlide();
     void presentPreviousSlide();
+    // The picture leaving during a step, over the one coming in; none between steps.
+    QLabel* transitionView() const { return m_transitionView; }
     // Drops every slide's decoded pictures and the shown picture; showing the slides
     // again decodes the current one.
     void releaseImages();
@@ -58,8 +64,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void show(qsizetype index);
+    void show(qsizetype index, int direction = 0);
     void updateImage();
+    // Slides the picture shown before a step out on one side while the new one comes
+    // in from the other (direction 1 forward, -1 back).
+    void startTransition(const QPixmap& previous, int direction);
+    void finishTransition();
 
     QPointer<QWidget> m_containerView;
     QPointer<QLabel> m_imageView;
@@ -67,4 +77,6 @@ private:
     qsizetype m_currentSlideIndex = 0;
     VQX3SlidePresenterDelegate* m_delegate = nullptr;
     int m_pressX = -1;
+    QPointer<QLabel> m_transitionView;
+    QPointer<QVariantAnimation> m_transition;
 };

@@ -244,6 +244,30 @@ TEST_F(ProgramTest, ALinkToAPortalOtherThanTheConfiguredOneIsRefused) {
     EXPECT_TRUE(portal->requests().isEmpty());
 }
 
+// Asked for its usage or version it answers and ends at once, changing nothing: no login
+// item, no link handler, no instance left running; an unknown option is refused.
+TEST_F(ProgramTest, HelpAndVersionAnswerAndEndWithoutChangingAnything) {
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* says;
+    } cases[] = {{{"--help"}, 0, "Usage: LorimelInstallManager"},
+                 {{"-h"}, 0, "dont-add-to-login-items"},
+                 {{"--version"}, 0, "1.0"},
+                 {{"--frobnicate"}, 2, ""}};
+    for (const auto& c : cases) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(Programs + QStringLiteral("/LorimelInstallManager"), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(10000)) << c.arguments.join(' ').toStdString() << " stays running";
+        EXPECT_EQ(process.exitCode(), c.status) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).contains(QString::fromLatin1(c.says)))
+            << c.arguments.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.config/autostart"))) << "no login item written";
+    EXPECT_FALSE(isHandler());
+}
+
 TEST_F(ProgramTest, TheProgramPutsItselfIntoTheLoginItemsOnce) {
     const QString entry = home + QStringLiteral("/.config/autostart/com.vornu.lorimel.installmanager.desktop");
     QProcess* first = start(QStringLiteral("LorimelInstallManager"), {});

@@ -32,8 +32,8 @@ def another_account_from_the_signed_out_window(d):
     d.type_into(field, SETTINGS_ADDRESS)
     d.press(d.wait_for("NEXT", role="push button", name="NEXT"))
     d.step = "another account: the other user's credentials"
-    d.type_into(d.wait_for("the user name field", role="text", name="Login Text Field", seconds=30), OTHER_USER)
-    password = d.wait_for("the password field", role="password text", name="Password Text Field")
+    d.type_into(d.wait_for("the user name field", role="text", name="User name", seconds=30), OTHER_USER)
+    password = d.wait_for("the password field", role="password text", name="Password")
     # The stored user's password does not stay for another user name.
     d.wait_until("the password field to be emptied for the other user",
                  lambda: not driver.enabled(d.wait_for("NEXT", role="push button", name="NEXT")), 10)

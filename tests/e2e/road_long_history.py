@@ -137,7 +137,10 @@ def history_tab_shows_soon(d, desktop, driver):
           f"tree {shown * 1000:.0f} ms after the click", flush=True)
     if shown > SHOWN_WITHIN:
         d.fail(f"the History tab of {CALLS} calls took {shown:.2f} s to show its rows (bound {SHOWN_WITHIN} s)")
-    if painted_cpu > PAINTED_WITHIN_CPU:
+    # The kernel counts a thread's CPU in whole clock ticks: compare ticks, not the
+    # seconds made of them (10 ticks read as 0.10000000000000009 s).
+    tick = 1.0 / os.sysconf("SC_CLK_TCK")
+    if round(painted_cpu / tick) > round(PAINTED_WITHIN_CPU / tick):
         d.fail(f"the History tab of {CALLS} calls took {painted_cpu * 1000:.0f} ms of the main thread to paint "
                f"(bound {PAINTED_WITHIN_CPU * 1000:.0f} ms)")
 

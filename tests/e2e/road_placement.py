@@ -1,6 +1,7 @@
 """Every window the program opens lies wholly on the screen, its title bar and borders
-included: read from the X server (the window manager's frame around each decorated
-window of the program) at the points of the road where windows have opened."""
+included, and clear of the engagement bar at the screen's edge: read from the X server
+(the window manager's frame around each decorated window of the program) at the points
+of the road where windows have opened."""
 
 import re
 import subprocess
@@ -46,6 +47,25 @@ def _frames(pid):
     return frames
 
 
+def _bar_frame(pid):
+    """The engagement bar's frame (left, top, right, bottom) where it is shown, else None:
+    a window without decorations that holds a strip at a screen edge."""
+    for window in _run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^Engagement Bar$").split():
+        info = _run("xwininfo", "-id", window)
+        values = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height|Map State):\s*(\S+)", info, re.M))
+        if values.get("Map State") != "IsViewable":
+            continue
+        x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+        width, height = int(values["Width"]), int(values["Height"])
+        if width > 8 and height > 8:  # an autohidden bar's thin strip is left out
+            return (x, y, x + width, y + height)
+    return None
+
+
+def _overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
 def windows_on_screen(d, where, expected=(), at_least=1):
     """Each decorated window of the program lies inside the screen; the windows titled as
     in expected are among them, and at least that many are shown (so that the check does
@@ -57,12 +77,17 @@ def windows_on_screen(d, where, expected=(), at_least=1):
     width, height = size
     seen = {}
 
+    bar = [None]
+
     def all_on_screen():
         seen.clear()
         for title, left, top, right, bottom in _frames(d.desktop.app.pid):
             seen[title] = (left, top, right, bottom)
+        bar[0] = _bar_frame(d.desktop.app.pid)
         shown = len(seen) >= at_least and all(name in seen for name in expected)
-        return shown and all(l >= 0 and t >= 0 and r <= width and b <= height for l, t, r, b in seen.values())
+        clear = bar[0] is None or not any(_overlap(frame, bar[0]) for frame in seen.values())
+        return shown and clear and all(l >= 0 and t >= 0 and r <= width and b <= height
+                                       for l, t, r, b in seen.values())
 
     # A window is placed as the desktop decorates it: a moment after it is shown.
     deadline = time.monotonic() + 10 * TIME_FACTOR
@@ -71,6 +96,9 @@ def windows_on_screen(d, where, expected=(), at_least=1):
             off = [f"'{title}' at ({l}, {t})-({r}, {b})" for title, (l, t, r, b) in seen.items()
                    if l < 0 or t < 0 or r > width or b > height]
             missing = [name for name in expected if name not in seen]
+            under = [f"'{title}' at {frame}" for title, frame in seen.items() if bar[0] and _overlap(frame, bar[0])]
+            if under:
+                off.append(f"under the engagement bar {bar[0]}: " + ", ".join(under))
             if len(seen) < at_least:
                 missing.append(f"{at_least} windows ({len(seen)} shown: {sorted(seen)})")
             d.fail(f"on the {width} x {height} screen: " + "; ".join(

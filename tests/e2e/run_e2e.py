@@ -7,11 +7,13 @@ stack, then called back from its row in the history, a colleague's call
 answered from the incoming-call panel, Carol found through the search and her
 details opened, one of today's meetings joined from the calendar, a contact added, Carol
 starred and a presence note set, every category of
-the settings window opened, a setting changed, and quitting; then a second start that signs in by itself,
+the settings window opened, a setting changed and the window closed with Escape (the
+question kept the change), and quitting; then a second start that signs in by itself,
 reaches the dashboard's meetings with the keyboard, still has the setting, the contact,
 the favourite, the message to Bob with his answer and the note, signs out and quits by
-closing the signed-out window; then a third start that stays signed out and signs in
-another user from the signed-out window (road_accounts); then a fourth start with ten
+closing the signed-out window; then a start with --sign-in-as that signs the
+user in again after the sign-out (and signs out); then a third start that stays signed
+out and signs in another user from the signed-out window (road_accounts); then a fourth start with ten
 thousand calls in that user's history (road_long_history).
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
@@ -48,8 +50,8 @@ def sign_in(d):
     d.type_into(field, SETTINGS_ADDRESS)
     d.press(d.wait_for("NEXT", role="push button", name="NEXT"))
     d.step = "sign in: the credentials"
-    d.type_into(d.wait_for("the user name field", role="text", name="Login Text Field", seconds=30), USER)
-    d.type_into(d.wait_for("the password field", role="password text", name="Password Text Field"), PASSWORD)
+    d.type_into(d.wait_for("the user name field", role="text", name="User name", seconds=30), USER)
+    d.type_into(d.wait_for("the password field", role="password text", name="Password"), PASSWORD)
     next_button = d.wait_for("NEXT", role="push button", name="NEXT")
     d.wait_until("NEXT to be enabled once both fields are filled", lambda: driver.enabled(next_button), 10)
     d.press(next_button)
@@ -156,6 +158,18 @@ def call_from_the_dial_bar(d):
                  lambda: not d.find_all(role="push button", name="Cancel"), 10)
     d.step = "the call in the call stack"
     hold = d.wait_for("the call's hold button", role="push button", contains="hold", seconds=20)
+    d.step = "the call's running time read as its time"
+    timer = d.wait_for("the call's running time", role="label", name="Call time", seconds=10)
+
+    def reads_its_time():
+        shown = re.fullmatch(r"(\d+):(\d\d)", d.text_of(timer))
+        try:
+            value = timer.queryValue().currentValue
+        except Exception:
+            return False
+        return shown is not None and abs(value - (int(shown[1]) * 60 + int(shown[2]))) <= 1
+
+    d.wait_until("the running time's value to be the time it shows, in seconds", reads_its_time, 10)
     d.press(hold)
     d.step = "the held call"
     d.wait_for("the held call's hold time", role="label", contains="Hold 0:", seconds=10)
@@ -187,7 +201,7 @@ def answer_a_colleagues_call(d):
     d.step = "Bob's call in the call stack"
     answer = d.wait_for("the incoming call's answer button", role="push button", name="Answer Audio Call",
                         seconds=30)
-    incoming = d.wait_for("the incoming call", role="filler", name="Call Stack Incoming", seconds=5)
+    incoming = d.wait_for("the incoming call", role="filler", name="Incoming call", seconds=5)
     d.wait_for("Bob's name on the incoming call", role="label", name="Bob Brennan", within=incoming,
                seconds=5)
     d.press(answer)
@@ -393,7 +407,9 @@ def change_a_setting(d):
     was = driver.checked(switch)
     d.act(switch, "Toggle")
     d.wait_until("the switch to change", lambda: driver.checked(switch) != was, 5)
-    d.press(d.wait_for("Done", role="push button", name="Done"))
+    d.step = "the settings closed with Escape: asked whether to keep the change"
+    d.key(driver.KEY_ESCAPE)
+    d.press(d.wait_for("the question's Save button", role="push button", name="Save", seconds=10))
     d.wait_until("the settings window to close",
                  lambda: not d.find_all(role="push button", name="General"), 10)
     return not was
@@ -477,6 +493,7 @@ def main():
         import road_presence_calls  # noqa: E402 (imports the driver)
         import road_services  # noqa: E402
         import road_spoken  # noqa: E402 (needs the display)
+        import road_keyboard  # noqa: E402 (imports the driver)
 
         d = driver.Driver(desktop)
         desktop.start_program()
@@ -489,6 +506,8 @@ def main():
         earlier_days(d)
         details_from_the_keyboard(d)
         call_from_the_dial_bar(d)
+        road_keyboard.menu_bar_from_the_keyboard(d)
+        road_keyboard.transfer_by_return(d, dial, end_the_call)
         call_back_from_the_history(d)
         answer_a_colleagues_call(d)
         answer_from_the_incoming_call_panel(d)
@@ -498,6 +517,7 @@ def main():
         message_bob(d)
         find_carol(d)
         new_conversation(d)
+        road_keyboard.conversation_by_a_press(d, close_conversation_window)
         join_a_meeting(d)
         road_kept.add_what_is_kept(d, driver, search_field, type_keys, focus_row)
         emoji_animation = change_a_setting(d)
@@ -515,6 +535,7 @@ def main():
         road_kept.find_what_was_kept(d, driver, MESSAGE)
         sign_out(d)
         quit_signed_out(d, desktop)
+        road_keyboard.sign_in_as_after_a_sign_out(d, desktop, USER_NAME, sign_out, quit_signed_out)
         road_accounts.signed_out_at_the_next_start(d, desktop)
         road_placement.windows_on_screen(d, "signed out", ["Vornu Lorimel"])
         road_accounts.another_account_from_the_signed_out_window(d)

@@ -54,6 +54,8 @@ expected=(
   share/applications/$id.desktop share/applications/$id.installmanager.desktop
   share/icons/hicolor/scalable/apps/$id.svg
   share/metainfo/$id.metainfo.xml
+  share/doc/lorimel/copyright share/doc/lorimel/changelog.gz
+  share/man/man1/LorimelApp.1.gz share/man/man1/LorimelInstallManager.1.gz
 )
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -78,6 +80,10 @@ grep -qx "Exec=$stage/bin/LorimelApp %u" "$stage/share/applications/$id.desktop"
 grep -qx "Exec=$stage/bin/LorimelInstallManager %u" "$stage/share/applications/$id.installmanager.desktop" ||
   fail "the install manager's entry does not start the installed program"
 grep -qx "Icon=$id" "$stage/share/applications/$id.desktop" || fail "the application's entry names no icon"
+grep -q "^Keywords=.*call" "$stage/share/applications/$id.desktop" || fail "the application's entry has no keywords"
+for page in LorimelApp LorimelInstallManager; do
+  gzip -dc "$stage/share/man/man1/$page.1.gz" | grep -q "^\.TH" || fail "the manual page of $page is not one"
+done
 desktop-file-validate "$stage/share/applications/$id.desktop" "$stage/share/applications/$id.installmanager.desktop" ||
   fail "desktop-file-validate"
 appstreamcli validate --no-net "$stage/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
@@ -129,6 +135,12 @@ if wait_for 60 started && kill -0 "$app" 2>/dev/null; then
   else
     echo "strace cannot trace here: where the resources were read from is not checked"
   fi
+  # The windows, the tray and the notifications show the program's own icon, the
+  # installed icon theme's (the resources hold no icon of their own).
+  icon_chosen() { grep -rqs "The program's icon is the" "$HOME"; }
+  wait_for 20 icon_chosen || fail "the staged application chose no icon"
+  grep -rqs "The program's icon is the icon theme's $id" "$HOME" ||
+    fail "the staged application does not show the installed icon: $(grep -rhs "The program's icon is the" "$HOME" | head -1)"
 else
   cat "$work/app.log"
   fail "the staged application did not start"

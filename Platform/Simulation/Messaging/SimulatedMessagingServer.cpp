@@ -323,6 +323,15 @@ int SimulatedMessagingServer::postMessage(const QString& conversationId, const Q
     message.body = body;
     message.attachmentNames = attachmentNames;
     message.attachments = m_pendingAttachments;
+    if (conversation->messages.isEmpty()) {
+        // The conversation opens to the others with this message: their last access is
+        // its arrival.
+        for (const auto& participant : conversation->participants) {
+            if (participant != sender && !conversation->lastAccess.contains(participant)) {
+                conversation->lastAccess.insert(participant, message.received);
+            }
+        }
+    }
     appendMessage(*conversation, message);
     if (messageId) {
         *messageId = message.messageId;

@@ -64,9 +64,6 @@ public:
     // The far end of the dialog, asked to join the far end of another dialog, reached it
     // (true) or did not (false, with the code of the failure): the dialogs stay.
     virtual void dialogTransferFinished(qint64 /*dialogId*/, bool /*succeeded*/, int /*code*/) {}
-    // A text message from the address reached the user (SIP MESSAGE).
-    virtual void textMessageReceived(const QString& /*fromAddress*/, const QString& /*fromDisplayName*/,
-                                     const QString& /*text*/) {}
 
     // The server dropped this client's registration (code 302: another device took over).
     virtual void registrationEnded(int /*code*/) {}

@@ -178,6 +178,16 @@ public:
             delegate->dataRetrievalWatcherDidComplete(this->shared_from_this());
         }
     }
+    // A retrieval made again with a watcher that has completed: its delegates hear the
+    // completion once more.
+    void completeAgain() {
+        if (m_cancelled || !m_completed) {
+            return;
+        }
+        for (const auto& delegate : live()) {
+            delegate->dataRetrievalWatcherDidComplete(this->shared_from_this());
+        }
+    }
     // A later change of a watcher that stays live after completing (the active
     // conversations): items added or removed.
     void change(ChangeType type, const QList<std::shared_ptr<T>>& items) {

@@ -102,9 +102,12 @@ public:
     virtual bool hostsLocalMix(qint64 /*dialogId*/) const { return false; }
 
     // One-to-one text messages to an address (SIP MESSAGE), where the backend carries
-    // them: messages it receives come through the user's endpoint. The completion runs
-    // later, on the main thread, with 0 once the far end took the message, else the code
-    // it failed with.
+    // them: messages it receives go to the receiver (the user's messaging service). The
+    // completion runs later, on the main thread, with 0 once the far end took the
+    // message, else the code it failed with.
+    using TextMessageReceiver =
+        std::function<void(const QString& fromAddress, const QString& fromDisplayName, const QString& text)>;
+    void setTextMessageReceiver(TextMessageReceiver receiver) { m_textMessageReceiver = std::move(receiver); }
     virtual bool carriesTextMessages() const { return false; }
     virtual void sendTextMessage(const QString& /*toAddress*/, const QString& /*text*/,
                                  std::function<void(int code)> completion);
@@ -156,6 +159,17 @@ public:
     virtual std::shared_ptr<KXVideoDetails> videoDetails(qint64 /*dialogId*/, bool /*received*/) const {
         return nullptr;
     }
+
+protected:
+    // Hands a received text to the receiver, if one is set.
+    void deliverTextMessage(const QString& fromAddress, const QString& fromDisplayName, const QString& text) const {
+        if (m_textMessageReceiver) {
+            m_textMessageReceiver(fromAddress, fromDisplayName, text);
+        }
+    }
+
+private:
+    TextMessageReceiver m_textMessageReceiver;
 };
 
 // The backend a user talks to (for tests and the SDK's own objects).

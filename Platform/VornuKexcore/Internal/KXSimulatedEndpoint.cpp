@@ -1,7 +1,6 @@
 #include "KXSimulatedEndpoint.h"
 
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
-#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Platform/VornuKexcore/Services/KXSharedControlService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
 #include "Platform/VornuKexcore/User/KXRegistrationGroup.h"
@@ -52,13 +51,6 @@ void KXSimulatedEndpoint::dialogHoldChanged(qint64 dialogId, bool held) {
 
 void KXSimulatedEndpoint::dialogTransferFinished(qint64 dialogId, bool succeeded, int code) {
     withCallService(m_user, [&](KXCallService& s) { s.dialogTransferFinished(dialogId, succeeded, code); });
-}
-
-void KXSimulatedEndpoint::textMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
-                                              const QString& text) {
-    if (auto user = m_user.lock()) {
-        user->messagingService()->sipMessageReceived(fromAddress, fromDisplayName, text);
-    }
 }
 
 void KXSimulatedEndpoint::dialogJoinedConference(qint64 dialogId,

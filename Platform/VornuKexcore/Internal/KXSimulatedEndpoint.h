@@ -25,7 +25,6 @@ public:
     void dialogVideoAddRequested(qint64 dialogId) override;
     void dialogHoldChanged(qint64 dialogId, bool held) override;
     void dialogTransferFinished(qint64 dialogId, bool succeeded, int code) override;
-    void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text) override;
     void dialogPickedUp(qint64 dialogId, const QString& farAddress, const QString& farDisplayName) override;
     void dialogConferenceEntry(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge,
                                SimulatedConferenceEntryStep step) override;

@@ -1025,8 +1025,8 @@ void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QSt
     if (room) {
         m_receivedRooms.insert(from.toLower(), room);
     }
-    if (auto ep = endpoint(); ep && !text.isEmpty()) {
-        ep->textMessageReceived(from, fromDisplayName, text);
+    if (!text.isEmpty()) {
+        deliverTextMessage(from, fromDisplayName, text);
     }
 }
 
@@ -1263,8 +1263,13 @@ void KXSipCallBackend::sendPresence(const QByteArray& document, std::function<vo
     }
     m_presencePublication = m_core->createPublish(identity->clone(), "presence", PresencePublicationSeconds);
     if (!m_presencePublication || m_presencePublication->sendPublish(content) != 0) {
+        // Answered later, never inside the call that asked: whoever is told of the failure
+        // may publish again at once.
         m_presencePublication.reset();
-        publishStateChanged(nullptr, static_cast<int>(linphone::PublishState::Error));
+        VQX3Log::error("[%@] the presence publication could not be sent", ClassName);
+        if (auto failed = std::exchange(m_pendingPublish, nullptr)) {
+            dispatchMain([failed] { failed(codeForReason(linphone::Reason::None, 0)); });
+        }
         return;
     }
     if (!sendAgainIfUnanswered) {

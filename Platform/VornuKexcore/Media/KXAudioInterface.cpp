@@ -43,6 +43,14 @@ std::shared_ptr<Device> withId(const QList<std::shared_ptr<Device>>& devices, co
     return devices.isEmpty() ? nullptr : devices.first();
 }
 
+// The system's default device heads the list, the others keep the server's order, so
+// that the first listed device is the one the system would use.
+QList<KXMediaDeviceCatalog::Entry> defaultFirst(QList<KXMediaDeviceCatalog::Entry> entries, const QString& defaultId) {
+    std::stable_partition(entries.begin(), entries.end(),
+                          [&](const KXMediaDeviceCatalog::Entry& entry) { return entry.id == defaultId; });
+    return entries;
+}
+
 } // namespace
 
 std::shared_ptr<KXMicrophoneDevice> KXAudioInterface::defaultRecordDevice() const {
@@ -55,11 +63,13 @@ std::shared_ptr<KXSpeakerDevice> KXAudioInterface::defaultPlayDevice() const {
 
 void KXAudioInterface::refreshMicrophones() {
     const Microphones old = m_microphones;
-    const auto entries = m_catalog->entries(Kind::Microphone);
+    const auto listed = m_catalog->entries(Kind::Microphone);
+    const QString defaultId = defaultIdOf(listed);
+    const auto entries = defaultFirst(listed, defaultId);
     bool changed = KXDeviceList::rebuild(m_microphones, entries, [](const KXMediaDeviceCatalog::Entry& e) {
         return std::make_shared<KXMicrophoneDevice>(e.name, e.id, e.type, e.builtIn);
     });
-    if (const QString defaultId = defaultIdOf(entries); defaultId != m_defaultMicrophoneId) {
+    if (defaultId != m_defaultMicrophoneId) {
         m_defaultMicrophoneId = defaultId;
         changed = true;
     }
@@ -70,11 +80,13 @@ void KXAudioInterface::refreshMicrophones() {
 
 void KXAudioInterface::refreshSpeakers() {
     const Speakers old = m_speakers;
-    const auto entries = m_catalog->entries(Kind::Speaker);
+    const auto listed = m_catalog->entries(Kind::Speaker);
+    const QString defaultId = defaultIdOf(listed);
+    const auto entries = defaultFirst(listed, defaultId);
     bool changed = KXDeviceList::rebuild(m_speakers, entries, [](const KXMediaDeviceCatalog::Entry& e) {
         return std::make_shared<KXSpeakerDevice>(e.name, e.id, e.type, e.builtIn);
     });
-    if (const QString defaultId = defaultIdOf(entries); defaultId != m_defaultSpeakerId) {
+    if (defaultId != m_defaultSpeakerId) {
         m_defaultSpeakerId = defaultId;
         changed = true;
     }

@@ -14,9 +14,9 @@ class KXMicrophoneDevice;
 class KXSpeakerDevice;
 
 // The machine's microphones and speakers as the SDK offers them, their gains, and the
-// devices the user asked for. Both lists are observable: observers hear the new and
-// the old list on the main thread whenever a list changes, and when the system's
-// default device of the kind moves to another device of the list.
+// devices the user asked for. Each list starts with the system's default device of its
+// kind. Both lists are observable: observers hear the new and the old list on the main
+// thread whenever a list changes, the system's default moving to another device too.
 class KXAudioInterface {
 public:
     using Microphones = QList<std::shared_ptr<KXMicrophoneDevice>>;

@@ -58,10 +58,16 @@ std::shared_ptr<KXMessagingAttachment> KXMessage::createAttachment() {
     if (!createAttachmentCapability()->allowed()) {
         return nullptr;
     }
-    auto attachment = std::make_shared<KXMessagingAttachment>([weak = weak_from_this()] {
-        auto self = weak.lock();
-        return self && self->m_status == KXMessageStatus::Draft && !self->m_sending;
-    });
+    auto attachment = std::make_shared<KXMessagingAttachment>(
+        [weak = weak_from_this()] {
+            auto self = weak.lock();
+            return self && self->m_status == KXMessageStatus::Draft && !self->m_sending;
+        },
+        [conversation = m_conversation] {
+            auto owner = conversation.lock();
+            auto service = owner ? owner->service() : nullptr;
+            return service ? service->store().failure(KXMessageStoreOperation::UpdateAttachment) : 0;
+        });
     m_attachments.append(attachment);
     return attachment;
 }

@@ -6,8 +6,6 @@
 #include "KXMessagingService.h"
 
 #include "Platform/Foundation/Dispatch.h"
-#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
-#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Internal/KXNetworkErrors.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
@@ -20,11 +18,6 @@
 // --- KXMessagingAttachment -------------------------------------------------------
 
 namespace {
-SimulatedMessagingServer& attachmentServer() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
-
-// The code of an injected failure of attachment changes, or 0.
-int attachFailure() { return attachmentServer().failure(SimulatedMessagingOperation::UpdateAttachment); }
-
 void finishAttachmentChange(KXMessagingAttachment::Completion completion, int code) {
     dispatchMain([completion = std::move(completion), code] {
         if (completion) {
@@ -47,7 +40,7 @@ std::shared_ptr<KXCapability> KXMessagingAttachment::updateLocationCapability() 
 }
 
 void KXMessagingAttachment::update(QString* field, const QString& value, bool allowed, Completion completion) {
-    int code = allowed ? attachFailure() : int(KXErrorCapabilityDenied);
+    int code = allowed ? refusal() : int(KXErrorCapabilityDenied);
     if (code == 0) {
         *field = value;
     }
@@ -144,7 +137,7 @@ std::shared_ptr<KXMessagingAsynchDataRetrieval> KXMessagingAttachment::download(
 }
 
 void KXMessagingAttachment::setIsThumbnail(bool isThumbnail, Completion completion) {
-    const int code = (m_editable && m_editable()) ? attachFailure() : int(KXErrorCapabilityDenied);
+    const int code = (m_editable && m_editable()) ? refusal() : int(KXErrorCapabilityDenied);
     if (code == 0) {
         m_isThumbnail = isThumbnail;
     }

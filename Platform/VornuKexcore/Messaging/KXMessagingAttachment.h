@@ -56,8 +56,11 @@ public:
     using Completion = std::function<void(const std::optional<Error>& error)>;
     // Whether the message still takes changes.
     using EditableSource = std::function<bool()>;
+    // The code with which the store of the message refuses changes, or 0.
+    using ChangeRefusal = std::function<int()>;
 
-    explicit KXMessagingAttachment(EditableSource editable) : m_editable(std::move(editable)) {}
+    explicit KXMessagingAttachment(EditableSource editable, ChangeRefusal refusal = {})
+        : m_editable(std::move(editable)), m_refusal(std::move(refusal)) {}
 
     QString mimeType() const { return m_mimeType; }
     QString name() const { return m_name; }
@@ -97,7 +100,10 @@ private:
     void update(QString* field, const QString& value, bool allowed, Completion completion);
     void changeStatus(KXMessagingAttachmentStatus status);
 
+    int refusal() const { return m_refusal ? m_refusal() : 0; }
+
     EditableSource m_editable;
+    ChangeRefusal m_refusal;
     QString m_mimeType;
     QString m_name;
     QString m_location;

@@ -7,8 +7,8 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
-#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
-#include "Platform/Simulation/SimulatedDeployment.h"
+#include "KXSipMessageStore.h"
+#include "Platform/VornuKexcore/Internal/KXSimulatedMessageStore.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QCoreApplication>
@@ -22,14 +22,50 @@
 #include <QUuid>
 
 namespace {
-SimulatedMessagingServer& sharedServer() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
-SimulatedMessagingServer& server(const KXMessagingService* service) {
-    return service ? service->store() : sharedServer();
+// The store of a service that is gone: it holds nothing and takes nothing.
+class GoneStore final : public KXMessageStore {
+public:
+    int createConversation(const QString&, const QStringList&, const QString&, int, QString*) override {
+        return KXErrorNotRegistered;
+    }
+    int postMessage(const QString&, const QString&, const QString&, const QStringList&, QString*) override {
+        return KXErrorNotRegistered;
+    }
+    int leaveConversation(const QString&, const QString&) override { return KXErrorNotRegistered; }
+    int markRead(const QString&, const QStringList&) override { return KXErrorNotRegistered; }
+    int markAllRead(const QString&, const QString&) override { return KXErrorNotRegistered; }
+    int changeSubject(const QString&, const QString&, const QString&) override { return KXErrorNotRegistered; }
+    int addParticipants(const QString&, const QString&, const QStringList&, QStringList*) override {
+        return KXErrorNotRegistered;
+    }
+    int updateLastAccess(const QString&, const QString&) override { return KXErrorNotRegistered; }
+    void setComposing(const QString&, const QString&, bool) override {}
+    QStringList composingParticipants(const QString&) const override { return {}; }
+    QList<KXStoredConversation> conversationsOf(const QString&) const override { return {}; }
+    std::optional<KXStoredConversation> conversation(const QString&) const override { return std::nullopt; }
+    std::optional<KXStoredMessage> message(const QString&, const QString&) const override { return std::nullopt; }
+    int unreadCount(const QString&, const QString&) const override { return 0; }
+    int search(const QString&, const QString&, int, QList<KXStoredSearchHit>*) const override {
+        return KXErrorNotRegistered;
+    }
+    KXStoredParticipantDetails participantDetails(const QString&) const override { return {}; }
+    int failure(KXMessageStoreOperation) const override { return KXErrorNotRegistered; }
+    int addListener(const QString&, Listener) override { return 0; }
+    void removeListener(int) override {}
+    bool isProviderAvailable(int) const override { return false; }
+    KXMessageStoreLimits limits(int) const override { return {}; }
+    int setRefreshMode(const QString&, unsigned) override { return KXErrorNotRegistered; }
+    int validateAddresses(int, const QStringList&, QStringList*) const override { return KXErrorNotRegistered; }
+};
+
+KXMessageStore& goneStore() {
+    static GoneStore gone;
+    return gone;
 }
-SimulatedMessagingServer& server(const KXMessagingConversation* conversation) {
+KXMessageStore& server(const KXMessagingService* service) { return service ? service->store() : goneStore(); }
+KXMessageStore& server(const KXMessagingConversation* conversation) {
     return server(conversation ? conversation->service().get() : nullptr);
 }
-SimulatedMessagingServer& server(const KXMessagingParticipant*) { return sharedServer(); }
 
 std::optional<Error> errorFor(int code) {
     if (code == 0) {
@@ -74,8 +110,10 @@ bool KXMessagingConversation::hasUnreadAttachments() const {
 
 bool KXMessagingConversation::hasUnreadMessagesSinceLastAccess() const {
     return std::any_of(m_messages.begin(), m_messages.end(), [&](const std::shared_ptr<KXMessage>& message) {
+        // A message that arrived with the last access (the one that opened the
+        // conversation) counts as new.
         return !message->isFromMe() && !message->isRead() &&
-               (!m_lastAccess.isValid() || message->receivedDate() > m_lastAccess);
+               (!m_lastAccess.isValid() || message->receivedDate() >= m_lastAccess);
     });
 }
 
@@ -144,12 +182,17 @@ std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(
     }
     participant->setDetails(details.firstName, details.lastName, details.displayName, phones,
                             !details.picture.isEmpty(), KXMessagingProviderType(m_providerType));
+    if (service) {
+        participant->setStore(service->storeHandle());
+    }
     return participant;
 }
 
 void KXMessagingParticipant::retrievePictureWithCompletionHandler(PictureHandler handler) {
-    const int failure = server(this).failure(SimulatedMessagingOperation::RetrievePicture);
-    const QByteArray picture = failure ? QByteArray() : server(this).participantDetails(m_address).picture;
+    const auto held = m_store.lock();
+    KXMessageStore& store = held ? *held : goneStore();
+    const int failure = store.failure(KXMessageStoreOperation::RetrievePicture);
+    const QByteArray picture = failure ? QByteArray() : store.participantDetails(m_address).picture;
     dispatchMain([handler = std::move(handler), failure, picture] {
         if (handler) {
             handler(picture, failure ? std::optional<Error>(KXMakeError(failure)) : std::nullopt);
@@ -159,7 +202,7 @@ void KXMessagingParticipant::retrievePictureWithCompletionHandler(PictureHandler
 
 namespace {
 std::shared_ptr<KXMessage>
-messageFromServer(const std::weak_ptr<KXMessagingConversation>& owner, const SimulatedMessage& stored,
+messageFromServer(const std::weak_ptr<KXMessagingConversation>& owner, const KXStoredMessage& stored,
                   const std::function<std::shared_ptr<KXMessagingParticipant>(const QString&)>& participantFor) {
     auto message =
         std::make_shared<KXMessage>(owner, stored.messageId, KXMessageType(stored.type), KXMessageStatus::Completed,
@@ -278,6 +321,7 @@ void KXMessagingConversation::serverChangedConversation() {
     m_subject = stored->subject;
     const bool closedChanged = stored->closed != m_closed;
     m_closed = stored->closed;
+    const bool wasMultiParty = isMultiParty();
     QList<std::shared_ptr<KXMessagingParticipant>> added;
     QList<std::shared_ptr<KXMessagingParticipant>> removed;
     for (const auto& address : stored->allParticipants) {
@@ -316,6 +360,9 @@ void KXMessagingConversation::serverChangedConversation() {
     if (!removed.isEmpty()) {
         delegate->messagingConversationDidRemoveParticipants(self, removed);
     }
+    if (isMultiParty() != wasMultiParty) {
+        delegate->messagingConversationDidChangeMultiPartyStatus(self, isMultiParty());
+    }
     delegate->messagingConversationDidChange(self);
 }
 
@@ -336,14 +383,21 @@ void KXMessagingConversation::serverChangedComposing() {
     }
 }
 
-std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::page(int end, int maxCount) {
+std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::knownMessages(int oldest) {
+    // The client knows the messages from the newest down to the oldest it ever asked for:
+    // every retrieval's data set holds them all, newest first, and takes the later ones.
+    const int known = m_oldestKnown ? int(m_messages.indexOf(m_oldestKnown)) : -1;
+    const int from = known < 0 ? std::max(oldest, 0) : std::min(std::max(oldest, 0), known);
+    m_oldestKnown = from < m_messages.size() ? m_messages.at(from) : nullptr;
     auto retrieval = KXMessageRetrieval::create(m_nextRequest++);
     QList<std::shared_ptr<KXMessage>> values; // newest first
-    for (int i = std::min(end, int(m_messages.size())) - 1; i >= 0 && values.size() < maxCount; --i) {
+    for (int i = int(m_messages.size()) - 1; i >= from; --i) {
         values.append(m_messages.at(i));
     }
     retrieval->dataSet()->replaceAll(values);
-    const int failure = server(this).failure(SimulatedMessagingOperation::Retrieve);
+    m_liveRetrievals.removeIf([](const auto& weak) { return weak.expired(); });
+    m_liveRetrievals.append(retrieval);
+    const int failure = server(this).failure(KXMessageStoreOperation::Retrieve);
     dispatchMain([retrieval, failure] {
         if (failure) {
             retrieval->fail(KXMakeError(failure));
@@ -355,24 +409,19 @@ std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::page(int end, int m
 }
 
 std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::messages() {
-    auto retrieval = page(m_messages.size(), kPageSize);
-    m_liveRetrievals.append(retrieval);
-    return retrieval;
+    return knownMessages(int(m_messages.size()) - kPageSize);
 }
 
 std::shared_ptr<KXMessageRetrieval>
 KXMessagingConversation::messagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount) {
     const int index = anchor ? int(m_messages.indexOf(anchor)) : -1;
-    return page(index < 0 ? 0 : index, maxCount);
+    return knownMessages(index < 0 ? int(m_messages.size()) : index - maxCount);
 }
 
-std::shared_ptr<KXMessageRetrieval>
-KXMessagingConversation::messagesAfterMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount) {
-    const int index = anchor ? int(m_messages.indexOf(anchor)) : -1;
-    if (index < 0) {
-        return page(0, 0);
-    }
-    return page(std::min(int(m_messages.size()), index + 1 + maxCount), maxCount);
+std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::messagesAfterMessage(const std::shared_ptr<KXMessage>&,
+                                                                                  int) {
+    // Every newer message is known already.
+    return knownMessages(int(m_messages.size()));
 }
 
 std::shared_ptr<KXMessage> KXMessagingConversation::createMessage() {
@@ -386,7 +435,7 @@ std::shared_ptr<KXMessage> KXMessagingConversation::createMessage() {
 void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMessagingCompletion completion) {
     // The server checks the participants of a draft too; a test can make it fail.
     const int injected =
-        addParticipantsCapability()->allowed() ? server(this).failure(SimulatedMessagingOperation::AddParticipants) : 0;
+        addParticipantsCapability()->allowed() ? server(this).failure(KXMessageStoreOperation::AddParticipants) : 0;
     if (injected != 0) {
         dispatchMain([completion = std::move(completion), injected] {
             if (completion) {
@@ -532,6 +581,9 @@ bool KXMessagingConversation::createOnServer(const std::shared_ptr<KXMessagingSe
     m_conversationId = id;
     m_status = kConversationStarted;
     service->conversationCreated(shared_from_this());
+    if (auto delegate = m_delegate.lock()) {
+        delegate->messagingConversationDidChangeStatus(shared_from_this(), m_status);
+    }
     return true;
 }
 
@@ -688,8 +740,13 @@ void KXMessagingConversation::removeMessage(const std::shared_ptr<KXMessage>& me
     const bool allowed = message && message->removeCapability()->allowed();
     dispatchMain([weak = weak_from_this(), message, allowed, completion = std::move(completion)] {
         auto self = weak.lock();
-        int code = allowed ? server(self.get()).failure(SimulatedMessagingOperation::RemoveMessage)
-                           : int(KXErrorCapabilityDenied);
+        int code =
+            allowed ? server(self.get()).failure(KXMessageStoreOperation::RemoveMessage) : int(KXErrorCapabilityDenied);
+        if (code == 0 && self && self->m_oldestKnown == message) {
+            // The oldest known message goes: the next newer one is the oldest known.
+            const int index = int(self->m_messages.indexOf(message));
+            self->m_oldestKnown = index + 1 < self->m_messages.size() ? self->m_messages.at(index + 1) : nullptr;
+        }
         if (code == 0 && self && self->m_messages.removeAll(message) > 0) {
             self->m_byId.remove(message->messageId());
             if (auto delegate = self->m_delegate.lock()) {
@@ -776,20 +833,18 @@ void KXMessagingConversation::markAllContentAsReadWithCompletionHandler(KXMessag
 
 // --- KXMessagingService ----------------------------------------------------------
 
-KXMessagingService::KXMessagingService(QString selfAddress) : m_self(selfAddress.trimmed().toLower()) {}
+KXMessagingService::KXMessagingService(QString selfAddress)
+    : m_self(selfAddress.trimmed().toLower()), m_store(std::make_shared<KXSimulatedMessageStore>()) {}
 
 KXMessagingService::KXMessagingService(QString selfAddress, std::weak_ptr<KXCallBackend> sipAgent,
                                        bool messagingAllowed)
-    : m_self(selfAddress.trimmed().toLower()), m_sipAgent(std::move(sipAgent)),
-      m_ownStore(std::make_unique<SimulatedMessagingServer>()) {
+    : m_self(selfAddress.trimmed().toLower()), m_sipAgent(std::move(sipAgent)) {
     // SIP carries one-to-one text of the user's own messaging, where the account allows
-    // messaging at all; there is no cloud service.
-    m_ownStore->setProviderAvailable(kCloudMessaging, false);
-    m_ownStore->setProviderAvailable(kMultimediaMessaging, messagingAllowed);
-    // No server keeps these conversations, so the user's own file does, across restarts.
-    if (!m_self.isEmpty()) {
-        m_ownStore->keepConversationsIn(sipConversationsFile(m_self));
-    }
+    // messaging at all; there is no cloud service. No server keeps these conversations,
+    // so the user's own file does, across restarts.
+    m_sipStore = std::make_shared<KXSipMessageStore>(m_self, messagingAllowed,
+                                                     m_self.isEmpty() ? QString() : sipConversationsFile(m_self));
+    m_store = m_sipStore;
 }
 
 QString KXMessagingService::sipConversationsFile(const QString& selfAddress) {
@@ -800,37 +855,13 @@ QString KXMessagingService::sipConversationsFile(const QString& selfAddress) {
         .filePath(QStringLiteral("Messages/%1.json").arg(QString::fromLatin1(name)));
 }
 
-SimulatedMessagingServer& KXMessagingService::store() const { return m_ownStore ? *m_ownStore : sharedServer(); }
+KXMessageStore& KXMessagingService::store() const { return *m_store; }
 
 void KXMessagingService::sipMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
                                             const QString& text) {
-    QString from = fromAddress.trimmed().toLower();
-    if (!m_ownStore || from.isEmpty() || from == m_self) {
-        return;
+    if (m_sipStore) {
+        m_sipStore->receivedText(fromAddress, fromDisplayName, text);
     }
-    // The conversation with the sender (who may have been named without the domain, as
-    // the agent completes it), or a new one.
-    const QString user = from.section(QLatin1Char('@'), 0, 0);
-    QString conversationId;
-    for (const auto& held : m_ownStore->conversationsOf(m_self)) {
-        if (held.providerType == kMultimediaMessaging && !held.closed && held.participants.size() == 2 &&
-            (held.participants.contains(from) || held.participants.contains(user))) {
-            conversationId = held.conversationId;
-            from = held.participants.contains(from) ? from : user;
-            break;
-        }
-    }
-    if (!fromDisplayName.trimmed().isEmpty() && m_ownStore->participantDetails(from).displayName.isEmpty()) {
-        SimulatedParticipantDetails details;
-        details.displayName = fromDisplayName.trimmed();
-        m_ownStore->setParticipantDetails(from, details);
-    }
-    if (conversationId.isEmpty() &&
-        m_ownStore->createConversation(from, {m_self}, QString(), kMultimediaMessaging, &conversationId) != 0) {
-        return;
-    }
-    QString messageId;
-    m_ownStore->postMessage(conversationId, from, text, {}, &messageId);
 }
 
 KXMessagingService::~KXMessagingService() {
@@ -843,21 +874,21 @@ void KXMessagingService::start() {
     if (m_listener) {
         return;
     }
-    m_listener = server(this).addListener(m_self, [weak = weak_from_this()](const SimulatedMessagingEvent& event) {
+    m_listener = server(this).addListener(m_self, [weak = weak_from_this()](const KXMessageStoreEvent& event) {
         dispatchMain([weak, event] {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
-            if (event.kind == SimulatedMessagingEvent::ProviderAvailabilityChanged) {
+            if (event.kind == KXMessageStoreEvent::ProviderAvailabilityChanged) {
                 self->reportProvider(event.providerType);
                 return;
             }
-            if (event.kind == SimulatedMessagingEvent::RoutableDomainsChanged) {
+            if (event.kind == KXMessageStoreEvent::RoutableDomainsChanged) {
                 self->reportRoutableDomains(event.providerType);
                 return;
             }
-            if (event.kind == SimulatedMessagingEvent::ProviderFailed) {
+            if (event.kind == KXMessageStoreEvent::ProviderFailed) {
                 if (auto delegate = self->delegate()) {
                     delegate->messagingServiceProviderDidFailWithError(self, event.providerType,
                                                                        Error(KXErrorDomain, event.errorCode));
@@ -867,6 +898,7 @@ void KXMessagingService::start() {
             self->serverEvent(event.kind, event.conversationId, event.messageId);
         });
     });
+    m_reportedAvailable = serviceAvailable();
     // Once connected, the service says which providers it reaches.
     dispatchMain([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
@@ -885,6 +917,16 @@ void KXMessagingService::reportProvider(int providerType) {
         return;
     }
     const auto self = shared_from_this();
+    // The service as a whole comes and goes with its first and its last provider.
+    const bool available = serviceAvailable();
+    if (available != m_reportedAvailable) {
+        m_reportedAvailable = available;
+        if (available) {
+            delegate->messagingServiceAvailable(self);
+        } else {
+            delegate->messagingServiceUnavailable(self);
+        }
+    }
     if (serviceAvailableForProviderType(providerType)) {
         delegate->messagingServiceProviderAvailable(self, providerType);
     } else {
@@ -1002,7 +1044,7 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
     }
     m_watchers.removeIf([&](const auto& weak) { return weak.expired() || weak.lock() == watcher; });
     m_watchers.append(watcher);
-    const int failure = server(this).failure(SimulatedMessagingOperation::Retrieve);
+    const int failure = server(this).failure(KXMessageStoreOperation::Retrieve);
     dispatchMain([weak = weak_from_this(), watcher, failure] {
         auto self = weak.lock();
         if (!self) {
@@ -1022,6 +1064,7 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
         }
         if (watcher->completed()) {
             watcher->change(KXConversationWatcher::ChangeType::Added, found);
+            watcher->completeAgain();
         } else {
             watcher->add(found);
             watcher->complete();
@@ -1057,7 +1100,7 @@ void KXMessagingService::retrieveActiveConversationsForAddresses(
     if (!watcher) {
         return;
     }
-    const int failure = server(this).failure(SimulatedMessagingOperation::Retrieve);
+    const int failure = server(this).failure(KXMessageStoreOperation::Retrieve);
     dispatchMain([weak = weak_from_this(), watcher, addresses, failure] {
         auto self = weak.lock();
         if (!self || failure) {
@@ -1081,6 +1124,21 @@ void KXMessagingService::retrieveActiveConversationsForAddresses(
     });
 }
 
+void KXMessagingService::retrieveActiveConversationsForContact(const std::shared_ptr<KXContact>& contact,
+                                                               const std::shared_ptr<KXConversationWatcher>& watcher) {
+    QStringList addresses;
+    if (contact) {
+        for (const auto& mail : contact->emailAddresses()) {
+            addresses.append(mail.address);
+        }
+        for (const auto& im : contact->IMAddresses()) {
+            addresses.append(im.value);
+        }
+    }
+    addresses.removeAll(QString());
+    retrieveActiveConversationsForAddresses(addresses, watcher);
+}
+
 std::shared_ptr<KXMessagingConversation> KXMessagingService::createConversation(int providerType) {
     // A provider that is not available gives a conversation without an identifier.
     const QString conversationId =
@@ -1102,7 +1160,7 @@ void KXMessagingService::searchConversationsWithQuery(const KXMessagingQuery& qu
         if (!self) {
             return;
         }
-        QList<SimulatedSearchHit> hits;
+        QList<KXStoredSearchHit> hits;
         if (int code =
                 server(self.get()).search(self->m_self, query.query, query.numberResultsPerConversation, &hits)) {
             watcher->fail(KXMakeError(code));
@@ -1155,7 +1213,7 @@ void KXMessagingService::removeConversation(const std::shared_ptr<KXMessagingCon
     const bool allowed = removeConversationCapability(conversation)->allowed();
     dispatchMain([weak = weak_from_this(), conversation, allowed, completion = std::move(completion)] {
         auto self = weak.lock();
-        int code = allowed ? server(self.get()).failure(SimulatedMessagingOperation::RemoveConversation)
+        int code = allowed ? server(self.get()).failure(KXMessageStoreOperation::RemoveConversation)
                            : int(KXErrorCapabilityDenied);
         if (!self) {
             code = KXErrorNotRegistered;
@@ -1245,7 +1303,7 @@ void KXMessagingService::serverEvent(int kind, const QString& conversationId, co
 
 void KXMessagingService::handleServerEvent(int kind, const QString& conversationId, const QString& messageId) {
     switch (kind) {
-    case SimulatedMessagingEvent::ConversationAdded: {
+    case KXMessageStoreEvent::ConversationAdded: {
         const bool known = m_conversations.contains(conversationId);
         auto conversation = conversationWithId(conversationId);
         if (!conversation) {
@@ -1260,22 +1318,22 @@ void KXMessagingService::handleServerEvent(int kind, const QString& conversation
         Q_UNUSED(known);
         break;
     }
-    case SimulatedMessagingEvent::MessageAdded:
+    case KXMessageStoreEvent::MessageAdded:
         if (auto conversation = conversationWithId(conversationId)) {
             conversation->serverAddedMessage(messageId);
         }
         break;
-    case SimulatedMessagingEvent::ConversationChanged:
+    case KXMessageStoreEvent::ConversationChanged:
         if (auto conversation = m_conversations.value(conversationId)) {
             conversation->serverChangedConversation();
         }
         break;
-    case SimulatedMessagingEvent::ComposingChanged:
+    case KXMessageStoreEvent::ComposingChanged:
         if (auto conversation = m_conversations.value(conversationId)) {
             conversation->serverChangedComposing();
         }
         break;
-    case SimulatedMessagingEvent::ConversationRemoved:
+    case KXMessageStoreEvent::ConversationRemoved:
         if (auto conversation = m_conversations.take(conversationId)) {
             for (const auto& weak : m_watchers) {
                 if (auto watcher = weak.lock()) {

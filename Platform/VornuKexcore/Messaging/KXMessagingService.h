@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/Contacts/KXDataRetrieval.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/Messaging/KXMessageStore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -17,7 +18,7 @@
 class KXCallBackend;
 class KXContact;
 class KXMessagingAttachment;
-class SimulatedMessagingServer;
+class KXSipMessageStore;
 class KXMessagingConversation;
 class KXMessagingParticipant;
 class KXMessagingService;
@@ -60,6 +61,8 @@ public:
     QList<KXMessagingParticipantPhoneNumber> phoneNumbers() const { return m_phoneNumbers; }
     // Fetches the participant's picture from the server; the handler runs later.
     void retrievePictureWithCompletionHandler(PictureHandler handler);
+    // Where the participant's details and picture are kept.
+    void setStore(std::weak_ptr<KXMessageStore> store) { m_store = std::move(store); }
 
     // --- The service's side ---
     void setDetails(const QString& firstName, const QString& lastName, const QString& displayName,
@@ -82,6 +85,7 @@ private:
     QList<KXMessagingParticipantPhoneNumber> m_phoneNumbers;
     bool m_hasPicture = false;
     KXMessagingProviderType m_sourceType = KXMessagingProviderType::MultimediaMessaging;
+    std::weak_ptr<KXMessageStore> m_store;
 };
 
 // What a message is: words (and files) of a participant, or an event of the
@@ -209,6 +213,11 @@ public:
     virtual void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
                                                        const QString&) {}
     virtual void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&, bool) {}
+    // The conversation went from a draft to the server, or from two people to more.
+    virtual void messagingConversationDidChangeStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                                      KXMessagingConversationStatus) {}
+    virtual void messagingConversationDidChangeMultiPartyStatus(const std::shared_ptr<KXMessagingConversation>&, bool) {
+    }
     virtual void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
                                                          const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
     virtual void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,
@@ -260,9 +269,10 @@ public:
     // The participants now typing, the user excluded.
     QList<std::shared_ptr<KXMessagingParticipant>> composingParticipants() const { return m_composing; }
 
-    // The newest messages (at most 15) and, through its data set, every later one.
+    // The messages the client knows: the newest 15 at first. The data set of every
+    // retrieval holds all the client knows, newest first, and takes every later message;
+    // asking for the messages before an anchor makes maxCount more of them known.
     std::shared_ptr<KXMessageRetrieval> messages();
-    // At most maxCount messages older (newer) than the anchor, newest first.
     std::shared_ptr<KXMessageRetrieval> messagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount);
     std::shared_ptr<KXMessageRetrieval> messagesAfterMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount);
     std::shared_ptr<KXMessage> createMessage();
@@ -310,7 +320,8 @@ private:
     void finishSending(const std::shared_ptr<KXMessage>& message, const QString& messageId, int code,
                        KXMessagingCompletion completion);
     void serverAddParticipants(const QStringList& addresses, KXAddParticipantsCompletion completion);
-    std::shared_ptr<KXMessageRetrieval> page(int end, int maxCount);
+    // A retrieval of the known messages, with those from index oldest on known too.
+    std::shared_ptr<KXMessageRetrieval> knownMessages(int oldest);
     std::shared_ptr<KXMessagingParticipant> participantFor(const QString& address) const;
 
     std::weak_ptr<KXMessagingService> m_service;
@@ -324,6 +335,7 @@ private:
     QList<std::shared_ptr<KXMessage>> m_messages; // oldest first
     QHash<QString, std::shared_ptr<KXMessage>> m_byId;
     QList<std::weak_ptr<KXMessageRetrieval>> m_liveRetrievals;
+    std::shared_ptr<KXMessage> m_oldestKnown; // none while nothing is known
     std::weak_ptr<KXMessagingConversationDelegate> m_delegate;
     QList<std::shared_ptr<KXMessagingParticipant>> m_composing;
     bool m_closed = false;
@@ -413,9 +425,10 @@ public:
     virtual void messagingServiceProviderDidChangeRoutableDomains(const Service&, int, const QStringList&) {}
 };
 
-// The user's messaging over the simulated messaging server, for both provider types; or,
-// for a user of a real SIP server, one-to-one text over the SIP agent (MESSAGE requests),
-// with the conversations kept by the service itself.
+// The user's messaging over the messaging server of the user's deployment, for both
+// provider types; or, for a user of a real SIP server, one-to-one text over the SIP agent
+// (MESSAGE requests), with the conversations kept in a store of the user's own
+// (KXSipMessageStore) on this machine.
 class KXMessagingService : public std::enable_shared_from_this<KXMessagingService> {
 public:
     explicit KXMessagingService(QString selfAddress);
@@ -456,6 +469,9 @@ public:
     // them from the contact's e-mail and messaging addresses).
     void retrieveActiveConversationsForAddresses(const QStringList& addresses,
                                                  const std::shared_ptr<KXConversationWatcher>& watcher);
+    // The same for a contact, by its e-mail and messaging addresses.
+    void retrieveActiveConversationsForContact(const std::shared_ptr<KXContact>& contact,
+                                               const std::shared_ptr<KXConversationWatcher>& watcher);
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
     // How often the service asks the server for news; 0 at once. The completion hears
     // the server's answer on the main thread.
@@ -474,11 +490,12 @@ public:
     // --- The conversations' side ---
     std::shared_ptr<KXMessagingConversation> conversationWithId(const QString& conversationId);
     void conversationCreated(const std::shared_ptr<KXMessagingConversation>& conversation);
-    // Where the conversations are held: the messaging server, or the service's own store.
-    SimulatedMessagingServer& store() const;
+    // Where the conversations are held: the messaging server, or the user's own store.
+    KXMessageStore& store() const;
+    std::weak_ptr<KXMessageStore> storeHandle() const { return m_store; }
     // The SIP agent that carries the messages; none on the messaging server.
     std::shared_ptr<KXCallBackend> sipAgent() const { return m_sipAgent.lock(); }
-    bool sendsOverSip() const { return m_ownStore != nullptr; }
+    bool sendsOverSip() const { return m_sipStore != nullptr; }
     // A text message the SIP agent received from the address.
     void sipMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text);
 
@@ -493,11 +510,14 @@ private:
 
     QString m_self;
     std::weak_ptr<KXCallBackend> m_sipAgent;
-    std::unique_ptr<SimulatedMessagingServer> m_ownStore;
+    std::shared_ptr<KXMessageStore> m_store;
+    // The same store, for a user of a SIP server: what the SIP agent receives goes there.
+    std::shared_ptr<KXSipMessageStore> m_sipStore;
     std::weak_ptr<KXMessagingServiceDelegate> m_delegate;
     QHash<QString, std::shared_ptr<KXMessagingConversation>> m_conversations;
     QList<std::weak_ptr<KXConversationWatcher>> m_watchers;
     int m_listener = 0;
+    bool m_reportedAvailable = false;            // whether the delegate last heard the service available
     QHash<int, int> m_reportedUnread;            // provider type -> count
     QHash<int, int> m_reportedUnreadSinceAccess; // provider type -> count
 };

@@ -100,6 +100,7 @@ void KXUser::useRegistrar(int index) {
     if (m_callService) {
         m_callService->m_backend = m_backend;
     }
+    receiveTextMessages();
     makeSignalingServer();
 }
 
@@ -117,6 +118,7 @@ void KXUser::setUp() {
     m_endpoint = std::make_shared<KXSimulatedEndpoint>(weak);
     m_callService = std::make_shared<KXCallService>(weak, m_server);
     m_callService->m_backend = m_backend;
+    receiveTextMessages();
     m_callFeatureService = KXCallFeatureService::create(weak, m_server);
     m_sharedControlService = std::make_shared<KXSharedControlService>(weak, m_server);
     m_otherPhoneService = std::make_shared<KXOtherPhoneService>(weak);
@@ -469,6 +471,19 @@ std::shared_ptr<KXUnifiedPortalService> KXUser::unifiedPortalService() const {
         m_unifiedPortalService = KXUnifiedPortalService::create();
     }
     return m_unifiedPortalService;
+}
+
+void KXUser::receiveTextMessages() {
+    // The texts a SIP agent receives go to the user's messaging service (made for the
+    // first one, when nothing asked for it yet).
+    if (m_backend && m_backend->carriesTextMessages()) {
+        m_backend->setTextMessageReceiver(
+            [weak = weak_from_this()](const QString& from, const QString& name, const QString& text) {
+                if (auto self = weak.lock()) {
+                    self->messagingService()->sipMessageReceived(from, name, text);
+                }
+            });
+    }
 }
 
 std::shared_ptr<KXMessagingService> KXUser::messagingService() const {

@@ -98,6 +98,8 @@ private:
     void setUp();
     void beginRegistration();
     void makeSignalingServer();
+    // Has the SIP agent hand the texts it receives to the messaging service.
+    void receiveTextMessages();
     // Registers at the account's server of that index from now on.
     void useRegistrar(int index);
     void registerWithPassword(const QString& password, bool fromProvider);

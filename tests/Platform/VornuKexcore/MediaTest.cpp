@@ -18,6 +18,8 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QSet>
 #include <QThread>
 #include <QVideoFrame>
 
@@ -45,6 +47,38 @@ protected:
     };
     VideoCall startVideoCall();
 };
+
+// A far end's picture reads as video of a person: it moves all over from one moment to
+// the next (not only along a strip), each person looks their own, and it is no flat card.
+TEST(SyntheticVideoTest, APictureIsAMovingPersonOfTheirOwnLookNotAFlatCard) {
+    const QSize size(320, 180);
+    const QImage first = KXSyntheticVideo::picture(QStringLiteral("Avery Quinn"), 0, size);
+    const QImage later = KXSyntheticVideo::picture(QStringLiteral("Avery Quinn"), 8, size);
+    const QImage other = KXSyntheticVideo::picture(QStringLiteral("Jordan Blake"), 0, size);
+    ASSERT_EQ(first.size(), size);
+    const auto differing = [&](const QImage& a, const QImage& b, int fromRow, int toRow) {
+        int count = 0;
+        for (int y = fromRow; y < toRow; ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const int upperHalf = size.width() * size.height() / 2;
+    EXPECT_GT(differing(first, later, 0, size.height() / 2), upperHalf / 20)
+        << "half a second on, the upper half moves";
+    EXPECT_GT(differing(first, other, 0, size.height()), upperHalf) << "another person looks otherwise";
+    QSet<QRgb> colours;
+    for (int y = 0; y < size.height(); y += 3) {
+        for (int x = 0; x < size.width(); x += 3) {
+            colours.insert(first.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 100);
+    EXPECT_TRUE(KXSyntheticVideo::frame(QStringLiteral("Avery Quinn"), 1, size).isValid());
+    EXPECT_FALSE(KXSyntheticVideo::frame(QStringLiteral("Avery Quinn"), 1, QSize()).isValid());
+}
 
 TEST_F(MediaTest, DeviceListsKeepTheirObjectsAndTellObserversOfPlugging) {
     auto audio = std::make_shared<KXAudioInterface>();

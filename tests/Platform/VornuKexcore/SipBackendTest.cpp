@@ -19,6 +19,9 @@
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoSource.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "Platform/VornuKexcore/Messaging/KXSipMessageStore.h"
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Presence/KXHttpDigest.h"
@@ -1349,6 +1352,13 @@ TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAreKeptAcrossARestartA
         people << participant->address();
     }
     EXPECT_TRUE(people.contains(QStringLiteral("alice@localhost"))) << people.join(',').toStdString();
+    // Both sides keep the conversation in a store of their own, and nothing of it in
+    // the simulated deployment's messaging server.
+    EXPECT_TRUE(dynamic_cast<KXSipMessageStore*>(&aliceMessaging->store()));
+    EXPECT_TRUE(dynamic_cast<KXSipMessageStore*>(&bobMessaging->store()));
+    auto& simulated = SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    EXPECT_TRUE(simulated.conversationsOf(QStringLiteral("alice@localhost")).isEmpty());
+    EXPECT_TRUE(simulated.conversationsOf(QStringLiteral("bob@localhost")).isEmpty());
 
     // His answer and a second message land in the conversations already there.
     EXPECT_FALSE(sendText(atBob, QStringLiteral("Hi Alice")));

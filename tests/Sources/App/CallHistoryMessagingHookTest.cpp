@@ -110,10 +110,11 @@ TEST_F(CallHistoryMessagingHookTest, TheHistoryListsOpensAndStartsTheUsersConver
     ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
     EXPECT_TRUE(found.isEmpty());
 
-    // A contact's default messaging address comes from the user's messaging providers.
+    // A contact's default messaging address comes from the user's messaging providers:
+    // the configuration enables the messaging server only.
     const auto bobContact = contactWithMail(Bob);
     EXPECT_EQ(bobContact->defaultMessagingAddress(), Bob);
-    EXPECT_EQ(bobContact->prioritizedAvailableProviderTypesForMessagingAddress(Bob), (QList<unsigned>{0u, 1u}));
+    EXPECT_EQ(bobContact->prioritizedAvailableProviderTypesForMessagingAddress(Bob), (QList<unsigned>{0u}));
     EXPECT_EQ(contactWithMail(QStringLiteral("bob@elsewhere.test"))->defaultMessagingAddress(), QString());
 
     // The message button opens Bob's conversation; a party without one gets a new one.

@@ -7,13 +7,19 @@
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLErrorDomains.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/User/KXClient.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3ApplicationAssembly.h"
+#include "Sources/App/VQX3ApplicationHooks.h"
 #include "Sources/App/VQX3ClientLibraryAssembly.h"
 #include "Sources/App/VQX3ControllersAssembly.h"
 #include "Sources/App/VQX3ManagerAssembly.h"
@@ -34,6 +40,7 @@
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/SignIn/VQX3LoginViews.h"
 
@@ -176,6 +183,46 @@ TEST_F(ClientDelegateTest, AFinishedConfigurationInitializesTheUserPreferences) 
     EXPECT_EQ(config()->application().autoAwayTime(), 3);
 }
 
+TEST_F(ClientDelegateTest, TheClientIdentityStepShowsTheTranslatedTextOfTheSDKsErrorsOnly) {
+    const QString key = QStringLiteral("VQX3LoginConfigurationClientCertificateErroryMessageKey");
+    struct Case {
+        std::optional<Error> error;
+        QString message; // empty: no message
+    };
+    const Case cases[] = {
+        {Error(KXErrorDomain, 736, QStringLiteral("raw text")),
+         QStringLiteral("Client identity certificate is expired")},
+        {Error(KXErrorDomain, 734, QStringLiteral("raw text")), QString()},
+        {Error(VQXLClientConfigurationErrorDomain, 3, QStringLiteral("raw text")), QString()},
+        {std::nullopt, QString()},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.error ? row.error->domain().toStdString() + " " + std::to_string(row.error->code()) : "none");
+        QVariantMap shown;
+        windows->setLoginStepPresenter(
+            [&](int, const QVariantMap& options, const VQX3WindowManager::LoginStepCompletion&) { shown = options; });
+        delegate->clientDidRequestClientIdentity(client, {}, row.error ? &*row.error : nullptr,
+                                                 [](int, const QVariantMap&) {});
+        EXPECT_EQ(shown.value(key).toString(), row.message);
+        EXPECT_EQ(shown.contains(key), !row.message.isEmpty());
+    }
+}
+
+TEST_F(ClientDelegateTest, TheSDKClientsVideoInterfaceReportsToTheCallSessionManagerWhileTheClientLives) {
+    VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies())->makeDefault();
+    delegate = std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr, VQX3Container::defaultContainer());
+    const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    ASSERT_TRUE(sessions);
+    const auto sdkClient = std::make_shared<KXClient>();
+    const auto videoInterface = sdkClient->mediaServices()->videoInterface();
+    ASSERT_TRUE(videoInterface);
+    videoInterface->setDelegate(std::weak_ptr<KXVideoInterfaceDelegate>());
+    delegate->clientDidCreateKXClient(client, sdkClient);
+    EXPECT_EQ(videoInterface->delegate(), std::static_pointer_cast<KXVideoInterfaceDelegate>(sessions));
+    delegate->clientWillShutdownKXClient(client, sdkClient);
+    EXPECT_FALSE(videoInterface->delegate());
+}
+
 TEST_F(ClientDelegateTest, TheApplicationModeStepIsPublishedAsTemporaryMeetMeOnlyUntilAnswered) {
     const QString path = VQX3PublishedConfiguration().persistentFilePath();
     bool answer = false;
@@ -236,10 +283,6 @@ const QList<RequestCase>& requestCases() {
          [](D& d, VQXLClient& c, int& n) {
              d.clientDidRequestClientIdentity(c, {}, nullptr, [&n](int, const QVariantMap&) { ++n; });
          }},
-        {"manual configuration", D::StepManualConfiguration,
-         [](D& d, VQXLClient& c, int& n) {
-             d.clientDidRequestManualConfiguration(c, [&n](int, std::shared_ptr<VQXLXSDConfigurationData>) { ++n; });
-         }},
         {"application mode", D::StepApplicationMode,
          [](D& d, VQXLClient& c, int& n) { d.clientDidRequestApplicationMode(c, [&n](bool) { ++n; }); }},
         {"success confirmation", D::StepOnlineMeetingsSuccess,
@@ -277,7 +320,7 @@ TEST_F(ClientDelegateTest, EveryRequestIsAnsweredExactlyOnce) {
     }
 }
 
-TEST_F(ClientDelegateTest, TheManualConfigurationStepAnswersTheEnteredSettings) {
+TEST_F(ClientDelegateTest, TheManualConfigurationIsEnteredInTheSettingsWindowWhichAnswersTheLibrary) {
     int code = -1;
     std::shared_ptr<VQXLXSDConfigurationData> answer;
     int answers = 0;
@@ -287,46 +330,26 @@ TEST_F(ClientDelegateTest, TheManualConfigurationStepAnswersTheEnteredSettings) 
         ++answers;
     };
     delegate->clientDidRequestManualConfiguration(client, record);
-    ASSERT_EQ(stepType, VQX3ClientDelegate::StepManualConfiguration);
-    TestSupport::LogCapture log;
-    stepCompletion(0, {{QStringLiteral("configuration"),
-                        QVariantMap{{QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("alice")},
-                                    {QStringLiteral("sipConfiguration.noSuchItem"), 1}}}});
+    // The sign-in step only says what goes on: it gets no completion.
+    EXPECT_EQ(stepType, VQX3ClientDelegate::StepManualConfiguration);
+    EXPECT_FALSE(stepCompletion);
+    EXPECT_EQ(answers, 0);
+    // The settings window of the full client is open, and its closing answers once.
+    auto* settings = windows->configurationWindowController();
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    settings->close();
+    TestSupport::processEvents();
     EXPECT_EQ(answers, 1);
-    EXPECT_EQ(code, 0);
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString(),
-              QStringLiteral("alice"));
-    EXPECT_TRUE(log.contains("Ignoring the manual setting sipConfiguration.noSuchItem", KXULogLevel::Warn));
-
-    // Back and cancel carry no settings.
-    delegate->clientDidRequestManualConfiguration(client, record);
-    stepCompletion(2, {{QStringLiteral("configuration"),
-                        QVariantMap{{QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("bob")}}}});
-    EXPECT_EQ(answers, 2);
-    EXPECT_EQ(code, 2);
-    EXPECT_FALSE(answer);
-
-    // The sign-in window shows the step; its Cancel answers with no settings.
-    windows->setLoginStepPresenter(nullptr);
-    delegate->clientDidRequestManualConfiguration(client, record);
-    auto* window = windows->signInWindows().loginWindowController();
-    ASSERT_TRUE(window);
-    EXPECT_EQ(answers, 2);
-    EXPECT_EQ(window->loginHeaderView()->labelTextField()->text(), QStringLiteral("Enter your account's settings"));
-    EXPECT_TRUE(
-        window->contentContainerView()->findChild<QLineEdit*>(VQX3AutomationLoginManualSipServerFieldIdentifier));
-    ASSERT_TRUE(window->backCancelButton()->isVisibleTo(window));
-    EXPECT_EQ(window->backCancelButton()->text(), QStringLiteral("Cancel"));
-    window->backCancelButton()->click();
-    EXPECT_EQ(answers, 3);
     EXPECT_EQ(code, 3);
     EXPECT_FALSE(answer);
     windows->shutdown();
+
+    // Without windows the request is cancelled at once.
     auto windowless =
         std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr, VQX3Container::defaultContainer());
     windowless->clientDidRequestManualConfiguration(client, record);
-    EXPECT_EQ(answers, 4);
+    EXPECT_EQ(answers, 2);
     EXPECT_EQ(code, 3);
 }
 
@@ -477,7 +500,8 @@ TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFir
         } else {
             EXPECT_EQ(oAuth->canShowBrowserByUserActionOnly(), routing.userActionOnly);
         }
-        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), 1) << "the request stays parked";
+        // A token from the browser ends the parked request; any other outcome leaves it parked.
+        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), routing.opensBrowser ? 0 : 1);
         EXPECT_EQ(notifications, 1);
     }
     // A finished sign-out shows OAuth challenges again without asking.
@@ -553,7 +577,9 @@ TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUn
     EXPECT_EQ(answer.action, 0);
     EXPECT_EQ(answer.password, QStringLiteral("cloud-token"));
     EXPECT_TRUE(VQX3AccountDefaults::prukAccountExists());
-    EXPECT_EQ(statusChanges, 1);
+    // Posted for each change of the parked cloud request (added, updated, removed by the
+    // sign-in) and once more for the browser's answer.
+    EXPECT_EQ(statusChanges, 4);
     EXPECT_EQ(notifications, 2);
 }
 
@@ -730,6 +756,9 @@ TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
     TestSupport::SlapdServer slapd;
     ASSERT_TRUE(slapd.start(SimulatedDeployment::shared().store<SimulatedDirectory>().people()))
         << slapd.error().toStdString();
+    // The connection manager hands the contact service over, through the answers the
+    // program installs.
+    VQX3ApplicationHooks::install();
     const auto container = VQX3Container::defaultContainer();
     delegate = std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr,
                                                     VQX3Container::defaultContainer());

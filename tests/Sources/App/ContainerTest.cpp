@@ -209,8 +209,13 @@ TEST(UtilsAssemblyTest, FileManagerIsANewObjectPerFetch) {
 } // namespace
 
 TEST(ApplicationAssembliesTest, TheFiveAssembliesGiveTheApplicationsComponentsWithTheirScopes) {
-    auto container = VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies());
+    const auto assemblies = VQX3AppDelegate::applicationAssemblies();
+    auto container = VQX3Container::containerWithAssemblies(assemblies);
     container->makeDefault();
+    // The application and manager assemblies hold the assemblies they were built with.
+    EXPECT_EQ(std::static_pointer_cast<VQX3ApplicationAssembly>(assemblies[1])->managerAssembly(), assemblies[3]);
+    EXPECT_EQ(std::static_pointer_cast<VQX3ManagerAssembly>(assemblies[3])->clientLibraryAssembly(), assemblies[2]);
+    EXPECT_EQ(std::static_pointer_cast<VQX3ManagerAssembly>(assemblies[3])->utilsAssembly(), assemblies[0]);
     // The first fetch makes the singletons; the device model attaches to the media
     // services of the client, which is made on the way.
     auto client = container->component<VQXLClient>();

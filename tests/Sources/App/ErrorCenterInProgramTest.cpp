@@ -106,6 +106,9 @@ TEST_F(ErrorCenterInProgramTest, TheTriangleOpensTheListAndEachRowActsOnTheProgr
     ASSERT_TRUE(cache);
     const int reconnects = cache->reconnectCount();
     center.addNotification(112, QVariant());
+    // The OAuth manager tells the user at once that the service is unavailable.
+    ASSERT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().size(), 1);
+    VQX3AlertHandler::sharedInstance().openAlerts().first()->close(0);
     clickRow(112);
     EXPECT_EQ(cache->reconnectCount(), reconnects + 1);
 

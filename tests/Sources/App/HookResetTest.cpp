@@ -60,7 +60,10 @@ TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
                               "VQX3ConnectionHosts::CallLog",
                               "VQX3ConnectionHosts::Portal",
                               "VQX3ConnectionHosts::Messaging",
-                              "VQX3ConnectionHosts::SignedInUser",
+                              "VQX3ConnectionHosts::Presence",
+                              "VQX3ConnectionHosts::Contacts",
+                              "VQX3ConnectionHosts::Calendar",
+                              "VQX3ConnectionHosts::Application",
                               "VQX3ConnectionHosts::HeadsetVendorApp",
                               "VQX3VoiceMailManager::Windows",
                               "VQX3VerdakMeetingInfo::UserDetails"}) {

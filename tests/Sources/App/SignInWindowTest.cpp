@@ -20,6 +20,13 @@
 #include "Sources/SignIn/VQX3LoginViews.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Settings/VQX3ConfigurationMenuTableView.h"
+#include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
+#include "Sources/Settings/VQX3ConfigurationViewController.h"
+#include "Sources/Settings/VQX3ConfigurationWindowController.h"
+#include "Sources/Settings/VQX3CellWithCredentials.h"
+#include "Sources/Settings/VQX3SettingsCells.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/ConfigurationUI/VQX3CredentialAlertCustomView.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3Alert.h"
@@ -405,7 +412,7 @@ TEST_F(SignInWindowTest, AClientCertificateImportedFromAPkcs12FileAfterAWrongPas
     int chooserOpened = 0;
     struct Choosing : VQX3LoginConfigurationUtils::Environment {
         Choosing(int& opened, QString path) : opened(opened), path(std::move(path)) {}
-        void selectClientCertificateFile(QWidget*, PathHandler done) override {
+        void selectClientCertificateFileWithCompletionHandler(QWidget*, PathHandler done) override {
             ++opened;
             done(path);
         }
@@ -681,18 +688,52 @@ TEST_F(SignInWindowTest, AManualConfigurationTypedInRegistersAtARealSipServer) {
     auto* chooser = window()->configurationMethodPopover()->findChild<VQX3ConfigurationMethodViewController*>();
     ASSERT_TRUE(chooser);
     press(chooser->manualConfigurationButton());
-    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your account's settings")));
-    type(field(VQX3AutomationLoginManualSipServerFieldIdentifier), QStringLiteral("localhost"));
-    type(field(VQX3AutomationLoginManualSipPortFieldIdentifier), QString::number(KamailioServer::Port));
-    auto* transport =
-        window()->contentContainerView()->findChild<QComboBox*>(VQX3AutomationLoginManualSipTransportPopUpIdentifier);
+    // The sign-in window says what goes on; the settings window of the full client
+    // takes the account's settings.
+    ASSERT_TRUE(showsHeader(QStringLiteral("CONFIGURING MANUALLY")));
+    auto* settingsWindow = app->windowManager()->configurationWindowController();
+    ASSERT_TRUE(settingsWindow && settingsWindow->isVisible());
+    VQX3ConfigurationViewController& settings = *settingsWindow->configurationViewController();
+    settings.refreshTableViewsWithSelectedCategoryKey(QStringLiteral("servicesCategoryTitleKey"),
+                                                      QStringLiteral("phoneServiceCategoryTitleKey"));
+    TestSupport::processEvents();
+    const auto cellWithTitleKey = [&](const QString& key) -> QWidget* {
+        const auto rows = settings.rightSettingsDataSource()->rows();
+        for (int row = 0; row < rows.size(); ++row) {
+            if (rows[row].item && rows[row].item->titleKey() == key) {
+                return settings.rightMenuTableView()->viewAtRow(row);
+            }
+        }
+        return nullptr;
+    };
+    const auto typeInto = [&](const QString& key, const QString& text) {
+        auto* cell = qobject_cast<VQX3CellWithTextField*>(cellWithTitleKey(key));
+        ASSERT_TRUE(cell) << key.toStdString();
+        type(cell->configurationTextField(), text);
+    };
+    typeInto(QStringLiteral("serverAddressTitleKey"), QStringLiteral("localhost"));
+    typeInto(QStringLiteral("portTitleKey"), QString::number(KamailioServer::Port));
+    auto* transport = qobject_cast<VQX3CellWithPopUpButton*>(cellWithTitleKey(QStringLiteral("transportTitleKey")));
     ASSERT_TRUE(transport);
-    transport->setCurrentIndex(transport->findText(QStringLiteral("UDP")));
-    type(field(VQX3AutomationLoginManualSipUserFieldIdentifier), QStringLiteral("alice"));
-    type(field(VQX3AutomationLoginManualSipPasswordFieldIdentifier), QStringLiteral("alice-secret"));
-    type(field(VQX3AutomationLoginManualDisplayNameFieldIdentifier), QStringLiteral("Alice Liddell"));
-    shoot(window(), QStringLiteral("07-manual-filled"));
-    pressNext();
+    for (const auto& item : *transport->customComboBox()->comboBoxMenu()->itemsArray()) {
+        if (item->titleValue() == QStringLiteral("UDP")) {
+            transport->customComboBox()->setSelectedItem(item);
+        }
+    }
+    typeInto(QStringLiteral("domainTitleKey"), QStringLiteral("localhost"));
+    typeInto(QStringLiteral("extensionTitleKey"), QStringLiteral("alice"));
+    typeInto(QStringLiteral("sipDisplayNameTitleKey"), QStringLiteral("Alice Liddell"));
+    shoot(settingsWindow->window(), QStringLiteral("07-manual-filled"));
+    // The phone's name and password go in the accounts' page.
+    settings.refreshTableViewsWithSelectedCategoryKey(QStringLiteral("accountsCategoryTitleKey"), QString());
+    TestSupport::processEvents();
+    auto* credentials =
+        dynamic_cast<VQX3CellWithCredentials*>(cellWithTitleKey(QStringLiteral("phoneServiceCategoryTitleKey")));
+    ASSERT_TRUE(credentials);
+    type(credentials->loginTextField(), QStringLiteral("alice"));
+    type(credentials->passwordTextField(), QStringLiteral("alice-secret"));
+    QTest::mouseClick(settings.doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(settingsWindow->isVisible());
     ASSERT_TRUE(waitForSignIn());
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {

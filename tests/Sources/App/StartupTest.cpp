@@ -8,6 +8,8 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/Contacts/Model/VQX3ContactNameOrder.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
@@ -26,6 +28,7 @@
 #include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "support/LaunchTestSupport.h"
+#include "Platform/Desktop/SystemProxySettings.h"
 #include "Platform/Desktop/XdgMime.h"
 #include "support/TestSupport.h"
 
@@ -35,6 +38,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
@@ -141,8 +145,18 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
         ASSERT_FALSE(splash.isNull());
         int seeThrough = 0;
         int dark = 0;
+        // Its corners are rounded off by a mask of radius 6, which needs no compositor.
+        const QRegion shape = delegate->windowManager()->splashScreenWindow()->mask();
+        ASSERT_FALSE(shape.isEmpty());
+        EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+        EXPECT_FALSE(shape.contains(QPoint(splash.width() - 1, splash.height() - 1)));
+        EXPECT_TRUE(shape.contains(QPoint(6, 0)));
+        EXPECT_TRUE(shape.contains(QPoint(0, 6)));
         for (int y = 0; y < splash.height(); y += 4) {
             for (int x = 0; x < splash.width(); x += 4) {
+                if (!shape.contains(QPoint(x, y))) {
+                    continue;
+                }
                 const QColor pixel = splash.pixelColor(x, y);
                 seeThrough += pixel.alpha() < 255 ? 1 : 0;
                 dark += pixel.lightness() < 64 ? 1 : 0;
@@ -547,6 +561,10 @@ TEST(StartupTest, LibraryEventsAreRepublishedAsNotifications) {
     EXPECT_EQ(names, QStringList({VQXLClientDidStartLoginNotification, VQXLClientReceivedNewConfiguration,
                                   VQXLClientDidShutdownNotification}));
     EXPECT_EQ(configurationObject.toMap().value(VQXLClientReceivedNewConfigurationSourceKey).toInt(), 2);
+    // A new configuration names the language contacts are sorted and shown in.
+    VQX3ContactNameOrder::setPreferedLocale(QStringLiteral("xx"));
+    delegate->clientDidChangeConfiguration(client, nullptr, 2);
+    EXPECT_EQ(VQX3ContactNameOrder::preferedLocale(), client.configurationManager()->systemLanguage());
 }
 
 TEST(StartupTest, RestartingTheConfigurationWipesAllDataAndSignsInFromTheBeginning) {
@@ -571,6 +589,30 @@ TEST(StartupTest, RestartingTheConfigurationWipesAllDataAndSignsInFromTheBeginni
     ASSERT_TRUE(TestSupport::runUntil([&] { return completions == 1 && emailRequests == 2; }));
     EXPECT_EQ(wipes, QStringList({"will", "did"}));
     EXPECT_FALSE(QFile::exists(configFile)) << "the erase script removed the local preferences";
+}
+
+TEST(StartupTest, TheProxyLineTellsEachProxyOfTheSessionWithoutItsPassword) {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://alice:s3cret@proxy.example.com:3128/"));
+    environment.insert(QStringLiteral("HTTPS_PROXY"), QStringLiteral("secure.example.com:8443"));
+    environment.insert(QStringLiteral("all_proxy"), QStringLiteral("socks5://socks.example.com"));
+    environment.insert(QStringLiteral("no_proxy"), QStringLiteral("localhost, .corp.example.com"));
+    const QString line = VQX3AppDelegate::proxySettingsDescription(SystemProxySettings::fromEnvironment(environment));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("System proxy settings: {\nHttpEnable=1\nHttpProxy=proxy.example.com"
+                                               "\nHttpPort=3128\nHttpUser=alice\nHttpsEnable=1\nHttpsProxy="
+                                               "secure.example.com\nHttpsPort=8443\nHttpsUser=\nSocksEnable=1\n"
+                                               "SocksProxy=socks.example.com\nSocksPort=1080\nWPAD=0\nPAC=0\nPACURL=")))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("localhost"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(".corp.example.com"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("\n}")));
+    EXPECT_FALSE(line.contains(QStringLiteral("s3cret")));
+
+    // Without proxies only the switches show.
+    const QString none = VQX3AppDelegate::proxySettingsDescription(SystemProxySettings::fromEnvironment({}));
+    EXPECT_TRUE(none.startsWith(
+        QStringLiteral("System proxy settings: {\nHttpEnable=0\nHttpsEnable=0\nSocksEnable=0\nWPAD=0\nPAC=0\nPACURL=")))
+        << none.toStdString();
 }
 
 TEST(StartupTest, LaunchOnLoginFollowsTheLoginItem) {

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -105,4 +106,39 @@ TEST(StorageNoticesTest, SettingsThatCannotBeSavedOnAFullDiskAreToldOnce) {
         QStringLiteral("Settings cannot be saved while the disk is full")));
     disk.free();
     UserDefaults::resetStandardUserDefaults();
+}
+
+// The start window closes before the main window is there: the alert the program had to
+// close comes back on the main window once it is shown, and stays until dismissed.
+TEST(StorageNoticesTest, AnAlertWhoseWindowClosedComesBackOnTheNextWindowUntilRead) {
+    auto start = std::make_unique<VQX3BaseWindow>();
+    start->setObjectName(QStringLiteral("StartWindow"));
+    start->resize(320, 240);
+    start->show();
+    QApplication::setActiveWindow(start.get());
+    auto notices = std::make_unique<VQX3StorageNotices>();
+    NotificationCenter::defaultCenter().post(
+        KXSQLiteFile::DidReplaceDamagedStoreNotification, QVariant(),
+        {{KXSQLiteFile::PathKey, QStringLiteral("/data/CallLogs.sqlite")},
+         {KXSQLiteFile::DamagedCopyPathKey, QStringLiteral("/data/CallLogs.damaged-1.sqlite")}});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*start).size() == 1; }));
+    start->close();
+    start.reset();
+    // Nothing to show it on for longer than the alert handler looks for a window.
+    ASSERT_TRUE(TestSupport::runUntil([] { return VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }, 5000));
+
+    auto window = showMainWindowForAlerts();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).size() == 1; }, 5000));
+    EXPECT_EQ(alertTitles(*window), QStringList{QStringLiteral("Stored data was damaged")});
+    // Dismissed by the person, it is gone for good.
+    for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+        alert->close(0);
+    }
+    auto other = std::make_unique<VQX3BaseWindow>();
+    other->show();
+    QApplication::setActiveWindow(other.get());
+    TestSupport::processEvents();
+    EXPECT_TRUE(alertTitles(*other).isEmpty());
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
 }

@@ -1,11 +1,14 @@
 #include "Platform/Foundation/Clock.h"
 #include "Sources/Calendar/VQX3EWSAutodiscoverError.h"
+#include "Sources/Calendar/VQX3EWSCalendar.h"
 #include "Sources/Calendar/VQX3EWSCalendarItemReader.h"
 #include "Sources/Calendar/VQX3EWSCalendarMeeting.h"
 #include "Sources/Calendar/VQX3EWSChallenge.h"
 #include "Sources/Calendar/VQX3EWSConnectionInfo.h"
 #include "Sources/Calendar/VQX3EWSDateFormatter.h"
 #include "Sources/Calendar/VQX3EWSError.h"
+#include "Sources/Calendar/VQX3EWSFolderRequests.h"
+#include "Sources/Calendar/VQX3EWSGetServerVersionRequest.h"
 #include "Sources/Calendar/VQX3EWSMeetingAttendee.h"
 #include "Sources/Calendar/VQX3EWSMeetingRequests.h"
 #include "Sources/Calendar/VQX3EWSOutlookAddOnChangeRequests.h"
@@ -13,6 +16,7 @@
 #include "Sources/Calendar/VQX3EWSReconnectionTimer.h"
 #include "Sources/Calendar/VQX3EWSResponseError.h"
 #include "Sources/Calendar/VQX3EWSServerInfo.h"
+#include "Sources/Calendar/VQX3EWSStreamingRequests.h"
 #include "Sources/Calendar/VQX3EWSURLSession.h"
 #include "Sources/Calendar/VQX3EWSXMLNode.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -311,4 +315,193 @@ TEST(EWSMessagesTest, MailAddInManifestsAndSettingsItems) {
         QStringLiteral("IPM.Configuration.ClientExtension.") + QString(32, u'0'));
     EXPECT_EQ(VQX3EWSOutlookFindItemRequest::settingsItemClass(QStringLiteral("6C4D4A3B-AAAA-4BBB-8CCC-0123456789AB")),
               QStringLiteral("IPM.Configuration.ClientExtension.6c4d4a3baaaa4bbb8ccc0123456789ab"));
+}
+
+namespace {
+
+QByteArray EWSMessagesTestEnvelope(const QByteArray& body) {
+    return "<s:Envelope xmlns:s='http://schemas.xmlsoap.org/soap/envelope/' "
+           "xmlns:m='http://schemas.microsoft.com/exchange/services/2006/messages' "
+           "xmlns:t='http://schemas.microsoft.com/exchange/services/2006/types'><s:Body>" +
+           body + "</s:Body></s:Envelope>";
+}
+
+} // namespace
+
+TEST(EWSMessagesTest, EachRequestWritesTheEnvelopeOfItsTemplate) {
+    auto server = VQX3EWSServerInfo::make(QUrl(QStringLiteral("https://mail.x.test/EWS/Exchange.asmx")));
+    const VQX3EWSId item = *VQX3EWSId::make(QStringLiteral("i"), QStringLiteral("k"));
+    const QList<std::shared_ptr<VQX3EWSCalendar>> calendars{
+        std::make_shared<VQX3EWSCalendar>(*VQX3EWSId::make(QStringLiteral("c1"), QStringLiteral("k1")),
+                                          QStringLiteral("One")),
+        std::make_shared<VQX3EWSCalendar>(*VQX3EWSId::make(QStringLiteral("c2"), QStringLiteral("k2")),
+                                          QStringLiteral("Two"))};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct {
+        std::shared_ptr<VQX3EWSRequest> request;
+        const char* declaration; // "" for none
+        const char* operation;   // the opening of the operation element
+        QList<const char*> prefixes;
+    } cases[] = {
+        {std::make_shared<VQX3EWSGetServerVersionRequest>(*server, 0), "utf-8", "<GetFolder xmlns=", {"soap", "t"}},
+        {std::make_shared<VQX3EWSGetMainCalendarRequest>(*server), "utf-8", "<GetFolder xmlns=", {"soap", "t"}},
+        {std::make_shared<VQX3EWSFindCalendarsRequest>(*server), "utf-8", "<FindFolder xmlns=", {"soap", "t"}},
+        {std::make_shared<VQX3EWSFindMeetingsRequest>(*server, calendars, now, now.addDays(1), 100),
+         "",
+         "<FindItem xmlns=",
+         {"soap", "t"}},
+        {std::make_shared<VQX3EWSGetMeetingDetailsRequest>(*server, QList<VQX3EWSId>{item}),
+         "",
+         "<GetItem xmlns=",
+         {"soap", "t"}},
+        {std::make_shared<VQX3EWSStreamingSubscriptionRequest>(*server, calendars),
+         "",
+         "<m:Subscribe>",
+         {"xsi", "m", "t", "soap"}},
+        {std::make_shared<VQX3EWSGetStreamingEventsRequest>(*server, QStringLiteral("sub"), 30,
+                                                            std::weak_ptr<VQX3EWSGetStreamingEventsResponseDelegate>()),
+         "",
+         "<m:GetStreamingEvents>",
+         {"xsi", "m", "t", "soap"}},
+        {std::make_shared<VQX3EWSUnsubscribeRequest>(*server, QStringLiteral("sub")),
+         "utf-8",
+         "<Unsubscribe xmlns=",
+         {"soap", "t"}},
+        {std::make_shared<VQX3EWSGetManifestsRequest>(*server), "utf-8", "<m:GetAppManifests>", {"soap", "t", "m"}},
+        {std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*server, QByteArray("<OfficeApp/>")),
+         "UTF-8",
+         "<m:InstallApp>",
+         {"soap", "t", "m"}},
+        {std::make_shared<VQX3EWSOutlookAddOnUninstallRequest>(*server, QStringLiteral("app")),
+         "UTF-8",
+         "<m:UninstallApp>",
+         {"soap", "t", "m"}},
+        {std::make_shared<VQX3EWSOutlookCreateItemRequest>(*server),
+         "utf-8",
+         "<m:CreateItem ",
+         {"xsi", "m", "t", "soap"}},
+        {std::make_shared<VQX3EWSOutlookDeleteItemRequest>(*server, item),
+         "utf-8",
+         "<m:DeleteItem ",
+         {"xsi", "m", "t", "soap"}},
+    };
+    for (const auto& example : cases) {
+        const QByteArray body = example.request->body();
+        const QByteArray name = example.request->className().toLatin1();
+        if (*example.declaration) {
+            EXPECT_TRUE(body.startsWith(QByteArray("<?xml version=\"1.0\" encoding=\"") + example.declaration + "\"?>"))
+                << name.constData();
+        } else {
+            EXPECT_TRUE(body.startsWith("<soap:Envelope")) << name.constData();
+        }
+        EXPECT_TRUE(body.contains(example.operation)) << name.constData();
+        const qsizetype envelopeEnd = body.indexOf('>', body.indexOf("<soap:Envelope"));
+        const QByteArray envelope = body.left(envelopeEnd);
+        EXPECT_EQ(envelope.count("xmlns:"), example.prefixes.size()) << name.constData();
+        for (const char* prefix : example.prefixes) {
+            EXPECT_TRUE(envelope.contains(QByteArray("xmlns:") + prefix + "=")) << name.constData() << " " << prefix;
+        }
+        EXPECT_TRUE(VQX3EWSXMLNode::parse(body)) << name.constData();
+    }
+    // The meeting search names each folder on a line of its own, in the calendars' order.
+    const QByteArray search =
+        std::make_shared<VQX3EWSFindMeetingsRequest>(*server, calendars, now, now.addDays(1), 100)->body();
+    EXPECT_LT(search.indexOf("Id=\"c1\""), search.indexOf("Id=\"c2\""));
+    EXPECT_EQ(search.count("/>\n"), 2);
+    EXPECT_FALSE(std::make_shared<VQX3EWSOutlookCreateItemRequest>(*server)->body().contains("t:Subject"));
+}
+
+TEST(EWSMessagesTest, ResponsesReadTheirMessagesAsTheirRulesSay) {
+    auto server = VQX3EWSServerInfo::make(QUrl(QStringLiteral("https://mail.x.test/EWS/Exchange.asmx")));
+    const VQX3EWSId item = *VQX3EWSId::make(QStringLiteral("i"), QStringLiteral("k"));
+    auto folders = [](const char* folder) {
+        return "<m:FindFolderResponseMessage><m:ResponseCode>NoError</m:ResponseCode><m:RootFolder><t:Folders>" +
+               QByteArray(folder) + "</t:Folders></m:RootFolder></m:FindFolderResponseMessage>";
+    };
+    auto items = [](const char* ids) {
+        QByteArray found;
+        for (const char* id = ids; *id; ++id) {
+            found += QByteArray("<t:CalendarItem><t:ItemId Id='") + *id + "' ChangeKey='k'/></t:CalendarItem>";
+        }
+        return "<m:FindItemResponseMessage><m:ResponseCode>NoError</m:ResponseCode><m:RootFolder><t:Items>" + found +
+               "</t:Items></m:RootFolder></m:FindItemResponseMessage>";
+    };
+
+    // The calendar-folder search skips a folder without a name and takes one message only.
+    auto calendars = std::static_pointer_cast<VQX3EWSFindCalendarsResponse>(
+        std::make_shared<VQX3EWSFindCalendarsRequest>(*server)->createResponse());
+    const QByteArray twoFolders = folders("<t:CalendarFolder><t:FolderId Id='a' ChangeKey='1'/></t:CalendarFolder>"
+                                          "<t:CalendarFolder><t:FolderId Id='b' ChangeKey='1'/>"
+                                          "<t:DisplayName>Team</t:DisplayName></t:CalendarFolder>");
+    EXPECT_FALSE(calendars->parseData(EWSMessagesTestEnvelope(
+        "<m:FindFolderResponse><m:ResponseMessages>" + twoFolders + "</m:ResponseMessages></m:FindFolderResponse>")));
+    ASSERT_EQ(calendars->calendars().size(), 1);
+    EXPECT_EQ(calendars->calendars().first()->title(), QStringLiteral("Team"));
+    auto twice = std::make_shared<VQX3EWSFindCalendarsRequest>(*server)->createResponse();
+    EXPECT_TRUE(VQX3EWSError::hasCode(
+        twice->parseData(EWSMessagesTestEnvelope("<m:FindFolderResponse><m:ResponseMessages>" + twoFolders +
+                                                 twoFolders + "</m:ResponseMessages></m:FindFolderResponse>")),
+        VQX3EWSErrorCode::InvalidResponse));
+
+    // A search answered in two messages lists the later message's meetings first.
+    auto search = std::static_pointer_cast<VQX3EWSFindMeetingsResponse>(
+        std::make_shared<VQX3EWSFindMeetingsRequest>(*server, QList<std::shared_ptr<VQX3EWSCalendar>>{},
+                                                     QDateTime::currentDateTimeUtc(),
+                                                     QDateTime::currentDateTimeUtc().addDays(1), 100)
+            ->createResponse());
+    EXPECT_FALSE(search->parseData(EWSMessagesTestEnvelope("<m:FindItemResponse><m:ResponseMessages>" + items("abc") +
+                                                           items("") + items("de") +
+                                                           "</m:ResponseMessages></m:FindItemResponse>")));
+    QStringList order;
+    for (const VQX3EWSId& identifier : search->meetingIDs()) {
+        order.append(identifier.Id());
+    }
+    EXPECT_EQ(order, QStringList({"d", "e", "a", "b", "c"}));
+
+    // An unsubscribe takes one message; the change answers read their code alone, with the
+    // code as the description; a created item without identifier is no error.
+    auto unsubscribe = std::make_shared<VQX3EWSUnsubscribeRequest>(*server, QStringLiteral("s"))->createResponse();
+    const QByteArray done = "<m:UnsubscribeResponseMessage><m:ResponseCode>NoError</m:ResponseCode>"
+                            "</m:UnsubscribeResponseMessage>";
+    EXPECT_TRUE(VQX3EWSError::hasCode(
+        unsubscribe->parseData(EWSMessagesTestEnvelope("<m:UnsubscribeResponse><m:ResponseMessages>" + done + done +
+                                                       "</m:ResponseMessages></m:UnsubscribeResponse>")),
+        VQX3EWSErrorCode::InvalidResponse));
+    const struct {
+        std::shared_ptr<VQX3EWSRequest> request;
+        QByteArray body;
+        int code; // -1: no error
+        const char* description;
+    } changes[] = {
+        {std::make_shared<VQX3EWSOutlookAddOnUninstallRequest>(*server, QStringLiteral("app")),
+         "<m:UninstallAppResponse/>", 444, "Unknown error occurred"},
+        {std::make_shared<VQX3EWSOutlookAddOnUninstallRequest>(*server, QStringLiteral("app")),
+         "<m:UninstallAppResponse><m:ResponseCode>NoError</m:ResponseCode></m:UninstallAppResponse>", -1, ""},
+        {std::make_shared<VQX3EWSOutlookUpdateItemExtendedPropertiesRequest>(*server, item, QStringLiteral("AA==")),
+         "<m:UpdateItemResponse><m:ResponseMessages><m:UpdateItemResponseMessage><m:ResponseCode>ErrorItemNotFound"
+         "</m:ResponseCode><m:MessageText>The item is gone.</m:MessageText></m:UpdateItemResponseMessage>"
+         "</m:ResponseMessages></m:UpdateItemResponse>",
+         239, "ErrorItemNotFound"},
+        {std::make_shared<VQX3EWSOutlookCreateItemRequest>(*server),
+         "<m:CreateItemResponse><m:ResponseMessages><m:CreateItemResponseMessage><m:ResponseCode>NoError"
+         "</m:ResponseCode><m:Items><t:Message/></m:Items></m:CreateItemResponseMessage></m:ResponseMessages>"
+         "</m:CreateItemResponse>",
+         -1, ""},
+    };
+    for (const auto& change : changes) {
+        const auto response = change.request->createResponse();
+        const std::optional<Error> error = response->parseData(EWSMessagesTestEnvelope(change.body));
+        const QByteArray name = response->className().toLatin1();
+        if (change.code < 0) {
+            EXPECT_FALSE(error) << name.constData();
+            continue;
+        }
+        ASSERT_TRUE(error) << name.constData();
+        EXPECT_EQ(error->code(), change.code) << name.constData();
+        EXPECT_EQ(error->localizedDescription(), QLatin1String(change.description)) << name.constData();
+    }
+    EXPECT_EQ(std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*server, QByteArray("<OfficeApp/>"))
+                  ->createResponse()
+                  ->className(),
+              QStringLiteral("VQX3OutlookAddOnInstallResponse"));
 }

@@ -3,6 +3,15 @@
 #include "Sources/Calendar/VQX3EWSError.h"
 #include "Sources/Calendar/VQX3EWSFolderRequests.h"
 #include "Sources/Calendar/VQX3EWSServerInfo.h"
+#include "Platform/Desktop/SecretStore.h"
+#include "Platform/Simulation/Calendar/SimulatedCalendarCertificates.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +131,36 @@ TEST(EWSSessionTest, EveryRequestEndsOnceOrIsCancelledWithoutAWord) {
     EXPECT_TRUE(VQX3EWSError::hasCode(again, VQX3EWSErrorCode::InvalidSession));
     ASSERT_TRUE(TestSupport::runUntil([&] { return invalidatedOnce; }));
     EXPECT_FALSE(invalidated);
+}
+
+TEST(EWSSessionTest, TheClientCertificateIsTheClientLibrarysIdentityWithItsStoredKey) {
+    auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+    VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client)})
+        ->makeDefault();
+    auto manager = std::make_shared<VQX3EWSCertificateManager>();
+    auto ask = [&] {
+        std::optional<std::optional<VQX3EWSClientIdentity>> answer;
+        manager->requestClientIdentityWithOperationQueue(
+            nullptr, [&](const std::optional<VQX3EWSClientIdentity>& identity) { answer = identity; });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return answer.has_value(); }, 20000));
+        return answer.value_or(std::nullopt);
+    };
+    EXPECT_FALSE(ask()) << "no identity chosen";
+
+    const SimulatedCalendarCertificates made = SimulatedCalendarCertificates::make();
+    const QByteArray der = made.certificate.toDer();
+    const QString id = VQXLKeychainUtilities::certificateSHA1(der);
+    ASSERT_TRUE(client->identityManager()->setIdentity(
+        {{VQXLKeychainUtilitiesIdentityKey, id}, {VQXLKeychainUtilitiesIdentityCertificateKey, der}}, false));
+    EXPECT_FALSE(ask()) << "a certificate without its key is no identity";
+
+    ASSERT_TRUE(SecretStoreTesting::store(VQXLClientIdentityManager::SecretService, id,
+                                          QString::fromLatin1(made.privateKey.toPem())));
+    const auto identity = ask();
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->certificate, made.certificate);
+    EXPECT_EQ(identity->privateKey.toPem(), made.privateKey.toPem());
+    SecretStoreTesting::remove(VQXLClientIdentityManager::SecretService, id);
+    VQX3Container::resetDefaultContainer();
 }

@@ -25,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QWidgetAction>
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST_F(BridgedLineRowTest, TheHeaderShowsTheOwnerAndOffersItsButtonsUnderThePoin
     EXPECT_EQ(carolRow->presenceImageName(), QStringLiteral("presence-available"));
     EXPECT_EQ(daveRow->nameTitleField()->text(), Dave) << "no contact: the owner's address";
     EXPECT_EQ(daveRow->presenceImageName(), QStringLiteral("presence-out-of-office-offline"));
+    EXPECT_FALSE(daveRow->presenceImageView()->image().isNull()) << "the offline badge is shown";
     EXPECT_EQ(carolRow->callCountTextField()->text(), QStringLiteral("Idle"));
     EXPECT_EQ(carolRow->contentViewHeight(), 39);
     EXPECT_EQ(section->contentViewHeight(), 42 + 39 + 39);
@@ -191,11 +193,20 @@ TEST_F(BridgedLineRowTest, TheHeaderShowsTheOwnerAndOffersItsButtonsUnderThePoin
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first()->text(), QStringLiteral("View Contact Details"));
     EXPECT_TRUE(entries.first()->isEnabled());
+    const auto entryView = [](QMenu* menu) {
+        auto* entry = qobject_cast<QWidgetAction*>(menu->actions().first());
+        return entry ? qobject_cast<VQX3StatefulIconMenuItemView*>(entry->defaultWidget()) : nullptr;
+    };
+    ASSERT_TRUE(entryView(carolRow->moreOptionsMenu())) << "the entry is drawn by its entry view";
+    EXPECT_EQ(entryView(carolRow->moreOptionsMenu())->alternateIconImage(),
+              VQX3ToolkitImages::imageNamed(QStringLiteral("bla-contact-details-h")));
     entries.first()->trigger();
     carolRow->moreOptionsMenu()->close();
     EXPECT_EQ(details, QStringList{Carol});
     daveRow->showMoreOptions();
     EXPECT_FALSE(daveRow->moreOptionsMenu()->actions().first()->isEnabled());
+    ASSERT_TRUE(entryView(daveRow->moreOptionsMenu()));
+    EXPECT_FALSE(entryView(daveRow->moreOptionsMenu())->enabled()) << "a disabled entry ignores clicks";
     daveRow->moreOptionsMenu()->close();
     EXPECT_FALSE(daveRow->startConversationButton()->isEnabled());
     EXPECT_EQ(daveRow->startConversationTooltip(), QStringLiteral("Contact does not have a messaging address"));
@@ -206,7 +217,8 @@ TEST_F(BridgedLineRowTest, TheHeaderShowsTheOwnerAndOffersItsButtonsUnderThePoin
     EXPECT_EQ(carolRow->optionsContainerView()->maximumWidth(), 23);
     carolRow->setHover(false);
     EXPECT_EQ(carolRow->optionsContainerView()->maximumWidth(), 0);
-    EXPECT_EQ(carolRow->nameTitleField()->textColor(), theme("VQX3NavyBlack"));
+    EXPECT_EQ(carolRow->nameTitleField()->textColor(), theme("VQX3White"));
+    EXPECT_EQ(carolRow->callCountTextField()->textColor(), theme("VQX3FeaturesManagerSeparatorLineColor"));
 }
 
 TEST_F(BridgedLineRowTest, ACallOnTheLineIsAnsweredHeldWithItsTimerAndResumed) {

@@ -7,6 +7,7 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -50,6 +51,12 @@ void grabLabelSheet(QWidget* widget, const QString& name) {
     }
 }
 
+// What the header shows: the sheet's title, or the warning line in its place.
+QString shownHeader(const VQX3EditLabelViewController& sheet) {
+    return sheet.sheetTitleTextField()->isHidden() ? sheet.headerTitleTextField()->text()
+                                                   : sheet.sheetTitleTextField()->text();
+}
+
 } // namespace
 
 class EditLabelSheetTest : public CallFeaturesTest {
@@ -90,12 +97,14 @@ TEST_F(EditLabelSheetTest, AnOtherPhoneLabelIsTypedWithinTheLimitAndSent) {
     }
     sheet->labelTextView()->setText(emoji);
     EXPECT_EQ(sheet->headerAlertText(), QStringLiteral("Your label exceeds the maximum characters allowed."));
-    EXPECT_EQ(sheet->sheetTitleTextField()->text(), sheet->headerAlertText());
+    EXPECT_EQ(shownHeader(*sheet), sheet->headerAlertText()) << "the warning line takes the title's place";
+    EXPECT_TRUE(sheet->sheetTitleTextField()->isHidden());
     EXPECT_FALSE(sheet->okButton()->isEnabled());
     grabLabelSheet(sheet, QStringLiteral("edit-label-sheet-limit"));
     sheet->labelTextView()->setText(QString(255, QLatin1Char('x')));
     EXPECT_TRUE(sheet->headerAlertText().isNull());
-    EXPECT_EQ(sheet->sheetTitleTextField()->text(), QStringLiteral("Add a Label"));
+    EXPECT_EQ(shownHeader(*sheet), QStringLiteral("Add a Label"));
+    EXPECT_TRUE(sheet->headerAlertView()->isHidden());
     EXPECT_TRUE(sheet->okButton()->isEnabled());
 
     // Control characters are refused as a whole, typed or pasted.
@@ -149,13 +158,13 @@ TEST_F(EditLabelSheetTest, TheDelegatesValidationDecidesBeforeTheLimit) {
         auto* sheet = VQX3EditLabelHelper::editLabelForItem(owner, mainWindow.get());
         ASSERT_TRUE(sheet);
         sheet->labelTextView()->setText(QStringLiteral("Friends and family"));
-        EXPECT_EQ(sheet->sheetTitleTextField()->text(), c.header) << "the limit is not tested";
+        EXPECT_EQ(shownHeader(*sheet), c.header) << "the limit is not tested";
         EXPECT_FALSE(sheet->okButton()->isEnabled());
         if (!c.message.isEmpty()) {
             grabLabelSheet(sheet, QStringLiteral("edit-label-sheet-refused"));
         }
         sheet->labelTextView()->setText(QStringLiteral("Sales"));
-        EXPECT_EQ(sheet->sheetTitleTextField()->text(), QStringLiteral("Add a Label"));
+        EXPECT_EQ(shownHeader(*sheet), QStringLiteral("Add a Label"));
         EXPECT_TRUE(sheet->okButton()->isEnabled());
         sheet->labelTextView()->setText(QStringLiteral("Support"));
         EXPECT_FALSE(sheet->okButton()->isEnabled()) << "over the limit once validation passes";

@@ -13,10 +13,12 @@
 #include "Sources/CallFeatures/VQX3CallFeatureDisclosureViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesForThirdPartyExtensionViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
+#include "Sources/CallFeatures/VQX3EnhancedCallForwardingRowView.h"
 #include "Sources/CallFeatures/VQX3EnhancedCallForwardingViewController.h"
 #include "Sources/CallFeatures/VQX3IncomingCallFeatureSet.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItem.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemEditViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItemExtensionRequestViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
@@ -30,6 +32,7 @@
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/CallFeatures/VQX3CallFeatureSheet.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
@@ -37,6 +40,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -143,9 +147,15 @@ TEST_F(FeaturePanelTest, SectionsStandInTheFixedOrderWhicheverComesFirst) {
     grab(panel.get(), QStringLiteral("panel-no-network"));
     NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
 
-    // Detached, the panel stands in a window of its own.
+    // Detached, the panel stands in a window of its own, and its button attaches it again.
+    auto* attach = panel->findChild<VQX3HoverButton*>(VQX3AutomationFeaturesManagerAttachButtonIdentifier);
+    ASSERT_TRUE(attach);
+    EXPECT_EQ(attach->normalImage(), VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-detach-n")));
     panel->toggleAttachedStateAction();
     EXPECT_FALSE(panel->attached());
+    EXPECT_EQ(attach->normalImage(), VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-attach-n")));
+    EXPECT_EQ(attach->hoverImage(), VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-attach-h")));
+    EXPECT_EQ(attach->accessibleName(), QStringLiteral("Attach"));
     panel->setParent(nullptr);
     panel->show();
     settle();
@@ -276,7 +286,14 @@ TEST_F(FeaturePanelTest, AHuntGroupLabelOverTheLimitBlocksOK) {
     sheet->labelTextView()->setText(QString(256, QLatin1Char('x')));
     EXPECT_TRUE(sheet->showsCharactersLimitAlert());
     EXPECT_FALSE(sheet->okButton()->isEnabled());
+    EXPECT_TRUE(sheet->sheetTitleTextField()->isHidden()) << "the warning line takes the title's place";
+    EXPECT_FALSE(sheet->headerAlertView()->isHidden());
+    EXPECT_EQ(sheet->headerTitleTextField()->text(),
+              QStringLiteral("Your label exceeds the maximum characters allowed."));
     grab(sheet, QStringLiteral("edit-sheet-limit"));
+    sheet->labelTextView()->setText(QString(255, QLatin1Char('x')));
+    EXPECT_FALSE(sheet->sheetTitleTextField()->isHidden());
+    EXPECT_TRUE(sheet->headerAlertView()->isHidden());
     // Blanks only: the number is offered and nothing is sent.
     sheet->labelTextView()->setText(QStringLiteral("   "));
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
@@ -377,7 +394,8 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     features().setFeatureButtons(
         Alice, {{1, KXCallFeatureService::CallUnpark, QString(), QString(), 0, false},
                 {2, KXCallFeatureService::CallForwarding, QStringLiteral("2003"), QString(), 0, false},
-                {3, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false}});
+                {3, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false},
+                {4, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2002"), QString(), 0, false}});
     settle();
     auto panel = makePanel();
     auto* features0 =
@@ -390,6 +408,8 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     auto* bobs = qobject_cast<VQX3CallFeaturesForThirdPartyExtensionViewController*>(rows.at(0));
     ASSERT_TRUE(bobs);
     EXPECT_EQ(bobs->featureItem()->extension(), QStringLiteral("2002")) << "sorted by extension";
+    EXPECT_EQ(bobs->callFeaturesPopupButton()->accessibleName(), QStringLiteral("Select a feature..."))
+        << "the button's face is the menu's title item";
     features0->toggleDisclosure();
     others->toggleDisclosure();
     EXPECT_TRUE(TestSupport::runUntil([&] {
@@ -418,6 +438,22 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     EXPECT_TRUE(TestSupport::runUntil(
         [&] { return features().callForwarding(Alice, QStringLiteral("2002")) == QStringLiteral("6000"); }));
     EXPECT_TRUE(features().callForwarding(Alice, QStringLiteral("2003")).isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return bobs->callFeaturesPopupButton()->accessibleName() == QStringLiteral("Call Forward"); }));
+
+    // Enhanced forwarding opens as a sheet of the panel's window, which stays on screen.
+    auto* enhanced = bobs->menuController()->menuItemViewForFeatureType(KXCallFeatureService::EnhancedCallForwarding);
+    ASSERT_TRUE(enhanced);
+    QApplication::setActiveWindow(mainWindow.get());
+    ASSERT_EQ(QApplication::activeWindow(), mainWindow.get());
+    enhanced->trigger();
+    auto* dialog = mainWindow->findChild<VQX3EnhancedCallForwardingViewController*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(mainWindow->isVisible());
+    EXPECT_EQ(dialog->size(), QSize(270, 464));
+    EXPECT_EQ(dialog->objectName(), VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier);
+    EXPECT_EQ(dialog->titleTextField()->text(), QStringLiteral("Enhanced Call Forwarding\n2002"));
+    dialog->cancelButtonClicked();
 }
 
 TEST_F(FeaturePanelTest, EnhancedForwardingKeepsUnconfirmedEditsAndSendsOnlyDialStrings) {
@@ -459,4 +495,100 @@ TEST_F(FeaturePanelTest, EnhancedForwardingKeepsUnconfirmedEditsAndSendsOnlyDial
     EXPECT_EQ(sent.unconditional.internalDestination, QStringLiteral("6000"));
     EXPECT_EQ(features().enhancedForwarding(Alice, QStringLiteral("2003")), other)
         << "the other extension is untouched";
+}
+
+TEST(FeatureSheetTooltipTest, TheNumberSaysWhoMayEditItAndShowsItselfWhenLong) {
+    const QString fifteen(15, QLatin1Char('5'));
+    const QString sixteen(16, QLatin1Char('6'));
+    const QString admin = QStringLiteral("The autodial number is only editable by your admin.");
+    const struct {
+        QString number;
+        bool editable;
+        QString tooltip;
+    } cases[] = {
+        {fifteen, true, QString()},
+        {sixteen, true, sixteen},
+        {fifteen, false, admin},
+        {sixteen, false, admin + QStringLiteral("\n") + sixteen},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3CallFeatureSheet::numberTooltip(c.number, c.editable), c.tooltip)
+            << c.number.size() << (c.editable ? " editable" : " fixed");
+    }
+}
+
+TEST(ExtensionRequestSheetTest, EachFeatureAsksForItsOwnExtension) {
+    QWidget host;
+    const struct {
+        qint64 type;
+        QString title;
+        QString description;
+    } cases[] = {
+        {8, QStringLiteral("Call Unpark"), QStringLiteral("Enter extension")},
+        {12, QStringLiteral("Call Pickup Extended"), QStringLiteral("Enter the group extension")},
+        {16, QStringLiteral("Call Pickup Directed"), QStringLiteral("Enter the extension")},
+        {9, QStringLiteral(""), QStringLiteral("")},
+    };
+    for (const auto& c : cases) {
+        QString typed;
+        // The sheet goes by itself once OK has handed the text over.
+        QPointer<VQX3CallFeatureItemExtensionRequestViewController> sheet =
+            VQX3CallFeatureItemExtensionRequestViewController::showSheet(c.type, &host,
+                                                                         [&](const QString& text) { typed = text; });
+        EXPECT_EQ(sheet->sheetTitleTextField()->text(), c.title) << c.type;
+        EXPECT_EQ(sheet->sheetDescription()->text(), c.description) << c.type;
+        EXPECT_TRUE(sheet->extensionTextView()->text().isEmpty()) << "the field starts empty";
+        EXPECT_FALSE(sheet->okButton()->isEnabled());
+        QTest::keyClicks(sheet->extensionTextView(), QStringLiteral("2002"));
+        ASSERT_TRUE(sheet->okButton()->isEnabled());
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+        EXPECT_EQ(typed, QStringLiteral("2002")) << "handed over as typed, whatever the type";
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !sheet; }));
+    }
+}
+
+TEST(FeaturePanelSheetsTest, TheDetachedPanelsSheetsStartHigher) {
+    // 100 points higher: y 140 from the top becomes 40, the rest unchanged.
+    EXPECT_EQ(VQX3CallFeaturesManagerViewController::windowWillPositionSheet(QRect(10, 140, 200, 80)),
+              QRect(10, 40, 200, 80));
+}
+
+TEST_F(FeaturePanelTest, EnhancedForwardingIsOnWhileAnyConditionIsAndOKSendsOnlyAChange) {
+    features().setFeatureButtons(
+        Alice, {{1, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2002"), QString(), 0, false}});
+    settle();
+    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(QStringLiteral("2002"), mainWindow.get());
+    QPointer<VQX3EnhancedCallForwardingViewController> guard(dialog);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(dialog->rowView(row)->height(), 108);
+        EXPECT_EQ(dialog->rowView(row)->callForwardingType(), row);
+    }
+    EXPECT_EQ(dialog->rowView(1)->titleTextField()->text(), QStringLiteral("Forward When Busy"));
+
+    // The busy row's switch for internal calls, on and off again.
+    QTest::mouseClick(dialog->internalCallsCheckBox(1), Qt::LeftButton);
+    EXPECT_TRUE(dialog->internalCallsDestinationTextField(1)->isEnabled());
+    EXPECT_TRUE(dialog->currentCallForwardingStatus().featureEnabled());
+    EXPECT_TRUE(dialog->currentCallForwardingStatus().busyCallForwardingStatus().enabledForInternalCalls());
+    QTest::keyClicks(dialog->internalCallsDestinationTextField(1), QStringLiteral("6000"));
+    EXPECT_EQ(dialog->currentCallForwardingStatus().busyCallForwardingStatus().destinationForInternalCalls(),
+              QStringLiteral("6000"));
+    QTest::mouseClick(dialog->internalCallsCheckBox(1), Qt::LeftButton);
+    EXPECT_FALSE(dialog->internalCallsDestinationTextField(1)->isEnabled());
+    EXPECT_FALSE(dialog->currentCallForwardingStatus().featureEnabled());
+    EXPECT_EQ(dialog->currentCallForwardingStatus().busyCallForwardingStatus().destinationForInternalCalls(),
+              QStringLiteral("6000"))
+        << "a destination typed earlier stays";
+
+    // Equal to the server's state but for the destination of a condition that is off:
+    // that is a change, and OK sends it; reopened unchanged, OK sends nothing.
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(features().requestCount(Alice, SimulatedCallFeatures::Request::EnhancedCallForwarding), 1);
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    dialog = VQX3EnhancedCallForwardingViewController::showSheet(QStringLiteral("2002"), mainWindow.get());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(features().requestCount(Alice, SimulatedCallFeatures::Request::EnhancedCallForwarding), 1)
+        << "nothing changed, nothing sent";
 }

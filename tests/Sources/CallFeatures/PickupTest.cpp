@@ -123,10 +123,13 @@ TEST_F(CallFeaturesTest, ARingOnlyAlertPlaysItsToneUntilTheAlertEnds) {
         int ringType;
         QStringList sounds;
     };
-    // Audio type 6 sounds once; the others loop until stopped; ring type 5 and a ring
-    // outside the table sound nothing.
-    const QList<Case> cases = {
-        {1, 9, {"play:6"}}, {1, 6, {"play:7", "stop:7"}}, {2, 6, {"play:11", "stop:11"}}, {1, 5, {}}, {3, 7, {}}};
+    // Audio type 6 sounds once and the others loop, each until the alert ends; ring type 5
+    // and a ring outside the table sound nothing.
+    const QList<Case> cases = {{1, 9, {"play:6", "stop:6"}},
+                               {1, 6, {"play:7", "stop:7"}},
+                               {2, 6, {"play:11", "stop:11"}},
+                               {1, 5, {}},
+                               {3, 7, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("pattern %1, type %2").arg(c.ringPattern).arg(c.ringType).toStdString());
         SimulatedPickupAlert alert = ringing("c1");

@@ -73,6 +73,19 @@ protected:
     VQX3FeaturesMainMenuController* controller = nullptr;
 };
 
+// A feature the server does not offer is not in the menu at all: a screen reader, which
+// reads every entry a menu holds, hears no disabled "QV900" there.
+TEST_F(FeaturesMainMenuTest, AFeatureNotOfferedIsNotAnEntryOfTheMenu) {
+    provision({Feature::SendAllCalls});
+    QStringList entries;
+    for (QAction* item : menu->actions()) {
+        entries << item->objectName();
+    }
+    EXPECT_FALSE(entries.contains(QStringLiteral("qv900MenuItem"))) << entries.join(',').toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("transferToVoicemailMenuItem")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("sendAllCallsMenuItem")));
+}
+
 TEST_F(FeaturesMainMenuTest, TheItemsShowTheAllowedFeaturesAndCheckTheOnesThatAreOn) {
     provision({Feature::SendAllCalls, Feature::CallForwarding, Feature::QV900});
     EXPECT_EQ(shownItems(),

@@ -89,17 +89,17 @@ TEST_F(CallEngineRulesTest, TheAudioGatePostsOnlyWhenItsAnswerChanges) {
         &second, [&](const Notification&) {}, VQX3NotificationAudioCallCanBeStarted);
     EXPECT_TRUE(gate.hasTimerForName(VQX3NotificationAudioCallCanBeStarted));
     advance(3.0);
-    EXPECT_EQ(posts, 0) << "an unchanged answer is not posted, the first tick included";
+    EXPECT_EQ(posts, 1) << "the first second tells the observers that audio calls can be started, then nothing";
 
     configuration.insert(QStringLiteral("userSIPEnabled"), false);
     EXPECT_FALSE(VQX3AudioFeatureManager::audioCallCanBeStarted());
     advance(1.0);
-    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(posts, 2);
     advance(3.0);
-    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(posts, 2);
     configuration.insert(QStringLiteral("userSIPEnabled"), true);
     advance(1.0);
-    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(posts, 3);
 
     gate.removeObserver(&first);
     EXPECT_TRUE(gate.hasTimerForName(VQX3NotificationAudioCallCanBeStarted)) << "the second observer keeps it";
@@ -144,11 +144,12 @@ TEST_F(CallEngineRulesTest, EveryObservedGateIsPolledOnOneSharedSecond) {
     video.addObserver(&observer, record, VQX3NotificationVideoCallCanBeStarted);
     EXPECT_EQ(clock->pendingCount(), pendingBefore + 1) << "three observed names, one timer";
 
-    // Each name is still re-evaluated every second, whenever it was first observed.
+    // Each name is still re-evaluated every second, whenever it was first observed. The
+    // audio gate's answer starts as "no": a closed gate posts nothing at its first second.
     configuration.insert(QStringLiteral("userSIPEnabled"), false);
     configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), false);
     advance(1.0);
-    EXPECT_EQ(posted, QStringList({VQX3NotificationAudioCallCanBeStarted, VQX3NotificationVideoCallCanBeStarted}));
+    EXPECT_EQ(posted, QStringList({VQX3NotificationVideoCallCanBeStarted}));
     posted.clear();
     configuration.insert(QStringLiteral("userSIPEnabled"), true);
     advance(1.0);

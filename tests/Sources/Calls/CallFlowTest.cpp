@@ -2,7 +2,9 @@
 // notifications, sounds and alerts the application sees.
 
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 
+#include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
@@ -305,20 +307,28 @@ TEST_F(CallFlowTest, LobbyNotificationsActOnlyOnTheirOwnCallAndOnlyAnAdmitLetsSo
         }
         return info;
     };
-    auto& center = NotificationCenter::defaultCenter();
+    // The buttons come as the user-notification manager re-posts them: the system
+    // notification as the object, its user info with the button pressed.
+    auto post = [](const QString& name, const QVariantMap& info) {
+        auto notification = std::make_shared<UserNotification>();
+        notification->userInfo = info;
+        NotificationCenter::defaultCenter().post(name, QVariant::fromValue(notification), info);
+    };
 
     // Dismissed or expired: nobody is let in.
-    center.post(VQX3UserNotificationDidDismissNotification, QVariant(), lobbyInfo(meeting->callId(), guest, {}));
+    post(VQX3UserNotificationDidDismissNotification, lobbyInfo(meeting->callId(), guest, {}));
     // Another call's notification: this conference is not touched.
-    center.post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
-                lobbyInfo(other->callId(), guest, VQX3UserNotificationAdmitAction));
+    post(VQX3UserNotificationDidActivateActionButtonNotification,
+         lobbyInfo(other->callId(), guest, VQX3UserNotificationAdmitAction));
+    // Without the system notification it stands for, a button is not acted on.
+    NotificationCenter::defaultCenter().post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
+                                             lobbyInfo(meeting->callId(), guest, VQX3UserNotificationAdmitAction));
     settle();
     EXPECT_EQ(pendingNames(), QStringList({"Guest", "Crasher"}));
 
-    center.post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
-                lobbyInfo(meeting->callId(), guest, VQX3UserNotificationAdmitAction));
-    center.post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
-                lobbyInfo(meeting->callId(), crasher, {}));
+    post(VQX3UserNotificationDidActivateActionButtonNotification,
+         lobbyInfo(meeting->callId(), guest, VQX3UserNotificationAdmitAction));
+    post(VQX3UserNotificationDidActivateActionButtonNotification, lobbyInfo(meeting->callId(), crasher, {}));
     settle();
     EXPECT_TRUE(pendingNames().isEmpty());
     QStringList active;
@@ -572,4 +582,29 @@ TEST_F(CallFlowTest, DialOutListsKeepTheFiveMostRecentNumbers) {
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidLoginNotification"));
     EXPECT_TRUE(manager->lastDialoutConferenceNumbers().isEmpty());
     EXPECT_EQ(manager->lastDialoutYQConferenceNumbers(), QStringList({"9"}));
+}
+
+TEST_F(CallFlowTest, AStartingCallStopsAMessageRecordingAndAnEndingOneClosesThePasscodePopover) {
+    struct Reset {
+        ~Reset() { CallWindowAnswers::shared() = {}; }
+    } reset;
+    bool recording = true;
+    int stops = 0;
+    int popoverCloses = 0;
+    auto& windows = CallWindowAnswers::shared();
+    windows.isMediaCaptureActive = [&] { return recording; };
+    windows.stopRecording = [&] {
+        ++stops;
+        recording = false;
+    };
+    windows.closePasscodePopover = [&] { ++popoverCloses; };
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(stops, 1) << "the recording stops before the call is made";
+    EXPECT_EQ(popoverCloses, 0);
+    manager->endCallWithId(session->callId());
+    settle();
+    EXPECT_FALSE(manager->callSessionWithID(session->callId()));
+    EXPECT_EQ(popoverCloses, 1);
+    EXPECT_EQ(stops, 1);
 }

@@ -86,7 +86,7 @@ TEST_F(CallSessionQueriesTest, TheCallMenusFeatureMapsAnswerEveryListedItemFromT
     session->endCall();
 }
 
-TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndTheNameChangeIsAnnouncedOnlyWhenItChanged) {
+TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndEveryAnswerOfTheLookupIsAnnounced) {
     QueriesReset reset;
     struct Case {
         const char* name;
@@ -96,7 +96,7 @@ TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndTheNameChangeIsAnn
     };
     const Case cases[] = {
         {"a contact", QStringLiteral("Dana Dunn"), true, 1},
-        {"nobody found", QString(), false, 0},
+        {"nobody found", QString(), false, 1},
         {"the lookup fails", std::nullopt, false, 0},
     };
     for (const Case& c : cases) {
@@ -156,4 +156,20 @@ TEST_F(CallSessionQueriesTest, EveryDeskPhoneErrorIsShownWhereItsTableSays) {
     }
     alerts.closeAllAlerts();
     sharedControl.reset();
+}
+
+TEST_F(CallSessionQueriesTest, OnlyACallOnABridgedLineNamesTheLinesOwner) {
+    auto session = manager->startCallWithNumber(AnswersNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_FALSE(session->identity().isBLACall());
+    QStringList answers;
+    session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
+        [&](const QString& name) { answers << (name.isNull() ? QStringLiteral("(null)") : name); });
+    settle();
+    EXPECT_EQ(answers, QStringList({QStringLiteral("(null)")})) << "answered once, with nothing";
+    TestSupport::LogCapture log;
+    session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler({});
+    EXPECT_TRUE(log.contains(QStringLiteral("without specifying the completion handler"), KXULogLevel::Warn));
+    session->endCall();
+    settle();
 }

@@ -7,12 +7,19 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3ConnectionStateManager.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 
 #include "support/TestSupport.h"
 
@@ -80,11 +87,156 @@ TEST_F(ConnectionLifecycleFixture, SignInRegistersAndSignOutUnregistersWithEvery
     EXPECT_EQ(otherPhone->otherPhoneService(), second->otherPhoneService());
     EXPECT_NE(manager->voiceMailManager(), voiceMail);
 
-    // Signing out while registered still ends at disconnected.
+    // The sign-out undoes the wiring and leaves the state as the registration callbacks
+    // left it: the SDK user's stop (the client library's part of a sign-out) posts 4, then 1.
     manager->connectToServer(false, {});
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Connected; }));
     manager->clearConfiguration();
-    EXPECT_EQ(states.mid(4), QList<int>({2, 3, 1}));
+    EXPECT_EQ(manager->connectionState(), VQX3ConnectionState::Connected);
+    EXPECT_EQ(states.mid(4), QList<int>({2, 3}));
+}
+
+namespace {
+
+// What the layers above the call engine are asked at sign-in and sign-out, in order.
+struct SignInRecorder final : VQX3ConnectionHosts::CallFeatures,
+                              VQX3ConnectionHosts::CallLog,
+                              VQX3ConnectionHosts::Portal,
+                              VQX3ConnectionHosts::Messaging,
+                              VQX3ConnectionHosts::Presence,
+                              VQX3ConnectionHosts::Contacts,
+                              VQX3ConnectionHosts::Calendar,
+                              VQX3ConnectionHosts::Application {
+    QStringList steps;
+    bool launchAtLogin = false;
+    QString displayName = QStringLiteral("Carol Example");
+    std::shared_ptr<KXUser> userOfTheCallsAtClearing;
+
+    std::shared_ptr<VQX3CallFeatureManager>
+    callFeatureManagerForService(const std::shared_ptr<VQX3CallFeatureManager>& existing,
+                                 const std::shared_ptr<KXCallFeatureService>&) override {
+        steps << QStringLiteral("callFeatures");
+        return existing;
+    }
+    std::shared_ptr<VQX3CallLogsManager> callLogsManagerForService(const std::shared_ptr<KXCallLogService>&) override {
+        steps << QStringLiteral("callLog");
+        return nullptr;
+    }
+    std::shared_ptr<VQX3UnifiedPortalJoinService>
+    unifiedPortalManagerForService(const std::shared_ptr<VQX3UnifiedPortalJoinService>& existing,
+                                   const std::shared_ptr<KXUnifiedPortalService>&) override {
+        steps << QStringLiteral("portal");
+        return existing;
+    }
+    std::shared_ptr<VQX3QIBMessagingManager> messagingManagerForUser(const std::shared_ptr<VQX3QIBMessagingManager>&,
+                                                                     const std::shared_ptr<KXUser>&) override {
+        steps << QStringLiteral("messaging");
+        return nullptr;
+    }
+    void endMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>&) override {}
+    void messagingManagerDidUnregister(const std::shared_ptr<VQX3QIBMessagingManager>&) override {}
+    std::shared_ptr<VQX3PresenceManager> presenceManagerForUser(const std::shared_ptr<KXUser>&) override {
+        steps << QStringLiteral("presence");
+        return nullptr;
+    }
+    void cleanUpPresenceManager(const std::shared_ptr<VQX3PresenceManager>&) override {}
+    void setContactService(const std::shared_ptr<KXContactService>& service) override {
+        steps << (service ? QStringLiteral("contactService") : QStringLiteral("noContactService"));
+    }
+    void clearContactList() override {
+        auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+        userOfTheCallsAtClearing = calls ? calls->user() : nullptr;
+        steps << QStringLiteral("clearContactList");
+    }
+    QString userDisplayName() override { return displayName; }
+    void start() override { steps << QStringLiteral("calendarStart"); }
+    void stop() override { steps << QStringLiteral("calendarStop"); }
+    bool launchOnLogin() override { return launchAtLogin; }
+    void setLaunchOnLogin(bool launch) override {
+        steps << QStringLiteral("launchOnLogin:%1").arg(launch);
+        launchAtLogin = launch;
+    }
+    void clearLastLogoutError() override { steps << QStringLiteral("clearLastLogoutError"); }
+};
+
+class SignInTestAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("SignInTestAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
+                                                                  VQX3Scope::LazySingleton)};
+    }
+};
+
+} // namespace
+
+TEST_F(ConnectionLifecycleFixture, TheSignInWiresTheUsersServicesInOrderAndTheFirstOneSetsTheLoginItem) {
+    VQX3Container::containerWithAssemblies({std::make_shared<SignInTestAssembly>()})->makeDefault();
+    auto recorder = std::make_shared<SignInRecorder>();
+    VQX3ConnectionHosts::install(std::static_pointer_cast<VQX3ConnectionHosts::CallFeatures>(recorder));
+    VQX3ConnectionHosts::install(std::static_pointer_cast<VQX3ConnectionHosts::CallLog>(recorder));
+    VQX3ConnectionHosts::install(std::static_pointer_cast<VQX3ConnectionHosts::Portal>(recorder));
+    VQX3ConnectionHosts::install(std::static_pointer_cast<VQX3ConnectionHosts::Messaging>(recorder));
+    VQX3ConnectionHosts::install(std::static_pointer_cast<VQX3ConnectionHosts::Presence>(recorder));
+    VQX3ConnectionHosts::install(std::static_pointer_cast<VQX3ConnectionHosts::Contacts>(recorder));
+    VQX3ConnectionHosts::install(std::static_pointer_cast<VQX3ConnectionHosts::Calendar>(recorder));
+    VQX3ConnectionHosts::install(std::static_pointer_cast<VQX3ConnectionHosts::Application>(recorder));
+    auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
+    ASSERT_TRUE(config);
+    config->application().setFirstLogIn(true);
+    config->application().setApplicationAutoStart(true);
+
+    auto manager = std::make_shared<VQX3ConnectionManager>();
+    auto user = makeUser(QStringLiteral("carol@lorimel.test"));
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("carol"), nullptr));
+    // The contact service comes before every per-user manager, the contact list is
+    // emptied only once the calls have the user.
+    EXPECT_EQ(recorder->steps,
+              QStringList({QStringLiteral("contactService"), QStringLiteral("callFeatures"), QStringLiteral("presence"),
+                           QStringLiteral("callLog"), QStringLiteral("portal"), QStringLiteral("messaging"),
+                           QStringLiteral("clearContactList"), QStringLiteral("calendarStart"),
+                           QStringLiteral("launchOnLogin:1")}));
+    EXPECT_EQ(recorder->userOfTheCallsAtClearing, user);
+    EXPECT_TRUE(log.contains(QStringLiteral("First login attempt, launch on login will be changed to '1'")));
+    EXPECT_FALSE(config->application().firstLogIn());
+    EXPECT_EQ(VQX3AccountDefaults::lastUsedVerdakUserName(), QStringLiteral("Carol Example"));
+
+    recorder->steps.clear();
+    manager->connectToServer(false, {});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Connected; }));
+    EXPECT_TRUE(recorder->steps.contains(QStringLiteral("clearLastLogoutError")));
+
+    recorder->steps.clear();
+    manager->clearConfiguration();
+    EXPECT_EQ(recorder->steps, QStringList({QStringLiteral("noContactService"), QStringLiteral("calendarStop")}));
+
+    // A later first sign-in whose preference already matches the login item changes
+    // nothing and logs nothing, but still ends the first sign-in.
+    config->application().setFirstLogIn(true);
+    recorder->displayName = QString();
+    recorder->steps.clear();
+    TestSupport::LogCapture second;
+    ASSERT_TRUE(manager->configureConnectionForUser(makeUser(QStringLiteral("dave@lorimel.test")),
+                                                    QStringLiteral("dave"), nullptr));
+    EXPECT_FALSE(recorder->steps.contains(QStringLiteral("launchOnLogin:1")));
+    EXPECT_FALSE(second.contains(QStringLiteral("First login attempt")));
+    EXPECT_FALSE(config->application().firstLogIn());
+    EXPECT_TRUE(VQX3AccountDefaults::lastUsedVerdakUserName().isNull()) << "an unknown name removes the stored one";
+}
+
+TEST_F(ConnectionLifecycleFixture, AnAdministratorsReloadRequestAsksForTheForcedUpdate) {
+    auto manager = std::make_shared<VQX3ConnectionManager>();
+    const QString address = QStringLiteral("gina@lorimel.test");
+    ASSERT_TRUE(manager->configureConnectionForUser(makeUser(address), QStringLiteral("gina"), nullptr));
+    manager->connectToServer(false, {});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Connected; }));
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(server->sendConfigurationReloadRequest(address, QStringLiteral("admin")));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("Received configuration reload")); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("Mirrowel is not enabled. Ignore forceUpdateAndRestart request.")));
+    manager->clearConfiguration();
 }
 
 TEST_F(ConnectionLifecycleFixture, ASecondConfigurationIsRefusedAndChangesNothing) {

@@ -58,6 +58,9 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     EXPECT_TRUE(reporter->config()->isUserLogged());
     EXPECT_EQ(reporter->config()->crashCount(), 0);
 
+    // A sign-out stops the SDK user (the client library does so) before the wiring is undone.
+    user->stop();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Disconnected; }));
     manager->clearConfiguration();
     EXPECT_EQ(manager->sharedControlManager(), sharedControl) << "kept, and re-targeted at the next sign-in";
     EXPECT_FALSE(VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) << "nobody signed in";

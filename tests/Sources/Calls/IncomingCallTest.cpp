@@ -3,6 +3,7 @@
 // hold, answer and video requests the server refuses.
 
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallWindowAnswers.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -77,14 +78,21 @@ TEST_F(IncomingCallTest, AutoAnswerTakesVideoAtOnceAndAudioAfterASecondWhereAllo
         {"locked screen", false, true, {"play:1"}, false, false},
     };
     enableVideo();
+    struct Reset {
+        ~Reset() { CallWindowAnswers::shared() = {}; }
+    } reset;
+    int activations = 0;
+    CallWindowAnswers::shared().activateApplication = [&] { ++activations; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        activations = 0;
         screen->deliver(c.screenLocked ? ScreenStateEvent::ScreenLocked : ScreenStateEvent::ScreenUnlocked);
         player->take();
         recorder->take();
         auto session = offer(autoAnswered(c.videoOffered));
         ASSERT_TRUE(session);
         EXPECT_EQ(player->take(), c.soundsAtOnce);
+        EXPECT_EQ(activations, c.screenLocked ? 0 : 1) << "a call answered by itself brings the application forward";
         EXPECT_EQ(session->callState() == KXCallState::Established, c.establishedAtOnce);
         advance(0.9);
         EXPECT_EQ(session->callState() == KXCallState::Established, c.establishedAtOnce);

@@ -58,6 +58,29 @@ TEST_F(SharedControlTest, TheChosenDeskPhoneIsControlledAndReconnectedAfterSleep
     EXPECT_FALSE(sharedControl->isConnectedToEndpoint()) << "computer mode stays computer mode";
 }
 
+TEST_F(SharedControlTest, AWakeWithoutTheDeskPhoneWaitsFiveSecondsForIt) {
+    preferences()->calls().setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    server->addDeskPhone(Alice, QStringLiteral("Desk 4711"), Desk);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharedControl->isConnectedToEndpoint(); }));
+    sleepSource->deliver(ScreenStateEvent::ScreensSlept);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharedControl->isConnectedToEndpoint(); }));
+    server->setDeskPhoneAvailable(Alice, Desk, false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharedControl->isActiveControllableEndpointAvailable(); }));
+
+    sleepSource->deliver(ScreenStateEvent::ScreensWoke);
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    advance(4.9);
+    EXPECT_FALSE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
+    advance(0.2);
+    EXPECT_TRUE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType))
+        << "the desk phone did not come back within the five seconds the log promises";
+    server->setDeskPhoneAvailable(Alice, Desk, true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharedControl->isConnectedToEndpoint(); }))
+        << "the next list of endpoints still connects";
+    sharedControl->enableSharedControl(false);
+    settle();
+}
+
 TEST_F(SharedControlTest, WithoutADeskPhoneTheChoiceReportsTheMissingEndpoint) {
     QList<QString> posted;
     auto token = NotificationCenter::defaultCenter().addObserver(

@@ -682,3 +682,41 @@ TEST_F(CollaborationTest, ABfcpSharingShowsThePresentationChannelsVideoFitted) {
     grabForLook(&window, QStringLiteral("received-bfcp-sharing"));
     session->endCall();
 }
+
+TEST_F(ReceivedSharingTest, TheToolbarFollowsTheHostsRulesAndShowsThePresenterInBold) {
+    auto* toolbar = component->toolbarViewController()->toolbarView();
+    // The host decides through the detachable base; the buttons follow.
+    VQX3DetachableViewController* detachable = component.get();
+    detachable->setCanDetach(false);
+    EXPECT_FALSE(toolbar->detachButton()->isEnabled());
+    detachable->setCanDetach(true);
+    EXPECT_TRUE(toolbar->detachButton()->isEnabled());
+    component->setCanSwap(true);
+    EXPECT_TRUE(toolbar->swapButton()->isEnabled());
+
+    // "%@ is sharing" with the name in bold; cut short, the name gives way first.
+    EXPECT_EQ(toolbar->presenterText(), QStringLiteral("Bob is sharing"));
+    EXPECT_EQ(toolbar->currentPresenterTextField()->text(), QStringLiteral("<b>Bob</b> is sharing"));
+    component->toolbarViewController()->setPresenterName(QStringLiteral("Bartholomew <Bob> Fitzgerald-Smythe"));
+    toolbar->currentPresenterTextField()->resize(140, 20);
+    const QString shown = toolbar->currentPresenterTextField()->text();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("</b> is sharing"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("<Bob>")));
+    EXPECT_TRUE(toolbar->firstSeparatorView()->isVisible());
+    EXPECT_EQ(toolbar->firstSeparatorView()->width(), 1);
+
+    // The percentage sits under the slider, 80 wide, overlapping it by 6 points.
+    auto* tools = toolbar->zoomingToolsView();
+    auto* value = tools->zoomSliderValueTextField();
+    auto* slider = tools->zoomSlider();
+    EXPECT_EQ(value->width(), 80);
+    EXPECT_EQ(value->y() - (slider->y() + slider->height()), -6);
+    EXPECT_EQ(tools->height(), 40);
+    EXPECT_EQ(value->mapTo(tools, QPoint(0, value->height())).y(), 40 - 5);
+    tools->setInCompactMode(true);
+    EXPECT_FALSE(slider->isVisible());
+    EXPECT_EQ(value->width(), 30);
+    tools->setInCompactMode(false);
+    EXPECT_TRUE(slider->isVisible());
+}

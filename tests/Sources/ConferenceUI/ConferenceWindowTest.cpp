@@ -50,6 +50,7 @@
 #include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
+#include "Sources/CollaborationUI/VQX3CollaborationToolbarView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
@@ -531,7 +532,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     auto* panel = controller->leftPanelController();
     auto* toolbar = panel->toolbarViewController();
     VQX3ToggleButton* mute = toolbar->muteAudioButton();
-    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call"));
+    EXPECT_EQ(mute->accessibleName(), mute->toolTip()) << "named by what a press does";
     ASSERT_TRUE(mute->isEnabled());
     // The preference may have muted the microphone on joining: start unmuted.
     if (session->media().isAudioMuted()) {
@@ -545,7 +546,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->media().isAudioMuted(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute call"));
-    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call")) << "the name stays as the tooltip changes";
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Unmute call")) << "named by what a press does now";
     EXPECT_EQ(toolbar->leaveButton()->toolTip(), QStringLiteral("End call"));
 
     // The note under the mute button, while muted; ticking "Don't show again" in a
@@ -572,6 +573,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     EXPECT_TRUE(TestSupport::runUntil([&] { return !panel->isFlyoutVisible(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call"));
     VQX3DeviceDefaults::setNexboardVideoCallingFlyoutDisabled(false);
 }
 
@@ -1028,6 +1030,13 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
     EXPECT_EQ(collaboration->collaborationWhiteboard()->whiteboardDelegate().get(),
               static_cast<VQX3CollaborationWhiteboarDelegate*>(whiteboard));
     EXPECT_TRUE(collaboration->isWhiteboardActive());
+    // Like every collaboration component it follows its call's collaboration (service
+    // banner, slides), and once detached its window keeps a usable size.
+    EXPECT_EQ(whiteboard->collaboration(), collaboration);
+    EXPECT_EQ(whiteboard->detachedWindow()->minimumSize(), QSize(480, 370));
+    // The window's rules reach the component's own toolbar: it may swap and detach.
+    EXPECT_TRUE(whiteboard->toolbarViewController()->toolbarView()->swapButton()->isEnabled());
+    EXPECT_TRUE(whiteboard->toolbarViewController()->toolbarView()->detachButton()->isEnabled());
     settle();
     grab(window, QStringLiteral("conference-window-whiteboard"));
 

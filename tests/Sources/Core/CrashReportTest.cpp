@@ -100,6 +100,11 @@ TEST(CrashReportTest, TheSummaryLineNamesTheSignalTheExceptionAndTheFirstOwnFram
     ownFrame.threads = {{false, {own}}, {true, {libc, own}}};
     CrashReport foreignOnly = signalOnly;
     foreignOnly.threads = {{true, {libc}}};
+    // The maker's libraries carry its name and count as own code too.
+    const CrashReport::Frame maker{0x9000, QStringLiteral("KXCall::start()"),
+                                   QStringLiteral("/opt/lib/libVornuKexcore.so")};
+    CrashReport makerFrame = signalOnly;
+    makerFrame.threads = {{true, {libc, maker, own}}};
     CrashReport exception;
     exception.hasException = true;
     exception.exceptionName = QStringLiteral("std::runtime_error");
@@ -111,6 +116,8 @@ TEST(CrashReportTest, TheSummaryLineNamesTheSignalTheExceptionAndTheFirstOwnFram
         {"own frame of the crashed thread", ownFrame,
          QStringLiteral("SIGSEGV(SEGV_MAPERR)  LorimelApp: VQX3Foo::bar()")},
         {"top frame without an own one", foreignOnly, QStringLiteral("SIGSEGV(SEGV_MAPERR)  libc.so.6: raise")},
+        {"a frame of the maker's library", makerFrame,
+         QStringLiteral("SIGSEGV(SEGV_MAPERR)  libVornuKexcore.so: KXCall::start()")},
         {"exception", exception, QStringLiteral(" std::runtime_error -[A b]: LorimelApp: VQX3Foo::bar()")},
     };
     for (const Row& row : rows) {
@@ -197,6 +204,15 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         EXPECT_TRUE(QDateTime::fromString(folders.last(), VQX3CrashReporter::CrashFolderFormat).isValid());
         EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
                   QStringList({"crash.crash", "environment.txt", "version.txt"}));
+        // One line per library, sorted by name, the screen-link framework's number with six decimals.
+        QFile versions(folder.filePath("version.txt"));
+        ASSERT_TRUE(versions.open(QIODevice::ReadOnly));
+        const QStringList versionLines = QString::fromUtf8(versions.readAll()).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(versionLines.size(), 8);
+        EXPECT_TRUE(versionLines.contains(QStringLiteral("Tovrel: 1.000000"))) << versionLines.join('|').toStdString();
+        QStringList sortedLines = versionLines;
+        sortedLines.sort();
+        EXPECT_EQ(versionLines, sortedLines);
         QFile crash(folder.filePath("crash.crash"));
         ASSERT_TRUE(crash.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(crash.readAll());

@@ -171,8 +171,7 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     EXPECT_EQ(meetingOnly->ringingSlider(), nullptr);
     // The operations of a control the layout lacks do nothing.
     meetingOnly->selectDeviceItemWithName(QStringLiteral("Built-in Speakers"), Controller::Ringing);
-    EXPECT_EQ(itemsOf(meetingOnly->microphoneComboBox()),
-              QStringList({QStringLiteral("System default"), QStringLiteral("Built-in Microphone")}));
+    EXPECT_EQ(itemsOf(meetingOnly->microphoneComboBox()), QStringList({QStringLiteral("Built-in Microphone")}));
     grab(QStringLiteral("device-popover-meeting-only.png"));
 
     auto* full = open(VQXLApplicationMode::Full);
@@ -204,7 +203,7 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     ASSERT_TRUE(TestSupport::runUntil([preview] { return preview->previewAlpha() >= 1.0; }));
     TestSupport::processEvents();
     const QImage shot = preview->grab().toImage();
-    const QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
+    const QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
     EXPECT_FALSE(TestSupport::inkBounds(shot, background).isNull()) << "the preview shows no picture";
     grab(QStringLiteral("device-popover-full.png"));
 
@@ -227,18 +226,18 @@ TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLis
                                                                    [&](const Notification&) { ++microphoneChanges; });
     choose(controller->microphoneComboBox(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
-    // Kept by the device's identifier.
-    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
+    // Kept by the device's name.
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("USB Headset"));
     // The model's own notification re-selects the item without a second change.
     EXPECT_EQ(microphoneChanges, 1);
     EXPECT_EQ(controller->microphoneComboBox()->currentText(), QStringLiteral("USB Headset"));
 
     choose(controller->speakerComboBox(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedSpeakerDevice()->guid(), QStringLiteral("usb-out"));
-    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioOutputDevices().value(0).toString(), QStringLiteral("usb-out"));
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioOutputDevices().value(0).toString(), QStringLiteral("USB Headset"));
     choose(controller->ringingComboBox(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedRingingDevice()->guid(), QStringLiteral("usb-out"));
-    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioRingingDevices().value(0).toString(), QStringLiteral("usb-out"));
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioRingingDevices().value(0).toString(), QStringLiteral("USB Headset"));
 
     // A level set on the slider goes to the selected device.
     controller->speakerSlider()->triggerAction(QAbstractSlider::SliderToMinimum);
@@ -298,8 +297,8 @@ TEST_F(DeviceSettingsPopoverTest, DevicesPluggedAndUnpluggedWhileOpenShowAtOnce)
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("Desk Mic"), QStringLiteral("desk-in"), 3, false});
     TestSupport::processEvents();
     EXPECT_TRUE(controller->microphoneComboBox()->isEnabled());
-    // Nothing was chosen: the system's default, which is the only microphone.
-    EXPECT_EQ(controller->microphoneComboBox()->currentText(), QStringLiteral("System default"));
+    // Nothing was chosen: the first listed, which is the only microphone.
+    EXPECT_EQ(controller->microphoneComboBox()->currentText(), QStringLiteral("Desk Mic"));
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("Desk Mic"));
     EXPECT_TRUE(controller->microphoneSlider()->isEnabled());
 }
@@ -390,39 +389,44 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
         titles << action->text();
         marks << action->isChecked();
     }
-    EXPECT_EQ(titles, QStringList({QStringLiteral("System default"), QStringLiteral("Built-in Microphone"),
-                                   QStringLiteral("USB Headset")}));
-    // Nothing is stored yet: the system's default is in use, and the menu says so.
-    EXPECT_EQ(marks, QList<bool>({true, false, false}));
-    EXPECT_EQ(microphones->text(), QStringLiteral("System default"));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Built-in Microphone"), QStringLiteral("USB Headset")}));
+    // Nothing is stored in the preferences yet: no mark, and the placeholder as title.
+    EXPECT_EQ(marks, QList<bool>({false, false}));
+    EXPECT_EQ(microphones->text(), QStringLiteral("No Microphone available"));
 
-    microphones->menu()->actions().at(2)->trigger();
+    microphones->menu()->actions().at(1)->trigger();
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
     auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
     EXPECT_EQ(config->devices().microphone(), QStringLiteral("USB Headset"));
-    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
-    EXPECT_TRUE(microphones->menu()->actions().at(2)->isChecked());
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("USB Headset"));
+    EXPECT_TRUE(microphones->menu()->actions().at(1)->isChecked());
     EXPECT_EQ(microphones->text(), QStringLiteral("USB Headset"));
+    // A stored name that is no device keeps its title and marks nothing.
+    config->devices().setSpeaker(QStringLiteral("Gone Speaker"));
+    controller->setupDeviceMenu(VQX3AudioVideoMainMenuController::Speaker);
+    QAction* speakers = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Speaker);
+    EXPECT_EQ(speakers->text(), QStringLiteral("Gone Speaker"));
+    EXPECT_FALSE(speakers->menu()->actions().at(0)->isChecked());
 
     // A choice in the popover moves the check mark.
     auto* popover = open(VQXLApplicationMode::Full);
     const int builtIn = popover->microphoneComboBox()->findText(QStringLiteral("Built-in Microphone"));
     popover->microphoneComboBox()->setCurrentIndex(builtIn);
     emit popover->microphoneComboBox()->activated(builtIn);
-    EXPECT_TRUE(microphones->menu()->actions().at(1)->isChecked());
-    EXPECT_FALSE(microphones->menu()->actions().at(2)->isChecked());
+    EXPECT_TRUE(microphones->menu()->actions().at(0)->isChecked());
+    EXPECT_FALSE(microphones->menu()->actions().at(1)->isChecked());
 
     // The notification sound is only a preference.
     QAction* notifications = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Notifications);
     notifications->menu()->actions().at(0)->trigger();
-    EXPECT_EQ(config->devices().notificationDevice(), QStringLiteral("System default"));
+    EXPECT_EQ(config->devices().notificationDevice(), QStringLiteral("Built-in Speakers"));
     EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked());
     notifications->menu()->actions().at(0)->trigger();
     EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked()) << "choosing it again keeps its mark";
     // Choosing the microphone in use again keeps its mark too.
-    microphones->menu()->actions().at(1)->trigger();
-    EXPECT_TRUE(microphones->menu()->actions().at(1)->isChecked());
-    EXPECT_FALSE(microphones->menu()->actions().at(2)->isChecked());
+    microphones->menu()->actions().at(0)->trigger();
+    EXPECT_TRUE(microphones->menu()->actions().at(0)->isChecked());
+    EXPECT_FALSE(microphones->menu()->actions().at(1)->isChecked());
 
     // Without a signed-in user that may send video the switch is off and disabled.
     EXPECT_FALSE(controller->videoCallingMenuItem()->isEnabled());
@@ -508,7 +512,7 @@ TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {
 
     VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
-    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
+    EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("USB Headset"));
     EXPECT_NEAR(devices->volumes().getMicrophoneLevel(), 0.25, 0.01);
     EXPECT_FALSE(devices->tempSettings().tempMicrophoneVolume().has_value());
     EXPECT_TRUE(devices->tempSettings().tempMicrophoneDevice().isEmpty());

@@ -11,6 +11,7 @@
 #include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/KXVideoCaptureDevice+VQX3Compare.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -301,11 +303,11 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
     // A name that matches no device is not taken in.
     devices->changeSpeakerDevice(QStringLiteral("Gone"));
     devices->changeSpeakerDevice(QString());
-    // Kept by identifier, not by the name shown.
-    const QStringList expected = {QStringLiteral("s-5"), QStringLiteral("s-10"), QStringLiteral("s-9"),
-                                  QStringLiteral("s-8"), QStringLiteral("s-7"),  QStringLiteral("s-6"),
-                                  QStringLiteral("s-4"), QStringLiteral("s-3"),  QStringLiteral("s-2"),
-                                  QStringLiteral("s-1")};
+    // Kept by name; the oldest choice went when the eleventh came.
+    QStringList expected;
+    for (int i : {5, 10, 9, 8, 7, 6, 4, 3, 2, 1}) {
+        expected << QStringLiteral("Speaker %1").arg(i);
+    }
     EXPECT_EQ(devices->preferredOutputDeviceNames(), expected);
     EXPECT_EQ(speakerName(), QStringLiteral("Speaker 5"));
     EXPECT_EQ(VQX3DeviceDefaults::preferredAudioOutputDevices().size(), 10);
@@ -317,42 +319,45 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
     EXPECT_EQ(again.selectedSpeakerDevice()->name(), QStringLiteral("Speaker 5"));
 }
 
-TEST_F(DeviceModelTest, TheSystemsDefaultIsOfferedFirstAndChoicesOfEarlierVersionsStillCount) {
-    const QString systemDefault = VQX3Devices::systemDefaultName();
-    EXPECT_EQ(devices->outputDeviceNames(), QStringList({systemDefault, QStringLiteral("Built-in Speakers")}));
-    const QStringList ringing = devices->ringingDeviceNames();
-    EXPECT_EQ(ringing.size(), devices->playbackDevicesNamesArray().size());
-    EXPECT_EQ(devices->selectedSpeakerName(), systemDefault);
-
+TEST_F(DeviceModelTest, WithNothingPreferredTheFirstListedDeviceIsTakenAndAnEmptyListKeepsTheOldOne) {
     const SimDevice desk{QStringLiteral("Desk Speaker"), QStringLiteral("desk-1"), 2, false};
     sim().plugIn(Kind::Speaker, desk);
-    devices->changeSpeakerDevice(desk.name);
-    EXPECT_EQ(devices->selectedSpeakerName(), desk.name);
-    devices->changeSpeakerDevice(systemDefault);
-    EXPECT_EQ(devices->preferredOutputDeviceNames().value(0), VQX3Devices::SystemDefaultEntry);
-    EXPECT_EQ(devices->selectedSpeakerName(), systemDefault);
-    EXPECT_EQ(speakerName(), audio()->defaultPlayDevice()->name());
+    // Not a headset (no microphone of that name) and nothing chosen: the first listed.
+    EXPECT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
+    const QStringList ringing = devices->ringingDeviceNames();
+    EXPECT_EQ(ringing, devices->outputDeviceNames());
+    EXPECT_EQ(devices->playbackDevicesNamesArray(),
+              QStringList({QStringLiteral("simulated-speaker-builtin"), desk.uniqueId}));
 
-    // A list stored by an earlier version names the devices.
-    VQX3DeviceDefaults::savePreferredAudioOutputDevices({desk.name});
+    // A list stored by an earlier version named the system's default and kept devices
+    // by identifier: it is read as names.
+    VQX3DeviceDefaults::savePreferredAudioOutputDevices({QStringLiteral("@DEFAULT_DEVICE@"), desk.uniqueId});
     VQX3Devices again;
     again.setupMediaInterfaces();
+    EXPECT_EQ(again.preferredOutputDeviceNames(), QStringList({desk.name}));
     EXPECT_EQ(again.selectedSpeakerDevice()->guid(), desk.uniqueId);
 
-    // With no play device left nothing is selected or shown, and nothing rings.
+    // With no play device left the device selected before stays, and it is announced
+    // as no effective change.
+    posted.clear();
     sim().unplug(Kind::Speaker, desk.uniqueId);
     sim().unplug(Kind::Speaker, QStringLiteral("simulated-speaker-builtin"));
     EXPECT_TRUE(again.ringingDeviceNames().isEmpty());
-    EXPECT_FALSE(again.selectedRingingDevice());
-    EXPECT_TRUE(again.selectedRingingName().isNull());
-    EXPECT_EQ(objectsOf(VQX3RingingDeviceChanged).value(objectsOf(VQX3RingingDeviceChanged).size() - 1), QString());
+    ASSERT_TRUE(again.selectedSpeakerDevice());
+    EXPECT_EQ(again.selectedSpeakerDevice()->guid(), QStringLiteral("simulated-speaker-builtin"));
+    ASSERT_FALSE(posted.isEmpty());
+    const auto last = std::find_if(posted.crbegin(), posted.crend(),
+                                   [](const Notification& n) { return n.name == VQX3SpeakerDeviceChanged; });
+    ASSERT_NE(last, posted.crend());
+    EXPECT_EQ(last->object.toString(), QStringLiteral("Built-in Speakers"));
+    EXPECT_FALSE(last->userInfo.value(VQX3DeviceEffectivelyChangedNotificationKey).toBool());
 }
 
 TEST_F(DeviceModelTest, PreferenceOrderOfTwoDevices) {
     devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
-    // The preferred list keeps the device by its identifier.
-    const auto builtIn = std::make_shared<KXAudioDevice>(QStringLiteral("Built-in Microphone"),
-                                                         devices->selectedMicrophoneDevice()->guid(), 4, true);
+    // The preferred list names the device.
+    const auto builtIn =
+        std::make_shared<KXAudioDevice>(QStringLiteral("Built-in Microphone"), QStringLiteral("other-id"), 4, true);
     const auto usbA = std::make_shared<KXAudioDevice>(QStringLiteral("USB A"), QStringLiteral("a"), 3, false);
     const auto usbB = std::make_shared<KXAudioDevice>(QStringLiteral("USB B"), QStringLiteral("b"), 3, false);
     const auto otherBuiltIn = std::make_shared<KXAudioDevice>(QStringLiteral("Other"), QStringLiteral("o"), 4, true);
@@ -565,4 +570,27 @@ TEST_F(DeviceModelTest, ACallSendingVideoFollowsTheChosenCamera) {
         return devices->capturerState() == VQX3Devices::CapturerStarted &&
                devices->openedDevice()->uniqueID() == QStringLiteral("simulated-camera-1");
     }));
+}
+
+TEST(CameraEqualityTest, ACameraIsTheSameObjectOrOneWithTheSameNameAndIdentifier) {
+    const auto studio = std::make_shared<KXVideoCaptureDevice>(QStringLiteral("Studio Cam"), QStringLiteral("cam-a"));
+    struct Case {
+        const char* name;
+        std::shared_ptr<KXVideoCaptureDevice> other;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same object", studio, true},
+        {"the same name and identifier",
+         std::make_shared<KXVideoCaptureDevice>(QStringLiteral("Studio Cam"), QStringLiteral("cam-a")), true},
+        {"the same name, another identifier",
+         std::make_shared<KXVideoCaptureDevice>(QStringLiteral("Studio Cam"), QStringLiteral("cam-b")), false},
+        {"another name, the same identifier",
+         std::make_shared<KXVideoCaptureDevice>(QStringLiteral("Desk Cam"), QStringLiteral("cam-a")), false},
+        {"nothing", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VQX3Compare::isEqual(studio, c.other), c.equal);
+    }
 }

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -23,6 +24,10 @@
 #include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -77,6 +82,7 @@ public:
         }
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     }
+    qint64 pid() const { return m_server.processId(); }
     static QString loadSink(const QString& name, const QString& description) {
         return pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                       QStringLiteral("sink_name=") + name,
@@ -121,13 +127,13 @@ void followTheSoundServer() {
     expect(TestSupport::runUntil(
                [&] { return read && devices.outputDeviceNames().contains(QStringLiteral("Speakers")); }, 20000),
            "the server's play device was never listed");
-    expect(devices.outputDeviceNames().value(0) == VQX3Devices::systemDefaultName(),
+    expect(devices.outputDeviceNames().value(0) == QStringLiteral("Speakers"),
            "the list does not start with the system's default");
-    expect(devices.selectedSpeakerName() == VQX3Devices::systemDefaultName() && speakerId(devices) == "speakers",
+    expect(devices.selectedSpeakerName() == QStringLiteral("Speakers") && speakerId(devices) == "speakers",
            "with nothing chosen the system's default is not what plays");
 
-    // A device loaded joins the lists; the server's default moving is followed by the
-    // speaker, the ringing device and the sound player.
+    // A device loaded joins the lists; the server's default moving to it puts it first,
+    // so that the speaker, the ringing device and the sound player follow it.
     const QString desk = SoundServer::loadSink(QStringLiteral("desk"), QStringLiteral("Desk"));
     expect(!desk.isEmpty(), "the desk sink could not be loaded");
     expect(TestSupport::runUntil([&] { return devices.outputDeviceNames().contains(QStringLiteral("Desk")); }, 10000),
@@ -141,7 +147,7 @@ void followTheSoundServer() {
                },
                10000),
            "the system's new default was not followed");
-    expect(devices.selectedSpeakerName() == VQX3Devices::systemDefaultName(), "the choice shown is not the default");
+    expect(devices.outputDeviceNames().value(0) == QStringLiteral("Desk"), "the new default is not listed first");
 
     // A chosen device unloaded gives way to the system's default and leaves the list;
     // loaded again, it is taken back.
@@ -158,15 +164,34 @@ void followTheSoundServer() {
         TestSupport::runUntil([&] { return !devices.outputDeviceNames().contains(QStringLiteral("Headset")); }, 10000),
         "an unloaded device stayed listed");
     expect(speakerId(devices) == "desk" && ringingId(devices) == "desk" &&
-               devices.selectedRingingName() == VQX3Devices::systemDefaultName(),
+               devices.selectedRingingName() == QStringLiteral("Desk"),
            "an unloaded choice did not give way to the system's default");
     SoundServer::loadSink(QStringLiteral("headset"), QStringLiteral("Headset"));
     expect(TestSupport::runUntil([&] { return speakerId(devices) == "headset" && ringingId(devices) == "headset"; },
                                  10000),
            "the chosen device was not taken back when it returned");
 
-    // The ring plays on the ringing device as a phone stream of the program.
+    // The ring plays on the ringing device as a phone stream of the program. It is
+    // started while the server is stopped and cannot answer: the main thread goes on
+    // meanwhile (the stream opens on the sounds' own thread), and the ring comes once
+    // the server answers again, which a watchdog lets it do in any case.
+    const auto serverPid = pid_t(server.pid());
+    ::kill(serverPid, SIGSTOP);
+    std::promise<void> answered;
+    std::thread watchdog([serverPid, answering = answered.get_future()] {
+        answering.wait_for(std::chrono::seconds(8));
+        ::kill(serverPid, SIGCONT);
+    });
     VQX3AudioHelper::sharedInstance().start(VQX3AudioHelper::Ring);
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(10);
+    expect(TestSupport::runUntil([&] { return ticks >= 20; }, 6000),
+           "the main thread waited for a sound server that did not answer");
+    ticking.stop();
+    answered.set_value();
+    watchdog.join();
     QString streams;
     const bool ringing = TestSupport::runUntil(
         [&] {

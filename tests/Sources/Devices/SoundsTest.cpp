@@ -82,6 +82,12 @@ TEST_F(SoundsTest, SoundsPlayOnTheChosenDevicesAndStopByType) {
     EXPECT_EQ(recorder->take(),
               QStringList({QStringLiteral("device:1:simulated-speaker-builtin"),
                            QStringLiteral("play:1:ringattendant.wav:1"), QStringLiteral("volume:1:1")}));
+    // A one-shot tone still sounding stops when asked; once over, nothing is asked of it.
+    audio.start(VQX3AudioHelper::CallWaiting);
+    recorder->take();
+    audio.stop(VQX3AudioHelper::CallWaiting);
+    audio.stop(VQX3AudioHelper::CallWaiting);
+    EXPECT_EQ(recorder->take(), QStringList({QStringLiteral("stop:2")}));
     audio.stop(VQX3AudioHelper::Ring);
     EXPECT_TRUE(audio.playingTypes().isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QLocalServer>
 #include <QLockFile>
@@ -157,6 +158,12 @@ TEST(SingleInstanceTest, WhatOthersLeftUnderTheSharedTemporaryNameNeitherBlocksT
         }
         const QString folder = URLEventCenter::runtimeFolder(identifier);
         EXPECT_EQ(folder == shared, c.state == State::Nothing) << folder.toStdString();
+        if (c.state != State::Nothing) {
+            // Not a folder of this start's own: every later start (another process) finds
+            // the same one, so that it hands its links over rather than run beside.
+            EXPECT_EQ(folder, QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                                  .filePath(identifier + QStringLiteral("-run")));
+        }
         struct stat info {};
         ASSERT_EQ(lstat(QFile::encodeName(folder).constData(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 07777) == 0700);

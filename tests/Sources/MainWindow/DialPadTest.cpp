@@ -187,16 +187,17 @@ TEST_F(DialPadTest, EachModeShowsItsBar) {
     EXPECT_EQ(pad->keyButton(1)->accessibleName(), QStringLiteral("2 ABC"));
 }
 
-// Return does what the mode's table says: a call while dialling, an add during a call,
-// nothing while tones are sent, in the setup of a call or while transferring (their
-// buttons take the click).
-TEST_F(DialPadTest, ReturnCallsOrAddsOnlyWhereItsModeLetsIt) {
+// Return does what the mode's bar offers: a call while dialling, an add during a call,
+// the transfer while transferring; nothing while tones are sent or in the setup of a
+// call (its bar takes the click).
+TEST_F(DialPadTest, ReturnCallsAddsOrTransfersOnlyWhereItsModeLetsIt) {
     struct Row {
         int type;
         int mode;
         const char* request;
     };
-    for (const Row& row : {Row{1, 0, "audio 5000"}, Row{2, 2, ""}, Row{1, 3, "add 5000"}, Row{1, 4, ""}}) {
+    for (const Row& row :
+         {Row{1, 0, "audio 5000"}, Row{2, 2, ""}, Row{1, 3, "add 5000"}, Row{1, 4, "transfer 5000 to 0"}}) {
         delegate.requests.clear();
         open(row.type, row.mode, &delegate);
         pad->textField()->clear();

@@ -307,7 +307,8 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
     pad->clearButton()->click();
     EXPECT_TRUE(pad->dialPadText().isEmpty());
     QTest::keyClicks(pad, AnswersNumber);
-    QTest::mouseClick(transfer, Qt::LeftButton);
+    // Return transfers, as the Transfer button does.
+    QTest::keyClick(pad, Qt::Key_Return);
     ASSERT_TRUE(TestSupport::runUntil([&] { return call->callState() == KXCallState::Ended; }));
     EXPECT_EQ(recorder->names.count(VQX3CallDidBeginTransfer), 1);
     EXPECT_TRUE(server->receivedDigits(dialog).isEmpty()) << "the transfer number is no tone";

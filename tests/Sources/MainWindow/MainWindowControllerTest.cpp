@@ -19,6 +19,7 @@
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3SheetPositioning.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -299,6 +300,11 @@ TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhe
     ASSERT_TRUE(floating);
     EXPECT_TRUE(floating->isVisible());
     EXPECT_EQ(floating->geometry().x(), window->geometry().x() + main->width());
+    // The floating panel's sheets would start 100 higher; they still hang from its top.
+    EXPECT_EQ(
+        VQX3SheetPositioning::placeSheet(floating, VQX3FeaturesManagerAlertIdentifier, QSize(200, 100)),
+        QRect(QPoint(floating->geometry().x() + (floating->geometry().width() - 200) / 2, floating->geometry().y()),
+              QSize(200, 100)));
     // Moved, closed with its close button, opened again: where it was.
     floating->setGeometry(QRect(40, 60, panel->viewWidth(), 400));
     const QRect moved = floating->geometry();
@@ -317,6 +323,15 @@ TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhe
         controller->featuresPanel().splitViewItemWithType(VQX3MainWindowController::SplitViewItemType::FeaturesPanel),
         panel);
     EXPECT_FALSE(controller->featuresPanel().isFeaturesPanelCollapsed());
+    // The sheets of the attached panel stand over it, 100 below the window's top; others
+    // only 100 below the top, centred on the window.
+    TestSupport::processEvents();
+    const QRect frame = window->geometry();
+    const QRect sheet = VQX3SheetPositioning::placeSheet(window, VQX3FeaturesManagerAlertIdentifier, QSize(200, 100));
+    EXPECT_NEAR(sheet.center().x(), frame.x() + main->width() + panel->width() / 2, 1);
+    EXPECT_EQ(sheet.y(), frame.y() + 100);
+    EXPECT_EQ(VQX3SheetPositioning::placeSheet(window, QStringLiteral("VQX3AlertWindowIdentifier"), QSize(200, 100)),
+              QRect(QPoint(frame.x() + (frame.width() - 200) / 2, frame.y()), QSize(200, 100)));
 
     // The bridged-line request opens a closed panel first.
     NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
@@ -482,9 +497,22 @@ TEST_F(MainWindowControllerTest, TheMenuHasItsTitlesAndNavigationClosesTheDialPa
         ASSERT_TRUE(menu->itemNamed(QString::fromLatin1(c.field))) << c.field;
         EXPECT_EQ(menu->itemNamed(QString::fromLatin1(c.field))->text(), QString::fromUtf8(c.title)) << c.field;
     }
-    EXPECT_EQ(menu->audioVideoMainMenuItem()->title(), QStringLiteral("Audio && Video"));
-    EXPECT_FALSE(menu->itemNamed(QStringLiteral("servicesMenuItem"))) << "no Services menu on this desktop";
-    EXPECT_FALSE(menu->itemNamed(QStringLiteral("hideOthersMenuItem")));
+    // Each menu opens with Alt and its own letter.
+    QStringList menuTitles;
+    for (QAction* action : menu->menuBar()->actions()) {
+        menuTitles << action->text();
+    }
+    EXPECT_EQ(menuTitles,
+              QStringList({"&Vornu Lorimel", "&Edit", "&Call", "&Features", "&Audio && Video", "W&indow", "&Help"}))
+        << "Alt+W stays the clipboard's dialling";
+    EXPECT_EQ(VQX3MainMenuController::titlesWithMnemonics({"Call", "Contacts", "Chat & Call", "C", "C", "Window"},
+                                                          QStringLiteral("W")),
+              QStringList({"&Call", "C&ontacts", "C&hat && Call", "C", "C", "W&indow"}))
+        << "a word's first letter, else a free letter, else none; never a reserved one";
+    for (const char* other : {"servicesMenuItem", "hideOthersMenuItem", "hideAppMenuItem", "showAllMenuItem"}) {
+        EXPECT_FALSE(menu->itemNamed(QString::fromLatin1(other))) << other << ": not this desktop's";
+    }
+    EXPECT_EQ(menu->itemNamed(QStringLiteral("bringAllToFrontMenuItem"))->text(), QStringLiteral("Raise All Windows"));
     EXPECT_FALSE(menu->validateUserInterfaceItem(menu->preferencesMenuItem()))
         << "no window manager allows the settings window yet";
     EXPECT_TRUE(menu->validateUserInterfaceItem(menu->itemNamed(QStringLiteral("aboutMenuItem"))));

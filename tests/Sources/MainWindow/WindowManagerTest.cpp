@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 TEST(WindowManagerMainWindow, AControllerWithoutAWindowOpensNothingAndPostsNothing) {
@@ -120,6 +122,14 @@ TEST(WindowManagerSignedOut, TheSignedOutWindowNamesTheUserWhoSignedOut) {
         windows.signInWindows().showLogoutWindow(false);
         EXPECT_EQ(windows.signInWindows().logoutWindowController()->nameTextField()->accessibleName(),
                   QStringLiteral("Alice Archer"));
+        // Without a menu bar of its own, the quit keys ask to quit as closing it does.
+        int shutdowns = 0;
+        windows.setShutdownHandler([&shutdowns] { ++shutdowns; });
+        QWidget* signedOut = windows.signInWindows().logoutWindowController();
+        signedOut->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(signedOut));
+        QTest::keyClick(signedOut, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(shutdowns, 1);
         windows.signInWindows().closeLogoutWindow();
     }
     VQX3Container::resetDefaultContainer();

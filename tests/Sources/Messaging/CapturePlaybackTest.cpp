@@ -81,7 +81,6 @@ protected:
     QPushButton* retakeButton() const {
         return control<QPushButton>(VQX3AutomationQIBRecordingWindowRetakeButtonIdentifier);
     }
-    QLabel* errorLabel() const { return control<QLabel>(VQX3AutomationQIBRecordingErrorLabelIdentifier); }
     QLabel* errorView() const { return control<QLabel>(VQX3AutomationQIBRecordingErrorViewIdentifier); }
     // Records an audio message of about that many seconds.
     void recordAudio(double seconds) {
@@ -230,13 +229,11 @@ TEST_F(CapturePlaybackTest, ADeviceChangeWhileReadyDecidesWhetherRecordingIsPoss
     VQX3QIBRecordingViewController::setDeviceProvider([] { return VQX3QIBRecordingViewController::Devices{}; });
     NotificationCenter::defaultCenter().post(VQX3MicrophoneDeviceChanged);
     EXPECT_FALSE(mainButton()->isEnabled());
-    EXPECT_TRUE(errorLabel()->isVisible());
     VQX3QIBRecordingViewController::setDeviceProvider([] {
         return VQX3QIBRecordingViewController::Devices{QStringLiteral("simulated-microphone-builtin"), {}};
     });
     NotificationCenter::defaultCenter().post(VQX3MicrophoneDeviceChanged);
     EXPECT_TRUE(mainButton()->isEnabled());
-    EXPECT_FALSE(errorLabel()->isVisible());
 }
 
 TEST_F(CapturePlaybackTest, ACallStopsTheRecordingAndBlocksCaptureUntilItEnds) {

@@ -38,7 +38,7 @@ protected:
 };
 } // namespace
 
-TEST_F(CaptureSheetTest, WithoutADeviceItSaysSoAndRecordsNothing) {
+TEST_F(CaptureSheetTest, WithoutADeviceTheMainButtonIsOffAndRecordsNothing) {
     using Type = VQX3CaptureType;
     for (Type type : {Type::Audio, Type::Video, Type::Photo}) {
         VQX3QIBRecordingViewController sheet;
@@ -47,13 +47,11 @@ TEST_F(CaptureSheetTest, WithoutADeviceItSaysSoAndRecordsNothing) {
         sheet.resize(420, 140);
         sheet.show();
         auto* main = sheet.findChild<QPushButton*>(VQX3AutomationQIBRecordingWindowMainButtonIdentifier);
-        auto* error = sheet.findChild<QLabel*>(VQX3AutomationQIBRecordingErrorLabelIdentifier);
-        ASSERT_TRUE(main && error);
+        ASSERT_TRUE(main);
         EXPECT_FALSE(main->accessibleName().isEmpty());
         EXPECT_FALSE(main->isEnabled()) << int(type);
-        EXPECT_TRUE(error->isVisible()) << int(type);
-        EXPECT_EQ(error->text(), sheet.unavailableReason());
-        EXPECT_TRUE(error->text().contains(type == Type::Audio ? QLatin1String("microphone") : QLatin1String("camera")))
+        EXPECT_TRUE(sheet.unavailableReason().contains(type == Type::Audio ? QLatin1String("microphone")
+                                                                           : QLatin1String("camera")))
             << int(type);
         if (type == Type::Audio) {
             QImage image = sheet.grab().toImage();

@@ -29,6 +29,8 @@ QStringList bodies(const std::vector<std::shared_ptr<KXMessage>>& messages) {
 
 using ConversationActionsTest = ConversationFixture;
 
+// Newer pages follow the newest loaded message, as after the window around a found
+// message: 15 at a time, once per anchor until a page fails.
 TEST_F(ConversationActionsTest, PagesNewerMessagesOncePerAnchorUntilAFailure) {
     auto conversation = conversationFromBob({}, 100);
     ASSERT_TRUE(conversation);
@@ -37,20 +39,23 @@ TEST_F(ConversationActionsTest, PagesNewerMessagesOncePerAnchorUntilAFailure) {
     ASSERT_EQ(conversation->messagesArray().size(), 15u); // Message 85 to 99
     const auto stored = server().conversation(conversation->conversationId())->messages;
     auto kx = conversation->conversation();
+    conversation->searchMessagesResultForMessage(kx->messageWithId(stored.at(40).messageId));
+    ASSERT_TRUE(runUntil([&] { return !conversation->startLoadingSearchMessages(); }));
+    ASSERT_EQ(conversation->messagesArray().size(), 21u); // Message 30 to 50
+    processEvents();
 
-    auto anchor = kx->messageWithId(stored.at(40).messageId);
+    const auto anchor = conversation->messagesArray().front();
     conversation->fetchMessagesLaterThanMessage(anchor, 15);
     conversation->fetchMessagesLaterThanMessage(anchor, 15);
     conversation->fetchMessagesLaterThanMessage(nullptr, 15);
     EXPECT_EQ(view->loadingAfter, 1);
-    ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 30u; }));
+    ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 36u; }));
     processEvents();
-    EXPECT_EQ(conversation->messagesArray().size(), 30u);
+    EXPECT_EQ(conversation->messagesArray().size(), 36u);
     const auto shown = bodies(conversation->messagesArray());
-    EXPECT_TRUE(shown.contains(QStringLiteral("Message 41")));
-    EXPECT_TRUE(shown.contains(QStringLiteral("Message 55")));
-    EXPECT_FALSE(shown.contains(QStringLiteral("Message 40")));
-    EXPECT_FALSE(shown.contains(QStringLiteral("Message 56")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Message 51")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Message 65")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Message 66")));
     const auto& messages = conversation->messagesArray();
     for (size_t i = 1; i < messages.size(); ++i) {
         ASSERT_GT(messages[i - 1]->receivedDate(), messages[i]->receivedDate()) << i;
@@ -58,13 +63,13 @@ TEST_F(ConversationActionsTest, PagesNewerMessagesOncePerAnchorUntilAFailure) {
 
     // A failed page frees its anchor.
     server().setFailure(SimulatedMessagingOperation::Retrieve, KXErrorTimeout);
-    auto second = kx->messageWithId(stored.at(60).messageId);
+    const auto second = conversation->messagesArray().front();
     conversation->fetchMessagesLaterThanMessage(second, 15);
     processEvents(10);
-    EXPECT_EQ(conversation->messagesArray().size(), 30u);
+    EXPECT_EQ(conversation->messagesArray().size(), 36u);
     server().setFailure(SimulatedMessagingOperation::Retrieve, 0);
     conversation->fetchMessagesLaterThanMessage(second, 15);
-    ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 45u; }));
+    ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 51u; }));
     EXPECT_EQ(view->loadingAfter, 3);
 }
 

@@ -47,6 +47,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QAccessible>
 #include <QTest>
 #include <QToolButton>
 
@@ -869,6 +870,18 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     people->close();
     // One to one without a known contact: no menu.
     EXPECT_EQ(list.showRightClickConversationMenuForRow(rowOf(unreachable)), nullptr);
+
+    // A screen reader's press on a row opens its conversation, as Return does.
+    QList<int> opened;
+    QObject::connect(list.tableView(), &QAbstractItemView::activated, &list,
+                     [&opened](const QModelIndex& index) { opened << index.row(); });
+    QAccessibleInterface* spokenList = QAccessible::queryAccessibleInterface(list.tableView());
+    ASSERT_TRUE(spokenList);
+    QAccessibleInterface* spokenRow = spokenList->child(rowOf(direct));
+    ASSERT_TRUE(spokenRow && spokenRow->actionInterface());
+    EXPECT_TRUE(spokenRow->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    spokenRow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened, QList<int>{rowOf(direct)});
     VQX3Tap2CallContextMenuController::setCallStarter({});
 }
 

@@ -476,6 +476,22 @@ TEST_F(MessagingNotificationsTest, OneNotificationPerConversationWithReplyFieldR
     EXPECT_EQ(delivered().size(), 2);
 }
 
+// Someone opens a conversation with a message: it comes with the conversation's first
+// load, not as an added message, and is announced all the same, once.
+TEST_F(MessagingNotificationsTest, AConversationSomeoneElseOpensWithAMessageIsAnnounced) {
+    QString id;
+    ASSERT_EQ(server().createConversation(bob, {alice}, {}, 0, &id), 0);
+    ours.insert(id);
+    ASSERT_EQ(server().postMessage(id, bob, QStringLiteral("Got a minute?"), {}, nullptr), 0);
+    ASSERT_TRUE(runUntil([&] { return delivered().size() == 1; }));
+    EXPECT_EQ(delivered().first()->informativeText, QStringLiteral("Got a minute?"));
+    const auto conversation = manager->conversationWithId(id);
+    ASSERT_TRUE(conversation);
+    EXPECT_TRUE(conversation->hasUnreadMessagesSinceLastAccess()) << "still new to the user";
+    TestSupport::processEvents();
+    EXPECT_EQ(delivered().size(), 1);
+}
+
 namespace {
 class ContactListLoads : public VQX3ContactsManagerDelegate {
 public:

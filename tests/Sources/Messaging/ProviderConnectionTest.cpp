@@ -166,3 +166,33 @@ TEST_F(ProviderConnectionTest, AProviderComingAndGoingChangesWhatItAllowsAndSays
     EXPECT_TRUE(description.endsWith(QStringLiteral(" { isAvailable=1 }"))) << description.toStdString();
     EXPECT_EQ(VQX3MessagingService::description(nullptr), QStringLiteral("(null)"));
 }
+
+// The service as a whole going and coming back: it says so once each way, the manager
+// answers 2 while nothing is served, and the new retrieval on its return keeps the
+// registered conversations.
+TEST_F(ProviderConnectionTest, TheServiceComingBackRetrievesAgainAndKeepsTheConversations) {
+    struct Recorder : KXMessagingServiceDelegate {
+        void messagingServiceAvailable(const Service&) override { told.append(QStringLiteral("available")); }
+        void messagingServiceUnavailable(const Service&) override { told.append(QStringLiteral("unavailable")); }
+        QStringList told;
+    };
+    auto other = std::make_shared<KXMessagingService>(QStringLiteral("carol@demo.lorimel.test"));
+    auto recorder = std::make_shared<Recorder>();
+    other->setDelegate(recorder);
+    other->start();
+    QString id;
+    ASSERT_EQ(server().createConversation(QStringLiteral("bob@demo.lorimel.test"), {providerTestUser}, {}, 0, &id), 0);
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+    const auto known = manager->conversationWithId(id);
+    server().setProviderAvailable(0, false);
+    server().setProviderAvailable(1, false);
+    ASSERT_TRUE(runUntil([&] { return !recorder->told.isEmpty(); }));
+    EXPECT_EQ(manager->state(), VQX3MessagingManagerState::Unavailable);
+
+    server().setProviderAvailable(0, true);
+    server().setProviderAvailable(1, true);
+    ASSERT_TRUE(runUntil([&] { return recorder->told.size() == 2; }));
+    EXPECT_EQ(recorder->told, QStringList({QStringLiteral("unavailable"), QStringLiteral("available")}));
+    ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
+    EXPECT_EQ(manager->conversationWithId(id), known);
+}

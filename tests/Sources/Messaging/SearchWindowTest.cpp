@@ -54,7 +54,10 @@ TEST_F(SearchWindowTest, AFoundMessageOpensWithTenMessagesOnEachSide) {
     EXPECT_EQ(shown.at(10), QStringLiteral("Message 34"));
     EXPECT_EQ(shown.last(), QStringLiteral("Message 24"));
     EXPECT_EQ(conversation->currentSearchMessage(), selected);
-    EXPECT_EQ(view->finishedIds, QList<qint64>{conversation->lastDataRetrivalRequestedId()});
+    // Both halves finish; the window was cut when the first did, and the view finds the
+    // message with the second, the window's request.
+    ASSERT_TRUE(runUntil([&] { return view->finishedIds.size() == 2; }));
+    EXPECT_EQ(view->finishedIds.last(), conversation->lastDataRetrivalRequestedId());
 
     // Near the newest end the window is shorter; a failure keeps what is shown.
     server().setFailure(SimulatedMessagingOperation::Retrieve, KXErrorTimeout);

@@ -281,6 +281,20 @@ TEST_F(RoomSystemListTest, AFailureInjectedAtEachStepIsShown) {
     ASSERT_TRUE(runUntil([&] { return !list->connected(); }));
 }
 
+TEST_F(RoomSystemListTest, ARestartAskedForWhileAStartIsPendingTakesThatStartOver) {
+    int first = 0;
+    int second = 0;
+    manager()->restartServerWithCompletion([&](const std::optional<Error>&) { ++first; });
+    manager()->restartServerWithCompletion([&](const std::optional<Error>& error) {
+        EXPECT_FALSE(error);
+        ++second;
+    });
+    ASSERT_TRUE(runUntil([&] { return second == 1; }));
+    processEvents();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
 TEST_F(RoomSystemListTest, TheListWindowLooksRight) {
     installVolume(QStringLiteral("40"));
     search();

@@ -56,6 +56,8 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QDir>
 #include <QSet>
 #include <QFile>
@@ -771,6 +773,110 @@ TEST_F(SettingsWindowTest, DoneWritesThePreferencesAndHandsTheConfigurationToThe
                   found});
     ASSERT_TRUE(reader.waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), QStringLiteral("30"));
+}
+
+// Closing the window by the user's hand (Escape, the close button) never drops a change
+// without a word: with changes it asks, Save keeps them as Done does, Don't Save closes
+// without them and Cancel keeps the window with its edits; the program's own close and
+// a window without changes close at once.
+TEST_F(SettingsWindowTest, ClosingWithUnsavedChangesAsksAndSaveKeepsThemAsDoneDoes) {
+    const auto savedAwayTime = [this] { return factory->savedConfig()->application().autoAwayTime(); };
+    const auto edit = [this](int minutes) {
+        controller().settingsModel()->localSettingsModel()->application().setAutoAwayTime(minutes);
+    };
+
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    QTest::keyClick(window->window(), Qt::Key_Escape);
+    TestSupport::processEvents();
+    EXPECT_TRUE(alerts.isEmpty()) << "nothing changed: nothing to ask";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(results, QList<int>{3});
+
+    const struct {
+        const char* name;
+        bool byKeys; // Escape, else the title bar's close button
+        int answer;  // -1: not asked
+        bool open;
+        qint64 saved;
+    } cases[] = {{"Cancel keeps the window and its edits", true, 2, true, 0},
+                 {"Don't Save closes without the change", false, 1, false, 0},
+                 {"Save keeps the change", true, 0, false, 42}};
+    for (const auto& c : cases) {
+        results.clear();
+        alerts.clear();
+        handlers.clear();
+        open(QStringLiteral("userPreferencesCategoryTitleKey"));
+        const qint64 before = savedAwayTime();
+        edit(42);
+        if (c.byKeys) {
+            QTest::keyClick(window->window(), Qt::Key_Escape);
+        } else {
+            // The title bar's close button: the close comes from the desktop.
+            QCloseEvent byTheDesktop;
+            QSpontaneKeyEvent::setSpontaneous(&byTheDesktop);
+            QCoreApplication::instance()->notify(window->window(), &byTheDesktop); // keeps it spontaneous
+            EXPECT_FALSE(byTheDesktop.isAccepted()) << c.name << ": the close is held back";
+        }
+        TestSupport::processEvents();
+        ASSERT_EQ(alerts.size(), 1) << c.name;
+        EXPECT_EQ(alerts.first().buttons, (QStringList{"Save", "Don't Save", "Cancel"})) << c.name;
+        EXPECT_TRUE(window->isVisible()) << c.name << ": held open while asking";
+        EXPECT_TRUE(results.isEmpty()) << c.name;
+        answer(c.answer);
+        EXPECT_EQ(window->isVisible(), c.open) << c.name;
+        EXPECT_EQ(savedAwayTime(), c.saved ? c.saved : before) << c.name;
+        if (c.open) {
+            EXPECT_EQ(controller().settingsModel()->localSettingsModel()->application().autoAwayTime(), 42)
+                << c.name << ": the edits stay";
+            window->close();
+            TestSupport::processEvents();
+            EXPECT_FALSE(window->isVisible()) << "the program's own close does not ask";
+            EXPECT_EQ(alerts.size(), 1);
+        } else {
+            EXPECT_EQ(results, QList<int>{c.saved ? 0 : 3}) << c.name;
+        }
+    }
+}
+
+// At a large system font (14 points) the window still fits a laptop's 1280 pixels with
+// Done in sight, in every category and every screen below one.
+TEST_F(SettingsWindowTest, AtALargeSystemFontTheWindowFitsALaptopScreenWithDoneInSight) {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSizeF(14);
+    QApplication::setFont(large);
+    window = std::make_unique<VQX3ConfigurationWindowController>();
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    const auto categories = controller().masterSettingsDataSource()->settings();
+    ASSERT_FALSE(categories.isEmpty());
+    int widest = 0;
+    for (int row = 0; row < categories.size(); ++row) {
+        controller().showMasterSettingsForRow(row);
+        TestSupport::processEvents();
+        widest = std::max(widest, window->window()->minimumSizeHint().width());
+        widest = std::max(widest, window->window()->minimumWidth());
+        const int rows = int(right().rows().size());
+        for (int sub = 0; sub < rows; ++sub) {
+            const auto item = right().rows()[sub].item;
+            if (!item || item->subItems().isEmpty()) {
+                continue;
+            }
+            controller().showSubSettingsForRow(sub);
+            TestSupport::processEvents();
+            widest = std::max(widest, window->window()->minimumSizeHint().width());
+            controller().backActionButton();
+            TestSupport::processEvents();
+        }
+    }
+    EXPECT_LE(widest, 1280 - 80) << "wider than a laptop's screen";
+    window->window()->resize(std::min(window->window()->width(), 1280 - 80), 700);
+    TestSupport::processEvents();
+    QWidget* done = controller().doneButton();
+    const QRect doneRect(done->mapTo(window->window(), QPoint(0, 0)), done->size());
+    EXPECT_TRUE(window->window()->rect().contains(doneRect)) << "Done in sight";
+    grab(QStringLiteral("settings-large-font.png"));
+    window->window()->close();
+    QApplication::setFont(before);
 }
 
 TEST_F(SettingsWindowTest, ReloginIsAskedExactlyForTheChangesThatNeedIt) {

@@ -21,7 +21,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QSslCertificate>
 #include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -667,15 +670,31 @@ TEST(CertificateDetailsTest, NamesAndThumbprintsAndOneWindowPerCertificate) {
     QTemporaryDir folder;
     const QString key = folder.filePath(QStringLiteral("key.pem"));
     const QString der = folder.filePath(QStringLiteral("cert.der"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
-                                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                                 QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
-                                 QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"), der,
-                                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                                 QStringLiteral("/C=NL/O=Lorimel Test/CN=Dana Client"), QStringLiteral("-addext"),
-                                 QStringLiteral("keyUsage=digitalSignature,keyEncipherment"), QStringLiteral("-addext"),
-                                 QStringLiteral("extendedKeyUsage=clientAuth")}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("req"),
+                                                      QStringLiteral("-x509"),
+                                                      QStringLiteral("-newkey"),
+                                                      QStringLiteral("rsa:2048"),
+                                                      QStringLiteral("-nodes"),
+                                                      QStringLiteral("-keyout"),
+                                                      key,
+                                                      QStringLiteral("-outform"),
+                                                      QStringLiteral("DER"),
+                                                      QStringLiteral("-out"),
+                                                      der,
+                                                      QStringLiteral("-days"),
+                                                      QStringLiteral("2"),
+                                                      QStringLiteral("-subj"),
+                                                      QStringLiteral("/C=NL/O=Lorimel Test/CN=Dana Client"),
+                                                      QStringLiteral("-addext"),
+                                                      QStringLiteral("keyUsage=digitalSignature,keyEncipherment"),
+                                                      QStringLiteral("-addext"),
+                                                      QStringLiteral("extendedKeyUsage=clientAuth,timeStamping"),
+                                                      QStringLiteral("-addext"),
+                                                      QStringLiteral("basicConstraints=critical,CA:TRUE,pathlen:2"),
+                                                      QStringLiteral("-set_serial"),
+                                                      QStringLiteral("0x0a1b2c")}),
+        0);
     QFile file(der);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray certificate = file.readAll();
@@ -686,16 +705,46 @@ TEST(CertificateDetailsTest, NamesAndThumbprintsAndOneWindowPerCertificate) {
     ASSERT_TRUE(W::showCertificateDetails(certificate));
     EXPECT_EQ(W::existingController(sha1), shown) << "one window per certificate";
     EXPECT_EQ(shown->windowTitle(), QStringLiteral("Dana Client - Certificate details"));
-    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsSubjectNameOrganizationValueIdentifier),
-              QStringLiteral("Lorimel Test"));
-    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmValueIdentifier),
-              QStringLiteral("SHA-256 with RSA Encryption"));
-    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier),
-              QStringLiteral("Digital signature, Key Encipherment"));
-    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier),
-              QStringLiteral("Client Authentication"));
-    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier),
-              W::formatStringWithData(sha1));
+    // What the window shows, row by row.
+    const auto shownText = [shown](const QString& name) {
+        const auto* label = shown->findChild<QLabel*>(name);
+        return label ? label->text() : QStringLiteral("<no row %1>").arg(name);
+    };
+    const QList<QPair<QString, QString>> rows{
+        {VQX3AutomationCertificateDetailsCommonNameValueIdentifier, QStringLiteral("Dana Client")},
+        {VQX3AutomationCertificateDetailsSubjectNameCountryValueIdentifier, QStringLiteral("NL")},
+        {VQX3AutomationCertificateDetailsSubjectNameOrganizationValueIdentifier, QStringLiteral("Lorimel Test")},
+        {VQX3AutomationCertificateDetailsSubjectNameOrganizationUnitValueIdentifier, QString()},
+        {VQX3AutomationCertificateDetailsIssuerNameCommonNameValueIdentifier, QStringLiteral("Dana Client")},
+        {VQX3AutomationCertificateDetailsSerialNumberValueIdentifier, QStringLiteral("0A 1B 2C")},
+        {VQX3AutomationCertificateDetailsIssuerNameSerialNumberValueIdentifier, QStringLiteral("0A 1B 2C")},
+        {VQX3AutomationCertificateDetailsIssuerNameVersionValueIdentifier, QStringLiteral("3")},
+        {VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmValueIdentifier,
+         QStringLiteral("SHA-256 with RSA Encryption")},
+        {VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmParametersValueIdentifier, QString()},
+        {VQX3AutomationCertificateDetailsBasicConstraintsValueIdentifier,
+         QStringLiteral("Certificate Authority: Yes, Path Length Constraint: 2")},
+        {VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier,
+         QStringLiteral("Digital signature, Key Encipherment")},
+        // A purpose outside the table shows the bytes of its OID.
+        {VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier,
+         QStringLiteral("Client Authentication, 2B 06 01 05 05 07 03 08")},
+        {VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier, W::formatStringWithData(sha1)},
+    };
+    for (const auto& [name, text] : rows) {
+        EXPECT_EQ(shownText(name), text) << name.toStdString();
+    }
+    QStringList labels;
+    for (const QLabel* label : shown->findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    for (const char* label : {"Subject Name", "Organization Unit:", "Not Valid After:", "Thumbprint", "SHA1:", "MD5:",
+                              "Subject Alternative Name", "Key Usage Extensions", "Extended Key Usage"}) {
+        EXPECT_TRUE(labels.contains(QString::fromLatin1(label))) << label;
+    }
+    const QSslCertificate parsed(certificate, QSsl::Der);
+    EXPECT_EQ(shownText(VQX3AutomationCertificateDetailsValidityPeriodNoAfterValueIdentifier),
+              QLocale().toString(parsed.expiryDate().toLocalTime(), QLocale::LongFormat));
     const QString folderName = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR");
     if (!folderName.isEmpty()) {
         shown->grab().save(folderName + QStringLiteral("/certificate-details.png"));

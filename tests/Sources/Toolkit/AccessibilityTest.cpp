@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -297,6 +298,34 @@ TEST_F(ControlsFixture, ASwitchIsToggledByAScreenReaderAndTheKeyboard) {
     control->toggleByUser();
     EXPECT_FALSE(control->checked());
     EXPECT_EQ(actions, 2);
+}
+
+// A running time is read as its time: the name says what it is, the text is what shows,
+// and the number behind it is the time in seconds (a screen reader's value is a number).
+TEST_F(ControlsFixture, ARunningTimeIsReadAsItsTimeAndACountAsItsNumber) {
+    const struct {
+        const char* shown;
+        std::optional<int> seconds;
+    } times[] = {{"0:27", 27}, {"12:05", 725}, {"1:02:03", 3723},  {"0:00", 0},   {"Calling...", {}}, {"1:5", {}},
+                 {"1:60", {}}, {"27", {}},     {"1:02:03:04", {}}, {"-1:00", {}}, {":30", {}},        {"", {}}};
+    for (const auto& time : times) {
+        EXPECT_EQ(VQX3Accessibility::secondsOfShownTime(time.shown), time.seconds) << time.shown;
+    }
+
+    auto* timer = new QLabel(QStringLiteral("0:27"), &window);
+    VQX3Accessibility::nameWithValue(timer, QStringLiteral("Call time"));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(timer);
+    ASSERT_TRUE(spoken && spoken->valueInterface() && spoken->textInterface());
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Call time");
+    EXPECT_EQ(spoken->valueInterface()->currentValue().toDouble(), 27.0);
+    EXPECT_EQ(spoken->textInterface()->text(0, -1), "0:27");
+    timer->setText(QStringLiteral("1:00:01"));
+    EXPECT_EQ(spoken->valueInterface()->currentValue().toDouble(), 3601.0);
+    EXPECT_EQ(spoken->textInterface()->text(0, spoken->textInterface()->characterCount()), "1:00:01");
+
+    auto* count = new QLabel(QStringLiteral("4"), &window);
+    VQX3Accessibility::nameWithValue(count, QStringLiteral("Participants"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(count)->valueInterface()->currentValue().toInt(), 4);
 }
 
 // The continuous action is a button to a screen reader, read by the title it shows; its

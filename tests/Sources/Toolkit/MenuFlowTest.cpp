@@ -1,5 +1,6 @@
 #include "ScheduledTooltipPresenter.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
@@ -8,6 +9,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 
@@ -352,6 +354,28 @@ TEST_F(MenuFixture, AClickClosesTheMenusBeforeTheHandlerRuns) {
 
     flow->closeMenu(); // closed already: the delegate hears it again
     EXPECT_EQ(events->log.back(), "closed");
+}
+
+// A screen reader's press on an entry with a submenu opens the submenu (as the pointer
+// resting on it does), and on an entry of the submenu chooses it.
+TEST_F(MenuFixture, AScreenReadersPressOpensASubmenuAndChoosesItsEntry) {
+    VQX3Accessibility::installButtonActions();
+    auto transfer = add("Transfer Call");
+    auto toNumber = add("To a number", transfer);
+    toNumber->setOnClickHandler([this](const std::shared_ptr<VQX3MenuNode>&) { events->log.push_back("pad"); });
+    show();
+    const auto press = [](VQX3MenuTableViewController* table, qint64 row) {
+        QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(table->tableView()->viewAtRow(row));
+        ASSERT_TRUE(entry && entry->actionInterface());
+        EXPECT_TRUE(entry->state().hasPopup == table->rootMenuNode()->children().at(row)->hasChildren());
+        entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    press(first(), 0);
+    ASSERT_TRUE(secondShown()) << "the submenu opens";
+    EXPECT_TRUE(window->isVisible()) << "and the menu stays";
+    EXPECT_TRUE(events->log.empty());
+    press(second(), 0);
+    EXPECT_EQ(events->log, (std::vector<QString>{"closed", "pad"}));
 }
 
 TEST_F(MenuFixture, PressesOutsideTheMenusAndTheAnchorClose) {

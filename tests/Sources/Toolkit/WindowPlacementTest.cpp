@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,50 @@ TEST(WindowPlacementTest, ShownWindowsAreClampedButMenusAndEdgePanelsAreNot) {
     panel.setGeometry(edge);
     panel.show();
     EXPECT_EQ(panel.geometry(), edge) << "an edge panel slides in from outside on its own";
+}
+
+// The engagement bar's strip at a screen edge is not for windows: the area gives up the
+// side the strip stands against, and a shown window moves out of it as the bar comes.
+TEST(WindowPlacementTest, WindowsKeepOutOfTheStripTheEdgeBarHolds) {
+    const QRect available(0, 24, 1280, 776);
+    const struct {
+        const char* name;
+        QRect reserved;
+        QRect expected;
+    } cases[] = {
+        {"a bar at the right", {1230, 100, 50, 624}, {0, 24, 1230, 776}},
+        {"a bar at the left", {0, 100, 50, 624}, {50, 24, 1230, 776}},
+        {"a bar at the top", {328, 24, 624, 50}, {0, 74, 1280, 726}},
+        {"a bar at the bottom", {328, 750, 624, 50}, {0, 24, 1280, 726}},
+        {"an autohidden strip", {1276, 100, 4, 624}, {0, 24, 1276, 776}},
+        {"none", {}, {0, 24, 1280, 776}},
+        {"off this screen", {1300, 100, 50, 624}, {0, 24, 1280, 776}},
+        {"one leaving nothing", {0, 24, 1280, 776}, {0, 24, 1280, 776}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3WindowPlacement::areaOutsideReserved(available, c.reserved), c.expected) << c.name;
+    }
+
+    std::unique_ptr<QObject> clamping(VQX3WindowPlacement::keepAllWindowsOnScreen());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    QWidget window;
+    window.setGeometry(area.right() - 400, area.y() + 50, 400, 300);
+    window.show();
+    const QRect bar(area.right() - 49, area.y(), 50, std::min(624, area.height()));
+    VQX3WindowPlacement::setReservedFrame(screen, bar);
+    EXPECT_FALSE(window.frameGeometry().intersects(bar)) << "moved out of the bar's way";
+    EXPECT_EQ(VQX3WindowPlacement::availableArea(screen).right(), bar.left() - 1);
+    QWidget later;
+    later.setGeometry(area.right() - 100, area.y() + 400, 300, 200);
+    later.show();
+    EXPECT_FALSE(later.frameGeometry().intersects(bar)) << "a window shown later opens clear of it";
+    later.resize(later.width() + 200, later.height());
+    TestSupport::processEvents();
+    EXPECT_FALSE(later.frameGeometry().intersects(bar)) << "nor grows under it";
+    VQX3WindowPlacement::setReservedFrame(nullptr, QRect());
+    EXPECT_EQ(VQX3WindowPlacement::availableArea(screen), area);
 }
 
 TEST(WindowPlacementTest, AWindowOpensBesideItsOpenerAndClearOfTheOthersWhereThereIsRoom) {

@@ -297,9 +297,9 @@ TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNot
     EXPECT_EQ(own->presenceBadgeView()->pixmap().toImage(),
               VQX3Presence::imageForPresenceState(KXPresenceState::Busy)
                   .convertToFormat(own->presenceBadgeView()->pixmap().toImage().format()));
-    EXPECT_EQ(own->presenceBadgeView()->accessibleName(), QStringLiteral("Engagement Bar Presence Status"));
-    EXPECT_EQ(own->foregroundImageView()->accessibleName(), QStringLiteral("Engagement Bar Avatar"));
-    EXPECT_EQ(own->backgroundImageView()->accessibleName(), QStringLiteral("Engagement Bar Avatar Background"));
+    EXPECT_EQ(own->presenceBadgeView()->accessibleName(), QStringLiteral("Presence status"));
+    EXPECT_EQ(own->foregroundImageView()->accessibleName(), QStringLiteral("My presence"));
+    EXPECT_EQ(own->backgroundImageView()->accessibleName(), QStringLiteral("Picture background"));
     // The buttons made again (the contacts reloaded) keep showing it.
     bar->updateContacts();
     ASSERT_TRUE(bar->ownPresenceButton());

@@ -81,8 +81,8 @@ TEST(InstantConnectionWidgetTest, TheRowsShowTheEndpointsFirstPreferredFillersAn
         }
         EXPECT_EQ(widget.tableViewModel().size(), rows.size());
     }
-    EXPECT_EQ(widget.favoritesButton()->accessibleName(), QStringLiteral("Engagement Bar Widget Favorites"));
-    EXPECT_EQ(widget.infoButton()->accessibleName(), QStringLiteral("Engagement Bar Widget Info"));
+    EXPECT_EQ(widget.favoritesButton()->accessibleName(), QStringLiteral("Favorite"));
+    EXPECT_EQ(widget.infoButton()->accessibleName(), QStringLiteral("Contact details"));
 }
 
 TEST(InstantConnectionWidgetTest, ARowCallsItsOwnAddressAndAContactWithoutEndpointsCannotBeCalled) {

@@ -192,6 +192,7 @@ TEST_F(ConferenceSystemNotificationTest, StreamingAndEncryptionChangesAreShownAn
     if (!notificationServer->isRunning()) {
         GTEST_SKIP() << "no session bus";
     }
+    UserNotificationCenter::defaultUserNotificationCenter()->setDesktopEntry(QStringLiteral("com.vornu.lorimel"));
     auto manager = notificationManager();
     TestSupport::LogCapture log;
     manager->showConferenceNotificationWithType(VQX3UserNotificationType::MeetingStreaming, true,
@@ -205,8 +206,11 @@ TEST_F(ConferenceSystemNotificationTest, StreamingAndEncryptionChangesAreShownAn
     ASSERT_EQ(notificationServer->notified.size(), 2);
     EXPECT_EQ(notificationServer->notified[0].summary, QStringLiteral("Weekly sync"));
     EXPECT_EQ(notificationServer->notified[0].body, QStringLiteral("Meeting is Streamed"));
+    // The sound is the sound theme's, by its name; the server files it under the program's entry.
     EXPECT_EQ(notificationServer->notified[0].hints.value(QStringLiteral("sound-name")).toString(),
-              QStringLiteral("incoming_im.wav"));
+              QStringLiteral("message-new-instant"));
+    EXPECT_EQ(notificationServer->notified[0].hints.value(QStringLiteral("desktop-entry")).toString(),
+              QStringLiteral("com.vornu.lorimel"));
     EXPECT_EQ(notificationServer->notified[1].body, QStringLiteral("Meeting is not Encrypted"));
     EXPECT_TRUE(log.contains(QStringLiteral("Wrong notification type"), KXULogLevel::Info));
 }

@@ -13,6 +13,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
@@ -332,6 +333,29 @@ TEST_F(VideoComponentTest, TheDevicesButtonIsOffWhileAVoiceMessageIsRecorded) {
     EXPECT_FALSE(later->videoComponentView()->audioVideoButton()->isEnabled());
     audio.setQibActiveRecording(false);
     EXPECT_TRUE(later->videoComponentView()->audioVideoButton()->isEnabled());
+}
+
+TEST_F(VideoComponentTest, TheDevicesButtonOpensTheComponentsOwnPopoverBoundToItsCall) {
+    auto popovers = [] {
+        QList<VQX3DeviceSettingsWindow*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<VQX3DeviceSettingsWindow*>(top); window && window->isVisible()) {
+                shown << window;
+            }
+        }
+        return shown;
+    };
+    QWidget* button = view()->audioVideoButton();
+    controller->audioVideoButtonClicked(button);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return popovers().size() == 1; }));
+    auto* popover = popovers().first();
+    EXPECT_EQ(popover->deviceSettingsViewController()->videoSwitchCallSession(), session);
+    EXPECT_TRUE(popover->deviceSettingsViewController()->videoSwitch()->isVisibleTo(popover));
+    EXPECT_EQ(popover->activationButton(), nullptr) << "the main window's button stays the main window's";
+    // The next click shows the same popover again.
+    controller->audioVideoButtonClicked(button);
+    TestSupport::processEvents();
+    EXPECT_EQ(popovers(), QList<VQX3DeviceSettingsWindow*>({popover}));
 }
 
 TEST_F(VideoComponentTest, TheHoldAndNoVideoOverlaysFollowTheCall) {

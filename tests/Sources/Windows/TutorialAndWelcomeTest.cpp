@@ -53,6 +53,13 @@ TEST(TutorialTest, SlidesPageByButtonsAndKeysAndClosingMarksTheTutorialSeen) {
     QTest::keyClick(&tutorial, Qt::Key_Right);
     tutorial.nextSlideButton()->click();
     EXPECT_EQ(presenter->currentSlideIndex(), 2);
+    // A step slides along a horizontal strip: the new picture comes in from the right
+    // while the one before goes out, and ends where its layout puts it.
+    ASSERT_TRUE(presenter->transitionView());
+    EXPECT_FALSE(presenter->transitionView()->pixmap().isNull());
+    EXPECT_GT(presenter->imageView()->x(), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !presenter->transitionView(); }));
+    EXPECT_EQ(presenter->imageView()->geometry(), presenter->imageView()->parentWidget()->rect());
     QTest::keyClick(&tutorial, Qt::Key_Left);
     EXPECT_EQ(presenter->currentSlideIndex(), 1);
     EXPECT_EQ(tutorial.counterLabel()->text(), QStringLiteral("2 of 9"));
