@@ -102,7 +102,7 @@ VQX3ContactDetailsSectionNotesView::VQX3ContactDetailsSectionNotesView(bool edit
     m_notesTextField->installEventFilter(this);
 
     m_removeTextButton = new QToolButton(m_notesView);
-    m_removeTextButton->setObjectName(VQX3AutomationContactDetailsEditableFieldViewRemoveTextButtonIdentifier);
+    m_removeTextButton->setObjectName(VQX3AutomationContactDetailsSectionNotesViewRemoveTextButtonIdentifier);
     m_removeTextButton->setAutoRaise(true);
     const QImage clear = VQX3ToolkitImages::imageNamed(QStringLiteral("login-x"));
     m_removeTextButton->setIcon(clear.isNull() ? style()->standardIcon(QStyle::SP_LineEditClearButton)
@@ -118,7 +118,7 @@ VQX3ContactDetailsSectionNotesView::VQX3ContactDetailsSectionNotesView(bool edit
         m_notesTextField->setToolTip(QString());
     });
     m_lineView = new QWidget(m_notesView);
-    m_lineView->setObjectName(VQX3AutomationContactDetailsEditableFieldViewLineViewIdentifier);
+    m_lineView->setObjectName(VQX3AutomationContactDetailsSectionNotesViewLineViewIdentifier);
     m_lineView->setFixedHeight(1);
     QPalette line = m_lineView->palette();
     line.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));

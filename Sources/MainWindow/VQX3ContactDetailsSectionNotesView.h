@@ -6,6 +6,11 @@
 inline const QString VQX3AutomationContactDetailsSectionNotesViewIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsSectionNotesViewIdentifier");
 
+inline const QString VQX3AutomationContactDetailsSectionNotesViewRemoveTextButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsSectionNotesViewRemoveTextButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsSectionNotesViewLineViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsSectionNotesViewLineViewIdentifier");
+
 class QToolButton;
 class VQX3ElidedLabel;
 
