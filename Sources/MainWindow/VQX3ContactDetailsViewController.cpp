@@ -129,7 +129,7 @@ public:
     void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType) override {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("didClickMessagingButtonWithAddress"));
         if (m_owner) {
-            services().startMessaging(address, providerType);
+            m_owner->startMessagingWithAddress(address, providerType);
         }
     }
     void didClickedEmailButtonWithAddress(const QString& address) override {
@@ -189,13 +189,7 @@ VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3Con
             }
         });
     }
-    if (contact && messagingEnabled()) {
-        m_lastConversationController = services().lastConversationController(contact, [guard](const QString& text) {
-            if (guard) {
-                guard->lastConversationDidUpdate(text);
-            }
-        });
-    }
+    updateLastConversationController();
     observeNotifications();
 }
 
@@ -718,6 +712,24 @@ void VQX3ContactDetailsViewController::didClickAddToGroup() {
     const QPoint centre = button->mapTo(comboBox->parentWidget(), button->rect().center());
     comboBox->setGeometry(centre.x() - int(AddToGroupListWidth / 2), centre.y(), 1, 1);
     comboBox->showPopOver();
+}
+
+void VQX3ContactDetailsViewController::updateLastConversationController() {
+    if (!m_contact || !messagingEnabled() || m_lastConversationController) {
+        return;
+    }
+    const QPointer<VQX3ContactDetailsViewController> guard(this);
+    m_lastConversationController = services().lastConversationController(m_contact, [guard](const QString& text) {
+        if (guard) {
+            guard->lastConversationDidUpdate(text);
+        }
+    });
+}
+
+void VQX3ContactDetailsViewController::startMessagingWithAddress(const QString& address, unsigned providerType) {
+    updateLastConversationController();
+    services().setMessagingAddress(m_lastConversationController, address, providerType);
+    services().startMessaging(address, providerType);
 }
 
 void VQX3ContactDetailsViewController::addContactToGroup(const std::shared_ptr<ContactGroup>& group) {

@@ -115,6 +115,10 @@ public:
                                    std::function<void(const QString& text)> /*didUpdate*/) {
             return nullptr;
         }
+        // Tells the kept last-conversation controller which address and provider type
+        // the user messages, so that it follows that conversation.
+        virtual void setMessagingAddress(const std::shared_ptr<void>& /*lastConversationController*/,
+                                         const QString& /*address*/, unsigned /*providerType*/) {}
         // Opens a conversation with the address on the provider type.
         virtual void startMessaging(const QString& /*address*/, unsigned /*providerType*/) {}
     };
@@ -197,6 +201,10 @@ private:
     void observeNotifications();
     void finishSaving(const std::shared_ptr<KXContact>& saved, bool failed);
     void addContactToGroup(const std::shared_ptr<ContactGroup>& group);
+    // Makes the contact's last-conversation controller when messaging is on and there is
+    // none yet.
+    void updateLastConversationController();
+    void startMessagingWithAddress(const QString& address, unsigned providerType);
     std::function<void(const std::shared_ptr<KXContact>&, const std::optional<Error>&)> saveHandler();
     void endpointChanged();
     void didchangedValueInField() override;
