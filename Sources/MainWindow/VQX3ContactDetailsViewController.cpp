@@ -389,8 +389,9 @@ void VQX3ContactDetailsViewController::setupTextContent() {
     fill(company, view.companyView());
     fill(address, view.addressView());
     fill(managerValues, view.managerView());
-    // A caption without its value is not shown.
-    view.setManagerRowsVisible(!managerValues[0].text.isEmpty(), !managerValues[1].text.isEmpty());
+    // Both captions show while either value exists; the block goes only when both are empty.
+    const bool anyManagerValue = !managerValues[0].text.isEmpty() || !managerValues[1].text.isEmpty();
+    view.setManagerRowsVisible(anyManagerValue, anyManagerValue);
     styleCaption(view.managerLabel(), VQX3LocalizedString("VQX3ContactManagerLabel", "Manager:"));
     styleCaption(view.deptLabel(), VQX3LocalizedString("VQX3ContactDepartmentLabel", "Dept:"));
 }

@@ -568,7 +568,7 @@ TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDe
     TestSupport::runUntil([&] { return !plain.isProgressAnimationRunning(); });
 }
 
-TEST_F(ContactDetailsPaneTest, ADirectoryColleagueShowsOnlyTheRowsWithValuesAndFitsThePanesWidth) {
+TEST_F(ContactDetailsPaneTest, ADirectoryColleagueShowsItsBlocksAndFitsThePanesWidth) {
     KXContactData data;
     data.contactId = QStringLiteral("dir-carol");
     data.firstName = QStringLiteral("Carol");
@@ -587,11 +587,12 @@ TEST_F(ContactDetailsPaneTest, ADirectoryColleagueShowsOnlyTheRowsWithValuesAndF
     details.show();
     TestSupport::processEvents();
     const VQX3ContactDetailsView* view = details.detailView();
-    EXPECT_FALSE(view->managerLabel()->isVisibleTo(view)) << "no manager: no caption";
-    EXPECT_FALSE(view->contactManagerField()->isVisibleTo(view));
+    // A department alone still shows both captions: the block goes only without both.
+    EXPECT_TRUE(view->managerLabel()->isVisibleTo(view));
     EXPECT_TRUE(view->deptLabel()->isVisibleTo(view));
+    EXPECT_EQ(view->contactDeptField()->stringValue(), QStringLiteral("Engineering"));
     EXPECT_EQ(VQX3ContactDetailsView::blockHeight(view->managerView()),
-              VQX3ContactDetailsView::managerBlockHeight(view->managerCaptionsAreSideBySide(), 1));
+              VQX3ContactDetailsView::managerBlockHeight(view->managerCaptionsAreSideBySide(), 2));
     auto* scroll = details.findChild<QScrollArea*>();
     ASSERT_TRUE(scroll);
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
