@@ -410,38 +410,39 @@ void VQX3ContactDetailsViewController::setupEditContent() {
         QString placeholder;
         QString identifier;
         int maxLength;
+        QString property;
     };
     const int limit = VQX3ContactDetailsEditableFieldView::DefaultMaxLength;
     const Entry names[] = {
         {view.contactNameField1(), data.firstName, VQX3LocalizedString("VQX3ContactFirstName", "First Name"),
-         VQX3AutomationContactDetailsFirstNameFieldIdentifier, limit},
+         VQX3AutomationContactDetailsFirstNameFieldIdentifier, limit, QStringLiteral("firstName")},
         {view.contactNameField2(), data.lastName, VQX3LocalizedString("VQX3ContactLastName", "Last Name"),
-         VQX3AutomationContactDetailsLastNameFieldIdentifier, limit},
+         VQX3AutomationContactDetailsLastNameFieldIdentifier, limit, QStringLiteral("lastName")},
         {view.contactNameField3(), data.alias, VQX3LocalizedString("VQX3ContactNickName", "(Nickname)"),
-         VQX3AutomationContactDetailsNickNameFieldIdentifier, NickNameMaxLength}};
+         VQX3AutomationContactDetailsNickNameFieldIdentifier, NickNameMaxLength, QStringLiteral("alias")}};
     const Entry others[] = {
         {view.contactCompanyField(), data.company, VQX3LocalizedString("VQX3ContactCompany", "Company"),
-         VQX3AutomationContactDetailsCompanyFieldIdentifier, limit},
+         VQX3AutomationContactDetailsCompanyFieldIdentifier, limit, QStringLiteral("company")},
         {view.contactLocationField(), data.location,
          VQX3LocalizedString("VQX3ContactBuilding", "Building, office number"),
-         VQX3AutomationContactDetailsLocationFieldIdentifier, limit},
+         VQX3AutomationContactDetailsLocationFieldIdentifier, limit, QStringLiteral("location")},
         {view.contactAddressField(), data.streetAddress, VQX3LocalizedString("VQX3ContactAddress", "Address"),
-         VQX3AutomationContactDetailsAddressFieldIdentifier, limit},
+         VQX3AutomationContactDetailsAddressFieldIdentifier, limit, QStringLiteral("streetAddress")},
         {view.contactCityField(), data.city, VQX3LocalizedString("VQX3ContactCity", "City"),
-         VQX3AutomationContactDetailsCityFieldIdentifier, limit},
+         VQX3AutomationContactDetailsCityFieldIdentifier, limit, QStringLiteral("city")},
         {view.contactStateField(), data.state, VQX3LocalizedString("VQX3ContactState", "State/Province"),
-         VQX3AutomationContactDetailsStateFieldIdentifier, limit},
+         VQX3AutomationContactDetailsStateFieldIdentifier, limit, QStringLiteral("state")},
         {view.contactCountryField(), data.country, VQX3LocalizedString("VQX3ContactCountry", "Country"),
-         VQX3AutomationContactDetailsCountryFieldIdentifier, limit},
+         VQX3AutomationContactDetailsCountryFieldIdentifier, limit, QStringLiteral("country")},
         {view.contactPostcodeField(), data.postalCode, VQX3LocalizedString("VQX3ContactZip", "Zip/Postal Code"),
-         VQX3AutomationContactDetailsPostcodeFieldIdentifier, limit},
+         VQX3AutomationContactDetailsPostcodeFieldIdentifier, limit, QStringLiteral("postalCode")},
         {view.contactManagerField(), data.manager, VQX3LocalizedString("VQX3ContactManager", "Manager"),
-         VQX3AutomationContactDetailsManagerFieldIdentifier, limit},
+         VQX3AutomationContactDetailsManagerFieldIdentifier, limit, QStringLiteral("manager")},
         {view.contactDeptField(), data.department, VQX3LocalizedString("VQX3ContactDepartment", "Department"),
-         VQX3AutomationContactDetailsDepartmentFieldIdentifier, limit}};
-    // The stand-in service writes every field of a contact it lets change at all.
-    const bool allowed = true;
+         VQX3AutomationContactDetailsDepartmentFieldIdentifier, limit, QStringLiteral("department")}};
     const auto setUp = [&](const Entry& entry, const QString& sizeKey, bool disableWhenRead) {
+        // What the field's write capability allows; a name is made read-only, never disabled.
+        const bool allowed = KXCapability::isAllowed(m_editable->writeCapabilityForField(entry.property));
         styleField(entry.field, QStringLiteral("VQX3BlueGray"), sizeKey);
         entry.field->setPlaceholderString(entry.placeholder);
         entry.field->inputTextField()->setObjectName(entry.identifier);

@@ -354,6 +354,30 @@ TEST_F(ContactDetailsPaneTest, TheProgressShadeStaysUntilTheLastOperationEndsAnd
     EXPECT_FALSE(pane->isProgressAnimationRunning());
 }
 
+TEST_F(ContactDetailsPaneTest, AFieldTheServiceHoldsReadOnlyIsShownButCannotChange) {
+    auto editable = std::make_shared<KXEditableContact>();
+    editable->setFirstName(QStringLiteral("Ada"));
+    editable->data().company = QStringLiteral("Lorimel");
+    editable->setFieldReadOnly(QStringLiteral("firstName"), true);
+    editable->setFieldReadOnly(QStringLiteral("company"), true);
+    auto pane = form(editable);
+    const auto* view = pane->detailView();
+    // A read-only name is shown, not editable, and never disabled; another read-only field
+    // is disabled as well; the rest can be typed into.
+    EXPECT_EQ(view->contactNameField1()->stringValue(), QStringLiteral("Ada"));
+    EXPECT_FALSE(view->contactNameField1()->isEditable());
+    EXPECT_FALSE(view->contactNameField1()->isDisabled());
+    EXPECT_EQ(view->contactCompanyField()->stringValue(), QStringLiteral("Lorimel"));
+    EXPECT_FALSE(view->contactCompanyField()->isEditable());
+    EXPECT_TRUE(view->contactCompanyField()->isDisabled());
+    EXPECT_FALSE(view->contactCompanyField()->keyNavigationEnabled()) << "Tab passes it by";
+    EXPECT_TRUE(view->contactNameField2()->isEditable());
+    EXPECT_TRUE(view->contactLocationField()->isEditable());
+    EXPECT_FALSE(view->contactLocationField()->isDisabled());
+    // Its value is written back unchanged.
+    EXPECT_EQ(pane->currentEditableContact()->data().company, QStringLiteral("Lorimel"));
+}
+
 TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress) {
     auto pane = form(std::make_shared<KXEditableContact>());
     pane->validateRequiredFields();
