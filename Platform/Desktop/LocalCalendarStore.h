@@ -18,6 +18,9 @@ struct LocalCalendarInfo {
     QColor color;
     QString sourceIdentifier;
     QString sourceTitle;
+    // The calendar's path on its server (a WebDAV collection); empty for a calendar that
+    // lives only on this machine.
+    QString serverPath;
 };
 
 // Participant status: 0 unknown, 1 pending, 2 accepted, 3 declined, 4 tentative,

@@ -134,6 +134,13 @@ LocalCalendarSnapshot readDesktopCalendars(const QDateTime& from, const QDateTim
             auto* selectable = E_SOURCE_SELECTABLE(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
             info.color = QColor(edsText(e_source_selectable_get_color(selectable)));
             info.sourceIdentifier = edsText(e_source_get_parent(source));
+            if (e_source_has_extension(source, E_SOURCE_EXTENSION_WEBDAV_BACKEND)) {
+                auto* webdav = E_SOURCE_WEBDAV(e_source_get_extension(source, E_SOURCE_EXTENSION_WEBDAV_BACKEND));
+                if (GUri* uri = e_source_webdav_dup_uri(webdav)) {
+                    info.serverPath = edsText(g_uri_get_path(uri));
+                    g_uri_unref(uri);
+                }
+            }
             if (ESource* parent = e_source_registry_ref_source(registry, e_source_get_parent(source))) {
                 info.sourceTitle = edsText(e_source_get_display_name(parent));
                 g_object_unref(parent);

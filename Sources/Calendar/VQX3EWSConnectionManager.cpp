@@ -18,6 +18,7 @@
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Platform/VQXLibrary/VQXLEmailValidator.h"
 
 namespace {
@@ -25,10 +26,7 @@ namespace {
 constexpr double VQX3EWSConnectionManagerInfoExpiry = 86400;
 constexpr double VQX3EWSConnectionManagerSubscriptionExpiry = 1800;
 
-QString VQX3EWSConnectionManagerDomain(const QString& email) {
-    const qsizetype at = email.indexOf(u'@');
-    return at < 0 ? QString() : email.mid(at + 1);
-}
+QString VQX3EWSConnectionManagerDomain(const QString& email) { return VQX3NSString::domainFromEmailAddress(email); }
 
 Error VQX3EWSConnectionManagerInvalidConfiguration() {
     return VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration);

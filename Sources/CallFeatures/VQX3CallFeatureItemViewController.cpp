@@ -80,8 +80,10 @@ private:
 
 VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallFeatureItem> item,
                                                                      QWidget* parent)
-    : QWidget(parent), m_featureItem(std::move(item)), m_relay(std::make_shared<Relay>(this)) {
+    : VQX3HoverView(parent), m_featureItem(std::move(item)), m_relay(std::make_shared<Relay>(this)) {
     setObjectName(VQX3AutomationFeatureRowIdentifier + QString::number(m_featureItem->featureType()));
+    setHoverBeginAction([this](VQX3HoverView*) { hoverBegan(); });
+    setHoverEndAction([this](VQX3HoverView*) { hoverEnded(); });
     setFixedHeight(RowHeight);
     setMouseTracking(true);
     auto* row = new QHBoxLayout(this);
@@ -275,9 +277,6 @@ void VQX3CallFeatureItemViewController::updateCallPickUpFeature(
     const std::shared_ptr<KXFeatureStatusParameters>& status) {
     m_callPickupButton->setVisible(status && status->status() == KXFeatureStatus::Alerting);
 }
-
-void VQX3CallFeatureItemViewController::enterEvent(QEnterEvent*) { hoverBegan(); }
-void VQX3CallFeatureItemViewController::leaveEvent(QEvent*) { hoverEnded(); }
 
 void VQX3CallFeatureItemViewController::hoverBegan() {
     m_hover = true;

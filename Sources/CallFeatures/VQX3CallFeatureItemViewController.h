@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemViewDelegate.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QPointer>
 #include <QString>
@@ -36,7 +37,9 @@ class VQX3TextLabel;
 // either the state text (with a spinner while an update runs), the call and edit
 // buttons (while the pointer is over the row) or the pickup button. It carries out
 // what the user does with the item and reports failures with in-window alerts.
-class VQX3CallFeatureItemViewController : public QWidget {
+// The row is a hover view: its hover-begin and hover-end actions run hoverBegan and
+// hoverEnded.
+class VQX3CallFeatureItemViewController : public VQX3HoverView {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallFeatureItemViewController");
@@ -82,8 +85,6 @@ public:
     QWidget* stateProgressView() const { return m_stateProgressView; }
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

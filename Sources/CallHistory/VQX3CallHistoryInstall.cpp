@@ -69,6 +69,17 @@ public:
             main->callLogs().didRemoveCallLogItem();
         }
     }
+    // The contacts manager's save reports, while a details screen is its save delegate.
+    void didProperSavedContact(const std::shared_ptr<KXContact>& contact) override {
+        if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(currentMainWindow())) {
+            full->didProperSavedContact(contact);
+        }
+    }
+    void didFailSavingContact() override {
+        if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(currentMainWindow())) {
+            full->didFailSavingContact();
+        }
+    }
 };
 
 // The main window's side of the details toolbar: it lives as long as the toolbar.

@@ -1,6 +1,7 @@
 #include "VQX3CallHistoryPresence.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 
@@ -34,6 +35,25 @@ std::unique_ptr<ObserverToken> showPresenceOfContact(const std::shared_ptr<VQX3C
             auto current = weak.lock();
             if (current && notification.object.value<VQX3ContactPtr>() == current) {
                 show(current->presenceState());
+            }
+        },
+        context));
+}
+
+std::unique_ptr<ObserverToken> showAvatarOfContact(const std::shared_ptr<VQX3Contact>& contact,
+                                                   VQX3RoundImageView* avatar, QObject* context) {
+    if (!avatar || !contact) {
+        return nullptr;
+    }
+    avatar->setImage(contact->avatarImage());
+    QPointer<VQX3RoundImageView> guard(avatar);
+    std::weak_ptr<VQX3Contact> weak = contact;
+    return std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactAvatarDidChangeNotification,
+        [weak, guard](const Notification& notification) {
+            auto current = weak.lock();
+            if (guard && current && notification.object.value<VQX3ContactPtr>() == current) {
+                guard->setImage(current->avatarImage());
             }
         },
         context));

@@ -15,4 +15,9 @@ namespace VQX3CallHistoryPresence {
 std::unique_ptr<ObserverToken> showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact,
                                                      VQX3RoundImageView* badge, QObject* context);
 
+// Shows the contact's picture in the avatar view and keeps it current (the picture may
+// arrive later) while the returned token lives; the view may go first.
+std::unique_ptr<ObserverToken> showAvatarOfContact(const std::shared_ptr<VQX3Contact>& contact,
+                                                   VQX3RoundImageView* avatar, QObject* context);
+
 } // namespace VQX3CallHistoryPresence

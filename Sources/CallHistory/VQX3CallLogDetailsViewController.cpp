@@ -55,9 +55,39 @@ bool addContactAllowed() {
 // Hands the contacts manager's save reports and the group menu's choice to the screen
 // while it exists (both hold their delegate weakly).
 class VQX3CallLogDetailsViewController::Bridge : public VQX3ContactsManagerSaveDelegate,
-                                                 public VQX3CustomComboBoxDelegate {
+                                                 public VQX3CustomComboBoxDelegate,
+                                                 public VQX3ContactDetailsEndpointsViewControllerDelegate {
 public:
     explicit Bridge(VQX3CallLogDetailsViewController* owner) : m_owner(owner) {}
+    void didClickedAudioButtonWithAddress(const QString& address) override {
+        if (m_owner) {
+            m_owner->didClickedAudioButtonWithAddress(address);
+        }
+    }
+    void didClickedVideoButtonWithAddress(const QString& address) override {
+        if (m_owner) {
+            m_owner->didClickedVideoButtonWithAddress(address);
+        }
+    }
+    void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType) override {
+        if (m_owner) {
+            m_owner->didClickMessagingButtonWithAddress(address, providerType);
+        }
+    }
+    void didClickedEmailButtonWithAddress(const QString& address) override {
+        if (m_owner) {
+            m_owner->didClickedEmailButtonWithAddress(address);
+        }
+    }
+    std::optional<VQX3ContactEndpoint>
+    didRequestPreferedEndpointFromEndpoints(const QList<VQX3ContactEndpoint>& endpoints) override {
+        return m_owner ? m_owner->didRequestPreferedEndpointFromEndpoints(endpoints) : std::nullopt;
+    }
+    void didCreateContactDetailsSectionRowView(VQX3ContactDetailsSectionRowView* row) override {
+        if (m_owner) {
+            m_owner->didCreateContactDetailsSectionRowView(row);
+        }
+    }
     void didProperSaveContact(const std::shared_ptr<KXContact>& contact) override {
         if (m_owner) {
             m_owner->didProperSaveContact(contact);
@@ -188,7 +218,11 @@ void VQX3CallLogDetailsViewController::setupContentWithContact(const std::shared
     if (recipientDisplayName != remoteNumber) {
         const auto endpoints = contact ? contact->callEndpoints() : QList<VQX3ContactEndpoint>();
         const auto matching = m_logItem->findPreferedEndpoint(endpoints);
-        view->callLogOriginAddressType()->setText(matching ? matching->typeName() : QString());
+        // The type name as the contacts manager validates it for the contact.
+        view->callLogOriginAddressType()->setText(
+            matching && contacts ? contacts->validTypeNameForEndpoint(
+                                       *matching, contact->details().isExtendedContactDetailsAvailable(), endpoints)
+                                 : QString());
         view->callLogOriginAddress()->setText(remoteNumber);
     } else {
         view->callLogOriginAddress()->clear();
@@ -202,23 +236,24 @@ void VQX3CallLogDetailsViewController::setupContentWithContact(const std::shared
         view->createContactBottomBorderView()->setFixedHeight(0);
         view->createContactBottomBorderView()->hide();
     };
+    m_avatarObserver.reset();
     if (contact) {
-        prepareContentWithEndpointController(new VQX3CallLogEndpointsViewController(contact, m_logItem, this));
-        // A contact of the user's own list, or a directory result that one of them
-        // matches, is not created again.
-        if (!contact->isEnterpriseSearchResult() || (contacts && contacts->lorimelContactMatchingContact(contact))) {
+        prepareContentWithEndpointController(new VQX3ContactDetailsEndpointsViewController(contact, m_bridge));
+        // A party that one of the user's contacts matches is not created again.
+        if (contacts && contacts->lorimelContactMatchingContact(contact)) {
             hideCreate();
         }
         bindPresence(contact);
+        m_avatarObserver = VQX3CallHistoryPresence::showAvatarOfContact(contact, view->avatarImage(), this);
     } else {
         prepareContentWithEndpointController(
-            new VQX3CallLogEndpointsViewController(VQX3CallLogContact::create(m_logItem, nullptr), m_logItem, this));
+            new VQX3ContactDetailsEndpointsViewController(VQX3CallLogContact::create(m_logItem, nullptr), m_bridge));
         view->presenceImage()->hide();
+        view->avatarImage()->setImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("default-avatar-n")));
         if (m_logItem->isCallerIdPrivate() || !VQX3NSString::isValidAddress(remoteNumber)) {
             hideCreate();
         }
     }
-    view->avatarImage()->setImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("default-avatar-n")));
 
     if (m_logItem->hasBridgedLine()) {
         const QString owner = m_logItem->lineAppearanceOwner();
@@ -242,10 +277,12 @@ void VQX3CallLogDetailsViewController::bindPresence(const std::shared_ptr<VQX3Co
 }
 
 void VQX3CallLogDetailsViewController::prepareContentWithEndpointController(
-    VQX3CallLogEndpointsViewController* controller) {
+    VQX3ContactDetailsEndpointsViewController* controller) {
     delete m_endpointsViewController;
     m_endpointsViewController = controller;
     controller->setShowNotesSection(false);
+    controller->setMessagingEnabled(VQX3CallLogMessaging::isAnyMessagingProviderEnabled());
+    controller->setContactGroupsManager(contactsManager());
     m_callLogDetailsView->endpointSectionView()->layout()->addWidget(controller);
 }
 
@@ -391,7 +428,12 @@ void VQX3CallLogDetailsViewController::didClickedVideoButtonWithAddress(const QS
 
 void VQX3CallLogDetailsViewController::didClickMessagingButtonWithAddress(const QString& address,
                                                                           unsigned providerType) {
-    m_lastConversationController = VQX3CallLogMessaging::openLastConversation(m_contact, address, providerType);
+    // Made on the first message click, then reused for the screen's contact.
+    auto controller =
+        VQX3CallLogMessaging::openLastConversation(m_contact, address, providerType, m_lastConversationController);
+    if (controller) {
+        m_lastConversationController = std::move(controller);
+    }
 }
 
 void VQX3CallLogDetailsViewController::didClickedEmailButtonWithAddress(const QString& address) {
@@ -412,15 +454,15 @@ VQX3CallLogDetailsViewController::didRequestPreferedEndpointFromEndpoints(const 
     return m_logItem->findPreferedEndpoint(endpoints);
 }
 
-void VQX3CallLogDetailsViewController::didCreateContactDetailsSectionRowView(VQX3CallLogEndpointRowView* row) {
+void VQX3CallLogDetailsViewController::didCreateContactDetailsSectionRowView(VQX3ContactDetailsSectionRowView* row) {
     if (!row || row->inEditMode()) {
         return;
     }
     const QImage image =
-        row->isPrefered() ? VQX3CallHistoryImages::imageNamed(cocoaFormat(
-                                QStringLiteral("%@-n"),
-                                VQX3CallLogItem::imageForCallLogItemType(m_logItem->latestItem()->callLogActionType)))
-                          : QImage();
+        row->prefered() ? VQX3CallHistoryImages::imageNamed(cocoaFormat(
+                              QStringLiteral("%@-n"),
+                              VQX3CallLogItem::imageForCallLogItemType(m_logItem->latestItem()->callLogActionType)))
+                        : QImage();
     auto* button = row->removeEndpointButton();
     button->setNormalImage(image);
     button->setHoverImage(image);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VQX3CallLogDetailsView.h"
-#include "VQX3CallLogEndpointsViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "VQX3CallLogItem.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -45,9 +45,7 @@ public:
 // "Create new contact", "Add to Group" and "Remove from call history". Everything that
 // depends on the remote contact is filled in when its lookup answers. It closes
 // itself (through its delegate) once the history no longer holds the entry.
-class VQX3CallLogDetailsViewController : public QWidget,
-                                         public VQX3CallLogDetailsViewDelegate,
-                                         public VQX3CallLogEndpointsViewControllerDelegate {
+class VQX3CallLogDetailsViewController : public QWidget, public VQX3CallLogDetailsViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogDetailsViewController");
@@ -62,7 +60,7 @@ public:
     void setDelegate(VQX3CallLogDetailsViewControllerDelegate* delegate) { m_delegate = delegate; }
     const VQX3CallLogItemPtr& logItem() const { return m_logItem; }
     VQX3CallLogDetailsView* callLogDetailsView() const { return m_callLogDetailsView; }
-    VQX3CallLogEndpointsViewController* endpointsViewController() const { return m_endpointsViewController; }
+    VQX3ContactDetailsEndpointsViewController* endpointsViewController() const { return m_endpointsViewController; }
     VQX3CallLogDetailsTableViewController* logsTableViewController() const { return m_logsTableViewController; }
     const std::shared_ptr<VQX3Contact>& contact() const { return m_contact; }
     const std::shared_ptr<KXEditableContact>& editableContact() const { return m_editableContact; }
@@ -77,14 +75,15 @@ public:
     bool removeCallLogsAllowed() override;
     bool createNewContactAllowed() override;
 
-    // --- Address sections ---
-    void didClickedAudioButtonWithAddress(const QString& address) override;
-    void didClickedVideoButtonWithAddress(const QString& address) override;
-    void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType) override;
-    void didClickedEmailButtonWithAddress(const QString& address) override;
+    // --- Address sections (the contact details' own, this screen their delegate) ---
+    void didClickedAudioButtonWithAddress(const QString& address);
+    void didClickedVideoButtonWithAddress(const QString& address);
+    void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType);
+    void didClickedEmailButtonWithAddress(const QString& address);
     std::optional<VQX3ContactEndpoint>
-    didRequestPreferedEndpointFromEndpoints(const QList<VQX3ContactEndpoint>& endpoints) override;
-    void didCreateContactDetailsSectionRowView(VQX3CallLogEndpointRowView* row) override;
+    didRequestPreferedEndpointFromEndpoints(const QList<VQX3ContactEndpoint>& endpoints);
+    // The address the calls used shows the call-type picture in its row's marker.
+    void didCreateContactDetailsSectionRowView(VQX3ContactDetailsSectionRowView* row);
 
     // --- Groups ---
     void itemSelected(const std::shared_ptr<ContactGroup>& group);
@@ -109,7 +108,7 @@ private:
 
     void setupContent();
     void setupContentWithContact(const std::shared_ptr<VQX3Contact>& contact, const QString& recipientDisplayName);
-    void prepareContentWithEndpointController(VQX3CallLogEndpointsViewController* controller);
+    void prepareContentWithEndpointController(VQX3ContactDetailsEndpointsViewController* controller);
     void prepareEditableContact();
     void updateAddToGroupButton();
     void updateAddToGroupButtonWithContact(const std::shared_ptr<VQX3Contact>& contact);
@@ -126,7 +125,7 @@ private:
     std::shared_ptr<void> m_lastConversationController;
     VQX3CallLogDetailsView* m_callLogDetailsView = nullptr;
     std::shared_ptr<VQX3Contact> m_contact;
-    VQX3CallLogEndpointsViewController* m_endpointsViewController = nullptr;
+    VQX3ContactDetailsEndpointsViewController* m_endpointsViewController = nullptr;
     std::shared_ptr<KXEditableContact> m_editableContact;
     VQX3CallLogDetailsTableViewController* m_logsTableViewController = nullptr;
     std::unique_ptr<VQX3Timer> m_progressAnimationTimer;
@@ -137,4 +136,5 @@ private:
     std::shared_ptr<Bridge> m_bridge;
     std::vector<ObserverToken> m_observers;
     std::unique_ptr<ObserverToken> m_presenceObserver;
+    std::unique_ptr<ObserverToken> m_avatarObserver;
 };

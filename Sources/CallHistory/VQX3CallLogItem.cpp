@@ -158,6 +158,36 @@ bool VQX3CallLogItem::containsCallLogItem(const KXCallLogItemPtr& item) const {
     return false;
 }
 
+QString VQX3CallLogItem::conferenceId() const {
+    VQX3Log::info("[%@] Returning call log conference id: %@. { Called from: %@ }", ClassName,
+                  m_latestItem->conferenceId, QStringLiteral("conferenceId"));
+    return m_latestItem->conferenceId;
+}
+
+QString VQX3CallLogItem::virtualRoomName() const {
+    VQX3Log::info("[%@] Returning call log virtual room name: %@. { Called from: %@ }", ClassName,
+                  m_latestItem->virtualRoomName, QStringLiteral("virtualRoomName"));
+    return m_latestItem->virtualRoomName;
+}
+
+QUrl VQX3CallLogItem::portalURL() const {
+    VQX3Log::info("[%@] Returning call log portal URL: %@. { Called from: %@ }", ClassName,
+                  m_latestItem->portalURL.toString(), QStringLiteral("portalURL"));
+    return m_latestItem->portalURL;
+}
+
+QString VQX3CallLogItem::username() const {
+    VQX3Log::info("[%@] Returning call log user name: %@. { Called from: %@ }", ClassName, m_latestItem->localUserName,
+                  QStringLiteral("username"));
+    return m_latestItem->localUserName;
+}
+
+bool VQX3CallLogItem::isPresentationOnlyMode() const {
+    VQX3Log::info("[%@] Returning call log presentation only mode: %hhd. { Called from: %@ }", ClassName,
+                  m_latestItem->isPresentationOnlyMode, QStringLiteral("isPresentationOnlyMode"));
+    return m_latestItem->isPresentationOnlyMode;
+}
+
 bool VQX3CallLogItem::isVerdakConferenceAvailable() const {
     return !m_latestItem->conferenceId.isEmpty() || !m_latestItem->virtualRoomName.isEmpty();
 }
@@ -205,14 +235,22 @@ QString VQX3CallLogItem::displayNameForCallLogParticipant(const std::optional<KX
 }
 
 QString VQX3CallLogItem::recipientDisplayNameForContact(const std::shared_ptr<VQX3Contact>& contact,
-                                                        unsigned displayOrder) const {
+                                                        std::optional<unsigned> displayOrder) const {
     const int count = mergedCount();
-    if (isVerdakConferenceAvailable() && !virtualRoomName().isEmpty()) {
-        return count < 2 ? virtualRoomName()
-                         : cocoaFormat(QStringLiteral("%@ (%lu)"), virtualRoomName(), quint64(count));
+    const QString& room = m_latestItem->virtualRoomName;
+    if (isVerdakConferenceAvailable() && !room.isEmpty()) {
+        return count < 2 ? room : cocoaFormat(QStringLiteral("%@ (%lu)"), room, quint64(count));
     }
-    const QString base = contact ? contact->contactDisplayForCase(0, displayOrder)
-                                 : displayNameForCallLogParticipant(remoteParticipant());
+    QString base;
+    if (contact) {
+        if (!displayOrder) {
+            auto manager = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+            displayOrder = manager ? manager->contactDisplayOrder() : 0;
+        }
+        base = contact->contactDisplayForCase(0, *displayOrder);
+    } else {
+        base = displayNameForCallLogParticipant(remoteParticipant());
+    }
     return count > 1 ? cocoaFormat(QStringLiteral("%@ (%lu)"), base, quint64(count)) : base;
 }
 
@@ -252,8 +290,7 @@ void VQX3CallLogItem::recipientDisplayNameWithCompletionHandler(std::function<vo
         if (!self) {
             return;
         }
-        auto manager = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
-        handler(self->recipientDisplayNameForContact(contact, manager ? manager->contactDisplayOrder() : 0));
+        handler(self->recipientDisplayNameForContact(contact));
     });
 }
 
@@ -368,13 +405,13 @@ bool VQX3CallLogItem::canMakeVideoCall() const {
 
 VQX3VerdakDialRequest VQX3CallLogItem::verdakDialRequestWithCallbackNumber(const QString& callbackNumber) const {
     VQX3VerdakDialRequest request;
-    request.portalURL = m_latestItem->portalURL;
-    request.conferenceID = m_latestItem->conferenceId;
-    request.conferencePasscode = m_latestItem->conferencePasscode;
-    request.presentationOnlyMode = m_latestItem->isPresentationOnlyMode;
+    request.portalURL = portalURL();
+    request.conferenceID = conferenceId();
+    request.conferencePasscode = conferencePasscode();
+    request.presentationOnlyMode = isPresentationOnlyMode();
     request.callbackNumber = callbackNumber;
     request.allowsHTTPUA = true;
-    request.userName = m_latestItem->localUserName;
+    request.userName = username();
     request.dialString = m_latestItem->remoteNumber;
     return request;
 }

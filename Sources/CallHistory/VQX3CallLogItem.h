@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -56,8 +57,14 @@ public:
     QString lineAppearanceOwner() const { return m_latestItem->lineAppearanceOwner; }
     KXCallLogActionType actionType() const { return m_latestItem->callLogActionType; }
     bool isCallerIdPrivate() const { return m_latestItem->isCallerPrivate; }
-    QString conferenceId() const { return m_latestItem->conferenceId; }
-    QString virtualRoomName() const { return m_latestItem->virtualRoomName; }
+    // The portal meeting data, each written to the log as it is read (the passcode is
+    // never logged). The entry's own rules read the fields without logging.
+    QString conferenceId() const;
+    QString virtualRoomName() const;
+    QUrl portalURL() const;
+    QString conferencePasscode() const { return m_latestItem->conferencePasscode; }
+    QString username() const;
+    bool isPresentationOnlyMode() const;
     bool isVerdakConferenceAvailable() const;
     bool isChangePresentationOnlyModeAllowed() const;
     int conferenceParticipantsCount() const { return int(m_latestItem->conferenceRemoteParticipants.size()); }
@@ -91,8 +98,9 @@ public:
     static QString displayNameForCallLogParticipant(const std::optional<KXCallLogParticipant>& participant);
     // The contact's display text under the given display order, or the participant's
     // name; with more than one call the count follows in brackets.
+    // Without a display order, the contacts manager's.
     QString recipientDisplayNameForContact(const std::shared_ptr<VQX3Contact>& contact,
-                                           unsigned displayOrder = 0) const;
+                                           std::optional<unsigned> displayOrder = std::nullopt) const;
     void remoteContactFromParticipantWithCompletionHandler(ContactHandler handler);
     void recipientDisplayNameWithCompletionHandler(std::function<void(const QString& name)> handler);
 

@@ -20,6 +20,10 @@ QString VQX3CallLogMeetingJoin::virtualRoomNotFoundText() {
 }
 
 void VQX3CallLogMeetingJoin::showJoinError(const Error& error) {
+    // The phone-mode refusal has had its own alert already.
+    if (VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
+        return;
+    }
     if (error.code() == KXErrorVirtualRoomNotFound) {
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(virtualRoomNotFoundText());
         return;

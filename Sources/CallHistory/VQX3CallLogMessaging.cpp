@@ -63,7 +63,7 @@ QStringList messagingAddressesForContact(const std::shared_ptr<VQX3Contact>& con
 }
 
 std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
-                                           unsigned providerType) {
+                                           unsigned providerType, const std::shared_ptr<void>& earlier) {
     if (!installed()) {
         return nullptr;
     }
@@ -73,7 +73,7 @@ std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& c
                        QStringLiteral("openLastConversation"));
         return nullptr;
     }
-    return hooks().openLastConversation(contact, target, providerType);
+    return hooks().openLastConversation(contact, target, providerType, earlier);
 }
 
 } // namespace VQX3CallLogMessaging

@@ -52,9 +52,11 @@ public:
     // Opens the last conversation with the contact, or a new one with the address for
     // the provider when there is none. Answers what must stay alive until the lookup
     // has answered (the caller keeps it; the next request may replace it), none when
-    // nothing was looked up.
+    // nothing was looked up. An earlier answer for the same contact is handed back and
+    // reused.
     virtual std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& /*contact*/,
-                                                       const QString& /*address*/, unsigned /*providerType*/) const {
+                                                       const QString& /*address*/, unsigned /*providerType*/,
+                                                       const std::shared_ptr<void>& /*earlier*/) const {
         return nullptr;
     }
 };
@@ -75,7 +77,9 @@ QStringList messagingAddressesForContact(const std::shared_ptr<VQX3Contact>& con
 // Opens the last conversation with the contact, or starts one with the address (the
 // contact's default messaging address when empty) when there is none. Nothing happens
 // without messaging. The answer is the lookup in progress: keep it until it is done.
+// An earlier answer for the same contact may be handed back; it is reused.
 [[nodiscard]] std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact,
-                                                         const QString& address = QString(), unsigned providerType = 0);
+                                                         const QString& address = QString(), unsigned providerType = 0,
+                                                         const std::shared_ptr<void>& earlier = {});
 
 } // namespace VQX3CallLogMessaging

@@ -4,6 +4,10 @@
 #include "VQX3CallHistoryImages.h"
 #include "VQX3CallLogMessaging.h"
 
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
@@ -30,7 +34,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
+VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent, ImageSource source)
+    : QWidget(parent), m_imageSource(std::move(source)) {
     setObjectName(VQX3AutomationCallLogRowViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -71,6 +76,25 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
 
     buildActionButtons();
     layOutRow();
+    // The strip stays open while the keyboard is anywhere in the row.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inRow = [this](QWidget* widget) { return widget && (widget == this || isAncestorOf(widget)); };
+        if (inRow(old) || inRow(now)) {
+            applyLooks();
+        }
+        // Shift+Tab from after the row goes through its actions backwards, as Tab went
+        // through them forwards: the strip is open now, its last button takes the focus.
+        const bool backIn = m_backtabIn;
+        m_backtabIn = false;
+        if (now == this && backIn && !inRow(old)) {
+            focusLastActionButton();
+        }
+    });
+    // The buttons follow the call engine's audio and video gates.
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+        this, [this](const Notification&) { updateVideoButtonState(); }, VQX3NotificationVideoCallCanBeStarted);
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+        this, [this](const Notification&) { updateAudioButtonsStates(); }, VQX3NotificationAudioCallCanBeStarted);
     // Whether a contact may be added changes with the contact service's capabilities.
     m_capabilities = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3ContactServiceDidChangeCapabilitiesNotification,
@@ -113,9 +137,10 @@ void VQX3CallLogRowView::buildActionButtons() {
     m_addFavoriteButton =
         makeButton(QStringLiteral("+"), VQX3AutomationCallLogsListAddFavoriteButtonIdentifier,
                    VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts"));
-    // Read as it is seen: it opens the entry's details.
     m_moreInfoButton = makeButton(QStringLiteral("\u22EF"), VQX3AutomationCallLogsListMoreButtonIdentifier,
-                                  VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"));
+                                  VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+    m_moreInfoButton->setToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+    m_moreInfoButton->setAccessibleName(m_moreInfoButton->toolTip());
     setButtonImages(m_moreInfoButton, QStringLiteral("contact-action-more-normal"),
                     QStringLiteral("contact-action-more-hover"));
     connect(m_addFavoriteButton, &QAbstractButton::clicked, this, [this] { addToFavoriteClick(); });
@@ -141,28 +166,38 @@ void VQX3CallLogRowView::buildActionButtons() {
     });
     connect(m_moreInfoButton, &QAbstractButton::clicked, this, [this] {
         if (m_delegate) {
-            m_delegate->showCallLogDetails(m_row);
+            m_delegate->showMoreInfoForCallLogWithContact(m_contact, m_row);
         }
     });
+    // The call and video buttons say what they would call, or why they cannot.
+    m_audioButton->setCustomTooltipConditionBlock([this] { return !audioButtonTooltip().isEmpty(); });
+    m_audioButton->setCustomTooltipMessageBlock([this] { return audioButtonTooltip(); });
+    m_videoButton->setCustomTooltipConditionBlock([this] { return !videoButtonTooltip().isEmpty(); });
+    m_videoButton->setCustomTooltipMessageBlock([this] { return videoButtonTooltip(); });
 }
 
 void VQX3CallLogRowView::layOutRow() {
     // The name, the duration and the buttons above, the time (and the line's owner) below
     // across the row's whole width, so that the row fits the main window at its
     // narrowest with every button shown and the time is never cut.
-    auto* buttons = new QHBoxLayout;
+    // The action strip opens while the pointer is over the row (or the keyboard is in
+    // it): 128 points with the message button, 102 without.
+    m_actionStrip = new QWidget(this);
+    m_actionStrip->setObjectName(VQX3AutomationCallLogRowViewActionStripIdentifier);
+    auto* buttons = new QHBoxLayout(m_actionStrip);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(2);
+    buttons->setSpacing(StripSpacing);
     for (VQX3HoverButton* button : {m_audioButton, m_videoButton, m_imButton, m_addFavoriteButton, m_moreInfoButton}) {
-        button->setFixedSize(20, 20);
+        button->setFixedSize(StripButtonSide, StripButtonSide);
         buttons->addWidget(button);
     }
+    buttons->addStretch(1);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(6);
     top->addWidget(m_contactDisplayName, 1);
     top->addWidget(m_duration);
-    top->addLayout(buttons);
+    top->addWidget(m_actionStrip);
     auto* when = new QHBoxLayout;
     when->setContentsMargins(0, 0, 0, 0);
     when->setSpacing(6);
@@ -181,7 +216,43 @@ void VQX3CallLogRowView::layOutRow() {
     layout->addLayout(texts, 1);
 }
 
-VQX3CallLogRowView::~VQX3CallLogRowView() = default;
+VQX3CallLogRowView::~VQX3CallLogRowView() {
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
+}
+
+QString VQX3CallLogRowView::phoneTooltipFor(const std::shared_ptr<VQX3Contact>& contact, const QString& remoteNumber) {
+    QString text = remoteNumber;
+    if (contact) {
+        if (const auto endpoint = contact->phoneEndpointForAddress(remoteNumber)) {
+            text = cocoaFormat(QStringLiteral("%@ %@"), endpoint->typeName(), endpoint->address());
+        }
+        if (contact->callEndpoints().size() >= 2) {
+            text = cocoaFormat(QStringLiteral("%@\n%@"), text,
+                               VQX3LocalizedString("VQX3ContactRow.rightClickForOtherAddresses.tooltip",
+                                                   "Right click for other addresses"));
+        }
+    }
+    return text;
+}
+
+QString VQX3CallLogRowView::videoButtonTooltip() const {
+    if (VQX3AudioFeatureManager::isSharedControlEnabled() || VQX3AudioFeatureManager::isOtherPhoneActivated()) {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                   "Video is disabled in the current mode");
+    }
+    return m_phoneTooltip;
+}
+
+QString VQX3CallLogRowView::audioButtonTooltip() const {
+    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    const auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
+    if (sharedControl && sharedControl->isSharedControlEnabled() && !sharedControl->isConnectedToEndpoint()) {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                                   "Desk phone is not available, switch to computer mode to enable calling");
+    }
+    return m_phoneTooltip;
+}
 
 bool VQX3CallLogRowView::isRowNavigationKey(int key) {
     switch (key) {
@@ -223,23 +294,39 @@ void VQX3CallLogRowView::setSelected(bool selected) {
     applyLooks();
 }
 
+bool VQX3CallLogRowView::isStripOpen() const {
+    // The pointer over the row opens it, and so does the keyboard in the row, so that
+    // Tab reaches the buttons.
+    const QWidget* focused = QApplication::focusWidget();
+    return m_hovered || (focused && (focused == this || isAncestorOf(focused)));
+}
+
+int VQX3CallLogRowView::stripWidthFor(bool open, bool imButtonShown) { return open ? (imButtonShown ? 128 : 102) : 0; }
+
 void VQX3CallLogRowView::applyLooks() {
     const auto colour = [](const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); };
+    const bool open = isStripOpen();
     QPalette background = palette();
-    // The row with the keyboard focus shows as a selected one does.
-    background.setColor(QPalette::Window, m_hovered                  ? colour("VQX3MidOrange")
-                                          : m_selected || hasFocus() ? colour("VQX3LightGray")
-                                                                     : colour("VQX3White"));
+    // Hovered wins over selected; the row with the keyboard focus shows as a selected one.
+    const bool selected = m_selected || hasFocus();
+    background.setColor(QPalette::Window, m_hovered  ? colour("VQX3MidOrange")
+                                          : selected ? colour("VQX3LightGray")
+                                                     : colour("VQX3White"));
     setPalette(background);
-    const QColor text =
-        m_hovered ? colour("VQX3White") : (m_textColor.isValid() ? m_textColor : colour("VQX3BlueGray"));
-    for (QLabel* label : {m_contactDisplayName, m_callLogTime, m_duration}) {
+    const QColor own = m_textColor.isValid() ? m_textColor : colour("VQX3BlueGray");
+    const auto paint = [](QLabel* label, const QColor& color) {
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, text);
+        p.setColor(QPalette::WindowText, color);
         label->setPalette(p);
-    }
-    // The duration gives way to the actions while the pointer is over the row.
-    m_duration->setVisible(!m_hovered);
+    };
+    paint(m_contactDisplayName, m_hovered ? colour("VQX3White") : selected ? colour("VQX3BlueGray") : own);
+    paint(m_callLogTime, m_hovered ? colour("VQX3White") : selected ? colour("VQX3MidGray") : own);
+    paint(m_duration, own);
+    // The duration and the line's owner give way to the actions while the strip is open.
+    m_duration->setVisible(!open);
+    m_bridgedLineOwner->setVisible(!open && m_item && m_hasBridgedLine);
+    m_actionStrip->setFixedWidth(stripWidthFor(open, !m_imButton->isHidden()));
+    m_actionStrip->setVisible(open);
     m_redailButton->setHover(m_hovered);
     update();
 }
@@ -258,6 +345,7 @@ void VQX3CallLogRowView::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonDblClick && m_delegate) {
         m_delegate->showCallLogDetails(m_row);
+        setHovered(false);
         event->accept();
         return;
     }
@@ -304,7 +392,19 @@ void VQX3CallLogRowView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void VQX3CallLogRowView::focusLastActionButton() {
+    const VQX3HoverButton* const buttons[] = {m_moreInfoButton, m_addFavoriteButton, m_imButton, m_videoButton,
+                                              m_audioButton};
+    for (const VQX3HoverButton* button : buttons) {
+        if (button->isVisibleTo(this) && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus)) {
+            const_cast<VQX3HoverButton*>(button)->setFocus(Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
 void VQX3CallLogRowView::focusInEvent(QFocusEvent* event) {
+    m_backtabIn = event->reason() == Qt::BacktabFocusReason;
     QWidget::focusInEvent(event);
     applyLooks();
     if (m_delegate) {
@@ -485,10 +585,18 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     durationPalette.setColor(QPalette::WindowText, textColor);
     m_duration->setPalette(durationPalette);
     m_textColor = textColor;
-    m_avatar->setImage(imageNamed(item->isVerdakConferenceAvailable() ? QStringLiteral("avatar-multiuser-56-n")
-                                                                      : QStringLiteral("default-avatar-n")));
+    // The contact's own picture (it follows the contact); without a contact the default
+    // picture, the multi-user one for a portal meeting.
+    m_avatarObserver.reset();
+    if (contact) {
+        m_avatarObserver = VQX3CallHistoryPresence::showAvatarOfContact(contact, m_avatar, this);
+    } else {
+        m_avatar->setImage(imageNamed(item->isVerdakConferenceAvailable() ? QStringLiteral("avatar-multiuser-56-n")
+                                                                          : QStringLiteral("default-avatar-n")));
+    }
     // A directory result has no presence of its own to show.
     showPresenceOfContact(m_matchedWithContact ? contact : nullptr);
+    m_phoneTooltip = phoneTooltipFor(contact, item->remoteNumber());
     m_bridgedLineOwner->setFont(medium);
     QPalette ownerPalette = m_bridgedLineOwner->palette();
     ownerPalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
@@ -501,7 +609,8 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     // A reused row shows no time of the entry it showed before.
     m_callLogTime->setText(
         item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate()) : QString());
-    if (item->hasBridgedLine()) {
+    m_hasBridgedLine = item->hasBridgedLine();
+    if (m_hasBridgedLine) {
         const auto owner = contacts ? contacts->contactForPhoneNumberAddress(item->lineAppearanceOwner()) : nullptr;
         m_bridgedLineOwner->setText(owner ? owner->contactDisplayForCase(1, displayOrder)
                                           : item->lineAppearanceOwner());
@@ -531,9 +640,7 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     updateImButton();
     updateButtonFocus();
     setAccessibleName(accessibleSummary());
-    if (m_hovered || m_selected) {
-        applyLooks();
-    }
+    applyLooks();
 }
 
 void VQX3CallLogRowView::updateImButton() {

@@ -27,6 +27,8 @@ inline const QString VQX3AutomationCallLogRowViewTimeIdentifier =
     QStringLiteral("VQX3AutomationCallLogRowViewTimeIdentifier");
 inline const QString VQX3AutomationCallLogRowViewDurationIdentifier =
     QStringLiteral("VQX3AutomationCallLogRowViewDurationIdentifier");
+inline const QString VQX3AutomationCallLogRowViewActionStripIdentifier =
+    QStringLiteral("VQX3AutomationCallLogRowViewActionStripIdentifier");
 inline const QString VQX3AutomationCallLogsListAudioButtonIdentifier =
     QStringLiteral("VQX3AutomationCallLogsListAudioButtonIdentifier");
 inline const QString VQX3AutomationCallLogsListVideoButtonIdentifier =
@@ -79,10 +81,25 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogRowView");
     inline static const QString RowIdentifier = QStringLiteral("VQX3CallLogRowViewIdentifier");
 
-    explicit VQX3CallLogRowView(QWidget* parent = nullptr);
+    using ImageSource = std::function<QImage(const QString& name)>;
+    // The row's pictures come from the source where one is given (a list hands its rows
+    // the pictures it keeps for all of them), else from the history's own pictures.
+    explicit VQX3CallLogRowView(QWidget* parent = nullptr, ImageSource source = {});
     ~VQX3CallLogRowView() override;
     // Every row is this high.
     static int fixedRowHeight();
+    static constexpr int StripButtonSide = 22;
+    static constexpr int StripSpacing = 4;
+    // The action strip's width: open 128 points with the message button, 102 without.
+    static int stripWidthFor(bool open, bool imButtonShown);
+    // The phone text of the call buttons' tooltips: the type and address of the
+    // contact's endpoint for the number (else the number), and the right-click hint
+    // when the contact has several call addresses.
+    static QString phoneTooltipFor(const std::shared_ptr<VQX3Contact>& contact, const QString& remoteNumber);
+    QString audioButtonTooltip() const;
+    QString videoButtonTooltip() const;
+    QWidget* actionStrip() const { return m_actionStrip; }
+    bool isStripOpen() const;
     // Up, Down, Home, End, Page Up and Page Down: the keys that move between rows.
     static bool isRowNavigationKey(int key);
 
@@ -95,7 +112,6 @@ public:
 
     // Where the row's pictures come from, by name: by default they are drawn for each
     // configuration; a list of many rows hands them pictures it drew once.
-    using ImageSource = std::function<QImage(const QString& name)>;
     void setImageSource(ImageSource source) { m_imageSource = std::move(source); }
 
     const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
@@ -147,6 +163,8 @@ private:
     void buildActionButtons();
     void layOutRow();
     void updateButtonFocus();
+    // Gives the focus to the last action button that Tab can reach.
+    void focusLastActionButton();
     void addToFavoriteClick();
     void applyLooks();
     void showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact);
@@ -179,8 +197,13 @@ private:
     VQX3RoundImageView* m_avatar = nullptr;
     VQX3RoundImageView* m_presence = nullptr;
     std::unique_ptr<ObserverToken> m_presenceObserver;
+    std::unique_ptr<ObserverToken> m_avatarObserver;
+    QWidget* m_actionStrip = nullptr;
+    QString m_phoneTooltip;
+    bool m_hasBridgedLine = false;
     std::unique_ptr<ObserverToken> m_capabilities;
     QPoint m_pressPosition;
     bool m_pressed = false;
     bool m_keyboardCurrent = false;
+    bool m_backtabIn = false;
 };

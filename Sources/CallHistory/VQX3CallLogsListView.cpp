@@ -105,6 +105,35 @@ public:
         state.selected = row()->hasFocus();
         return state;
     }
+    // The buttons of the action strip are read as the row's own.
+    QWidgetList shownChildren() const {
+        QWidgetList children;
+        for (QObject* object : row()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isWindow()) {
+                continue;
+            }
+            if (child == row()->actionStrip()) {
+                for (QObject* inner : child->children()) {
+                    if (auto* button = qobject_cast<QWidget*>(inner)) {
+                        children.append(button);
+                    }
+                }
+            } else {
+                children.append(child);
+            }
+        }
+        return children;
+    }
+    int childCount() const override { return int(shownChildren().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList children = shownChildren();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() ? int(shownChildren().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
     QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
     void doAction(const QString& action) override {
         if (action == setFocusAction() || action == pressAction()) {
@@ -439,8 +468,7 @@ VQX3CallLogRowView* VQX3CallLogsListView::fillRowView(VQX3CallLogRowView* view, 
         if (!spare.isEmpty()) {
             view = spare.takeLast();
         } else {
-            view = new VQX3CallLogRowView(m_document);
-            view->setImageSource([this](const QString& name) { return rowImage(name); });
+            view = new VQX3CallLogRowView(m_document, [this](const QString& name) { return rowImage(name); });
         }
     }
     if (!reused || reconfigure) {
@@ -686,7 +714,7 @@ void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, b
         return;
     }
     if (!item->conferenceId().isEmpty()) {
-        if (item->latestItem()->isPresentationOnlyMode) {
+        if (item->isPresentationOnlyMode()) {
             QPointer<VQX3CallLogsListView> guard(this);
             m_meetingJoin->showAlertForPresentationOnlyModeForItem(item, [guard, item, video] {
                 if (guard) {
@@ -853,7 +881,7 @@ VQX3VideoType VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) {
 
 void VQX3CallLogsListView::joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, bool video) {
     VQX3Log::debug("[%@] Trying to join audio/video call with localUserName:'%@' from call logs. { Called from: %@ }",
-                   ClassName, item->latestItem()->localUserName, QStringLiteral("joinMeetingWithCallLogItem:"));
+                   ClassName, item->username(), QStringLiteral("joinMeetingWithCallLogItem:"));
     auto request = item->verdakDialRequestWithCallbackNumber(QString());
     request.presentationOnlyMode = false;
     request.videoType = videoTypePreferringVideoUsage(video);

@@ -12,9 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VQX3MeetingDataViewController::VQX3MeetingDataViewController(VQX3CallLogItemPtr item, JoinMeetingViewDelegate delegate,
+VQX3MeetingDataViewController::VQX3MeetingDataViewController(VQX3CallLogItemPtr item,
+                                                             VQX3CallLogJoinPanelDelegate* joinMeetingViewDelegate,
                                                              QWidget* parent)
-    : QWidget(parent), m_item(std::move(item)), m_delegate(std::move(delegate)) {
+    : QWidget(parent), m_item(std::move(item)), m_joinMeetingViewDelegate(joinMeetingViewDelegate) {
     setObjectName(VQX3AutomationMeetingDataViewControllerIdentifier);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 8, 14, 8);
@@ -25,49 +26,39 @@ VQX3MeetingDataViewController::VQX3MeetingDataViewController(VQX3CallLogItemPtr 
     m_meetingDataview->setSpacing(2);
     layout->addWidget(rows);
 
-    // The join panel fills its place below the data.
+    // The portal's join panel fills its place below the data.
     m_joinMeetingView = new QWidget(this);
     m_joinMeetingView->setObjectName(VQX3AutomationMeetingDataViewJoinMeetingViewIdentifier);
     auto* panel = new QVBoxLayout(m_joinMeetingView);
     panel->setContentsMargins(0, 6, 0, 0);
-    m_presentationOnly =
-        new QCheckBox(VQX3LocalizedString("VQX3PortalCallLogDetailsView.presentationOnly", "Presentation only mode"),
-                      m_joinMeetingView);
-    m_presentationOnly->setObjectName(VQX3AutomationPortalCallLogPresentationOnlyIdentifier);
-    m_presentationOnly->setAccessibleName(m_presentationOnly->text());
-    m_join = new QPushButton(VQX3LocalizedString("VQX3PortalCallLogDetailsView.join", "Join"), m_joinMeetingView);
-    m_join->setObjectName(VQX3AutomationPortalCallLogJoinButtonIdentifier);
-    m_join->setAccessibleName(
-        VQX3LocalizedString("VQX3PortalCallLogDetailsView.join.accessibility", "Join the meeting again"));
-    connect(m_join, &QPushButton::clicked, this, [this] {
-        if (m_delegate) {
-            m_delegate(m_presentationOnly->isChecked());
-        }
-    });
-    panel->addWidget(m_presentationOnly);
-    panel->addWidget(m_join, 0, Qt::AlignLeft);
+    m_joinPanel = VQX3CallLogJoinPanel::make(m_joinMeetingViewDelegate, m_joinMeetingView);
+    if (m_joinPanel.view) {
+        panel->addWidget(m_joinPanel.view);
+    }
     layout->addWidget(m_joinMeetingView);
 
     if (!m_item) {
-        m_join->setEnabled(false);
-        m_presentationOnly->setEnabled(false);
         return;
     }
-    const auto& entry = *m_item->latestItem();
+    const QUrl address = m_item->portalURL();
     setupLabelViewWithTitle(VQX3LocalizedString("VQX3MeetingDataViewController.virtualRoom.label", "Virtual room name"),
-                            entry.virtualRoomName);
+                            m_item->virtualRoomName());
     setupLabelViewWithTitle(VQX3LocalizedString("VQX3MeetingDataViewController.URL.label", "Meeting address"),
-                            entry.portalURL.isEmpty() ? QString() : entry.portalURL.toString());
+                            address.isEmpty() ? QString() : address.toString());
     setupLabelViewWithTitle(VQX3LocalizedString("VQX3MeetingDataViewController.ID.label", "Meeting ID"),
-                            entry.conferenceId);
+                            m_item->conferenceId());
+    const bool presentationOnly = m_item->isPresentationOnlyMode();
     setupLabelViewWithTitle(
         VQX3LocalizedString("VQX3MeetingDataViewController.presentation.label", "Presentation only"),
-        entry.isPresentationOnlyMode ? VQX3LocalizedString("VQX3MeetingDataViewController.mode.yes", "Yes")
-                                     : VQX3LocalizedString("VQX3MeetingDataViewController.mode.no", "No"));
+        presentationOnly ? VQX3LocalizedString("VQX3MeetingDataViewController.mode.yes", "Yes")
+                         : VQX3LocalizedString("VQX3MeetingDataViewController.mode.no", "No"));
     setupLabelViewWithTitle(VQX3LocalizedString("VQX3MeetingDataViewController.yourName.label", "Your name"),
                             userDisplayName());
-    m_presentationOnly->setChecked(entry.isPresentationOnlyMode);
-    m_presentationOnly->setEnabled(m_item->isChangePresentationOnlyModeAllowed());
+    if (m_joinPanel.view) {
+        m_joinPanel.setJoinMeetingAllowed(true);
+        m_joinPanel.setPresentationOnlyModeState(presentationOnly);
+        m_joinPanel.setChangePresentationOnlyModeAllowed(m_item->isChangePresentationOnlyModeAllowed());
+    }
 }
 
 void VQX3MeetingDataViewController::setupLabelViewWithTitle(const QString& title, const QString& value) {
@@ -84,7 +75,7 @@ void VQX3MeetingDataViewController::setupLabelViewWithTitle(const QString& title
 }
 
 QString VQX3MeetingDataViewController::userDisplayName() const {
-    // The signed-in user's name; the name the entry kept when no one is signed in.
+    // The signed-in user's display name; without one the row is left out.
     if (auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>()) {
         if (const auto& provider = contacts->userDetailsProvider(); provider && provider->userDetails()) {
             const QString name = provider->displayName();
@@ -93,5 +84,5 @@ QString VQX3MeetingDataViewController::userDisplayName() const {
             }
         }
     }
-    return m_item ? m_item->latestItem()->localUserName : QString();
+    return QString();
 }

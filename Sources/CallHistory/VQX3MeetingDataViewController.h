@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3CallLogItem.h"
+#include "VQX3CallLogJoinPanel.h"
 
 #include <QList>
 #include <QString>
@@ -8,8 +9,6 @@
 
 #include <functional>
 
-class QCheckBox;
-class QPushButton;
 class QVBoxLayout;
 class VQX3LabelWithValueView;
 
@@ -19,40 +18,34 @@ inline const QString VQX3AutomationMeetingDataViewRowsIdentifier =
     QStringLiteral("VQX3AutomationMeetingDataViewRowsIdentifier");
 inline const QString VQX3AutomationMeetingDataViewJoinMeetingViewIdentifier =
     QStringLiteral("VQX3AutomationMeetingDataViewJoinMeetingViewIdentifier");
-inline const QString VQX3AutomationPortalCallLogPresentationOnlyIdentifier =
-    QStringLiteral("VQX3AutomationPortalCallLogPresentationOnlyIdentifier");
-inline const QString VQX3AutomationPortalCallLogJoinButtonIdentifier =
-    QStringLiteral("VQX3AutomationPortalCallLogJoinButtonIdentifier");
 inline const QString VQX3AutomationPortalCallLogMeetingDataValueIdentifier =
     QStringLiteral("VQX3AutomationPortalCallLogMeetingDataValueIdentifier");
 
 // The "Meeting Data" section of a past portal meeting: the meeting's data rows (never
-// its passcode) and the panel that joins the meeting again. The panel's join button
-// asks the delegate to join, in presentation-only mode or not.
+// its passcode) and the portal's join panel, which joins the meeting again through the
+// join delegate.
 class VQX3MeetingDataViewController : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MeetingDataViewController");
-    using JoinMeetingViewDelegate = std::function<void(bool presentationOnly)>;
 
-    VQX3MeetingDataViewController(VQX3CallLogItemPtr item, JoinMeetingViewDelegate delegate, QWidget* parent = nullptr);
-
+    // The delegate (held weakly: it owns this section) answers the panel's join.
+    VQX3MeetingDataViewController(VQX3CallLogItemPtr item, VQX3CallLogJoinPanelDelegate* joinMeetingViewDelegate,
+                                  QWidget* parent = nullptr);
     // Appends one data row; an empty value adds none.
     void setupLabelViewWithTitle(const QString& title, const QString& value);
-
     QWidget* joinMeetingView() const { return m_joinMeetingView; }
     QList<VQX3LabelWithValueView*> meetingDataRows() const { return m_rows; }
-    QPushButton* joinButton() const { return m_join; }
-    QCheckBox* presentationOnlyCheckBox() const { return m_presentationOnly; }
+    // The join panel's view (nothing without the meetings screens).
+    QWidget* verdakJoinMeetingView() const { return m_joinPanel.view; }
 
 private:
     QString userDisplayName() const;
 
     VQX3CallLogItemPtr m_item;
-    JoinMeetingViewDelegate m_delegate;
+    VQX3CallLogJoinPanelDelegate* m_joinMeetingViewDelegate = nullptr;
     QVBoxLayout* m_meetingDataview = nullptr;
     QWidget* m_joinMeetingView = nullptr;
     QList<VQX3LabelWithValueView*> m_rows;
-    QCheckBox* m_presentationOnly = nullptr;
-    QPushButton* m_join = nullptr;
+    VQX3CallLogJoinPanel::Panel m_joinPanel;
 };

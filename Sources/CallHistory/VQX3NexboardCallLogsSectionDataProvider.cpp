@@ -1,5 +1,7 @@
 #include "VQX3NexboardCallLogsSectionDataProvider.h"
 
+#include "Sources/Core/VQX3Analytics.h"
+
 #include "VQX3CallHistoryPresence.h"
 #include "VQX3CallHistoryImages.h"
 #include "VQX3CallLogMeetingJoin.h"
@@ -96,11 +98,12 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(pare
     m_date->setObjectName(VQX3AutomationLightCallLogRowViewDateIdentifier);
     m_redial = new VQX3HoverButton(this);
     m_redial->setObjectName(VQX3AutomationNexboardCallLogsRedialButtonIdentifier);
-    m_redial->setButtonTitle(VQX3LocalizedString("VQX3LightCallLogRowView.redialButton", "Call"));
+    // The dashboard's row has no hover look of its own: the button shows its normal
+    // picture, and the hover picture under the pointer.
+    m_redial->setNormalImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-normal")));
+    m_redial->setHoverImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-hover")));
     m_redial->setAccessibleName(VQX3LocalizedString("VQX3LightCallLogRowView.redialButton.accessibility", "Call back"));
-    m_redial->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    m_redial->setMinimumSize(44, 22);
-    m_redial->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    m_redial->setFixedSize(32, 32);
     connect(m_redial, &QAbstractButton::clicked, this, [this] {
         if (m_delegate) {
             m_delegate->audioCallForCallLogWithIndex(quint64(m_row));
@@ -144,6 +147,7 @@ void VQX3LightCallLogRowView::configureForNXBWithCallLogItem(const VQX3CallLogIt
     }
     m_contact.reset();
     m_presenceObserver.reset();
+    m_avatarObserver.reset();
     m_presence->hide();
     m_avatar->setImage(VQX3CallHistoryImages::imageNamed(item->isVerdakConferenceAvailable()
                                                              ? QStringLiteral("avatar-multiuser-56-n")
@@ -179,6 +183,7 @@ VQX3LightCallLogRowView::~VQX3LightCallLogRowView() { delete m_alternateCallMeth
 void VQX3LightCallLogRowView::showContact(const std::shared_ptr<VQX3Contact>& contact) {
     m_contact = contact;
     m_presenceObserver = VQX3CallHistoryPresence::showPresenceOfContact(contact, m_presence, this);
+    m_avatarObserver = VQX3CallHistoryPresence::showAvatarOfContact(contact, m_avatar, this);
 }
 
 bool VQX3LightCallLogRowView::redialTooltipCondition() const {
@@ -198,38 +203,29 @@ QString VQX3LightCallLogRowView::redialTooltipMessage() const {
     return VQX3LocalizedString("VQX3NexboardRightClickForMoreOptionsTooltip", "right click for more options");
 }
 
-VQX3Popover* VQX3LightCallLogRowView::alternateCallMethodMenuWindow() const { return m_alternateCallMethodMenuWindow; }
+VQX3NexboardCallContextMenuWindow* VQX3LightCallLogRowView::alternateCallMethodMenuWindow() const {
+    return m_alternateCallMethodMenuWindow;
+}
 
 void VQX3LightCallLogRowView::rightClickCallMenu() {
     if (preferredVideoType() == VQX3VideoType::NoVideo) {
         return;
     }
     delete m_alternateCallMethodMenuWindow;
-    auto* popover = new VQX3Popover();
-    popover->setObjectName(VQX3AutomationLightCallLogRowViewVideoCallPopoverIdentifier);
-    popover->setClosesWhenResignsKey(true);
-    auto* button = new VQX3HoverButton;
-    button->setObjectName(VQX3AutomationNexboardCallUsingVideoIdentifier);
-    button->setButtonTitle(VQX3LocalizedString("VQX3NexboardCallUsingVideo", "Call using Video"));
-    button->setAccessibleName(button->buttonTitle());
-    button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
-    button->setMinimumSize(140, 28);
-    QPointer<VQX3LightCallLogRowView> guard(this);
-    connect(button, &QAbstractButton::clicked, this, [guard] {
-        if (!guard) {
-            return;
-        }
-        if (guard->m_alternateCallMethodMenuWindow) {
-            guard->m_alternateCallMethodMenuWindow->close();
-        }
-        if (guard->m_delegate) {
-            guard->m_delegate->videoCallForCallLogWithIndex(quint64(guard->m_row));
-        }
-    });
-    popover->setSubViewController(button);
-    m_alternateCallMethodMenuWindow = popover;
-    popover->showRelativeToRect(QRectF(m_redial->rect()), m_redial);
+    // One button: "Call using Video".
+    m_alternateCallMethodMenuWindow = new VQX3NexboardCallContextMenuWindow(true, this);
+    m_alternateCallMethodMenuWindow->showRelativeToRect(QRectF(m_redial->rect()), m_redial);
+}
+
+void VQX3LightCallLogRowView::nexboardCallContextMenuWindowDidRequestCalling(
+    VQX3NexboardCallContextMenuWindow* window) {
+    if (window == m_alternateCallMethodMenuWindow) {
+        m_alternateCallMethodMenuWindow = nullptr;
+        window->deleteLater();
+    }
+    if (m_delegate) {
+        m_delegate->videoCallForCallLogWithIndex(quint64(m_row));
+    }
 }
 
 void VQX3LightCallLogRowView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -354,7 +350,7 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
         return;
     }
     if (!item->conferenceId().isEmpty()) {
-        if (item->latestItem()->isPresentationOnlyMode) {
+        if (item->isPresentationOnlyMode()) {
             std::weak_ptr<bool> alive = m_alive;
             m_meetingJoin->showAlertForPresentationOnlyModeForItem(item, [this, alive, item, videoType] {
                 if (!alive.expired()) {
@@ -364,6 +360,7 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
         } else {
             joinMeetingWithCallLogItem(item, videoType);
         }
+        VQX3Analytics::reportCallOrigination(NexboardHistoryCallOrigination);
         return;
     }
     const bool applyDialingRules = item->actionType() != KXCallLogActionType::Outgoing;
@@ -377,12 +374,13 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
     if (m_callStarter) {
         m_callStarter(number, applyDialingRules, videoType);
     }
+    VQX3Analytics::reportCallOrigination(NexboardHistoryCallOrigination);
 }
 
 void VQX3NexboardCallLogsSectionDataProvider::joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item,
                                                                          VQX3VideoType videoType) {
     VQX3Log::debug("[%@] Trying to join audio/video call with localUserName:'%@' from call logs. { Called from: %@ }",
-                   ClassName, item->latestItem()->localUserName, QStringLiteral("joinMeetingWithCallLogItem:"));
+                   ClassName, item->username(), QStringLiteral("joinMeetingWithCallLogItem:"));
     auto request = item->verdakDialRequestWithCallbackNumber(QString());
     request.presentationOnlyMode = false;
     request.videoType = videoType;

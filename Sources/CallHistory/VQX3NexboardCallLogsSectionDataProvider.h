@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/MainWindow/VQX3NexboardCallContextMenuWindow.h"
+
 #include "VQX3CallLogItem.h"
 #include "VQX3CallLogRowView.h"
 #include "VQX3NexboardSectionDataProvider.h"
@@ -30,15 +32,11 @@ inline const QString VQX3AutomationLightCallLogRowViewDateIdentifier =
     QStringLiteral("VQX3AutomationLightCallLogRowViewDateIdentifier");
 inline const QString VQX3AutomationNexboardCallLogsRedialButtonIdentifier =
     QStringLiteral("VQX3AutomationNexboardCallLogsRedialButtonIdentifier");
-inline const QString VQX3AutomationLightCallLogRowViewVideoCallPopoverIdentifier =
-    QStringLiteral("VQX3AutomationLightCallLogRowViewVideoCallPopoverIdentifier");
-inline const QString VQX3AutomationNexboardCallUsingVideoIdentifier =
-    QStringLiteral("VQX3AutomationNexboardCallUsingVideoIdentifier");
 inline const QString VQX3AutomationLightCallLogRowViewDisplayNameIdentifier =
     QStringLiteral("VQX3AutomationLightCallLogRowViewDisplayNameIdentifier");
 
 // A compact history row of the dashboard: name, time, call-type icon and call button.
-class VQX3LightCallLogRowView : public QWidget {
+class VQX3LightCallLogRowView : public QWidget, public VQX3AlternateCallMethodMenuWindowDelegate {
     Q_OBJECT
 public:
     inline static const QString RowIdentifier = QStringLiteral("VQX3LightCallLogRowViewIdentifier");
@@ -64,7 +62,9 @@ public:
     // The right click on the call button: a popover offering a video call, while video
     // can be used.
     void rightClickCallMenu();
-    VQX3Popover* alternateCallMethodMenuWindow() const;
+    VQX3NexboardCallContextMenuWindow* alternateCallMethodMenuWindow() const;
+    // The popover's button: a video call back.
+    void nexboardCallContextMenuWindowDidRequestCalling(VQX3NexboardCallContextMenuWindow* window) override;
     // Tests answer the preferred video type and the desk-phone state; empty functions
     // restore the call engine's.
     static void setPreferredVideoTypeProvider(std::function<VQX3VideoType()> provider);
@@ -75,6 +75,7 @@ protected:
 
 private:
     void showContact(const std::shared_ptr<VQX3Contact>& contact);
+    std::unique_ptr<ObserverToken> m_avatarObserver;
 
     VQX3CallLogItemPtr m_item;
     qsizetype m_row = 0;
@@ -87,7 +88,7 @@ private:
     VQX3RoundImageView* m_avatar = nullptr;
     VQX3RoundImageView* m_presence = nullptr;
     std::shared_ptr<VQX3Contact> m_contact;
-    QPointer<VQX3Popover> m_alternateCallMethodMenuWindow;
+    QPointer<VQX3NexboardCallContextMenuWindow> m_alternateCallMethodMenuWindow;
     std::unique_ptr<ObserverToken> m_presenceObserver;
 };
 
@@ -95,6 +96,8 @@ private:
 // narrowed by the list's filters), with call back and rejoin.
 class VQX3NexboardCallLogsSectionDataProvider : public VQX3NexboardSectionDataProvider, public VQX3CallLogViewDelegate {
 public:
+    // The place a call back from the dashboard's history counts as in the usage analytics.
+    static constexpr qint64 NexboardHistoryCallOrigination = 2;
     inline static const QString ClassName = QStringLiteral("VQX3NexboardCallLogsSectionDataProvider");
     // Video type 0 is an audio call.
     using CallStarter = std::function<void(const QString& number, bool applyDialingRules, VQX3VideoType videoType)>;

@@ -55,16 +55,7 @@ VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
     stackView->addWidget(m_logsTableViewController);
 
     // The meeting's data and the join panel, in a section that folds away.
-    m_meetingData = new VQX3MeetingDataViewController(m_item, [alive](bool presentationOnly) {
-        if (!alive) {
-            return;
-        }
-        if (presentationOnly) {
-            alive->joinClicked();
-        } else {
-            alive->controllerDidRequestJoinMeetingInPresentationOnlyMode(false);
-        }
-    });
+    m_meetingData = new VQX3MeetingDataViewController(m_item, this);
     m_meetingDataDisclosureController = new VQX3CallLogDisclosureViewController(
         m_meetingData, VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.meetingData.label", "Meeting Data"),
         this);
@@ -93,9 +84,9 @@ VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
 
 void VQX3PortalCallLogDetailsViewController::makeMeetingJoin() {
     QPointer<VQX3PortalCallLogDetailsViewController> alive(this);
-    // The shared dialer; its answer does nothing once the screen is gone.
+    // The shared dialer; its answer does nothing at all once the screen is gone.
     m_meetingJoiner = [alive](const VQX3VerdakDialRequest& request, std::function<void()> completion) {
-        VQX3VerdakDialer::defaultDialer()->joinWithRequest(
+        return VQX3VerdakDialer::defaultDialer()->joinWithRequest(
             request, [alive, completion = std::move(completion)](const std::optional<Error>& error) {
                 if (!alive) {
                     return;
@@ -112,15 +103,6 @@ void VQX3PortalCallLogDetailsViewController::makeMeetingJoin() {
                 }
             });
     };
-    // A number chosen in the callback popover joins presentation-only with it.
-    m_meetingJoin = std::make_shared<VQX3CallLogMeetingJoin>(
-        ClassName,
-        [alive](const VQX3VerdakDialRequest& request) {
-            if (alive) {
-                alive->controllerDidRequestJoinMeetingInPresentationOnlyMode(true, request.callbackNumber);
-            }
-        },
-        this);
 }
 
 void VQX3PortalCallLogDetailsViewController::buildHeader(QBoxLayout* stackView, const QPalette& background) {
@@ -253,31 +235,16 @@ void VQX3PortalCallLogDetailsViewController::removeFromHistoryClicked() {
     }
 }
 
-void VQX3PortalCallLogDetailsViewController::joinClicked() {
-    if (!m_item) {
-        return;
-    }
-    if (m_meetingData->presentationOnlyCheckBox()->isChecked()) {
-        m_meetingJoin->openCallbackPopoverForItem(m_item);
-        return;
-    }
-    controllerDidRequestJoinMeetingInPresentationOnlyMode(false);
-}
-
-void VQX3PortalCallLogDetailsViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
-    bool presentationOnly, const QString& callbackNumber, std::function<void()> completionHandler) {
-    if (!m_item) {
-        return;
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3PortalCallLogDetailsViewController::joinPanelDidRequestJoinMeetingInPresentationOnlyMode(
+    bool presentationOnlyMode, const QString& callbackNumber, std::function<void()> completionHandler) {
+    if (!m_item || !m_meetingJoiner) {
+        if (completionHandler) {
+            completionHandler();
+        }
+        return nullptr;
     }
     auto request = m_item->verdakDialRequestWithCallbackNumber(callbackNumber);
-    request.presentationOnlyMode = presentationOnly;
-    if (m_meetingJoiner) {
-        m_meetingJoiner(request, std::move(completionHandler));
-    }
-}
-
-QPushButton* VQX3PortalCallLogDetailsViewController::joinButton() const { return m_meetingData->joinButton(); }
-
-QCheckBox* VQX3PortalCallLogDetailsViewController::presentationOnlyCheckBox() const {
-    return m_meetingData->presentationOnlyCheckBox();
+    request.presentationOnlyMode = presentationOnlyMode;
+    return m_meetingJoiner(request, std::move(completionHandler));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3CallLogJoinPanel.h"
+
 #include "VQX3CallLogItem.h"
 
 #include <QPointer>
@@ -10,14 +12,12 @@
 
 class QBoxLayout;
 class ObserverToken;
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class VQX3CallLogConferenceParticipantRowView;
 class VQX3CallLogDetailsTableViewController;
 class VQX3CallLogDetailsViewControllerDelegate;
 class VQX3CallLogDisclosureViewController;
-class VQX3CallLogMeetingJoin;
 class VQX3CallLogsManager;
 class VQX3MeetingDataViewController;
 class VQX3RoundImageView;
@@ -36,7 +36,7 @@ inline const QString VQX3AutomationPortalCallLogDetailsAvatarIdentifier =
 // name, the grouped calls, the meeting's data with a panel to join it again, the
 // remote participants, and removal from the history. It tells its delegate (the main
 // window) when its entry leaves the history.
-class VQX3PortalCallLogDetailsViewController : public QWidget {
+class VQX3PortalCallLogDetailsViewController : public QWidget, public VQX3CallLogJoinPanelDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3PortalCallLogDetailsViewController");
@@ -46,7 +46,9 @@ public:
     static constexpr int TitleSpace = 10;
     static constexpr int AvatarSize = 28;
     static constexpr int RemoveButtonHeight = 32;
-    using MeetingJoiner = std::function<void(const VQX3VerdakDialRequest& request, std::function<void()> completion)>;
+    // Joins with a request; answers the portal meeting the dialer chose, or nothing.
+    using MeetingJoiner = std::function<std::shared_ptr<VQX3VerdakMeetingInfo>(const VQX3VerdakDialRequest& request,
+                                                                               std::function<void()> completion)>;
 
     VQX3PortalCallLogDetailsViewController(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
                                            QWidget* parent = nullptr);
@@ -60,14 +62,11 @@ public:
 
     const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
 
-    // The join button: presentation-only asks for the callback number first.
-    void joinClicked();
-    const std::shared_ptr<VQX3CallLogMeetingJoin>& meetingJoin() const { return m_meetingJoin; }
     // The join panel asks to join again, in presentation-only mode or not; the
     // completion runs when the dialer has answered, with or without an error.
-    void controllerDidRequestJoinMeetingInPresentationOnlyMode(bool presentationOnly,
-                                                               const QString& callbackNumber = QString(),
-                                                               std::function<void()> completionHandler = {});
+    std::shared_ptr<VQX3VerdakMeetingInfo>
+    joinPanelDidRequestJoinMeetingInPresentationOnlyMode(bool presentationOnlyMode, const QString& callbackNumber,
+                                                         std::function<void()> completionHandler) override;
     void removeFromHistoryClicked();
 
     // The "List of Participants" section, built anew on every call.
@@ -83,8 +82,6 @@ public:
     VQX3RoundImageView* avatarImageView() const { return m_avatar; }
     VQX3MeetingDataViewController* meetingDataViewController() const { return m_meetingData; }
     QList<VQX3CallLogConferenceParticipantRowView*> participantRows() const { return m_participants; }
-    QPushButton* joinButton() const;
-    QCheckBox* presentationOnlyCheckBox() const;
     QPushButton* removeCallHistoryButton() const { return m_remove; }
 
 private:
@@ -100,7 +97,6 @@ private:
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
     MeetingJoiner m_meetingJoiner;
-    std::shared_ptr<VQX3CallLogMeetingJoin> m_meetingJoin;
     QLabel* m_name = nullptr;
     VQX3RoundImageView* m_avatar = nullptr;
     VQX3CallLogDetailsTableViewController* m_logsTableViewController = nullptr;

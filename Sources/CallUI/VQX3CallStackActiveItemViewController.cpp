@@ -25,6 +25,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -685,10 +686,9 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
 
 void VQX3CallStackActiveItemViewController::updateCallTitle() {
     auto session = callSession();
-    QString name = session ? session->identity().remoteDisplayName() : QString();
-    if (name.isEmpty()) {
-        name = VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown");
-    }
+    const QString name = VQX3NSString::validateSelectorOfObject(
+        "remoteDisplayName", "VQX3CallSession", session.get(),
+        [](const VQX3CallSession& call) { return call.identity().remoteDisplayName(); });
     static_cast<CallTitleLabel*>(m_title)->setFullText(name);
     m_title->setToolTip(name);
     m_title->setAccessibleName(name);

@@ -27,6 +27,7 @@
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -330,8 +331,10 @@ QWidget* VQX3CallStackItemViewController::loadView() {
         return item;
     }
     auto session = callSession();
-    const QString name = session ? session->identity().remoteDisplayName() : unknownName();
-    auto* item = new VQX3CallStackItemView(name.isEmpty() ? unknownName() : name, this);
+    const QString name = VQX3NSString::validateSelectorOfObject(
+        "remoteDisplayName", "VQX3CallSession", session.get(),
+        [](const VQX3CallSession& call) { return call.identity().remoteDisplayName(); });
+    auto* item = new VQX3CallStackItemView(name, this);
     m_view = item;
     item->setContentSubView(callStackItemSubviewForContentView());
     updateLineAppearanceTitleWithAnimation();

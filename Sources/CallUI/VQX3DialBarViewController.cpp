@@ -19,6 +19,8 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ContentOpacity.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
 
 #include <QAction>
 #include <QEvent>
@@ -35,15 +37,18 @@ namespace {
 
 constexpr int AnimationMilliseconds = 300;
 
-VQX3HoverButton* makeButton(QWidget* parent, const QString& objectName, const QImage& normal, const QImage& hover,
+// The bar's image buttons: plain buttons whose inner button is of the toggle type (a
+// click flips its on state), reached by the keyboard.
+VQX3PlainButton* makeButton(QWidget* parent, const QString& objectName, const QImage& normal, const QImage& hover,
                             const QString& fallbackName) {
-    auto* button = new VQX3HoverButton(parent);
+    auto* button = new VQX3PlainButton(parent);
     button->setObjectName(objectName);
+    button->setButtonType(VQX3PlainButtonUnderlayingButton::Toggle);
     button->setNormalImage(normal);
     button->setHoverImage(hover);
-    button->setText(fallbackName); // read when the button has no tooltip
+    button->setAccessibleFallbackName(fallbackName); // read when the button has no tooltip
     button->setFixedSize(28, 28);
-    button->setFocusPolicy(Qt::StrongFocus);
+    button->underlyingButton()->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 
@@ -134,14 +139,16 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
 }
 
 void VQX3DialBarViewController::makeSearchField(QHBoxLayout* row) {
-    m_searchField = new QLineEdit(this);
+    auto* field = new VQX3TextField(this);
+    m_searchField = field;
     m_searchField->setObjectName(VQX3AutomationDialBarSearchFieldIdentifier);
     // Focusing the bar (as the window does when a search starts) keeps the keys in the field.
     setFocusProxy(m_searchField);
     const QString placeholder = VQX3LocalizedString("VQX3DialBar.searchPlaceholder", "Search or dial");
     m_searchField->setPlaceholderText(placeholder);
     m_searchField->setAccessibleName(placeholder);
-    m_searchField->setToolTip(
+    // The toolkit's delayed tooltip, which typing in the field closes.
+    field->setCustomTooltip(
         VQX3LocalizedString("VQX3SearchField.tooltip", "Search for someone (F3) or enter a number to call"));
     m_searchField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3SearchFieldFontSize")));
@@ -196,7 +203,6 @@ void VQX3DialBarViewController::makeButtons(QHBoxLayout* row) {
                                  VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-dial-normal")),
                                  VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-dial-hover")),
                                  VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
-    m_dialPadButton->setCheckable(true);
     m_dialPadButton->setCustomToolTip(VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
     row->addWidget(m_dialPadButton, 0, Qt::AlignTop);
     updateDialpadVisibility();
@@ -222,8 +228,8 @@ void VQX3DialBarViewController::makeButtons(QHBoxLayout* row) {
     buttons->addWidget(m_filterButton);
     row->addWidget(m_buttons, 0, Qt::AlignTop);
     setRightSpace(CollapsedRightSpace);
-    connect(m_addButton, &QAbstractButton::clicked, this, &VQX3DialBarViewController::addButtonAction);
-    connect(m_filterButton, &QAbstractButton::clicked, this, &VQX3DialBarViewController::filterButtonAction);
+    m_addButton->setAction([this](VQX3PlainButton*) { addButtonAction(); });
+    m_filterButton->setAction([this](VQX3PlainButton*) { filterButtonAction(); });
 }
 
 void VQX3DialBarViewController::makeAddMenu() {
@@ -264,7 +270,14 @@ VQX3DialBarViewController::VQX3DialBarViewController(std::weak_ptr<VQX3CallSessi
     setActions(std::make_shared<MainWindowActions>(std::move(sessions), std::move(contacts)));
 }
 
-VQX3DialBarViewController::~VQX3DialBarViewController() = default;
+VQX3DialBarViewController::~VQX3DialBarViewController() {
+    // The buttons may outlive the bar for a moment (deleted later): they send nothing.
+    for (VQX3PlainButton* button : {m_dialPadButton, m_addButton, m_filterButton}) {
+        if (button) {
+            button->releaseActionAndTarget();
+        }
+    }
+}
 
 std::shared_ptr<VQX3ContactsManager> VQX3DialBarViewController::Actions::contactsManager() {
     return defaultComponent<VQX3ContactsManager>();
@@ -465,7 +478,7 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
         setRightSpace(from + static_cast<int>((to - from) * progress));
         // The buttons fade as they are drawn: an opacity effect would render them off the
         // screen on every frame.
-        for (VQX3HoverButton* button : {m_addButton, m_filterButton}) {
+        for (VQX3PlainButton* button : {m_addButton, m_filterButton}) {
             VQX3ContentOpacity::set(button, expand ? 1.0 - progress : progress);
         }
     });

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -30,7 +31,7 @@ class QHBoxLayout;
 class QLineEdit;
 class VQX3CallSessionManager;
 class VQX3ContactsManager;
-class VQX3HoverButton;
+class VQX3PlainButton;
 
 // The bar over the main window's root screens: the unified search field, in which the
 // user searches contacts or types a number to call, with the keypad button that opens
@@ -86,9 +87,9 @@ public:
     static QString newGroupTooltip(unsigned groups, unsigned maximum);
 
     QLineEdit* searchField() const { return m_searchField; }
-    VQX3HoverButton* dialPadButton() const { return m_dialPadButton; }
-    VQX3HoverButton* addButton() const { return m_addButton; }
-    VQX3HoverButton* filterButton() const { return m_filterButton; }
+    VQX3PlainButton* dialPadButton() const { return m_dialPadButton; }
+    VQX3PlainButton* addButton() const { return m_addButton; }
+    VQX3PlainButton* filterButton() const { return m_filterButton; }
     QMenu* addContactsMenu() const { return m_addContactsMenu; }
     QAction* createContactMenuItem() const { return m_createContactMenuItem; }
     QAction* createContactGroupMenuItem() const { return m_createContactGroupMenuItem; }
@@ -145,9 +146,9 @@ private:
     std::shared_ptr<Actions> m_actions = std::make_shared<Actions>();
     QLineEdit* m_searchField = nullptr;
     QWidget* m_buttons = nullptr;
-    VQX3HoverButton* m_dialPadButton = nullptr;
-    VQX3HoverButton* m_addButton = nullptr;
-    VQX3HoverButton* m_filterButton = nullptr;
+    QPointer<VQX3PlainButton> m_dialPadButton;
+    QPointer<VQX3PlainButton> m_addButton;
+    QPointer<VQX3PlainButton> m_filterButton;
     QMenu* m_addContactsMenu = nullptr;
     QAction* m_createContactMenuItem = nullptr;
     QAction* m_createContactGroupMenuItem = nullptr;

@@ -2,6 +2,8 @@
 
 #include "VQX3CollaborationZoomSettings.h"
 
+#include "Sources/Support/VQX3NumericHelpers.h"
+
 #include <QPainter>
 #include <QScrollBar>
 
@@ -53,7 +55,7 @@ double VQX3MagnifyingScrollView::fitFactor(const QSizeF& view, const QSizeF& con
     if (content.width() <= 0 || content.height() <= 0) {
         return 1.0;
     }
-    return std::min(view.width() / content.width(), view.height() / content.height());
+    return VQX3AspectFitScale(content.width(), content.height(), view.width(), view.height());
 }
 
 void VQX3MagnifyingScrollView::setMagnification(double magnification) {

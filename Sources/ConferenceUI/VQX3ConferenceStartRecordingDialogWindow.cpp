@@ -5,6 +5,7 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QDate>
@@ -56,8 +57,8 @@ QString VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(const QSt
 void VQX3ConferenceStartRecordingDialogWindow::setupWindow() {
     auto session = m_callSession.lock();
     auto conference = session ? session->conference() : nullptr;
-    m_name->setText(
-        defaultRecordingName(session ? session->identity().remoteDisplayName() : QString(), QDate::currentDate()));
+    m_name->setText(QStringLiteral("%1_%2").arg(session ? session->identity().remoteDisplayName() : QString(),
+                                                VQX3NSDate::formattedDateTimeStringForRecording()));
     const bool editable = conference && KXCapability::isAllowed(conference->assignRecordingNameCapability());
     m_name->setReadOnly(!editable);
     m_description->setReadOnly(!editable);

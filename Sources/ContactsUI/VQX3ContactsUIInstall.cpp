@@ -287,8 +287,10 @@ public:
     }
     // The last conversation with the party, as the messaging layer finds it.
     std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
-                                               unsigned providerType) const override {
-        auto controller = std::make_shared<VQX3LastConversationController>(contact);
+                                               unsigned providerType,
+                                               const std::shared_ptr<void>& earlier) const override {
+        auto controller = earlier ? std::static_pointer_cast<VQX3LastConversationController>(earlier)
+                                  : std::make_shared<VQX3LastConversationController>(contact);
         controller->setMessagingAddress(address);
         controller->setProviderType(providerType);
         controller->openLastConversation();

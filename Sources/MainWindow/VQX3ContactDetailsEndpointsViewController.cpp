@@ -179,8 +179,8 @@ void VQX3ContactDetailsEndpointsViewController::addNotesSection() {
     section->setNotesPlaceholderString(title);
     section->setNotes(m_notes);
     section->notesTextField()->setObjectName(VQX3AutomationContactDetailsNotesFieldIdentifier);
-    // Always in the form, else only when there are some and they are to be shown.
-    section->setViewHidden(!inEditMode() && (!m_showNotesSection || m_notes.isEmpty()));
+    // Always in the form, else only when there are some (and when asked for at all).
+    section->setViewHidden(!m_showNotesSection || (!inEditMode() && m_notes.isEmpty()));
     m_notesSection = section;
     m_content->layout()->addWidget(section);
 }
@@ -222,6 +222,18 @@ void VQX3ContactDetailsEndpointsViewController::addSourcesSection() {
 QString VQX3ContactDetailsEndpointsViewController::contactGroupsTitle(qsizetype count) {
     return cocoaFormat(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderContactGroups", "Groups(%lu)"),
                        qulonglong(count));
+}
+
+void VQX3ContactDetailsEndpointsViewController::setShowNotesSection(bool show) {
+    if (m_showNotesSection != show) {
+        m_showNotesSection = show;
+        rebuild();
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::setContactGroupsManager(std::weak_ptr<VQX3ContactsManager> manager) {
+    m_groupsManager = std::move(manager);
+    refreshContactGroupsInfo();
 }
 
 void VQX3ContactDetailsEndpointsViewController::showContactGroupsSection(std::weak_ptr<VQX3ContactsManager> manager) {
@@ -404,8 +416,11 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
 
 std::optional<VQX3ContactEndpoint> VQX3ContactDetailsEndpointsViewController::preferedEndpoint(Type type) const {
     const auto& endpoints = m_endpoints.endpoints(type);
+    // The embedding screen's choice; without one, the contact's own rule.
     if (auto d = m_delegate.lock()) {
-        return d->didRequestPreferedEndpointFromEndpoints(endpoints);
+        if (auto chosen = d->didRequestPreferedEndpointFromEndpoints(endpoints)) {
+            return chosen;
+        }
     }
     return VQX3ContactAddresses::findPreferedEndpoint(endpoints);
 }
@@ -561,13 +576,6 @@ void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidChang
 
 QList<unsigned> VQX3ContactDetailsEndpointsViewController::messagingActionsForContactAddress(const QString& address) {
     return m_contact ? VQX3ContactUtils::messagingActionsForContactAddress(address, *m_contact) : QList<unsigned>();
-}
-
-void VQX3ContactDetailsEndpointsViewController::setShowNotesSection(bool show) {
-    m_showNotesSection = show;
-    if (m_notesSection) {
-        m_notesSection->setViewHidden(!inEditMode() && (!m_showNotesSection || contactNotes().isEmpty()));
-    }
 }
 
 bool VQX3ContactDetailsEndpointsViewController::isSharedControlEnabled() const {

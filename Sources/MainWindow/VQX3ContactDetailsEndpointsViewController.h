@@ -47,6 +47,8 @@ class VQX3ContactsManager;
 
 // The embedding screen of the endpoint sections (the contact details pane, the call
 // details screen): the actions of the view mode's rows and the edit form's changes.
+class VQX3ContactDetailsSectionRowView;
+
 class VQX3ContactDetailsEndpointsViewControllerDelegate {
 public:
     virtual ~VQX3ContactDetailsEndpointsViewControllerDelegate() = default;
@@ -103,6 +105,10 @@ public:
     void setMessagingEnabled(bool enabled);
     // The supported type names of a list, as the type menu offers them.
     void setSupportedTypeNames(VQX3ContactEndpoint::Type type, const QStringList& names);
+
+    // The groups the contact could join or leave are computed from the manager's
+    // groups (without showing the groups section).
+    void setContactGroupsManager(std::weak_ptr<VQX3ContactsManager> manager);
 
     // --- Groups (view mode; not for a contact of the local address book only) ---
     // Shows the server-side groups that hold the contact, each with a button that takes

@@ -2,6 +2,8 @@
 
 #include "VQX3DialPadView.h"
 
+#include "Sources/Toolkit/VQX3Containers.h"
+
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -24,7 +26,7 @@ bool carriesContacts(const QDropEvent* event) {
 
 } // namespace
 
-bool VQX3DialPadView::isDropOverlayShown() const { return m_dropOverlay && m_dropOverlay->isVisible(); }
+bool VQX3DialPadView::isDropOverlayShown() const { return m_dropOverlay && m_dropOverlay->targetAlphaValue() > 0.0; }
 
 void VQX3DialPadView::dragEnterEvent(QDragEnterEvent* event) {
     if (!carriesContacts(event)) {
@@ -32,17 +34,12 @@ void VQX3DialPadView::dragEnterEvent(QDragEnterEvent* event) {
         return;
     }
     if (!m_dropOverlay) {
-        // A veil over the pad while contacts are over it.
-        m_dropOverlay = new QWidget(this);
+        // The toolkit's overlay over the whole pad, transparent until contacts are over it.
+        m_dropOverlay = VQX3OverlayView::addOverlayToView(this);
         m_dropOverlay->setObjectName(VQX3AutomationDialPadDropOverlayIdentifier);
-        m_dropOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QColor veil = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
-        veil.setAlphaF(0.25f);
-        m_dropOverlay->setStyleSheet(QStringLiteral("background: %1;").arg(veil.name(QColor::HexArgb)));
+        m_dropOverlay->setAlphaValue(0.0);
     }
-    m_dropOverlay->setGeometry(rect());
-    m_dropOverlay->raise();
-    m_dropOverlay->show();
+    m_dropOverlay->animateAlphaValue(1.0);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -59,13 +56,13 @@ void VQX3DialPadView::dragMoveEvent(QDragMoveEvent* event) {
 void VQX3DialPadView::dragLeaveEvent(QDragLeaveEvent* event) {
     QWidget::dragLeaveEvent(event);
     if (m_dropOverlay) {
-        m_dropOverlay->hide();
+        m_dropOverlay->animateAlphaValue(0.0);
     }
 }
 
 void VQX3DialPadView::dropEvent(QDropEvent* event) {
     if (m_dropOverlay) {
-        m_dropOverlay->hide();
+        m_dropOverlay->animateAlphaValue(0.0);
     }
     if (!carriesContacts(event) || !performDragOperation()) {
         event->ignore();

@@ -25,6 +25,7 @@ inline const QString VQX3AutomationDialPadTopBarViewIdentifier =
 inline const QString VQX3AutomationDialPadTransferButtonIdentifier =
     QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier");
 
+class VQX3OverlayView;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -216,6 +217,6 @@ private:
     VQX3DialPadTopBarView* m_topBarView = nullptr;
     VQX3DialPadGrid* m_dialPadGrid = nullptr;
     QList<VQX3DialButton*> m_gridButtons;
-    QWidget* m_dropOverlay = nullptr;
+    VQX3OverlayView* m_dropOverlay = nullptr;
     bool m_keyMonitorInstalled = false;
 };

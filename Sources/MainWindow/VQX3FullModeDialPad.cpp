@@ -11,6 +11,7 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QAbstractButton>
 
@@ -42,8 +43,13 @@ void VQX3FullModeDialPad::toggleMainWindowDialPadWithString(const QString& strin
 }
 
 QAbstractButton* VQX3FullModeDialPad::dialPadButton() const {
+    // The keypad is a plain button; its inner button keeps the on state and takes the click.
     QWidget* dialBar = m_controller.dialBarViewController();
-    return dialBar ? dialBar->findChild<QAbstractButton*>(VQX3AutomationDialBarDialPadButtonIdentifier) : nullptr;
+    QWidget* keypad = dialBar ? dialBar->findChild<QWidget*>(VQX3AutomationDialBarDialPadButtonIdentifier) : nullptr;
+    if (auto* plain = qobject_cast<VQX3PlainButton*>(keypad)) {
+        return plain->underlyingButton();
+    }
+    return qobject_cast<QAbstractButton*>(keypad);
 }
 
 void VQX3FullModeDialPad::dialPadDidSelectDialButton(int buttonType) {

@@ -1,5 +1,7 @@
 #include "VQX3MainWindowBottomBarViewController.h"
 
+#include "Sources/Toolkit/VQX3Containers.h"
+
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 
@@ -89,13 +91,9 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     row->addWidget(m_featuresManagerButton);
 
     // The drop highlight over the footer, hidden until a drag may open the staging area.
-    m_overlay = new QWidget(m_footerBar);
+    m_overlay = VQX3OverlayView::addOverlayToView(m_footerBar);
     m_overlay->setObjectName(VQX3AutomationMainWindowBottomBarOverlayIdentifier);
-    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QColor highlight = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
-    highlight.setAlphaF(0.25);
-    m_overlay->setStyleSheet(QStringLiteral("background: %1;").arg(highlight.name(QColor::HexArgb)));
-    m_overlay->hide();
+    m_overlay->setAlphaValue(0.0);
     if (m_draggingEnabled) {
         m_footerBar->setDraggingDestinationDelegate(this);
     }
@@ -205,9 +203,7 @@ void VQX3MainWindowBottomBarViewController::draggingEntered() {
     if (isStagingAreaVisible() || m_state != VQX3StagingAreaState::Default) {
         return;
     }
-    m_overlay->setGeometry(m_footerBar->rect());
-    m_overlay->show();
-    m_overlay->raise();
+    m_overlay->animateAlphaValue(1.0);
     if (m_dragOverTimer) {
         m_dragOverTimer->cancel();
     }
@@ -216,7 +212,7 @@ void VQX3MainWindowBottomBarViewController::draggingEntered() {
         if (!weak) {
             return;
         }
-        weak->m_overlay->hide();
+        weak->m_overlay->animateAlphaValue(0.0);
         if (!weak->isStagingAreaVisible()) {
             weak->requestShowConferenceStagingArea(true, {}, false);
         }
@@ -224,7 +220,7 @@ void VQX3MainWindowBottomBarViewController::draggingEntered() {
 }
 
 void VQX3MainWindowBottomBarViewController::draggingExited() {
-    m_overlay->hide();
+    m_overlay->animateAlphaValue(0.0);
     if (m_dragOverTimer) {
         m_dragOverTimer->cancel();
     }

@@ -28,6 +28,7 @@ inline const QString VQX3AutomationMainWindowBottomBarViewIdentifier =
     QStringLiteral("VQX3AutomationMainWindowBottomBarViewIdentifier");
 
 class ScheduledTimer;
+class VQX3OverlayView;
 class VQX3ToggleButton;
 
 // Told about drags over the footer.
@@ -122,7 +123,7 @@ public:
     void draggingEntered() override;
     void draggingExited() override;
     void draggingEnded() override;
-    QWidget* overlay() const { return m_overlay; }
+    VQX3OverlayView* overlay() const { return m_overlay; }
     bool isDragOverTimerRunning() const;
 
 protected:
@@ -143,7 +144,7 @@ private:
     VQX3ToggleButton* m_audioVideoProfilesButton = nullptr;
     QWidget* m_stagingArea = nullptr;
     VQX3FooterBarView* m_footerBar = nullptr;
-    QWidget* m_overlay = nullptr;
+    VQX3OverlayView* m_overlay = nullptr;
     std::shared_ptr<ScheduledTimer> m_dragOverTimer;
     VQX3ToggleButton* m_startConversationButton = nullptr;
     VQX3StagingAreaState m_state = VQX3StagingAreaState::Default;

@@ -6,6 +6,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ToggledPopover.h"
 
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -27,22 +28,26 @@ VQX3NexboardSettingsWindowController::VQX3NexboardSettingsWindowController(
     VQX3NexboardSettingsWindowControllerDelegate* delegate)
     : m_delegate(delegate) {
     m_settingsViewController = new VQX3NexboardSettingsViewController(this);
-    // The calendar filters come from the meetings screens, with a way back to the list.
+    // The calendar filters come from the meetings screens: their own back button, shown
+    // here, leads back to the list, and they grow with the popover.
     if (VQX3MainWindowHosts::hasViewFactory(CalendarFiltersClassName)) {
         auto* filters = new QWidget;
         filters->setObjectName(VQX3AutomationNexboardCalendarFiltersIdentifier);
         auto* column = new QVBoxLayout(filters);
-        auto* back = new QPushButton(VQX3LocalizedString("VQX3Common.back", "Back"), filters);
-        back->setObjectName(VQX3AutomationNexboardCalendarFiltersBackButtonIdentifier);
-        back->setFlat(true);
-        QPointer<VQX3NexboardSettingsWindowController> self(this);
-        connect(back, &QPushButton::clicked, this, [self] {
-            if (self) {
-                self->showOptionsList();
+        column->setContentsMargins(0, 0, 0, 0);
+        QWidget* view = VQX3MainWindowHosts::makeView(CalendarFiltersClassName, filters);
+        if (view) {
+            QMetaObject::invokeMethod(view, "setBackButtonHidden", Q_ARG(bool, false));
+            QMetaObject::invokeMethod(view, "setRemoveScrollViewHeightConstraint", Q_ARG(bool, true));
+            const QMetaObject* meta = view->metaObject();
+            const int back = meta->indexOfSignal("backButtonClicked()");
+            if (back >= 0) {
+                connect(view, meta->method(back), this,
+                        staticMetaObject.method(staticMetaObject.indexOfMethod("showOptionsList()")));
             }
-        });
-        column->addWidget(back, 0, Qt::AlignLeft);
-        column->addWidget(VQX3MainWindowHosts::makeView(CalendarFiltersClassName, filters));
+            column->addWidget(view);
+        }
+        m_calendarFilterView = view;
         m_calendarsFilterViewController = filters;
     }
     m_popoverWindow = new VQX3ToggledPopover(VQX3Popover::FullSizeContentViewStyleMask | 1);
@@ -77,6 +82,10 @@ void VQX3NexboardSettingsWindowController::showWindowRelativeToRect(const QRectF
 
 void VQX3NexboardSettingsWindowController::showCalendarFilter() {
     if (m_calendarsFilterViewController) {
+        // The calendars may have changed since the last showing.
+        if (m_calendarFilterView) {
+            QMetaObject::invokeMethod(m_calendarFilterView, "updateMeetingsFilterTable");
+        }
         m_content->setCurrentWidget(m_calendarsFilterViewController);
         m_popoverWindow->adjustContentHeight(m_calendarsFilterViewController->sizeHint().height(), false);
     }

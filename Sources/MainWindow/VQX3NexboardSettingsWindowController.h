@@ -39,7 +39,7 @@ public:
 
     void showWindowRelativeToRect(const QRectF& rect, QWidget* view);
     void showCalendarFilter();
-    void showOptionsList();
+    Q_INVOKABLE void showOptionsList();
     void close();
     bool isVisible() const;
     void shouldShowCalendarFiltersView() override;
@@ -54,6 +54,7 @@ private:
     VQX3NexboardSettingsWindowControllerDelegate* m_delegate = nullptr;
     QPointer<VQX3NexboardSettingsViewController> m_settingsViewController;
     QPointer<QWidget> m_calendarsFilterViewController;
+    QPointer<QWidget> m_calendarFilterView;
     QPointer<QStackedWidget> m_content;
     QPointer<VQX3ToggledPopover> m_popoverWindow;
     std::shared_ptr<PopoverDelegate> m_popoverDelegate;

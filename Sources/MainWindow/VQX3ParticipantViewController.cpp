@@ -7,6 +7,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -88,15 +89,19 @@ void VQX3ParticipantViewController::setupUI() {
 }
 
 void VQX3ParticipantViewController::buildCloseButton(QHBoxLayout* layout, const QString& plain, bool contact) {
-    m_closeButton = new QPushButton(m_view);
+    m_closeButton = new VQX3PlainButton(m_view);
     m_closeButton->setObjectName(contact ? VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
                                                QStringLiteral(" > %1").arg(plain)
                                          : VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier);
-    m_closeButton->setAccessibleName(
-        VQX3LocalizedString("VQX3StagingArea.RemoveParticipant", "Remove %@").replace(QStringLiteral("%@"), plain));
+    const QString removeName =
+        VQX3LocalizedString("VQX3StagingArea.RemoveParticipant", "Remove %@").replace(QStringLiteral("%@"), plain);
+    m_closeButton->setAccessibleName(removeName);
+    m_closeButton->underlyingButton()->setAccessibleName(removeName);
     m_closeButton->setFixedWidth(24);
-    m_closeButton->setFlat(true);
-    setCloseButtonHovered(false);
+    m_closeButton->setNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("cs_close_selected_normal")));
+    const QImage hovered = VQX3MainWindowImages::imageNamed(QStringLiteral("cs_close_selected_hover"));
+    m_closeButton->setHoverImage(hovered);
+    m_closeButton->setAlternativeImage(hovered);
     // Invisible and disabled until the item is selected.
     auto* fade = new QGraphicsOpacityEffect(m_closeButton);
     fade->setOpacity(0.0);
@@ -104,16 +109,10 @@ void VQX3ParticipantViewController::buildCloseButton(QHBoxLayout* layout, const 
     m_closeButton->setEnabled(false);
     layout->addWidget(m_closeButton);
     const std::weak_ptr<VQX3ParticipantViewController> weak = weak_from_this();
-    QObject::connect(m_closeButton, &QPushButton::clicked, m_view, [weak] {
+    m_closeButton->setAction([weak](VQX3PlainButton*) {
         auto strong = weak.lock();
         if (strong && strong->m_delegate) {
             strong->m_delegate->removeParticipant(strong->m_contactModel);
-        }
-    });
-    new EventForwarder(m_closeButton, [weak](QEvent* event) {
-        auto strong = weak.lock();
-        if (strong && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-            strong->setCloseButtonHovered(event->type() == QEvent::Enter);
         }
     });
     new EventForwarder(m_view, [weak](QEvent* event) {
@@ -176,13 +175,8 @@ void VQX3ParticipantViewController::showAvatar() {
         picture.scaled(AvatarDisplaySize, AvatarDisplaySize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void VQX3ParticipantViewController::setCloseButtonHovered(bool hovered) {
-    if (!m_closeButton) {
-        return;
-    }
-    const QImage picture = VQX3MainWindowImages::imageNamed(hovered ? QStringLiteral("cs_close_selected_hover")
-                                                                    : QStringLiteral("cs_close_selected_normal"));
-    m_closeButton->setIcon(QIcon(QPixmap::fromImage(picture)));
+QPushButton* VQX3ParticipantViewController::closeButton() const {
+    return m_closeButton ? m_closeButton->underlyingButton() : nullptr;
 }
 
 void VQX3ParticipantViewController::setSelected(bool selected) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/MainWindow/VQX3StagedContactModel.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 #include "Sources/Windows/VQX3ParticipantView.h"
 
 #include <QLabel>
@@ -56,7 +57,9 @@ public:
     std::shared_ptr<VQX3StagedContactModel> contactModel() const { return m_contactModel; }
     VQX3ParticipantView* view() const { return m_view; }
     QMenu* menu() const { return m_menu; }
-    QPushButton* closeButton() const { return m_closeButton; }
+    // The close button, and the inner button of it that takes the click.
+    VQX3PlainButton* closePlainButton() const { return m_closeButton; }
+    QPushButton* closeButton() const;
     QLabel* typeTextField() const { return m_typeTextField; }
     QLabel* avatarImageView() const { return m_avatarImageView; }
     // The label under the name: the kind of the staged number ("Other" for a bare number).
@@ -92,12 +95,11 @@ private:
     void buildMenu();
     void setupUI();
     void showAvatar();
-    void setCloseButtonHovered(bool hovered);
     std::shared_ptr<VQX3StagedContactModel> m_contactModel;
     VQX3ParticipantViewControllerDelegate* m_delegate = nullptr;
     QPointer<VQX3ParticipantView> m_view;
     QPointer<QMenu> m_menu;
-    QPointer<QPushButton> m_closeButton;
+    QPointer<VQX3PlainButton> m_closeButton;
     QPointer<QLabel> m_typeTextField;
     QPointer<QLabel> m_avatarImageView;
     QPointer<QLabel> m_nameTextField;

@@ -9,7 +9,11 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QGraphicsOpacityEffect>
@@ -49,6 +53,17 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     }
     m_groupNameField->setParent(m_contactGroupNameView);
     m_groupNameField->setPlaceholderText(VQX3LocalizedString("VQX3StagingArea.enterGroupName", "Enter Group Name"));
+    // No frame of its own, blue-grey text in the search font, the placeholder in mid grey.
+    m_groupNameField->setFrame(false);
+    m_groupNameField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_groupNameField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3SearchFieldFontSize")));
+    QPalette namePalette = m_groupNameField->palette();
+    namePalette.setColor(QPalette::Text, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    namePalette.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    namePalette.setColor(QPalette::Base, Qt::transparent);
+    m_groupNameField->setPalette(namePalette);
+    m_groupNameField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_groupNameField, 1);
     m_clearGroupNameButton = new VQX3HoverButton(m_contactGroupNameView);
     m_clearGroupNameButton->setObjectName(VQX3AutomationStagingAreaClearGroupNameButtonIdentifier);
@@ -131,7 +146,8 @@ bool VQX3StagingAreaViewController::isValidContactGroup() const {
         return false;
     }
     const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
-    return (state == VQX3StagingAreaState::NewContactGroup && !m_groupNameField->text().trimmed().isEmpty()) ||
+    return (state == VQX3StagingAreaState::NewContactGroup &&
+            !VQX3NSString::isBlankOrEmpty(m_groupNameField->text())) ||
            state == VQX3StagingAreaState::AddToSelectedGroup;
 }
 
@@ -146,8 +162,21 @@ void VQX3StagingAreaViewController::enableCreateGroupButton(bool enable) {
     m_createGroupButton->setEnabled(enable && !m_viewDisabled);
 }
 
+VQX3OverlayView* VQX3StagingAreaViewController::disabledOverlayView() {
+    if (!m_disabledOverlayView) {
+        m_disabledOverlayView = VQX3OverlayView::addOverlayToView(this);
+        m_disabledOverlayView->setObjectName(VQX3AutomationStagingAreaDisabledOverlayIdentifier);
+        QColor tint = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3StagingAreaOverlayDisabledColor"));
+        tint.setAlphaF(0.1);
+        m_disabledOverlayView->setBackgroundColor(tint);
+        m_disabledOverlayView->setBorderWidth(0);
+    }
+    return m_disabledOverlayView;
+}
+
 void VQX3StagingAreaViewController::setViewEnabled(bool enabled) {
     m_viewDisabled = !enabled;
+    disabledOverlayView()->setHidden(enabled);
     m_collectionView->setEnabled(enabled);
     m_cancelButton->setEnabled(enabled);
     m_groupNameField->setReadOnly(!enabled);

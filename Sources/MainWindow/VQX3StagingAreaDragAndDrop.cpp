@@ -10,6 +10,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3ContactDragandDropView.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
@@ -61,34 +62,6 @@ private:
 
 } // namespace
 
-// A tint with a dashed border, drawn at the alpha the fade gives it.
-class VQX3StagingAreaDropOverlay : public QWidget {
-public:
-    explicit VQX3StagingAreaDropOverlay(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    double alpha() const { return m_alpha; }
-    void setAlpha(double alpha) {
-        m_alpha = alpha;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setOpacity(m_alpha);
-        QColor tint = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
-        QPen pen(tint, 2, Qt::DashLine);
-        tint.setAlphaF(0.15);
-        painter.fillRect(rect(), tint);
-        painter.setPen(pen);
-        painter.drawRect(rect().adjusted(1, 1, -2, -2));
-    }
-
-private:
-    double m_alpha = 0.0;
-};
-
 std::shared_ptr<VQX3ContactsManager> VQX3StagingAreaViewController::contactsManager() const {
     if (auto manager = m_contactsManager.lock()) {
         return manager;
@@ -100,10 +73,9 @@ std::shared_ptr<VQX3ContactsManager> VQX3StagingAreaViewController::contactsMana
 void VQX3StagingAreaViewController::setupDropDestination() {
     setAcceptDrops(true);
     // The drop highlight over the whole strip, transparent until contacts are over it.
-    m_dropOverlay = new VQX3StagingAreaDropOverlay(this);
+    m_dropOverlay = VQX3OverlayView::addOverlayToView(this);
     m_dropOverlay->setObjectName(VQX3AutomationStagingAreaDropOverlayIdentifier);
-    m_dropOverlay->setGeometry(rect());
-    m_dropOverlay->hide();
+    m_dropOverlay->setAlphaValue(0.0);
     // The drop target: the strip's drag events go through it, and it draws the drag's
     // staging drop image under the pointer while contacts are over the strip.
     m_contactDropDelegate = std::make_shared<StagingAreaDropDelegate>(this);
@@ -116,9 +88,6 @@ void VQX3StagingAreaViewController::setupDropDestination() {
 
 void VQX3StagingAreaViewController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_dropOverlay) {
-        m_dropOverlay->setGeometry(rect());
-    }
     if (m_contactDropView) {
         m_contactDropView->setGeometry(rect());
     }
@@ -134,27 +103,8 @@ void VQX3StagingAreaViewController::setDragDropOverlayHidden(bool hidden) {
         return;
     }
     m_dropOverlayShown = !hidden;
-    auto* overlay = static_cast<VQX3StagingAreaDropOverlay*>(m_dropOverlay);
-    if (m_dropOverlayFade) {
-        m_dropOverlayFade->stop();
-        delete m_dropOverlayFade;
-    }
-    m_dropOverlay->setGeometry(rect());
-    m_dropOverlay->show();
-    m_dropOverlay->raise();
-    auto* fade = new QVariantAnimation(this);
-    fade->setDuration(200);
-    fade->setStartValue(overlay->alpha());
-    fade->setEndValue(hidden ? 0.0 : 1.0);
-    connect(fade, &QVariantAnimation::valueChanged, m_dropOverlay,
-            [overlay](const QVariant& value) { overlay->setAlpha(value.toDouble()); });
-    connect(fade, &QVariantAnimation::finished, m_dropOverlay, [overlay, hidden] {
-        if (hidden) {
-            overlay->hide();
-        }
-    });
-    m_dropOverlayFade = fade;
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    // Through the overlay's animator, to alpha 1 or 0.
+    m_dropOverlay->animateAlphaValue(hidden ? 0.0 : 1.0);
 }
 
 bool VQX3StagingAreaViewController::isContactAlreadyInGroup(const VQX3ContactPtr& contact) const {

@@ -15,6 +15,7 @@
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +64,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 6, 12, 6);
     column->setSpacing(4);
-    m_groupNameField = new QLineEdit(this);
+    m_groupNameField = new VQX3TextField(this);
     m_groupNameField->setObjectName(VQX3AutomationStagingAreaGroupNameFieldIdentifier);
     m_groupNameField->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.GroupName", "Group name"));
     m_groupNameField->setPlaceholderText(m_groupNameField->accessibleName());

@@ -29,6 +29,8 @@ inline const QString VQX3AutomationStagingAreaCollectionViewIdentifier =
     QStringLiteral("VQX3AutomationStagingAreaCollectionViewIdentifier");
 inline const QString VQX3AutomationStagingAreaDropOverlayIdentifier =
     QStringLiteral("VQX3AutomationStagingAreaDropOverlayIdentifier");
+inline const QString VQX3AutomationStagingAreaDisabledOverlayIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaDisabledOverlayIdentifier");
 inline const QString VQX3AutomationStagingAreaGroupNameFieldIdentifier =
     QStringLiteral("VQX3AutomationStagingAreaGroupNameFieldIdentifier");
 inline const QString VQX3AutomationStagingAreaGroupNameRowIdentifier =
@@ -67,7 +69,7 @@ class QLabel;
 class VQX3ContactsManager;
 class VQX3ContactDragandDropView;
 class VQX3StagingAreaDragDestinationDelegate;
-class VQX3StagingAreaDropOverlay;
+class VQX3OverlayView;
 class QLineEdit;
 class QPushButton;
 class VQX3HoverButton;
@@ -117,7 +119,9 @@ public:
     bool performDragOperation();
     // Whether the drop highlight is (or is fading) in.
     bool isDropOverlayShown() const { return m_dropOverlayShown; }
-    QWidget* dropOverlay() const { return m_dropOverlay; }
+    VQX3OverlayView* dropOverlay() const { return m_dropOverlay; }
+    // The disabled look laid over the whole area, made on first use.
+    VQX3OverlayView* disabledOverlayView();
     // The drop target over the strip: it answers the contacts' drags through the
     // operations above and shows the staging drop image the drag carries.
     VQX3ContactDragandDropView* contactDropView() const { return m_contactDropView; }
@@ -308,10 +312,10 @@ private:
     std::vector<ObserverToken> m_observers;
     std::vector<std::shared_ptr<VQX3ParticipantViewController>> m_items;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
-    QWidget* m_dropOverlay = nullptr; // a VQX3StagingAreaDropOverlay
+    VQX3OverlayView* m_dropOverlay = nullptr;
+    QPointer<VQX3OverlayView> m_disabledOverlayView;
     VQX3ContactDragandDropView* m_contactDropView = nullptr;
     std::shared_ptr<VQX3StagingAreaDragDestinationDelegate> m_contactDropDelegate;
-    QPointer<QVariantAnimation> m_dropOverlayFade;
     bool m_dropOverlayShown = false;
     QPointer<QTimer> m_dragTooltipTimer;
     VQX3HoverButton* m_presentationButton = nullptr;

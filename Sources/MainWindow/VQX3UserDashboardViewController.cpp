@@ -142,14 +142,16 @@ void VQX3UserDashboardViewController::buildVoiceMailButton(const QString& nibNam
 }
 
 void VQX3UserDashboardViewController::buildAvatarAndPresence() {
-    // The user's picture (painted by the strip) and name open the user popup too.
-    m_avatarButton = new VQX3HoverButton(this);
+    // The user's round picture and name open the user popup too.
+    m_avatarButton = new VQX3UserAvatarButton(this);
     m_avatarButton->setObjectName(VQX3AutomationDashboardAvatarButtonIdentifier);
     m_avatarButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.accessibleName", "My account"));
     m_avatarButton->setGeometry(14, (StripHeight - 30) / 2, 30, 30);
     m_avatarButton->setCursor(Qt::PointingHandCursor);
     m_avatarButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_avatarButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
+    m_avatarImage = defaultAvatarImage();
+    showAvatarImage();
     m_nameLabel->setCursor(Qt::PointingHandCursor);
     m_nameLabel->installEventFilter(this);
 
@@ -388,24 +390,6 @@ void VQX3UserDashboardViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Fiord")));
-    // The user's avatar circle, level with the tab icons.
-    painter.setPen(Qt::NoPen);
-    const QRectF avatar(14, (height() - 30) / 2.0, 30, 30);
-    if (m_hasAvatarImage && !m_avatarImage.isNull()) {
-        // The user's own picture, in the circle.
-        QPainterPath circle;
-        circle.addEllipse(avatar);
-        painter.setClipPath(circle);
-        painter.drawImage(avatar,
-                          m_avatarImage.scaled(72, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        return;
-    }
-    painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-    painter.drawEllipse(avatar);
-    painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    painter.setFont(
-        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QStringLiteral("VQX3DefaultFontSize")));
-    painter.drawText(QRectF(14, (height() - 30) / 2.0, 30, 30), Qt::AlignCenter, m_nameLabel->text().left(1).toUpper());
 }
 
 QString VQX3UserDashboardViewController::titleForTab(VQX3DashboardTab tab) {

@@ -198,6 +198,8 @@ public:
     // The user popup shows the name and picture the strip shows.
     void handUserDetailsToPopup();
     QImage avatarImage() const { return m_avatarImage; }
+    // The bundle's default avatar, or, without it, the user's initial on a disc.
+    QImage defaultAvatarImage() const;
     QString userNameText() const;
     std::pair<QString, QString> userFirstAndLastName() const { return m_userName; }
 
@@ -263,6 +265,7 @@ private:
     QPointer<QWidget> m_messagingSearchMenuWindow;
     QPointer<QCheckBox> m_searchMessagesSwitch;
     bool m_searchMessagesOn = false;
+    void showAvatarImage();
     QImage m_avatarImage;
     bool m_hasAvatarImage = false;
     std::pair<QString, QString> m_userName;

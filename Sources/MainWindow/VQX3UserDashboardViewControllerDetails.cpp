@@ -26,6 +26,7 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -72,7 +73,7 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
     m_statusTextField->setText(VQX3MainWindowHosts::ownUser().presenceNote());
 
     if (m_nibName == FullModeNibName) {
-        m_bridgedLineAppearanceButton = new VQX3HoverButton(this);
+        m_bridgedLineAppearanceButton = new VQX3UserAvatarButton(this);
         m_bridgedLineAppearanceButton->setObjectName(VQX3AutomationDashboardBridgedLineButtonIdentifier);
         m_bridgedLineAppearanceButton->setFixedSize(30, 30);
         m_bridgedLineAppearanceButton->setFocusPolicy(Qt::StrongFocus);
@@ -137,8 +138,8 @@ void VQX3UserDashboardViewController::updateUserDetails() {
         m_nameLabel->setAccessibleName(m_nameLabel->text().trimmed());
     }
     m_hasAvatarImage = details->hasAvatarImage();
-    m_avatarImage = m_hasAvatarImage ? details->avatarImage()
-                                     : VQX3ToolkitImages::imageNamed(QStringLiteral("presence-avatar-default"));
+    m_avatarImage = m_hasAvatarImage ? details->avatarImage() : defaultAvatarImage();
+    showAvatarImage();
     handUserDetailsToPopup();
     update();
 }
@@ -152,6 +153,34 @@ void VQX3UserDashboardViewController::handUserDetailsToPopup() {
     // own default picture where the user has none.
     popup->setUserFirstName(m_userName.first, m_userName.second);
     popup->setAvatarImage(m_hasAvatarImage ? m_avatarImage : QImage());
+}
+
+QImage VQX3UserDashboardViewController::defaultAvatarImage() const {
+    QImage image = VQX3ToolkitImages::imageNamed(QStringLiteral("presence-avatar-default"));
+    if (!image.isNull()) {
+        return image;
+    }
+    // Without the bundle's picture: the user's initial on a mid-blue disc.
+    image = QImage(72, 72, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    painter.drawEllipse(QRectF(0, 0, 72, 72));
+    painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    QFont initial =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QStringLiteral("VQX3DefaultFontSize"));
+    initial.setPixelSize(std::max(1, initial.pixelSize() * 72 / 30));
+    painter.setFont(initial);
+    painter.drawText(QRectF(0, 0, 72, 72), Qt::AlignCenter, m_nameLabel->text().trimmed().left(1).toUpper());
+    return image;
+}
+
+void VQX3UserDashboardViewController::showAvatarImage() {
+    // The avatar button shows it filled into 72 x 72 (the user popup takes it as it is).
+    m_avatarButton->setNormalImage(
+        VQX3NSImageExtension::resizeImage(m_avatarImage, QSizeF(72, 72), VQX3NSImageExtension::ScalingMode::Fill, 3));
 }
 
 QString VQX3UserDashboardViewController::userNameText() const { return m_nameLabel->text(); }

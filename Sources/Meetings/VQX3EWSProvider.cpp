@@ -232,8 +232,19 @@ void VQX3EWSProvider::requestAccessToCalendarEvents() {
         }
         if (granted) {
             VQX3Log::info("[%@] Access to calendar events granted", ClassName);
+            self->retrieveEKEvents();
+            return;
         }
+        // Without access the calendars are still listed, but no event is read.
         self->retrieveEKEvents();
+        std::weak_ptr<VQX3EWSProvider> weakSelf = self;
+        const QDateTime now = Clock::current().now();
+        store->fetch(now, now, [weakSelf, store](const LocalCalendarSnapshot& snapshot) {
+            auto owner = weakSelf.lock();
+            if (owner && owner->m_eventStore == store) {
+                owner->registerLocalCalendars(snapshot);
+            }
+        });
     });
 }
 
@@ -257,34 +268,17 @@ void VQX3EWSProvider::retrieveEKEvents() {
     const QDateTime to = VQX3NSDate::weekForwardFromStartOfToday();
     std::weak_ptr<VQX3EWSProvider> weak = weak_from_this();
     const auto store = m_eventStore;
-    VQX3Log::debug("[%@] Searching next week events in local event store. { Called from: %@ }", ClassName,
-                   QStringLiteral("retrieveEKEvents"));
+    if (!selectedEKCalendars().isEmpty()) {
+        VQX3Log::debug("[%@] Searching next week events in local event store. { Called from: %@ }", ClassName,
+                       QStringLiteral("retrieveEKEvents"));
+    }
     store->fetch(from, to, [weak, store, generation](const LocalCalendarSnapshot& snapshot) {
         auto self = weak.lock();
         // A later read, a stop or another store makes this answer stale.
         if (!self || self->m_eventStore != store || self->m_localReadGeneration != generation || !self->m_meetings) {
             return;
         }
-        QHash<QString, std::shared_ptr<VQX3LocalCalendar>> local;
-        for (const LocalCalendarInfo& info : snapshot.calendars) {
-            local.insert(info.identifier, nullptr);
-        }
-        // A calendar removed from the desktop leaves the registry with its next read.
-        for (const QString& identifier : QList<QString>(self->m_calendarOrder)) {
-            if (std::dynamic_pointer_cast<VQX3LocalCalendar>(self->m_calendars.value(identifier)) &&
-                !local.contains(identifier)) {
-                self->m_calendars.remove(identifier);
-                self->m_calendarOrder.removeAll(identifier);
-            }
-        }
-        for (const LocalCalendarInfo& info : snapshot.calendars) {
-            auto calendar = std::make_shared<VQX3LocalCalendar>(info);
-            if (!self->m_calendars.contains(info.identifier)) {
-                self->m_calendarOrder.append(info.identifier);
-            }
-            self->m_calendars.insert(info.identifier, calendar);
-            local.insert(info.identifier, calendar);
-        }
+        const auto local = self->registerLocalCalendars(snapshot);
         QSet<QString> selected;
         for (const auto& calendar : self->selectedEKCalendars()) {
             selected.insert(calendar->calendarIdentifier());
@@ -300,6 +294,31 @@ void VQX3EWSProvider::retrieveEKEvents() {
         self->m_ekMeetingsState = Retrieved;
         self->m_meetings->update();
     });
+}
+
+QHash<QString, std::shared_ptr<VQX3LocalCalendar>>
+VQX3EWSProvider::registerLocalCalendars(const LocalCalendarSnapshot& snapshot) {
+    QHash<QString, std::shared_ptr<VQX3LocalCalendar>> local;
+    for (const LocalCalendarInfo& info : snapshot.calendars) {
+        local.insert(info.identifier, nullptr);
+    }
+    // A calendar removed from the desktop leaves the registry with its next read.
+    for (const QString& identifier : QList<QString>(m_calendarOrder)) {
+        if (std::dynamic_pointer_cast<VQX3LocalCalendar>(m_calendars.value(identifier)) &&
+            !local.contains(identifier)) {
+            m_calendars.remove(identifier);
+            m_calendarOrder.removeAll(identifier);
+        }
+    }
+    for (const LocalCalendarInfo& info : snapshot.calendars) {
+        auto calendar = std::make_shared<VQX3LocalCalendar>(info);
+        if (!m_calendars.contains(info.identifier)) {
+            m_calendarOrder.append(info.identifier);
+        }
+        m_calendars.insert(info.identifier, calendar);
+        local.insert(info.identifier, calendar);
+    }
+    return local;
 }
 
 QList<VQX3EWSProvider::CalendarPtr> VQX3EWSProvider::availableCalendars() const {
@@ -414,6 +433,10 @@ QList<VQX3EWSProvider::MeetingPtr> VQX3EWSProvider::nextWeekMeetings() const {
 
 bool VQX3EWSProvider::isEKMeeting(const MeetingPtr& meeting) const {
     return m_meetings && m_meetings->isEKMeeting(meeting);
+}
+
+bool VQX3EWSProvider::isEWSMeeting(const MeetingPtr& meeting) const {
+    return m_meetings && m_meetings->isEWSMeeting(meeting);
 }
 
 // --- The calendar server

@@ -74,6 +74,7 @@ public:
     QList<MeetingPtr> todaysMeetings() const;
     QList<MeetingPtr> nextWeekMeetings() const;
     bool isEKMeeting(const MeetingPtr& meeting) const;
+    bool isEWSMeeting(const MeetingPtr& meeting) const;
     const std::shared_ptr<VQX3MeetingsProvider>& meetings() const { return m_meetings; }
 
     // Where the desktop's calendars and the calendar-server settings come from (the
@@ -109,6 +110,9 @@ private:
     void setState(State state);
     void retry(void (VQX3EWSProvider::*operation)());
     void requestAccessToCalendarEvents();
+    // Puts the desktop's calendars into the registry (replacing those of the same
+    // identifier) and takes out those the desktop no longer has.
+    QHash<QString, std::shared_ptr<VQX3LocalCalendar>> registerLocalCalendars(const LocalCalendarSnapshot& snapshot);
 
     bool m_hasAccess = false;
     State m_state = StateStopped;

@@ -25,7 +25,8 @@ class VQX3LocalCalendar : public VQX3CalendarProtocol {
 public:
     explicit VQX3LocalCalendar(LocalCalendarInfo info);
     QString calendarIdentifier() const override { return m_info.identifier; }
-    QString primaryKey() const override { return m_info.identifier; }
+    // The server path when the calendar has one, else its identifier.
+    QString primaryKey() const override { return m_info.serverPath.isEmpty() ? m_info.identifier : m_info.serverPath; }
     QString title() const override { return m_info.title; }
     QColor color() const override { return m_info.color; }
     std::shared_ptr<VQX3CalendarSourceProtocol> calendarSource() const override { return m_source; }

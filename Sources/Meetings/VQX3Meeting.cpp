@@ -8,6 +8,9 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ValueToString.h"
@@ -227,7 +230,9 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithVideoType(VQX3Vide
             }
             VQX3Log::error("[%@] Joining verdak meeting fails with error: %@. { Called from: %@ }", ClassName,
                            error->localizedDescription(), QStringLiteral("dialInWithVideoType:"));
-            if (error->code() == KXErrorVirtualRoomNotFound) {
+            if (VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
+                // The meeting row tells the user from the answer's canJoin.
+            } else if (error->code() == KXErrorVirtualRoomNotFound) {
                 VQX3AlertService::shared().showAlertWithTitle(VQX3LocalizedString(
                     "VQX3ErrorVirtualRoomNotFound", "The meeting room could not be found or is no longer valid.  "
                                                     "Check the meeting address and try again."));
@@ -291,7 +296,15 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithPresentationOnlyMo
 }
 
 QString VQX3Meeting::isGoingToCallEmergencyService() const {
-    const QStringList numbers = meetingEmergencyNumbers() ? meetingEmergencyNumbers()() : QStringList();
+    QStringList numbers;
+    if (meetingEmergencyNumbers()) {
+        numbers = meetingEmergencyNumbers()();
+    } else if (const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+        // The signed-in user's call service knows the numbers of the emergency services.
+        const auto user = connection->user();
+        const auto calls = user ? user->callService() : nullptr;
+        numbers = calls ? calls->emergencyNumbers() : QStringList();
+    }
     const QString dial = dialString();
     if (numbers.isEmpty() || dial.isEmpty()) {
         return QString();

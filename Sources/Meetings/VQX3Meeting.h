@@ -99,7 +99,8 @@ public:
                                                                           JoinCompletion completion);
     QString isGoingToCallEmergencyService() const;
 
-    // Where the signed-in user's emergency numbers come from (none unless set) and how a
+    // Where the signed-in user's emergency numbers come from (the call service of the
+    // connection manager's user unless set) and how a
     // cloud meeting's address is opened (the desktop's handler unless set).
     static void setEmergencyNumbersProvider(std::function<QStringList()> provider);
     static void setURLOpener(std::function<void(const QUrl&)> opener);

@@ -99,15 +99,9 @@ const QRegularExpression& meetingExpression(const char* pattern) {
     }
 }
 
-// Every match of a pattern whose work per match is bounded by its own match limit: a
-// clock cannot stop one runaway match, the limit does, and no clock is read per match.
+// Every match of a pattern, given up after three seconds (the matches found until then).
 QList<QRegularExpressionMatch> meetingMatches(const QRegularExpression& expression, const QString& text) {
-    QList<QRegularExpressionMatch> matches;
-    auto it = expression.globalMatch(text);
-    while (it.hasNext()) {
-        matches.append(it.next());
-    }
-    return matches;
+    return VQX3NSString::safeEnumerateMatchesInString(expression, text).value_or(QList<QRegularExpressionMatch>());
 }
 
 // The blanks between two digits taken out, in one pass: what replacing "(\d)\s+(\d)" by
@@ -177,7 +171,12 @@ void VQX3MeetingLocationParser::parseLocation() {
     }
     text = meetingJoinedDigits(text);
     if (text.contains(QLatin1Char(','))) {
-        text.replace(meetingExpression("c"), QStringLiteral("\\1\\2\\3"));
+        const QRegularExpression& commas = meetingExpression("c");
+        if (commas.isValid()) {
+            text.replace(commas, QStringLiteral("\\1\\2\\3"));
+        } else {
+            VQX3Log::error("[%@] Error removing whitespaces in commas: %@", ClassName, commas.errorString());
+        }
     }
 
     const QList<VQX3MeetingTextDetectors::Found> numbers = VQX3MeetingTextDetectors::phoneNumbers(text);
@@ -403,48 +402,24 @@ bool VQX3MeetingLocationParser::isCloudMeetingURL(const QUrl& url) {
 }
 
 bool VQX3MeetingLocationParser::isQofUrl(const QUrl& url) {
-    // Every link of every meeting passes here: nothing is logged on this path.
-    if (!VQX3MeetingsSettings::current().dialListContainsHost(url.host())) {
-        return false;
-    }
-    // What "^(https?://){1}((host))(:\d+)?/((\d*){1}|((.*)?\?participantCode=(\d*){1}))$" accepts, read
-    // without building an expression from the host of a text.
     const QString full = url.toString();
-    const auto digitsOnly = [](QStringView text) {
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-    };
-    QStringView rest(full);
-    if (rest.startsWith(QLatin1String("https://"))) {
-        rest = rest.mid(8);
-    } else if (rest.startsWith(QLatin1String("http://"))) {
-        rest = rest.mid(7);
-    } else {
+    if (!VQX3MeetingsSettings::current().dialListContainsHost(url.host())) {
+        VQX3Log::debug("[%@] No need to parse URL %@ because it's not in CONFERENCE_FQDN_SIP_DIAL_LIST", ClassName,
+                       full);
         return false;
     }
-    if (!rest.startsWith(url.host())) {
+    // The host is one of the provisioned domains; it is matched as the text it is.
+    const QString pattern =
+        QStringLiteral("^(https?:\\/\\/){1}((%1))(:\\d+)?\\/((\\d*){1}|((.*)?\\?participantCode=(\\d*){1}))$")
+            .arg(QRegularExpression::escape(url.host()));
+    VQX3Log::debug("[%@] Will check URL %@ using regex %@", ClassName, full, pattern);
+    const QRegularExpression expression(pattern);
+    if (!expression.isValid()) {
+        VQX3Log::error("[%@] %@. { Called from: %@ }", ClassName, expression.errorString(),
+                       QStringLiteral("isQofUrl:"));
         return false;
     }
-    rest = rest.mid(url.host().size());
-    if (rest.startsWith(QLatin1Char(':'))) {
-        qsizetype end = 1;
-        while (end < rest.size() && rest.at(end).isDigit()) {
-            ++end;
-        }
-        if (end == 1) {
-            return false;
-        }
-        rest = rest.mid(end);
-    }
-    if (!rest.startsWith(QLatin1Char('/'))) {
-        return false;
-    }
-    rest = rest.mid(1);
-    if (digitsOnly(rest)) {
-        return true;
-    }
-    const QLatin1String marker("?participantCode=");
-    const qsizetype at = rest.lastIndexOf(marker);
-    return at >= 0 && digitsOnly(rest.mid(at + marker.size()));
+    return !meetingMatches(expression, full).isEmpty();
 }
 
 bool VQX3MeetingLocationParser::searchTokens(const QStringList& tokens, const QString& label) {

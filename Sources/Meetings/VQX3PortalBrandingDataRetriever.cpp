@@ -255,7 +255,7 @@ void VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(const QUrl& ur
         }
     };
     if (url.isEmpty() || !download || !completion) {
-        dispatchMain([finish] { finish(std::nullopt, VQXLErrorUtilities::errorWithErrno(InvalidArgumentErrno)); });
+        finish(std::nullopt, VQXLErrorUtilities::errorWithErrno(InvalidArgumentErrno));
         return;
     }
     const QString folder =

@@ -63,7 +63,10 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::joinWithRequest(const V
     if (info && !info->canJoin()) {
         // The caller tells the user why; the completion still comes, so no screen waits.
         VQX3Log::warn("[%@] The meeting cannot be joined through the portal in this mode", ClassName);
-        verdakFinisher(std::move(completion))(KXMakeError(KXErrorNotSupported));
+        Error refusal = KXMakeError(KXErrorNotSupported);
+        QVariantMap userInfo = refusal.userInfo();
+        userInfo.insert(CannotJoinInPhoneModeKey, true);
+        verdakFinisher(std::move(completion))(Error(refusal.domain(), refusal.code(), userInfo));
         return info;
     }
     joinMeetingWithInfo(info, std::move(completion));

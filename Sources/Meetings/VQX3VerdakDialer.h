@@ -30,6 +30,14 @@ public:
 
     static std::shared_ptr<VQX3VerdakDialer> defaultDialer();
 
+    // The completion's error for a meeting that cannot be joined in the current phone
+    // mode: nothing was dialled, and the caller has already told the user from the
+    // answer's canJoin, so no further alert is due.
+    inline static const QString CannotJoinInPhoneModeKey = QStringLiteral("VQX3VerdakDialerCannotJoinInPhoneMode");
+    static bool isCannotJoinInPhoneModeError(const std::optional<Error>& error) {
+        return error && error->userInfo().value(CannotJoinInPhoneModeKey).toBool();
+    }
+
     std::shared_ptr<VQX3VerdakMeetingInfo> joinWithRequest(const VQX3VerdakDialRequest& request, Completion completion);
     // Whether the portal lets the room be joined by a join request.
     void canJoinMeetingWithURL(const QUrl& portalURL, const QString& conferenceId, ValidationCompletion completion);

@@ -30,6 +30,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -52,6 +54,69 @@ VQX3AttributedString styledText(const QString& text) {
     return VQX3AttributedString(text, format);
 }
 
+// The title: word-wrapped over at most two lines, the second cut at its end with "…"
+// when the title needs more.
+class MeetingTitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    static constexpr int MaximumLines = 2;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return lineCount(width) * fontMetrics().lineSpacing() + contentsMargins().top() + contentsMargins().bottom();
+    }
+    QSize sizeHint() const override {
+        const int width = std::max(1, this->width());
+        return QSize(QLabel::sizeHint().width(), heightForWidth(width));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().lineSpacing()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        const QRect area = contentsRect();
+        const QStringList lines = shownLines(area.width());
+        int y = area.top();
+        for (const QString& line : lines) {
+            painter.drawText(QRect(area.left(), y, area.width(), fontMetrics().lineSpacing()),
+                             Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += fontMetrics().lineSpacing();
+        }
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        updateGeometry();
+    }
+
+private:
+    int lineCount(int width) const { return std::max<int>(1, int(shownLines(width).size())); }
+    QStringList shownLines(int width) const {
+        QStringList lines;
+        const QString content = text();
+        if (content.isEmpty() || width <= 0) {
+            return lines;
+        }
+        QTextLayout layout(content, font());
+        layout.beginLayout();
+        for (int index = 0; index < MaximumLines; ++index) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(width);
+            if (index == MaximumLines - 1) {
+                lines << fontMetrics().elidedText(content.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            } else {
+                lines << content.mid(line.textStart(), line.textLength()).trimmed();
+            }
+        }
+        layout.endLayout();
+        return lines;
+    }
+};
+
 QWidget* separator(QWidget* parent) {
     auto* line = new VQX3LineView(parent);
     line->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
@@ -71,10 +136,14 @@ QPushButton* navigationButton(const QString& name, const QString& title, QWidget
 } // namespace
 
 VQX3MeetingTracker::VQX3MeetingTracker(const std::shared_ptr<VQX3Meeting>& meeting, Handler handler)
-    : m_meeting(meeting) {
+    : m_meeting(meeting), m_source(sourceOfMeeting(meeting)) {
+    if (m_source == Source::None) {
+        return;
+    }
     m_token = NotificationCenter::defaultCenter().addObserver(
         VQX3MeetingsManagerDidChangeMeetings, [this, handler = std::move(handler)](const Notification&) {
-            const auto current = currentMeeting(m_meeting);
+            // A meeting that left its map keeps being shown as it was.
+            const auto current = currentMeeting(m_meeting, m_source);
             if (current && current != m_meeting) {
                 m_meeting = current;
                 handler(current);
@@ -82,17 +151,26 @@ VQX3MeetingTracker::VQX3MeetingTracker(const std::shared_ptr<VQX3Meeting>& meeti
         });
 }
 
-std::shared_ptr<VQX3Meeting> VQX3MeetingTracker::currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting) {
+VQX3MeetingTracker::Source VQX3MeetingTracker::sourceOfMeeting(const std::shared_ptr<VQX3Meeting>& meeting) {
     const auto manager = VQX3MeetingsViewController::meetingsManager();
-    if (!manager || !meeting || !manager->meetings()) {
+    if (!manager || !meeting) {
+        return Source::None;
+    }
+    if (manager->isEKMeeting(meeting)) {
+        return Source::Local;
+    }
+    return manager->isEWSMeeting(meeting) ? Source::Server : Source::None;
+}
+
+std::shared_ptr<VQX3Meeting> VQX3MeetingTracker::currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting,
+                                                                Source source) {
+    const auto manager = VQX3MeetingsViewController::meetingsManager();
+    if (!manager || !meeting || !manager->meetings() || source == Source::None) {
         return nullptr;
     }
     const auto& lists = manager->meetings();
-    const QString key = meeting->primaryKey();
-    if (lists->ekMeetingsMap().contains(key)) {
-        return lists->ekMeetingsMap().value(key);
-    }
-    return lists->ewsMeetingsMap().value(key);
+    const auto& map = source == Source::Local ? lists->ekMeetingsMap() : lists->ewsMeetingsMap();
+    return map.value(meeting->primaryKey());
 }
 
 VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_ptr<VQX3Meeting> meeting,
@@ -181,10 +259,9 @@ void VQX3MeetingDetailsViewController::buildHeader(QBoxLayout* column) {
     avatar->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("avatar-multiuser-48-n"))));
     headerRow->addWidget(avatar, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    m_titleTextField = new QLabel(header);
+    m_titleTextField = new MeetingTitleLabel(header);
     m_titleTextField->setObjectName(VQX3AutomationMeetingDetailsTitleTextFieldIdentifier);
-    m_titleTextField->setWordWrap(true);
-    m_titleTextField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_titleTextField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                              QStringLiteral("VQX3LargeContactDetailsSize")));
     setTextColor(m_titleTextField, "VQX3BlueGray");
@@ -206,9 +283,8 @@ void VQX3MeetingDetailsViewController::buildHeader(QBoxLayout* column) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
                                    "Desk phone is not available, switch to computer mode to enable calling");
     });
-    m_callButton->setCustomTooltipConditionBlock([] {
-        return VQX3AudioFeatureManager::isSharedControlEnabled() && !VQX3AudioFeatureManager::audioCallCanBeStarted();
-    });
+    m_callButton->setCustomTooltipConditionBlock(
+        [] { return VQX3MeetingItemViewController::isDeskPhoneUnavailable(); });
     m_callButton->setAccessibleName(VQX3LocalizedString("VQX3JoinMeetingButtonTitle", "Join Meeting"));
     connect(m_callButton, &QAbstractButton::clicked, this, &VQX3MeetingDetailsViewController::call);
     headerRow->addWidget(m_callButton, 0, Qt::AlignVCenter);
@@ -393,7 +469,10 @@ void VQX3MeetingDetailsViewController::applyRefresh() {
                                                 VQX3LocalizedString("VQX3MeetingsList.ModeratorMe", "Me"))
                                   : meeting.moderatorName();
     show(m_moderator, !meeting.moderatorName().isEmpty(), styledText(organizer));
-    show(m_notes, !meeting.notes().isEmpty(), styledText(meeting.notes()));
+    m_notes.view->setHidden(meeting.notes().isEmpty());
+    VQX3NSTextFieldExtensions::setAttributedStringValueWithLinks(
+        m_notes.value, meeting.notes().isEmpty() ? VQX3AttributedString() : styledText(meeting.notes()),
+        VQX3LineBreakMode::ByWordWrapping);
 
     const bool locationDetails = !meeting.locationString().isEmpty() && !cloud;
     m_locationDetailsButton->setHidden(!locationDetails);

@@ -67,11 +67,17 @@ inline const QString VQX3AutomationMeetingDetailsNotesValueIdentifier =
 class VQX3MeetingTracker {
 public:
     using Handler = std::function<void(const std::shared_ptr<VQX3Meeting>& meeting)>;
+    // Follows a meeting of the local or of the calendar-server map, as the manager says
+    // it is when the tracker is made; a meeting of neither is not followed.
     VQX3MeetingTracker(const std::shared_ptr<VQX3Meeting>& meeting, Handler handler);
-    static std::shared_ptr<VQX3Meeting> currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting);
+    enum class Source { None, Local, Server };
+    static Source sourceOfMeeting(const std::shared_ptr<VQX3Meeting>& meeting);
+    // The manager's current object for the meeting in that map, or nothing.
+    static std::shared_ptr<VQX3Meeting> currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting, Source source);
 
 private:
     std::shared_ptr<VQX3Meeting> m_meeting;
+    Source m_source = Source::None;
     ObserverToken m_token;
 };
 

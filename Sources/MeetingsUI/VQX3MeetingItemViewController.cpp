@@ -7,6 +7,9 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3NexboardSettingsNotifications.h"
@@ -19,7 +22,11 @@
 #include <QHBoxLayout>
 #include <QPointer>
 
-namespace {} // namespace
+bool VQX3MeetingItemViewController::isDeskPhoneUnavailable() {
+    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    const auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
+    return sharedControl && sharedControl->isSharedControlEnabled() && !sharedControl->isConnectedToEndpoint();
+}
 
 VQX3MeetingItemViewController::CallButtonLook
 VQX3MeetingItemViewController::callButtonLook(bool cloudMeeting, bool portalMeeting, VQX3VideoType preferredVideoType,
@@ -48,9 +55,7 @@ VQX3MeetingItemViewController::VQX3MeetingItemViewController(QWidget* parent) : 
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
                                    "Desk phone is not available, switch to computer mode to enable calling");
     });
-    m_callButton->setCustomTooltipConditionBlock([] {
-        return VQX3AudioFeatureManager::isSharedControlEnabled() && !VQX3AudioFeatureManager::audioCallCanBeStarted();
-    });
+    m_callButton->setCustomTooltipConditionBlock([] { return isDeskPhoneUnavailable(); });
     connect(m_callButton, &QAbstractButton::clicked, this, &VQX3MeetingItemViewController::call);
     m_callButton->setRightAction([this](VQX3HoverButton*) { rightClickCallMenu(); });
 
@@ -72,9 +77,6 @@ VQX3MeetingItemViewController::~VQX3MeetingItemViewController() {
 void VQX3MeetingItemViewController::configure(const QModelIndex& index) {
     const auto* model = qobject_cast<const VQX3MeetingsListModel*>(index.model());
     const auto meeting = model ? model->meetingAt(index.row()) : nullptr;
-    if (meeting && meeting != m_meeting.lock()) {
-        VQX3Log::info("[%@] Updating meeting item view control with meeting: %@", ClassName, meeting->primaryKey());
-    }
     m_meeting = meeting;
     const bool joinable = meeting && meeting->locationData() && meeting->locationData()->isJoinable();
     m_callButton->setHidden(!joinable);

@@ -38,6 +38,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3MeetingItemViewController");
     inline static const QString CallButtonIdentifier =
         QStringLiteral("VQX3AutomationMeetingViewControllerCallButtonIdentifier");
+    // Desk-phone shared control is on and not connected to the desk phone: the join
+    // button's tooltip says so.
+    static bool isDeskPhoneUnavailable();
     static constexpr int ButtonAreaWidth = 48;
 
     // Images of the join button and whether the gates decide its enabled state

@@ -64,7 +64,8 @@ void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     // The layout's offsets grow with the application font, as the texts they hold do.
     const auto scaled = [](int length) { return VQX3FontExtension::scaledLength(length); };
     const int rowHeight = row.height();
-    const int lineHeight = scaled(LineHeight + 2);
+    // Lines stand at most 12 points apart; a taller font overlaps them rather than being cut.
+    const int lineHeight = scaled(LineHeight);
     const int dateTimeWidth = scaled(DateTimeWidth);
 
     // The calendar's colour.
@@ -80,8 +81,8 @@ void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     for (int line = 0; line < lines.size(); ++line) {
         painter->setPen(themeColor(styles.at(line).colorKey));
         painter->setFont(lineFont(styles.at(line).sizeKey, cancelled));
-        painter->drawText(QRect(content.left() + 10, y, dateTimeWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          lines.at(line));
+        painter->drawText(QRect(content.left() + 10, y, dateTimeWidth, lineHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, lines.at(line));
         y += lineHeight;
     }
 

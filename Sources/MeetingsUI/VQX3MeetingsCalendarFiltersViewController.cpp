@@ -175,6 +175,7 @@ VQX3MeetingsCalendarFiltersViewController::VQX3MeetingsCalendarFiltersViewContro
         if (m_backButtonHandler) {
             m_backButtonHandler();
         }
+        emit backButtonClicked();
     });
     top->addWidget(m_backButton);
     m_titleTextField = new QLabel(VQX3LocalizedString("VQX3MeetingCalendarFilters.Title", "Calendars to Show"), this);

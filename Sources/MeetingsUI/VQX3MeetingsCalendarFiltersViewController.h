@@ -41,10 +41,10 @@ public:
     ~VQX3MeetingsCalendarFiltersViewController() override;
 
     bool backButtonHidden() const { return m_backButtonHidden; }
-    void setBackButtonHidden(bool hidden);
+    Q_INVOKABLE void setBackButtonHidden(bool hidden);
     // Without a height limit (the settings window) the list grows with its host;
     // otherwise it is exactly as high as its rows.
-    void setRemoveScrollViewHeightConstraint(bool remove);
+    Q_INVOKABLE void setRemoveScrollViewHeightConstraint(bool remove);
     void setBackButtonHandler(std::function<void()> handler) { m_backButtonHandler = std::move(handler); }
 
     Q_INVOKABLE void updateMeetingsFilterTable();
@@ -66,6 +66,10 @@ public:
     QLabel* titleTextField() const { return m_titleTextField; }
     QAbstractItemModel* model() const;
     int numberOfRows() const;
+
+signals:
+    // The back button was pressed (after the back button's handler, when one is set).
+    void backButtonClicked();
 
 protected:
     void hideEvent(QHideEvent* event) override;

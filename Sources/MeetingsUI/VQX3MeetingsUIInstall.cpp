@@ -1,5 +1,6 @@
 #include "VQX3MeetingsUIInstall.h"
 
+#include "Sources/CallHistory/VQX3CallLogJoinPanel.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
@@ -18,7 +19,9 @@
 #include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
 #include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
 #include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
+#include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -93,9 +96,57 @@ public:
     }
 };
 
+// The portal's join panel in a history screen: it lives as long as the panel.
+class HistoryJoinPanelDelegate : public QObject, public VQX3VerdakJoinMeetingActionViewDelegate {
+public:
+    HistoryJoinPanelDelegate(VQX3CallLogJoinPanelDelegate* owner, QObject* parent) : QObject(parent), m_owner(owner) {}
+    std::shared_ptr<VQX3VerdakMeetingInfo>
+    controllerDidRequestJoinMeetingInPresentationOnlyMode(VQX3VerdakJoinMeetingActionViewController*,
+                                                          bool presentationOnlyMode, const QString& callbackNumber,
+                                                          std::function<void()> completionHandler) override {
+        if (!m_owner) {
+            if (completionHandler) {
+                completionHandler();
+            }
+            return nullptr;
+        }
+        return m_owner->joinPanelDidRequestJoinMeetingInPresentationOnlyMode(presentationOnlyMode, callbackNumber,
+                                                                             std::move(completionHandler));
+    }
+
+private:
+    VQX3CallLogJoinPanelDelegate* m_owner;
+};
+
+VQX3CallLogJoinPanel::Panel makeHistoryJoinPanel(VQX3CallLogJoinPanelDelegate* owner, QWidget* parent) {
+    auto* forward = new HistoryJoinPanelDelegate(owner, nullptr);
+    auto* panel = new VQX3VerdakJoinMeetingActionViewController(forward, parent);
+    forward->setParent(panel);
+    QPointer<VQX3VerdakJoinMeetingActionViewController> guard(panel);
+    VQX3CallLogJoinPanel::Panel made;
+    made.view = panel;
+    made.setJoinMeetingAllowed = [guard](bool allowed) {
+        if (guard) {
+            guard->setJoinMeetingAllowed(allowed);
+        }
+    };
+    made.setPresentationOnlyModeState = [guard](bool state) {
+        if (guard) {
+            guard->setPresentationOnlyModeState(state);
+        }
+    };
+    made.setChangePresentationOnlyModeAllowed = [guard](bool allowed) {
+        if (guard) {
+            guard->setChangePresentationOnlyModeAllowed(allowed);
+        }
+    };
+    return made;
+}
+
 } // namespace
 
 void VQX3MeetingsUIInstall::install() {
+    VQX3CallLogJoinPanel::install(makeHistoryJoinPanel);
     VQX3ConnectionHosts::install(std::make_shared<ConnectionPortal>());
     using namespace VQX3MainWindowHosts;
     tabScreens().meetings = [](QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "VQX3MeetingsScreenPresenter.h"
 #include "VQX3MeetingDetailsViewController.h"
+#include "VQX3MeetingItemViewController.h"
 #include "VQX3MeetingRowDelegate.h"
 #include "VQX3MeetingsListModel.h"
 #include "VQX3MeetingsView.h"
@@ -92,7 +93,12 @@ QWidget* VQX3MeetingsViewController::noCalendarsSelectedListView() {
 
 void VQX3MeetingsViewController::meetingsDidChange() {
     const auto manager = meetingsManager();
-    m_model->setMeetings(manager ? manager->nextWeekMeetings() : QList<std::shared_ptr<VQX3Meeting>>());
+    const auto meetings = manager ? manager->nextWeekMeetings() : QList<std::shared_ptr<VQX3Meeting>>();
+    for (const auto& meeting : meetings) {
+        VQX3Log::info("[%@] Updating meeting item view control with meeting: %@", ClassName,
+                      meeting ? meeting->primaryKey() : QString());
+    }
+    m_model->setMeetings(meetings);
     if (m_model->rowCount() > 0) {
         m_meetingsView->setPlaceholderView(nullptr);
         return;

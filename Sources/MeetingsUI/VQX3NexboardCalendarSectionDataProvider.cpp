@@ -131,10 +131,10 @@ void VQX3NexboardCalendarSectionDataProvider::update() {
     m_todayCount = today.size();
     m_meetingsToShowForScopeAuto = countMeetingsToShowForScopeAuto(times);
     m_footerCount = footerCountFor(m_todayCount, m_meetingsToShowForScopeAuto, m_scope);
-    const QString footer = footerText(m_footerCount);
 
     const qint64 shown = numberOfContentRows();
-    m_model->setMeetings(today.mid(0, m_todayCount == 0 ? 0 : shown), !footer.isEmpty());
+    // The last row shown draws no separator unless the footer follows it.
+    m_model->setMeetings(today.mid(0, m_todayCount == 0 ? 0 : shown), isFooterVisible());
     if (m_placeholder) {
         m_stack->removeWidget(m_placeholder);
         m_placeholder->deleteLater();
@@ -148,7 +148,7 @@ void VQX3NexboardCalendarSectionDataProvider::update() {
         QString text;
         if (!manager || !manager->isEWSEnabled()) {
             text = VQX3LocalizedString("VQX3MeetingsList.NoMeetingsErrorDisable",
-                                       "To join your next meeting with one click,\nallow Vornu Lorimel access in your "
+                                       "To join your next meeting with one click,\nallow Lorimel access in your "
                                        "Outlook® messaging app");
         } else if (manager->selectedCalendars().isEmpty()) {
             QPointer<VQX3NexboardCalendarSectionDataProvider> guard(this);

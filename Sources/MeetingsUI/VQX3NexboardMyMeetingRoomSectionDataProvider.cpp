@@ -18,18 +18,22 @@
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3SectionViews.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
-// The sign-in row with a description reports its presses here.
+// The rows' item views report their presses here.
 class VQX3NexboardMyMeetingRoomSectionDataProvider::ClickDelegate : public VQX3MouseClickHandlerViewDelegate {
 public:
     explicit ClickDelegate(VQX3NexboardMyMeetingRoomSectionDataProvider* owner) : m_owner(owner) {}
-    void mouseClickHandlerViewDidMousePress(VQX3MouseClickHandlerView*) override {
-        if (m_owner) {
-            m_owner->prukLogin();
+    void mouseClickHandlerViewDidMousePress(VQX3MouseClickHandlerView* view) override {
+        if (m_owner && view) {
+            m_owner->rowPressed(view->parentWidget());
         }
     }
 
@@ -41,15 +45,66 @@ namespace {
 std::shared_ptr<VQX3CloudManager> cloudManager() {
     return VQX3Container::defaultContainer()->component<VQX3CloudManager>();
 }
+
+// A row as a screen reader sees it: a button whose press action presses the row.
+class AccessibleSectionRow : public QAccessibleWidget {
+public:
+    explicit AccessibleSectionRow(VQX3NexboardSectionRowView* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            static_cast<VQX3NexboardSectionRowView*>(widget())->press();
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* sectionRowFactory(const QString&, QObject* object) {
+    // A row whose item is a button of its own is not one again.
+    if (auto* row = qobject_cast<VQX3NexboardSectionRowView*>(object); row && row->focusPolicy() != Qt::NoFocus) {
+        return new AccessibleSectionRow(row);
+    }
+    return nullptr;
+}
 } // namespace
+
+VQX3NexboardSectionRowView::VQX3NexboardSectionRowView(std::function<void(QWidget*)> press, QWidget* parent)
+    : QWidget(parent), m_press(std::move(press)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&sectionRowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void VQX3NexboardSectionRowView::press() {
+    if (m_press) {
+        m_press(this);
+    }
+}
+
+void VQX3NexboardSectionRowView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        press();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
 
 VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDataProvider(QWidget* parent)
     : QWidget(parent), m_clickDelegate(std::make_shared<ClickDelegate>(this)) {
     setObjectName(VQX3AutomationNexboardMyMeetingRoomSectionDataProviderIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3MyMeetingRoom", "Lorimel Meetings"));
-    // Every row sits 10 points in from both sides.
+    // Every row holds its item 10 points in from both sides and 5 below its top.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(RowMargin, 0, RowMargin, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     setupRowViews();
     m_resourcesToken = NotificationCenter::defaultCenter().addObserver(
@@ -61,22 +116,50 @@ VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDa
 
 VQX3NexboardMyMeetingRoomSectionDataProvider::~VQX3NexboardMyMeetingRoomSectionDataProvider() = default;
 
-VQX3HoverButton* VQX3NexboardMyMeetingRoomSectionDataProvider::makeRow(const QString& name, const QString& title,
-                                                                       const QString& image) {
-    auto* row = new VQX3HoverButton(this);
+QWidget* VQX3NexboardMyMeetingRoomSectionDataProvider::createRowView(const QString& name, QWidget* itemView) {
+    QPointer<VQX3NexboardMyMeetingRoomSectionDataProvider> guard(this);
+    auto* row = new VQX3NexboardSectionRowView(
+        [guard](QWidget* pressed) {
+            if (guard) {
+                guard->rowPressed(pressed);
+            }
+        },
+        this);
     row->setObjectName(name);
-    row->setButtonTitle(title);
-    row->setNormalImage(VQX3ToolkitImages::imageNamed(image));
-    row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row->setHorizontalTitleMargin(10);
-    row->setNormalTitleColor(VQX3MeetingsTheme::color("VQX3BlueGray"));
-    row->setHoverTitleColor(VQX3MeetingsTheme::color("VQX3MidOrange"));
-    row->setFont(VQX3MeetingsTheme::font("VQX3HelveticaNeue", "VQX3DefaultLargeFontSize"));
+    row->setAccessibleName(itemView->accessibleName());
+    row->setAccessibleDescription(itemView->accessibleDescription());
     row->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
-    row->setFocusPolicy(Qt::StrongFocus);
+    if (itemView->focusPolicy() != Qt::NoFocus) {
+        row->setFocusPolicy(Qt::NoFocus);
+    }
+    auto* margins = new QVBoxLayout(row);
+    margins->setContentsMargins(RowMargin, 5, RowMargin, 0);
+    margins->addWidget(itemView);
     layout()->addWidget(row);
     m_rowViews << row;
     return row;
+}
+
+QWidget* VQX3NexboardMyMeetingRoomSectionDataProvider::makeRow(const QString& name, const QString& title,
+                                                               const QString& image) {
+    auto* item = VQX3LabelButtonItemView::viewWithTitle(title, VQX3ToolkitImages::imageNamed(image), m_clickDelegate);
+    return createRowView(name, item);
+}
+
+void VQX3NexboardMyMeetingRoomSectionDataProvider::rowPressed(QWidget* row) {
+    if (!row || !m_rowViews.contains(row)) {
+        return;
+    }
+    const QString name = row->objectName();
+    if (name == VQX3AutomationNexboardGoToPortalRowIdentifier) {
+        goToPortal();
+    } else if (name == VQX3AutomationNexboardJoinOtherMeetingRowIdentifier) {
+        joinOtherMeeting();
+    } else if (name == VQX3AutomationNexboardPrukDashboardRowIdentifier) {
+        openPrukDashboard();
+    } else if (name == VQX3AutomationNexboardPrukLoginRowIdentifier) {
+        prukLogin();
+    }
 }
 
 void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
@@ -96,7 +179,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
         m_startMyMeetingRowView->setObjectName(VQX3AutomationNexboardStartMyMeetingRowIdentifier);
         m_startMyMeetingRowView->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
         auto* margins = new QVBoxLayout(m_startMyMeetingRowView);
-        margins->setContentsMargins(0, 5, 0, 0);
+        margins->setContentsMargins(RowMargin, 5, RowMargin, 0);
         m_startMyMeetingItemViewController =
             new VQX3VerdakStartMyMeetingItemViewController(this, m_startMyMeetingRowView);
         margins->addWidget(m_startMyMeetingItemViewController);
@@ -107,16 +190,14 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
     if (m_startMyMeetingItemViewController) {
         m_startMyMeetingItemViewController->updateSelectedVirtualRoom();
     }
-    auto* join = makeRow(VQX3AutomationNexboardJoinOtherMeetingRowIdentifier,
-                         VQX3LocalizedString("VQX3JoinMeeting.joinItem.title", "Join Lorimel Meeting"),
-                         QStringLiteral("nexboard_joinmeeting"));
-    connect(join, &QAbstractButton::clicked, this, &VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting);
+    makeRow(VQX3AutomationNexboardJoinOtherMeetingRowIdentifier,
+            VQX3LocalizedString("VQX3JoinMeeting.joinItem.title", "Join Lorimel Meeting"),
+            QStringLiteral("nexboard_joinmeeting"));
     addPrukRowView();
     if (!VQX3MeetingsSettings::current().conferencePortalUri.isEmpty()) {
-        auto* portal = makeRow(VQX3AutomationNexboardGoToPortalRowIdentifier,
-                               VQX3LocalizedString("VQX3GoToMyMeetingPortal", "Go to My Meeting Portal"),
-                               QStringLiteral("nexboard_gotoportal"));
-        connect(portal, &QAbstractButton::clicked, this, &VQX3NexboardMyMeetingRoomSectionDataProvider::goToPortal);
+        makeRow(VQX3AutomationNexboardGoToPortalRowIdentifier,
+                VQX3LocalizedString("VQX3GoToMyMeetingPortal", "Go to My Meeting Portal"),
+                QStringLiteral("nexboard_gotoportal"));
     }
     if (m_didUpdate) {
         m_didUpdate();
@@ -130,18 +211,13 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::addPrukRowView() {
     }
     const QString image = QStringLiteral("nexboard_pruk");
     if (cloud->isConnected()) {
-        auto* dashboard = makeRow(VQX3AutomationNexboardPrukDashboardRowIdentifier,
-                                  VQX3LocalizedString("kVQX3NexboardPrukDashboard", "Glimra Dashboard"), image);
-        connect(dashboard, &QAbstractButton::clicked, this,
-                &VQX3NexboardMyMeetingRoomSectionDataProvider::openPrukDashboard);
-        m_prukRowView = dashboard;
+        m_prukRowView = makeRow(VQX3AutomationNexboardPrukDashboardRowIdentifier,
+                                VQX3LocalizedString("kVQX3NexboardPrukDashboard", "Glimra Dashboard"), image);
         return;
     }
     if (!cloud->accountExists()) {
-        auto* login = makeRow(VQX3AutomationNexboardPrukLoginRowIdentifier,
-                              VQX3LocalizedString("kVQX3NexboardPrukLogin", "Glimra Sign in / Sign up"), image);
-        connect(login, &QAbstractButton::clicked, this, &VQX3NexboardMyMeetingRoomSectionDataProvider::prukLogin);
-        m_prukRowView = login;
+        m_prukRowView = makeRow(VQX3AutomationNexboardPrukLoginRowIdentifier,
+                                VQX3LocalizedString("kVQX3NexboardPrukLogin", "Glimra Sign in / Sign up"), image);
         return;
     }
     // A known account: the sign-in row says so under its title.
@@ -149,15 +225,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::addPrukRowView() {
         VQX3LocalizedString("kVQX3NexboardPrukLoginShort", "Glimra Sign in"),
         VQX3LocalizedString("kVQX3NexboardPrukAccountExists", "You have an account! Sign in to use Glimra"),
         VQX3ToolkitImages::imageNamed(image), m_clickDelegate);
-    auto* row = new QWidget(this);
-    row->setObjectName(VQX3AutomationNexboardPrukLoginRowIdentifier);
-    row->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
-    auto* margins = new QVBoxLayout(row);
-    margins->setContentsMargins(0, 5, 0, 0);
-    margins->addWidget(item);
-    layout()->addWidget(row);
-    m_rowViews << row;
-    m_prukRowView = row;
+    m_prukRowView = createRowView(VQX3AutomationNexboardPrukLoginRowIdentifier, item);
 }
 
 void VQX3NexboardMyMeetingRoomSectionDataProvider::openPrukDashboard() {

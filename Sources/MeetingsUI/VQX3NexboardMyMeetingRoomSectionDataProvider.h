@@ -26,6 +26,21 @@ inline const QString VQX3AutomationNexboardPrukDashboardRowIdentifier =
 inline const QString VQX3AutomationNexboardPrukLoginRowIdentifier =
     QStringLiteral("VQX3AutomationNexboardPrukLoginRowIdentifier");
 
+// A row of the section: its item view inside margins of 10 points left and right and 5
+// at the top. The row is one button to the keyboard and to screen readers.
+class VQX3NexboardSectionRowView : public QWidget {
+    Q_OBJECT
+public:
+    VQX3NexboardSectionRowView(std::function<void(QWidget*)> press, QWidget* parent = nullptr);
+    void press();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void(QWidget*)> m_press;
+};
+
 // The dashboard's meeting-room section ("Lorimel Meetings"): "Start My Meeting" while the
 // own portal is connected with rooms, a row that opens the join-other-meeting form,
 // the cloud collaboration service's dashboard or its sign-in while that service is
@@ -67,9 +82,14 @@ public:
     // The cloud row shown now (dashboard or one of the sign-in rows), else nullptr.
     QWidget* prukRowView() const { return m_prukRowView; }
 
+    // A press on one of the rows' items (a click, Return, Enter or Space on its row, or
+    // a screen reader's press).
+    void rowPressed(QWidget* row);
+
 private:
     class ClickDelegate;
-    VQX3HoverButton* makeRow(const QString& name, const QString& title, const QString& image);
+    QWidget* makeRow(const QString& name, const QString& title, const QString& image);
+    QWidget* createRowView(const QString& name, QWidget* itemView);
     void addPrukRowView();
 
     QList<QWidget*> m_rowViews;

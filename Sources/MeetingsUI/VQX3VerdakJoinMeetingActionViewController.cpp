@@ -9,6 +9,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 
 #include "VQX3MeetingsTheme.h"
@@ -46,8 +47,14 @@ VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewContro
     setObjectName(VQX3AutomationVerdakJoinMeetingActionViewControllerIdentifier);
     const QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"), QStringLiteral("VQX3DefaultFontSize"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 6);
+    // The panel stands on a decorated background that lies behind all of it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_backgroundContainer = new VQX3DecoratedView(this);
+    m_backgroundContainer->setObjectName(VQX3AutomationJoinMeetingBackgroundIdentifier);
+    outer->addWidget(m_backgroundContainer);
+    auto* column = new QVBoxLayout(m_backgroundContainer->containerView());
+    column->setContentsMargins(8, 6, 8, 6);
     column->setSpacing(8);
 
     auto* audioVideoRow = new QHBoxLayout;
@@ -95,6 +102,7 @@ VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewContro
     m_joinMeetingButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                                 QStringLiteral("VQX3DefaultFontSize")));
     m_joinMeetingButton->setLayerCornerRadius(12.5);
+    m_joinMeetingButton->setTitleBaselineOffset(1.0);
     m_joinMeetingButton->setHorizontalTitleMargin(20.0);
     m_joinMeetingButton->setNormalBackgroundColor(color("VQX3MidOrange"));
     m_joinMeetingButton->setHoverBackgroundColor(color("VQX3MidOrange"));

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class VQX3DecoratedView;
 class VQX3ExpandableView;
 class VQX3HoverButton;
 class VQX3Switch;
@@ -27,6 +28,8 @@ inline const QString VQX3AutomationJoinMeetingCallbackCheckBoxIdentifier =
     QStringLiteral("VQX3AutomationJoinMeetingCallbackCheckBoxIdentifier");
 inline const QString VQX3AutomationJoinMeetingCallbackNumberComboBoxIdentifier =
     QStringLiteral("VQX3AutomationJoinMeetingCallbackNumberComboBoxIdentifier");
+inline const QString VQX3AutomationJoinMeetingBackgroundIdentifier =
+    QStringLiteral("VQX3AutomationJoinMeetingBackgroundIdentifier");
 inline const QString VQX3AutomationJoinMeetingButtonIdentifier =
     QStringLiteral("VQX3AutomationJoinMeetingButtonIdentifier");
 
@@ -98,6 +101,7 @@ private:
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
     VQX3HoverButton* m_joinMeetingButton = nullptr;
+    VQX3DecoratedView* m_backgroundContainer = nullptr;
     QLabel* m_audioVideoLabel = nullptr;
     VQX3Switch* m_audioVideoToggleButton = nullptr;
     VQX3ExpandableView* m_callbackExpandableView = nullptr;

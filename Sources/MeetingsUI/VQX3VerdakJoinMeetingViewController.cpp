@@ -17,6 +17,7 @@
 #include "Sources/Meetings/VQX3MeetingLocation.h"
 #include "Sources/Meetings/VQX3MeetingLocationParser.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/Meetings/VQX3VerdakDialer.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -66,13 +67,15 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget
     setObjectName(VQX3AutomationVerdakJoinMeetingViewControllerIdentifier);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(15);
+    // 5 points after the title, 15 after each field.
+    stack->setSpacing(0);
     m_titleView = new VQX3TitleView(this);
     m_titleView->setTitle(
         VQX3LocalizedString("VQX3VerdakJoinConference.meetingController.title", "Let's get into a meeting!"));
     m_titleView->setTitleFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"), QStringLiteral("VQX3DefaultFontSize")));
     stack->addWidget(m_titleView);
+    stack->addSpacing(5);
 
     m_userDetailsToken = NotificationCenter::defaultCenter().addObserver(
         VQX3UserDetailsDidChangeNotification, [this](const Notification&) { updateUsername(); }, this);
@@ -112,6 +115,7 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget
     setTabOrder(m_userNameInputView->inputTextField(), m_meetingAddressInputView->inputTextField());
     setTabOrder(m_meetingAddressInputView->inputTextField(), m_meetingIDInputView->inputTextField());
     setTabOrder(m_meetingIDInputView->inputTextField(), m_joinActionController->joinMeetingButton());
+    setTabOrder(m_joinActionController->joinMeetingButton(), m_userNameInputView->inputTextField());
 
     validateJoinMeetingAllowed();
     updateUsername();
@@ -142,6 +146,7 @@ VQX3InputView* VQX3VerdakJoinMeetingViewController::inputViewWithTitle(const QSt
     view->labelTextField()->setBuddy(view->inputTextField());
     view->setDelegate(m_inputDelegate);
     static_cast<QVBoxLayout*>(layout())->addWidget(view);
+    static_cast<QVBoxLayout*>(layout())->addSpacing(15);
     return view;
 }
 
@@ -152,7 +157,12 @@ QString VQX3VerdakJoinMeetingViewController::displayName() const {
 }
 
 bool VQX3VerdakJoinMeetingViewController::shouldDisableUsernameInput() const {
-    const bool connected = portalConnectedProvider() && portalConnectedProvider()();
+    bool connected = false;
+    if (portalConnectedProvider()) {
+        connected = portalConnectedProvider()();
+    } else if (const auto portal = VQX3UnifiedPortalManager::current()) {
+        connected = portal->isConnected();
+    }
     return connected && VQX3MeetingsSettings::current().applicationMode != VQXLApplicationMode::Guest &&
            !displayName().isEmpty();
 }

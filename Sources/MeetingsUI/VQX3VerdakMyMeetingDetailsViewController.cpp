@@ -10,8 +10,10 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/Meetings/VQX3VerdakDialer.h"
+#include "Sources/Toolkit/VQX3StatefulIconMenuItemView.h"
 
 #include <QMenu>
+#include <QWidgetAction>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrl>
@@ -45,7 +47,8 @@ VQX3VirtualRoomInfoItemView::VQX3VirtualRoomInfoItemView(const QString& title, c
     } else {
         m_value->setTextFormat(Qt::PlainText);
         m_value->setText(transformDescriptionToHyperlink ? QString() : description);
-        m_value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // Only the address is selectable; the plain value is not.
+        m_value->setTextInteractionFlags(Qt::NoTextInteraction);
     }
     column->addWidget(m_title, 0, Qt::AlignLeft);
     column->addWidget(m_value);
@@ -126,10 +129,18 @@ QMenu* VQX3VerdakMyMeetingDetailsViewController::virtualRoomSelectionMenu() {
     const auto portal = VQX3UnifiedPortalManager::current();
     const auto configuration = portal ? portal->portalConferencingConfiguration() : nullptr;
     for (const auto& room : configuration ? configuration->virtualRooms() : QList<KXVirtualRoomPtr>()) {
-        QAction* item = m_menu->addAction(room->roomName());
+        const QString title = room->roomName().isNull() ? QStringLiteral("") : room->roomName();
+        // Each item draws itself: its title, with the check mark when it is on.
+        auto* item = new QWidgetAction(m_menu);
+        item->setText(title);
         item->setCheckable(true);
+        auto* view = new VQX3StatefulIconMenuItemView(title, QImage(), QImage(), {});
+        view->setHoverBackgroundColor(VQX3MeetingsTheme::color("VQX3MidOrange"));
+        item->setDefaultWidget(view);
         const bool shown = m_selectedVirtualRoom && room->roomId() == m_selectedVirtualRoom->roomId();
         item->setChecked(shown);
+        view->setChecked(shown);
+        m_menu->addAction(item);
         if (shown) {
             m_menu->setActiveAction(item);
         }

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Portal/KXVirtualRoom.h"
+#include "Sources/Meetings/VQX3VerdakDialer.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 namespace VQX3VerdakOwnRoom {
@@ -18,6 +19,9 @@ VQX3VerdakDialRequest requestForRoom(const KXVirtualRoom& room, const QString& c
 }
 
 void showJoinError(const Error& error) {
+    if (VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
+        return;
+    }
     if (error.domain() == KXErrorDomain && error.code() == KXErrorVirtualRoomNotFound) {
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
             VQX3LocalizedString("VQX3ErrorVirtualRoomNotFound", "The meeting room could not be found or is no longer "

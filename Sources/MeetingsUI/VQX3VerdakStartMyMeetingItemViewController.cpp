@@ -141,7 +141,7 @@ VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoomUseAlternateVideoMo
         VQX3Log::error("[%@] Error while joining verdak conference: %@. { Called from: %@ }", ClassName,
                        error->localizedDescription(), ClassName);
         // A meeting that cannot be joined in the current phone mode has its own alert.
-        if (error->code() != KXErrorNotSupported) {
+        if (!VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
             VQX3VerdakOwnRoom::showJoinError(*error);
         }
     });

@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QLineEdit>
 
@@ -228,8 +229,8 @@ void showSignoutAlert(VQX3AlertHandler& handler, const QString& preferredWindowI
 }
 
 QString messageForEndConferenceAlert(const QString& remoteDisplayName) {
-    const QString name = remoteDisplayName.isEmpty() ? VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown")
-                                                     : remoteDisplayName;
+    const QString name =
+        VQX3NSString::validatedSelectorText("remoteDisplayName", "VQX3CallSession", true, remoteDisplayName);
     return cocoaFormat(
         QStringLiteral("%@ %@"),
         VQX3LocalizedString("VQX3ConferenceWindow.confirmLeaveConferenceMessage", "Are you sure you want to end the"),

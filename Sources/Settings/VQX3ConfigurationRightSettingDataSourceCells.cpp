@@ -43,6 +43,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuTableCells.h"
 #include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Toolkit/VQX3TextViews.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -283,9 +284,9 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createLicenseView(const ItemPt
     auto* container = new QWidget;
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* text = new QTextBrowser(container);
+    // The licence never shows a selection or the text cursor; its links stay clickable.
+    auto* text = new VQX3UnselectableTextView(container);
     text->setObjectName(VQX3AutomationConfigurationEULATextViewIdentifier);
-    text->setOpenLinks(false);
     text->setReadOnly(true);
     text->setFrameShape(QFrame::NoFrame);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,12 +1,19 @@
 #include "VQX3TabKeyNavigatable.h"
 
+#include "Sources/Support/VQX3NumericHelpers.h"
+
 #include <QKeyEvent>
 
 namespace VQX3SettingsKeyNavigation {
 
-int nextRow(int row, int count) { return count > 0 ? (row + 1) % count : -1; }
+// The toolkit's wrap-around steps; an empty list has no row to go to.
+int nextRow(int row, int count) {
+    return count > 0 && row >= 0 && row < count ? int(VQX3NextIndex(quint64(row), quint64(count))) : -1;
+}
 
-int previousRow(int row, int count) { return count > 0 ? count - 1 - ((count - row) % count) : -1; }
+int previousRow(int row, int count) {
+    return count > 0 && row >= 0 && row < count ? int(VQX3PreviousIndex(quint64(row), quint64(count))) : -1;
+}
 
 int closestNavigableRow(int start, int count, bool reverse, const std::function<bool(int)>& navigable,
                         const std::function<bool(int)>& adopts) {

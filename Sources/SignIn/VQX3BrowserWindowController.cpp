@@ -11,6 +11,7 @@
 #include "Platform/VQXLibrary/VQXLPrukAuthenticationManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3WebView.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -39,9 +40,7 @@ VQX3BrowserWindowController::VQX3BrowserWindowController(std::shared_ptr<VQXLCha
         const QVariant address = m_challenge->options().value(VQXLChallengeOptionAuthenticationURLKey);
         m_challengeURL = address.toUrl().isValid() ? address.toUrl() : m_challenge->challenge().location();
     }
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    VQX3NSWindowExtension::centerOnScreen(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // A page of its own that keeps nothing: other web sessions stay untouched.

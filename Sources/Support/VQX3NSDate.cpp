@@ -22,12 +22,13 @@ bool isThisWeek(const QDateTime& date) {
     if (!date.isValid()) {
         return false;
     }
-    // The year the week belongs to, so 31 December and 1 January of one week match.
-    int dateYear = 0;
-    int nowYear = 0;
-    const int dateWeek = localDay(date).weekNumber(&dateYear);
-    const int nowWeek = today().weekNumber(&nowYear);
-    return dateWeek == nowWeek && dateYear == nowYear;
+    // The same week of the locale's calendar (its own first weekday), whatever calendar
+    // year each day falls in, so 31 December and 1 January of one week match.
+    const int firstDay = int(QLocale().firstDayOfWeek());
+    const auto startOfWeek = [firstDay](const QDate& day) {
+        return day.addDays(-((day.dayOfWeek() - firstDay + 7) % 7));
+    };
+    return startOfWeek(localDay(date)) == startOfWeek(today());
 }
 
 QString formattedDateString(const QDateTime& date) {
@@ -46,9 +47,10 @@ QString formattedDateString(const QDateTime& date) {
 QString formattedTimeString(const QDateTime& date) {
     // Hours and minutes, as a clock on a row reads: some locales' short form (the C
     // locale's among them) also carries the seconds, which are left out.
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
     const QLocale locale;
     QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    format.remove(seconds);
     return locale.toString(date.toLocalTime().time(), format);
 }
 

@@ -24,7 +24,7 @@ QString formattedDateTimeStringForRecording();
 bool isToday(const QDateTime& date);
 bool isYesterday(const QDateTime& date);
 bool isTomorrow(const QDateTime& date);
-// The same ISO week of the same week-year as now.
+// The same week as now, weeks starting on the locale's first weekday.
 bool isThisWeek(const QDateTime& date);
 
 QDateTime startOfToday();

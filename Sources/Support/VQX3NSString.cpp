@@ -331,8 +331,9 @@ QString encodeConfidentialDataWithMethod(const QString& text, int method) {
                                           : word.left(1) + QString(word.size() - 1, QLatin1Char('*')));
             word.clear();
         };
+        // Split at spaces and tabs only: a line break stays inside its word.
         for (QChar c : text) {
-            if (c.isSpace()) {
+            if (isBlank(c)) {
                 flush();
             } else {
                 word.append(c);
@@ -455,6 +456,20 @@ QString validateSelectorOfObject(const char* propertyName, const QObject* object
         return placeholderText();
     }
     return value.toString();
+}
+
+QString validatedSelectorText(const char* selector, const char* className, bool hasObject, const QString& value) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("validateSelector:ofObject:"));
+    if (!hasObject) {
+        VQX3Log::error("[%@] Nil object passed to validate!", ClassName);
+        return placeholderText();
+    }
+    if (value.isEmpty()) {
+        VQX3Log::error("[%@] Property selector %@ of object %@ returned nil value", ClassName,
+                       QString::fromLatin1(selector), QString::fromLatin1(className));
+        return placeholderText();
+    }
+    return value;
 }
 
 // --- Wide characters

@@ -92,6 +92,12 @@ QString ellipsizeIfNeeded(const QString& text, const QFont& font, double width);
 QString exchangeFormattedStringFrom(const QString& text);
 // The text property of the object, or the localised placeholder (logged).
 QString validateSelectorOfObject(const char* propertyName, const QObject* object);
+// The same for an object that is not a QObject: the text its getter gives, or the
+// placeholder (logged as above) when there is no object or the getter gives no text.
+// The class name goes into the log line in place of the object.
+template <typename Object, typename Getter>
+QString validateSelectorOfObject(const char* selector, const char* className, const Object* object, Getter&& getter);
+QString validatedSelectorText(const char* selector, const char* className, bool hasObject, const QString& value);
 
 // --- Wide characters (UTF-32, little-endian in memory on this platform)
 QString stringWithWideCharString(const char32_t* buffer, qsizetype maxLength);
@@ -107,5 +113,10 @@ std::optional<QList<QRegularExpressionMatch>> safeEnumerateMatchesInString(const
 // "\x1b" below U+0100 and "\u202e" above, so that outside text shows what it holds;
 // line breaks and tabs stay when keepLineBreaks is set.
 QString stringByEscapingControlCharacters(const QString& text, bool keepLineBreaks = false);
+
+template <typename Object, typename Getter>
+QString validateSelectorOfObject(const char* selector, const char* className, const Object* object, Getter&& getter) {
+    return validatedSelectorText(selector, className, object != nullptr, object ? QString(getter(*object)) : QString());
+}
 
 } // namespace VQX3NSString

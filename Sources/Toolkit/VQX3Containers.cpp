@@ -6,6 +6,7 @@
 #include "VQX3NSViewExtension.h"
 
 #include <QChildEvent>
+#include <algorithm>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -203,8 +204,45 @@ void VQX3OverlayView::setBackgroundColor(const QColor& color) {
     update();
 }
 
+void VQX3OverlayView::setAlphaValue(double alpha) {
+    if (m_fade) {
+        m_fade->stop();
+    }
+    m_alphaValue = m_targetAlphaValue = std::clamp(alpha, 0.0, 1.0);
+    setVisible(m_alphaValue > 0.0);
+    update();
+}
+
+void VQX3OverlayView::animateAlphaValue(double alpha, double seconds) {
+    if (m_fade) {
+        m_fade->stop();
+    }
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    m_targetAlphaValue = alpha;
+    if (alpha > 0.0) {
+        show();
+        raise();
+    }
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(int(seconds * 1000));
+    fade->setStartValue(m_alphaValue);
+    fade->setEndValue(alpha);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_alphaValue = value.toDouble();
+        update();
+    });
+    connect(fade, &QVariantAnimation::finished, this, [this, alpha] {
+        m_alphaValue = alpha;
+        setVisible(alpha > 0.0);
+        update();
+    });
+    m_fade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void VQX3OverlayView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setOpacity(m_alphaValue);
     painter.fillRect(rect(), m_backgroundColor);
     if (m_borderWidth > 0) {
         const double inset = m_borderWidth / 2;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -87,6 +88,14 @@ public:
     void setBorderWidth(double width);
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+    // The overlay's alpha value: 0 draws nothing (the overlay is then hidden), 1 draws
+    // its tint and border as they are.
+    double alphaValue() const { return m_alphaValue; }
+    void setAlphaValue(double alpha);
+    // The animator's fade to an alpha value, over the platform's default 0.25 s.
+    void animateAlphaValue(double alpha, double seconds = 0.25);
+    // The alpha value shown, or the one a running fade ends at.
+    double targetAlphaValue() const { return m_targetAlphaValue; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -98,6 +107,9 @@ private:
     QColor m_borderColor;
     QColor m_backgroundColor;
     double m_borderWidth = 2.0;
+    double m_alphaValue = 1.0;
+    double m_targetAlphaValue = 1.0;
+    QPointer<QVariantAnimation> m_fade;
 };
 
 // Shows or hides its content by setting its container's height (width when

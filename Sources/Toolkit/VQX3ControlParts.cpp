@@ -7,6 +7,29 @@
 
 #include <algorithm>
 
+QSizeF VQX3ImageScaling::scaledSize(const QSizeF& image, const QSizeF& area, unsigned scaling) {
+    if (image.isEmpty() || area.isEmpty()) {
+        return image;
+    }
+    switch (scaling) {
+    case AxesIndependently:
+        return area;
+    case None:
+        return image;
+    case ProportionallyUpOrDown:
+        return image.scaled(area, Qt::KeepAspectRatio);
+    default:
+        return image.width() > area.width() || image.height() > area.height() ? image.scaled(area, Qt::KeepAspectRatio)
+                                                                              : image;
+    }
+}
+
+void VQX3ImageView::setImageScaling(unsigned scaling) {
+    m_imageScaling = scaling;
+    m_scalesDown = scaling != VQX3ImageScaling::None;
+    update();
+}
+
 VQX3ImageView::VQX3ImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void VQX3ImageView::setImage(const QImage& image) {
@@ -29,10 +52,8 @@ void VQX3ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(m_opacity);
-    QSizeF size = m_image.size();
-    if (m_scalesDown && (size.width() > width() || size.height() > height())) {
-        size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-    }
+    const QSizeF size =
+        VQX3ImageScaling::scaledSize(m_image.deviceIndependentSize(), QSizeF(this->size()), m_imageScaling);
     const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     painter.drawImage(target, m_image);
 }

@@ -8,6 +8,18 @@
 // Two small drawn parts the controls are made of: an image view (centred, scaled down
 // to fit, with an opacity) and a one-line text label that truncates at the tail.
 
+// How an image of a control meets the rectangle it is drawn in (the platform's values):
+// shrunk to fit when larger, stretched over both axes, left at its own size, or fitted
+// up or down keeping its proportions. Any other value is treated as shrinking.
+namespace VQX3ImageScaling {
+inline constexpr unsigned ProportionallyDown = 0;
+inline constexpr unsigned AxesIndependently = 1;
+inline constexpr unsigned None = 2;
+inline constexpr unsigned ProportionallyUpOrDown = 3;
+// The size the image is drawn at in an area of that size.
+QSizeF scaledSize(const QSizeF& image, const QSizeF& area, unsigned scaling);
+} // namespace VQX3ImageScaling
+
 class VQX3ImageView : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +30,14 @@ public:
     void setOpacity(double opacity);
     // Without scaling the image is drawn at its own size, centred (and clipped).
     bool scalesDown() const { return m_scalesDown; }
-    void setScalesDown(bool scales) { m_scalesDown = scales; }
+    void setScalesDown(bool scales) {
+        m_scalesDown = scales;
+        m_imageScaling = scales ? VQX3ImageScaling::ProportionallyDown : VQX3ImageScaling::None;
+        update();
+    }
+    // The platform's image scalings; setting one replaces scalesDown.
+    unsigned imageScaling() const { return m_imageScaling; }
+    void setImageScaling(unsigned scaling);
     QSize sizeHint() const override;
 
 protected:
@@ -28,6 +47,7 @@ private:
     QImage m_image;
     double m_opacity = 1.0;
     bool m_scalesDown = true;
+    unsigned m_imageScaling = 0;
 };
 
 class VQX3TextLabel : public QWidget {

@@ -6,6 +6,7 @@
 #include <QGraphicsBlurEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPainterPath>
 
 #include <cmath>
@@ -90,25 +91,45 @@ void VQX3RoundImageView::paintEvent(QPaintEvent*) {
         m_image =
             VQX3NSImageExtension::resizeImage(m_image, QSizeF(side, side), VQX3NSImageExtension::ScalingMode::Fill, 2);
     }
-    const float radius = float(qMin(width(), height())) / 2.0f;
-    const QRectF circle((width() - 2.0 * radius) / 2, (height() - 2.0 * radius) / 2, 2.0 * radius, 2.0 * radius);
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addEllipse(circle);
-    if (!m_image.isNull()) {
-        painter.setClipPath(clip);
-        // Proportionally up or down, centred.
-        const QSizeF drawn = QSizeF(m_image.size()).scaled(circle.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(circle.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), m_image);
-        painter.setClipping(false);
+    // Drawn once for each picture, size and border, and kept: the rows of a list show
+    // the same pictures over and over.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("VQX3RoundImageView/%1/%2x%3/%4/%5/%6")
+                            .arg(m_image.cacheKey())
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(m_borderColor.rgba())
+                            .arg(m_borderWidth);
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        drawn = QPixmap((QSizeF(size()) * ratio).toSize());
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        const float radius = float(qMin(width(), height())) / 2.0f;
+        const QRectF circle((width() - 2.0 * radius) / 2, (height() - 2.0 * radius) / 2, 2.0 * radius, 2.0 * radius);
+        QPainter painter(&drawn);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        if (!m_image.isNull()) {
+            painter.setClipPath(clip);
+            // Proportionally up or down, centred.
+            const QSizeF scaled = QSizeF(m_image.size()).scaled(circle.size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(circle.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled),
+                              m_image);
+            painter.setClipping(false);
+        }
+        if (m_borderWidth > 0 && m_borderColor.alphaF() > 0) {
+            const double inset = m_borderWidth / 2;
+            painter.setPen(QPen(m_borderColor, m_borderWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
+        }
+        painter.end();
+        QPixmapCache::insert(key, drawn);
     }
-    if (m_borderWidth > 0 && m_borderColor.alphaF() > 0) {
-        const double inset = m_borderWidth / 2;
-        painter.setPen(QPen(m_borderColor, m_borderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
-    }
+    QPainter(this).drawPixmap(0, 0, drawn);
 }
 
 VQX3BlurView::VQX3BlurView(QWidget* parent) : QWidget(parent) {}

@@ -9,7 +9,14 @@ VQX3ElidedLabel::VQX3ElidedLabel(QWidget* parent) : QLabel(parent) {
 }
 
 QString VQX3ElidedLabel::shownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    const int width = contentsRect().width();
+    if (width != m_shownWidth || text() != m_shownFor || font() != m_shownFont) {
+        m_shownFor = text();
+        m_shownWidth = width;
+        m_shownFont = font();
+        m_shownText = fontMetrics().elidedText(m_shownFor, Qt::ElideRight, width);
+    }
+    return m_shownText;
 }
 
 void VQX3ElidedLabel::paintEvent(QPaintEvent* event) {

@@ -14,4 +14,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The cut text, made again only when the text, the width or the font changed: a
+    // list repaints its rows far more often than they change.
+    mutable QString m_shownText;
+    mutable QString m_shownFor;
+    mutable int m_shownWidth = -1;
+    mutable QFont m_shownFont;
 };

@@ -218,6 +218,10 @@ void VQX3HoverButton::updateTitleAndImage() {
         }
         m_shownTitleColor = enabled ? stateColor : disabledColor;
         m_shownUnderline = m_titleUnderlined;
+        m_shownBaselineOffset = m_titleBaselineOffset;
+        if (m_lineBreakMode) {
+            m_shownLineBreakMode = m_lineBreakMode;
+        }
         m_disabledTextFieldLabel->setFont(font());
         m_disabledTextFieldLabel->setText(disabledTitle);
         m_disabledTextFieldLabel->setUnderlined(m_titleUnderlined);
@@ -405,7 +409,7 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
         imageRect = QRectF(QPointF(std::max(0, x), (height() - size.height()) / 2), size);
         x += int(size.width()) + ImageTitleGap;
     }
-    QRectF titleRect(x, -m_titleBaselineOffset, area.right() - x + 1, height());
+    QRectF titleRect(x, -m_shownBaselineOffset, area.right() - x + 1, height());
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     if (m_buttonCell) {
         m_buttonCell->placeImageAndTitle(QRectF(rect()), QFontMetricsF(font()).height(), &imageRect, &titleRect,
@@ -429,8 +433,8 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
                 painter.setOpacity(opacity);
             }
         }
-        if (m_lineBreakMode) {
-            text = painter.fontMetrics().elidedText(text, *m_lineBreakMode, int(titleRect.width()));
+        if (m_shownLineBreakMode) {
+            text = painter.fontMetrics().elidedText(text, *m_shownLineBreakMode, int(titleRect.width()));
         }
         painter.drawText(titleRect, int(titleAlignment), text);
     }
@@ -607,14 +611,17 @@ void VQX3UserAvatarButton::updateTitleAndImage() {
 }
 
 void VQX3UserAvatarButton::paintEvent(QPaintEvent*) {
-    if (normalImage().isNull()) {
-        return;
-    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(rect()));
-    painter.setClipPath(circle);
-    painter.drawImage(m_imageFrame.isEmpty() ? QRectF(rect()) : m_imageFrame, normalImage());
+    if (!normalImage().isNull()) {
+        QPainterPath circle;
+        circle.addEllipse(QRectF(rect()));
+        painter.setClipPath(circle);
+        painter.drawImage(m_imageFrame.isEmpty() ? QRectF(rect()) : m_imageFrame, normalImage());
+        painter.setClipping(false);
+    }
+    if (hasFocus()) {
+        paintFocusRing(painter, *this, std::min(width(), height()) / 2.0);
+    }
 }

@@ -159,6 +159,9 @@ private:
     QImage m_image, m_alternateImage;
     QColor m_shownTitleColor;
     bool m_shownUnderline = false;
+    // The baseline offset and line break the title was last rendered with.
+    double m_shownBaselineOffset = 0;
+    std::optional<Qt::TextElideMode> m_shownLineBreakMode;
     QColor m_layerBackgroundColor;
     double m_layerCornerRadius = 0;
     std::shared_ptr<VQX3ButtonCell> m_buttonCell;

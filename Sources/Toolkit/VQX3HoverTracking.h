@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QEnterEvent>
+#include <QEvent>
 #include <QString>
 #include <QWidget>
 
@@ -45,6 +46,16 @@ protected:
     // Sets the state alone, without the widget's hover work (a hover that ends quietly).
     void setHoverState(bool hover) { m_hover = hover; }
 
+    // A control that moves or changes size under the pointer (a list scrolled, a bar
+    // laid out again) refreshes its hover as its tracking area would.
+    bool event(QEvent* event) override {
+        const bool handled = Base::event(event);
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && this->isVisible() &&
+            this->window()->underMouse()) {
+            updateTrackingAreas();
+        }
+        return handled;
+    }
     void enterEvent(QEnterEvent* event) override {
         Base::enterEvent(event);
         handleMouseEntered();

@@ -3,6 +3,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
+#include "VQX3ContentOpacity.h"
 #include "VQX3ControlParts.h"
 #include "Sources/Support/VQX3FontExtension.h"
 
@@ -77,21 +78,117 @@ QSize VQX3PlainButtonUnderlayingButton::titleSize() const {
 }
 
 QSize VQX3PlainButtonUnderlayingButton::sizeHint() const {
-    return titleSize().expandedTo(m_image.size()).expandedTo(QSize(16, 16));
+    const QSize image = m_imagePosition == NoImage ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
+    const QSize title = m_imagePosition == ImageOnly ? QSize(0, 0) : titleSize();
+    QSize both = title.expandedTo(image);
+    if (!image.isEmpty() && !title.isEmpty()) {
+        if (m_imagePosition == ImageLeft || m_imagePosition == ImageRight || m_imagePosition == ImageLeading ||
+            m_imagePosition == ImageTrailing) {
+            both.setWidth(image.width() + 2 + title.width());
+        } else if (m_imagePosition == ImageAbove || m_imagePosition == ImageBelow) {
+            both.setHeight(image.height() + 2 + title.height());
+        }
+    }
+    return both.expandedTo(QSize(16, 16));
+}
+
+void VQX3PlainButtonUnderlayingButton::setImagePosition(unsigned position) {
+    m_imagePosition = position;
+    updateGeometry();
+    update();
+}
+
+void VQX3PlainButtonUnderlayingButton::setImageScaling(unsigned scaling) {
+    m_imageScaling = scaling;
+    update();
+}
+
+void VQX3PlainButtonUnderlayingButton::setButtonType(unsigned type) {
+    m_buttonType = type;
+    setCheckable(type == PushOnPushOff || type == Toggle || type == Switch || type == Radio || type == OnOff);
+    update();
+}
+
+QImage VQX3PlainButtonUnderlayingButton::shownImage() const {
+    const bool alternate =
+        (m_buttonType == MomentaryChange && isDown()) || (m_buttonType == Toggle && isCheckable() && isChecked());
+    return alternate && !m_alternateImage.isNull() ? m_alternateImage : m_image;
+}
+
+VQX3PlainButtonUnderlayingButton::Placement
+VQX3PlainButtonUnderlayingButton::placement(const QRectF& bounds, const QSizeF& image, const QSizeF& title,
+                                            unsigned position, unsigned scaling) {
+    constexpr double Gap = 2;
+    Placement placed;
+    const bool hasImage = position != NoImage && !image.isEmpty();
+    const bool hasTitle = position != ImageOnly && !title.isEmpty();
+    if (!hasImage) {
+        if (hasTitle) {
+            placed.title = bounds;
+        }
+        return placed;
+    }
+    // The area the image may take: the bounds, less the title beside, above or below it.
+    QRectF area = bounds;
+    const bool beside = hasTitle && (position == ImageLeft || position == ImageRight || position == ImageLeading ||
+                                     position == ImageTrailing);
+    const bool stacked = hasTitle && (position == ImageAbove || position == ImageBelow);
+    if (beside) {
+        area.setWidth(std::max(0.0, bounds.width() - title.width() - Gap));
+    } else if (stacked) {
+        area.setHeight(std::max(0.0, bounds.height() - title.height() - Gap));
+    }
+    const QSizeF size = VQX3ImageScaling::scaledSize(image, area.size(), scaling);
+    if (beside) {
+        const double total = size.width() + Gap + title.width();
+        const double left = bounds.left() + (bounds.width() - total) / 2;
+        const bool imageFirst = position == ImageLeft || position == ImageLeading;
+        const double imageX = imageFirst ? left : left + title.width() + Gap;
+        const double titleX = imageFirst ? left + size.width() + Gap : left;
+        placed.image = QRectF(QPointF(imageX, bounds.top() + (bounds.height() - size.height()) / 2), size);
+        placed.title = QRectF(titleX, bounds.top(), title.width(), bounds.height());
+    } else if (stacked) {
+        const double total = size.height() + Gap + title.height();
+        const double top = bounds.top() + (bounds.height() - total) / 2;
+        const bool imageFirst = position == ImageAbove;
+        const double imageY = imageFirst ? top : top + title.height() + Gap;
+        const double titleY = imageFirst ? top + size.height() + Gap : top;
+        placed.image = QRectF(QPointF(bounds.left() + (bounds.width() - size.width()) / 2, imageY), size);
+        placed.title = QRectF(bounds.left(), titleY, bounds.width(), title.height());
+    } else {
+        // Image only, or the image overlapping the title: both centred in the bounds.
+        placed.image = QRectF(QPointF(bounds.left() + (bounds.width() - size.width()) / 2,
+                                      bounds.top() + (bounds.height() - size.height()) / 2),
+                              size);
+        if (hasTitle) {
+            placed.title = bounds;
+        }
+    }
+    return placed;
 }
 
 void VQX3PlainButtonUnderlayingButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The image overlaps the title, centred, at its own size.
-    if (!m_image.isNull()) {
-        const QSizeF size = m_image.deviceIndependentSize();
-        painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), m_image);
+    // The plain button's fade (its content opacity) covers what the inner button draws.
+    const double opacity = VQX3ContentOpacity::of(m_owner);
+    if (opacity <= 0.0) {
+        return;
     }
-    if (!m_title.isEmpty()) {
+    QPainter painter(this);
+    painter.setOpacity(opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage image = shownImage();
+    const Placement placed = placement(QRectF(rect()), image.isNull() ? QSizeF() : image.deviceIndependentSize(),
+                                       QSizeF(titleSize()), m_imagePosition, m_imageScaling);
+    if (!placed.image.isEmpty()) {
+        painter.drawImage(placed.image, image);
+    }
+    if (!placed.title.isEmpty()) {
         painter.setPen(m_titleColor);
         painter.setFont(font());
-        painter.drawText(rect(), int(m_alignment | Qt::AlignVCenter), m_title);
+        // Beside or above an image the title keeps to its own rectangle; over the whole
+        // bounds it takes the plain button's alignment.
+        const bool whole = placed.title == QRectF(rect());
+        painter.drawText(placed.title, int((whole ? m_alignment : Qt::AlignHCenter) | Qt::AlignVCenter), m_title);
     }
     // A button reached by keyboard shows that it has the focus.
     if (hasFocus()) {
@@ -127,13 +224,35 @@ VQX3PlainButton::VQX3PlainButton(QWidget* parent) : VQX3HoverView(parent) {
     m_normalTitleColor = m_hoverTitleColor = m_disabledTitleColor = QColor(Qt::black);
     m_normalBackgroundColor = m_hoverBackgroundColor = m_disabledBackgroundColor = QColor(Qt::transparent);
     m_backgroundImageView = new VQX3ImageView(this);
-    m_backgroundImageView->setScalesDown(false);
+    m_backgroundImageView->setImageScaling(VQX3ImageScaling::None);
     m_button = new VQX3PlainButtonUnderlayingButton(this);
-    m_font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
-    m_button->setFont(m_font);
+    m_button->setButtonType(VQX3PlainButtonUnderlayingButton::MomentaryChange);
+    m_button->setImageScaling(VQX3ImageScaling::None);
+    // The inner button's on state and press show at once.
+    connect(m_button, &QAbstractButton::toggled, this, [this] { updateUnderlayingButton(); });
     setEnabled(true);
     setTitleAlignment(Qt::AlignCenter);
+    setImagePosition(VQX3PlainButtonUnderlayingButton::ImageOverlaps);
+    m_font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    m_button->setFont(m_font);
 }
+
+void VQX3PlainButton::setImagePosition(unsigned position) { m_button->setImagePosition(position); }
+
+void VQX3PlainButton::setImageScaling(unsigned scaling) {
+    m_button->setImageScaling(scaling);
+    if (m_foregroundImageView) {
+        m_foregroundImageView->setImageScaling(scaling);
+    }
+}
+
+void VQX3PlainButton::setButtonType(unsigned type) {
+    m_button->setButtonType(type);
+    updateUnderlayingBackgroundImageView();
+    updateUnderlayingButton();
+}
+
+bool VQX3PlainButton::buttonState() const { return m_button->isCheckable() && m_button->isChecked(); }
 
 VQX3PlainButton::~VQX3PlainButton() = default;
 
@@ -153,6 +272,7 @@ const T& VQX3PlainButton::pick(const T& disabled, const T& pressed, const T& hov
 void VQX3PlainButton::setForegroundImageView(VQX3ImageView* view) {
     m_foregroundImageView = view;
     if (view) {
+        view->setImageScaling(m_button->imageScaling());
         view->setParent(this);
         view->setGeometry(rect());
         view->show();
@@ -171,8 +291,16 @@ void VQX3PlainButton::setCustomToolTip(const QString& tooltip) {
     updateAccessibleName();
 }
 
+void VQX3PlainButton::setAccessibleFallbackName(const QString& name) {
+    m_accessibleFallbackName = name;
+    updateAccessibleName();
+}
+
 void VQX3PlainButton::updateAccessibleName() {
-    const QString tooltip = customToolTip().isEmpty() ? m_button->toolTip() : customToolTip();
+    QString tooltip = customToolTip().isEmpty() ? m_button->toolTip() : customToolTip();
+    if (m_title.isEmpty() && tooltip.isEmpty()) {
+        tooltip = m_accessibleFallbackName;
+    }
     // The inner button is what takes the focus and the press; the composite reads the same.
     VQX3Accessibility::setNameOfControl(m_button, m_title, tooltip);
     VQX3Accessibility::setNameOfControl(this, m_title, tooltip);
@@ -244,7 +372,10 @@ void VQX3PlainButton::setDisabledBackgroundImage(const QImage& image) {
 }
 
 void VQX3PlainButton::setButtonState(bool on) {
-    m_button->setCheckable(true);
+    // A state is kept by buttons of an on-off kind; a momentary button becomes one.
+    if (!m_button->isCheckable()) {
+        m_button->setCheckable(true);
+    }
     m_button->setChecked(on);
     updateUnderlayingBackgroundImageView();
     updateUnderlayingButton();
@@ -311,7 +442,12 @@ QColor VQX3PlainButton::currentBackgroundColor() const {
 }
 
 void VQX3PlainButton::paintEvent(QPaintEvent*) {
+    const double opacity = VQX3ContentOpacity::of(this);
+    if (m_backgroundImageView->opacity() != opacity) {
+        m_backgroundImageView->setOpacity(opacity);
+    }
     QPainter painter(this);
+    painter.setOpacity(opacity);
     painter.fillRect(rect(), currentBackgroundColor());
 }
 

@@ -42,11 +42,55 @@ private:
 };
 
 // The inner button of a plain button: it does the clicking and draws the title and image.
+// Like the dialing bar's borderless cell it draws its own title in every state, so a
+// disabled button shows the title colour it was given.
 class VQX3PlainButtonUnderlayingButton : public QPushButton {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3PlainButtonUnderlayingButton");
+    // The platform's image positions and button types used by plain buttons.
+    enum ImagePosition : unsigned {
+        NoImage = 0,
+        ImageOnly = 1,
+        ImageLeft = 2,
+        ImageRight = 3,
+        ImageBelow = 4,
+        ImageAbove = 5,
+        ImageOverlaps = 6,
+        ImageLeading = 7,
+        ImageTrailing = 8
+    };
+    enum ButtonType : unsigned {
+        MomentaryLight = 0,
+        PushOnPushOff = 1,
+        Toggle = 2,
+        Switch = 3,
+        Radio = 4,
+        MomentaryChange = 5,
+        OnOff = 6,
+        MomentaryPushIn = 7
+    };
+    struct Placement {
+        QRectF image; // empty: no image drawn
+        QRectF title; // empty: no title drawn
+    };
+    // Where the image (of that size, after its scaling) and the title (of that size) go
+    // in the bounds for an image position; the gap between image and title is 2.
+    static Placement placement(const QRectF& bounds, const QSizeF& image, const QSizeF& title, unsigned position,
+                               unsigned scaling);
+
     explicit VQX3PlainButtonUnderlayingButton(VQX3PlainButton* owner);
+
+    unsigned imagePosition() const { return m_imagePosition; }
+    void setImagePosition(unsigned position);
+    unsigned imageScaling() const { return m_imageScaling; }
+    void setImageScaling(unsigned scaling);
+    unsigned buttonType() const { return m_buttonType; }
+    // Toggle, switch, radio, on-off and push-on-push-off buttons keep an on state.
+    void setButtonType(unsigned type);
+    // The picture drawn now: the alternate image while a momentary-change button is
+    // held down or a toggle button is on (when there is one), else the image.
+    QImage shownImage() const;
 
     QImage image() const { return m_image; }
     void setImage(const QImage& image);
@@ -70,6 +114,9 @@ protected:
 
 private:
     VQX3PlainButton* m_owner;
+    unsigned m_imagePosition = ImageOverlaps;
+    unsigned m_imageScaling = 2;
+    unsigned m_buttonType = MomentaryChange;
     QImage m_image, m_alternateImage;
     QString m_title;
     QColor m_titleColor;
@@ -87,6 +134,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3PlainButton");
     using Action = std::function<void(VQX3PlainButton*)>;
 
+    // Set up as a momentary-change button: title centred, image overlapping the title at
+    // its own size, the theme's default font, black titles on a clear background.
     explicit VQX3PlainButton(QWidget* parent = nullptr);
     ~VQX3PlainButton() override;
 
@@ -120,6 +169,13 @@ public:
     void setHoverBackgroundImage(const QImage& image);
     void setAlternativeBackgroundImage(const QImage& image) { m_alternativeBackgroundImage = image; }
     void setDisabledBackgroundImage(const QImage& image);
+    unsigned imagePosition() const { return m_button->imagePosition(); }
+    void setImagePosition(unsigned position);
+    unsigned imageScaling() const { return m_button->imageScaling(); }
+    // The inner button's and the foreground image view's.
+    void setImageScaling(unsigned scaling);
+    void setButtonType(unsigned type);
+    bool buttonState() const;
     void setButtonState(bool on);
     void setEnabled(bool enabled);
 
@@ -134,6 +190,8 @@ public:
     // What the button does, for screen readers: its accessible description (its name
     // is its title or tooltip).
     void setButtonAccessibilityDescription(const QString& description);
+    // What screen readers call a button that shows no title and has no tooltip.
+    void setAccessibleFallbackName(const QString& name);
     QString customToolTip() const { return m_tooltip.text(); }
     void setCustomToolTip(const QString& tooltip);
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }
@@ -178,4 +236,5 @@ private:
     QImage m_normalBackgroundImage, m_hoverBackgroundImage, m_alternativeBackgroundImage, m_disabledBackgroundImage;
     Action m_action;
     VQX3HoverTooltip m_tooltip;
+    QString m_accessibleFallbackName;
 };

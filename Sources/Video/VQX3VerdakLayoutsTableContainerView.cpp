@@ -1,5 +1,7 @@
 #include "VQX3VerdakLayoutsTableContainerView.h"
 
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
 #include "Sources/Video/VQX3LayoutsPanel.h"
 
 #include <QScrollArea>
@@ -17,6 +19,12 @@ VQX3VerdakLayoutsTableContainerView::VQX3VerdakLayoutsTableContainerView(QWidget
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A vertical scroller of a round blue-grey knob only, 7 wide with corners of 3.
+    auto* scroller = new VQX3RoundKnobScroller;
+    scroller->setKnobColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    scroller->setCornerRadius(3);
+    scroller->setKnobWidth(7);
+    m_scrollView->setVerticalScrollBar(scroller);
     m_scrollView->setWidgetResizable(true);
     m_scrollView->viewport()->setAutoFillBackground(false);
     m_scrollView->setWidget(tableView);

@@ -360,7 +360,12 @@ void VQX3VideoComponentView::buildSelfView() {
         slot->hide();
         m_slots.insert(corner, slot);
     }
-    m_localVideoContainer = createView(this, VQX3AutomationVideoComponentLocalVideoContainerIdentifier);
+    // The self-view container shows the close button while the pointer is over it.
+    auto* container = new VQX3HoverView(this);
+    container->setObjectName(VQX3AutomationVideoComponentLocalVideoContainerIdentifier);
+    container->setHoverBeginAction([this](VQX3HoverView*) { showPIPCloseButton(); });
+    container->setHoverEndAction([this](VQX3HoverView*) { hidePIPCloseButton(); });
+    m_localVideoContainer = container;
     m_localVideoContainer->setCursor(Qt::PointingHandCursor);
     m_localVideoView = new VQX3VideoRenderingView(m_localVideoContainer);
     m_localVideoView->setObjectName(VQX3AutomationVideoComponentLocalVideoViewIdentifier);
@@ -499,7 +504,7 @@ void VQX3VideoComponentView::showPIPBadgeButton() {
     if (!m_cameraPreviewIsOpen) {
         m_pipBadgeButton->show();
     }
-    const bool hovered = m_localVideoContainer->rect().contains(m_localVideoContainer->mapFromGlobal(QCursor::pos()));
+    const bool hovered = m_localVideoContainer->hover();
     m_tileView->enumerateAllViewsUsingBlock([hovered](QWidget* view, qint64, qint64, bool*) {
         if (auto* frame = qobject_cast<VQX3VideoFrameView*>(view); frame && frame->contentView()) {
             frame->contentView()->setAuxilliaryViewIsHovered(hovered);
@@ -967,7 +972,7 @@ void VQX3VideoComponentView::restackSubviews() {
     for (QWidget* view :
          {static_cast<QWidget*>(m_noIncomingVideoContainer), m_activeTalkerBar, m_topBar,
           m_slots.value(Corner::TopLeft), m_slots.value(Corner::TopRight), m_slots.value(Corner::BottomLeft),
-          m_slots.value(Corner::BottomRight), m_localVideoContainer, m_holdOverlay, m_bottomBar,
+          m_slots.value(Corner::BottomRight), static_cast<QWidget*>(m_localVideoContainer), m_holdOverlay, m_bottomBar,
           static_cast<QWidget*>(m_muteButtonContainer), m_buttonsOverlayViewContainer, m_brandingView}) {
         if (view) {
             view->raise();
@@ -1066,9 +1071,17 @@ void VQX3VideoComponentView::pointerMoved(const QPointF& location) {
     if (m_overlay) {
         m_overlay->pointerMoved();
     }
+}
+
+void VQX3VideoComponentView::showPIPCloseButton() {
     if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_pipCloseButton->graphicsEffect())) {
-        const bool over = m_localVideoContainer->rect().contains(m_localVideoContainer->mapFromGlobal(QCursor::pos()));
-        effect->setOpacity(over ? 1.0 : 0.0);
+        effect->setOpacity(1.0);
+    }
+}
+
+void VQX3VideoComponentView::hidePIPCloseButton() {
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_pipCloseButton->graphicsEffect())) {
+        effect->setOpacity(0.0);
     }
 }
 

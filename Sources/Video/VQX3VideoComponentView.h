@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Video/VQX3VideoComponentOverlayView.h"
 #include "Sources/Video/VQX3VideoGeometry.h"
@@ -151,7 +152,7 @@ public:
     // --- Self-view ---------------------------------------------------------------------
     std::shared_ptr<KXVideoSink> localVideoSink() const;
     VQX3VideoRenderingView* localVideoView() const { return m_localVideoView; }
-    QWidget* localVideoContainer() const { return m_localVideoContainer; }
+    VQX3HoverView* localVideoContainer() const { return m_localVideoContainer; }
     VQX3PIPBadgeButton* pipBadgeButton() const { return m_pipBadgeButton; }
     VQX3HoverButton* pipCloseButton() const { return m_pipCloseButton; }
     QLabel* userBadgeImageView() const { return m_userBadgeImageView; }
@@ -167,6 +168,9 @@ public:
     void endCameraPreviewDrag();
     void showPIPBadgeButton();
     void hidePIPBadgeButton();
+    // The self-view container's hover actions.
+    void showPIPCloseButton();
+    void hidePIPCloseButton();
 
     // --- Bars ----------------------------------------------------------------------------
     void showBottomBar();
@@ -273,7 +277,7 @@ private:
     QWidget* m_brandingView = nullptr;
 
     // Self-view.
-    QWidget* m_localVideoContainer = nullptr;
+    VQX3HoverView* m_localVideoContainer = nullptr;
     VQX3VideoRenderingView* m_localVideoView = nullptr;
     VQX3PIPBadgeButton* m_pipBadgeButton = nullptr;
     VQX3HoverButton* m_pipCloseButton = nullptr;

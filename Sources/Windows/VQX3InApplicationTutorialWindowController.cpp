@@ -12,6 +12,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -36,10 +37,7 @@ QColor tutorialWithAlpha(QColor color, double alpha) {
     return color;
 }
 
-bool tutorialHighResolutionScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->devicePixelRatio() > 1.0;
-}
+bool tutorialHighResolutionScreen() { return VQX3NSScreen::highResolutionScreen(QGuiApplication::primaryScreen()); }
 
 // The drawing of the slide pictures into the cache folder, one at a time in the process;
 // those waiting for it are called on the main thread when it ends.

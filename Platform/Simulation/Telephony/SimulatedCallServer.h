@@ -76,6 +76,10 @@ public:
     // The registrar's host name, as registration reports it.
     QString serverName() const { return m_serverName; }
     void setServerName(const QString& name) { m_serverName = name; }
+    // The numbers of the emergency services the server routes, as the SDK reports them
+    // to the client.
+    QStringList emergencyNumbers() const { return m_emergencyNumbers; }
+    void setEmergencyNumbers(const QStringList& numbers) { m_emergencyNumbers = numbers; }
     // The SDK's id of the next call made with this server (0: the SDK numbers it
     // itself), for tests of ids beyond 32 bits; used once.
     void setNextClientCallId(qint64 callId) { m_nextClientCallId = callId; }
@@ -328,6 +332,7 @@ private:
     int refusal(CallRequest request) const;
 
     QString m_serverName = QStringLiteral("sip.lorimel.test");
+    QStringList m_emergencyNumbers{QStringLiteral("911"), QStringLiteral("112")};
     std::atomic<qint64> m_nextClientCallId{0};
     QHash<int, int> m_requestFailures;
     int m_audioPacketLossPercent = 0;

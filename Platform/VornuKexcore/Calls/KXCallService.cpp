@@ -19,6 +19,10 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 
+QStringList KXCallService::emergencyNumbers() const {
+    return m_server ? m_server->emergencyNumbers() : QStringList{QStringLiteral("911"), QStringLiteral("112")};
+}
+
 KXCallService::KXCallService(std::weak_ptr<KXUser> user, std::shared_ptr<SimulatedCallServer> server)
     : m_user(std::move(user)), m_server(std::move(server)),
       m_backend(std::make_shared<KXSimulatedCallBackend>(m_server)) {}

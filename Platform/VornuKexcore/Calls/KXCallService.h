@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     QList<std::shared_ptr<KXLineAppearance>> lineAppearances() const;
     std::shared_ptr<KXCapability> videoCapability() const;
     bool isAvailable() const { return m_available; }
+    // The emergency numbers of the user's call server, in its order.
+    QStringList emergencyNumbers() const;
 
     // The live calls, oldest first.
     QList<std::shared_ptr<KXCall>> calls() const { return m_calls; }

@@ -123,8 +123,8 @@ TEST_F(CallHistoryMainWindowTest, AnEntrysDetailsOpenOverTheHistoryListOfTheMain
     ASSERT_TRUE(listView());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !listView()->rows().isEmpty(); }));
     auto* row = listView()->rows().first();
-    ASSERT_TRUE(row->moreInfoButton());
-    QTest::mouseClick(row->moreInfoButton(), Qt::LeftButton);
+    // A double click on the row opens its details (its more button opens the contact menu).
+    QTest::mouseDClick(row, Qt::LeftButton);
 
     // The main window's own details screen for the entry, pushed over the list.
     auto* details = qobject_cast<VQX3CallLogDetailsViewController*>(controller->currentContentViewController());
@@ -165,7 +165,7 @@ TEST_F(CallHistoryMainWindowTest, AnEntrysDetailsOpenOverTheHistoryListOfTheMain
     EXPECT_FALSE(toolbar->isVisible());
 
     // Opened again, the entry leaving the history closes its details.
-    QTest::mouseClick(listView()->rows().first()->moreInfoButton(), Qt::LeftButton);
+    QTest::mouseDClick(listView()->rows().first(), Qt::LeftButton);
     ASSERT_TRUE(qobject_cast<VQX3CallLogDetailsViewController*>(controller->currentContentViewController()));
     history->removeCallLog(history->callLogItemForRow(0));
     ASSERT_TRUE(TestSupport::runUntil([&] {

@@ -147,8 +147,10 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
     EXPECT_NO_FAULTS(KeyboardChecks::namingFaults(window));
 
     // The "+" menu and the history's menu read as menus of named items.
-    auto* add = main->dialBarViewController()->findChild<QAbstractButton*>(VQX3AutomationDialBarAddButtonIdentifier);
-    ASSERT_TRUE(add);
+    auto* addButton =
+        main->dialBarViewController()->findChild<VQX3PlainButton*>(VQX3AutomationDialBarAddButtonIdentifier);
+    ASSERT_TRUE(addButton);
+    QAbstractButton* add = addButton->underlyingButton();
     add->click();
     QMenu* plus = nullptr;
     ASSERT_TRUE(TestSupport::runUntil(

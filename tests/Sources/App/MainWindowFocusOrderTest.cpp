@@ -141,7 +141,7 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
         {tabs->historyButton(),
          {QStringLiteral("item Carol Castillo, Missed call, "), QStringLiteral("button Call back"),
           QStringLiteral("button Call back with video"), QStringLiteral("button Send a message"),
-          QStringLiteral("button Favorite"), QStringLiteral("button Details")},
+          QStringLiteral("button Favorite"), QStringLiteral("button More options...")},
          QStringLiteral("button History")},
         // The demo's meeting under way has a join button; so has any other meeting of the
         // day that runs at the moment the test does.

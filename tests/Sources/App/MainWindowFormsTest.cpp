@@ -34,6 +34,7 @@
 #include "support/TestSupport.h"
 
 #include "DemoClientLaunch.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -420,9 +421,10 @@ TEST_F(MainWindowFormsTest, TheHomeHistoryAndCalendarTabsEndTheDialBarsSearch) {
 
 TEST_F(MainWindowFormsTest, EachTabShowsTheDialBarsAddButtonOnlyWhereContactsAreListed) {
     signInWithMode(VQXLClient::ApplicationModeFull);
-    auto* add =
-        controller->dialBarViewController()->findChild<QAbstractButton*>(VQX3AutomationDialBarAddButtonIdentifier);
-    ASSERT_TRUE(add);
+    auto* addButton =
+        controller->dialBarViewController()->findChild<VQX3PlainButton*>(VQX3AutomationDialBarAddButtonIdentifier);
+    ASSERT_TRUE(addButton);
+    QAbstractButton* add = addButton->underlyingButton();
     auto* tabs = controller->tabBarViewController();
     const std::vector<std::pair<QWidget*, bool>> cases{{tabs->contactsButton(), true}, {tabs->homeButton(), false},
                                                        {tabs->historyButton(), false}, {tabs->favoritesButton(), false},

@@ -36,6 +36,7 @@
 #include "Sources/CallFeatures/VQX3CallFeatureSheet.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
+#include <QEnterEvent>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -221,8 +222,11 @@ TEST_F(FeaturePanelTest, TheAudioButtonOfAnAutodialRowCallsItsNumber) {
     empty->hoverBegan();
     EXPECT_FALSE(empty->audioCallButton()->isEnabled()) << "nothing to call";
 
+    // The pointer arriving over the row (a hover view) runs its hover-begin action.
     auto* row = autodials->featureItemViewControllers().at(0);
-    row->hoverBegan();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(row, &enter);
+    EXPECT_TRUE(row->hover());
     autodials->toggleDisclosure();
     EXPECT_TRUE(
         TestSupport::runUntil([&] { return autodials->currentContentHeight() == autodials->contentViewHeight(); }));

@@ -1,5 +1,8 @@
 #include "CallLogEntries.h"
 
+#include "Sources/MainWindow/VQX3ContactDetailsSectionNotesView.h"
+#include "Sources/MainWindow/VQX3ContactDetailsSectionRowView.h"
+
 #include "Sources/CallHistory/VQX3CallLogDetailsTableViewController.h"
 #include "Sources/CallHistory/VQX3CallLogDetailsToolbarViewController.h"
 #include "Sources/CallHistory/VQX3CallLogDetailsView.h"
@@ -258,6 +261,7 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     row.show();
     EXPECT_FALSE(row.avatarImageView()->image().isNull());
     EXPECT_TRUE(row.presenceImageView()->isHidden());
+    EXPECT_TRUE(row.redialButton()->buttonTitle().isEmpty()) << "the call button is its picture";
     EXPECT_FALSE(row.callTypeImageView()->pixmap().isNull());
     EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), theme("VQX3PresenceRed"));
 
@@ -271,8 +275,8 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     EXPECT_EQ(row.redialTooltipMessage(), QStringLiteral("right click for more options"));
     QTest::mouseClick(row.redialButton(), Qt::RightButton);
     ASSERT_TRUE(row.alternateCallMethodMenuWindow());
-    auto* video = row.alternateCallMethodMenuWindow()->findChild<VQX3HoverButton*>(
-        VQX3AutomationNexboardCallUsingVideoIdentifier);
+    EXPECT_TRUE(row.alternateCallMethodMenuWindow()->isVideo());
+    auto* video = row.alternateCallMethodMenuWindow()->button();
     ASSERT_TRUE(video);
     EXPECT_EQ(video->buttonTitle(), QStringLiteral("Call using Video"));
     QTest::mouseClick(video, Qt::LeftButton);
@@ -361,8 +365,20 @@ TEST_F(CallDetailsScreenTest, ThreeCallsToOneNumberShowThreeRowsAndRemovingThemC
     EXPECT_EQ(view->callLogOriginAddress()->text(), QStringLiteral("5000"));
     EXPECT_EQ(view->topContactView()->height(), 50);
     // The one address of the party is the one the calls used.
-    ASSERT_EQ(details.endpointsViewController()->rows().size(), 1);
-    EXPECT_FALSE(details.endpointsViewController()->rows().first()->removeEndpointButton()->normalImage().isNull());
+    // The contact details' own sections, without notes.
+    auto* sections = details.endpointsViewController();
+    ASSERT_TRUE(sections);
+    EXPECT_TRUE(!sections->notesSection() || sections->notesSection()->isViewHidden());
+    QList<VQX3ContactDetailsSectionRowView*> rows;
+    for (auto* row : sections->findChildren<VQX3ContactDetailsSectionRowView*>()) {
+        // The rows of an earlier build are hidden until they are deleted.
+        if (row->isVisibleTo(sections)) {
+            rows.append(row);
+        }
+    }
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first()->prefered());
+    EXPECT_FALSE(rows.first()->removeEndpointButton()->normalImage().isNull());
     EXPECT_FALSE(view->addToGroupButton()->isVisible());
     const QString path = grab(details, QStringLiteral("lorimel-call-details.png"));
     EXPECT_TRUE(QFile::exists(path));
@@ -459,6 +475,8 @@ protected:
             saved = true;
         });
         ASSERT_TRUE(TestSupport::runUntil([&] { return saved; }));
+        // The saved contact is one of the user's list once the manager has loaded it.
+        ASSERT_TRUE(TestSupport::runUntil([&] { return contacts->contactsCount() == 1; }));
     }
     void TearDown() override { VQX3Container::resetDefaultContainer(); }
 

@@ -40,7 +40,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -129,7 +131,7 @@ TEST_F(CallHistoryViewsTest, TheTimesFollowTheDayAtMidnightAndOnWaking) {
         screens->deliver(ScreenStateEvent::ScreensWoke);
         ASSERT_TRUE(TestSupport::runUntil([&] { return !time->text().startsWith(QStringLiteral("Yesterday")); }));
         EXPECT_TRUE(time->text().contains(u','));
-        EXPECT_EQ(clock->pendingCount(), 1) << "one timer, to the next midnight";
+        EXPECT_EQ(clock->pendingCount(), 2) << "one timer to the next midnight, one for the rows' call gates";
     }
     EXPECT_EQ(clock->pendingCount(), 0);
     ScreenStateSource::setCurrent(nullptr);
@@ -171,10 +173,14 @@ TEST_F(CallHistoryViewsTest, CallBackRejoinAndDetailsAreClickedInTheList) {
     EXPECT_EQ(carolRow->durationLabel()->text(), QStringLiteral("Missed"));
     EXPECT_EQ(carolRow->redailButton()->objectName(), VQX3AutomationCallLogsMissedRedialButtonIdentifier);
     EXPECT_EQ(carolRow->redailButton()->accessibleName(), QStringLiteral("Missed call")) << "its picture in words";
-    EXPECT_EQ(carolRow->moreInfoButton()->accessibleName(), QStringLiteral("Details")) << "read as it is seen";
+    EXPECT_EQ(carolRow->moreInfoButton()->accessibleName(), QStringLiteral("More options..."));
     EXPECT_EQ(daveRow->durationLabel()->text(), QStringLiteral("02:05"));
     EXPECT_EQ(daveRow->bridgedLineOwnerLabel()->text(), QStringLiteral("4200"));
 
+    // The pointer over a row opens its actions.
+    for (auto* row : list.rows()) {
+        row->setHovered(true);
+    }
     auto* carolAudio = carolRow->findChild<VQX3HoverButton*>(VQX3AutomationCallLogsListAudioButtonIdentifier);
     ASSERT_NE(carolAudio, nullptr);
     EXPECT_FALSE(carolAudio->accessibleName().isEmpty());
@@ -194,9 +200,18 @@ TEST_F(CallHistoryViewsTest, CallBackRejoinAndDetailsAreClickedInTheList) {
     EXPECT_FALSE(joined[0].presentationOnlyMode);
     EXPECT_EQ(dialled.size(), 2);
 
+    // The more button opens the full contact menu; a double click opens the details.
+    QList<int> menus;
+    list.setContactMenuPresenter([&](const auto&, const VQX3CallLogItemPtr& item, int menuType, QWidget*) {
+        EXPECT_EQ(item->mergedCount(), 2);
+        menus.append(menuType);
+    });
     QTest::mouseClick(carolRow->moreInfoButton(), Qt::LeftButton);
+    EXPECT_EQ(menus, QList<int>{3});
+    QTest::mouseDClick(const_cast<VQX3CallLogRowView*>(carolRow), Qt::LeftButton, {}, QPoint(60, 10));
     ASSERT_TRUE(details);
     EXPECT_EQ(details->mergedCount(), 2);
+    EXPECT_FALSE(carolRow->isHovered()) << "the double click leaves the row unhovered";
     const QString png = grab(list, QStringLiteral("lorimel-history-list.png"));
     EXPECT_FALSE(QImage(png).isNull());
 }
@@ -228,9 +243,19 @@ TEST_F(CallHistoryViewsTest, EveryRowFitsTheMainWindowAtItsDefaultWidth) {
                     << shown[j]->objectName().toStdString();
             }
         }
+        // The action strip opens over the row: the duration gives way to it.
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        row->setHovered(false);
+        EXPECT_FALSE(row->actionStrip()->isVisible()) << who << ": closed while the pointer is elsewhere";
+        row->setHovered(true);
+        EXPECT_EQ(row->actionStrip()->width(), VQX3CallLogRowView::stripWidthFor(true, !row->imButton()->isHidden()));
         for (auto* button : {row->audioButton(), row->moreInfoButton()}) {
             EXPECT_TRUE(button->isVisible()) << who << ": " << button->accessibleName().toStdString();
         }
+        EXPECT_FALSE(row->durationLabel()->isVisible()) << who;
+        row->setHovered(false);
         auto* name = qobject_cast<VQX3ElidedLabel*>(row->nameLabelView());
         ASSERT_TRUE(name);
         EXPECT_EQ(name->shownText(), name->text()) << who << ": a short name is shown whole";
@@ -266,6 +291,8 @@ TEST_F(CallHistoryViewsTest, AScreenReaderReadsTheRowsAsListItemsAndTheKeyboardM
         QAccessibleInterface* item = history->child(expected.row);
         ASSERT_TRUE(item);
         auto* view = list.rows().at(expected.row);
+        // A row's buttons are shown (and read) while its actions are open.
+        view->setHovered(true);
         EXPECT_EQ(item->role(), QAccessible::ListItem);
         EXPECT_EQ(item->text(QAccessible::Name), expected.reads.arg(view->timeLabel()->text()));
         EXPECT_EQ(item->parent(), history) << "row " << expected.row;
@@ -278,9 +305,10 @@ TEST_F(CallHistoryViewsTest, AScreenReaderReadsTheRowsAsListItemsAndTheKeyboardM
                 buttons.append(child->text(QAccessible::Name));
             }
         }
-        for (const QString& name : {QStringLiteral("Call back"), QStringLiteral("Details")}) {
+        for (const QString& name : {QStringLiteral("Call back"), QStringLiteral("More options...")}) {
             EXPECT_TRUE(buttons.contains(name)) << "row " << expected.row << ": " << name.toStdString();
         }
+        view->setHovered(false);
     }
 
     // One tab stop: the current row and its buttons; the arrows move between the rows.
@@ -315,6 +343,34 @@ TEST_F(CallHistoryViewsTest, AScreenReaderReadsTheRowsAsListItemsAndTheKeyboardM
     EXPECT_TRUE(list.rows().at(1)->hasFocus()) << "the pressed row takes the focus";
     list.reloadData();
     EXPECT_EQ(list.keyboardCurrentRow(), 1u);
+}
+
+TEST_F(CallHistoryViewsTest, ShiftTabFromAfterTheListReachesTheCurrentRowsButtons) {
+    loadHistory();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* list = new VQX3CallLogsListView(manager, &window);
+    column->addWidget(list);
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    column->addWidget(after);
+    window.resize(640, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_FALSE(list->rows().isEmpty());
+    auto* row = list->rows().first();
+    after->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return after->hasFocus(); }));
+    // Back into the list: the current row's last button, which opens its actions.
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), row->moreInfoButton());
+    EXPECT_EQ(row->actionStrip()->width(), VQX3CallLogRowView::stripWidthFor(true, !row->imButton()->isHidden()));
+    EXPECT_TRUE(row->moreInfoButton()->isVisible());
+    // On backwards through the actions to the row itself, and out of the list.
+    int guard = 0;
+    while (QApplication::focusWidget() != row && ++guard < 10) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), row) << "Shift+Tab reaches the row after its buttons";
 }
 
 TEST_F(CallHistoryViewsTest, TheDetailsShowEachCallAndFollowARebuild) {
@@ -459,6 +515,7 @@ TEST_F(CallHistoryRowActionsTest, TheAddButtonAddsACallersNumberOnlyWhereItCanBe
         const auto it =
             std::find_if(rows.begin(), rows.end(), [&](auto* row) { return row->nameLabelView()->text() == c.name; });
         ASSERT_NE(it, rows.end()) << c.name.toStdString();
+        (*it)->setHovered(true); // the strip of actions is open
         auto* button = (*it)->addFavoriteButton();
         EXPECT_EQ(button->objectName(), VQX3AutomationCallLogsListAddFavoriteButtonIdentifier);
         EXPECT_FALSE(button->accessibleName().isEmpty());
@@ -471,6 +528,7 @@ TEST_F(CallHistoryRowActionsTest, TheAddButtonAddsACallersNumberOnlyWhereItCanBe
     const auto* carolRow = list.rows().at(1);
     ASSERT_FALSE(carolRow->isMatchedWithContact());
     QTest::mouseClick(carolRow->addFavoriteButton(), Qt::LeftButton);
+    EXPECT_EQ(carolRow->addFavoriteButton()->toolTip(), QStringLiteral("Add to contacts"));
     ASSERT_EQ(added.size(), 1);
     ASSERT_TRUE(added[0]);
     EXPECT_TRUE(added[0]->contactId().isEmpty()) << "a new contact";
@@ -497,6 +555,8 @@ TEST_F(CallHistoryRowActionsTest, RightClicksOpenTheContactMenusAndHoldTheListSt
     ASSERT_EQ(list.rows().size(), 3);
     auto* carolRow = list.rows().at(1);
     auto* daveRow = list.rows().at(2);
+    carolRow->setHovered(true);
+    daveRow->setHovered(true);
 
     QTest::mouseClick(carolRow, Qt::RightButton, {}, QPoint(carolRow->width() / 2, 5));
     QTest::mouseClick(carolRow->audioButton(), Qt::RightButton);

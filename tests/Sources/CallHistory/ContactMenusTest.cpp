@@ -81,7 +81,11 @@ struct FakeMessaging {
             fake.created.append(address);
         }
         std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
-                                                   unsigned providerType) const override {
+                                                   unsigned providerType,
+                                                   const std::shared_ptr<void>& earlier) const override {
+            if (earlier) {
+                fake.reused.append(earlier);
+            }
             fake.lastConversations.append({contact ? contact->contactId() : QString(), address, providerType});
             return std::make_shared<int>(0);
         }
@@ -109,6 +113,7 @@ struct FakeMessaging {
         unsigned providerType;
     };
     QList<LastConversation> lastConversations;
+    QList<std::shared_ptr<void>> reused;
 };
 
 struct RowRecorder : VQX3CallLogViewDelegate {

@@ -160,7 +160,7 @@ TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogg
     bridgedLines = true;
     bar->updateButtonsVisibility(true, true);
     ASSERT_TRUE(bar->filterButton()->isVisible());
-    bar->filterButton()->click();
+    bar->filterButton()->underlyingButton()->click();
     QMenu* menu = bar->callLogOwnerFilterMenu();
     ASSERT_TRUE(menu);
     const auto items = menu->actions();
@@ -172,7 +172,7 @@ TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogg
     items.at(1)->trigger();
     EXPECT_EQ(filter, 2);
     menu->hide();
-    bar->filterButton()->click();
+    bar->filterButton()->underlyingButton()->click();
     bar->callLogOwnerFilterMenu()->actions().at(0)->trigger();
     EXPECT_EQ(filter, 0) << "both unchecked: the history shows nothing";
     bar->callLogOwnerFilterMenu()->hide();

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Clock.h"
 #include "RosterFixture.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -137,8 +138,9 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     EXPECT_EQ(dialog->parentWidget(), controller->window()) << "a child window of the conference window";
     EXPECT_EQ(dialog->width(), 250);
     EXPECT_EQ(dialog->conferenceNameInputView()->text(),
-              VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(session->identity().remoteDisplayName(),
-                                                                             QDate::currentDate()));
+              VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(
+                  session->identity().remoteDisplayName(), Clock::current().now().toLocalTime().date()))
+        << "the date of the program's clock";
     EXPECT_TRUE(dialog->recordingDescriptionInputView()->text().isEmpty());
     grab(dialog, QStringLiteral("start-recording-dialog"));
 

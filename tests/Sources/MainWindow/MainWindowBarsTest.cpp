@@ -17,6 +17,7 @@
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
 #include "Sources/Windows/VQX3KeyWindow.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
@@ -350,7 +351,8 @@ TEST(MainWindowBottomBar, ContactsDraggedOntoTheFooterOpenTheStagingAreaAfterAPa
         EXPECT_TRUE(bar.overlay()->isVisible());
         clock->advance(0.5);
         leave();
-        EXPECT_FALSE(bar.overlay()->isVisible());
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !bar.overlay()->isVisible(); })) << "faded out";
+        EXPECT_EQ(bar.overlay()->alphaValue(), 0.0);
         clock->advance(1);
         EXPECT_TRUE(delegate.requests.isEmpty()) << "hovering briefly opens nothing";
 
@@ -364,7 +366,7 @@ TEST(MainWindowBottomBar, ContactsDraggedOntoTheFooterOpenTheStagingAreaAfterAPa
 
         bar.setState(VQX3StagingAreaState::AddToSelectedGroup);
         ASSERT_TRUE(enter());
-        EXPECT_FALSE(bar.overlay()->isVisible()) << "no highlight in a group mode";
+        EXPECT_EQ(bar.overlay()->targetAlphaValue(), 0.0) << "no highlight in a group mode";
         drop();
         EXPECT_EQ(delegate.requests.size(), 2) << "a drop in a group mode opens nothing";
 

@@ -8,6 +8,7 @@
 #include "Sources/MainWindow/VQX3StagedContactModel.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
 #include "support/TestSupport.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
@@ -93,7 +94,7 @@ protected:
         return rows;
     }
     static double closeOpacity(const std::shared_ptr<VQX3ParticipantViewController>& item) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(item->closeButton()->graphicsEffect());
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(item->closePlainButton()->graphicsEffect());
         return effect ? effect->opacity() : 1.0;
     }
 

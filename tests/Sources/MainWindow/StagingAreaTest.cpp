@@ -32,6 +32,9 @@
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "support/TestSupport.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -282,8 +285,8 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     EXPECT_FALSE(hint->isVisible());
     ASSERT_TRUE(staging->participantItem(2));
     EXPECT_EQ(staging->participantItem(0)->accessibleName(), contact->displayName());
-    EXPECT_TRUE(staging->findChild<QPushButton*>(VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
-                                                 " > " + contact->displayName()));
+    EXPECT_TRUE(staging->findChild<VQX3PlainButton*>(VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
+                                                     " > " + contact->displayName()));
     grab(controller->mainWindow(), QStringLiteral("staging-area-participants"));
 
     auto* remove = removeButton(staging, 0);
@@ -526,7 +529,7 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     // Over the strip, the drag shows the staging drop image it carries.
     EXPECT_EQ(staging->contactDropView()->draggingImage().size(), QSize(24, 24));
     EXPECT_TRUE(staging->contactDropView()->isVisible());
-    EXPECT_TRUE(TestSupport::runUntil([&] { return staging->dropOverlay()->isVisible(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return staging->dropOverlay()->alphaValue() == 1.0; })) << "faded in";
     EXPECT_EQ(staging->dropOverlay()->geometry(), staging->rect());
     grab(controller->mainWindow(), QStringLiteral("staging-area-drop-highlight"));
     QDragLeaveEvent leave;
@@ -759,7 +762,15 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
 
     staging->setViewEnabled(false);
     EXPECT_FALSE(create->isEnabled()) << "disabled while contacts are converted";
+    VQX3OverlayView* veil = staging->disabledOverlayView();
+    EXPECT_TRUE(veil->isVisible()) << "the disabled look lies over the whole area";
+    EXPECT_EQ(veil->geometry(), staging->rect());
+    EXPECT_EQ(veil->borderWidth(), 0.0);
+    EXPECT_NEAR(veil->backgroundColor().alphaF(), 0.1, 1e-3);
+    EXPECT_EQ(veil->backgroundColor().rgb(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3StagingAreaOverlayDisabledColor")).rgb());
     staging->setViewEnabled(true);
+    EXPECT_FALSE(veil->isVisible());
     ASSERT_TRUE(create->isEnabled());
     QTest::mouseClick(create, Qt::LeftButton);
     auto& groups = SimulatedDeployment::shared().store<SimulatedContactGroups>();

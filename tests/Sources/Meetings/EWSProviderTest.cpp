@@ -280,6 +280,14 @@ TEST_F(EWSProviderTest, StartAndStopWaitForEachOtherAndEndInTheLastOneAsked) {
     ASSERT_TRUE(startAndLoad(2, 0));
     EXPECT_EQ(provider->ekMeetingsState(), VQX3EWSProvider::Unavailable);
     EXPECT_EQ(provider->meetingsState(), VQX3EWSProvider::Retrieved);
+    // The desktop's calendars are listed all the same; every meeting is the server's.
+    EXPECT_TRUE(
+        TestSupport::runUntil([&] { return provider->calendarWithIdentifier(QStringLiteral("desk")) != nullptr; }));
+    ASSERT_FALSE(provider->nextWeekMeetings().isEmpty());
+    for (const auto& meeting : provider->nextWeekMeetings()) {
+        EXPECT_TRUE(provider->isEWSMeeting(meeting));
+        EXPECT_FALSE(provider->isEKMeeting(meeting));
+    }
 
     // A manager gone with a retry pending leaves nothing behind.
     provider->stop();

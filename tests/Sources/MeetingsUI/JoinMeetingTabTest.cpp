@@ -139,9 +139,9 @@ TEST_F(MeetingsScreensTest, TheMeetingRoomSectionJoinsAnotherMeetingAndOpensTheC
     QWidget* pushed = nullptr;
     section.setURLOpener([&](const QUrl& url) { opened << url; });
     section.setPushHandler([&](QWidget* controller) { pushed = controller; });
-    qobject_cast<QAbstractButton*>(section.rowViews().at(1))->click();
+    qobject_cast<VQX3NexboardSectionRowView*>(section.rowViews().at(1))->press();
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://portal.example.test/"))});
-    qobject_cast<QAbstractButton*>(section.rowViews().at(0))->click();
+    qobject_cast<VQX3NexboardSectionRowView*>(section.rowViews().at(0))->press();
     auto* join = qobject_cast<VQX3JoinMeetingViewController*>(pushed);
     ASSERT_TRUE(join);
     EXPECT_EQ(join->windowTitle(), QStringLiteral("Join Lorimel Meeting"));

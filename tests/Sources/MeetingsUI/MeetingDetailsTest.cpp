@@ -1,5 +1,15 @@
 #include "MeetingsScreensFixture.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/VornuKexcore/CallLogs/KXCallLogItem.h"
+#include "Sources/CallHistory/VQX3CallLogItem.h"
+#include "Sources/CallHistory/VQX3CallLogJoinPanel.h"
+#include "Sources/CallHistory/VQX3PortalCallLogDetailsViewController.h"
+#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
+#include "Sources/Meetings/VQX3VerdakDialRequest.h"
+#include "Sources/MeetingsUI/VQX3MeetingsUIInstall.h"
+#include "Sources/Toolkit/VQX3EditableComboBox.h"
+
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
@@ -18,6 +28,8 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QTest>
+#include <QDir>
 #include <QPainter>
 #include <QLabel>
 #include <QPushButton>
@@ -273,4 +285,49 @@ TEST(MeetingParticipantsTest, AnInviteeIsNamedByNameThenAddressThenUnknown) {
     EXPECT_EQ(VQX3MeetingParticipantsViewController::displayName(QString(), QUrl(QStringLiteral("mailto:b@x.test"))),
               QStringLiteral("b@x.test"));
     EXPECT_EQ(VQX3MeetingParticipantsViewController::displayName(QString(), QUrl()), QStringLiteral("Unknown"));
+}
+
+// A past portal meeting of the history is joined again through the portal's join panel,
+// which the meetings screens give the history's details: presentation-only as the entry
+// was, changeable because the entry has an address and an ID, and the callback number
+// typed in it goes with the request.
+TEST(HistoryJoinPanelTest, APastPortalMeetingRejoinsThroughTheJoinPanel) {
+    VQX3MeetingsUIInstall::install();
+    KXCallLogItem meeting;
+    meeting.recordId = 7;
+    meeting.remoteNumber = QStringLiteral("room@portal");
+    meeting.callLogActionType = KXCallLogActionType::Outgoing;
+    meeting.startTime = QDateTime::currentDateTime().addSecs(-600);
+    meeting.endTime = QDateTime::currentDateTime();
+    meeting.conferenceId = QStringLiteral("778899");
+    meeting.portalURL = QUrl(QStringLiteral("https://portal.lorimel.test/room"));
+    meeting.isPresentationOnlyMode = true;
+    auto item = std::make_shared<VQX3CallLogItem>(std::make_shared<KXCallLogItem>(meeting));
+    VQX3PortalCallLogDetailsViewController details(nullptr, item);
+    QList<VQX3VerdakDialRequest> joined;
+    details.setMeetingJoiner([&](const VQX3VerdakDialRequest& request, std::function<void()> completion) {
+        joined.append(request);
+        completion();
+        return std::shared_ptr<VQX3VerdakMeetingInfo>();
+    });
+    details.resize(420, 560);
+    details.show();
+    auto* panel = details.findChild<VQX3VerdakJoinMeetingActionViewController*>();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->presentationOnlyModeState());
+    EXPECT_TRUE(panel->changePresentationOnlyModeAllowed());
+    panel->callbackCheckBox()->setChecked(true);
+    EXPECT_FALSE(panel->joinMeetingButton()->isEnabled()) << "a callback asked for, but no number yet";
+    panel->callbackNumberComboBoxController()->setText(QStringLiteral("5551234"));
+    panel->validateUI();
+    ASSERT_TRUE(panel->joinMeetingButton()->isEnabled());
+    QTest::mouseClick(panel->joinMeetingButton(), Qt::LeftButton);
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_TRUE(joined[0].presentationOnlyMode);
+    EXPECT_EQ(joined[0].callbackNumber, QStringLiteral("5551234"));
+    EXPECT_EQ(joined[0].conferenceID, QStringLiteral("778899"));
+    EXPECT_TRUE(panel->callbackCheckBox()->isEnabled()) << "the completion enables the check box again";
+    details.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-portal-details-panel.png")));
+    VQX3CallLogJoinPanel::install({});
+    resetSharedInstances();
 }

@@ -29,10 +29,12 @@
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"
+
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QTest>
 #include <QAccessibleActionInterface>
 #include <QDir>
 #include <QMenu>
@@ -237,9 +239,13 @@ TEST_F(MyMeetingRoomTest, TheCloudServiceRowFollowsItsConnection) {
     EXPECT_EQ(names(), (QStringList{VQX3AutomationNexboardJoinOtherMeetingRowIdentifier,
                                     VQX3AutomationNexboardPrukLoginRowIdentifier,
                                     VQX3AutomationNexboardGoToPortalRowIdentifier}));
-    auto* signUp = qobject_cast<VQX3HoverButton*>(section.prukRowView());
+    auto* signUp = qobject_cast<VQX3NexboardSectionRowView*>(section.prukRowView());
     ASSERT_TRUE(signUp);
     EXPECT_EQ(signUp->accessibleName(), QStringLiteral("Glimra Sign in / Sign up"));
+    // The row holds the label-button item, 10 points in and 5 below its top.
+    auto* signUpItem = signUp->findChild<VQX3LabelButtonItemView*>();
+    ASSERT_TRUE(signUpItem);
+    EXPECT_EQ(signUpItem->geometry().topLeft(), QPoint(10, 5));
 
     // The sign-in opens the browser for the cloud challenge that waits.
     auto cache = std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
@@ -247,7 +253,13 @@ TEST_F(MyMeetingRoomTest, TheCloudServiceRowFollowsItsConnection) {
     VQX3ErrorCenter::sharedInstance().addNotification(VQX3CloudManager::CloudCredentialErrorType,
                                                       std::make_shared<VQX3CredentialErrorData>(VQX3CredentialErrorData{
                                                           challenge, [](int, const QString&, const QString&) {}}));
-    press(signUp);
+    // Through its accessibility press, as a screen reader does it (on the row shown now:
+    // the waiting challenge may have rebuilt the rows).
+    signUp = qobject_cast<VQX3NexboardSectionRowView*>(section.prukRowView());
+    ASSERT_TRUE(signUp);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(signUp);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_EQ(signIns.size(), 1);
     EXPECT_EQ(signIns.first(), challenge);
 
@@ -265,11 +277,14 @@ TEST_F(MyMeetingRoomTest, TheCloudServiceRowFollowsItsConnection) {
     // Signed in: the dashboard, opened in the browser.
     VQX3ErrorCenter::sharedInstance().removeNotification(VQX3CloudManager::CloudCredentialErrorType);
     cloud->notifyConnectionStatusChanged();
-    auto* dashboard = qobject_cast<VQX3HoverButton*>(section.prukRowView());
+    auto* dashboard = qobject_cast<VQX3NexboardSectionRowView*>(section.prukRowView());
     ASSERT_TRUE(dashboard);
     EXPECT_EQ(dashboard->objectName(), VQX3AutomationNexboardPrukDashboardRowIdentifier);
     EXPECT_EQ(dashboard->accessibleName(), QStringLiteral("Glimra Dashboard"));
-    press(dashboard);
+    // A click on the row's item.
+    auto* dashboardItem = dashboard->findChild<VQX3LabelButtonItemView*>();
+    ASSERT_TRUE(dashboardItem);
+    QTest::mouseClick(dashboardItem, Qt::LeftButton);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://glimra.demo.lorimel.test/glimra/dashboard"))});
     grab(&section, QStringLiteral("dashboard-meeting-room-cloud"));
     cloud->setAccountExists(false);

@@ -314,8 +314,10 @@ TEST_F(ControlsFixture, PlainButtonStatesPressAndActions) {
     EXPECT_EQ(button->backgroundImageView()->image(), normalBackground);
     EXPECT_EQ(foreground->image(), pressed);
     EXPECT_EQ(button->underlyingButton()->image(), normal);
+    EXPECT_EQ(button->underlyingButton()->shownImage(), pressed) << "a momentary-change button shows its alternate";
     EXPECT_EQ(button->currentBackgroundColor(), QColor(Qt::cyan));
     QTest::mouseRelease(button->underlyingButton(), Qt::LeftButton);
+    EXPECT_EQ(button->underlyingButton()->shownImage(), normal);
     EXPECT_FALSE(button->alternative());
     EXPECT_EQ(own, 1);
     button->setAlternativeBackgroundImage(pressedBackground);
@@ -350,6 +352,59 @@ TEST_F(ControlsFixture, PlainButtonStatesPressAndActions) {
     button->setHoverTitleColor(Qt::green);
     button->handleMouseEntered();
     EXPECT_EQ(button->underlyingButton()->titleColor(), QColor(Qt::green));
+}
+
+TEST_F(ControlsFixture, PlainButtonTypesStateAndScaling) {
+    auto* button = new VQX3PlainButton(&window);
+    button->setGeometry(0, 0, 40, 40);
+    const QImage off = swatch(Qt::red), on = swatch(Qt::blue);
+    button->setNormalImage(off);
+    button->setAlternativeImage(on);
+    EXPECT_EQ(button->imagePosition(), VQX3PlainButtonUnderlayingButton::ImageOverlaps);
+    EXPECT_EQ(button->imageScaling(), VQX3ImageScaling::None);
+
+    // A toggle keeps its state and shows its alternate image while on.
+    button->setButtonType(VQX3PlainButtonUnderlayingButton::Toggle);
+    EXPECT_TRUE(button->underlyingButton()->isCheckable());
+    button->underlyingButton()->click();
+    EXPECT_TRUE(button->buttonState());
+    EXPECT_EQ(button->underlyingButton()->shownImage(), on);
+    button->setButtonState(false);
+    EXPECT_EQ(button->underlyingButton()->shownImage(), off);
+
+    // The foreground image view takes the button's scaling.
+    auto* foreground = new VQX3ImageView;
+    button->setForegroundImageView(foreground);
+    button->setImageScaling(VQX3ImageScaling::ProportionallyUpOrDown);
+    EXPECT_EQ(foreground->imageScaling(), VQX3ImageScaling::ProportionallyUpOrDown);
+}
+
+TEST(PlainButtonPlacementTest, ImagePositionsAndScalings) {
+    using B = VQX3PlainButtonUnderlayingButton;
+    const QRectF bounds(0, 0, 100, 40);
+    const QSizeF image(20, 20), title(50, 14);
+    struct Case {
+        unsigned position, scaling;
+        QRectF image, title;
+    } cases[] = {
+        {B::NoImage, 2, QRectF(), bounds},
+        {B::ImageOnly, 2, QRectF(40, 10, 20, 20), QRectF()},
+        {B::ImageLeft, 2, QRectF(14, 10, 20, 20), QRectF(36, 0, 50, 40)},
+        {B::ImageRight, 2, QRectF(66, 10, 20, 20), QRectF(14, 0, 50, 40)},
+        {B::ImageAbove, 2, QRectF(40, 2, 20, 20), QRectF(0, 24, 100, 14)},
+        {B::ImageBelow, 2, QRectF(40, 18, 20, 20), QRectF(0, 2, 100, 14)},
+        {B::ImageOverlaps, 2, QRectF(40, 10, 20, 20), bounds},
+        // Scalings of an image only: up or down fills the height, axes stretch it.
+        {B::ImageOnly, 3, QRectF(30, 0, 40, 40), QRectF()},
+        {B::ImageOnly, 1, bounds, QRectF()},
+    };
+    for (const Case& c : cases) {
+        const B::Placement placed = B::placement(bounds, image, title, c.position, c.scaling);
+        EXPECT_EQ(placed.image, c.image) << "position " << c.position << " scaling " << c.scaling;
+        EXPECT_EQ(placed.title, c.title) << "position " << c.position << " scaling " << c.scaling;
+    }
+    // An image larger than the area shrinks to fit under the default scaling.
+    EXPECT_EQ(B::placement(bounds, QSizeF(80, 80), QSizeF(), B::ImageOnly, 0).image, QRectF(30, 0, 40, 40));
 }
 
 TEST_F(ControlsFixture, HoverViewActionsRefreshAndReparent) {

@@ -89,6 +89,16 @@ TEST_F(DateTest, ThisWeekUsesTheWeeksOwnYear) {
     // 2024-12-31 and 2025-01-01 both lie in ISO week 1 of 2025.
     setNow(QDate(2025, 1, 1), QTime(12, 0));
     EXPECT_TRUE(isThisWeek(at(QDate(2024, 12, 31), QTime(12, 0))));
+
+    // Weeks start on the locale's first weekday: Sunday 5 January 2025 begins a new
+    // week in the United States and ends one in Germany.
+    const QLocale before;
+    setNow(QDate(2025, 1, 5), QTime(12, 0));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_FALSE(isThisWeek(at(QDate(2025, 1, 4), QTime(12, 0))));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_TRUE(isThisWeek(at(QDate(2025, 1, 4), QTime(12, 0))));
+    QLocale::setDefault(before);
 }
 
 TEST(NumericTest, Helpers) {

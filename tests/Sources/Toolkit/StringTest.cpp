@@ -127,6 +127,8 @@ TEST(StringTest, MatchingStopsAfterThreeSeconds) {
 TEST(StringTest, ConfidentialDataEncoding) {
     EXPECT_EQ(encodeConfidentialDataWithMethod("Room 12 Attendees", 1), "**** ** A********");
     EXPECT_EQ(encodeConfidentialDataWithMethod("ab  cd", 1), "**  **");
+    // Only spaces and tabs part words: a line break is one more character of its word.
+    EXPECT_EQ(encodeConfidentialDataWithMethod("ab\ncd\tefghij", 1), "***** e*****");
     EXPECT_EQ(encodeConfidentialDataWithMethod("x", 7), "");
     EXPECT_EQ(encodeConfidentialDataWithMethod("", 0), "");
     EXPECT_EQ(encodeConfidentialDataWithMethod("abc", 2), "900150983CD24FB0D6963F7D28E17F72");
@@ -193,4 +195,19 @@ TEST(StringTest, GuardedPropertyRead) {
     EXPECT_EQ(validateSelectorOfObject("missing", &object), "Unknown");
     EXPECT_EQ(validateSelectorOfObject("displayName", nullptr), "Unknown");
     EXPECT_TRUE(log.contains("Nil object passed to validate!", KXULogLevel::Error));
+
+    // The same read through a getter, for a session that is not a QObject.
+    struct Session {
+        QString name;
+    };
+    const auto name = [](const Session& session) { return session.name; };
+    const Session named{QStringLiteral("Ann")};
+    const Session unnamed{};
+    EXPECT_EQ(validateSelectorOfObject("remoteDisplayName", "VQX3CallSession", &named, name), "Ann");
+    EXPECT_EQ(validateSelectorOfObject("remoteDisplayName", "VQX3CallSession", &unnamed, name), "Unknown");
+    EXPECT_TRUE(log.contains("Property selector remoteDisplayName of object VQX3CallSession returned nil value",
+                             KXULogLevel::Error));
+    EXPECT_EQ(
+        validateSelectorOfObject("remoteDisplayName", "VQX3CallSession", static_cast<const Session*>(nullptr), name),
+        "Unknown");
 }

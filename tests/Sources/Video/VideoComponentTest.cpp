@@ -29,6 +29,9 @@
 #include "Sources/Video/VQX3VerdakLayoutsViewController.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
+
+#include <QGraphicsOpacityEffect>
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
@@ -216,6 +219,25 @@ TEST_F(VideoComponentTest, ModesSwapTheOverlaysAndTheMinimumSize) {
     EXPECT_EQ(again->detachButton()->accessibleName(), QStringLiteral("Collapse to conference window"));
     controller->setDetached(false);
     EXPECT_EQ(again->detachButton()->accessibleName(), QStringLiteral("Open in a separate window"));
+}
+
+TEST_F(VideoComponentTest, TheSelfViewShowsItsCloseButtonWhileThePointerIsOverIt) {
+    controller->setVideoComponentMode(Mode::Main);
+    settle();
+    VQX3HoverView* container = view()->localVideoContainer();
+    const auto closeOpacity = [this] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view()->pipCloseButton()->graphicsEffect());
+        return effect ? effect->opacity() : -1.0;
+    };
+    EXPECT_EQ(closeOpacity(), 0.0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), container->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(container, &enter);
+    EXPECT_TRUE(container->hover());
+    EXPECT_EQ(closeOpacity(), 1.0) << "the container's hover-begin action";
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(container, &leave);
+    EXPECT_FALSE(container->hover());
+    EXPECT_EQ(closeOpacity(), 0.0) << "the container's hover-end action";
 }
 
 TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
