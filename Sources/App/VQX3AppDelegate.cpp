@@ -20,6 +20,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Messaging/VQX3MessagingLinkHandler.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3UnreadBadge.h"
@@ -770,6 +771,14 @@ void VQX3AppDelegate::makeMessagingServices() {
         }));
     m_messagingLinkHandler = VQX3MessagingLinkHandler::create(VQX3ApplicationHooks::signedInMessagingManager,
                                                               VQX3MessagingLinkHandler::alertConfirmation());
+    // The main window's dispatch hands messaging links on, after the configuration parser
+    // and before the portal's.
+    m_messagingLinkHandler->stopObservingLinks();
+    std::weak_ptr<VQX3MessagingLinkHandler> links = m_messagingLinkHandler;
+    VQX3MainWindowHosts::setMessagingLinkOpener([links](const QUrl& url) {
+        auto handler = links.lock();
+        return handler && handler->handleURL(url);
+    });
 }
 
 void VQX3AppDelegate::showUnreadConversations(int count) {

@@ -22,6 +22,10 @@
 #include "Sources/Calls/VQX3CallsInstall.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetails.h"
@@ -198,6 +202,47 @@ public:
 };
 
 // The views and answers of the subsystems above the main window.
+// Switching back to computer mode from the other-phone alert, on the signed-in user's managers.
+class AlertCallingMode final : public VQX3AlertHandler::CallingMode {
+public:
+    int numberOfCallsIncludingPreparativeCalls() override {
+        auto sessions = defaultComponent<VQX3CallSessionManager>();
+        return sessions ? sessions->numberOfCallsIncludingPreparativeCalls(true) : 0;
+    }
+    QString tooltipForActiveCalls() override {
+        auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+        return provider ? provider->tooltipForActiveCalls() : QString();
+    }
+    bool isOtherPhoneActivated() override {
+        auto manager = otherPhoneManager();
+        return manager && manager->isOtherPhoneActivated();
+    }
+    void deactivateOtherPhoneMode() override {
+        if (auto manager = otherPhoneManager()) {
+            manager->deactivateOtherPhoneMode();
+        }
+    }
+    bool isSharedControlEnabled() override {
+        auto manager = sharedControlManager();
+        return manager && manager->isSharedControlEnabled();
+    }
+    void disableSharedControl() override {
+        if (auto manager = sharedControlManager()) {
+            manager->enableSharedControl(false);
+        }
+    }
+
+private:
+    static std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() {
+        auto connection = defaultComponent<VQX3ConnectionManager>();
+        return connection ? connection->otherPhoneManager() : nullptr;
+    }
+    static std::shared_ptr<VQX3SharedControlManager> sharedControlManager() {
+        auto connection = defaultComponent<VQX3ConnectionManager>();
+        return connection ? connection->sharedControlManager() : nullptr;
+    }
+};
+
 void installMainWindowHosts() { VQX3MainWindowHosts::install(std::make_shared<GuestSession>()); }
 
 // The history offers messaging (which sits above it) through the signed-in user's
@@ -268,6 +313,7 @@ void VQX3ApplicationHooks::install() {
     // layer check holds this order); the engines' alerts show through the alert handler.
     VQX3NotificationsInstall::install();
     VQX3TooltipHandler::installAsToolkitPresenter();
+    VQX3AlertHandler::sharedInstance().setCallingMode(std::make_shared<AlertCallingMode>());
     VQX3CallsInstall::install();
     VQX3CallFeaturesInstall::install();
     VQX3MainWindowInstall::install();

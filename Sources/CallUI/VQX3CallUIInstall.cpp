@@ -59,6 +59,11 @@ public:
             VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
         }
     }
+    void toggleDialPadForCallStackActiveItem(QWidget* callStack) override {
+        if (auto* stack = dynamic_cast<VQX3CallStackViewController*>(callStack)) {
+            stack->toggleDialPadForCallStackActiveItem();
+        }
+    }
     void fillFeaturesMenu(QMenu* featuresMenu) override {
         if (featuresMenu) {
             (new VQX3FeaturesMainMenuController({}, featuresMenu))->attachToMenu(featuresMenu);

@@ -8,6 +8,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3MenuEntries.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -100,6 +101,7 @@ void VQX3FeaturesMainMenuController::attachToMenu(QMenu* menu) {
         return;
     }
     m_menu = menu;
+    VQX3MenuEntries::keepHiddenEntriesOut(menu);
     using C = VQX3FeaturesMainMenuController;
     m_callForward = addItem(menu, QStringLiteral("callForwardMenuItem"), "VQX3MainMenuCallForwardItemTitle",
                             "Call Forward", &C::callForward, true);
@@ -113,7 +115,6 @@ void VQX3FeaturesMainMenuController::attachToMenu(QMenu* menu) {
     m_transferToVoicemail =
         addItem(menu, QStringLiteral("transferToVoicemailMenuItem"), "VQX3MainMenuTransferToVoicemailItemTitle",
                 "Transfer to Voicemail", &C::transferToVoicemail, false);
-    m_items = {m_callForward, m_qv900, m_sendAllCalls, m_extendCall, m_transferToVoicemail};
     setShown(m_transferToVoicemail, false);
     setupCallForwardMenuItem();
     setupQV900MenuItem();
@@ -123,30 +124,9 @@ void VQX3FeaturesMainMenuController::attachToMenu(QMenu* menu) {
 }
 
 void VQX3FeaturesMainMenuController::setShown(QAction* item, bool shown) {
+    // A hidden entry leaves the menu (the menu keeps its hidden entries out) and comes
+    // back in its place.
     item->setVisible(shown);
-    if (!m_menu) {
-        return;
-    }
-    // A hidden entry leaves the menu: a screen reader lists every entry a menu holds, and
-    // would read a hidden one as a disabled entry. The shown ones keep their order, in
-    // front of any entry that is not this controller's.
-    QAction* before = nullptr;
-    for (QAction* action : m_menu->actions()) {
-        if (!m_items.contains(action)) {
-            before = action;
-            break;
-        }
-    }
-    for (QAction* action : std::as_const(m_items)) {
-        if (action) {
-            m_menu->removeAction(action);
-        }
-    }
-    for (QAction* action : std::as_const(m_items)) {
-        if (action && action->isVisible()) {
-            m_menu->insertAction(before, action);
-        }
-    }
 }
 
 QAction* VQX3FeaturesMainMenuController::featuresMenuItem() const { return m_menu ? m_menu->menuAction() : nullptr; }

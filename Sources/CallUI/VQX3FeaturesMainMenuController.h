@@ -70,8 +70,6 @@ private:
 
     std::shared_ptr<Services> m_services;
     QPointer<QMenu> m_menu;
-    // The entries in the menu's order, shown or not.
-    QList<QPointer<QAction>> m_items;
     QPointer<QAction> m_callForward, m_qv900, m_sendAllCalls, m_extendCall, m_transferToVoicemail;
     std::vector<ObserverToken> m_observers;
 };

@@ -1,6 +1,7 @@
 #include "VQX3CollaborationHooks.h"
 
 #include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Collaboration/VQX3CollaborationUiDelegate.h"
 #include "Sources/Collaboration/VQX3CollaborationWindows.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
@@ -103,9 +104,11 @@ void VQX3CollaborationHooks::install() {
     }
     VQX3CallMenuManager::install(std::make_shared<CallMenuSharing>());
     // The video's sharing button opens the same menu from itself.
-    VQX3VideoComponentView::setSharingMenuOpener([](qint64 callId, QWidget* anchor) -> QWidget* {
-        return VQX3PresenterSharing::openSharingMenuForCallId(callId, anchor) ? VQX3PresenterSharing::openSharingMenu()
-                                                                              : nullptr;
+    VQX3VideoComponentView::setSharingMenuOpener([](qint64 callId, QWidget* anchor, QWidget* sender,
+                                                    double arrowPosition, qint64 edgeMask) -> QWidget* {
+        auto manager = VQX3CollaborationManager::current();
+        auto collaboration = manager ? manager->collaborationWithCallId(callId) : nullptr;
+        return VQX3PresenterSharing::openSharingPopover(collaboration, anchor, arrowPosition, edgeMask, sender, false);
     });
     if (!windows.deminiaturizeWindow) {
         windows.deminiaturizeWindow = [](const QString& identifier) {

@@ -54,7 +54,7 @@ void showBecomeModeratorWindow(qint64 callId) {
 
 void showAddParticipantWindow(qint64 callId) {
     if (auto controller = conferenceWindowControllerForCallId(callId)) {
-        controller->showAddParticipantWindow();
+        controller->showAddParticpantWindow();
     }
 }
 

@@ -18,6 +18,8 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/Video/VQX3VideoComponentView.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
@@ -70,6 +72,10 @@ template <class Button>
 Button* makeButton(QWidget* parent, const QString& identifier, const QString& image, const QString& title,
                    const QString& accessibleName, int width) {
     auto* button = new NamedButton<Button>(parent, title.isEmpty() ? accessibleName : title);
+    // The accessibility label stays with the button, as its description.
+    if (!title.isEmpty() && accessibleName != title) {
+        button->setAccessibleDescription(accessibleName);
+    }
     button->setObjectName(identifier);
     button->setToolTip(title);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -80,10 +86,14 @@ Button* makeButton(QWidget* parent, const QString& identifier, const QString& im
     return button;
 }
 
+// The separators sit at the strip's centre, the buttons a point above it: the layout
+// keeps 2 points under the buttons, so a separator reaches 2 points further down.
 QLabel* makeSeparator(QWidget* parent) {
     auto* separator = new QLabel(parent);
-    separator->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("confroster-separator"))));
-    separator->setFixedSize(1, 28);
+    const QImage image = VQX3ToolkitImages::imageNamed(QStringLiteral("confroster-separator"));
+    separator->setPixmap(QPixmap::fromImage(image));
+    separator->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
+    separator->setFixedSize(1, (image.isNull() ? 28 : image.height()) + 2);
     return separator;
 }
 } // namespace
@@ -101,18 +111,66 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     // Left to right: leave | devices, sharing, meeting controls ... recording | camera, mute,
     // each at its own width, so that the strip fits the 300 points of the roster side.
     auto* layout = new QHBoxLayout(view);
-    layout->setContentsMargins(SidePadding, 0, SidePadding, 0);
+    // The buttons are centred a point above the strip's centre.
+    layout->setContentsMargins(SidePadding, 0, SidePadding, 2);
     layout->setSpacing(0);
     makeButtons(view);
     layOutButtons(view, layout);
     m_view = view;
     makeBadges(view);
     connectButtons();
-    observeNotifications(callSession);
-    refreshMuteAudioButtonState();
     refreshBlockCameraButtonState();
+    refreshMuteAudioButtonState();
+    observeNotifications(callSession);
     updateToolbarDevicesButtonImage();
+    makeConferenceMenu(callSession);
+    // A two-party call's sharing can be shared at once; otherwise the window enables it.
+    m_collaborationButton->setEnabled(callSession && callSession->sharing().isP2PCallBFCPSharingActive());
     updateMediaOptionsButtonEnabled();
+    view->installEventFilter(this);
+}
+
+// The toolbar's popovers tell it how they closed.
+class VQX3ConferenceRosterToolbarViewController::PopoverEvents : public VQX3PopoverDelegate {
+public:
+    explicit PopoverEvents(VQX3ConferenceRosterToolbarViewController* owner) : m_owner(owner) {}
+    void popoverDidCloseByUserInteraction(VQX3Popover* popover) override {
+        if (m_owner) {
+            m_owner->popoverDidCloseByUserInteraction(popover);
+        }
+    }
+
+private:
+    QPointer<VQX3ConferenceRosterToolbarViewController> m_owner;
+};
+
+void VQX3ConferenceRosterToolbarViewController::makeConferenceMenu(
+    const std::shared_ptr<VQX3CallSession>& callSession) {
+    m_popoverEvents = std::make_shared<PopoverEvents>(this);
+    auto manager = VQX3CallMenuManager::sharedInstance();
+    if (!callSession || !manager) {
+        return;
+    }
+    m_conferenceMenuFlowController = VQX3MenuFlowController::make();
+    m_conferenceMenuWindow =
+        new VQX3MenuWindow(m_conferenceMenuFlowController, manager->conferenceCallMenuForCallSession(callSession));
+    m_conferenceMenuWindow->setObjectName(VQX3AutomationConferenceRosterMeetingControlsMenuWindowIdentifier);
+    m_conferenceMenuWindow->setPreferredArrowPosition(0.0);
+    m_conferenceMenuWindow->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left |
+                                        VQX3PopoverPlacement::Right);
+    m_conferenceMenuWindow->setPopoverDelegate(m_popoverEvents);
+}
+
+void VQX3ConferenceRosterToolbarViewController::popoverDidCloseByUserInteraction(QWidget* popover) {
+    if (popover && popover == m_collaborationMenu) {
+        m_collaborationButton->setChecked(false);
+    }
+    m_moreButton->setChecked(false);
+}
+
+void VQX3ConferenceRosterToolbarViewController::viewWillAppear() {
+    m_mediaButton->setFocus();
+    updateRecordingStatusWithCallSession(m_callSession.lock());
 }
 
 void VQX3ConferenceRosterToolbarViewController::makeButtons(QWidget* view) {
@@ -155,19 +213,22 @@ void VQX3ConferenceRosterToolbarViewController::makeButtons(QWidget* view) {
         toolbarImage(QStringLiteral("ConferenceRosterToolbarMediaOptionsButton.hover")));
     // The meeting-controls menu: the moderator controls with the recording, becoming
     // moderator, adding participants.
-    m_moreButton = makeButton<VQX3HoverButton>(
+    m_moreButton = makeButton<VQX3ToggleButton>(
         view, VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier,
         QStringLiteral("ConferenceRosterToolbarMeetingsControlButton"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
-        Toolbar::MeetingsControlButtonWidth);
+        QString(), Toolbar::MeetingsControlButtonWidth);
+    // On while its menu is open.
+    m_moreButton->setAlternateNormalImage(
+        toolbarImage(QStringLiteral("ConferenceRosterToolbarMeetingsControlButton.hover")));
     // The recording badge: shown while the meeting records; pauses or resumes it.
     m_recordingButton = makeButton<VQX3HoverButton>(
         view, VQX3AutomationConferenceRosterRecordingIndicatorIdentifier,
         QStringLiteral("ConferenceRosterToolbarRecordingStatus"),
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"),
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"), QString(),
         Toolbar::RecordingIndicatorWidth);
+    m_recordingButton->setNormalImage(toolbarImage(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on")));
+    m_recordingButton->setHoverImage(toolbarImage(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on")));
     // Sharing: created disabled, enabled once the collaboration allows it.
     m_collaborationButton = makeButton<VQX3ToggleButton>(
         view, VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier,
@@ -236,6 +297,11 @@ void VQX3ConferenceRosterToolbarViewController::observeNotifications(
     const std::shared_ptr<VQX3CallSession>& callSession) {
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
+    // The participant notifications come from the local participant as the call has it
+    // now, or from anyone while it has none.
+    const auto local = callSession ? callSession->conferenceLocalParticipant() : nullptr;
+    m_observedLocalParticipant = local;
+    m_observesAnyParticipant = local == nullptr;
     m_tokens.push_back(
         center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus, [this](const Notification& n) {
             updateRecordingStatus(n);
@@ -309,6 +375,10 @@ VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewContr
         m_collaborationMenu->close();
     }
     closeConferenceMenu();
+    if (m_conferenceMenuWindow) {
+        m_conferenceMenuWindow->setPopoverDelegate({});
+        m_conferenceMenuWindow->release();
+    }
     if (m_view && !m_view->parentWidget()) {
         delete m_view.data();
     }
@@ -348,13 +418,18 @@ void VQX3ConferenceRosterToolbarViewController::showCollaborationOptionsWithSend
     if (m_collaborationMenu && m_collaborationMenu->isVisible()) {
         return;
     }
+    QAbstractButton* from = sender ? sender : m_collaborationButton;
     VQX3Log::info("[%@] will show collaborationMenuWindow popover for callID : %d", ClassName, m_callId);
-    if (!VQX3PresenterSharing::openSharingMenuForCallId(m_callId, sender ? sender : m_collaborationButton)) {
-        m_collaborationButton->setChecked(false);
-        return;
+    auto collaboration = m_collaboration;
+    if (!collaboration) {
+        auto manager = VQX3CollaborationManager::current();
+        collaboration = manager ? manager->collaborationWithCallId(m_callId) : nullptr;
     }
-    m_collaborationMenu = VQX3PresenterSharing::openSharingMenu();
-    m_collaborationButton->setChecked(true);
+    // The arrow at the button's centre along the popover's 266 points.
+    const double arrowPosition = (from->x() + from->width() * 0.5) / SharingPopoverWidth;
+    m_collaborationMenu = VQX3PresenterSharing::openSharingPopover(
+        collaboration, from, arrowPosition, VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    m_collaborationButton->setChecked(m_collaborationMenu != nullptr);
     if (m_collaborationMenu) {
         // However the menu goes (a choice, a click outside, Escape), the button follows.
         connect(m_collaborationMenu, &QObject::destroyed, this, [this] { m_collaborationButton->setChecked(false); });
@@ -439,6 +514,7 @@ void VQX3ConferenceRosterToolbarViewController::refreshMuteAudioButtonState() {
 }
 
 void VQX3ConferenceRosterToolbarViewController::refreshBlockCameraButtonState() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("refreshBlockCameraButtonState"));
     auto session = m_callSession.lock();
     const bool enabled = session && session->media().videoBlockAllowed();
     VQX3Log::debug("[%@] Video button enable state: %@", ClassName,
@@ -549,6 +625,9 @@ void VQX3ConferenceRosterToolbarViewController::placeBadges() {
 }
 
 bool VQX3ConferenceRosterToolbarViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::Show) {
+        viewWillAppear();
+    }
     if ((watched == m_muteButton || watched == m_cameraButton) &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         placeBadges();
@@ -599,10 +678,19 @@ void VQX3ConferenceRosterToolbarViewController::updateMuteState(const Notificati
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateLectureModeStatus(const Notification&) {
-    // A lecture holds the microphone too, so the mute button's badge and tooltip follow.
-    refreshMuteAudioButtonState();
-    refreshBlockCameraButtonState();
+    if (auto session = m_callSession.lock()) {
+        const int mode = int(session->media().conferenceParticipantCameraBlockMode());
+        setBadge(m_videoBadge, videoBadgeImageName(mode), videoBadgeDescription(mode));
+    }
     updateMenus();
+}
+
+bool VQX3ConferenceRosterToolbarViewController::isFromObservedParticipant(const Notification& notification) const {
+    if (m_observesAnyParticipant) {
+        return true;
+    }
+    const auto observed = m_observedLocalParticipant.lock();
+    return observed && notification.object.value<std::shared_ptr<KXActiveParticipant>>() == observed;
 }
 
 bool VQX3ConferenceRosterToolbarViewController::isLocalParticipant(const Notification& notification) const {
@@ -612,23 +700,19 @@ bool VQX3ConferenceRosterToolbarViewController::isLocalParticipant(const Notific
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateRemoteAudioStatusToUnmuted(const Notification& notification) {
-    if (!isLocalParticipant(notification)) {
-        return;
-    }
-    refreshMuteAudioButtonState();
-    if (m_rosterDelegate) {
+    if (isFromObservedParticipant(notification) && m_rosterDelegate) {
         m_rosterDelegate->muteAudioStatusDidChange(true);
     }
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateRemoteAudioStatus(const Notification& notification) {
-    if (isLocalParticipant(notification)) {
+    if (isFromObservedParticipant(notification) && isLocalParticipant(notification)) {
         refreshMuteAudioButtonState();
     }
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateRemoteVideoStatus(const Notification& notification) {
-    if (isLocalParticipant(notification)) {
+    if (isFromObservedParticipant(notification) && isLocalParticipant(notification)) {
         refreshBlockCameraButtonState();
     }
 }
@@ -661,37 +745,39 @@ void VQX3ConferenceRosterToolbarViewController::callServiceStateDidChange() {
 }
 
 void VQX3ConferenceRosterToolbarViewController::showConferenceMenuRelativeToView(QWidget* sender) {
-    if (m_conferenceMenuFlowController && m_conferenceMenuWindow && m_conferenceMenuWindow->isVisible()) {
-        closeConferenceMenu();
-        return;
+    if (m_conferenceMenuFlowController && m_conferenceMenuFlowController->menuOpen()) {
+        const bool shown = m_conferenceMenuWindow && m_conferenceMenuWindow->isVisible();
+        m_conferenceMenuFlowController->closeMenu();
+        m_moreButton->setChecked(false);
+        if (shown) {
+            return;
+        }
     }
     auto session = m_callSession.lock();
-    if (!session || !sender) {
+    if (!session || !sender || !m_conferenceMenuWindow) {
+        m_moreButton->setChecked(false);
         return;
+    }
+    if (std::abs(m_conferenceMenuWindow->arrowWidth()) < 1e-5) {
+        m_conferenceMenuWindow->setArrowWidth(sender->width() - 2);
     }
     auto manager = VQX3CallMenuManager::sharedInstance();
     // A moderator gets the moderator controls; a participant can ask to become one.
     auto tree = session->localUserModerator() ? manager->conferenceCallMenuForCallSession(session)
                                               : manager->participantConferenceCallMenuForCallSession(session);
     VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+    m_conferenceMenuFlowController->updateMenuWithRootNode(tree);
     manager->updateParticipantListMenuForCameraControlWithCallSession(session);
-    closeConferenceMenu();
-    m_conferenceMenuFlowController = VQX3MenuFlowController::make();
-    m_conferenceMenuWindow = new VQX3MenuWindow(m_conferenceMenuFlowController, tree);
-    m_conferenceMenuWindow->setObjectName(VQX3AutomationConferenceRosterMeetingControlsMenuWindowIdentifier);
     m_conferenceMenuWindow->showRelativeToRect(QRectF(sender->rect()), sender);
     m_conferenceMenuFlowController->setMenuOpen(true);
+    m_moreButton->setChecked(true);
 }
 
 void VQX3ConferenceRosterToolbarViewController::closeConferenceMenu() {
-    if (m_conferenceMenuFlowController) {
-        m_conferenceMenuFlowController->setMenuOpen(false);
+    if (m_conferenceMenuFlowController && m_conferenceMenuFlowController->menuOpen()) {
+        m_conferenceMenuFlowController->closeMenu();
     }
-    if (m_conferenceMenuWindow) {
-        m_conferenceMenuWindow->closeMenuWindow();
-        m_conferenceMenuWindow->release();
-    }
-    m_conferenceMenuWindow.clear();
+    m_moreButton->setChecked(false);
 }
 
 void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {

@@ -19,6 +19,7 @@ class QWidget;
 class VQX3CallSession;
 class VQX3Collaboration;
 class VQX3DeviceSettingsWindow;
+class KXActiveParticipant;
 
 // The meeting-controls menu opened from the toolbar.
 inline const QString VQX3AutomationConferenceRosterMeetingControlsMenuWindowIdentifier =
@@ -79,6 +80,8 @@ public:
     static constexpr int BadgeSize = 14;
     static constexpr int BadgeRightOverhang = 5;
     static constexpr int BadgeTopOverhang = 6;
+    // The sharing popover's width, along which its arrow is placed.
+    static constexpr double SharingPopoverWidth = 266.0;
 
     explicit VQX3ConferenceRosterToolbarViewController(const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3ConferenceRosterToolbarViewController() override;
@@ -87,7 +90,7 @@ public:
     VQX3HoverButton* leaveButton() const { return m_leaveButton; }
     // Opens the meeting-controls menu next to its button (the moderator controls, or the
     // participant's), and closes the open one on a second press.
-    VQX3HoverButton* meetingsControlButton() const { return m_moreButton; }
+    VQX3ToggleButton* meetingsControlButton() const { return m_moreButton; }
     void showConferenceMenuRelativeToView(QWidget* sender);
     VQX3MenuWindow* conferenceMenuWindow() const { return m_conferenceMenuWindow; }
     // The roster delegate's device popover, opened from its button and closed by a
@@ -150,6 +153,12 @@ private:
     void makeBadges(QWidget* view);
     void connectButtons();
     void observeNotifications(const std::shared_ptr<VQX3CallSession>& callSession);
+    // The meeting-controls menu, made once: its window opens below, left or right of
+    // the button, its arrow at the start of the edge.
+    void makeConferenceMenu(const std::shared_ptr<VQX3CallSession>& callSession);
+    // A popover of the toolbar closed by the user: its button goes off.
+    void popoverDidCloseByUserInteraction(QWidget* popover);
+    class PopoverEvents;
     void updateMenus();
     void updateRecordingIndicator();
     void updateMediaOptionsButtonEnabled();
@@ -167,7 +176,11 @@ private:
     void updateParticipantsList(const Notification& notification);
     void devicesDidChangedSpeakerPropertiesNotificaton(const Notification& notification);
     bool isLocalParticipant(const Notification& notification) const;
+    bool isFromObservedParticipant(const Notification& notification) const;
     void closeConferenceMenu();
+    // The media button takes the keyboard and the recording badge is brought up to
+    // date when the toolbar is shown.
+    void viewWillAppear();
     void callServiceStateDidChange();
     void leaveConferenceAction();
     void muteAudioAction();
@@ -177,7 +190,7 @@ private:
     qint64 m_callId = 0;
     QPointer<QWidget> m_view;
     VQX3HoverButton* m_leaveButton = nullptr;
-    VQX3HoverButton* m_moreButton = nullptr;
+    VQX3ToggleButton* m_moreButton = nullptr;
     VQX3ToggleButton* m_mediaButton = nullptr;
     VQX3HoverButton* m_recordingButton = nullptr;
     VQX3ToggleButton* m_collaborationButton = nullptr;
@@ -193,4 +206,9 @@ private:
     bool m_speakerMuted = false;
     VQX3ConferenceRosterToolbarViewControllerDelegate* m_rosterDelegate = nullptr;
     std::vector<ObserverToken> m_tokens;
+    std::shared_ptr<PopoverEvents> m_popoverEvents;
+    // The local participant the participant notifications are taken from (any sender
+    // when the call had none when the toolbar was made).
+    std::weak_ptr<KXActiveParticipant> m_observedLocalParticipant;
+    bool m_observesAnyParticipant = true;
 };

@@ -34,8 +34,11 @@ void VQX3ConferenceRosterVideoCallingFlyoutView::setupViews() {
 
     m_changeBehaviourButton = new VQX3HoverButton(this);
     m_changeBehaviourButton->setObjectName(VQX3AutomationConferenceRosterFlyoutChangeBehaviourButotonIdentifier);
-    m_changeBehaviourButton->setButtonTitle(VQX3LocalizedString("VQX3ConferenceRosterToolbarPreferUnmutedButtonTitle",
-                                                                "Prefer to join unmuted by default?"));
+    const QString prefer = VQX3LocalizedString("VQX3ConferenceRosterToolbarPreferUnmutedButtonTitle",
+                                               "Prefer to join unmuted by default?");
+    // The line break keeps the link on the upper line of its 40 points.
+    m_changeBehaviourButton->setButtonTitle(prefer + QStringLiteral("\n"));
+    m_changeBehaviourButton->setAccessibleName(prefer);
     m_changeBehaviourButton->setTitleUnderlined(true);
     m_changeBehaviourButton->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QColor link = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));

@@ -11,8 +11,13 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
 
-#include <QListWidget>
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+
+#include <QListView>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
 
@@ -61,7 +66,7 @@ VQX3ConferenceWindowChatViewController::VQX3ConferenceWindowChatViewController(
     auto* input = m_chatView->inputTextView();
     input->setReturnHandler([this] { sendInput(); });
     connect(input, &QTextEdit::textChanged, this, [this] { textDidChange(); });
-    connect(m_chatView->clearButton(), &QPushButton::clicked, this, [this] { clearChatTextView(); });
+    connect(m_chatView->clearButton(), &QAbstractButton::clicked, this, [this] { clearChatTextView(); });
     auto& center = NotificationCenter::defaultCenter();
     m_tokens.push_back(center.addObserver(VQX3UserNotificationDidActivateContentNotification,
                                           [this](const Notification& n) { didActivateNotification(n, false); }));
@@ -69,7 +74,7 @@ VQX3ConferenceWindowChatViewController::VQX3ConferenceWindowChatViewController(
                                           [this](const Notification& n) { didActivateNotification(n, true); }));
     setChatAvailable(!m_chat || m_chat->isServiceAvailable());
     m_chatView->enableChatTabButtonForParticipantId(QString());
-    reload();
+    reload(true);
     startParticipantListTimer();
 }
 
@@ -92,7 +97,9 @@ const QList<std::shared_ptr<KXChatMessage>>& VQX3ConferenceWindowChatViewControl
     return m_publicMessages;
 }
 
-void VQX3ConferenceWindowChatViewController::reload() { m_chatView->reloadMessages(currentConversation()); }
+void VQX3ConferenceWindowChatViewController::reload(bool scrollToTheLastMessage) {
+    m_chatView->reloadMessages(currentConversation(), scrollToTheLastMessage);
+}
 
 // --- Counters -------------------------------------------------------------------------
 
@@ -164,12 +171,13 @@ void VQX3ConferenceWindowChatViewController::setupPrivateChatWithParticipant(
         m_privateParticipant = nullptr;
         setPublicChatUnreadMessageCounter(0);
         if (m_chatAvailable) {
-            m_chatView->bottomBarView()->setPalette(QPalette());
+            m_chatView->bottomBarView()->setBackgroundColor(QColor(Qt::transparent));
+            m_chatView->bottomBarView()->update();
             m_chatView->inputTextView()->setReadOnly(false);
             setPlaceholderStringForChatWithParticipant(nullptr);
         }
     }
-    reload();
+    reload(true);
     m_chatView->disableTabBarButtons();
 }
 
@@ -226,7 +234,7 @@ void VQX3ConferenceWindowChatViewController::publicMessagesDidChange(
         return;
     }
     m_publicMessages.append(messages);
-    reload();
+    reload(true);
     auto* tab = m_chatView->chatTabBarButtonForParticipantId(QString());
     if (!tab->isChecked() || !isTableViewVisible()) {
         for (const auto& message : messages) {
@@ -264,7 +272,7 @@ void VQX3ConferenceWindowChatViewController::privateMessagesDidChange(
             }
         }
     }
-    reload();
+    reload(false);
     setupNotificationWithMessages(messages, false);
 }
 
@@ -280,7 +288,13 @@ bool VQX3ConferenceWindowChatViewController::shouldShowNotification() const {
     if (window && window->isVisible() && window->isActiveWindow() && isTableViewVisible()) {
         return false;
     }
-    return !(window && window->isFullScreen());
+    if (window && window->isFullScreen()) {
+        return false;
+    }
+    // Nothing while the user does not want to be disturbed.
+    const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
+    const auto own = presence ? presence->currentPresence() : nullptr;
+    return !(own && own->overallState() == KXPresenceState::DoNotDisturb);
 }
 
 QString VQX3ConferenceWindowChatViewController::notificationTextForMessages(
@@ -483,32 +497,34 @@ void VQX3ConferenceWindowChatViewController::clearChatTextView() {
 void VQX3ConferenceWindowChatViewController::setChatAvailable(bool available) {
     m_chatAvailable = available;
     clearChatTextView();
-    QPalette palette;
+    VQX3LineView* bar = m_chatView->bottomBarView();
     if (available) {
+        bar->setBackgroundColor(QColor(Qt::transparent));
         setPlaceholderStringForChatWithParticipant(m_privateParticipant);
     } else {
-        palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+        bar->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
         m_chatView->inputTextView()->setPlaceholderText(
             VQX3LocalizedString("VQX3ConferenceChat.unavailabilityMessage", "Chat is currently unavailable..."));
     }
-    m_chatView->bottomBarView()->setPalette(palette);
     m_chatView->inputTextView()->setReadOnly(!available);
+    bar->update();
 }
 
 void VQX3ConferenceWindowChatViewController::setPrivateChatAvailable(
     bool available, const std::shared_ptr<KXParticipant>& participant) {
-    QPalette palette;
+    VQX3LineView* bar = m_chatView->bottomBarView();
     if (available) {
+        bar->setBackgroundColor(QColor(Qt::transparent));
         setPlaceholderStringForChatWithParticipant(participant);
     } else if (participant) {
-        palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+        bar->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
         m_chatView->inputTextView()->setPlaceholderText(
             cocoaFormat(QStringLiteral("%@ %@"), participant->displayName(),
                         VQX3LocalizedString("VQX3ConferenceChat.privateChat.inputTextViewNoParticipantPlaceholder",
                                             "has left the conference...")));
         clearChatTextView();
     }
-    m_chatView->bottomBarView()->setPalette(palette);
+    bar->update();
     m_chatView->inputTextView()->setReadOnly(!available);
 }
 

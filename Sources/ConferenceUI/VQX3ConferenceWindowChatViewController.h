@@ -94,7 +94,7 @@ public:
 
 private:
     class ChatDelegate;
-    void reload();
+    void reload(bool scrollToTheLastMessage);
     void increaseUnreadMessagesCountForParticipantId(const QString& participantId);
     void clearUnreadMessagesCountForParticipantId(const QString& participantId);
     void setupNotificationWithMessages(const QList<std::shared_ptr<KXChatMessage>>& messages, bool publicChat);

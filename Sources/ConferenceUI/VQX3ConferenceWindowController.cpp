@@ -43,6 +43,8 @@
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
+#include "Platform/Foundation/Clock.h"
+
 #include <QKeyEvent>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -76,10 +78,13 @@ VQX3ConferenceWindowController::VQX3ConferenceWindowController(
 void VQX3ConferenceWindowController::setUp() {
     auto session = m_callSession.lock();
     m_window->setControlDelegate(this);
+    // The window's own title comes with the call's time (or a new name).
     m_windowTitle = makeBaseTitle();
-    m_window->setWindowTitle(m_windowTitle);
-    m_window->setAccessibleName(m_windowTitle);
-    m_window->toggleRosterButton()->setState(session->participants().conferenceRosterHidden());
+    const bool rosterHidden = session->participants().conferenceRosterHidden();
+    m_window->toggleRosterButton()->setState(rosterHidden);
+    m_window->toggleRosterButton()->setAccessibleName(
+        rosterHidden ? VQX3LocalizedString("VQX3ConferenceWindow.toggleRoster", "Show roster")
+                     : VQX3LocalizedString("VQX3ConferenceWindow.hideRoster", "Hide roster"));
     m_window->installEventFilter(this);
     m_window->rightPanel()->installEventFilter(this);
     observeCallAndRoster();
@@ -94,6 +99,9 @@ void VQX3ConferenceWindowController::setUp() {
 void VQX3ConferenceWindowController::observeCallAndRoster() {
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
+    m_tokens.push_back(center.addObserver(VQX3NotificationConferenceDidUpdateBrandName, [](const Notification& n) {
+        VQX3Log::info("[%@] Conference brand name did update. { Called from: %@ }", ClassName, n.object.toString());
+    }));
     m_tokens.push_back(center.addObserver(
         VQX3CallDidCahngeCurrentTimeNotification, [this](const Notification&) { updateTitleFromCounter(); }, this,
         callId));
@@ -117,7 +125,7 @@ void VQX3ConferenceWindowController::observeCallAndRoster() {
         VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
         [this](const Notification&) { didDownloadBrandingData(); }, this, callId));
     m_tokens.push_back(center.addObserver(
-        VQX3ConferenceDidUpdateCapabilitiesNotification, [this](const Notification&) { enableChatIfAllowed(); }, this,
+        VQX3ConferenceDidUpdateCapabilitiesNotification, [this](const Notification&) { enableChatIfNeeded(); }, this,
         callId));
 }
 
@@ -204,7 +212,7 @@ void VQX3ConferenceWindowController::showPanelsAndVideo(const std::shared_ptr<VQ
                VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
         session->media().escalateCallToVideoWithVideoMode(KXVideoMode::ReceiveOnly);
     }
-    enableChatIfAllowed();
+    enableChatIfNeeded();
     updateCollaborationOptionsButtonState();
 }
 
@@ -213,6 +221,11 @@ VQX3ConferenceWindowController::~VQX3ConferenceWindowController() {
     m_tokens.clear();
     m_window->removeEventFilter(this);
     m_window->rightPanel()->removeEventFilter(this);
+    for (const QPointer<QWidget>& window : std::as_const(m_delegatingWindows)) {
+        if (window) {
+            window->removeEventFilter(this);
+        }
+    }
     m_window->setControlDelegate(nullptr);
     if (m_videoComponent) {
         m_videoComponent->setDetachDelegate({});
@@ -298,12 +311,22 @@ void VQX3ConferenceWindowController::showBecomeModeratorWindow() {
     m_becomeModeratorDialog->setupWindow();
 }
 
-void VQX3ConferenceWindowController::showAddParticipantWindow() {
+void VQX3ConferenceWindowController::showAddParticpantWindow() {
     if (!m_addParticipantWindow) {
         m_addParticipantWindow = new VQX3ConferenceAddParticipantWindow(m_callSession.lock(), m_window.get());
     }
     showWindow();
-    m_addParticipantWindow->setWindowFrameWithRect(m_window->frameGeometry());
+    m_addParticipantWindow->setWindowFrameWithRect(addParticipantWindowFrame());
+}
+
+QRect VQX3ConferenceWindowController::addParticipantWindowFrame() const {
+    QWidget* shown = m_rightPanelController ? m_rightPanelController->view() : nullptr;
+    if (!isContentPanelShown() || !shown) {
+        return m_window->frameGeometry();
+    }
+    const QRect window = m_window->geometry();
+    const QWidget* left = m_window->leftPanelView();
+    return QRect(window.x() + (left ? left->width() : 0), window.y(), shown->width(), shown->height());
 }
 
 bool VQX3ConferenceWindowController::showDialPadForConferenceWindow() {
@@ -330,7 +353,7 @@ bool VQX3ConferenceWindowController::showDialPadForConferenceWindow() {
 void VQX3ConferenceWindowController::showWindow() {
     VQX3Log::info("[%@] Showing the conference window of call %ld", ClassName, m_callId);
     if (!m_window->isVisible() && !m_windowDidMove) {
-        VQX3WindowPlacement::placeBeside(m_window.get(), VQX3NSWindowExtension::getMainWindow());
+        placeWindow();
     }
     m_window->show();
     m_window->raise();
@@ -354,8 +377,14 @@ void VQX3ConferenceWindowController::close() {
         m_whiteboardViewController.reset();
     }
     if (!m_BFCPConference) {
-        if (m_videoComponent) {
-            m_videoComponent->close();
+        if (auto video = std::move(m_videoComponent)) {
+            video->close();
+            if (video->view()) {
+                video->view()->setParent(nullptr);
+            }
+            if (m_rightPanelController == video.get()) {
+                m_rightPanelController = nullptr;
+            }
         }
         if (auto session = m_callSession.lock(); session && session->callState() != KXCallState::Ended) {
             session->endCall();
@@ -403,20 +432,19 @@ void VQX3ConferenceWindowController::startContentComponent(VQX3DetachableViewCon
     if (!component || component == m_collaborationViewController) {
         return;
     }
+    // The content opens the right panel as wide as the component there had it.
+    if (QWidget* shown = m_rightPanelController ? m_rightPanelController->view() : nullptr;
+        shown && shown->width() > 0) {
+        m_rightPanelPreferredWidth = shown->width();
+    }
+    // Content that the new one replaces waits; it comes back when the new one ends.
     if (m_collaborationViewController) {
         endContentComponent();
-    }
-    // The content opens the right panel as wide as the video had it.
-    if (m_videoComponent && m_rightPanelController == m_videoComponent.get() && m_window->rightPanel()->width() > 0) {
-        m_rightPanelPreferredWidth = m_window->rightPanel()->width();
     }
     m_collaborationViewController = component;
     component->setDetachDelegate(weak_from_this());
     component->setSwapDelegate(weak_from_this());
     component->setDetachedContentSize(m_preferredDetachedWindowSize);
-    if (QWidget* detached = component->detachedWindow()) {
-        detached->installEventFilter(this);
-    }
     addContentComponent(component);
 }
 
@@ -466,7 +494,7 @@ void VQX3ConferenceWindowController::updateSwapabilityAndDetachability() {
     const bool anyDetached = (m_videoComponent && m_videoComponent->isDetached()) || (content && content->isDetached());
     const bool canDetach = !anyDetached && rosterShown;
     if (m_videoComponent) {
-        m_videoComponent->setCanDetach(canDetach || m_videoComponent->isDetached());
+        m_videoComponent->setCanDetach(canDetach);
     }
     if (content) {
         content->setCanDetach(canDetach);
@@ -489,10 +517,9 @@ void VQX3ConferenceWindowController::updateVideoComponentMode() {
 }
 
 void VQX3ConferenceWindowController::updateFullscreenCollectionBehaviour() {
-    // Full screen only while the right panel shows a component.
-    if (!canEnterFullScreen() && m_window->isFullScreen()) {
-        m_window->showNormal();
-    }
+    // The window may enter full screen only while the right panel shows a component:
+    // the full-screen action asks canEnterFullScreen. A window already in full screen
+    // stays there; the moves that end it leave it themselves.
 }
 
 void VQX3ConferenceWindowController::toggleFullScreen() {
@@ -532,8 +559,8 @@ void VQX3ConferenceWindowController::addContentComponent(VQX3DetachableViewContr
         m_rightPanelController = component;
         addContentView(component->view());
     }
-    // The swap rule reads whether swapping is allowed as it is now.
-    updateSwapabilityAndDetachability();
+    // The swap rule reads the swapping flag as the last re-evaluation left it: new
+    // content, which made swapping possible only now, stays in the right panel.
     VQX3DetachableViewController* inRoster = m_leftPanel->contentComponentViewController();
     if (inRoster && m_lastDetachedControllerFromRoster && m_lastDetachedControllerFromRoster != inRoster &&
         m_canSwapComponents) {
@@ -544,12 +571,41 @@ void VQX3ConferenceWindowController::addContentComponent(VQX3DetachableViewContr
     updateFullscreenCollectionBehaviour();
     updateSwapabilityAndDetachability();
     didDownloadBrandingData();
+    // A window the user has not moved is centred again at its new size.
+    if (!m_windowDidMove && !m_window->isFullScreen()) {
+        beginPlacingWindow();
+        m_window->layoutPanels();
+        VQX3NSWindowExtension::centerOnMainWindowScreen(m_window.get());
+    }
+}
+
+void VQX3ConferenceWindowController::placeWindow() {
+    beginPlacingWindow();
+    VQX3WindowPlacement::placeBeside(m_window.get(), VQX3NSWindowExtension::getMainWindow());
+}
+
+void VQX3ConferenceWindowController::beginPlacingWindow() {
+    // The desktop reports where it put the window a little later; until the next turn
+    // of the loop its moves are this controller's, not the user's.
+    if (std::exchange(m_placingWindow, true)) {
+        return;
+    }
+    std::weak_ptr<VQX3ConferenceWindowController> weak = weak_from_this();
+    QTimer::singleShot(0, this, [weak] {
+        if (auto self = weak.lock()) {
+            self->m_placingWindow = false;
+            self->m_normalPositions.insert(self->m_window.get(), self->m_window->pos());
+        }
+    });
 }
 
 void VQX3ConferenceWindowController::addContentView(QWidget* view) {
     m_window->setRightPanelView(view);
-    const int wanted = m_window->leftPanel()->width() + int(m_rightPanelPreferredWidth);
-    if (!m_window->isFullScreen() && m_window->width() < wanted) {
+    // The right panel opens at its preferred width, the window taking the size that
+    // gives it; from then on the panel follows the window. A window filling the
+    // screen keeps its size.
+    const int wanted = m_window->leftPanel()->width() + int(std::lround(m_rightPanelPreferredWidth));
+    if (!m_window->isFullScreen() && !m_window->isMaximized() && m_window->width() != wanted) {
         m_window->resize(wanted, m_window->height());
     }
     m_window->layoutPanels();
@@ -592,9 +648,6 @@ void VQX3ConferenceWindowController::addVideoComponent() {
     m_videoComponent->setDetachDelegate(weak_from_this());
     m_videoComponent->setSwapDelegate(weak_from_this());
     m_videoComponent->setDetachedContentSize(m_preferredDetachedWindowSize);
-    if (QWidget* detached = m_videoComponent->detachedWindow()) {
-        detached->installEventFilter(this);
-    }
     addContentComponent(m_videoComponent.get());
     updateSwapabilityAndDetachability();
 }
@@ -636,8 +689,7 @@ void VQX3ConferenceWindowController::updateVideoComponent(const Notification& no
     }
     if ((bfcp || videoAllowed) && hasVideo) {
         if (m_videoComponent) {
-            VQX3Log::debug("[%@] Conference video controller exists!", ClassName);
-            m_videoComponent->reloadTiles();
+            VQX3Log::warn("[%@] Conference video controller exists!", ClassName);
         } else {
             addVideoComponent();
         }
@@ -680,7 +732,7 @@ void VQX3ConferenceWindowController::showConferenceNotice(int type, bool state) 
                                                 session->identity().remoteDisplayName());
 }
 
-void VQX3ConferenceWindowController::enableChatIfAllowed() {
+void VQX3ConferenceWindowController::enableChatIfNeeded() {
     auto session = m_callSession.lock();
     if (session && !m_leftPanel->isChatEnabled() && session->moderation().inConferenceChatCapabilityAllowed()) {
         m_leftPanel->enableChat();
@@ -690,17 +742,38 @@ void VQX3ConferenceWindowController::enableChatIfAllowed() {
 // --- Detach, attach, swap ------------------------------------------------------------------------
 
 void VQX3ConferenceWindowController::willDetachComponentViewController(VQX3DetachableViewController* component) {
+    if (!component) {
+        return;
+    }
+    // The received sharing leaving the roster slot for the right panel gets the full
+    // toolbar (updateCollaborationMode below, once the places are known).
+    component->setDetachedContentSize(m_preferredDetachedWindowSize);
+    removeContentComponent(component);
+    updateCollaborationMode();
+    if (m_window->isFullScreen() && component == m_videoComponent.get()) {
+        m_shouldRestorePopoverOnAttach = m_leftPanel->closePopovers();
+    }
+}
+
+void VQX3ConferenceWindowController::didDetachComponentViewController(VQX3DetachableViewController* component) {
+    if (m_videoComponent) {
+        m_videoComponent->setCanDetach(false);
+    }
+    if (m_receiveSharingViewController) {
+        m_receiveSharingViewController->setCanDetach(false);
+    }
+    // Its window's resizes, moves and closing come here now.
+    if (QWidget* window = component ? component->detachedWindow() : nullptr) {
+        window->installEventFilter(this);
+        if (!m_delegatingWindows.contains(window)) {
+            m_delegatingWindows.append(window);
+        }
+        m_normalPositions.insert(window, window->pos());
+    }
+    updateCollaborationMode();
     if (m_window->isFullScreen()) {
         m_window->showNormal();
     }
-    removeContentComponent(component);
-    component->setDetachedContentSize(m_preferredDetachedWindowSize);
-}
-
-void VQX3ConferenceWindowController::didDetachComponentViewController(VQX3DetachableViewController*) {
-    updateVideoComponentMode();
-    updateCollaborationMode();
-    updateSwapabilityAndDetachability();
 }
 
 void VQX3ConferenceWindowController::attachComponentViewController(VQX3DetachableViewController* component,
@@ -708,19 +781,35 @@ void VQX3ConferenceWindowController::attachComponentViewController(VQX3Detachabl
     if (!component) {
         return;
     }
-    if (QWidget* detached = component->detachedWindow(); detached && detached->width() > 0) {
-        m_preferredDetachedWindowSize = QSizeF(detached->size());
-    }
-    addContentComponent(component);
-    if (inFullscreenMode && canEnterFullScreen()) {
-        m_window->showFullScreen();
+    if (m_window->isMinimized()) {
+        m_window->showNormal();
     }
     m_window->raise();
     m_window->activateWindow();
+    if (m_shouldRestorePopoverOnAttach && component == m_videoComponent.get()) {
+        m_leftPanel->restorePopovers();
+        m_shouldRestorePopoverOnAttach = false;
+    }
+    if (QWidget* window = component->detachedWindow()) {
+        window->removeEventFilter(this);
+        m_delegatingWindows.removeAll(window);
+        m_normalPositions.remove(window);
+    }
+    addContentComponent(component);
+    if (inFullscreenMode) {
+        // The full screen its window had passes to the conference window a second later.
+        std::weak_ptr<VQX3ConferenceWindowController> weak = weak_from_this();
+        Clock::current().schedule(FullScreenHandoffDelay, false, [weak] {
+            if (auto self = weak.lock(); self && self->canEnterFullScreen() && !self->m_window->isFullScreen()) {
+                self->m_window->showFullScreen();
+            }
+        });
+    }
 }
 
 void VQX3ConferenceWindowController::swapComponents() {
-    if (auto* content = qobject_cast<VQX3CollaborationComponentViewController*>(m_collaborationViewController.data())) {
+    auto* content = qobject_cast<VQX3CollaborationComponentViewController*>(m_collaborationViewController.data());
+    if (content) {
         if (content->contentMode() == VQX3CollaborationContentMode::Slide) {
             VQX3Log::info("[%@] Swapping collaboration views while in slider mode. Switching back to sharing mode.. { "
                           "Called from: %@ }",
@@ -731,17 +820,80 @@ void VQX3ConferenceWindowController::swapComponents() {
     }
     VQX3DetachableViewController* right = m_rightPanelController;
     VQX3DetachableViewController* roster = m_leftPanel->contentComponentViewController();
-    if (!right || !roster) {
-        return;
+    if (right && right->view() && right->view()->width() > 0) {
+        m_rightPanelPreferredWidth = right->view()->width();
     }
-    m_leftPanel->removeContentComponent();
-    m_window->setRightPanelView(nullptr);
-    m_rightPanelController = roster;
-    addContentView(roster->view());
-    m_leftPanel->addContentComponent(right);
-    m_lastDetachedControllerFromRoster = nullptr;
+    m_rightPanelController = nullptr;
+    if (roster) {
+        // The two change places; the one coming to the right opens at the width the
+        // other had there.
+        m_leftPanel->removeContentComponent();
+        m_window->setRightPanelView(nullptr);
+        if (right) {
+            m_leftPanel->addContentComponent(right);
+        }
+        m_rightPanelController = roster;
+        addContentView(roster->view());
+    } else if (right) {
+        // The other one is in a window of its own: this one goes there, that one comes here.
+        VQX3DetachableViewController* other =
+            right == m_videoComponent.get() ? m_collaborationViewController.data() : m_videoComponent.get();
+        if (other && other->isDetached()) {
+            right->swapWith(other);
+        } else {
+            m_rightPanelController = right;
+        }
+    }
     updateCollaborationMode();
     updateVideoComponentMode();
+    updateFullscreenCollectionBehaviour();
+}
+
+void VQX3ConferenceWindowController::windowShouldClose(QWidget* window) {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("windowShouldClose:"));
+    VQX3DetachableViewController* component = nullptr;
+    for (VQX3DetachableViewController* candidate :
+         {m_collaborationViewController.data(), static_cast<VQX3DetachableViewController*>(m_videoComponent.get())}) {
+        if (candidate && window == candidate->detachedWindow()) {
+            component = candidate;
+            break;
+        }
+    }
+    if (!component) {
+        VQX3Log::warn("[%@] %@ called on not supported window %@", ClassName, QStringLiteral("windowShouldClose:"),
+                      window ? window->objectName() : QString());
+        return;
+    }
+    // Closing a detached window brings its component back; decided on the next turn,
+    // for a close that the component's own attach made has brought it back by then.
+    QPointer<VQX3DetachableViewController> guard(component);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard && guard->isDetached()) {
+            guard->attach();
+        }
+    });
+}
+
+void VQX3ConferenceWindowController::windowDidResize() {
+    // A component detached later opens at the size it has here.
+    if (m_window->rightPanel()->width() > 0) {
+        m_preferredDetachedWindowSize = QSizeF(m_window->rightPanel()->size());
+    }
+    auto* received = m_receiveSharingViewController.get();
+    if (received && m_leftPanel->contentComponentViewController() != received) {
+        received->fitToWindowSize();
+    } else if (m_whiteboardViewController) {
+        m_whiteboardViewController->fitToWindowSize();
+    }
+    m_leftPanel->refreshPopovers();
+}
+
+void VQX3ConferenceWindowController::windowDidChangeFullScreen() {
+    // The width the right panel opens with next is the width its component has now.
+    QWidget* view = m_rightPanelController ? m_rightPanelController->view() : nullptr;
+    if (view && view->width() > 0) {
+        m_rightPanelPreferredWidth = view->width();
+    }
 }
 
 bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event) {
@@ -752,39 +904,57 @@ bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event
     if (event->type() == QEvent::KeyPress && watched == m_window.get() && keyDown(*static_cast<QKeyEvent*>(event))) {
         return true;
     }
-    if (event->type() == QEvent::Move && watched == m_window.get() && m_window->isVisible()) {
-        m_windowDidMove = true;
+    auto* window = qobject_cast<QWidget*>(watched);
+    const bool delegated =
+        window && (window == m_window.get() || m_delegatingWindows.contains(QPointer<QWidget>(window)));
+    if (!delegated && !(event->type() == QEvent::Resize && watched == m_window->rightPanel())) {
+        return QObject::eventFilter(watched, event);
     }
-    // A component detached later opens at the size it has here; the shown content
-    // refits.
-    if (event->type() == QEvent::Resize && watched == m_window->rightPanel()) {
-        if (m_window->rightPanel()->width() > 0) {
-            m_preferredDetachedWindowSize = QSizeF(m_window->rightPanel()->size());
-        }
-        auto* received = m_receiveSharingViewController.get();
-        if (received && m_leftPanel->contentComponentViewController() != received) {
-            received->fitToWindowSize();
-        } else if (m_whiteboardViewController) {
-            m_whiteboardViewController->fitToWindowSize();
-        }
-    }
-    // A detached component's window closed by the user brings the component back.
-    if (event->type() == QEvent::Close) {
-        for (VQX3DetachableViewController* component :
-             {static_cast<VQX3DetachableViewController*>(m_videoComponent.get()),
-              m_collaborationViewController.data()}) {
-            if (!component || watched != component->detachedWindow() || !component->isDetached()) {
-                continue;
+    switch (event->type()) {
+    case QEvent::Move:
+        // Moving the conference window, or a detached one, ends its re-placing. Going
+        // into full screen and back is no move of the user's.
+        if (delegated && window->isVisible() && window->windowState() == Qt::WindowNoState &&
+            !m_changingState.contains(window)) {
+            const QPoint at = window->pos();
+            const auto known = m_normalPositions.constFind(window);
+            if (!m_placingWindow && known != m_normalPositions.constEnd() && *known != at) {
+                m_windowDidMove = true;
             }
-            // Decided on the next turn: a close that the component's own attach made
-            // has already brought it back by then.
-            QPointer<VQX3DetachableViewController> guard(component);
-            QTimer::singleShot(0, this, [guard] {
-                if (guard && guard->isDetached()) {
-                    guard->attach();
+            m_normalPositions.insert(window, at);
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == m_window->rightPanel() || (delegated && window != m_window.get())) {
+            windowDidResize();
+        }
+        break;
+    case QEvent::WindowStateChange:
+        if (delegated) {
+            // The new size and place are laid out by then.
+            m_changingState.insert(window);
+            std::weak_ptr<VQX3ConferenceWindowController> weak = weak_from_this();
+            QPointer<QWidget> changed(window);
+            QTimer::singleShot(0, this, [weak, changed] {
+                auto self = weak.lock();
+                if (!self) {
+                    return;
                 }
+                self->m_changingState.remove(changed.data());
+                if (changed && changed->windowState() == Qt::WindowNoState) {
+                    self->m_normalPositions.insert(changed, changed->pos());
+                }
+                self->windowDidChangeFullScreen();
             });
         }
+        break;
+    case QEvent::Close:
+        if (delegated && window != m_window.get()) {
+            windowShouldClose(window);
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -912,7 +1082,7 @@ void VQX3ConferenceWindowController::updateCollaborationStateWithEnableCollabora
     if (enableCollaboration && session && session->sharing().escalatedFromP2P()) {
         m_leftPanel->toolbarViewController()->showCollaborationOptions();
     }
-    enableChatIfAllowed();
+    enableChatIfNeeded();
 }
 
 void VQX3ConferenceWindowController::didInitializeCollaboration() {

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSizeF>
 
 #include <memory>
@@ -58,6 +59,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceWindowController");
     static constexpr double InitialRightPanelPreferredWidth = 744.0;
     static constexpr QSizeF InitialDetachedWindowSize{744.0, 610.0};
+    // Full screen passes between the conference window and a detached one this late.
+    static constexpr double FullScreenHandoffDelay = 1.0;
 
     static std::shared_ptr<VQX3ConferenceWindowController>
     initWithConferenceCallSession(const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
@@ -101,7 +104,7 @@ public:
     bool canEnterFullScreen() const { return m_rightPanelController != nullptr; }
     void toggleFullScreen();
     // Chat comes when the conference allows it.
-    void enableChatIfAllowed();
+    void enableChatIfNeeded();
     VQX3ConferenceMeetingEndReminder* meetingEndReminder() const { return m_meetingEndReminder.get(); }
     // The encryption (20) and streaming (19) notices of the conference.
     void showConferenceNotice(int type, bool state);
@@ -119,7 +122,10 @@ public:
     // The conference's dialogs over this window, each made on first use and reused.
     void showStartRecordingDialogWindow();
     void showBecomeModeratorWindow();
-    void showAddParticipantWindow();
+    void showAddParticpantWindow();
+    // Where the add-participant window goes: over the right panel while it is shown,
+    // else over the whole window.
+    QRect addParticipantWindowFrame() const;
     // The shared dial pad against the roster toolbar, adding the typed number to this
     // window's call; false when there is no toolbar or no pad to show.
     bool showDialPadForConferenceWindow();
@@ -190,6 +196,13 @@ public:
     void willDetachComponentViewController(VQX3DetachableViewController* component) override;
     void didDetachComponentViewController(VQX3DetachableViewController* component) override;
     void swapComponents() override;
+    bool shouldRestorePopoverOnAttach() const { return m_shouldRestorePopoverOnAttach; }
+    bool windowDidMove() const { return m_windowDidMove; }
+    // What the windows this controller looks after report: the conference window and
+    // the detached components' windows.
+    void windowShouldClose(QWidget* window);
+    void windowDidResize();
+    void windowDidChangeFullScreen();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -209,6 +222,9 @@ private:
     void observeServices(const std::shared_ptr<VQX3CallSession>& session);
     void showPanelsAndVideo(const std::shared_ptr<VQX3CallSession>& session);
     QString makeBaseTitle() const;
+    // Beside the main window, laid out at the size it has now.
+    void placeWindow();
+    void beginPlacingWindow();
     // The other attached component of a two-component window, or none.
     VQX3DetachableViewController* contentComponent() const;
     // The toolbar layout and compact whiteboard of the content component by its place.
@@ -232,6 +248,12 @@ private:
     QString m_windowTitle;
     bool m_canSwapComponents = false;
     bool m_windowDidMove = false;
+    bool m_placingWindow = false;
+    bool m_shouldRestorePopoverOnAttach = false;
+    QList<QPointer<QWidget>> m_delegatingWindows;
+    // Where each of those windows last stood outside full screen, by the window.
+    QHash<const QWidget*, QPoint> m_normalPositions;
+    QSet<const QWidget*> m_changingState;
     bool m_BFCPConference = false;
     bool m_closing = false;
     bool m_dontDisplayBrandingData = false;

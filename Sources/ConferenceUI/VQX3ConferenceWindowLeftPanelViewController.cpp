@@ -26,6 +26,7 @@
 #include "Sources/RoomSystems/VQX3RoomSystemSharingManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -102,9 +103,15 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     m_splitter->addWidget(m_chatArea);
     m_chatArea->hide();
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] { splitterMoved(); });
+    // The end of a drag of the chat's edge.
+    m_splitter->handle(1)->installEventFilter(this);
     layout->addWidget(m_splitter, 1);
     m_view = view;
     view->installEventFilter(this);
+    // The room-system search and window end with the call.
+    m_callEndToken = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3CallDidEndNotification, [this](const Notification&) { callDidEnd(); }, this,
+        QVariant::fromValue(callSession ? callSession->callId() : 0)));
 }
 
 // The panel answers its room-system controls while it exists.
@@ -208,7 +215,7 @@ bool VQX3ConferenceWindowLeftPanelViewController::roomSystemControlsShouldAskPer
     const auto session = m_callSession.lock();
     const VQX3CallSession::CollaborationState state =
         session ? session->sharing().collaborationState() : VQX3CallSession::CollaborationState();
-    VQX3Log::info("Sharing uses BFCP: %d. Sharing is active: %d", int(state.isBFCPCollaboration),
+    VQX3Log::info("[%@] Sharing uses BFCP: %d. Sharing is active: %d", ClassName, int(state.isBFCPCollaboration),
                   int(state.isSharingActive));
     return state.exists && state.isBFCPCollaboration && state.isSharingActive;
 }
@@ -298,7 +305,7 @@ void VQX3ConferenceWindowLeftPanelViewController::enableChat() {
     m_chatArea->layout()->addWidget(m_chat->chatView());
     m_chatToolbar->hideBadge(true);
     m_participantsContainer->setMinimumHeight(ParticipantListMinimumHeightWithChat);
-    m_chatArea->setMinimumHeight(VQX3ConferenceChatToolbarView::ToolbarHeight);
+    // The chat area is never dragged below the chat's own minimum (its layout asks for it).
     m_chatArea->show();
     m_chatEnabled = true;
     m_chatVisible = true;
@@ -310,7 +317,7 @@ void VQX3ConferenceWindowLeftPanelViewController::enableChat() {
 }
 
 int VQX3ConferenceWindowLeftPanelViewController::chatHeight() const {
-    if (!m_chatEnabled || !m_chatVisible) {
+    if (!m_chatEnabled || !m_chat->chatView()->isVisibleTo(m_chatArea)) {
         return 0;
     }
     return m_chat->chatView()->height();
@@ -324,12 +331,9 @@ void VQX3ConferenceWindowLeftPanelViewController::showChatContainer() {
     const QList<int> sizes = m_splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     if (m_chatVisible) {
-        m_lastChatHeight = std::max(m_chat->chatView()->height(), m_chat->chatView()->minimumChatHeight());
         m_chat->chatView()->hide();
-        m_chatArea->setMaximumHeight(bar);
         m_splitter->setSizes({total - bar, bar});
     } else {
-        m_chatArea->setMaximumHeight(QWIDGETSIZE_MAX);
         m_chat->chatView()->show();
         m_splitter->setSizes(
             {std::max(ParticipantListMinimumHeightWithChat, total - bar - OpenChatHeight), bar + OpenChatHeight});
@@ -340,7 +344,21 @@ void VQX3ConferenceWindowLeftPanelViewController::showChatContainer() {
 }
 
 void VQX3ConferenceWindowLeftPanelViewController::splitterMoved() {
-    if (m_chatEnabled && m_chatVisible) {
+    // Dragging a closed chat's edge opens it, at its minimum height at least.
+    if (m_chatEnabled && !m_chatVisible && m_chatArea->height() > VQX3ConferenceChatToolbarView::ToolbarHeight) {
+        m_chat->chatView()->show();
+        m_chatVisible = true;
+        m_chatToolbar->setChatVisible(true);
+    }
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::chatResizeDidEnd() {
+    if (!m_chatEnabled) {
+        return;
+    }
+    m_chatVisible = chatHeight() > 0;
+    m_chatToolbar->setChatVisible(m_chatVisible);
+    if (m_chatVisible) {
         m_chat->markCurrentChatAsRead();
     }
 }
@@ -368,6 +386,9 @@ void VQX3ConferenceWindowLeftPanelViewController::counterDidUpdate() {
 // --- Muted-on-join note ------------------------------------------------------------------
 
 bool VQX3ConferenceWindowLeftPanelViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_splitter->handle(1) && event->type() == QEvent::MouseButtonRelease) {
+        chatResizeDidEnd();
+    }
     if (watched == m_view) {
         if (event->type() == QEvent::Show) {
             viewDidAppear();
@@ -401,6 +422,14 @@ void VQX3ConferenceWindowLeftPanelViewController::restorePopovers() {
     if (m_flyoutLastModeShowing && !isFlyoutVisible()) {
         const auto mode = *m_flyoutLastModeShowing;
         m_flyoutLastModeShowing.reset();
+        showFlyoutWithMode(mode);
+    }
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::refreshPopovers() {
+    if (isFlyoutVisible()) {
+        const auto mode = m_flyout->mode();
+        closeFlyout();
         showFlyoutWithMode(mode);
     }
 }
@@ -476,7 +505,8 @@ void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode 
                                                                     std::nullopt, nullptr);
         }
     });
-    m_flyout->showRelativeToView(m_toolbar->muteAudioButton());
+    QWidget* button = m_toolbar->muteAudioButton();
+    m_flyout->showRelativeToRect(QRectF(button->rect()), button);
 }
 
 // The note under the mute button goes once the call no longer lets the user mute.

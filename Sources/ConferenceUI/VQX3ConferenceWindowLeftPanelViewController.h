@@ -101,6 +101,8 @@ public:
     void callDidEnd();
     bool closePopovers();
     void restorePopovers();
+    // A shown flyout is shown again in its mode, at its anchor's new place.
+    void refreshPopovers();
     void muteAudioStatusDidChange(bool byRemote) override;
     void muteAudioAllowedDidChange() override;
 
@@ -109,6 +111,8 @@ protected:
 
 private:
     void splitterMoved();
+    // A drag of the chat's edge ended: the chat is open exactly while it has a height.
+    void chatResizeDidEnd();
     void setVideoDetachedFromRoster(bool detached);
     void closeFlyout();
     bool conferenceAllowsRoomSystemSharing() const;
@@ -128,7 +132,7 @@ private:
     std::unique_ptr<VQX3ConferenceWindowChatViewController> m_chat;
     bool m_chatEnabled = false;
     bool m_chatVisible = false;
-    int m_lastChatHeight = OpenChatHeight;
+    std::unique_ptr<ObserverToken> m_callEndToken;
     QPointer<VQX3ConferenceRosterVideoCallingFlyout> m_flyout;
     std::optional<VQX3ConferenceRosterVideoCallingFlyout::Mode> m_flyoutLastModeShowing;
     bool m_flyoutByDefaultShowed = false;

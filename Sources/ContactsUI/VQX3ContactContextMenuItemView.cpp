@@ -1,4 +1,5 @@
 #include "VQX3ContactContextMenuItemView.h"
+#include "VQX3ContactContextQIBMenuItemView.h"
 
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
@@ -49,12 +50,18 @@ VQX3ContactContextMenuItemView::VQX3ContactContextMenuItemView(std::shared_ptr<V
 }
 
 void VQX3ContactContextMenuItemView::registerWithMenuItemViewFactory() {
-    // The messaging rows of a contact's conversations menu (new and existing
-    // conversations) show the same fields: type name, address, the chosen-entry mark.
-    for (qint64 type : {MenuNodeType, NewConversationMenuNodeType, ExistingConversationMenuNodeType}) {
-        VQX3MenuItemViewFactory::registerViewMaker(
-            type, [](const std::shared_ptr<VQX3MenuNode>& node) { return new VQX3ContactContextMenuItemView(node); });
-    }
+    VQX3MenuItemViewFactory::registerViewMaker(MenuNodeType, [](const std::shared_ptr<VQX3MenuNode>& node) {
+        return new VQX3ContactContextMenuItemView(node);
+    });
+    // The messaging rows of a contact's messaging menu: new conversations by address and
+    // existing conversations, each with the buttons of its services.
+    VQX3MenuItemViewFactory::registerViewMaker(
+        NewConversationMenuNodeType,
+        [](const std::shared_ptr<VQX3MenuNode>& node) { return new VQX3ContactContextQIBMenuItemView(node); });
+    VQX3MenuItemViewFactory::registerViewMaker(ExistingConversationMenuNodeType,
+                                               [](const std::shared_ptr<VQX3MenuNode>& node) {
+                                                   return new VQX3ContactContextExistingMessagingMenuItemView(node);
+                                               });
 }
 
 void VQX3ContactContextMenuItemView::build() {

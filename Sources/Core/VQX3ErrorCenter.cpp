@@ -11,6 +11,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3ValueToString.h"
 
@@ -94,7 +95,9 @@ void cancelReplacedChallenge(const QVariant& oldData, const QVariant& newData) {
 
 } // namespace
 
-VQX3ErrorCenter::VQX3ErrorCenter() = default;
+VQX3ErrorCenter::VQX3ErrorCenter()
+    : m_reportUnavailable(&VQX3Analytics::reportServiceUnavailable),
+      m_reportDuration(&VQX3Analytics::reportServiceUnavailableDuration) {}
 VQX3ErrorCenter::~VQX3ErrorCenter() = default;
 
 VQX3ErrorCenter& VQX3ErrorCenter::sharedInstance() {

@@ -2,10 +2,12 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Localization.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QTextBoundaryFinder>
@@ -36,7 +38,10 @@ VQX3ContactDetailsEditableFieldView::VQX3ContactDetailsEditableFieldView(QWidget
     m_removeTextButton = new QToolButton(this);
     m_removeTextButton->setObjectName(VQX3AutomationContactDetailsEditableFieldViewRemoveTextButtonIdentifier);
     m_removeTextButton->setAutoRaise(true);
-    m_removeTextButton->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+    // The clear button's picture is the application's "login-x".
+    const QImage clearImage = VQX3ToolkitImages::imageNamed(QStringLiteral("login-x"));
+    m_removeTextButton->setIcon(QIcon(QPixmap::fromImage(clearImage)));
+    m_removeTextButton->setIconSize(clearImage.size());
     m_removeTextButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.clearField", "Clear"));
     m_removeTextButton->setFocusPolicy(Qt::NoFocus);
     connect(m_removeTextButton, &QToolButton::clicked, this, &VQX3ContactDetailsEditableFieldView::removeText);

@@ -66,5 +66,5 @@ void VQX3LimitedModeMainWindowController::toggleMainWindowDialPadWithString(cons
     if (mainWindow()) {
         mainWindow()->raise();
     }
-    VQX3Log::info("[%@] No active call row for the keypad", ClassName);
+    VQX3MainWindowHosts::callControls().toggleDialPadForCallStackActiveItem(callStackViewController());
 }

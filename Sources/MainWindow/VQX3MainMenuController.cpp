@@ -7,10 +7,12 @@
 #include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3MenuEntries.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,6 +83,12 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
     openMenus->setContext(Qt::WindowShortcut);
     connect(openMenus, &QShortcut::activated, this, [this] { openFirstMenu(); });
 
+    // Entries this mode or account does not offer are no entries of their menus (the
+    // menus the other controllers fill included).
+    for (QMenu* menu : menus) {
+        VQX3MenuEntries::keepHiddenEntriesOut(menu);
+    }
+
     connect(m_appMainMenuItem, &QMenu::aboutToShow, this, [this] { validateAll(); });
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name :
@@ -102,7 +110,7 @@ void VQX3MainMenuController::fillWindowMenu() {
     m_nexboardMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("nexboardMenuItem"),
                                  "VQX3MainMenuNexboardItemTitle", "Nexboard", &C::switchToNexboardTab);
     m_favouritesMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("favouritesMenuItem"),
-                                   "VQX3MainMenuFavouritesItemTitle", "Favorites", &C::switchToFavoritesTab);
+                                   "VQX3MainMenuFavouritesItemTitle", "Favourites", &C::switchToFavoritesTab);
     m_contactsMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("contactsMenuItem"),
                                  "VQX3MainMenuContactsItemTitle", "Contacts", &C::switchToContactsTab);
     m_historyMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("historyMenuItem"), "VQX3MainMenuHistoryItemTitle",
@@ -147,10 +155,16 @@ void VQX3MainMenuController::fillAppMenu() {
     using C = VQX3MainMenuController;
     addItem(m_appMainMenuItem, QStringLiteral("aboutMenuItem"), "VQX3MainMenuAboutAppItemTitle", "About Vornu Lorimel");
     m_appMainMenuItem->addSeparator();
-    m_preferencesMenuItem =
-        addItem(m_appMainMenuItem, QStringLiteral("preferencesMenuItem"), "VQX3MainMenuPreferencesItemTitle",
-                "Preferences\u2026", &C::preferencesMenuItemSelected);
+    m_preferencesMenuItem = addItem(m_appMainMenuItem, QStringLiteral("preferencesMenuItem"),
+                                    "VQX3MainMenuPreferencesItemTitle", "Preferences\u2026");
     m_preferencesMenuItem->setShortcut(QKeySequence::Preferences);
+    // The shortcut reaches the entry with the menu closed: it is validated then too.
+    connect(m_preferencesMenuItem, &QAction::triggered, this, [this] {
+        validateAll();
+        if (m_preferencesMenuItem->isEnabled()) {
+            preferencesMenuItemSelected();
+        }
+    });
     addItem(m_appMainMenuItem, QStringLiteral("sendLogsMenuItem"), "VQX3MainMenuSendLogsItemTitle", "Send Logs",
             &C::sendLogs);
     m_checkForUpdate =
@@ -403,9 +417,16 @@ void VQX3MainMenuController::setDialpadVisible(bool visible) {
         ++m_dialPadHideRequests;
     }
     VQX3Log::info("[%@] Called method: %@ %d", ClassName, QStringLiteral("setDialpadVisible:"), visible ? 1 : 0);
-    if (auto windows = menuWindowManager()) {
-        if (auto main = windows->mainWindowController()) {
-            main->setMainWindowDialPadVisible(visible);
-        }
+    auto windows = menuWindowManager();
+    if (!windows) {
+        return;
+    }
+    if (!visible) {
+        // The window manager's pad, whether the main window is open or not.
+        windows->dialPadWindowController()->hideDialPad();
+        return;
+    }
+    if (auto main = windows->mainWindowController()) {
+        main->setMainWindowDialPadVisible(true);
     }
 }

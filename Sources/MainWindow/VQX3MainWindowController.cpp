@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QWindow>
 #include <QVBoxLayout>
@@ -248,6 +249,13 @@ void VQX3MainWindowController::showWindow() {
             }
         });
     }
+    // Faded in over 0.2 s; the first-show tasks run when the time is up.
+    auto* fade = new QPropertyAnimation(m_mainWindow.get(), "windowOpacity", m_mainWindow.get());
+    fade->setDuration(200);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fadeIn = fade;
     std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
     Clock::current().schedule(0.2, false, [weak] {
         if (auto self = weak.lock()) {
@@ -264,6 +272,9 @@ void VQX3MainWindowController::windowDidChangeScreen(QScreen* screen) {
 }
 
 void VQX3MainWindowController::finishShowing() {
+    if (m_fadeIn) {
+        m_fadeIn->stop();
+    }
     if (m_mainWindow) {
         m_mainWindow->setWindowOpacity(1.0);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QPropertyAnimation;
 class QScreen;
 class VQX3PortalURLData;
 
@@ -225,6 +226,7 @@ private:
     VQX3UserDashboardViewController* m_userDashboardViewController = nullptr;
     VQX3MainWindowTabBarViewController* m_tabBarViewController = nullptr;
     QWidget* m_callLogDetailsToolbarViewController = nullptr;
+    QPointer<QPropertyAnimation> m_fadeIn;
     QWidget* m_callStackViewController = nullptr;
     VQX3MainWindowBottomBarViewController* m_bottomBarViewController = nullptr;
     std::unique_ptr<VQX3MainWindowStatusBarViewController> m_statusBar;

@@ -140,6 +140,20 @@ QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget*
     return view;
 }
 
+namespace {
+MessagingLinkOpener& messagingLinkOpener() {
+    static MessagingLinkOpener opener;
+    return opener;
+}
+} // namespace
+
+void setMessagingLinkOpener(MessagingLinkOpener opener) { messagingLinkOpener() = std::move(opener); }
+
+bool NeutralLinks::openMessagingLink(const QUrl& url) {
+    const MessagingLinkOpener& opener = messagingLinkOpener();
+    return opener && opener(url);
+}
+
 void NeutralLinks::openURL(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 Links& links() { return InstalledAnswers::current<Links, NeutralLinks>(); }
@@ -184,6 +198,7 @@ std::shared_ptr<RoomSystems> install(std::shared_ptr<RoomSystems> answers) {
 
 void resetServices() {
     *InstalledAnswers::slot<Links>() = nullptr;
+    messagingLinkOpener() = nullptr;
     *InstalledAnswers::slot<OwnUser>() = nullptr;
     *InstalledAnswers::slot<ContactsAndDevices>() = nullptr;
     *InstalledAnswers::slot<Messaging>() = nullptr;

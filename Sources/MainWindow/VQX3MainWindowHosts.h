@@ -111,9 +111,15 @@ public:
     virtual qint64 joinMeeting(const VQX3PortalURLData& link) = 0;
     virtual void openURL(const QUrl& url) = 0;
 };
+// The messaging subsystem's handler of messaging links, which the application installs:
+// true when the link was a messaging link (and is handled there).
+using MessagingLinkOpener = std::function<bool(const QUrl&)>;
+void setMessagingLinkOpener(MessagingLinkOpener opener);
+
 class NeutralLinks : public Links {
 public:
-    bool openMessagingLink(const QUrl&) override { return false; }
+    // With the installed messaging-link opener; false without one.
+    bool openMessagingLink(const QUrl& url) override;
     std::optional<VQX3PortalURLData> portalLink(const QUrl&) override { return std::nullopt; }
     void sendClientInfo(const VQX3PortalURLData&) override {}
     qint64 joinMeeting(const VQX3PortalURLData&) override { return 0; }
@@ -207,6 +213,9 @@ public:
     virtual void fillFeaturesMenu(QMenu* featuresMenu) = 0;
     virtual void showVideoWindowCallMenu(qint64 callId, QWidget* anchor) = 0;
     virtual bool anyCallFeatureAvailable() = 0;
+    // Opens or closes the keypad of the active call's row of this call stack (a view
+    // made for "VQX3CallStackViewController"); nothing without such a row.
+    virtual void toggleDialPadForCallStackActiveItem(QWidget*) {}
 };
 class NeutralCallControls : public CallControls {
 public:

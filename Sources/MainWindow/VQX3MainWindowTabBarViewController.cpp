@@ -12,7 +12,9 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -37,16 +39,23 @@ VQX3TextLabel* badgeLabel(QWidget* parent) {
 // A small round badge at the top right of a tab.
 class BadgeView : public QWidget {
 public:
-    explicit BadgeView(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
+    // A badge without a drawn disc shows the image its image view holds.
+    explicit BadgeView(QWidget* parent, bool drawn = true) : QWidget(parent), m_drawn(drawn) { setFixedSize(18, 18); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (!m_drawn) {
+            return;
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
         painter.drawEllipse(rect().adjusted(0, 0, -1, -1));
     }
+
+private:
+    bool m_drawn;
 };
 } // namespace
 
@@ -81,9 +90,13 @@ VQX3MainWindowTabBarViewController::VQX3MainWindowTabBarViewController(
     m_missedCallsBadgeView->move(BarWidth - 24, 2);
     m_missedCallsLabel = badgeLabel(m_missedCallsBadgeView);
     m_missedCallsLabel->setGeometry(0, 0, 18, 18);
-    m_conversationBadgeView = new BadgeView(m_imButtonView);
+    m_conversationBadgeView = new BadgeView(m_imButtonView, false);
     m_conversationBadgeView->setObjectName(VQX3AutomationMainWindowTabBarConversationBadgeViewIdentifier);
     m_conversationBadgeView->move(BarWidth - 24, 2);
+    m_badgeImageView = new QLabel(m_conversationBadgeView);
+    m_badgeImageView->setObjectName(VQX3AutomationTabBarBadgeImageIdentifier);
+    m_badgeImageView->setGeometry(0, 0, 18, 18);
+    m_badgeImageView->setScaledContents(true);
     m_unreadedConversationLabel = badgeLabel(m_conversationBadgeView);
     m_unreadedConversationLabel->setObjectName(VQX3AutomationTabBarUnreadConversationLabelIdentifier);
     m_unreadedConversationLabel->setGeometry(0, 0, 18, 18);
@@ -291,6 +304,8 @@ void VQX3MainWindowTabBarViewController::showBagdeWithConversationNumber(qint64 
         m_imButton->setAccessibleDescription(m_imButton->toolTip().simplified());
         return;
     }
+    m_badgeImageView->setPixmap(
+        QPixmap::fromImage(VQX3MainWindowImages::imageNamed(QStringLiteral("main-tab-badge")), Qt::AutoColor));
     m_imButton->setToolTip(QString());
     m_imButton->setAccessibleName(name);
     m_imButton->setAccessibleDescription(QString());

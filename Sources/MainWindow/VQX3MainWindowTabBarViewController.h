@@ -27,6 +27,8 @@ inline const QString VQX3AutomationTabBarHistoryButtonIdentifier =
 inline const QString VQX3AutomationTabBarHomeButtonIdentifier =
     QStringLiteral("VQX3AutomationTabBarHomeButtonIdentifier");
 inline const QString VQX3AutomationTabBarImButtonIdentifier = QStringLiteral("VQX3AutomationTabBarImButtonIdentifier");
+inline const QString VQX3AutomationTabBarBadgeImageIdentifier =
+    QStringLiteral("VQX3AutomationTabBarBadgeImageIdentifier");
 inline const QString VQX3AutomationTabBarUnreadConversationLabelIdentifier =
     QStringLiteral("VQX3AutomationTabBarUnreadConversationLabelIdentifier");
 inline const QString VQX3AutomationTabBarViewIdentifier = QStringLiteral("VQX3AutomationTabBarViewIdentifier");
@@ -45,6 +47,7 @@ inline const QString VQX3AutomationMainWindowTabBarImButtonViewIdentifier =
 inline const QString VQX3AutomationMainWindowTabBarJoinMeetingButtonViewIdentifier =
     QStringLiteral("VQX3AutomationMainWindowTabBarJoinMeetingButtonViewIdentifier");
 
+class QLabel;
 class VQX3TextLabel;
 class VQX3ToggleButton;
 class VQX3ImageView;
@@ -93,6 +96,7 @@ public:
     QWidget* imButtonView() const { return m_imButtonView; }
     QWidget* conversationBadgeView() const { return m_conversationBadgeView; }
     VQX3TextLabel* unreadedConversationLabel() const { return m_unreadedConversationLabel; }
+    QLabel* badgeImageView() const { return m_badgeImageView; }
     QWidget* missedCallsBadgeView() const { return m_missedCallsBadgeView; }
     VQX3TextLabel* missedCallsLabel() const { return m_missedCallsLabel; }
     const QList<VQX3ToggleButton*>& buttons() const { return m_buttons; }
@@ -140,6 +144,7 @@ private:
     QWidget* m_imButtonView = nullptr;
     QWidget* m_conversationBadgeView = nullptr;
     VQX3TextLabel* m_unreadedConversationLabel = nullptr;
+    QLabel* m_badgeImageView = nullptr;
     QWidget* m_missedCallsBadgeView = nullptr;
     VQX3TextLabel* m_missedCallsLabel = nullptr;
     QList<VQX3ToggleButton*> m_buttons;

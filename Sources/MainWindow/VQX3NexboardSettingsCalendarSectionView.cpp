@@ -14,6 +14,8 @@
 VQX3NexboardSettingsCalendarSectionView::VQX3NexboardSettingsCalendarSectionView(QWidget* parent)
     : VQX3NexboardSettingsSectionView(parent) {
     setObjectName(CalendarRowIdentifier);
+    // The meetings row is 155 high (more only when larger text needs it).
+    setMinimumHeight(VQX3FontExtension::scaledLength(155));
     m_calendarSettingsContainerView = new QWidget(this);
     m_calendarSettingsContainerView->setObjectName(VQX3AutomationNexboardMenuCalendarSettingsContainerViewIdentifier);
     m_calendarSettingsContainerView->setAutoFillBackground(true);

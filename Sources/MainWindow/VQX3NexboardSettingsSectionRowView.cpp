@@ -8,7 +8,8 @@
 VQX3NexboardSettingsSectionRowView::VQX3NexboardSettingsSectionRowView(QWidget* cell, QWidget* parent)
     : QWidget(parent), m_cell(cell) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, Gap);
+    m_column = column;
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (m_cell) {
         m_cell->setParent(this);
@@ -19,6 +20,8 @@ VQX3NexboardSettingsSectionRowView::VQX3NexboardSettingsSectionRowView(QWidget* 
 void VQX3NexboardSettingsSectionRowView::setDrawSeparator(bool draw) {
     if (m_drawSeparator != draw) {
         m_drawSeparator = draw;
+        // Every row but the last ends in the gap to the next one.
+        m_column->setContentsMargins(0, 0, 0, draw ? Gap : 0);
         update();
     }
 }
@@ -28,7 +31,6 @@ void VQX3NexboardSettingsSectionRowView::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
-    const int y = height() - Gap / 2 - 1;
-    painter.drawLine(0, y, width() - 1, y);
+    painter.fillRect(QRect(0, height() - Gap, width(), Gap),
+                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
 }

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
-// The frame of one row of the dashboard options: the row, and under it the gap to the
-// next one, with a separator line in it for every row but the last.
+class QVBoxLayout;
+
+// The frame of one row of the dashboard options: the row and, for every row but the
+// last, a band under it filled with the options' white, the gap to the next one.
 class VQX3NexboardSettingsSectionRowView : public QWidget {
     Q_OBJECT
 public:
@@ -20,5 +22,6 @@ protected:
 
 private:
     QWidget* m_cell = nullptr;
+    QVBoxLayout* m_column = nullptr;
     bool m_drawSeparator = false;
 };

@@ -88,8 +88,8 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
         VQX3CallDidCahngeCurrentTimeNotification, [this](const Notification&) { timeCounterDidChange(); }, this,
         object));
     updateWindowTitle();
-    // A window opened on a held call must not close into a de-escalation either.
-    applyCloseButtonRule();
+    // The close-button rule is applied by the hold notifications and full screen only: a
+    // new window starts with the button enabled.
     m_window->installEventFilter(this);
 }
 
@@ -188,6 +188,8 @@ bool VQX3P2PVideoCallWindowController::eventFilter(QObject* watched, QEvent* eve
         // A size we did not set is the user's: the video's shape no longer decides it.
         if (!m_resizing && m_window->isVisible()) {
             m_windowSizeAdjusted = true;
+        }
+        if (m_window->isVisible()) {
             VQX3DeviceDefaults::savePreferredVideoWindowPosition(QRectF(m_window->geometry()).center());
         }
         break;

@@ -262,7 +262,7 @@ void VQX3StagingAreaViewController::dropEvent(QDropEvent* event) {
     }
     draggingEnded();
     if (const QUrl link = callLinkOf(event->mimeData()); !link.isEmpty() && !isGroupState()) {
-        if (addParticipantToStagingAreaFromURL(link) == Invalid) {
+        if (addParticipantFromURL(link, false) == Invalid) {
             event->ignore();
             return;
         }

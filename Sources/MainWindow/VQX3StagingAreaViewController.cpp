@@ -353,6 +353,10 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
 }
 
 int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl& url) {
+    return addParticipantFromURL(url, true);
+}
+
+int VQX3StagingAreaViewController::addParticipantFromURL(const QUrl& url, bool replacing) {
     VQX3Log::debug("[%@] Trying to add participant to staging area from URL: '%@'", ClassName,
                    VQX3NSString::encodeConfidentialDataWithDefaultMethod(url.toString()));
     if (!isCallLink(url)) {
@@ -366,8 +370,11 @@ int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl
         VQX3Log::error("[%@] Cannot create dial string from URL: '%@'", ClassName, url.scheme());
         return Invalid;
     }
-    // A link from another program joins the people gathered so far instead of
-    // discarding them.
+    // A link replaces whatever was staged (a link dropped on the area joins it).
+    if (replacing && !m_stagedContacts.isEmpty()) {
+        VQX3Log::info("[%@] Clearing staging area", ClassName);
+        clearStagingArea();
+    }
     VQX3Log::debug("[%@] Adding participant with dial string '%@' to staging area", ClassName,
                    VQX3NSString::encodeConfidentialDataWithDefaultMethod(number));
     return addParticipantToStagingArea(number, nullptr) ? AlreadyStaged : Added;

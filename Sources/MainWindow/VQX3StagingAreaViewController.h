@@ -150,6 +150,9 @@ public:
     // Replaces the staged people with the link's number: Added or AlreadyStaged;
     // Invalid when the link is not a call link or gives no usable number.
     int addParticipantToStagingAreaFromURL(const QUrl& url);
+    // The same; with replacing false the link's number joins the staged people (a link
+    // dropped on the area).
+    int addParticipantFromURL(const QUrl& url, bool replacing);
     // Removes every entry equal to this one.
     void removeParticipant(const VQX3StagedContactPtr& entry) override;
     // Takes the number the user picked for an entry's contact.

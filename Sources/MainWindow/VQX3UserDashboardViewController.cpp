@@ -1,4 +1,5 @@
 #include "VQX3UserDashboardViewController.h"
+#include "VQX3QIBSearchSettingsMenuViewController.h"
 
 #include <QCheckBox>
 
@@ -177,8 +178,17 @@ void VQX3UserDashboardViewController::buildAvatarAndPresence() {
             updateDetailText();
         },
         this));
+    // The presence button is there only while the presence service is.
+    m_featureObservers.push_back(center.addObserver(
+        VQX3PresenceManager::DidBecomeAvailableNotification, [this](const Notification&) { m_presenceButton->show(); },
+        this));
+    m_featureObservers.push_back(center.addObserver(
+        VQX3PresenceManager::DidBecomeUnavailableNotification,
+        [this](const Notification&) { m_presenceButton->hide(); }, this));
     {
         setPresenceBadgeForPresence(VQX3MainWindowHosts::ownUser().presenceState());
+        const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
+        m_presenceButton->setVisible(presence && presence->isPresenceAvailable());
         updateDetailText();
     }
 }
@@ -201,8 +211,8 @@ void VQX3UserDashboardViewController::buildActiveTab(QHBoxLayout* row) {
     connect(m_activeTabButton, &QAbstractButton::clicked, this, [this] { activeTabButtonClicked(); });
     m_descriptionLabel = new QLabel(this);
     m_descriptionLabel->setObjectName(VQX3AutomationUserDashboardDescriptionLabelIdentifier);
-    m_descriptionLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
-                                                               QStringLiteral("VQX3DefaultSmallFontSize")));
+    m_descriptionLabel->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     QPalette descriptionPalette = m_descriptionLabel->palette();
     descriptionPalette.setColor(QPalette::WindowText,
                                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
@@ -268,6 +278,7 @@ void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QV
 VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
     // The popover tells the strip when it goes: it goes while the strip is whole.
     delete m_messagingSearchMenuWindow.data();
+    delete m_searchSettingsMenuViewController.data();
     m_nexboardSettingsWindowController.reset();
     if (m_voiceMailButton) {
         VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);

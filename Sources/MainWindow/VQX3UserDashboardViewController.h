@@ -51,6 +51,7 @@ inline const QString VQX3AutomationUserDashboardUserNameLabelIdentifier =
 inline const QString VQX3AutomationUserDashboardViewIdentifier =
     QStringLiteral("VQX3AutomationUserDashboardViewIdentifier");
 
+class VQX3QIBSearchSettingsMenuViewController;
 class VQX3ErrorCenterViewController;
 class VQX3ErrorCenterWindow;
 
@@ -262,6 +263,8 @@ private:
     void setupUserDetailsAndStatus(QBoxLayout* row, QBoxLayout* column);
     QPointer<QWidget> m_messagingSearchMenuWindow;
     QPointer<QCheckBox> m_searchMessagesSwitch;
+    // The message-search option, made once; each popover shows it.
+    QPointer<VQX3QIBSearchSettingsMenuViewController> m_searchSettingsMenuViewController;
     bool m_searchMessagesOn = false;
     void showAvatarImage();
     QImage m_avatarImage;

@@ -4,10 +4,13 @@
 
 #include "VQX3UserDashboardViewController.h"
 
+#include "Sources/Core/VQX3MessagingNotifications.h"
+
 #include "VQX3ClientMainViewController.h"
 #include "VQX3MainWindowController.h"
 #include "VQX3MainWindowHosts.h"
 #include "VQX3MainWindowImages.h"
+#include "VQX3QIBSearchSettingsMenuViewController.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
@@ -16,11 +19,14 @@
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+
+#include <QGraphicsOpacityEffect>
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -80,7 +86,9 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
         QImage avatar = VQX3MainWindowImages::imageNamed(QStringLiteral("kx_default_avatar"));
         m_bridgedLineAppearanceButton->setNormalImage(avatar);
         m_bridgedLineAppearanceButton->setHoverImage(avatar);
-        m_bridgedLineAppearanceButton->setWindowOpacity(0.9);
+        auto* opacity = new QGraphicsOpacityEffect(m_bridgedLineAppearanceButton);
+        opacity->setOpacity(0.9);
+        m_bridgedLineAppearanceButton->setGraphicsEffect(opacity);
         m_bridgedLineAppearanceButton->setCustomTooltipMessageBlock([this] { return bridgedLineTooltip(); });
         row->insertWidget(1, m_bridgedLineAppearanceButton, 0, Qt::AlignVCenter);
         connect(m_bridgedLineAppearanceButton, &QAbstractButton::clicked, this, [] {
@@ -111,6 +119,16 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
         [this](const Notification&) {
             setUserStatusViewVisible(false);
             m_compactModeEnabled = false;
+        },
+        this));
+    // The search-messages switch follows whether messaging is available.
+    m_detailsObservers.push_back(center.addObserver(
+        VQX3MessagingManagerDidChangeProviderAvailability,
+        [this](const Notification&) {
+            if (m_searchMessagesSwitch) {
+                const auto unread = VQX3MainWindowHosts::messaging().unreadConversations();
+                m_searchMessagesSwitch->setEnabled(unread && unread->messagingAvailable);
+            }
         },
         this));
     m_detailsObservers.push_back(center.addObserver(
@@ -207,31 +225,34 @@ void VQX3UserDashboardViewController::setUserStatusViewVisible(bool visible) {
 }
 
 void VQX3UserDashboardViewController::showMessagingSearchMenu() {
+    // A new popover every time, with the one search option view.
+    if (m_searchSettingsMenuViewController) {
+        m_searchSettingsMenuViewController->setParent(nullptr);
+    }
     delete m_messagingSearchMenuWindow.data();
-    auto* popover = new QFrame(this, Qt::Popup);
+    auto* popover = new VQX3ToggledPopover(VQX3Popover::FullSizeContentViewStyleMask | 1);
     popover->setObjectName(VQX3AutomationDashboardMessagesSearchMenuIdentifier);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setFrameShape(QFrame::StyledPanel);
-    popover->setAutoFillBackground(true);
-    QPalette palette = popover->palette();
-    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    popover->setPalette(palette);
-    auto* layout = new QVBoxLayout(popover);
-    layout->setContentsMargins(12, 10, 12, 10);
-    m_searchMessagesSwitch = new QCheckBox(
-        VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.search", "Search All Messages"), popover);
-    m_searchMessagesSwitch->setObjectName(VQX3AutomationDashboardMessagesSearchSwitchIdentifier);
-    m_searchMessagesSwitch->setChecked(m_searchMessagesOn);
+    if (!m_searchSettingsMenuViewController) {
+        m_searchSettingsMenuViewController = new VQX3QIBSearchSettingsMenuViewController();
+        m_searchMessagesSwitch = m_searchSettingsMenuViewController->searchMessagesButton();
+        m_searchMessagesSwitch->setChecked(m_searchMessagesOn);
+        connect(m_searchMessagesSwitch, &QCheckBox::toggled, this, [this](bool on) { searchMessages(on); });
+    }
+    m_searchSettingsMenuViewController->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    popover->setSubViewController(m_searchSettingsMenuViewController);
+    popover->setPopoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    popover->setClosesWhenResignsKey(true);
+    popover->setClosesWhenAnyWindowDisappears(true);
+    popover->setArrowWidth(0);
+    popover->setArrowHeight(0);
+    popover->setRoundCorners(true);
+    popover->setShowAndHideAnimated(true);
+    popover->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
     const auto unread = VQX3MainWindowHosts::messaging().unreadConversations();
     m_searchMessagesSwitch->setEnabled(unread && unread->messagingAvailable);
-    layout->addWidget(m_searchMessagesSwitch);
-    connect(m_searchMessagesSwitch, &QCheckBox::toggled, this, [this](bool on) { searchMessages(on); });
     popover->installEventFilter(new PopoverCloseWatcher(popover, [this] { settingsPopupDidClose(); }));
     m_messagingSearchMenuWindow = popover;
-    popover->adjustSize();
-    const QPoint below = m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height()));
-    popover->move(below.x() + (m_activeTabButton->width() - popover->width()) / 2, below.y());
-    popover->show();
+    popover->showRelativeToRect(QRectF(m_activeTabButton->rect()), m_activeTabButton);
     m_searchMessagesSwitch->setFocus(Qt::PopupFocusReason);
 }
 
@@ -244,8 +265,8 @@ void VQX3UserDashboardViewController::searchMessages(bool on) {
         m_activeTabButton->setAccessibleName(title);
         m_activeTabButton->setFixedWidth(m_activeTabButton->fontMetrics().horizontalAdvance(title) + 20 + 16);
     }
-    if (m_messagingSearchMenuWindow) {
-        m_messagingSearchMenuWindow->close();
+    if (auto* popover = qobject_cast<VQX3Popover*>(m_messagingSearchMenuWindow.data())) {
+        popover->closePopover();
     }
     VQX3MainWindowHosts::messageSearch().searchMessages(on);
 }

@@ -243,19 +243,20 @@ void VQX3AttachmentBubbleView::paint(QPainter& painter, const QRectF& bubble, co
     }
     if (!m_look.operationText.isEmpty()) {
         painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        // The theme's medium size; the label is as wide as the bubble is high, centred.
+        // Our bubble is smaller than the text at that size can be: the size steps down
+        // only as far as the whole text needs.
         QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                     QStringLiteral("VQX3DefaultMediumFontSize"));
-        // As wide as the bubble at most.
-        for (int size = 13; size > 8; --size) {
-            font.setPixelSize(size);
-            if (QFontMetrics(font).horizontalAdvance(m_look.operationText) <= bubble.width() - 8) {
-                break;
-            }
+        const double width = bubble.height();
+        while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(m_look.operationText) > width - 4) {
+            font.setPixelSize(font.pixelSize() - 1);
         }
         painter.setFont(font);
         // 40 below the centre, inside a small bubble.
         const double centre = std::min(bubble.center().y() + 40, bubble.bottom() - 12);
-        painter.drawText(QRectF(bubble.left(), centre - 10, bubble.width(), 20), Qt::AlignCenter, m_look.operationText);
+        painter.drawText(QRectF(bubble.center().x() - width / 2, centre - 10, width, 20), Qt::AlignCenter,
+                         m_look.operationText);
     }
     if (m_look.sendFailedViewShown) {
         painter.drawImage(retryButtonRect(bubble), VQX3ToolkitImages::imageNamed(QStringLiteral("qib-retry-n")));

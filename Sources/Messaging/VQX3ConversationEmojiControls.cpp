@@ -154,6 +154,7 @@ void VQX3ConversationEmojiControls::setupAnimojiWithPreview(const QString& key) 
 }
 
 bool VQX3ConversationEmojiControls::sendAnimatedEmoji(const QString& text) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), Pane::ClassName, QStringLiteral("sendAnimatedEmoji:"));
     const auto& conversation = m_pane.messagingConversation();
     if (!conversation) {
         return false;
@@ -162,7 +163,6 @@ bool VQX3ConversationEmojiControls::sendAnimatedEmoji(const QString& text) {
     if (m_animatedEmojiToSend.isEmpty() && !textIsKey) {
         return false;
     }
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), Pane::ClassName, QStringLiteral("sendAnimatedEmoji:"));
     conversation->setMessageBody(textIsKey ? text : m_animatedEmojiToSend);
     m_animatedEmojiToSend.clear();
     m_didSendAnimoji = true;

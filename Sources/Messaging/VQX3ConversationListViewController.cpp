@@ -1,11 +1,12 @@
 #include "VQX3ConversationListViewController.h"
 
-#include "VQX3ConversationMenuSelection.h"
+#include "VQX3QIBConversationPopUpMenuViewController.h"
 #include "VQX3ConversationViewController.h"
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingConversationPresentation.h"
 #include "VQX3MessagingParticipant.h"
 #include "VQX3QIBMessagingManager.h"
+#include "VQX3SystemRowTexts.h"
 #include "VQX3Tap2CallContextMenuController.h"
 #include "VQX3Tap2CallMainController.h"
 
@@ -13,10 +14,15 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -27,12 +33,10 @@
 #include <QTimer>
 #include <QEvent>
 #include <QListView>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -65,9 +69,7 @@ public:
         const auto kind = Kind(index.data(VQX3ConversationListModel::KindRole).toInt());
         painter->save();
         const QRect rect = option.rect;
-        const bool hover = option.state & QStyle::State_MouseOver;
-        painter->fillRect(rect, hover && kind != Kind::Placeholder ? historyColor("VQX3OffWhite")
-                                                                   : historyColor("VQX3White"));
+        painter->fillRect(rect, historyColor("VQX3White"));
         const QString text = index.data(Qt::DisplayRole).toString();
         switch (kind) {
         case Kind::Placeholder:
@@ -76,14 +78,17 @@ public:
             break;
         case Kind::Error:
         case Kind::NoResult: {
-            painter->setPen(kind == Kind::Error ? historyColor("VQX3PresenceRed") : historyColor("VQX3BlueGray"));
+            // The service error row: its colour by its type (0 the service notice, 1 an
+            // empty search).
+            painter->setPen(historyColor(
+                VQX3SystemRowTexts::noticeColorKey(kind == Kind::Error ? 0 : 1, QStringLiteral("VQX3BlueGray"))));
             painter->drawText(rect.adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
             break;
         }
         case Kind::Phrase:
             painter->setPen(historyColor("VQX3NavyBlue"));
             painter->drawText(rect.adjusted(16, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              QStringLiteral("\U0001F50D  ") + text);
+                              painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width() - 28));
             break;
         case Kind::Conversation:
             paintConversation(painter, option, index);
@@ -154,7 +159,8 @@ private:
         if (!parts.badge.isEmpty()) {
             paintBadge(painter, parts.badge, index, option.font, historical, badge);
         }
-        painter->setPen(historyColor("VQX3SeparatorColor"));
+        // A white line of one point along the row's lower edge.
+        painter->setPen(historyColor("VQX3White"));
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     }
 
@@ -328,7 +334,9 @@ QVariant VQX3ConversationListModel::rowText(const QModelIndex& index, RowKind ki
         return placeholderText(m_manager ? m_manager->state() : VQX3MessagingManagerState::Loading,
                                m_manager && m_manager->isMessagingAvailable());
     case RowKind::Error:
-        return VQX3LocalizedString("VQX3QIBErrorDescriptionRow", "There is a problem with messaging service");
+        return VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled()
+                   ? VQX3LocalizedString("VQX3QIBErrorDescriptionRow", "There is a problem with messaging service")
+                   : VQX3LocalizedString("VQX3QIBIsDisabledDescriptionRow", "Multimedia Messaging is disabled");
     case RowKind::NoResult:
         return VQX3LocalizedString("VQX3QIBNoSearchResult", "No search result.");
     case RowKind::Phrase:
@@ -418,10 +426,15 @@ QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) con
                    : QString();
     case HistoricalRole:
         return conversation && !isActiveConversation(*conversation);
-    case LookRole:
-        return conversation
-                   ? int(lookFor(conversation->providerType(), conversation->hasUnreadMessagesSinceLastAccess()))
-                   : int(Look::Opened);
+    case LookRole: {
+        const Look look = conversation
+                              ? lookFor(conversation->providerType(), conversation->hasUnreadMessagesSinceLastAccess())
+                              : Look::Opened;
+        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), QStringLiteral("VQX3QIBConversationHistoryRowView"),
+                       look == Look::Opened ? QStringLiteral("changeAttributesForOpenedConversation")
+                                            : QStringLiteral("changeAttributesForNewConversation"));
+        return int(look);
+    }
     default:
         return QVariant();
     }
@@ -516,9 +529,29 @@ private:
     QPointer<VQX3ConversationListViewController> m_list;
 };
 
+// The list's own shortcut menus tell it when they open and close.
+class VQX3ConversationListViewController::PopoverRelay : public VQX3PopoverDelegate {
+public:
+    explicit PopoverRelay(VQX3ConversationListViewController* list) : m_list(list) {}
+    void popoverDidOpen(VQX3Popover* popover) override {
+        if (m_list) {
+            m_list->popoverDidOpen(popover);
+        }
+    }
+    void popoverDidCloseByUserInteraction(VQX3Popover* popover) override {
+        if (m_list) {
+            m_list->popoverDidCloseByUserInteraction(popover);
+        }
+    }
+
+private:
+    QPointer<VQX3ConversationListViewController> m_list;
+};
+
 VQX3ConversationListViewController::VQX3ConversationListViewController(
     const std::shared_ptr<VQX3QIBMessagingManager>& manager, QWidget* parent)
-    : QWidget(parent), m_relay(std::make_shared<Relay>(this)), m_tap2Call(VQX3Tap2CallMainController::create()) {
+    : QWidget(parent), m_relay(std::make_shared<Relay>(this)), m_tap2Call(VQX3Tap2CallMainController::create()),
+      m_popoverRelay(std::make_shared<PopoverRelay>(this)) {
     setObjectName(VQX3AutomationConversationsListViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBConversationHistory", "Messages"));
     buildTable();
@@ -542,11 +575,18 @@ void VQX3ConversationListViewController::buildTable() {
     m_table->setItemDelegate(new ConversationHistoryRowDelegate(
         [this](int row) {
             // The shortcuts stand 8 from the row's right end (showShortcutsForRow).
-            return row == m_hoveredRow && m_shortcuts && !m_shortcuts->isHidden() ? m_shortcuts->width() + 8 : 0;
+            return row == m_hoveredRow && m_shortcuts && !m_shortcuts->isHidden() ? ShortcutsWidth : 0;
         },
         m_table));
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->setSpacing(0);
+    // The list's own ground: "VQX3White".
+    QPalette ground = m_table->palette();
+    ground.setColor(QPalette::Base, historyColor("VQX3White"));
+    m_table->setPalette(ground);
     m_table->setMouseTracking(true);
     m_table->viewport()->installEventFilter(this);
     layout->addWidget(m_table);
@@ -554,47 +594,37 @@ void VQX3ConversationListViewController::buildTable() {
     connect(m_table, &QListView::activated, this, [this](const QModelIndex& index) { activateRow(index.row()); });
 }
 
-// The shortcuts of the row under the pointer: one set of buttons, moved to that row.
+// The shortcuts of the row under the pointer: one set of four buttons, 96 points wide,
+// moved to that row.
 void VQX3ConversationListViewController::buildShortcuts() {
     m_shortcuts = new QWidget(m_table->viewport());
+    m_shortcuts->setFixedSize(ShortcutsWidth, 24);
     auto* buttons = new QHBoxLayout(m_shortcuts);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(2);
-    auto button = [this, buttons](const QString& identifier, const QString& text, const QString& name,
-                                  const QString& picture) {
-        auto* tool = new QToolButton(m_shortcuts);
-        tool->setObjectName(identifier);
-        tool->setText(text);
-        tool->setAccessibleName(name);
-        tool->setAutoRaise(true);
-        // The picture, and its hover form while the pointer is over the button.
-        const QImage normal = VQX3ToolkitImages::imageNamed(picture + QStringLiteral("-normal"));
-        if (!normal.isNull()) {
-            QIcon icon(QPixmap::fromImage(normal));
-            icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(picture + QStringLiteral("-hover"))),
-                           QIcon::Active);
-            tool->setIcon(icon);
-            tool->setIconSize(QSize(20, 20));
-            tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        }
-        buttons->addWidget(tool);
-        return tool;
+    buttons->setSpacing(0);
+    auto button = [this, buttons](const QString& identifier, const QString& name, const QString& picture) {
+        auto* hover = new VQX3HoverButton(m_shortcuts);
+        hover->setObjectName(identifier);
+        hover->setAccessibleName(name);
+        hover->setNormalImage(VQX3ToolkitImages::imageNamed(picture + QStringLiteral("-normal")));
+        hover->setHoverImage(VQX3ToolkitImages::imageNamed(picture + QStringLiteral("-hover")));
+        hover->setFixedSize(ShortcutsWidth / 4, 24);
+        buttons->addWidget(hover);
+        return hover;
     };
     // In the row's order: audio, video, open, more.
-    m_call =
-        button(CallButtonIdentifier, QStringLiteral("\u260E"),
-               VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"), QStringLiteral("contact-action-phone"));
-    m_videoCall =
-        button(VideoButtonIdentifier, QStringLiteral("\u25B6"),
-               VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"), QStringLiteral("contact-action-video"));
-    m_open = button(OpenButtonIdentifier, QStringLiteral("\u2709"),
-                    VQX3LocalizedString("VQX3QIBOpenConversation", "Open the conversation"),
+    m_call = button(CallButtonIdentifier, VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"),
+                    QStringLiteral("contact-action-phone"));
+    m_videoCall = button(VideoButtonIdentifier, VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"),
+                         QStringLiteral("contact-action-video"));
+    m_open = button(OpenButtonIdentifier, VQX3LocalizedString("VQX3QIBOpenConversation", "Open the conversation"),
                     QStringLiteral("contact-action-im"));
-    m_menuButton = button(MenuButtonIdentifier, QStringLiteral("\u22EF"),
+    m_menuButton = button(MenuButtonIdentifier,
                           VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"),
                           QStringLiteral("contact-action-more"));
-    m_open->setToolTip(VQX3LocalizedString("VQX3QIBConversationHistoryRowView.imButton.tooltip", "Open Conversation"));
-    m_menuButton->setToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+    m_open->setCustomToolTip(
+        VQX3LocalizedString("VQX3QIBConversationHistoryRowView.imButton.tooltip", "Open Conversation"));
+    m_menuButton->setCustomToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
 }
 
 // The call shortcuts follow the call gates as they open and close, and the participant
@@ -614,14 +644,28 @@ void VQX3ConversationListViewController::observeCallGates() {
                                                                      VQX3NotificationVideoCallCanBeStarted);
     m_callMenuObserver = NotificationCenter::defaultCenter().addObserver(
         VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [guard](const Notification&) {
+            // The tap-to-call popover closed: its row is no longer the current one.
             if (guard) {
+                guard->m_currentRow = -1;
                 guard->menuDidClose();
             }
         });
+    // The rows' names, pictures and presence follow their participants.
+    for (const QString& name : {VQX3NotificationContactPresenceLoaded, VQX3ContactAvatarDidChangeNotification}) {
+        m_pictureObservers.push_back(
+            NotificationCenter::defaultCenter().addObserver(name, [guard](const Notification&) {
+                if (guard && guard->m_table) {
+                    guard->m_table->viewport()->update();
+                }
+            }));
+    }
     m_participantObserver = NotificationCenter::defaultCenter().addObserver(
         VQX3MessagingConversation::ParticipantDidUpdateNotification, [guard](const Notification& notification) {
             if (!guard) {
                 return;
+            }
+            if (guard->m_table) {
+                guard->m_table->viewport()->update();
             }
             const auto shown = guard->m_model->conversationAtRow(guard->m_hoveredRow);
             if (shown && notification.object.value<void*>() == static_cast<void*>(shown.get())) {
@@ -632,13 +676,14 @@ void VQX3ConversationListViewController::observeCallGates() {
 
 // What the shortcuts do on a click and on a right click, and the right click on a row.
 void VQX3ConversationListViewController::connectShortcuts() {
-    connect(m_open, &QToolButton::clicked, this, [this] { activateRow(m_hoveredRow); });
-    connect(m_call, &QToolButton::clicked, this, [this] { showLeftClickCallActionForRow(m_hoveredRow, false); });
-    connect(m_videoCall, &QToolButton::clicked, this, [this] { showLeftClickCallActionForRow(m_hoveredRow, true); });
-    connect(m_menuButton, &QToolButton::clicked, this, [this] { showConversationMenuForRow(m_hoveredRow); });
+    connect(m_open, &QAbstractButton::clicked, this, [this] { activateRow(m_hoveredRow); });
+    connect(m_call, &QAbstractButton::clicked, this, [this] { showLeftClickCallActionForRow(m_hoveredRow, false); });
+    connect(m_videoCall, &QAbstractButton::clicked, this,
+            [this] { showLeftClickCallActionForRow(m_hoveredRow, true); });
+    connect(m_menuButton, &QAbstractButton::clicked, this, [this] { showConversationMenuForRow(m_hoveredRow); });
     // Right clicks: on the call shortcuts the popover, on the open shortcut the people's
     // menus, anywhere else on a row its conversation menu.
-    for (QToolButton* tool : {m_call.data(), m_videoCall.data(), m_open.data()}) {
+    for (VQX3HoverButton* tool : {m_call.data(), m_videoCall.data(), m_open.data()}) {
         tool->setContextMenuPolicy(Qt::CustomContextMenu);
     }
     connect(m_call, &QWidget::customContextMenuRequested, this,
@@ -659,6 +704,7 @@ void VQX3ConversationListViewController::connectShortcuts() {
 }
 
 VQX3ConversationListViewController::~VQX3ConversationListViewController() {
+    releaseShortcutMenu();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
 }
@@ -708,7 +754,7 @@ void VQX3ConversationListViewController::activateRow(int row) {
     }
 }
 
-QMenu* VQX3ConversationListViewController::showConversationMenuForRow(int row) {
+VQX3MenuWindow* VQX3ConversationListViewController::showConversationMenuForRow(int row) {
     const auto conversation = m_model->conversationAtRow(row);
     if (!conversation) {
         return nullptr;
@@ -716,66 +762,118 @@ QMenu* VQX3ConversationListViewController::showConversationMenuForRow(int row) {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
                    QStringLiteral("showConversationMenuForConversation:inView:forRowView:"),
                    conversation->conversationId());
-    replaceMenu(VQX3AutomationQibShortcutsMenuIdentifier);
-    m_menu->setAccessibleName(VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
-    const std::weak_ptr<VQX3MessagingConversation> weak = conversation;
-    QAction* read = m_menu->addAction(VQX3LocalizedString("VQX3MarkAllAsReadTitle", "Mark All as Read"));
-    read->setObjectName(MarkAllAsReadItemIdentifier);
-    read->setEnabled(conversation->hasUnreadMessages());
-    connect(read, &QAction::triggered, m_menu, [weak] {
-        if (auto chosen = weak.lock()) {
-            VQX3Log::debug(
-                QStringLiteral("[%@] Mark all content as read menu item clicked from shortcuts. { Called from: %@ }"),
-                ClassName, chosen->conversationId());
-            chosen->markAllContentAsRead();
-        }
-    });
-    QAction* leave = m_menu->addAction(VQX3LocalizedString("VQX3LeaveConversationTitle", "Leave Conversation"));
-    leave->setObjectName(LeaveItemIdentifier);
-    leave->setEnabled(conversation->canLeave());
-    connect(leave, &QAction::triggered, m_menu, [weak] {
-        if (auto chosen = weak.lock()) {
-            VQX3Log::debug(
-                QStringLiteral("[%@] Leave conversation menu item clicked from shortcuts. { Called from: %@ }"),
-                ClassName, chosen->conversationId());
-            chosen->leaveConversation();
-        }
-    });
-    popupMenuAtRow(row);
-    return m_menu;
+    setCurrentRow(row);
+    // conversationMenuForConversation:
+    QList<std::shared_ptr<VQX3MenuNode>> entries;
+    VQX3MenuNode::Values read;
+    read.title = VQX3LocalizedString("VQX3MarkAllAsReadTitle", "Mark All as Read");
+    read.automationIdentifier = MarkAllAsReadItemIdentifier;
+    read.enabled = conversation->hasUnreadMessages();
+    read.onClickHandler = [conversation](const std::shared_ptr<VQX3MenuNode>&) {
+        VQX3Log::debug(QStringLiteral("[%@] Mark all content as read menu item clicked from shortcuts. { Called "
+                                      "from: %@ }"),
+                       ClassName, conversation->conversationId());
+        conversation->markAllContentAsRead();
+    };
+    entries.append(VQX3MenuNode::make(read));
+    VQX3MenuNode::Values leave;
+    leave.title = VQX3LocalizedString("VQX3LeaveConversationTitle", "Leave Conversation");
+    leave.automationIdentifier = LeaveItemIdentifier;
+    leave.enabled = conversation->canLeave();
+    leave.onClickHandler = [conversation](const std::shared_ptr<VQX3MenuNode>&) {
+        VQX3Log::debug(QStringLiteral("[%@] Leave conversation menu item clicked from shortcuts. { Called from: %@ }"),
+                       ClassName, conversation->conversationId());
+        conversation->leaveConversation();
+    };
+    entries.append(VQX3MenuNode::make(leave));
+    return showShortcutMenu(entries, VQX3AutomationQibShortcutsMenuIdentifier, m_menuButton);
 }
 
-QMenu* VQX3ConversationListViewController::replaceMenu(const QString& identifier) {
-    delete m_menu.data();
-    m_menu = new QMenu(this);
-    m_menu->setObjectName(identifier);
-    return m_menu;
+// A shortcut menu next to the anchor: 190 × 34 items on "VQX3BlueGray", the arrow at the
+// anchor's end and as wide as it, below or to the left, round corners; this list hears
+// it open and close.
+VQX3MenuWindow*
+VQX3ConversationListViewController::showShortcutMenu(const QList<std::shared_ptr<VQX3MenuNode>>& entries,
+                                                     const QString& identifier, QWidget* anchor) {
+    releaseShortcutMenu();
+    m_rootMenuNode = std::make_shared<VQX3MenuNode>();
+    m_rootMenuNode->setChildren(entries);
+    m_menuFlowController = VQX3MenuFlowController::make();
+    m_menuFlowController->setWidthOfView(190);
+    m_menuFlowController->setHeightOfView(34);
+    auto* window = new VQX3MenuWindow(m_menuFlowController, m_rootMenuNode);
+    m_menuWindow = window;
+    window->setObjectName(identifier);
+    window->setPopoverBackgroundColor(historyColor("VQX3BlueGray"));
+    window->setPreferredArrowPosition(1.0);
+    window->setArrowWidth(anchor ? anchor->width() : 30);
+    window->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left);
+    window->setRoundCorners(true);
+    window->setPopoverDelegate(m_popoverRelay);
+    if (anchor) {
+        window->showRelativeToRect(QRectF(anchor->rect()), anchor);
+    }
+    m_menuFlowController->setMenuOpen(true);
+    return window;
 }
 
-void VQX3ConversationListViewController::popupMenuAtRow(int row) {
-    const QRect rect = m_table->visualRect(m_model->index(row));
-    // The row keeps its hovered look while its menu is open; once it closes with the
-    // pointer elsewhere the look ends.
+void VQX3ConversationListViewController::releaseShortcutMenu() {
+    if (m_menuFlowController) {
+        m_menuFlowController->setDelegate({});
+    }
+    if (m_menuWindow) {
+        m_menuWindow->setPopoverDelegate({});
+        if (m_menuWindow->isVisible()) {
+            m_menuWindow->close();
+        }
+        m_menuWindow->release();
+    }
+    m_menuWindow = nullptr;
+    m_menuFlowController.reset();
+    m_rootMenuNode.reset();
+}
+
+void VQX3ConversationListViewController::setCurrentRow(int row) {
+    m_currentRow = row;
     showShortcutsForRow(row);
-    connect(m_menu, &QMenu::aboutToHide, this, [this] { menuDidClose(); });
-    m_menu->popup(m_table->viewport()->mapToGlobal(rect.bottomRight()));
 }
 
 bool VQX3ConversationListViewController::menuIsOpen() const {
-    return (m_menu && m_menu->isVisible()) || (m_tap2Call && m_tap2Call->isMenuOpen());
+    return (m_menuWindow && m_menuWindow->isVisible()) || (m_messagesPopup && m_messagesPopup->isMenuOpen()) ||
+           (m_tap2Call && m_tap2Call->isMenuOpen());
+}
+
+void VQX3ConversationListViewController::popoverDidOpen(VQX3Popover* popover) {
+    if (popover != m_menuWindow.data()) {
+        return;
+    }
+    if (m_currentRow >= 0) {
+        showShortcutsForRow(m_currentRow);
+    }
+}
+
+void VQX3ConversationListViewController::popoverDidCloseByUserInteraction(VQX3Popover* popover) {
+    if (popover != m_menuWindow.data()) {
+        return;
+    }
+    m_currentRow = -1;
+    // The window goes once its closing is over; the row keeps its look only under the pointer.
+    QTimer::singleShot(0, this, [this] {
+        if (m_menuWindow && !m_menuWindow->isVisible()) {
+            releaseShortcutMenu();
+        }
+        menuDidClose();
+    });
 }
 
 void VQX3ConversationListViewController::menuDidClose() {
-    QTimer::singleShot(0, this, [this] {
-        if (menuIsOpen() || !m_table) {
-            return;
-        }
-        // The row keeps its look only while the pointer is still over it.
-        const QPoint pointer = m_table->viewport()->mapFromGlobal(QCursor::pos());
-        const QModelIndex under =
-            m_table->viewport()->rect().contains(pointer) ? m_table->indexAt(pointer) : QModelIndex();
-        showShortcutsForRow(under.isValid() ? under.row() : -1);
-    });
+    if (menuIsOpen() || !m_table) {
+        return;
+    }
+    // The row keeps its look only while the pointer is still over it.
+    const QPoint pointer = m_table->viewport()->mapFromGlobal(QCursor::pos());
+    const QModelIndex under = m_table->viewport()->rect().contains(pointer) ? m_table->indexAt(pointer) : QModelIndex();
+    showShortcutsForRow(under.isValid() ? under.row() : -1);
 }
 
 void VQX3ConversationListViewController::raiseForRightClick() {
@@ -795,7 +893,8 @@ void VQX3ConversationListViewController::showLeftClickCallActionForRow(int row, 
                          : QStringLiteral("showLeftClickAudioActionForConversation:inView:forRowView:"),
                    conversation->conversationId());
     if (conversation->isMultiParty()) {
-        showRightClickCallMenuForRow(row, video);
+        setCurrentRow(row);
+        callMenuForRow(row, video);
         return;
     }
     const auto participant = conversation->p2pMessagingParticipant();
@@ -812,17 +911,31 @@ void VQX3ConversationListViewController::showLeftClickCallActionForRow(int row, 
 
 void VQX3ConversationListViewController::showRightClickCallMenuForRow(int row, bool video) {
     const auto conversation = m_model->conversationAtRow(row);
-    QToolButton* anchor = video ? m_videoCall : m_call;
+    if (!conversation) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                   video ? QStringLiteral("showRightClickVideoCallMenuForConversation:inView:forRowView:")
+                         : QStringLiteral("showRightClickAudioCallMenuForConversation:inView:forRowView:"),
+                   conversation->conversationId());
+    raiseForRightClick();
+    setCurrentRow(row);
+    callMenuForRow(row, video);
+}
+
+// callMenuForConversation:wtihVideo:inView: — the tap-to-call popover at the shortcut.
+void VQX3ConversationListViewController::callMenuForRow(int row, bool video) {
+    const auto conversation = m_model->conversationAtRow(row);
+    VQX3HoverButton* anchor = video ? m_videoCall : m_call;
     if (!conversation || !anchor) {
         return;
     }
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
                    QStringLiteral("callMenuForConversation:wtihVideo:inView:"));
-    raiseForRightClick();
     m_tap2Call->showVideoCallMenu(video, false, conversation, QRectF(anchor->rect()), anchor);
 }
 
-QMenu* VQX3ConversationListViewController::showRightClickConversationMenuForRow(int row) {
+VQX3MenuWindow* VQX3ConversationListViewController::showRightClickConversationMenuForRow(int row) {
     const auto conversation = m_model->conversationAtRow(row);
     if (!conversation || !m_manager) {
         return nullptr;
@@ -831,51 +944,42 @@ QMenu* VQX3ConversationListViewController::showRightClickConversationMenuForRow(
                    QStringLiteral("showRightClickQIBConversationMenuForConversation:inView:forRowView:"),
                    conversation->conversationId());
     raiseForRightClick();
-    const std::weak_ptr<VQX3QIBMessagingManager> manager = m_manager;
     if (conversation->isMultiParty()) {
-        replaceMenu(VQX3AutomationQibMultiPartyShortcutsMenuIdentifier);
-        m_menu->setAccessibleName(VQX3LocalizedString("VQX3StartNewConversationTitle", "Start a new conversation:"));
-        QAction* start =
-            m_menu->addAction(VQX3LocalizedString("VQX3StartNewConversationTitle", "Start a new conversation:"));
-        start->setObjectName(StartNewConversationItemIdentifier);
-        connect(
-            start, &QAction::triggered, m_menu,
-            [manager, providerType = conversation->providerType(), addresses = conversation->participantAddresses()] {
-                if (auto current = manager.lock()) {
-                    current->createConversationForProviderType(unsigned(providerType), addresses, {}, QString(),
-                                                               QString(), QUrl());
-                }
-            });
-        popupMenuAtRow(row);
-        return m_menu;
+        setCurrentRow(row);
+        // rightClickQIBConversationMenuForMultiPartyConversation:
+        const std::weak_ptr<VQX3QIBMessagingManager> manager = m_manager;
+        VQX3MenuNode::Values start;
+        start.title = VQX3LocalizedString("VQX3StartNewConversationTitle", "Start a new conversation:");
+        start.automationIdentifier = StartNewConversationItemIdentifier;
+        start.onClickHandler = [manager, providerType = conversation->providerType(),
+                                addresses =
+                                    conversation->participantAddresses()](const std::shared_ptr<VQX3MenuNode>&) {
+            if (auto current = manager.lock()) {
+                current->createConversationForProviderType(unsigned(providerType), addresses, {}, QString(), QString(),
+                                                           QUrl());
+            }
+        };
+        return showShortcutMenu({VQX3MenuNode::make(start)}, VQX3AutomationQibMultiPartyShortcutsMenuIdentifier,
+                                m_open);
     }
+    // The contact's messaging menu, without its conversations: new ones by address.
     const auto participant = conversation->p2pMessagingParticipant();
     const auto contact = participant ? participant->contact() : nullptr;
     if (!contact) {
         return nullptr; // nobody known to offer a menu for
     }
-    // The contact's messaging menu, without its conversations: new ones by address.
-    auto selection = VQX3ConversationMenuSelection::create();
-    selection->configureWithMessagingManager(m_manager, contact, true);
-    const auto tree = selection->createMenuNode({});
-    replaceMenu(VQX3AutomationQibContactShortcutsMenuIdentifier);
-    m_menu->setAccessibleName(contact->displayName());
-    for (const auto& node : tree ? tree->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {
-        const QString title = node->title().isEmpty() ? node->description()
-                              : node->description().isEmpty()
-                                  ? node->title()
-                                  : QStringLiteral("%1  %2").arg(node->title(), node->description());
-        QAction* action = m_menu->addAction(title);
-        action->setObjectName(node->automationIdentifier());
-        action->setEnabled(node->enabled());
-        connect(action, &QAction::triggered, m_menu, [node] {
-            if (const auto handler = node->onClickHandler()) {
-                handler(node);
-            }
-        });
+    setCurrentRow(row);
+    releaseShortcutMenu();
+    m_messagesPopup = VQX3QIBConversationPopUpMenuViewController::create();
+    m_messagesPopup->setMessagingManager(m_manager);
+    m_messagesPopup->configureForConversations({}, contact);
+    VQX3MenuWindow* window = m_messagesPopup->menuWindow();
+    m_menuWindow = window;
+    if (m_open) {
+        window->showRelativeToRect(QRectF(m_open->rect()), m_open);
     }
-    popupMenuAtRow(row);
-    return m_menu;
+    m_messagesPopup->setMenuOpen(true);
+    return window;
 }
 
 void VQX3ConversationListViewController::showShortcutsForRow(int row) {
@@ -891,10 +995,8 @@ void VQX3ConversationListViewController::showShortcutsForRow(int row) {
         return;
     }
     updateDialButtonStates();
-    m_shortcuts->adjustSize();
     const QRect rect = m_table->visualRect(m_model->index(row));
-    m_shortcuts->move(rect.right() - m_shortcuts->width() - 8,
-                      rect.top() + (rect.height() - m_shortcuts->height()) / 2);
+    m_shortcuts->move(rect.right() + 1 - ShortcutsWidth, rect.top() + (rect.height() - m_shortcuts->height()) / 2);
     m_shortcuts->show();
     m_shortcuts->raise();
     // The rows the shortcuts left and reached draw their texts for them.
@@ -912,19 +1014,17 @@ void VQX3ConversationListViewController::updateDialButtonStates() {
     const bool callable = item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
     const QString number =
         item ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(item) : QString();
-    const std::pair<QToolButton*, bool> buttons[] = {{m_call.data(), availability.audioCallCanBeStarted},
-                                                     {m_videoCall.data(), availability.videoCallCanBeStarted}};
+    const std::pair<VQX3HoverButton*, bool> buttons[] = {{m_call.data(), availability.audioCallCanBeStarted},
+                                                         {m_videoCall.data(), availability.videoCallCanBeStarted}};
     for (const auto& [button, canStart] : buttons) {
         const bool enabled = availability.callingAllowed && callable && canStart;
         button->setVisible(availability.callingAllowed);
         button->setEnabled(enabled);
-        button->setToolTip(enabled ? number : VQX3LocalizedString("VQX3QIBNoPhoneNumber", "No Phone Number"));
+        button->setCustomToolTip(enabled ? number : VQX3LocalizedString("VQX3QIBNoPhoneNumber", "No Phone Number"));
     }
     if (m_shortcuts && !m_shortcuts->isHidden()) {
-        m_shortcuts->adjustSize();
         const QRect rect = m_table->visualRect(m_model->index(m_hoveredRow));
-        m_shortcuts->move(rect.right() - m_shortcuts->width() - 8,
-                          rect.top() + (rect.height() - m_shortcuts->height()) / 2);
+        m_shortcuts->move(rect.right() + 1 - ShortcutsWidth, rect.top() + (rect.height() - m_shortcuts->height()) / 2);
     }
 }
 

@@ -9,10 +9,15 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QListView;
-class QMenu;
-class QToolButton;
+class VQX3MenuFlowController;
+class VQX3MenuNode;
+class VQX3MenuWindow;
+class VQX3Popover;
+class VQX3QIBConversationPopUpMenuViewController;
+class VQX3HoverButton;
 class VQX3MessagingConversation;
 class VQX3QIBMessagingManager;
 enum class VQX3MessagingManagerState : unsigned;
@@ -123,6 +128,8 @@ private:
 class VQX3ConversationListViewController : public QWidget {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConversationsListViewController");
+    // The four shortcuts of the hovered row take this much of its right end.
+    static constexpr int ShortcutsWidth = 96;
     inline static const QString ListIdentifier = QStringLiteral("VQX3AutomationQIBConversationHistoryListIdentifier");
     inline static const QString OpenButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBConversationHistoryOpenButtonIdentifier");
@@ -153,7 +160,7 @@ public:
     // Activates a row as a click would: a conversation opens, a phrase is searched.
     void activateRow(int row);
     // The conversation menu of a row ("Mark All as Read", "Leave Conversation").
-    QMenu* showConversationMenuForRow(int row);
+    VQX3MenuWindow* showConversationMenuForRow(int row);
     // The call shortcuts of a row: a one-to-one conversation calls its participant's
     // preferred number at once (nothing without one); several people open the
     // tap-to-call popover to choose whom.
@@ -163,7 +170,7 @@ public:
     // A right click on the open shortcut: for several people "Start a new
     // conversation:" with all of them, else the participant's contact's messaging
     // menu (none without a contact).
-    QMenu* showRightClickConversationMenuForRow(int row);
+    VQX3MenuWindow* showRightClickConversationMenuForRow(int row);
     std::shared_ptr<VQX3Tap2CallMainController> tap2CallController() const { return m_tap2Call; }
     // The row the shortcuts stand over, or -1.
     int hoveredRow() const { return m_hoveredRow; }
@@ -175,6 +182,8 @@ public:
     // Whether a menu of a row is open, its own or the tap-to-call one (the row stays
     // hovered and the list does not scroll meanwhile).
     bool menuIsOpen() const;
+    // The shortcut menu shown last (the contact's messaging menu included), while it exists.
+    VQX3MenuWindow* menuWindow() const { return m_menuWindow; }
     bool scrollingEnabled() const { return !menuIsOpen(); }
 
 protected:
@@ -187,8 +196,14 @@ private:
     void connectShortcuts();
     // A right click brings the window to the front first.
     void raiseForRightClick();
-    QMenu* replaceMenu(const QString& identifier);
-    void popupMenuAtRow(int row);
+    VQX3MenuWindow* showShortcutMenu(const QList<std::shared_ptr<VQX3MenuNode>>& entries, const QString& identifier,
+                                     QWidget* anchor);
+    void releaseShortcutMenu();
+    void callMenuForRow(int row, bool video);
+    // The row whose menu or tap-to-call popover is open, or -1.
+    void setCurrentRow(int row);
+    void popoverDidOpen(VQX3Popover* popover);
+    void popoverDidCloseByUserInteraction(VQX3Popover* popover);
     // A row's menu closed: the hovered look stays only under the pointer.
     void menuDidClose();
     class Relay;
@@ -198,12 +213,19 @@ private:
     VQX3ConversationListModel* m_model = nullptr;
     QPointer<QListView> m_table;
     QPointer<QWidget> m_shortcuts;
-    QPointer<QToolButton> m_open;
-    QPointer<QToolButton> m_call;
-    QPointer<QToolButton> m_videoCall;
-    QPointer<QToolButton> m_menuButton;
-    QPointer<QMenu> m_menu;
+    QPointer<VQX3HoverButton> m_open;
+    QPointer<VQX3HoverButton> m_call;
+    QPointer<VQX3HoverButton> m_videoCall;
+    QPointer<VQX3HoverButton> m_menuButton;
+    class PopoverRelay;
+    std::shared_ptr<PopoverRelay> m_popoverRelay;
+    std::shared_ptr<VQX3MenuNode> m_rootMenuNode;
+    std::shared_ptr<VQX3MenuFlowController> m_menuFlowController;
+    QPointer<VQX3MenuWindow> m_menuWindow;
+    std::shared_ptr<VQX3QIBConversationPopUpMenuViewController> m_messagesPopup;
+    int m_currentRow = -1;
     int m_hoveredRow = -1;
     ObserverToken m_participantObserver;
+    std::vector<ObserverToken> m_pictureObservers;
     ObserverToken m_callMenuObserver;
 };

@@ -15,7 +15,9 @@
 #include <algorithm>
 
 std::shared_ptr<VQX3ConversationMenuSelection> VQX3ConversationMenuSelection::create() {
-    return std::shared_ptr<VQX3ConversationMenuSelection>(new VQX3ConversationMenuSelection());
+    auto selection = std::shared_ptr<VQX3ConversationMenuSelection>(new VQX3ConversationMenuSelection());
+    selection->m_conversationPopupMenuViewController = VQX3QIBConversationPopUpMenuViewController::create();
+    return selection;
 }
 
 void VQX3ConversationMenuSelection::configureWithMessagingManager(
@@ -25,6 +27,7 @@ void VQX3ConversationMenuSelection::configureWithMessagingManager(
     m_contact = contact;
     m_qibAddress = contact ? contact->defaultMessagingAddress() : QString();
     m_rightClick = rightClick;
+    conversationListMenuSetup();
 }
 
 bool VQX3ConversationMenuSelection::keepsConversation(const VQX3MessagingConversation& conversation,
@@ -75,78 +78,15 @@ void VQX3ConversationMenuSelection::conversationListMenuSetup() {
                     kept.append(conversation);
                 }
             }
-            kept = sortedConversations(kept);
+            auto& popup = self->m_conversationPopupMenuViewController;
+            if (!popup) {
+                popup = VQX3QIBConversationPopUpMenuViewController::create();
+            }
+            popup->setMessagingManager(self->m_manager);
+            popup->setContactIndex(self->m_contactIndex);
+            popup->configureForConversations(sortedConversations(kept), self->m_contact);
             if (self->m_delegate) {
-                self->m_delegate(kept, self->createMenuNode(kept), self->m_contactIndex);
+                self->m_delegate(popup, popup->createMenuNode(), self->m_contactIndex);
             }
         });
-}
-
-std::shared_ptr<VQX3MenuNode> VQX3ConversationMenuSelection::createMenuNode(
-    const QList<std::shared_ptr<VQX3MessagingConversation>>& conversations) const {
-    auto root = std::make_shared<VQX3MenuNode>();
-    QList<std::shared_ptr<VQX3MenuNode>> children;
-    const QList<VQX3ContactEndpoint> endpoints =
-        m_contact ? m_contact->validMessagingEndpoints() : QList<VQX3ContactEndpoint>();
-    auto heading = [](const QString& title) {
-        VQX3MenuNode::Values values;
-        values.title = title;
-        values.enabled = false;
-        return VQX3MenuNode::make(values);
-    };
-    const auto manager = m_manager;
-    if (!conversations.isEmpty()) {
-        children.append(
-            heading(VQX3LocalizedString("VQX3ContinueConversationTitle", "Continue an active conversation:")));
-        const qsizetype providers = manager ? manager->prioritizedAvailableProviderTypes().size() : 0;
-        for (const auto& conversation : conversations) {
-            VQX3MenuNode::Values values;
-            values.description = conversation->messagingConversationName();
-            values.automationIdentifier = ItemIdentifier;
-            values.type = ExistingConversationType;
-            values.drawSeparator = !endpoints.isEmpty();
-            values.onClickHandler = [manager,
-                                     id = conversation->conversationId()](const std::shared_ptr<VQX3MenuNode>&) {
-                if (manager) {
-                    manager->openConversationWindowForConversationId(id);
-                }
-            };
-            auto node = VQX3MenuNode::make(values);
-            node->arguments().insert(
-                MessagingActionsKey,
-                QVariantList{conversation->isProviderType(VQX3MessagingProviderType::Qib) ? 0u : 1u});
-            node->arguments().insert(AvailableProvidersKey, qlonglong(providers));
-            children.append(node);
-        }
-    }
-    if (!endpoints.isEmpty()) {
-        children.append(heading(VQX3LocalizedString("VQX3StartNewConversationTitle", "Start a new conversation:")));
-        const auto preferred = m_contact->defaultMessagingEndpoint();
-        for (const auto& endpoint : endpoints) {
-            VQX3MenuNode::Values values;
-            values.title = endpoint.typeName().toUpper();
-            values.description = endpoint.address();
-            values.automationIdentifier = ItemIdentifier;
-            values.type = NewConversationType;
-            values.representedFeatureEnabled = preferred && preferred->address() == endpoint.address();
-            const QString address = endpoint.address();
-            values.onClickHandler = [manager, contact = m_contact, address](const std::shared_ptr<VQX3MenuNode>&) {
-                if (!manager || !contact) {
-                    return;
-                }
-                const QList<unsigned> types = contact->prioritizedAvailableProviderTypesForMessagingAddress(address);
-                manager->startMessagingForProviderType(types.isEmpty() ? 0u : types.first(), QStringList{address},
-                                                       {contact}, QString(), false, QString(), QUrl(), true);
-            };
-            auto node = VQX3MenuNode::make(values);
-            QVariantList actions;
-            for (unsigned action : VQX3ContactUtils::messagingActionsForContactAddress(address, *m_contact)) {
-                actions.append(action);
-            }
-            node->arguments().insert(MessagingActionsKey, actions);
-            children.append(node);
-        }
-    }
-    root->setChildren(children);
-    return root;
 }

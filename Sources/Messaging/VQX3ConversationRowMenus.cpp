@@ -4,8 +4,13 @@
 #include "VQX3ConversationViewController.h"
 #include "VQX3MessageAttachmentController.h"
 #include "VQX3MessageLinkFinder.h"
+#include "VQX3QIBMessageRowDelegate.h"
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBSendMessageErrorMenuController.h"
+
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -14,8 +19,43 @@
 #include <QMenu>
 #include <QUrl>
 
+void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position) {
+    const VQX3MessageRowKind kind = m_pane.m_provider->kindOfRow(tableRow);
+    const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
+    const auto controller = file ? m_pane.attachmentControllerForRow(tableRow) : nullptr;
+    if (!controller) {
+        rowActivated(tableRow);
+        return;
+    }
+    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    const auto parts = VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index);
+    if (parts.attachmentBubble.contains(position)) {
+        const QRectF bubble(parts.attachmentBubble);
+        if (controller->bubble().look().sendFailedViewShown) {
+            if (VQX3AttachmentBubbleView::retryButtonRect(bubble).contains(position)) {
+                controller->retryAction();
+            } else if (VQX3AttachmentBubbleView::deleteButtonRect(bubble).contains(position)) {
+                controller->deleteUnsendAttachmentAction();
+            }
+            return;
+        }
+        controller->openAttachment(m_pane.m_view);
+    } else if (parts.errorButton.contains(position) && !controller->errorButtonTitle().isEmpty()) {
+        showErrorMessageMenuForRow(tableRow);
+    }
+}
+
 void VQX3ConversationRowMenus::rowActivated(int tableRow) {
     const VQX3MessageRowKind kind = m_pane.m_provider->kindOfRow(tableRow);
+    const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
+    if (const auto controller = file ? m_pane.attachmentControllerForRow(tableRow) : nullptr) {
+        if (!controller->errorButtonTitle().isEmpty()) {
+            showErrorMessageMenuForRow(tableRow);
+        } else {
+            controller->openAttachment(m_pane.m_view);
+        }
+        return;
+    }
     if (m_pane.m_provider->data(m_pane.m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::FailedRole)
             .toBool()) {
         showErrorMenuForRow(tableRow);
@@ -49,24 +89,69 @@ QMenu* VQX3ConversationRowMenus::showLinksMenuForRow(int tableRow, const QPoint&
     return m_saveMenu;
 }
 
-QMenu* VQX3ConversationRowMenus::showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition) {
+VQX3MenuWindow* VQX3ConversationRowMenus::saveMenuWindow() const { return m_menuWindow; }
+
+VQX3MenuWindow* VQX3ConversationRowMenus::showSaveAttachmetMenuForRow(int tableRow) {
     const auto controller = m_pane.attachmentControllerForRow(tableRow);
+    // Only a file on this machine (ready to open or opened) can be saved.
     if (!controller || !controller->canSave()) {
         return nullptr;
     }
-    delete m_saveMenu.data();
-    m_saveMenu = new QMenu(m_pane.m_view);
-    m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBSaveAttachmentMenuItemTitle", "Save attachment"));
-    QAction* save = m_saveMenu->addAction(m_saveMenu->accessibleName());
-    save->setObjectName(VQX3MessageAttachmentController::SaveItemIdentifier);
-    QObject::connect(save, &QAction::triggered, m_pane.m_view,
-                     [weak = std::weak_ptr(controller), view = m_pane.m_view] {
-                         if (auto chosen = weak.lock()) {
-                             chosen->showSavePanel(view);
-                         }
-                     });
-    m_saveMenu->popup(globalPosition);
-    return m_saveMenu;
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessageAttachmentController::ClassName,
+                   QStringLiteral("showSaveAttachmetMenu"));
+    VQX3MenuNode::Values values;
+    values.title = VQX3LocalizedString("VQX3QIBSaveAttachmentMenuItemTitle", "Save attachment");
+    values.type = 0;
+    values.enabled = true;
+    values.representedFeatureEnabled = false;
+    values.drawSeparator = false;
+    // The menu has closed when the handler runs.
+    values.onClickHandler = [weak = std::weak_ptr(controller),
+                             view = QPointer<QWidget>(m_pane.m_view)](const std::shared_ptr<VQX3MenuNode>&) {
+        if (auto chosen = weak.lock()) {
+            chosen->showSavePanel(view);
+        }
+    };
+    auto root = std::make_shared<VQX3MenuNode>();
+    root->setChildren({VQX3MenuNode::make(std::move(values))});
+    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    const QRect button =
+        VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index).attachmentBubble;
+    const double width = button.width();
+    const double height = button.height();
+    // Each right click makes the menu anew.
+    if (m_menuWindow) {
+        m_menuWindow->release();
+    }
+    m_menuFlowController = VQX3MenuFlowController::make();
+    m_menuFlowController->setWidthOfView(width);
+    m_menuWindow = new VQX3MenuWindow(m_menuFlowController, root);
+    m_menuWindow->setObjectName(VQX3MessageAttachmentController::SaveItemIdentifier);
+    m_menuWindow->setPreferredArrowPosition(1.0);
+    m_menuWindow->setArrowWidth(width);
+    m_menuWindow->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left);
+    // Half the button's width to the right and half its height down of the button.
+    m_menuWindow->showRelativeToRect(QRectF(button.left() + width / 2, button.top() + height / 2, width, height),
+                                     m_pane.m_table->viewport());
+    m_menuFlowController->setMenuOpen(true);
+    return m_menuWindow;
+}
+
+void VQX3ConversationRowMenus::showErrorMessageMenuForRow(int tableRow) {
+    const auto message = m_pane.m_provider->messageAtRow(tableRow);
+    const auto controller = m_pane.attachmentControllerForRow(tableRow);
+    if (!message || !controller || !m_pane.m_conversation) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessageAttachmentController::ClassName,
+                   QStringLiteral("showErrorMessageMenu:"));
+    if (!m_errorMenu) {
+        m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
+    }
+    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    const QRectF button = VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index).errorButton;
+    m_errorMenu->showMenuForConversation(m_pane.m_conversation, message, m_pane.m_table->viewport(),
+                                         controller->downloadFailed(), button.toRect());
 }
 
 void VQX3ConversationRowMenus::showErrorMenuForRow(int tableRow) {

@@ -7,6 +7,9 @@
 
 class QMenu;
 class QPoint;
+class QRect;
+class VQX3MenuFlowController;
+class VQX3MenuWindow;
 class QVariant;
 class VQX3AddedParticipantsMenuController;
 class VQX3ConversationViewController;
@@ -25,7 +28,12 @@ public:
     explicit VQX3ConversationRowMenus(VQX3ConversationViewController& pane) : m_pane(pane) {}
 
     // What a click on (or Return over) the row does: the error menu of a failed message,
-    // the file of an attachment, the list of a joined row.
+    // the file of an attachment, the list of a joined row. A click on a file's row acts
+    // by where it lands (a point of the table's viewport): the bubble's button opens,
+    // downloads or cancels the file, its Retry and Delete buttons send or remove an
+    // unsent message, the error button opens the error menu. Return acts as a click on
+    // the error button of a row that shows one, else on the bubble.
+    void rowActivated(int tableRow, const QPoint& position);
     void rowActivated(int tableRow);
     void showErrorMenuForRow(int tableRow);
     void showAddedParticipantsForRow(int tableRow);
@@ -33,8 +41,13 @@ public:
     std::shared_ptr<VQX3AddedParticipantsMenuController> addedParticipantsMenuController() const {
         return m_addedParticipantsMenu;
     }
-    // The menu of a downloaded file's row: "Save attachment".
-    QMenu* showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition);
+    // The menu of a right click on a downloaded file's bubble: "Save attachment", as wide
+    // as the bubble, by its lower right. Nothing for a file not on this machine.
+    VQX3MenuWindow* showSaveAttachmetMenuForRow(int tableRow);
+    VQX3MenuWindow* saveMenuWindow() const;
+    std::shared_ptr<VQX3MenuFlowController> saveMenuFlowController() const { return m_menuFlowController; }
+    // The error menu of a file's row, at its error button, told whether the download failed.
+    void showErrorMessageMenuForRow(int tableRow);
     // The links of a text row, each under its real target; choosing one opens it.
     QMenu* showLinksMenuForRow(int tableRow, const QPoint& globalPosition);
     // Off while the joined list is open.
@@ -48,5 +61,7 @@ private:
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
     std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
     QPointer<QMenu> m_saveMenu;
+    std::shared_ptr<VQX3MenuFlowController> m_menuFlowController;
+    QPointer<VQX3MenuWindow> m_menuWindow;
     bool m_tableScrollingEnabled = true;
 };

@@ -25,6 +25,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -33,6 +34,8 @@
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +70,14 @@ protected:
         }
     }
     void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    // The window going to the back or coming to the front gives the animated-emoji
+    // button back.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && pane && pane->m_emojis->animatedEmojiButton()) {
+            pane->m_emojis->resetEmojiButtons();
+        }
+    }
     void dragLeaveEvent(QDragLeaveEvent* event) override {
         if (pane) {
             pane->m_drops->dragLeave();
@@ -90,6 +101,34 @@ void logPaneCall(const char* method) {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3ConversationViewController::ClassName,
                    QString::fromLatin1(method));
 }
+
+// Escape in the subject field, and the field's editing ending as the user moves on.
+class SubjectFieldWatcher : public QObject {
+public:
+    SubjectFieldWatcher(QObject* parent, std::function<void()> escape, std::function<void()> endedEditing)
+        : QObject(parent), m_escape(std::move(escape)), m_endedEditing(std::move(endedEditing)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_escape();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            // A click or Tab elsewhere ends the editing; a window or menu taking the
+            // keyboard for a moment (the emoji chooser) does not.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+                m_endedEditing();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_escape;
+    std::function<void()> m_endedEditing;
+};
 
 QPushButton* paneButton(QWidget* parent, const QString& identifier, const QString& title, const QString& accessible) {
     auto* button = new QPushButton(title, parent);
@@ -218,31 +257,38 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     bar->setObjectName(VQX3AutomationQIBConversationTopBarIdentifier);
     auto* header = new QHBoxLayout(bar);
     header->setContentsMargins(10, 6, 10, 6);
-    m_title = new QLabel(bar);
-    m_title->setObjectName(TitleIdentifier);
-    m_title->setAccessibleName(VQX3LocalizedString("VQX3QIBConversationTitle", "Conversation"));
-    m_title->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_title->font();
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    header->addWidget(m_title, 1);
-    m_participantsButton = paneButton(bar, ParticipantListButtonIdentifier, QString(),
-                                      VQX3LocalizedString("VQX3QIBParticipantListButton", "Participants"));
-    m_participantsButton->setFlat(true);
+    // The conversation's name is the window's title; the bar holds the controls.
+    header->addStretch(1);
+    // The top bar's controls: hover buttons with their pictures and custom tooltips.
+    const auto hoverButton = [bar](const QString& identifier, const QString& name, const QString& normal,
+                                   const QString& hover) {
+        auto* button = new VQX3HoverButton(bar);
+        button->setObjectName(identifier);
+        button->setAccessibleName(name);
+        button->setNormalImage(VQX3ToolkitImages::imageNamed(normal));
+        button->setHoverImage(VQX3ToolkitImages::imageNamed(hover));
+        button->setFixedHeight(28);
+        return button;
+    };
+    m_participantsButton = hoverButton(ParticipantListButtonIdentifier,
+                                       VQX3LocalizedString("VQX3QIBParticipantListButton", "Participants"),
+                                       QStringLiteral("qib-pulldown-n"), QStringLiteral("qib-pulldown-h"));
+    m_participantsButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    m_participantsButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     header->addWidget(m_participantsButton);
-    m_call = paneButton(bar, CallButtonIdentifier, VQX3LocalizedString("VQX3QIBCallButton", "Call"),
-                        VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"));
-    m_videoCall = paneButton(bar, VideoCallButtonIdentifier, VQX3LocalizedString("VQX3QIBVideoButton", "Video"),
-                             VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"));
+    m_call = hoverButton(CallButtonIdentifier, VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"),
+                         QStringLiteral("qib-audio-n"), QStringLiteral("qib-audio-h"));
+    m_call->setFixedWidth(28);
+    m_videoCall = hoverButton(VideoCallButtonIdentifier, VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"),
+                              QStringLiteral("qib-video-n"), QStringLiteral("qib-video-h"));
+    m_videoCall->setFixedWidth(28);
     updateCallButtonImages();
-    m_menuButton = paneButton(bar, MenuButtonIdentifier, QStringLiteral("\u22EF"),
-                              VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
-    m_menuButton->setToolTip(m_menuButton->accessibleName());
-    VQX3ButtonPictures::setButtonPictures(m_menuButton, QStringLiteral("qib-menu-n"), QStringLiteral("qib-menu-h"));
-    // The count stays; the picture says the list opens below.
-    VQX3ButtonPictures::setButtonPictures(m_participantsButton, QStringLiteral("qib-pulldown-n"),
-                                          QStringLiteral("qib-pulldown-h"), QString(), true);
-    m_participantsButton->setLayoutDirection(Qt::RightToLeft);
+    m_menuButton = hoverButton(MenuButtonIdentifier,
+                               VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"),
+                               QStringLiteral("qib-menu-n"), QStringLiteral("qib-menu-h"));
+    m_menuButton->setFixedWidth(28);
+    m_menuButton->setCustomToolTip(
+        VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
     header->addWidget(m_call);
     header->addWidget(m_videoCall);
     header->addWidget(m_menuButton);
@@ -284,16 +330,16 @@ void VQX3ConversationViewController::buildSubjectEditor(QBoxLayout* layout) {
 // The call buttons, the menu and the participants list; the subject's length limit and
 // its done, emoji and clear buttons.
 void VQX3ConversationViewController::connectTopBar() {
-    QObject::connect(m_call, &QPushButton::clicked, m_view, [this] { callAction(false); });
-    QObject::connect(m_videoCall, &QPushButton::clicked, m_view, [this] { callAction(true); });
-    QObject::connect(m_menuButton, &QPushButton::clicked, m_view, [this] {
+    QObject::connect(m_call, &QAbstractButton::clicked, m_view, [this] { callAction(false); });
+    QObject::connect(m_videoCall, &QAbstractButton::clicked, m_view, [this] { callAction(true); });
+    QObject::connect(m_menuButton, &QAbstractButton::clicked, m_view, [this] {
         logPaneCall("conversationMenuAction:");
         if (auto delegate = m_delegate.lock(); delegate && m_conversation) {
             delegate->willShowConversationMenu(m_conversation, m_menuButton);
         }
         closePopovers();
     });
-    QObject::connect(m_participantsButton, &QPushButton::clicked, m_view, [this] {
+    QObject::connect(m_participantsButton, &QAbstractButton::clicked, m_view, [this] {
         logPaneCall("participantListMenuAction:");
         if (auto delegate = m_delegate.lock(); delegate && m_conversation) {
             delegate->showParticipantListMenuForConversation(m_conversation, m_participantsButton);
@@ -316,6 +362,22 @@ void VQX3ConversationViewController::connectTopBar() {
         m_conversation->setEntrySubject(text);
     });
     QObject::connect(m_subjectField, &QLineEdit::returnPressed, m_view, [this] { changeConversationSubject(); });
+    // Escape closes the editor without committing; editing that ends elsewhere closes it too.
+    m_subjectField->installEventFilter(new SubjectFieldWatcher(
+        m_subjectField,
+        [this] {
+            logPaneCall("cancelOperation:");
+            displaySubjectView(false);
+        },
+        [this] {
+            if (m_subjectViewIsVisible) {
+                displaySubjectView(false);
+            }
+        }));
+    // The editor's buttons act on the field without taking the keyboard from it.
+    for (QPushButton* button : {m_subjectDone.data(), m_subjectClear.data(), m_subjectEmoji.data()}) {
+        button->setFocusPolicy(Qt::NoFocus);
+    }
     QObject::connect(m_subjectDone, &QPushButton::clicked, m_view, [this] { changeConversationSubject(); });
     QObject::connect(m_subjectEmoji, &QPushButton::clicked, m_view, [this] { m_emojis->emojiSubjectAction(); });
     QObject::connect(m_subjectClear, &QPushButton::clicked, m_view, [this] {
@@ -345,8 +407,10 @@ void VQX3ConversationViewController::configureForConversation(
     m_conversation = conversation;
     m_conversationChanged = true;
     m_reading->clear();
-    // The participants' contacts stay known across tabs: the manager empties its cache
-    // when a conversation leaves the window.
+    // The participants' contacts are looked up anew for the conversation now shown.
+    if (auto messaging = manager()) {
+        messaging->clearUserContactsCache();
+    }
     if (m_conversation) {
         m_conversation->setEmojisDict(m_emojis->animatedEmojisPopover()->emojisDict());
         m_conversation->setMessagingDelegate(weak_from_this());
@@ -385,8 +449,8 @@ void VQX3ConversationViewController::configureForConversation(
     setupComposingParticipants(m_conversation ? m_conversation->composingParticipants()
                                               : QList<std::shared_ptr<VQX3MessagingParticipant>>());
     updateDialButtonStates();
-    // Nobody outside the organisation takes part in these conversations.
-    VQX3Log::debug(QStringLiteral("[%@] Conversation has external participant %hhd. { Called from: %@ }"), ClassName, 0,
+    VQX3Log::debug(QStringLiteral("[%@] Conversation has external participant %hhd. { Called from: %@ }"), ClassName,
+                   m_conversation && m_conversation->hasExternalParticipant(),
                    QStringLiteral("setupConversationProperties"));
     m_provider->configureWithConversation(m_conversation);
     reloadData();
@@ -429,16 +493,16 @@ void VQX3ConversationViewController::closeMenu() {
 void VQX3ConversationViewController::closePopovers() { m_emojis->closePreview(); }
 
 void VQX3ConversationViewController::updateParticipantsTitle() {
-    m_title->setText(m_conversation ? m_conversation->messagingConversationName() : QString());
     if (!m_conversation) {
-        m_participantsButton->setText(QString());
+        m_participantsButton->setButtonTitle(QString());
         return;
     }
     const QString title =
         VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.participants.counter", "%d participants")
             .replace(QStringLiteral("%d"), QString::number(m_conversation->numberOfParticipantsInConversation()));
-    m_participantsButton->setText(title);
+    m_participantsButton->setButtonTitle(title);
     m_participantsButton->setAccessibleName(title);
+    m_participantsButton->setFixedWidth(m_participantsButton->sizeHint().width());
 }
 
 // --- Call buttons -------------------------------------------------------------------
@@ -451,25 +515,25 @@ void VQX3ConversationViewController::updateDialButtonStates() {
     const QString tooltip =
         m_conversation ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(m_conversation)
                        : QString();
-    const std::pair<QPushButton*, bool> buttons[] = {{m_call.data(), availability.audioCallCanBeStarted},
-                                                     {m_videoCall.data(), availability.videoCallCanBeStarted}};
+    const std::pair<VQX3HoverButton*, bool> buttons[] = {{m_call.data(), availability.audioCallCanBeStarted},
+                                                         {m_videoCall.data(), availability.videoCallCanBeStarted}};
     for (const auto& [button, canStart] : buttons) {
         if (button) {
             button->setVisible(availability.callingAllowed);
             button->setEnabled(availability.callingAllowed && callable && canStart);
-            button->setToolTip(tooltip);
+            button->setCustomToolTip(tooltip);
         }
     }
     // The other phone carries audio only: the video button says so; audio keeps the number.
     if (m_videoCall && availability.otherPhoneActivated) {
-        m_videoCall->setToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
-                                                    "Video is disabled in the current mode"));
+        m_videoCall->setCustomToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                                          "Video is disabled in the current mode"));
     }
 }
 
 void VQX3ConversationViewController::callAction(bool video) {
     logPaneCall(video ? "dialVideoAction:" : "dialAudioAction:");
-    QPushButton* button = video ? m_videoCall : m_call;
+    VQX3HoverButton* button = video ? m_videoCall.data() : m_call.data();
     if (!m_conversation || !button) {
         return;
     }
@@ -483,9 +547,10 @@ void VQX3ConversationViewController::callAction(bool video) {
 }
 
 void VQX3ConversationViewController::updateCallButtonImages() {
+    // The pressed button is highlighted while its call menu is open; the other is normal.
     const bool menuOpen = m_tap2Call && m_tap2Call->isMenuOpen();
-    const std::pair<QPushButton*, QString> buttons[] = {{m_call.data(), QStringLiteral("qib-audio")},
-                                                        {m_videoCall.data(), QStringLiteral("qib-video")}};
+    const std::pair<VQX3HoverButton*, QString> buttons[] = {{m_call.data(), QStringLiteral("qib-audio")},
+                                                            {m_videoCall.data(), QStringLiteral("qib-video")}};
     for (const auto& [button, picture] : buttons) {
         if (!button) {
             continue;
@@ -493,8 +558,7 @@ void VQX3ConversationViewController::updateCallButtonImages() {
         const bool highlighted = menuOpen && button == m_pressedCallButton;
         const QString name = picture + (highlighted ? QStringLiteral("-h") : QStringLiteral("-n"));
         button->setProperty("imageName", name);
-        const QImage image = VQX3ButtonPictures::pictureForButton(button, name);
-        button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        button->setNormalImage(VQX3ToolkitImages::imageNamed(name));
     }
 }
 

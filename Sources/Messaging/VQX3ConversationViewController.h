@@ -39,6 +39,7 @@ class QWidget;
 class VQX3AddedParticipantsMenuController;
 class VQX3Contact;
 class VQX3MessageAttachmentController;
+class VQX3HoverButton;
 class VQX3QIBMessagesDataProvider;
 class VQX3QIBMessagingManager;
 class VQX3QIBSendMessageErrorMenuController;
@@ -263,11 +264,10 @@ private:
     std::shared_ptr<VQX3QIBMessagingManager> manager() const { return m_manager.lock(); }
 
     QPointer<QWidget> m_view;
-    QPointer<QLabel> m_title;
-    QPointer<QPushButton> m_participantsButton;
-    QPointer<QPushButton> m_call;
-    QPointer<QPushButton> m_videoCall;
-    QPointer<QPushButton> m_menuButton;
+    QPointer<VQX3HoverButton> m_participantsButton;
+    QPointer<VQX3HoverButton> m_call;
+    QPointer<VQX3HoverButton> m_videoCall;
+    QPointer<VQX3HoverButton> m_menuButton;
     QPointer<QWidget> m_subjectContainer;
     QPointer<QPropertyAnimation> m_subjectAnimation;
     QPointer<QLineEdit> m_subjectField;
@@ -297,13 +297,12 @@ private:
     QPointer<QPushButton> m_attach;
     QPointer<QWidget> m_attachmentView;
     QPointer<VQX3ChatInputContainerAttachmentView> m_attachmentThumbnail;
-    QPointer<QLabel> m_attachmentName;
     QPointer<QLabel> m_attachmentStatus;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::weak_ptr<VQX3QIBMessagingManager> m_manager;
     std::weak_ptr<VQX3ConversationViewControllerDelegate> m_delegate;
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
-    QPointer<QPushButton> m_pressedCallButton;
+    QPointer<VQX3HoverButton> m_pressedCallButton;
     QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;
     QString m_hoveredAttachmentMessageId;
     std::vector<ObserverToken> m_observers;

@@ -3,6 +3,7 @@
 // picture shrunk until it fits; and taking the file off again.
 
 #include "VQX3ConversationViewController.h"
+#include "VQX3ChatInputContainer.h"
 
 #include "VQX3ConversationDropTarget.h"
 
@@ -72,20 +73,12 @@ QByteArray jpegOf(const QImage& image) {
 
 void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* composer, QBoxLayout* attachmentRow) {
     QWidget* parent = m_bottomContainer;
-    m_attachmentView = new QWidget(parent);
+    // The thumbnail of the waiting file sits in the input area, above the text.
+    m_attachmentView = m_inputContainer->attachmentHolder();
     m_attachmentView->setObjectName(AttachmentViewIdentifier);
     m_attachmentView->setAccessibleName(VQX3LocalizedString("VQX3QIBDraftAttachment", "Attachment"));
-    auto* attachmentLayout = new QHBoxLayout(m_attachmentView);
-    attachmentLayout->setContentsMargins(0, 0, 0, 0);
-    // The file's thumbnail, whose delete button shows under the pointer or the keyboard.
-    m_attachmentThumbnail = new VQX3ChatInputContainerAttachmentView(m_attachmentView);
-    m_attachmentName = new QLabel(m_attachmentView);
-    m_attachmentName->setObjectName(AttachmentNameIdentifier);
-    m_attachmentName->setTextFormat(Qt::PlainText);
-    attachmentLayout->addWidget(m_attachmentThumbnail);
-    attachmentLayout->addWidget(m_attachmentName, 1);
-    m_attachmentView->hide();
-    attachmentRow->addWidget(m_attachmentView, 1);
+    m_attachmentThumbnail = m_inputContainer->attachmentImageView();
+    m_inputContainer->setHeightOfAttachmentImage(0);
     m_attachmentStatus = new QLabel(parent);
     m_attachmentStatus->setObjectName(AttachmentStatusIdentifier);
     m_attachmentStatus->setTextFormat(Qt::PlainText);
@@ -472,15 +465,21 @@ void VQX3ConversationViewController::updateAttachmentView() {
         return;
     }
     if (!draftHasAttachment()) {
+        // The area's heights change with the thumbnail only.
+        const bool shown = m_attachmentThumbnail->hasAttachment();
         m_attachmentThumbnail->setThumbnailImage(QImage());
-        m_attachmentView->hide();
+        m_inputContainer->setHeightOfAttachmentImage(0);
+        m_inputContainer->setupAttachmentConstraint();
+        if (shown) {
+            resizeInputContainer();
+        }
         return;
     }
     const auto attachment = m_conversation->attachment();
     const QString name =
         attachment->name().isEmpty() ? QFileInfo(m_conversation->attachmentPath()).fileName() : attachment->name();
-    m_attachmentName->setText(name);
-    m_attachmentName->setAccessibleName(name);
+    // The thumbnail says which file waits.
+    m_attachmentThumbnail->setAccessibleDescription(name);
     QImage picture;
     if (const auto thumbnail = m_conversation->thumbnail(); thumbnail && !thumbnail->location().isEmpty()) {
         picture = QImage(thumbnail->location());
@@ -490,5 +489,7 @@ void VQX3ConversationViewController::updateAttachmentView() {
     }
     m_attachmentThumbnail->setFileExtension(QFileInfo(name).suffix());
     m_attachmentThumbnail->setThumbnailImage(picture);
-    m_attachmentView->show();
+    m_inputContainer->setHeightOfAttachmentImage(VQX3ChatInputContainer::MaxImageSize);
+    m_inputContainer->setupAttachmentConstraint();
+    resizeInputContainer();
 }

@@ -80,9 +80,9 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     m_input = m_inputContainer->inputTextView();
     m_input->setObjectName(InputIdentifier);
     m_input->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageInput", "Message"));
-    m_input->setTextViewPlaceholderString(VQX3LocalizedString("VQX3QIBEnteredTextPlaceHolder", "Enter message..."));
     m_inputContainer->setMinHeightForInputTextView(MinimumInputHeight);
-    m_input->setFixedHeight(MinimumInputHeight);
+    m_inputContainer->setHeightOfInputTextView(MinimumInputHeight);
+    m_inputContainer->setFixedHeight(MinimumInputHeight);
     composer->addWidget(m_inputContainer, 1);
     m_counter = new QLabel(m_bottomContainer);
     m_counter->setObjectName(CounterIdentifier);
@@ -257,23 +257,23 @@ void VQX3ConversationViewController::resizeInputContainer() {
     if (!m_input) {
         return;
     }
-    if (draftHasAttachment()) {
-        m_inputHeight = AttachmentInputHeight;
-    } else {
-        QTextDocument* document = m_input->document();
-        document->setTextWidth(std::max(1, m_input->viewport()->width() - 10));
-        const int measured = int(std::ceil(document->size().height()));
-        m_inputHeight = std::clamp(measured, MinimumInputHeight, MaximumInputHeight);
-    }
-    m_input->setFixedHeight(m_inputHeight);
+    // The text's height at the input's width less 10, at least 37; the area is 93 high
+    // while a file waits, else the text's height up to 75 (the rest scrolls).
+    QTextDocument* document = m_input->document();
+    document->setTextWidth(std::max(1, m_input->viewport()->width() - 10));
+    const int measured = std::max(int(std::ceil(document->size().height())), MinimumInputHeight);
+    m_inputContainer->setHeightOfInputTextView(measured);
+    m_inputHeight = draftHasAttachment() ? AttachmentInputHeight : std::min(measured, MaximumInputHeight);
+    m_inputContainer->setFixedHeight(m_inputHeight);
 }
 
 void VQX3ConversationViewController::clearTextView() {
     m_settingText = true;
     m_input->clear();
     m_settingText = false;
-    m_inputHeight = ClearedInputHeight;
-    m_input->setFixedHeight(m_inputHeight);
+    m_inputContainer->setHeightOfInputTextView(ClearedInputHeight);
+    m_inputHeight = draftHasAttachment() ? AttachmentInputHeight : ClearedInputHeight;
+    m_inputContainer->setFixedHeight(m_inputHeight);
     if (m_conversation) {
         m_conversation->setEntryMessage(QString());
         // A file waiting in the draft keeps the draft.
@@ -348,7 +348,9 @@ void VQX3ConversationViewController::didSendMessage() {
         }
         showAttachmentStatus(QString());
         if (m_attachmentView) {
-            m_attachmentView->hide();
+            m_attachmentThumbnail->setThumbnailImage(QImage());
+            m_inputContainer->setHeightOfAttachmentImage(0);
+            m_inputContainer->setupAttachmentConstraint();
         }
     }
     if (m_provider->numberOfRows() > 0) {

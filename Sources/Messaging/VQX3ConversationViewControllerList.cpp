@@ -19,6 +19,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QListView>
@@ -77,6 +78,25 @@ protected:
 private:
     std::function<void(const QPoint&)> m_moved;
     std::function<bool()> m_scrolls;
+};
+
+// Keeps where the last left click on the table was let go: the row acts by the part
+// it landed on.
+class ClickWatcher : public QObject {
+public:
+    using QObject::QObject;
+    QPoint lastRelease() const { return m_lastRelease; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_lastRelease = static_cast<QMouseEvent*>(event)->position().toPoint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPoint m_lastRelease{-1, -1};
 };
 
 // The message list: the newest message at the bottom, also while the messages do not
@@ -141,17 +161,31 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_table->viewport()->installEventFilter(new PointerWatcher(
         m_table, [this](const QPoint& position) { pointerMovedInTable(position); },
         [this] { return m_rowMenus->tableScrollingEnabled(); }));
-    const auto activate = [this](const QModelIndex& index) {
-        m_rowMenus->rowActivated(m_provider->tableRowForIndex(index));
-    };
-    QObject::connect(m_table, &QListView::clicked, m_view, activate);
-    QObject::connect(m_table, &QListView::activated, m_view, activate);
+    // A click acts where it landed; Return on the row as a whole.
+    auto* clicks = new ClickWatcher(m_table);
+    m_table->viewport()->installEventFilter(clicks);
+    QObject::connect(m_table, &QListView::clicked, m_view, [this, clicks](const QModelIndex& index) {
+        m_rowMenus->rowActivated(m_provider->tableRowForIndex(index), clicks->lastRelease());
+    });
+    QObject::connect(m_table, &QListView::activated, m_view, [this](const QModelIndex& index) {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+            m_rowMenus->rowActivated(m_provider->tableRowForIndex(index));
+        }
+    });
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_table, &QListView::customContextMenuRequested, m_view, [this](const QPoint& position) {
         const QModelIndex index = m_table->indexAt(position);
-        if (index.isValid()) {
-            m_rowMenus->showSaveAttachmentMenuForRow(m_provider->tableRowForIndex(index),
-                                                     m_table->viewport()->mapToGlobal(position));
+        if (!index.isValid()) {
+            return;
+        }
+        // The save menu belongs to a right click on a file's bubble.
+        const int tableRow = m_provider->tableRowForIndex(index);
+        const auto kind = m_provider->kindOfRow(tableRow);
+        const bool file =
+            kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
+        if (file && VQX3QIBMessageRowDelegate::fileRowParts(m_table->visualRect(index), index)
+                        .attachmentBubble.contains(position)) {
+            m_rowMenus->showSaveAttachmetMenuForRow(tableRow);
         }
     });
     buildProgressAndBanner(layout);
@@ -203,6 +237,7 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
     const bool overJoined =
         message && m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants &&
         m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1;
+    m_provider->setHoveredTableRow(overJoined ? tableRow : -1);
     if (overJoined) {
         m_rowMenus->showAddedParticipantsForRow(tableRow);
     } else if (const auto joined = m_rowMenus->addedParticipantsMenuController()) {
@@ -354,7 +389,14 @@ void VQX3ConversationViewController::didRemoveMessageRows(
 void VQX3ConversationViewController::didInsertMessageRows(
     const std::shared_ptr<VQX3MessagingConversation>& conversation, int first, int count) {
     if (conversation && conversation == m_conversation && m_provider->messagingConversation() == conversation) {
+        // A list showing the newest message keeps showing it as rows come.
+        m_table->doItemsLayout();
+        const bool atBottom = m_reading->offsetFromBottom() == 0;
         m_provider->conversationDidInsertRows(first, count);
+        if (atBottom) {
+            m_table->doItemsLayout();
+            m_table->scrollToBottom();
+        }
     }
 }
 

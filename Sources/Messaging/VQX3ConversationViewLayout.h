@@ -23,8 +23,6 @@ public:
     inline static const QString AttachButtonIdentifier =
         QStringLiteral("VQX3AutomationQibWindowAttachmenButtonIdentifier");
     inline static const QString AttachmentViewIdentifier = QStringLiteral("VQX3AutomationQIBDraftAttachmentIdentifier");
-    inline static const QString AttachmentNameIdentifier =
-        QStringLiteral("VQX3AutomationQIBDraftAttachmentNameIdentifier");
     inline static const QString AttachmentThumbnailIdentifier =
         VQX3ChatInputContainerAttachmentView::ThumbnailIdentifier;
     inline static const QString AttachmentStatusIdentifier =

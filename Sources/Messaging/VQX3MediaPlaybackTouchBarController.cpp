@@ -42,9 +42,46 @@ QString VQX3MediaPlaybackTouchBarController::sliderItemLabel() {
     return VQX3LocalizedString("VQX3TouchBar.mediaPlayback.progressSliderTitle", "Media playback progress");
 }
 
+VQX3MediaPlaybackTouchBarController::~VQX3MediaPlaybackTouchBarController() { QObject::disconnect(m_stateObservation); }
+
+std::unique_ptr<VQX3MediaPlaybackTouchBarController> VQX3MediaPlaybackTouchBarController::makeModel() {
+    return std::unique_ptr<VQX3MediaPlaybackTouchBarController>(new VQX3MediaPlaybackTouchBarController());
+}
+
 void VQX3MediaPlaybackTouchBarController::setRecordingViewController(
     VQX3QIBRecordingViewController* recordingViewController) {
+    QObject::disconnect(m_stateObservation);
     m_recordingViewController = recordingViewController;
+    if (!recordingViewController) {
+        return;
+    }
+    // A new state makes the strip's items anew; the same state again does not.
+    m_stateObservation =
+        QObject::connect(recordingViewController, &VQX3QIBRecordingViewController::recordingStateChanged,
+                         recordingViewController, [this](int oldState, int newState) {
+                             if (oldState != newState) {
+                                 ++m_invalidations;
+                             }
+                         });
+}
+
+std::optional<VQX3MediaPlaybackTouchBarController::Item>
+VQX3MediaPlaybackTouchBarController::touchBarMakeItemForIdentifier(const QString& identifier) const {
+    const auto state =
+        m_recordingViewController ? m_recordingViewController->recordingState() : VQX3RecordingState::Ready;
+    if (identifier == PlayItemIdentifier) {
+        return Item{PlayItemIdentifier, playItemLabel(), playImageNameForState(state)};
+    }
+    if (identifier == SliderItemIdentifier && hasSliderForState(state)) {
+        Item item{SliderItemIdentifier, sliderItemLabel(), SliderKnobImageName, true};
+        if (const QSlider* slider = m_recordingViewController->slider()) {
+            item.minimum = slider->minimum();
+            item.maximum = slider->maximum();
+            item.value = slider->value();
+        }
+        return item;
+    }
+    return std::nullopt;
 }
 
 void VQX3MediaPlaybackTouchBarController::playAction() {

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QSaveFile>
 
 namespace {
@@ -83,22 +84,57 @@ VQX3MessageAttachmentController::create(const std::shared_ptr<VQX3MessagingConve
         controller->m_imgPath = QUrl::fromLocalFile(controller->m_attachment->locationForConsumption());
         controller->m_bubble.setFileExtension(QFileInfo(controller->m_attachment->name()).suffix());
         controller->refreshBubble();
+        // A preview sent along with the file is fetched at once, unless it was looked at.
+        for (const auto& attachment : message->attachments()) {
+            if (attachment && attachment->isThumbnail() &&
+                attachment->status() != KXMessagingAttachmentStatus::Consumed) {
+                // Another part of the program may be fetching it already: its arrival
+                // is heard as well.
+                attachment->setDelegate(controller);
+                controller->downloadPreview(attachment);
+            }
+        }
     }
     return controller;
 }
 
 VQX3MessageAttachmentController::~VQX3MessageAttachmentController() {
-    if (m_attachmentDataRetrieval) {
-        m_attachmentDataRetrieval->cancel();
+    for (const auto& retrieval : {m_attachmentDataRetrieval, m_dataRetrieval}) {
+        if (retrieval) {
+            retrieval->cancel();
+        }
     }
+}
+
+void VQX3MessageAttachmentController::downloadPreview(const std::shared_ptr<KXMessagingAttachment>& preview) {
+    const QString path = VQX3MessagingFileStore::createDownloadFile(preview->name());
+    if (path.isEmpty()) {
+        return;
+    }
+    QFile::remove(path); // the download makes the file anew, exclusively
+    m_dataRetrieval = preview->download(
+        path, [weak = weak_from_this(), weakPreview = std::weak_ptr(preview)](const std::optional<Error>& error) {
+            auto self = weak.lock();
+            auto preview = weakPreview.lock();
+            if (!self || !preview) {
+                return;
+            }
+            self->m_dataRetrieval.reset();
+            // A failed preview shows nothing; the file's kind stays on the bubble.
+            if (error || !self->m_thumbnailLocation.isEmpty()) {
+                return;
+            }
+            const QString location = preview->locationForConsumption();
+            if (!location.isEmpty() && !QImage(location).isNull()) {
+                self->m_thumbnailLocation = location;
+            }
+            self->changed();
+        });
 }
 
 QString VQX3MessageAttachmentController::fileSizeAndNameText() const {
     if (!m_attachment) {
         return QString();
-    }
-    if (m_attachment->size() == 0) {
-        return m_attachment->name();
     }
     return m_attachment->name() + QLatin1Char('\n') + VQX3NSString::fileSizeStringForSize(m_attachment->size());
 }
@@ -137,6 +173,9 @@ void VQX3MessageAttachmentController::setBubbleHovered(bool hovered) {
 }
 
 QString VQX3MessageAttachmentController::previewLocation() const {
+    if (!m_thumbnailLocation.isEmpty()) {
+        return m_thumbnailLocation;
+    }
     if (m_message) {
         for (const auto& attachment : m_message->attachments()) {
             if (attachment && attachment->isThumbnail() && !attachment->location().isEmpty()) {
@@ -194,8 +233,9 @@ void VQX3MessageAttachmentController::openAttachment(QWidget* window) {
 }
 
 void VQX3MessageAttachmentController::startDownload() {
-    // A new file of the private folder of its own; the sender's name is only its tail.
-    const QString path = VQX3MessagingFileStore::createUniqueFile(m_attachment->name());
+    // A new file of the private folder under the file's own (safe) name, or a unique
+    // form of it where that name is taken.
+    const QString path = VQX3MessagingFileStore::createDownloadFile(m_attachment->name());
     if (path.isEmpty()) {
         m_downloadFailed = true;
         changed();
@@ -232,6 +272,30 @@ void VQX3MessageAttachmentController::cancelDownloadConfirmation() {
                 self->cancelDownload();
             }
         });
+}
+
+void VQX3MessageAttachmentController::retryAction() {
+    logAttachmentCall("retryAction:");
+    if (!m_message || !m_message->sendCapability()->allowed()) {
+        return;
+    }
+    m_message->sendWithCompletionHandler([weak = weak_from_this()](const std::optional<Error>& error) {
+        if (!weak.lock()) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] Retry send message: ERROR: %@"), ClassName, error->description());
+        } else {
+            VQX3Log::debug(QStringLiteral("[%@] Retry send message: SUCCESS"), ClassName);
+        }
+    });
+}
+
+void VQX3MessageAttachmentController::deleteUnsendAttachmentAction() {
+    logAttachmentCall("deleteUnsendAttachmentAction:");
+    if (auto conversation = m_conversation.lock()) {
+        conversation->removeErrorMessage(m_message);
+    }
 }
 
 void VQX3MessageAttachmentController::cancelDownload() {
@@ -293,13 +357,28 @@ bool VQX3MessageAttachmentController::saveAttachmentToPath(const QString& path) 
     return false;
 }
 
-void VQX3MessageAttachmentController::messagingAttachmentDidChangeStatus(KXMessagingAttachment&,
-                                                                         KXMessagingAttachmentStatus) {
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeStatus(KXMessagingAttachment& attachment,
+                                                                         KXMessagingAttachmentStatus status) {
     logAttachmentCall("messagingAttachment:didChangeStatus:");
+    if (&attachment != m_attachment.get()) {
+        // A preview that arrived, however it was fetched, shows while none does yet.
+        const bool here =
+            status == KXMessagingAttachmentStatus::ReadyToConsume || status == KXMessagingAttachmentStatus::Consumed;
+        const QString location = attachment.locationForConsumption();
+        if (here && m_thumbnailLocation.isEmpty() && !location.isEmpty() && !QImage(location).isNull()) {
+            m_thumbnailLocation = location;
+            changed();
+        }
+        return;
+    }
     changed();
 }
 
-void VQX3MessageAttachmentController::messagingAttachmentDidChangeLocation(KXMessagingAttachment&,
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeLocation(KXMessagingAttachment& attachment,
                                                                            const QString& location) {
+    logAttachmentCall("messagingAttachment:didChangeLocation:");
+    if (&attachment != m_attachment.get()) {
+        return; // a preview's place is not the file's
+    }
     m_imgPath = QUrl::fromLocalFile(location);
 }

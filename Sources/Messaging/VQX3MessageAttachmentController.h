@@ -74,6 +74,10 @@ public:
     void openAttachment(QWidget* window);
     // The running download stops.
     void cancelDownload();
+    // The Retry and Delete buttons of a message whose sending failed: sends it again
+    // where that is allowed, or removes it from the conversation.
+    void retryAction();
+    void deleteUnsendAttachmentAction();
     // Whether the file may be saved (it is on this machine), and the save itself: asks
     // where, then copies; a failure is shown, and a file already there stays whole
     // until the copy is complete.
@@ -88,6 +92,7 @@ public:
 private:
     VQX3MessageAttachmentController() = default;
     void startDownload();
+    void downloadPreview(const std::shared_ptr<KXMessagingAttachment>& preview);
     void cancelDownloadConfirmation();
     void changed();
     void refreshBubble();
@@ -96,6 +101,9 @@ private:
     std::shared_ptr<KXMessage> m_message;
     std::shared_ptr<KXMessagingAttachment> m_attachment;
     std::shared_ptr<KXMessagingAsynchDataRetrieval> m_attachmentDataRetrieval;
+    std::shared_ptr<KXMessagingAsynchDataRetrieval> m_dataRetrieval;
+    // The downloaded preview picture of a received file.
+    QString m_thumbnailLocation;
     std::function<void()> m_changed;
     QUrl m_imgPath;
     bool m_downloadFailed = false;

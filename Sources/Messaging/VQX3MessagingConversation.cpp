@@ -513,6 +513,18 @@ void VQX3MessagingConversation::messagingConversationDidChangeSubject(const std:
     updateConversationName();
 }
 
+void VQX3MessagingConversation::messagingConversationDidChangeType(const std::shared_ptr<KXMessagingConversation>&,
+                                                                   int) {
+    conversationLogCalled("messagingConversation:didChangeType:");
+    updateLastMessage();
+    // The badge that marks a cloud conversation follows the type; the lists, the tabs
+    // and the dashboard draw it again from the manager's content update.
+    updateConversationTypeImage();
+    if (auto content = manager()) {
+        content->didUpdateContent();
+    }
+}
+
 void VQX3MessagingConversation::messagingConversationDidChangeClosedStatus(
     const std::shared_ptr<KXMessagingConversation>&, bool closed) {
     conversationLogCalled("messagingConversation:didChangeClosedStatus:");

@@ -234,6 +234,7 @@ public:
                                                 const QList<std::shared_ptr<KXMessage>>&) override;
     void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
                                                const QString& subject) override;
+    void messagingConversationDidChangeType(const std::shared_ptr<KXMessagingConversation>&, int type) override;
     void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&,
                                                     bool closed) override;
     void messagingConversationDidChangeStatus(const std::shared_ptr<KXMessagingConversation>&,

@@ -1,5 +1,7 @@
 #include "VQX3MessagingFileStore.h"
 
+#include "Sources/Support/VQX3NSString.h"
+
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QDir>
@@ -66,6 +68,28 @@ QString VQX3MessagingFileStore::createUniqueFile(const QString& name) {
     const QString safe = safeFileName(name);
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString path = folder + QUuid::createUuid().toString(QUuid::Id128).left(12) + QLatin1Char('-') + safe;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            return path;
+        }
+    }
+    VQX3Log::error(QStringLiteral("[%@] Cannot make a file in the private attachment folder"), kClassName);
+    return {};
+}
+
+QString VQX3MessagingFileStore::createDownloadFile(const QString& name) {
+    const QString folder = temporaryFolderPath();
+    if (folder.isEmpty()) {
+        return {};
+    }
+    const QString safe = safeFileName(name);
+    const qsizetype dot = safe.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? safe.left(dot) : safe;
+    const QString extension = dot > 0 ? safe.mid(dot + 1) : QString();
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const QString path = attempt == 0 && !QFileInfo::exists(folder + safe)
+                                 ? folder + safe
+                                 : folder + VQX3NSString::generateUniqueFileName(base, extension);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             return path;

@@ -18,6 +18,12 @@ public:
     // A new, empty file in the private folder whose name ends with the safe form of the
     // name; made exclusively with owner-only permissions. Empty on failure.
     static QString createUniqueFile(const QString& name);
+    // A new, empty file in the private folder for a download of the named file: the
+    // safe form of the name itself, or, where something of that name is there already,
+    // the base name, a dot, six generated characters, a dot and the extension. Made
+    // exclusively with owner-only permissions, so nothing there is overwritten. Empty
+    // on failure.
+    static QString createDownloadFile(const QString& name);
     // Writes the bytes into a new unique file; its path, or empty on failure.
     static QString writeFile(const QString& name, const QByteArray& data);
     // The path of a new file for the thumbnail of the given file.

@@ -74,42 +74,75 @@ void VQX3MessagingLinkHandler::confirmed(const VQX3MessagingURLData& link) {
         // The conversation list is still loading: an existing conversation would not
         // be found yet. The link waits for the list (the latest link wins).
         m_waitingLink = link;
+        VQX3Log::info(QStringLiteral("[%@] messaging manager is not loaded yet, will retry after a few seconds"),
+                      ClassName);
         std::weak_ptr<VQX3MessagingLinkHandler> weak = weak_from_this();
         m_listObserver = NotificationCenter::defaultCenter().addObserver(
             VQX3QIBMessagingManager::DidUpdateConversationsListNotification, [weak](const Notification&) {
                 auto self = weak.lock();
                 auto current = self && self->m_managers ? self->m_managers() : nullptr;
-                if (!self || !current || current->state() != VQX3MessagingManagerState::Loaded ||
-                    !self->m_waitingLink) {
-                    return;
+                if (self && current && current->state() == VQX3MessagingManagerState::Loaded) {
+                    self->openWaitingLink();
                 }
-                const auto waiting = *std::exchange(self->m_waitingLink, std::nullopt);
-                self->m_listObserver = ObserverToken();
-                self->openLink(current, waiting, false);
             });
+        // Five seconds on, the link goes ahead whether the list has loaded or not.
+        m_waitingTimeout = Clock::current().schedule(5.0, false, [weak] {
+            if (auto self = weak.lock()) {
+                self->openWaitingLink();
+            }
+        });
         return;
     }
     openLink(manager, link, false);
 }
 
+void VQX3MessagingLinkHandler::openWaitingLink() {
+    m_listObserver = ObserverToken();
+    if (m_waitingTimeout) {
+        m_waitingTimeout->cancel();
+        m_waitingTimeout.reset();
+    }
+    auto manager = m_managers ? m_managers() : nullptr;
+    if (!m_waitingLink || !manager) {
+        return;
+    }
+    openLink(manager, *std::exchange(m_waitingLink, std::nullopt), false, true);
+}
+
 void VQX3MessagingLinkHandler::openLink(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
-                                        const VQX3MessagingURLData& link, bool forceCreation) {
-    VQX3Log::info(QStringLiteral("[%@] openConversationWithMessagingData: %@ forceCreation: %d"), ClassName,
-                  QString::number(link.participants.size()), forceCreation);
+                                        const VQX3MessagingURLData& link, bool forceCreation, bool isRetry) {
+    VQX3Log::info(QStringLiteral("[%@] openConversationWithMessagingData: %@ forceCreation: %d isRetry: %d"), ClassName,
+                  QString::number(link.participants.size()), forceCreation, isRetry);
     std::weak_ptr<VQX3MessagingLinkHandler> weak = weak_from_this();
     manager->startDirectMessagingWithAddresses(
         link.participants, link.subject.value_or(QString()), link.messageBody.value_or(QString()), link.callbackURL,
         forceCreation,
-        [weak, link, forceCreation](bool found, const QList<unsigned>& providerTypes, const QStringList& valid) {
+        [weak, link, forceCreation, isRetry](bool found, const QList<unsigned>& providerTypes,
+                                             const QStringList& valid) {
             if (auto self = weak.lock()) {
-                self->directMessagingAnswered(link, forceCreation, found, providerTypes, valid);
+                self->directMessagingAnswered(link, forceCreation, isRetry, found, providerTypes, valid);
             }
         });
 }
 
-void VQX3MessagingLinkHandler::directMessagingAnswered(const VQX3MessagingURLData& link, bool forceCreation, bool found,
-                                                       const QList<unsigned>& providerTypes,
+void VQX3MessagingLinkHandler::directMessagingAnswered(const VQX3MessagingURLData& link, bool forceCreation,
+                                                       bool isRetry, bool found, const QList<unsigned>& providerTypes,
                                                        const QStringList& validAddresses) {
+    if (!found && !providerTypes.isEmpty() && !m_validationRetried) {
+        // Some provider knows the addresses but none took them: asked once more, five
+        // seconds on (its answer is final).
+        m_validationRetried = true;
+        std::weak_ptr<VQX3MessagingLinkHandler> weak = weak_from_this();
+        Clock::current().schedule(5.0, false, [weak, link, forceCreation, isRetry] {
+            auto self = weak.lock();
+            auto manager = self && self->m_managers ? self->m_managers() : nullptr;
+            if (manager) {
+                self->openLink(manager, link, forceCreation, isRetry);
+            }
+        });
+        return;
+    }
+    m_validationRetried = false;
     if (!validAddresses.isEmpty() && validAddresses.size() != link.participants.size() && !forceCreation) {
         // Some addresses cannot be reached: nothing was started. Going on without them
         // is the user's choice.

@@ -2,6 +2,7 @@
 
 #include "VQX3MessagingURLParser.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 
@@ -52,6 +53,9 @@ public:
 
     // Whether the link was a messaging link (and so is handled here).
     bool handleURL(const QUrl& url);
+    // The links then come through handleURL only (from the main window's dispatch,
+    // which asks the configuration parser first and the portal's after).
+    void stopObservingLinks() { m_observer = ObserverToken(); }
     // The open conversation the last confirmed link started (once the manager opened it).
     std::shared_ptr<VQX3MessagingConversation> lastOpenedConversation() const;
 
@@ -61,9 +65,10 @@ public:
 private:
     void confirmed(const VQX3MessagingURLData& link);
     void openLink(const std::shared_ptr<VQX3QIBMessagingManager>& manager, const VQX3MessagingURLData& link,
-                  bool forceCreation);
-    void directMessagingAnswered(const VQX3MessagingURLData& link, bool forceCreation, bool found,
+                  bool forceCreation, bool isRetry = false);
+    void directMessagingAnswered(const VQX3MessagingURLData& link, bool forceCreation, bool isRetry, bool found,
                                  const QList<unsigned>& providerTypes, const QStringList& validAddresses);
+    void openWaitingLink();
 
     ManagerProvider m_managers;
     Confirmation m_confirm;
@@ -72,6 +77,8 @@ private:
     ObserverToken m_observer;
     ObserverToken m_listObserver;
     std::optional<VQX3MessagingURLData> m_waitingLink; // confirmed before the list loaded
+    std::shared_ptr<ScheduledTimer> m_waitingTimeout;  // goes ahead without the list
+    bool m_validationRetried = false;                  // a refused validation is asked once more
     // The addresses and subject of the last started link, to find its conversation.
     std::optional<VQX3MessagingURLData> m_startedLink;
     mutable std::weak_ptr<VQX3MessagingConversation> m_lastOpened;

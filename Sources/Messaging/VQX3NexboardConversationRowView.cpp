@@ -147,7 +147,8 @@ VQX3NexboardConversationRowView::VQX3NexboardConversationRowView(QWidget* parent
 
 QString VQX3NexboardConversationRowView::badgeImageName(bool unreadSinceLastAccess) {
     const QString name = unreadSinceLastAccess ? QStringLiteral("qib-badge-r") : QStringLiteral("qib-badge-g");
-    VQX3Log::info("[%@] QIB badge changed, numberValue: %@", QStringLiteral("VQX3NexboardConversationRowView"),
+    VQX3Log::info("[%@] QIB badge changed, numberValue: %@",
+                  QStringLiteral("VQX3NexboardConversationBadgeImageValueTransformer"),
                   QString::number(int(unreadSinceLastAccess)));
     return name;
 }

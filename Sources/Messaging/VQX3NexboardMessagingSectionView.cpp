@@ -37,10 +37,12 @@ VQX3NexboardMessagingSectionView::VQX3NexboardMessagingSectionView(ManagerSource
             if (!guard) {
                 return;
             }
-            // The first row already shows its conversation's newest message.
+            // The first row stays where it is and follows its conversation's newest message.
             const void* first = guard->m_sectionData.isEmpty() ? nullptr : guard->m_sectionData.first().get();
             if (notification.object.value<void*>() != first) {
                 guard->updateWithSectionModel();
+            } else if (!guard->m_rows.isEmpty() && guard->m_rows.first()) {
+                guard->m_rows.first()->refresh();
             }
         }));
     for (const QString& name : {VQX3ContactReloadedNotification, VQX3PresenceManager::DidBecomeAvailableNotification,

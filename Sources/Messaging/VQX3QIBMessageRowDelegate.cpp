@@ -24,7 +24,10 @@
 
 namespace {
 constexpr int kMargin = 12;
-constexpr int kBubblePadding = 8;
+// The bubble's text sits 14 in from its sides and 10 from its top and bottom.
+constexpr int kBubbleHorizontalPadding = 14;
+constexpr int kBubbleVerticalPadding = 10;
+constexpr int kBubbleRadius = 5;
 constexpr int kNameHeight = 16;
 constexpr int kIconSize = 40;
 constexpr int kAnimojiSize = 56;
@@ -81,32 +84,51 @@ void paintNoticeRow(QPainter* painter, const QRect& rect, VQX3MessageRowKind kin
         QPainterPath path;
         path.addRoundedRect(bubble, 8, 8);
         painter->fillPath(path, rowTheme("VQX3OffWhite"));
-        textRect = bubble.adjusted(kBubblePadding, 0, -kBubblePadding, 0);
+        textRect = bubble.adjusted(kBubbleHorizontalPadding, 0, -kBubbleHorizontalPadding, 0);
     }
-    painter->setPen(kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray"));
-    QFont font = painter->font();
-    font.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
-    font.setUnderline(kind == VQX3MessageRowKind::Participants &&
-                      index.data(VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1);
-    painter->setFont(font);
+    QColor color = kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray");
+    // The joined names of several people dim while the pointer rests on them.
+    if (index.data(VQX3QIBMessagesDataProvider::HoveredRole).toBool()) {
+        color.setAlphaF(0.7f);
+    }
+    painter->setPen(color);
+    // Joined and left rows in the message date font; subject and closed rows at the
+    // default size.
+    const bool joinedOrLeft = kind == VQX3MessageRowKind::Participants;
+    painter->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
+                                                    joinedOrLeft ? QStringLiteral("VQX3QIBMessageDateLabelFontSize")
+                                                                 : QStringLiteral("VQX3DefaultFontSize")));
     painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, body);
 }
 
 // The sender (or the user) and the time in small grey over the bubble, with what failed;
 // answers the top of what comes under it.
-int paintSenderLine(QPainter* painter, const QRect& rect, int top, const QModelIndex& index, bool own, bool failed) {
-    QFont small = painter->font();
-    small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
-    painter->setFont(small);
+int paintSenderLine(QPainter* painter, const QRect& rect, int top, const QModelIndex& index, bool own, bool failed,
+                    bool lineHidden = false) {
+    painter->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
+                                                    QStringLiteral("VQX3QIBMessageDateLabelFontSize")));
     painter->setPen(rowTheme("VQX3MidGray"));
-    QString line = own ? index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString()
-                       : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QStringLiteral("  ") +
-                             index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
-    if (failed) {
-        line += QStringLiteral("  ") + VQX3LocalizedString("VQX3FileSendFailed", "Send failed");
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    // An own file that could not be sent says so beside its bubble; its line is empty.
+    if (kind == VQX3MessageRowKind::OutgoingAttachment &&
+        index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
+        painter->setFont(VQX3MessageTextMeasurer::messageFont());
+        return top + kNameHeight;
     }
+    const QString line = own ? index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString()
+                             : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QLatin1Char(' ') +
+                                   index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
     const QRect lineRect(rect.left() + kMargin, top, rect.width() - 2 * kMargin, kNameHeight);
-    painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+    if (!lineHidden) {
+        painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+    }
+    if (failed) {
+        // The send-failed button: red, left of the line (in its place while the line is hidden).
+        const int lineWidth = lineHidden ? 0 : painter->fontMetrics().horizontalAdvance(line);
+        painter->setPen(rowTheme("VQX3PresenceRed"));
+        painter->drawText(lineRect.adjusted(0, 0, -(lineWidth + 8), 0), Qt::AlignRight | Qt::AlignVCenter,
+                          VQX3LocalizedString("VQX3FileSendFailed", "Send failed"));
+    }
     painter->setFont(VQX3MessageTextMeasurer::messageFont());
     return top + kNameHeight;
 }
@@ -135,23 +157,24 @@ int messageBubbleWidth(const QString& body, int textWidth, bool file) {
     int natural = 0;
     const QFontMetrics metrics(VQX3MessageTextMeasurer::messageFont());
     for (const QString& line : QString(body).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'))) {
-        natural = std::max(natural, metrics.horizontalAdvance(line) + 2);
+        // The text on one line and 12 more, as the bubble's text view is sized.
+        natural = std::max(natural, metrics.horizontalAdvance(line) + 12);
     }
     if (file) {
         natural = std::max(natural, 300);
     }
-    return std::max(60, std::min(textWidth, natural) + 2 * kBubblePadding);
+    return std::max(60, std::min(textWidth, natural) + 2 * kBubbleHorizontalPadding);
 }
 
 // A file's bubble: its preview and the state of its transfer (or its type's icon), and
-// beside it the name over the size, what a click does and what failed. Answers the
-// bubble's bottom.
+// beside it the name over the size and what failed. Answers the bubble's bottom.
 int paintAttachment(QPainter* painter, const QRectF& textRect, const QModelIndex& index,
-                    VQX3MessageAttachmentController* controller, QCache<QString, QImage>& previews) {
+                    VQX3MessageAttachmentController* controller, QCache<QString, QImage>& previews,
+                    const VQX3QIBMessageRowDelegate::FileRowParts& parts) {
     const QString name = index.data(VQX3QIBMessagesDataProvider::FileNameRole).toString();
     QRect iconRect(int(textRect.left()), int(textRect.top()), kIconSize, kIconSize);
     if (controller) {
-        iconRect = VQX3QIBMessageRowDelegate::attachmentBubbleRect(textRect);
+        iconRect = parts.attachmentBubble;
         QImage preview;
         if (const QString location = controller->previewLocation(); !location.isEmpty()) {
             if (!previews.contains(location)) {
@@ -166,35 +189,26 @@ int paintAttachment(QPainter* painter, const QRectF& textRect, const QModelIndex
                !icon.isNull()) {
         painter->drawImage(iconRect, icon);
     }
-    const QRectF sideRect(iconRect.right() + 8, iconRect.top(), textRect.right() - iconRect.right() - 8,
-                          iconRect.height());
+    const QRectF sideRect = controller ? parts.besideBubble
+                                       : QRectF(iconRect.right() + 8, iconRect.top(),
+                                                textRect.right() - iconRect.right() - 8, iconRect.height());
     const int lineHeight = painter->fontMetrics().height();
     QStringList nameLines = controller ? controller->fileSizeAndNameText().split(QLatin1Char('\n')) : QStringList{};
     if (nameLines.join(QString()).isEmpty()) {
         nameLines = QStringList{name};
     }
-    painter->setPen(rowTheme("VQX3NavyBlue"));
+    // The name over the size, both in grey.
+    painter->setPen(rowTheme("VQX3MidGray"));
     qreal lineTop = sideRect.top();
-    for (int line = 0; line < nameLines.size(); ++line) {
-        if (line == 1) {
-            painter->setPen(rowTheme("VQX3MidGray"));
-        }
-        painter->drawText(
-            QRectF(sideRect.left(), lineTop, sideRect.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
-            painter->fontMetrics().elidedText(nameLines.at(line), Qt::ElideMiddle, int(sideRect.width())));
+    for (const QString& line : nameLines) {
+        painter->drawText(QRectF(sideRect.left(), lineTop, sideRect.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
+                          painter->fontMetrics().elidedText(line, Qt::ElideMiddle, int(sideRect.width())));
         lineTop += lineHeight;
-    }
-    // What a click does with the file now: download it, cancel that, or open it.
-    const QString action = index.data(VQX3QIBMessagesDataProvider::AttachmentActionRole).toString();
-    if (!action.isEmpty()) {
-        painter->setPen(rowTheme("VQX3MidBlue"));
-        painter->drawText(QRectF(sideRect.left(), lineTop + 2, sideRect.width(), lineHeight),
-                          Qt::AlignLeft | Qt::AlignTop, action);
     }
     if (controller) {
         VQX3AttachmentErrorIndicatorView indicator;
         indicator.setErrorTitle(controller->errorButtonTitle());
-        indicator.paint(*painter, VQX3QIBMessageRowDelegate::errorIndicatorRect(sideRect));
+        indicator.paint(*painter, parts.errorButton);
     }
     return iconRect.bottom();
 }
@@ -264,6 +278,25 @@ QRectF VQX3QIBMessageRowDelegate::errorIndicatorRect(const QRectF& besideBubble)
                   besideBubble.bottom() - ErrorIndicatorHeight, besideBubble.width(), ErrorIndicatorHeight);
 }
 
+VQX3QIBMessageRowDelegate::FileRowParts VQX3QIBMessageRowDelegate::fileRowParts(const QRect& row,
+                                                                                const QModelIndex& index) {
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    const bool own = VQX3QIBMessagesDataProvider::isOwnKind(kind);
+    const QString body = index.data(VQX3QIBMessagesDataProvider::BodyRole).toString();
+    const int top = row.top() + 4 + (index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool() ? 0 : kNameHeight);
+    const int width = messageBubbleWidth(body, VQX3QIBMessagesDataProvider::textWidthForTable(row.width(), own), true);
+    const int left = own ? row.right() - kMargin - width : row.left() + kMargin + 24;
+    const QRectF bubble(left, top, width, row.bottom() - top - 6);
+    const QRectF textRect = bubble.adjusted(kBubbleHorizontalPadding, kBubbleVerticalPadding, -kBubbleHorizontalPadding,
+                                            -kBubbleVerticalPadding);
+    FileRowParts parts;
+    parts.attachmentBubble = attachmentBubbleRect(textRect);
+    parts.besideBubble = QRectF(parts.attachmentBubble.right() + 8, parts.attachmentBubble.top(),
+                                textRect.right() - parts.attachmentBubble.right() - 8, parts.attachmentBubble.height());
+    parts.errorButton = errorIndicatorRect(parts.besideBubble);
+    return parts;
+}
+
 QRect VQX3QIBMessageRowDelegate::attachmentBubbleRect(const QRectF& contentRect) {
     const int side = std::max(40, std::min(AttachmentBubbleSize, int(contentRect.height())));
     return QRect(int(contentRect.left()), int(contentRect.top()), side, side);
@@ -294,8 +327,9 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const bool own = VQX3QIBMessagesDataProvider::isOwnKind(kind);
     const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
     const auto controller = file && m_attachmentLookup ? m_attachmentLookup(index) : nullptr;
-    // A file's row says what failed under its bubble, not in its line.
-    const bool failed = index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool() && !controller;
+    // An own text that was not sent has its red send-failed button over the bubble; a
+    // file's row says what failed beside its bubble.
+    const bool failed = own && !file && index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool();
     // The sender and the time over the bubble, unless the row follows on the one before.
     int top = rect.top() + 4;
     if (!index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool()) {
@@ -303,6 +337,8 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         if (!own) {
             paintSenderAvatar(painter, senderAvatarRect(rect, top), index);
         }
+    } else if (failed) {
+        top = paintSenderLine(painter, rect, top, index, own, failed, true);
     }
     if (kind == VQX3MessageRowKind::OutgoingAnimoji || kind == VQX3MessageRowKind::IncomingAnimoji) {
         const QImage image = animatedEmojiImageForBody(body);
@@ -314,20 +350,19 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         painter->restore();
         return;
     }
-    const int bubbleWidth =
-        messageBubbleWidth(body, VQX3QIBMessagesDataProvider::textWidthForTable(rect.width(), own), file);
+    const int textWidth = m_textWidthRule ? m_textWidthRule(rect.width(), own)
+                                          : VQX3QIBMessagesDataProvider::textWidthForTable(rect.width(), own);
+    const int bubbleWidth = messageBubbleWidth(body, textWidth, file);
     const int bubbleLeft = own ? rect.right() - kMargin - bubbleWidth : rect.left() + kMargin + 24;
     const QRectF bubble(bubbleLeft, top, bubbleWidth, rect.bottom() - top - 6);
     QPainterPath path;
-    path.addRoundedRect(bubble, 8, 8);
+    path.addRoundedRect(bubble, kBubbleRadius, kBubbleRadius);
     painter->fillPath(path, own ? rowTheme("VQX3LightOrangeColor") : rowTheme("VQX3OffWhite"));
-    if (index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
-        painter->setPen(rowTheme("VQX3PresenceRed"));
-        painter->drawPath(path);
-    }
-    QRectF textRect = bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding);
+    QRectF textRect = bubble.adjusted(kBubbleHorizontalPadding, kBubbleVerticalPadding, -kBubbleHorizontalPadding,
+                                      -kBubbleVerticalPadding);
     if (file) {
-        textRect.setTop(paintAttachment(painter, textRect, index, controller.get(), m_previews) + 8);
+        textRect.setTop(
+            paintAttachment(painter, textRect, index, controller.get(), m_previews, fileRowParts(rect, index)) + 8);
     }
     drawMessageText(painter, textRect, body, index.data(VQX3QIBMessagesDataProvider::HighlightRangeRole),
                     rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList());

@@ -35,6 +35,11 @@ public:
     // The file of an attachment row, whose bubble the row paints.
     using AttachmentLookup = std::function<std::shared_ptr<VQX3MessageAttachmentController>(const QModelIndex&)>;
     void setAttachmentLookup(AttachmentLookup lookup) { m_attachmentLookup = std::move(lookup); }
+    // The width a row's text is laid out in, from the table's width and whether the row
+    // is the user's own; the messaging window's rule when none is given (a table that
+    // measures its rows otherwise, as the conference chat's, gives its own).
+    using TextWidthRule = std::function<int(int tableWidth, bool own)>;
+    void setTextWidthRule(TextWidthRule rule) { m_textWidthRule = std::move(rule); }
     // Where an attachment row's bubble sits in the row's bubble of that rectangle.
     static QRect attachmentBubbleRect(const QRectF& contentRect);
     static constexpr int AttachmentBubbleSize = 96;
@@ -46,6 +51,14 @@ public:
     static constexpr int PresenceDotSize = 9;
     // Where a file row's error line sits: at the bottom of the room beside the bubble.
     static QRectF errorIndicatorRect(const QRectF& besideBubble);
+    // Where the parts of a file's row of that rectangle are: the attachment bubble (its
+    // button), the room beside it for the name and size, and the error button.
+    struct FileRowParts {
+        QRect attachmentBubble;
+        QRectF besideBubble;
+        QRectF errorButton;
+    };
+    static FileRowParts fileRowParts(const QRect& row, const QModelIndex& index);
     static constexpr int ErrorIndicatorHeight = 22;
 
 private:
@@ -56,5 +69,6 @@ private:
     mutable QSet<QString> m_drawnMovies;
     mutable QHash<QString, QImage> m_stills;
     AttachmentLookup m_attachmentLookup;
+    TextWidthRule m_textWidthRule;
     mutable QCache<QString, QImage> m_previews{16};
 };

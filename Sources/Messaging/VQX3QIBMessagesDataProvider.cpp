@@ -546,6 +546,19 @@ QString VQX3QIBMessagesDataProvider::attachmentActionText(int status) {
     }
 }
 
+void VQX3QIBMessagesDataProvider::setHoveredTableRow(int tableRow) {
+    if (tableRow == m_hoveredTableRow) {
+        return;
+    }
+    const int before = std::exchange(m_hoveredTableRow, tableRow);
+    for (const int row : {before, tableRow}) {
+        if (row >= 0 && row < int(m_rows.size())) {
+            const QModelIndex changed = indexForTableRow(row);
+            emit dataChanged(changed, changed, {HoveredRole});
+        }
+    }
+}
+
 int VQX3QIBMessagesDataProvider::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
@@ -626,15 +639,20 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     case SenderRole:
         return senderOfRow(tableRow);
     case TimeRole:
-        return VQX3NSDate::formattedTimeString(message->receivedDate());
-    case UserAndTimeRole:
-        return userAndTimeText(int(message->status()), VQX3NSDate::formattedTimeString(message->receivedDate()));
+    case UserAndTimeRole: {
+        // A message not received yet has no date to show (and nothing to log per paint).
+        const QDateTime received = message->receivedDate();
+        const QString date = received.isValid() ? VQX3NSDate::formattedDateStringForDate(received) : QString();
+        return role == TimeRole ? QVariant(date) : QVariant(userAndTimeText(int(message->status()), date));
+    }
     case HideTimeRole:
         return shouldHideTimeLabel(tableRow);
     case FileNameRole:
         return fileNameOfMessage(*message);
     case FailedRole:
-        return message->status() == KXMessageStatus::Failed;
+        // Sending failed; an own text that was never sent offers the same.
+        return message->status() == KXMessageStatus::Failed ||
+               (message->status() == KXMessageStatus::Draft && message->isFromMe() && !message->hasAttachment());
     case AttachmentStatusRole:
     case AttachmentActionRole: {
         const int status = attachmentStatusOfMessage(*message);
@@ -666,6 +684,8 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     }
     case TableRowRole:
         return tableRow;
+    case HoveredRole:
+        return tableRow == m_hoveredTableRow;
     case Qt::SizeHintRole:
         return QSize(m_tableWidth, heightOfRow(tableRow));
     default:

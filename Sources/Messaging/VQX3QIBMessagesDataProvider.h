@@ -55,6 +55,8 @@ public:
         FileNameRole,
         FailedRole,
         TableRowRole,
+        // Whether the pointer rests on the row's joined names (they dim while it does).
+        HoveredRole,
         // The names of the participants a joined row adds, in its order.
         AddedParticipantsRole,
         // A received file's status (2 ready to download, 3 downloading, 4 and 5 here),
@@ -96,6 +98,9 @@ public:
     // Takes the conversation's rows again: rows added at either end are inserted, any
     // other change resets the model.
     void reload();
+    // The joined row whose names the pointer rests on, or -1.
+    void setHoveredTableRow(int tableRow);
+    int hoveredTableRow() const { return m_hoveredTableRow; }
     // The conversation's own report of its rows (row 0 its newest): the rows removed,
     // inserted or changed are taken alone, as a proxy model follows its source. Rows it
     // does not show (a draft) or that lie behind messages that were not sent fall back to
@@ -187,4 +192,5 @@ private:
     };
     mutable QHash<QString, CachedLinks> m_links; // by message identifier
     QVariantList linksOfRow(int tableRow) const;
+    int m_hoveredTableRow = -1;
 };

@@ -146,6 +146,9 @@ public:
     // The contacts matched to participant addresses, made on first use and shared with
     // every conversation the messaging window shows; emptied whenever one leaves it.
     std::shared_ptr<VQX3ParticipantContactCache> userContactsCache();
+    void setUserContactsCache(std::shared_ptr<VQX3ParticipantContactCache> cache) {
+        m_userContactsCache = std::move(cache);
+    }
     void clearUserContactsCache();
     // Directory lookups found contacts for participants: every list shows them.
     void updateConversationsData();
@@ -228,6 +231,9 @@ public:
     // A provider's connection failed: certificate problems and connection failures go
     // to the error center, unless a credential prompt is under way.
     void messagingServiceProviderDidFailWithError(const Service&, int providerType, const Error& error) override;
+    void messagingServiceDidFailWithError(const Service&, const Error& error) override;
+    void messagingServiceDidChangeMessagingLimits(const Service&, int providerType) override;
+    void messagingServiceParticipantMatchedContactsChanged(const Service&) override;
     void messagingServiceDidChangeCapabilities(const Service&) override;
     void messagingServiceProviderDidChangeCapabilities(const Service&, int providerType) override;
     void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int count) override;

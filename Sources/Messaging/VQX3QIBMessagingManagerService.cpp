@@ -100,6 +100,25 @@ void VQX3QIBMessagingManager::messagingServiceProviderDidFailWithError(const Ser
     center.addNotification(notificationType, QVariant::fromValue(error));
 }
 
+// The service-wide failure, the new limits and the new participant matches are only
+// logged: the providers' own callbacks carry what the user sees, and the limits and
+// matches are read afresh when next needed.
+void VQX3QIBMessagingManager::messagingServiceDidFailWithError(const Service&, const Error& error) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service didFailWithError:%@. { Called from: %@ }"), ClassName,
+                   error.description(), QStringLiteral("messagingService:didFailWithError:"));
+}
+
+void VQX3QIBMessagingManager::messagingServiceDidChangeMessagingLimits(const Service&, int providerType) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service with provider:%lu did change messaging limits. { Called "
+                                  "from: %@ }"),
+                   ClassName, qulonglong(providerType), QStringLiteral("messagingService:didChangeMessagingLimits:"));
+}
+
+void VQX3QIBMessagingManager::messagingServiceParticipantMatchedContactsChanged(const Service&) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service participant matched contacts changed. { Called from: %@ }"),
+                   ClassName, QStringLiteral("messagingServiceParticipantMatchedContactsChanged:"));
+}
+
 void VQX3QIBMessagingManager::messagingServiceDidChangeCapabilities(const Service&) {
     VQX3Log::debug(QStringLiteral("[%@] Messaging service did change capabilities. { Called from: %@ }"), ClassName,
                    QStringLiteral("messagingServiceDidChangeCapabilities:"));

@@ -504,7 +504,9 @@ void VQX3QIBRecordingViewController::closeMediaPlayer() {
 
 void VQX3QIBRecordingViewController::setRecordingState(RecordingState state) {
     VQX3Log::info(QStringLiteral("[%@] setRecordingState: %ld"), ClassName, long(state));
+    const RecordingState old = m_state;
     m_state = state;
+    emit recordingStateChanged(int(old), int(state));
     switch (state) {
     case RecordingState::Ready:
         showReady();

@@ -145,6 +145,8 @@ public:
 
 signals:
     void closeRequested();
+    // The recording state went from one value to another (both as their numbers).
+    void recordingStateChanged(int oldState, int newState);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,63 +1,83 @@
 #pragma once
 
+#include "VQX3QIBTabbedConversationRows.h"
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QAbstractListModel>
+#include <QList>
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
-class QListWidget;
 class VQX3MessagingConversation;
 class VQX3QIBMessagingManager;
 
-// Who hears the tab column: the messaging window.
+// Who hears the tab column: the tabbed view controller, which passes both on.
 class VQX3QIBTabbedConversationDataProviderDelegate {
 public:
     virtual ~VQX3QIBTabbedConversationDataProviderDelegate() = default;
     virtual void didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) = 0;
-    virtual void didRightClickOnConversation(const QPoint& globalPoint,
+    // The point is in the coordinates of the tabs' window.
+    virtual void didRightClickOnConversation(const QPoint& windowPoint,
                                              const std::shared_ptr<VQX3MessagingConversation>& conversation) = 0;
 };
 
 // The rows of the messaging window's tab column: one per conversation the manager
-// keeps open, in its order, 34 points high, with the conversation's name ("created
-// conversation" without one), its unread count and its look: new (bold) the first time
-// it shows unread content since it was last opened, and afterwards for every tab but
-// the selected one of the active window. A choice of a row reports its conversation.
-class VQX3QIBTabbedConversationDataProvider {
+// keeps open, in its order, 34 points high, each a configured tab (see
+// VQX3QIBTabbedConversationRowView) whose right clicks come here. Any row but -1 may
+// be selected; a selection of a row of an open conversation reports its conversation
+// and then marks every tab selected or not. The tabs follow their conversations'
+// names, pictures and presence as these change.
+class VQX3QIBTabbedConversationDataProvider : public QAbstractListModel {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBTabbedConversationDataProvider");
-    static constexpr int RowHeight = 34;
-    enum class TitleLook { Opened, New };
+    inline static const QString RowViewIdentifier = QStringLiteral("ConversationsListRowViewIdentifier");
+    static constexpr int RowHeight = VQX3QIBTabbedConversationRowDelegate::RowHeight;
 
-    explicit VQX3QIBTabbedConversationDataProvider(std::shared_ptr<VQX3QIBMessagingManager> manager);
+    explicit VQX3QIBTabbedConversationDataProvider(std::shared_ptr<VQX3QIBMessagingManager> manager,
+                                                   QObject* parent = nullptr);
+    ~VQX3QIBTabbedConversationDataProvider() override;
 
     void setDelegate(std::weak_ptr<VQX3QIBTabbedConversationDataProviderDelegate> delegate) {
         m_delegate = std::move(delegate);
     }
+    // Whether the tabs' window is the key window now (a selected tab's look depends on it).
+    void setWindowIsKeyTest(std::function<bool()> test) { m_windowIsKey = std::move(test); }
+
     int numberOfRows() const;
     std::shared_ptr<VQX3MessagingConversation> conversationAtRow(int row) const;
-    // Any row but -1 may be chosen.
+    // The configured tab of a row; null outside the rows.
+    VQX3QIBTabbedConversationRowView* rowViewAtRow(int row) const;
     static bool shouldSelectRow(int row) { return row != -1; }
 
-    // Fills the list with the open conversations; the selected row and whether the
-    // window is the active one decide the looks.
-    void reloadData(QListWidget* tabs, int selectedRow, bool windowIsKey) const;
-    // The choice moved to the row: a row of an open conversation reports it.
-    void selectionDidChange(int row) const;
-    // A right click on a tab, at the global point.
-    void didRightClickOnConversation(const QPoint& globalPoint,
-                                     const std::shared_ptr<VQX3MessagingConversation>& conversation) const;
+    // The rows anew, one per open conversation, each configured.
+    void reloadData();
+    // Every row configured again with the conversation at its index of the list.
+    void updateConversations(const QList<std::shared_ptr<VQX3MessagingConversation>>& conversations);
+    // The selection moved to the row (-1 for none).
+    void selectionDidChange(int row);
+    void didRightClickOnConversation(const QPoint& windowPoint,
+                                     const std::shared_ptr<VQX3MessagingConversation>& conversation);
 
-    // The look rule of a tab. The first look at unread content since the last opening
-    // (wasUpdated still off) notes it in both flags and shows it as new.
-    static TitleLook titleLook(bool unreadSinceLastAccess, bool& wasUpdated, bool& hasNewUnreadedMessage, bool selected,
-                               bool windowIsKey);
-    // The unread badge's tooltip: "%li unread messages" above 99, else none.
-    static QString unreadTooltip(int unreadCount);
-    // The name a tab shows.
-    static QString titleForName(const QString& name);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    class RowRelay;
+    bool windowIsKey() const { return m_windowIsKey && m_windowIsKey(); }
+    void configureRow(int row, const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    void redrawRowsOf(const void* conversation);
+    void redrawAll();
+
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::weak_ptr<VQX3QIBTabbedConversationDataProviderDelegate> m_delegate;
+    std::shared_ptr<RowRelay> m_relay;
+    std::function<bool()> m_windowIsKey;
+    // One tab per row, reused from one configuration to the next.
+    std::vector<std::unique_ptr<VQX3QIBTabbedConversationRowView>> m_rows;
+    std::vector<ObserverToken> m_observers;
 };

@@ -1,25 +1,171 @@
 #include "VQX3QIBTabbedConversationRows.h"
 
-#include "Sources/Support/VQX3FontExtension.h"
-#include "Sources/Support/VQX3ColorExtension.h"
+#include "VQX3MessagingConversation.h"
+#include "VQX3MessagingConversationPresentation.h"
+#include "VQX3MessagingParticipant.h"
 
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
 
 #include <QAbstractItemView>
-#include <QEvent>
-#include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
-#include <QToolButton>
+#include <QPainterPath>
+#include <QToolTip>
 
 namespace {
-QColor tabColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+QColor tabColor(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key); }
+
+void logRowCall(const char* method) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3QIBTabbedConversationRowView::ClassName,
+                   QString::fromLatin1(method));
+}
+
+void drawRound(QPainter* painter, const QImage& image, const QRect& target) {
+    if (image.isNull() || target.isEmpty()) {
+        return;
+    }
+    painter->save();
+    QPainterPath clip;
+    clip.addEllipse(QRectF(target));
+    painter->setClipPath(clip);
+    const int side = std::min(image.width(), image.height());
+    const QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    painter->drawImage(target, square.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter->restore();
+}
+
+const VQX3QIBTabbedConversationRowView* rowViewOf(const QModelIndex& index) {
+    return static_cast<const VQX3QIBTabbedConversationRowView*>(
+        index.data(VQX3QIBTabbedConversationRowDelegate::RowViewRole).value<const void*>());
+}
 } // namespace
 
-QString VQX3QIBTabbedConversationRowDelegate::badgeText(int unread) {
-    if (unread <= 0) {
+// --- The tab's state ----------------------------------------------------------------
+
+VQX3QIBTabbedConversationRowView::TitleAttributes VQX3QIBTabbedConversationRowView::openedAttributes() {
+    return {QStringLiteral("VQX3BlueGray"), 12, false, QStringLiteral("qib-badge-g")};
+}
+
+VQX3QIBTabbedConversationRowView::TitleAttributes VQX3QIBTabbedConversationRowView::newAttributes() {
+    return {QStringLiteral("VQX3PresenceRed"), 12, true, QStringLiteral("qib-badge-r")};
+}
+
+void VQX3QIBTabbedConversationRowView::attributesForOppenedConversation() {
+    logRowCall("attributesForOppenedConversation");
+    m_conversationTitleAtribbutes = openedAttributes();
+}
+
+void VQX3QIBTabbedConversationRowView::attributesForNewConversation() {
+    logRowCall("attributesForNewConversation");
+    m_conversationTitleAtribbutes = newAttributes();
+}
+
+void VQX3QIBTabbedConversationRowView::updateConversationTitle(const QString& name) {
+    m_displayName =
+        name.isNull() ? VQX3LocalizedString("VQX3CreatedConversationTitle", "created conversation") : QString(name);
+}
+
+QString VQX3QIBTabbedConversationRowView::unreadTooltip(int unreadCount) {
+    if (unreadCount <= 99) {
         return QString();
     }
-    return unread > 99 ? QStringLiteral("99+") : QString::number(unread);
+    return cocoaFormat(VQX3LocalizedString("VQX3QIBToolTipUnreadMessages", "%li unread messages"), qint64(unreadCount));
+}
+
+VQX3QIBTabbedConversationRowView::TitleLook
+VQX3QIBTabbedConversationRowView::titleLook(bool unreadSinceLastAccess, bool& wasUpdated, bool& hasNewUnreadedMessage,
+                                            bool selected, bool windowIsKey) {
+    if (unreadSinceLastAccess && !wasUpdated) {
+        wasUpdated = true;
+        hasNewUnreadedMessage = true;
+        return TitleLook::New;
+    }
+    if (!unreadSinceLastAccess) {
+        return TitleLook::Opened;
+    }
+    return selected && windowIsKey ? TitleLook::Opened : TitleLook::New;
+}
+
+void VQX3QIBTabbedConversationRowView::configureWithConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, bool windowIsKey) {
+    // Everything a reused tab showed goes first.
+    m_conversation = conversation;
+    m_p2pMessagingParticipant.reset();
+    m_multiParty = false;
+    if (!conversation) {
+        m_displayName.clear();
+        m_messagesCountNumber.clear();
+        m_badgeToolTip.clear();
+        m_messageBadgeHidden = true;
+        m_conversationTitleAtribbutes = openedAttributes();
+        return;
+    }
+    conversation->updateConversationName();
+    const int unread = conversation->unreadMessageCount();
+    bool wasUpdated = conversation->wasUpdated();
+    bool hasNew = conversation->hasNewUnreadedMessage();
+    const TitleLook look =
+        titleLook(conversation->hasUnreadMessagesSinceLastAccess(), wasUpdated, hasNew, m_selected, windowIsKey);
+    conversation->setWasUpdated(wasUpdated);
+    conversation->setHasNewUnreadedMessage(hasNew);
+    if (look == TitleLook::New) {
+        attributesForNewConversation();
+    } else {
+        attributesForOppenedConversation();
+    }
+    m_messageBadgeHidden = unread <= 0;
+    m_multiParty = conversation->isMultiParty();
+    m_badgeToolTip = unreadTooltip(unread);
+    // A conversation without a name is a created one.
+    const QString name = conversation->messagingConversationName();
+    updateConversationTitle(name.isEmpty() ? QString() : name);
+    m_messagesCountNumber = conversation->unreadBadgeDescription();
+    if (!m_multiParty) {
+        m_p2pMessagingParticipant = conversation->p2pMessagingParticipant();
+    }
+}
+
+bool VQX3QIBTabbedConversationRowView::presenceHidden() const {
+    return m_multiParty || !m_p2pMessagingParticipant || !m_p2pMessagingParticipant->hasContact();
+}
+
+void VQX3QIBTabbedConversationRowView::rightMouseUp(const QPoint& windowPoint) {
+    logRowCall("rightMouseUp:");
+    if (auto delegate = m_delegate.lock(); delegate && m_conversation) {
+        delegate->didRightClickOnConversation(windowPoint, m_conversation);
+    }
+}
+
+// --- Painting -----------------------------------------------------------------------
+
+int VQX3QIBTabbedConversationRowDelegate::badgeWidth(const QFontMetrics& metrics, const QString& text) {
+    return std::max(20, metrics.horizontalAdvance(text) + 10);
+}
+
+VQX3QIBTabbedConversationRowDelegate::Parts
+VQX3QIBTabbedConversationRowDelegate::partsForRow(const QRect& row, int badgeWidth, bool hasTypeBadge) {
+    Parts parts;
+    parts.avatar = QRect(row.left() + 10, row.top() + (row.height() - AvatarSize) / 2, AvatarSize, AvatarSize);
+    parts.presence = QRect(parts.avatar.right() - PresenceSize + 2, parts.avatar.bottom() - PresenceSize + 2,
+                           PresenceSize, PresenceSize);
+    int left = parts.avatar.right() + 9;
+    if (hasTypeBadge) {
+        parts.typeBadge = QRect(left, row.top() + (row.height() - TypeBadgeSize) / 2, TypeBadgeSize, TypeBadgeSize);
+        left = parts.typeBadge.right() + 5;
+    }
+    int right = row.right() - 8;
+    if (badgeWidth > 0) {
+        parts.badge = QRect(right - badgeWidth + 1, row.top() + (row.height() - 18) / 2, badgeWidth, 18);
+        right = parts.badge.left() - 6;
+    }
+    parts.name = QRect(QPoint(left, row.top()), QPoint(std::max(left, right), row.bottom()));
+    return parts;
 }
 
 QSize VQX3QIBTabbedConversationRowDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -29,94 +175,78 @@ QSize VQX3QIBTabbedConversationRowDelegate::sizeHint(const QStyleOptionViewItem&
 
 void VQX3QIBTabbedConversationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                                  const QModelIndex& index) const {
+    const VQX3QIBTabbedConversationRowView* tab = rowViewOf(index);
+    if (!tab) {
+        return;
+    }
     painter->save();
-    const bool selected = option.state & QStyle::State_Selected;
-    painter->fillRect(option.rect, selected ? tabColor("VQX3OffWhite") : tabColor("VQX3White"));
-    if (selected) {
-        painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()),
-                          tabColor("VQX3MidBlue"));
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillRect(option.rect,
+                      tabColor(tab->selected() ? QStringLiteral("VQX3OffWhite") : QStringLiteral("VQX3White")));
+    const auto conversation = tab->conversation();
+    const QImage typeImage = conversation ? conversation->conversationTypeImage() : QImage();
+    QFont badgeFont = option.font;
+    badgeFont.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
+    const QString count = tab->messageBadgeHidden() ? QString() : tab->messagesCountNumber();
+    const Parts parts =
+        partsForRow(option.rect, count.isEmpty() ? 0 : badgeWidth(QFontMetrics(badgeFont), count), !typeImage.isNull());
+    // The avatar: the group picture for several people, else the other party's.
+    const auto participant = tab->p2pMessagingParticipant();
+    const QImage avatar = tab->isMultiParty()
+                              ? VQX3MessagingConversationPresentation::defaultMultipartyConversationAvatar()
+                              : (participant ? participant->avatarImage() : QImage());
+    drawRound(painter, avatar, parts.avatar);
+    if (!tab->presenceHidden()) {
+        drawRound(painter, participant->contactPresenceImage(), parts.presence);
     }
-    const QString badge = badgeText(index.data(UnreadRole).toInt());
-    QRect text = option.rect.adjusted(12, 0, -34, 0);
-    if (!badge.isEmpty()) {
-        const int width = painter->fontMetrics().horizontalAdvance(badge) + 12;
-        const QRect pill(text.right() - width, option.rect.center().y() - 9, width, 18);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setBrush(tabColor("VQX3UnreadMessageIndicatorColor"));
-        painter->setPen(Qt::NoPen);
-        painter->drawRoundedRect(pill, 9, 9);
-        painter->setPen(tabColor("VQX3White"));
-        painter->drawText(pill, Qt::AlignCenter, badge);
-        text.setRight(pill.left() - 6);
+    if (!typeImage.isNull()) {
+        painter->drawImage(parts.typeBadge,
+                           typeImage.scaled(parts.typeBadge.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
-    QFont font = option.font;
-    font.setBold(index.data(NewRole).toBool());
-    painter->setFont(font);
-    painter->setPen(tabColor("VQX3NavyBlue"));
-    painter->drawText(
-        text, Qt::AlignLeft | Qt::AlignVCenter,
-        painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    const auto attributes = tab->conversationTitleAtribbutes();
+    QFont nameFont = option.font;
+    nameFont.setPixelSize(VQX3FontExtension::scaledPixelSize(float(attributes.pointSize)));
+    nameFont.setBold(attributes.bold);
+    painter->setFont(nameFont);
+    painter->setPen(tabColor(attributes.colorKey));
+    // The name follows the conversation's, truncated at its end.
+    const QString name = conversation && !conversation->messagingConversationName().isEmpty()
+                             ? conversation->messagingConversationName()
+                             : tab->displayName();
+    painter->drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(name, Qt::ElideRight, parts.name.width()));
+    if (!count.isEmpty()) {
+        const QImage ground = VQX3ToolkitImages::imageNamed(attributes.badgeImageName);
+        if (!ground.isNull()) {
+            painter->drawImage(parts.badge,
+                               ground.scaled(parts.badge.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        painter->setFont(badgeFont);
+        painter->setPen(tabColor(QStringLiteral("VQX3White")));
+        painter->drawText(parts.badge, Qt::AlignCenter, count);
+    }
     painter->restore();
 }
 
-VQX3RowHoverCloseButton::VQX3RowHoverCloseButton(QAbstractItemView* view, std::function<void(int)> close)
-    : QObject(view), m_view(view), m_viewport(view->viewport()), m_close(std::move(close)) {
-    m_button = new QToolButton(view->viewport());
-    m_button->setObjectName(Identifier);
-    m_button->setText(QStringLiteral("\u2715"));
-    m_button->setAutoRaise(true);
-    m_button->setAccessibleName(VQX3LocalizedString("VQX3QIBCloseConversationTab", "Close the conversation"));
-    m_button->setToolTip(m_button->accessibleName());
-    m_button->hide();
-    view->viewport()->setMouseTracking(true);
-    view->viewport()->installEventFilter(this);
-    connect(m_button, &QToolButton::clicked, this, [this] {
-        const int row = m_row;
-        showForRow(-1);
-        if (row >= 0 && m_close) {
-            m_close(row);
-        }
-    });
+bool VQX3QIBTabbedConversationRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const VQX3QIBTabbedConversationRowView* tab = rowViewOf(index);
+    if (!event || event->type() != QEvent::ToolTip || !tab) {
+        return VQX3RowDelegate::helpEvent(event, view, option, index);
+    }
+    // Only the unread badge has a tooltip, and only above 99 messages.
+    QFont badgeFont = option.font;
+    badgeFont.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
+    const QString count = tab->messageBadgeHidden() ? QString() : tab->messagesCountNumber();
+    const auto conversation = tab->conversation();
+    const bool typed = conversation && !conversation->conversationTypeImage().isNull();
+    const Parts parts =
+        partsForRow(option.rect, count.isEmpty() ? 0 : badgeWidth(QFontMetrics(badgeFont), count), typed);
+    if (!count.isEmpty() && parts.badge.contains(event->pos()) && !tab->badgeToolTip().isEmpty()) {
+        QToolTip::showText(event->globalPos(), tab->badgeToolTip(), view->viewport(), parts.badge);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
-
-void VQX3RowHoverCloseButton::showForRow(int row) {
-    if (row < 0) {
-        m_row = -1;
-        if (m_button) {
-            m_button->hide();
-        }
-        return;
-    }
-    if (!m_view || !m_button) {
-        return;
-    }
-    const QModelIndex index = row >= 0 && m_view->model() ? m_view->model()->index(row, 0) : QModelIndex();
-    m_row = index.isValid() ? row : -1;
-    if (m_row < 0) {
-        m_button->hide();
-        return;
-    }
-    const QRect rect = m_view->visualRect(index);
-    m_button->setGeometry(rect.right() - 28, rect.top() + (rect.height() - 24) / 2, 24, 24);
-    m_button->show();
-    m_button->raise();
-}
-
-bool VQX3RowHoverCloseButton::eventFilter(QObject* watched, QEvent* event) {
-    if (m_viewport && watched == m_viewport.data()) {
-        if (event->type() == QEvent::MouseMove && m_view) {
-            const auto* move = static_cast<QMouseEvent*>(event);
-            const QModelIndex index = m_view->indexAt(move->position().toPoint());
-            if ((index.isValid() ? index.row() : -1) != m_row) {
-                showForRow(index.isValid() ? index.row() : -1);
-            }
-        } else if (event->type() == QEvent::Leave) {
-            if (m_button && !m_button->underMouse()) {
-                showForRow(-1);
-            }
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-QToolButton* VQX3RowHoverCloseButton::button() const { return m_button; }

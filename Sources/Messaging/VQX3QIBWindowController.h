@@ -1,10 +1,15 @@
 #pragma once
 
-#include "VQX3QIBTabbedConversationDataProvider.h"
-
 #include "VQX3ConversationViewController.h"
+#include "VQX3ConversationsView.h"
+#include "VQX3MessagingMenuController.h"
 #include "VQX3QIBMessagingManager.h"
 #include "VQX3QIBRecordingViewController.h"
+#include "VQX3TabbedView.h"
+#include "VQX3TabbedViewController.h"
+
+#include "Sources/Toolkit/VQX3MouseViews.h"
+#include "Platform/Foundation/Notifications.h"
 
 #include "Sources/Windows/VQX3ConversationsWindowControlling.h"
 
@@ -15,14 +20,14 @@
 #include <functional>
 #include <memory>
 
-class QListWidget;
 class QMenu;
 class QPoint;
-class VQX3ParticipantSelectionMenuViewController;
 class QWidget;
+class VQX3ConversationsView;
 class VQX3MediaPlaybackTouchBarController;
-class VQX3Tap2CallMainController;
-class VQX3RowHoverCloseButton;
+class VQX3MessagingMenuController;
+class VQX3RowListView;
+class VQX3TabbedViewController;
 
 // The messaging window: a column of tabs on the left, one per conversation the
 // messaging manager keeps open (newest first), and the shown conversation on the
@@ -34,63 +39,16 @@ class VQX3QIBWindowController : public std::enable_shared_from_this<VQX3QIBWindo
                                 public VQX3MessagingManagerConversationDelegate,
                                 public VQX3QIBRecordingViewControllerDelegate,
                                 public VQX3ConversationViewControllerDelegate,
-                                public VQX3QIBTabbedConversationDataProviderDelegate {
+                                public VQX3TabbedViewControllerDelegate,
+                                public VQX3MessagingMenuDelegate,
+                                public VQX3ResizingViewDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBWindowController");
-    inline static const QString TabListIdentifier =
-        QStringLiteral("VQX3AutomationQIBConversationsViewTableViewIdentifier");
-    inline static const QString ConversationMenuIdentifier =
-        QStringLiteral("VQX3AutomationQIBConversationMenuIdentifier");
-    inline static const QString EditSubjectItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBWindowEditSubjectMenuItemIdentifier");
-    inline static const QString MarkAllAsReadItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBWindowMarkAllAsReadMenuItemIdentifier");
-    inline static const QString LeaveItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBWindowLeaveConversationMenuItemIdentifier");
-    inline static const QString AddParticipantsItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRightClickAddParticipantsMenuItemIdentifier");
-    inline static const QString ParticipantMenuIdentifier =
-        QStringLiteral("VQX3AutomationQIBParticipantListMenuIdentifier");
-    inline static const QString RightClickMenuIdentifier =
-        QStringLiteral("VQX3AutomationQIBRightClickConversationMenuIdentifier");
-    inline static const QString RightClickStartVoiceCallItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRightClickStartVoiceCallMenuItemIdentifier");
-    inline static const QString RightClickStartVideoCallItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRightClickStartVideoCallMenuItemIdentifier");
-    inline static const QString RightClickParticipantsListItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRightClickParticipantsListMenuItemIdentifier");
-    inline static const QString RightClickAddParticipantsItemIdentifier = AddParticipantsItemIdentifier;
-    inline static const QString RightClickEditSubjectItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRightClickEditSubjectMenuItemIdentifier");
-    inline static const QString RightClickMarkAllAsReadItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRightClickMarkAllAsReadMenuItemIdentifier");
-    inline static const QString RightClickLeaveItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRightClickLeaveConversationMenuItemIdentifier");
-    inline static const QString RightClickCloseItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRightClickCloseConversationMenuItemIdentifier");
-    inline static const QString AttachmentMenuIdentifier = QStringLiteral("VQX3AutomationQIBAttachmentMenuIdentifier");
-    inline static const QString RecordAudioItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRecordAudioMenuItemIdentifier");
-    inline static const QString RecordVideoItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBRecordVideoMenuItemIdentifier");
-    inline static const QString TakePhotoItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBTakePhotoMenuItemIdentifier");
-    inline static const QString PasteItemIdentifier = QStringLiteral("VQX3AutomationQIBPasteMenuItemIdentifier");
-    inline static const QString AttachFileItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBAttachFileMenuItemIdentifier");
-
-    // The entries of the attachment menu, in their order, and whether each may be chosen:
-    // recordings need rich content and no call, a photo rich content and no call with
-    // video; pasting needs an attachable clipboard and no outside participant.
-    enum class AttachmentMenuItem : int { RecordAudio = 0, RecordVideo = 1, TakePhoto = 2, Paste = 3, AttachFile = 4 };
-    struct AttachmentMenuEntry {
-        AttachmentMenuItem item;
-        bool enabled;
-        bool operator==(const AttachmentMenuEntry&) const = default;
-    };
-    static QList<AttachmentMenuEntry> attachmentMenuEntries(bool richContentAllowed, bool hasActiveCall,
-                                                            bool activeCallHasVideo, bool pasteboardAttachable,
-                                                            bool hasExternalParticipant);
+    inline static const QString TabListIdentifier = VQX3TabbedView::TableViewIdentifier;
+    // The capture sheet leaves the window's title strip free outside full screen.
+    static constexpr int TitleStripHeight = 28;
+    // The conversation keeps at least this width beside the tab column.
+    static constexpr int MinimumConversationWidth = 360;
 
     // initWithMessagingManager:
     static std::shared_ptr<VQX3QIBWindowController> create(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
@@ -102,7 +60,13 @@ public:
     std::shared_ptr<VQX3ConversationViewController> conversationViewController() const {
         return m_conversationViewController;
     }
-    QListWidget* tabList() const;
+    std::shared_ptr<VQX3TabbedViewController> conversationTabbedViewController() const {
+        return m_conversationTabbedViewController;
+    }
+    std::shared_ptr<VQX3MessagingMenuController> messagingMenu() const { return m_messagingMenu; }
+    VQX3ConversationsView* conversationsView() const { return m_conversationsView; }
+    // The table of tabs.
+    VQX3RowListView* tabList() const;
 
     // VQX3ConversationsWindowControlling
     QWidget* window() const override;
@@ -122,61 +86,51 @@ public:
 
     // Shows the conversation (or, when the open list is empty, closes the window).
     void updateUIForConverastion(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // A tab was selected.
-    void didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
-    // The tab's close button: the conversation's draft, typed subject and file are
-    // dropped and its tab goes (a draft conversation is given up).
-    void closeConversationTab(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    VQX3RowHoverCloseButton* tabCloseButton() const { return m_tabClose; }
-    // The menu last shown by the pane's menu or participants button.
-    QMenu* shownMenu() const;
 
-    // The messaging window became the active one: the pane shows the newest message, and
+    // The messaging window became the key one: the pane shows the newest message, and
     // the window's touch strip is asked for again.
     void windowDidBecomeKey();
+    // The window was resized by the person (or its window manager).
+    void windowDidResize();
     // The playback controls of a finished recording on a touch strip: none where the
     // desktop has no strip (said once), for a photo, or while nothing recorded waits.
     VQX3MediaPlaybackTouchBarController* touchBar();
     VQX3MediaPlaybackTouchBarController* mediaPlaybackTouchBarController() const {
         return m_mediaPlaybackTouchBarController.get();
     }
-    // A tab was right-clicked (or asked for its menu) at the global point: the window
-    // comes to the front and the conversation's menu opens there.
-    void didRightClickOnConversation(const QPoint& globalPoint,
+
+    // VQX3TabbedViewControllerDelegate: a tab was selected, or right-clicked at a point
+    // of the window.
+    void didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
+    void didRightClickOnConversation(const QPoint& windowPoint,
                                      const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
-    // A tab's menu at the point: calls (where calls may be made), the participants,
-    // adding people, the subject, reading, leaving and closing the tab.
-    void showRightClickMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                                           const QPoint& globalPoint);
-    // Where the participants list opens: the pane's participants button.
-    QWidget* participantListRelativeView() const;
-    // The subject editor of the conversation opens, its tab selected first.
-    void willChangeSubjectForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    VQX3QIBTabbedConversationDataProvider* tabbedConversationDataProvider() const { return m_tabsProvider.get(); }
-    // The contacts checked in the add-participants panel: the pane asks whether to add
-    // them by their messaging addresses.
-    void addSelectedParticipants(const QList<std::shared_ptr<VQX3Contact>>& contacts,
-                                 const std::shared_ptr<VQX3MessagingConversation>& conversation);
 
     // VQX3ConversationViewControllerDelegate
     void willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                   QWidget* relativeToView) override;
-    void willShowAttachmentsMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                                 QWidget* relativeToView) override;
-    // The attachment menu of the pane's attachment button, above it; a second press
-    // while it is open closes it. None then.
-    QMenu* showAttachmentMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                                             QWidget* relativeToView);
-    // Closes the open menu and the add-participants panel.
-    void closeAllMenus();
-    // The add-participants panel for the conversation, under the anchor (or at the
-    // pointer); the checked contacts are added by their messaging addresses.
-    VQX3ParticipantSelectionMenuViewController*
-    showAddParticipantMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                                          QWidget* relativeToView);
-    VQX3ParticipantSelectionMenuViewController* participantSelectionMenu() const;
     void showParticipantListMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                                 QWidget* relativeToView) override;
+    void willShowAttachmentsMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                 QWidget* relativeToView) override;
+
+    // VQX3MessagingMenuDelegate
+    void willChangeSubjectForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
+    // The contacts checked in the add-participants panel: the pane asks whether to add
+    // them by their messaging addresses.
+    void addSelectedParticipants(const QList<std::shared_ptr<VQX3Contact>>& contacts,
+                                 const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
+    void willShowFilesSelection(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
+    void willAttachFileFromClipboard() override;
+    void willShowCaptureAudioMenu() override;
+    void willShowCaptureVideoMenu() override;
+    void willShowCapturePhotoMenu() override;
+    // Where the participants list opens: the pane's participants button.
+    QWidget* participantListRelativeView() override;
+
+    // VQX3ResizingViewDelegate: the separator beside the tab column.
+    void didResize(double windowX) override;
+    void mouseDidUp() override;
+    bool resizeConversation() const { return m_resizeConversation; }
 
     // VQX3MessagingManagerConversationDelegate
     void
@@ -193,39 +147,36 @@ public:
 private:
     class Window;
     void build();
-    void buildTabList(QWidget* splitter);
     void watchWindow(Window* window);
-    void connectTabList(QWidget* window);
-    void reloadTabs();
+    void observeConversationName();
     void updateConversationProperties(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     void updateLastEntryTimeStampForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    void setWindowTitleForConversation();
     void setRecordingWindowFrame();
     bool windowShouldClose();
     void windowWillClose();
     void recordingWindowWillClose();
     bool isWindowKey() const;
-    // A new, empty menu of the window in place of the last one; none when the last one
-    // was open (the click closed it).
-    QMenu* replaceMenu(const QString& identifier, const QString& accessibleName);
-    void showConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation, QWidget* relativeToView,
-                              const QPoint& globalPoint);
+    bool isFullScreen() const;
 
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::shared_ptr<VQX3ConversationViewController> m_conversationViewController;
-    std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
+    std::shared_ptr<VQX3TabbedViewController> m_conversationTabbedViewController;
+    std::shared_ptr<VQX3MessagingMenuController> m_messagingMenu;
     QPointer<QWidget> m_window;
-    QPointer<QListWidget> m_tabs;
-    std::unique_ptr<VQX3QIBTabbedConversationDataProvider> m_tabsProvider;
-    VQX3RowHoverCloseButton* m_tabClose = nullptr;
-    QPointer<QMenu> m_menu;
-    QPointer<VQX3ParticipantSelectionMenuViewController> m_participantSelection;
+    QPointer<VQX3ConversationsView> m_conversationsView;
     QPointer<QWidget> m_recordingWindow;
     QPointer<VQX3QIBRecordingViewController> m_recordingViewController;
     std::unique_ptr<VQX3MediaPlaybackTouchBarController> m_mediaPlaybackTouchBarController;
+    ObserverToken m_nameObserver;
     bool m_toldTouchBarUnavailable = false;
     std::function<void()> m_willClose;
-    bool m_reloadingTabs = false;
+    // A drag of the separator is in progress; the conversation keeps the width it had
+    // after the last window resize meanwhile (rightPartWidth, 0 while not held).
+    bool m_resizeConversation = false;
+    int m_rightPartWidth = 0;
+    int m_rightPartWidthConstraint = 0;
     bool m_closing = false;
     bool m_forceClose = false;
 };

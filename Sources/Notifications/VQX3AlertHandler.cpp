@@ -648,9 +648,19 @@ void VQX3AlertHandler::showAlertVerdakSeeDialinInfoHandler(std::function<void()>
 }
 
 void VQX3AlertHandler::switchToComputer() {
+    const auto mode = m_callingMode;
+    if (mode && mode->numberOfCallsIncludingPreparativeCalls() > 0) {
+        showAlertWithTitle(QString(), mode->tooltipForActiveCalls());
+        return;
+    }
     VQX3Log::debug("[%@] Other phone switchToComputer button clicked", ClassName);
-    if (m_switchToComputer) {
-        m_switchToComputer();
+    if (!mode) {
+        return;
+    }
+    if (mode->isOtherPhoneActivated()) {
+        mode->deactivateOtherPhoneMode();
+    } else if (mode->isSharedControlEnabled()) {
+        mode->disableSharedControl();
     }
 }
 

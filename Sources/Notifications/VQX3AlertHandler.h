@@ -190,8 +190,21 @@ public:
     // The dial-in button is shown only with a dial-in handler; the switch button runs
     // switchToComputer.
     void showAlertVerdakSeeDialinInfoHandler(std::function<void()> dialInHandler);
-    // Leaving other-phone mode belongs to the call engine, which sets it here.
-    void setSwitchToComputerAction(std::function<void()> action) { m_switchToComputer = std::move(action); }
+    // What switching back to computer mode asks of the call engine, which installs it.
+    class CallingMode {
+    public:
+        virtual ~CallingMode() = default;
+        // Calls being set up included.
+        virtual int numberOfCallsIncludingPreparativeCalls() = 0;
+        virtual QString tooltipForActiveCalls() = 0;
+        virtual bool isOtherPhoneActivated() = 0;
+        virtual void deactivateOtherPhoneMode() = 0;
+        virtual bool isSharedControlEnabled() = 0;
+        virtual void disableSharedControl() = 0;
+    };
+    void setCallingMode(std::shared_ptr<CallingMode> mode) { m_callingMode = std::move(mode); }
+    // With calls only tells the user why not; otherwise leaves other-phone mode, or else
+    // desk-phone control.
     void switchToComputer();
     void showEndConferenceAlertWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier,
                                                              const QString& remoteDisplayName,
@@ -250,7 +263,7 @@ private:
 
     QStringList m_alertWindowsIdentifiers;
     QList<std::weak_ptr<VQX3Alert>> m_alertCollection;
-    std::function<void()> m_switchToComputer;
+    std::shared_ptr<CallingMode> m_callingMode;
     QList<AlertPtr> m_gluedAlerts;
     QList<QPointer<QWidget>> m_gluedAlertsShadedViews;
     struct Pending;

@@ -338,7 +338,7 @@ VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPt
                                     "Vornu Authorization Unavailable"),
                 oAuthDescription(VQX3LocalizedString("VQX3ErrorNotificationView.OAuthConnectionErrorMessageFormat",
                                                      "There is a problem with Sign In service required for %@. "
-                                                     "Vornu Lorimel will try to reconnect automatically."))};
+                                                     "Lorimel will try to reconnect automatically."))};
     default:
         VQX3Log::error("[%@] Error trying to configure error notification view with notification of type '%lu'",
                        ClassName, quint64(type));

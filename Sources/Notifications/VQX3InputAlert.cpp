@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +58,7 @@ VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QW
         QStringLiteral("QLineEdit { color: %1; selection-background-color: %2; background: transparent;"
                        " border: 1px solid %3; border-radius: 2px; padding: 2px; }")
             .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
-                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name(),
+                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Azure")).name(),
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name()));
     // The title names the field for screen readers.
     m_titleLabel->setBuddy(m_textView);
@@ -71,6 +72,22 @@ VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QW
     m_cancelButton = new QPushButton(capitalizedWords(VQX3LocalizedString("VQX3Common.cancel", "Cancel")), this);
     m_cancelButton->setObjectName(VQX3AutomationInputAlertCancelButtonIdentifier);
     m_spacer = new QWidget(this);
+    // Both buttons: the theme's medium font, orange titles, white on blue-grey while hovered.
+    QFont buttonFont = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                      QStringLiteral("VQX3DefaultMediumFontSize"));
+    buttonFont.setPointSize(int(buttonFont.pointSizeF()));
+    QColor hoverBackground = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
+    hoverBackground.setAlphaF(0.5);
+    const QString buttonStyle =
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 10px; }"
+                       " QPushButton:hover { color: %2; background: %3; }")
+            .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name(QColor::HexArgb),
+                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(QColor::HexArgb),
+                 hoverBackground.name(QColor::HexArgb));
+    for (QPushButton* button : {m_okButton, m_cancelButton}) {
+        button->setFont(buttonFont);
+        button->setStyleSheet(buttonStyle);
+    }
 
     auto* field = new QHBoxLayout;
     field->addWidget(m_textView);

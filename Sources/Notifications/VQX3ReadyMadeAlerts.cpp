@@ -189,27 +189,25 @@ QString titleForSignoutAlert(bool signoutRequired, bool resetRequired) {
 QString messageForSignoutAlert(bool signoutRequired, bool resetRequired, bool hasActiveCalls) {
     if (resetRequired && signoutRequired) {
         if (hasActiveCalls) {
-            return VQX3LocalizedString(
-                "VQX3ConfigurationURISignOutAndResetAlertMessageActiveCallText",
-                "Vornu Lorimel needs to sign out and reset to a new install state before updating "
-                "your configuration. All active calls will be disconnected.");
+            return VQX3LocalizedString("VQX3ConfigurationURISignOutAndResetAlertMessageActiveCallText",
+                                       "Lorimel needs to sign out and reset to a new install state before updating "
+                                       "your configuration. All active calls will be disconnected.");
         }
         return VQX3LocalizedString(
             "VQX3ConfigurationURISignOutAndResetAlertMessageText",
-            "Vornu Lorimel needs to sign out and reset to a new install state before updating your configuration.");
+            "Lorimel needs to sign out and reset to a new install state before updating your configuration.");
     }
     if (resetRequired) {
-        return VQX3LocalizedString(
-            "VQX3ConfigurationURIResetAlertMessageText",
-            "Vornu Lorimel needs to reset to a new install state before updating your configuration.");
+        return VQX3LocalizedString("VQX3ConfigurationURIResetAlertMessageText",
+                                   "Lorimel needs to reset to a new install state before updating your configuration.");
     }
     if (hasActiveCalls) {
         return VQX3LocalizedString(
             "VQX3ConfigurationURISignOutAlertMessageActiveCallText",
-            "Vornu Lorimel needs to sign out to configure your application. All active calls will be disconnected.");
+            "Lorimel needs to sign out to configure your application. All active calls will be disconnected.");
     }
     return VQX3LocalizedString("VQX3ConfigurationURISignOutAlertMessageText",
-                               "Vornu Lorimel needs to sign out to configure your application.");
+                               "Lorimel needs to sign out to configure your application.");
 }
 
 QStringList buttonTitlesForSignoutAlert(bool resetRequired) {

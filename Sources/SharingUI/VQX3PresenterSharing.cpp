@@ -6,7 +6,9 @@
 #include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -15,6 +17,18 @@ namespace {
 struct Presenting {
     std::shared_ptr<VQX3ContentSharingWindowController> controller;
     QPointer<QWidget> menu;
+};
+
+// Lets its window go once the window is hidden.
+class ReleasedWhenHidden : public QObject {
+public:
+    explicit ReleasedWhenHidden(QWidget* window) : QObject(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            watched->deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 Presenting& presenting() {
@@ -86,6 +100,37 @@ bool VQX3PresenterSharing::openSharingMenuForCallId(qint64 callId, QWidget* anch
     }
     state.menu = menu;
     return true;
+}
+
+QWidget* VQX3PresenterSharing::openSharingPopover(const std::shared_ptr<VQX3Collaboration>& collaboration,
+                                                  QWidget* sender, double preferredArrowPosition, qint64 edgeMask,
+                                                  std::optional<QWidget*> fromView,
+                                                  bool closesWhenAnyWindowDisappears) {
+    if (!collaboration || !sender) {
+        return nullptr;
+    }
+    auto& state = presenting();
+    if (state.menu) {
+        state.menu->close();
+    }
+    auto* popover = new VQX3Popover();
+    popover->setClosesWhenResignsKey(true);
+    popover->setClosesWhenAnyWindowDisappears(closesWhenAnyWindowDisappears);
+    popover->setPreferredArrowPosition(preferredArrowPosition);
+    popover->setEdgeMask(edgeMask);
+    popover->setPopoverBackgroundColor(QColor(Qt::transparent));
+    auto* menu = new VQX3SharingTypeSelectionViewController(collaboration);
+    menu->setFromView(fromView ? *fromView : sender);
+    menu->adjustSize();
+    popover->setSubViewController(menu);
+    // Released once it has closed, whichever way.
+    popover->installEventFilter(new ReleasedWhenHidden(popover));
+    popover->showRelativeToRect(QRectF(sender->rect()), sender);
+    if (auto sharing = collaboration->contentSharing()) {
+        sharing->unshareableWindowsIDs().insert(quint32(popover->winId()));
+    }
+    state.menu = popover;
+    return popover;
 }
 
 QWidget* VQX3PresenterSharing::openSharingMenu() { return presenting().menu; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <memory>
 
 class QWidget;
@@ -17,6 +19,16 @@ std::shared_ptr<VQX3ContentSharingWindowController> contentSharingWindowControll
 // Opens the sharing-type menu of the call's collaboration under the anchor (centred
 // on the screen without one); false when the call has no collaboration.
 bool openSharingMenuForCallId(qint64 callId, QWidget* anchor = nullptr);
+// The conference window's sharing popover: the collaboration's sharing-type menu in a
+// popover at the sender (the arrow at the preferred position, on the edges of the
+// mask), that closes when it loses the keyboard or any window disappears and goes once
+// closed; it is never captured in the user's own screen share. Null without a
+// collaboration. It is the open menu until it goes.
+// The from-view is the sender unless given; the video component's menu closes only
+// when it loses the keyboard.
+QWidget* openSharingPopover(const std::shared_ptr<VQX3Collaboration>& collaboration, QWidget* sender,
+                            double preferredArrowPosition, qint64 edgeMask,
+                            std::optional<QWidget*> fromView = std::nullopt, bool closesWhenAnyWindowDisappears = true);
 // The open menu, if any.
 QWidget* openSharingMenu();
 } // namespace VQX3PresenterSharing

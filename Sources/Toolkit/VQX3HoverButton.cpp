@@ -379,6 +379,13 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     paintLayerBackground(painter, rect(), m_layerBackgroundColor, m_layerCornerRadius);
+    if (m_layerBorderWidth > 0 && m_layerBorderColor.isValid()) {
+        const double half = m_layerBorderWidth / 2;
+        painter.setPen(QPen(m_layerBorderColor, m_layerBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), m_layerCornerRadius,
+                                m_layerCornerRadius);
+    }
     if (!isEnabled()) {
         painter.setOpacity(opacity * 0.5); // the platform's dimmed look; the overlays draw at full strength
     }

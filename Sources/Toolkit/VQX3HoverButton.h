@@ -116,6 +116,14 @@ public:
         m_layerCornerRadius = radius;
         update();
     }
+    // A line around the layer, inside its edge; width 0 draws none.
+    double layerBorderWidth() const { return m_layerBorderWidth; }
+    QColor layerBorderColor() const { return m_layerBorderColor; }
+    void setLayerBorder(double width, const QColor& color) {
+        m_layerBorderWidth = width;
+        m_layerBorderColor = color;
+        update();
+    }
     VQX3ImageView* disabledIconImageView() const { return m_disabledIconImageView; }
     VQX3TextLabel* disabledTextFieldLabel() const { return m_disabledTextFieldLabel; }
     QSize sizeHint() const override;
@@ -164,6 +172,8 @@ private:
     std::optional<Qt::TextElideMode> m_shownLineBreakMode;
     QColor m_layerBackgroundColor;
     double m_layerCornerRadius = 0;
+    double m_layerBorderWidth = 0;
+    QColor m_layerBorderColor;
     std::shared_ptr<VQX3ButtonCell> m_buttonCell;
 
 protected:

@@ -17,6 +17,7 @@ namespace {
 const char* const MovableKey = "VQX3WindowMovable";
 const char* const SavedMinimumKey = "VQX3WindowSavedMinimumSize";
 const char* const SavedMaximumKey = "VQX3WindowSavedMaximumSize";
+const char* const SavedButtonsKey = "VQX3WindowSavedTitleBarButtons";
 
 QWidget* windowWithIdentifier(const QString& identifier, bool visibleOnly) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -97,20 +98,30 @@ void setTitleBarButtonsAndMovingEnabled(QWidget* window, bool enabled) {
         return;
     }
     const bool visible = window->isVisible();
-    window->setWindowFlag(Qt::WindowMaximizeButtonHint, enabled);
-    window->setWindowFlag(Qt::WindowMinimizeButtonHint, enabled);
-    window->setWindowFlag(Qt::WindowCloseButtonHint, enabled);
+    constexpr Qt::WindowFlags buttons =
+        Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
     if (!enabled) {
         if (!window->property(SavedMinimumKey).isValid()) {
             window->setProperty(SavedMinimumKey, window->minimumSize());
             window->setProperty(SavedMaximumKey, window->maximumSize());
+            // A window that never chose its buttons has them all.
+            const bool chosen = window->windowFlags() & Qt::CustomizeWindowHint;
+            window->setProperty(SavedButtonsKey, int(chosen ? window->windowFlags() & buttons : buttons));
         }
+        window->setWindowFlags(window->windowFlags() & ~buttons);
         window->setFixedSize(window->size());
     } else if (window->property(SavedMinimumKey).isValid()) {
+        // The buttons the window had come back, and no others: a window that cannot
+        // be closed does not gain a close button.
+        window->setWindowFlags((window->windowFlags() & ~buttons) |
+                               (Qt::WindowFlags(window->property(SavedButtonsKey).toInt()) & buttons));
         window->setMinimumSize(window->property(SavedMinimumKey).toSize());
         window->setMaximumSize(window->property(SavedMaximumKey).toSize());
         window->setProperty(SavedMinimumKey, QVariant());
         window->setProperty(SavedMaximumKey, QVariant());
+        window->setProperty(SavedButtonsKey, QVariant());
+    } else {
+        window->setWindowFlags(window->windowFlags() | buttons);
     }
     window->setProperty(MovableKey, enabled);
     if (visible) {

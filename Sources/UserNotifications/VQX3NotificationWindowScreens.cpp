@@ -1,5 +1,6 @@
 #include "VQX3NotificationWindowScreens.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -12,7 +13,14 @@ QRect firstScreenVisibleFrame() {
 }
 
 QRect mainScreenVisibleFrame() {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    // The screen of the window that has the keyboard, else the primary one.
+    QScreen* screen = nullptr;
+    if (QWidget* active = QApplication::activeWindow()) {
+        screen = active->screen();
+    }
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
     return screen ? screen->availableGeometry() : QRect();
 }
 

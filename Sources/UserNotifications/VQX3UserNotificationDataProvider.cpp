@@ -21,8 +21,8 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
-#include "Sources/Support/VQX3FontExtension.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -172,8 +172,9 @@ double VQX3UserNotificationDataProvider::tableViewHeightOfRow(VQX3NotificationTa
     if (type != Type::PickupAlerting && type != Type::EmptyPickupAlerting && type != Type::MultiplePickupAlerting) {
         return RowHeight;
     }
-    const QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
-                                                      QStringLiteral("VQX3DefaultSmallFontSize"));
+    // The system font at its small size (two points below the regular one).
+    QFont font = QApplication::font();
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() - 2));
     const int titleWidth = QFontMetrics(font).horizontalAdvance(titleForNotificationID(quint64(row)));
     const double available =
         RowWidth - (VQX3PickupAlertingNotificationView::LeftPadding + VQX3PickupAlertingNotificationView::RightPadding);
@@ -472,7 +473,12 @@ qint64 VQX3UserNotificationDataProvider::notificationTypeForNotificationID(quint
 
 qint64 VQX3UserNotificationDataProvider::callIDForNotificationID(quint64 notificationId) {
     auto notification = notificationForID(notificationId, "callIDForNotificationID:");
-    if (!notification || notification->notificationType() != Type::IncomingCall) {
+    if (!notification) {
+        return 0;
+    }
+    if (notification->notificationType() != Type::IncomingCall) {
+        // No call of its own: the lookup finds none and says so.
+        sessionForNotification(std::make_shared<VQX3UserNotification>());
         return 0;
     }
     auto session = sessionForNotification(notification);
@@ -481,7 +487,12 @@ qint64 VQX3UserNotificationDataProvider::callIDForNotificationID(quint64 notific
 
 bool VQX3UserNotificationDataProvider::canAcceptVideoCallForNotificationID(quint64 notificationId) {
     auto notification = notificationForID(notificationId, "canAcceptVideoCallForNotificationID:");
-    if (!notification || notification->notificationType() != Type::IncomingCall) {
+    if (!notification) {
+        return false;
+    }
+    if (notification->notificationType() != Type::IncomingCall) {
+        // No call of its own: the lookup finds none and says so.
+        sessionForNotification(std::make_shared<VQX3UserNotification>());
         return false;
     }
     auto session = sessionForNotification(notification);
@@ -490,7 +501,12 @@ bool VQX3UserNotificationDataProvider::canAcceptVideoCallForNotificationID(quint
 
 bool VQX3UserNotificationDataProvider::isConferenceCallForNotificationID(quint64 notificationId) {
     auto notification = notificationForID(notificationId, "isConferenceCallForNotificationID:");
-    if (!notification || notification->notificationType() != Type::IncomingCall) {
+    if (!notification) {
+        return false;
+    }
+    if (notification->notificationType() != Type::IncomingCall) {
+        // No call of its own: the lookup finds none and says so.
+        sessionForNotification(std::make_shared<VQX3UserNotification>());
         return false;
     }
     auto session = sessionForNotification(notification);

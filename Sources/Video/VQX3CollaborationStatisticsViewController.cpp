@@ -243,6 +243,13 @@ QHash<QString, QString> VQX3CollaborationStatisticsViewController::CPUUsageParam
             {named("VQX3VideoStatisticSystemCPUUsageTitle", "System CPU Usage"), m_systemCPUUsage}};
 }
 
+void VQX3CollaborationStatisticsViewController::awakeFromNib() {
+    m_userCPUUsage = QStringLiteral("-");
+    m_systemCPUUsage = QStringLiteral("-");
+    startStatisticsTimer();
+    acquireCollaborationDetails();
+}
+
 void VQX3CollaborationStatisticsViewController::startStatisticsTimer() {
     if (isTimerRunning()) {
         return;
@@ -267,6 +274,18 @@ bool VQX3CollaborationStatisticsViewController::isTimerRunning() const {
 }
 
 void VQX3CollaborationStatisticsViewController::refresh() {
+    acquireCollaborationDetails();
+    QPointer<VQX3CollaborationStatisticsViewController> guard(this);
+    VQX3ProcessorLoad::measure([guard](const QString& user, const QString& system) {
+        if (guard) {
+            guard->m_userCPUUsage = user;
+            guard->m_systemCPUUsage = system;
+            guard->reload();
+        }
+    });
+}
+
+void VQX3CollaborationStatisticsViewController::acquireCollaborationDetails() {
     QPointer<VQX3CollaborationStatisticsViewController> guard(this);
     auto session = m_statisticsDelegate ? m_statisticsDelegate->callSession() : nullptr;
     auto collaboration = session ? session->sharing().collaborationState().collaboration : nullptr;
@@ -285,13 +304,6 @@ void VQX3CollaborationStatisticsViewController::refresh() {
                 guard->reload();
             });
     }
-    VQX3ProcessorLoad::measure([guard](const QString& user, const QString& system) {
-        if (guard) {
-            guard->m_userCPUUsage = user;
-            guard->m_systemCPUUsage = system;
-            guard->reload();
-        }
-    });
 }
 
 void VQX3CollaborationStatisticsViewController::reload() {

@@ -46,10 +46,15 @@ public:
     static QList<QPair<QString, QString>> rows(const std::shared_ptr<KXCollaborationDetails>& details);
     QHash<QString, QString> CPUUsageParameterNameToValueMap() const;
 
+    // The panel's first showing: no processor figures yet, the refresh running and the
+    // details asked for once more at once.
+    void awakeFromNib();
     void startStatisticsTimer();
     void stopStatisticsTimer();
     bool isTimerRunning() const;
     void refresh();
+    // Step 1 of a refresh: the collaboration's details, into the table when they come.
+    void acquireCollaborationDetails();
     VQX3P2PCallStatisticsDelegate* statisticsDelegate() const { return m_statisticsDelegate; }
     VQX3StatisticsTable* collaborationInformationTableView() const { return m_table; }
     std::shared_ptr<KXCollaborationDetails> collaborationDetails() const { return m_collaborationDetails; }

@@ -68,8 +68,8 @@ void sample() {
 
 std::optional<double> VQX3GeneralConferenceStatisticsUtils::figure(qint64 processorMicroseconds,
                                                                    qint64 wallMicroseconds) {
-    // A firing right after the baseline (the first one comes at once) tells nothing.
-    if (wallMicroseconds < 1000 || processorMicroseconds < 0) {
+    // The first firing comes at once and covers only the microseconds since the baseline.
+    if (wallMicroseconds <= 0 || processorMicroseconds < 0) {
         return std::nullopt;
     }
     return double(processorMicroseconds) / double(wallMicroseconds) * 100.0;

@@ -7,8 +7,9 @@
 #include <limits>
 
 QString VQX3GridSize::description() const {
-    return cocoaFormat(QStringLiteral("%@: {rowCount = %ld, columnCount = %ld}"), QStringLiteral("VQX3GridSize"),
-                       m_rowCount, m_columnCount);
+    // The object's own default description first: its class and address.
+    const QString object = QStringLiteral("<VQX3GridSize: 0x%1>").arg(quintptr(this), 0, 16);
+    return cocoaFormat(QStringLiteral("%@: {rowCount = %ld, columnCount = %ld}"), object, m_rowCount, m_columnCount);
 }
 
 VQX3LayoutCalculator& VQX3LayoutCalculator::sharedLayoutCalculator() {

@@ -80,6 +80,9 @@ VQX3MSSLayoutsViewController::VQX3MSSLayoutsViewController(std::shared_ptr<VQX3C
     m_hideSelfView = VQX3LayoutsPanel::checkToggle(
         this, VQX3AutomationMSSLayoutsHideSelfViewButtonIdentifier,
         VQX3LocalizedString("VQX3QofLayoutsViewCameraPreviewButtonTitle", "Hide Self-View"));
+    for (VQX3ToggleButton* toggle : {m_nameBanners, m_hideSelfView}) {
+        toggle->setTitleBaselineOffset(2);
+    }
     column->addWidget(m_nameBanners);
     column->addWidget(m_hideSelfView);
     connect(m_channelCount, &QComboBox::activated, this, &VQX3MSSLayoutsViewController::channelCountSelected);

@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -97,8 +98,7 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     }
     for (const QString& name :
          {VQX3CollaborationServiceDidCreateCollaborationNotification,
-          VQX3CollaborationServiceDidRemoveCollaborationNotification,
-          VQX3CollaborationServiceDidChangeCapabilitiesNotification, VQX3ContentSharingDidStartSharingNotification,
+          VQX3CollaborationServiceDidRemoveCollaborationNotification, VQX3ContentSharingDidStartSharingNotification,
           VQX3ContentSharingDidEndSharingNotification, VQX3WhiteboardDidChangeWhiteboardSharingEnabledNotification}) {
         m_tokens.push_back(center.addObserver(name, [this](const Notification&) { collaborationStateChanged(); }));
     }
@@ -114,7 +114,7 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     m_video = new VQX3P2PCallVideoStatisticsViewController(this, m_container);
     m_video->setHeightListener([this](double height) { videoStatisticViewDidChangeHeight(height); });
     m_collaboration = new VQX3CollaborationStatisticsViewController(this, m_container);
-    m_collaboration->startStatisticsTimer();
+    m_collaboration->awakeFromNib();
     for (QWidget* tab :
          {static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_video), static_cast<QWidget*>(m_collaboration)}) {
         tab->hide();
@@ -192,8 +192,24 @@ void VQX3P2PCallStatisticsWindowController::showStatistics() {
         delete item;
     }
     stack->addWidget(next);
-    next->show();
-    animateHeightTo(next->height() > 0 ? next->height() : next->sizeHint().height());
+    // The next tab shows once the container has its height.
+    const int height = next->height() > 0 ? next->height() : next->sizeHint().height();
+    if (!m_window->isVisible()) {
+        next->show();
+        animateHeightTo(height);
+        return;
+    }
+    next->hide();
+    QPointer<QWidget> shown(next);
+    connect(
+        m_heightAnimation, &QVariantAnimation::finished, next,
+        [this, shown] {
+            if (shown && m_container->layout()->indexOf(shown) >= 0) {
+                shown->show();
+            }
+        },
+        Qt::SingleShotConnection);
+    animateHeightTo(height);
 }
 
 void VQX3P2PCallStatisticsWindowController::animateHeightTo(int height) {
@@ -245,7 +261,6 @@ bool VQX3P2PCallStatisticsWindowController::eventFilter(QObject* watched, QEvent
             if (callHasActiveVideo()) {
                 m_video->startStatisticsTimer();
             }
-            collaborationStateChanged();
             auto session = m_callSession.lock();
             if (session && session->sharing().collaborationState().isBFCPCollaboration) {
                 m_collaboration->startStatisticsTimer();

@@ -223,10 +223,8 @@ void VQX3P2PCallVideoStatisticsViewController::updateSegmentedControl() {
     for (int i = 0; i < m_inputVideoDetails.size(); ++i) {
         const qint32 channel = qint32(m_inputVideoDetails[i]->channelId);
         auto participant = participants.value(channel);
-        QString name = participant ? participant->displayName() : QString();
-        if (name.isEmpty() && session && participants.isEmpty()) {
-            name = session->identity().remoteDisplayName();
-        }
+        // A stream without a participant gets an empty label.
+        const QString name = participant ? participant->displayName() : QString();
         m_streams->setTabText(i, name);
         m_streams->setTabToolTip(i, name);
         m_streams->setTabData(i, channel);

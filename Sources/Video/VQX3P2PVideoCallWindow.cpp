@@ -13,7 +13,9 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QMimeData>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -76,7 +78,20 @@ VQX3P2PVideoCallWindow::VQX3P2PVideoCallWindow(VQX3P2PVideoCallWindowController&
     tint.setAlphaF(0.4);
     palette.setColor(QPalette::Window, tint);
     m_overlay->setPalette(palette);
-    m_overlay->hide();
+    // Invisible until an acceptable drag hovers; it fades in and out.
+    m_overlayAlpha = new QGraphicsOpacityEffect(m_overlay);
+    m_overlayAlpha->setOpacity(0.0);
+    m_overlay->setGraphicsEffect(m_overlayAlpha);
+    m_overlay->show();
+}
+
+void VQX3P2PVideoCallWindow::fadeOverlay(double alpha) {
+    m_overlay->setGeometry(rect());
+    m_overlay->raise();
+    auto* animation = new QPropertyAnimation(m_overlayAlpha, "opacity", m_overlayAlpha);
+    animation->setDuration(250);
+    animation->setEndValue(alpha);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 // The component's view is a child of this one and goes with it.
@@ -125,9 +140,12 @@ void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThi
                                                "Do you want to merge the calls or transfer %1 with %2?");
     const QList<VQX3ContactPtr> contacts = callableDraggedContacts();
     if (!contacts.isEmpty()) {
+        auto manager = dropContactsManager();
+        const unsigned order = manager ? manager->contactDisplayOrder() : unsigned(VQX3Contact::FirstNameFirst);
         for (const auto& contact : contacts) {
             const QString address = contact->phoneAddress();
-            showMergeTransferAlert(format.arg(ownName, contact->displayName()), [own, address](qint64 index) {
+            const QString name = contact->contactFirstLastNameInOrder(order);
+            showMergeTransferAlert(format.arg(ownName, name), [own, address](qint64 index) {
                 auto call = own.lock();
                 if (!call) {
                     return;
@@ -174,24 +192,23 @@ void VQX3P2PVideoCallWindow::showMergeTransferAlert(const QString& text, std::fu
 
 void VQX3P2PVideoCallWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (callCanAcceptDrop(event->mimeData(), event->source() != nullptr)) {
-        m_overlay->setGeometry(rect());
-        m_overlay->raise();
-        m_overlay->show();
+        fadeOverlay(1.0);
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;
     }
-    m_overlay->hide();
+    // Refused: the platform shows the not-allowed pointer.
+    m_overlayAlpha->setOpacity(0.0);
     event->ignore();
 }
 
 void VQX3P2PVideoCallWindow::dragLeaveEvent(QDragLeaveEvent* event) {
-    m_overlay->hide();
+    fadeOverlay(0.0);
     QWidget::dragLeaveEvent(event);
 }
 
 void VQX3P2PVideoCallWindow::dropEvent(QDropEvent* event) {
-    m_overlay->hide();
+    fadeOverlay(0.0);
     event->acceptProposedAction();
     performCallDrop(event->mimeData(), event->source() != nullptr);
 }

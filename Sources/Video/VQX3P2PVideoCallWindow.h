@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QMimeData;
 class VQX3CallSession;
 
@@ -59,5 +60,7 @@ private:
     QPointer<VQX3P2PVideoCallWindowController> m_controller;
     std::shared_ptr<VQX3CallSession> m_callSession;
     std::shared_ptr<VQX3VideoComponentViewController> m_videoComponent;
+    QGraphicsOpacityEffect* m_overlayAlpha = nullptr;
+    void fadeOverlay(double alpha);
     QWidget* m_overlay = nullptr;
 };

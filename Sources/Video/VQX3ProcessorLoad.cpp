@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <cmath>
+
 namespace VQX3ProcessorLoad {
 
 std::optional<Ticks> parseStat(const QString& text) {
@@ -59,7 +61,7 @@ double systemShare(const Ticks& before, const Ticks& after) {
 }
 
 QString formatShare(double value) {
-    if (value <= 0.0) {
+    if (std::abs(value) < 1e-5) {
         return QStringLiteral("-");
     }
     return QString::number(value, 'f', 2) + QLatin1Char('%');

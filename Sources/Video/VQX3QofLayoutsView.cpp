@@ -21,6 +21,9 @@ VQX3QofLayoutsView::VQX3QofLayoutsView(VQX3QofLayoutsViewDelegate* delegate, QWi
     m_cameraPreview = VQX3LayoutsPanel::checkToggle(
         this, VQX3AutomationQofLayoutsViewCameraPreviewButtonIdentifier,
         VQX3LocalizedString("VQX3QofLayoutsViewCameraPreviewButtonTitle", "Hide Self-View"));
+    for (VQX3ToggleButton* toggle : {m_displayName, m_cameraPreview}) {
+        toggle->setTitleBaselineOffset(2);
+    }
     column->addWidget(m_displayName);
     column->addWidget(m_cameraPreview);
     connect(m_displayName, &QAbstractButton::clicked, this, &VQX3QofLayoutsView::displayNameToggleButtonClicked);

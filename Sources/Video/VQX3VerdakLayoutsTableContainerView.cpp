@@ -10,17 +10,24 @@
 VQX3VerdakLayoutsTableContainerView::VQX3VerdakLayoutsTableContainerView(QWidget* tableView, QWidget* parent)
     : QWidget(parent), m_tableView(tableView) {
     setObjectName(VQX3AutomationVerdakLayoutsTableContainerViewIdentifier);
-    VQX3LayoutsPanel::applyPanelLook(this, false);
-    auto* layout = new QVBoxLayout(this);
+    // Clear itself; the rounded navy background sits 10 points from its top and bottom.
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 10, 0, 10);
+    m_backgroundView = new QWidget(this);
+    m_backgroundView->setObjectName(VQX3AutomationVerdakLayoutsTableBackgroundViewIdentifier);
+    VQX3LayoutsPanel::applyPanelLook(m_backgroundView, false);
+    outer->addWidget(m_backgroundView);
+    auto* layout = new QVBoxLayout(m_backgroundView);
     // 20 points above and below the table, 19 at its left and 4 at its right.
     layout->setContentsMargins(19, 20, 4, 20);
-    m_scrollView = new QScrollArea(this);
+    m_scrollView = new QScrollArea(m_backgroundView);
     m_scrollView->setObjectName(VQX3AutomationVerdakLayoutsTableScrollViewIdentifier);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A vertical scroller of a round blue-grey knob only, 7 wide with corners of 3.
-    auto* scroller = new VQX3RoundKnobScroller;
+    auto* scroller = new VQX3RoundKnobScroller(m_scrollView);
     scroller->setKnobColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     scroller->setCornerRadius(3);
     scroller->setKnobWidth(7);

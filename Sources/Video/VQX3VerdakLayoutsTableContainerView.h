@@ -6,6 +6,8 @@ class QScrollArea;
 
 inline const QString VQX3AutomationVerdakLayoutsTableContainerViewIdentifier =
     QStringLiteral("VQX3AutomationVerdakLayoutsTableContainerViewIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsTableBackgroundViewIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsTableBackgroundViewIdentifier");
 inline const QString VQX3AutomationVerdakLayoutsTableScrollViewIdentifier =
     QStringLiteral("VQX3AutomationVerdakLayoutsTableScrollViewIdentifier");
 
@@ -21,11 +23,13 @@ public:
 
     QWidget* tableView() const { return m_tableView; }
     QScrollArea* scrollView() const { return m_scrollView; }
+    QWidget* backgroundView() const { return m_backgroundView; }
     int tableViewHeightConstraint() const { return m_tableViewHeight; }
     void setTableViewHeightConstraint(int height);
 
 private:
     QWidget* m_tableView = nullptr;
+    QWidget* m_backgroundView = nullptr;
     QScrollArea* m_scrollView = nullptr;
     int m_tableViewHeight = 0;
 };

@@ -11,6 +11,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 
 namespace {
 
@@ -149,7 +150,9 @@ void VQX3VerdakLayoutsTableViewController::reloadData() {
     // Every layout of a row gets a column (four at most), so each supported one can be chosen.
     for (int row = 0; row < m_filtered.size(); ++row) {
         auto* title = new QLabel(m_filtered[row].title, this);
-        title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QString()));
+        QFont titleFont = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QString());
+        titleFont.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
+        title->setFont(titleFont);
         QPalette palette = title->palette();
         palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
         title->setPalette(palette);
@@ -187,5 +190,14 @@ void VQX3VerdakLayoutsTableViewController::videoLayoutButtonClicked(VQX3ToggleBu
     reloadData();
     if (m_delegate) {
         m_delegate->videoLayoutSelected(layout);
+    }
+}
+
+void VQX3VerdakLayoutsTableViewController::paintEvent(QPaintEvent*) {
+    // Solid horizontal grid lines under every row.
+    QPainter painter(this);
+    const QColor grid = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    for (int row = 0; row < m_filtered.size(); ++row) {
+        painter.fillRect(QRect(0, (row + 1) * RowHeight - 1, width(), 1), grid);
     }
 }

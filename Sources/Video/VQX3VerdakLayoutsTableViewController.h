@@ -66,6 +66,9 @@ public:
     // The table's view, which owns the table; made with it.
     VQX3VerdakLayoutsTableContainerView* tableContainerView() const { return m_tableContainerView; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     int m_selected = 0;
     std::optional<QList<int>> m_supported;

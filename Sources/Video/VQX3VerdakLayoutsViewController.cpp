@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -52,6 +53,7 @@ VQX3ToggleButton* layoutChoice(QWidget* parent, const QString& identifier, const
     button->setAlternateBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     button->setAlternateHoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     button->setLayerCornerRadius(5);
+    button->setLayerBorder(1, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     button->setFixedSize(VQX3VerdakLayoutsViewController::ButtonsWidth, VQX3VerdakLayoutsViewController::ButtonsHeight);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
@@ -68,13 +70,15 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     : QWidget(parent), m_callSession(std::move(callSession)) {
     setObjectName(VQX3AutomationVerdakLayoutsViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsViewVideoLayoutLabel", "Video Layout"));
-    VQX3LayoutsPanel::applyPanelLook(this, false);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(19, 18, 19, 21);
-    column->setSpacing(10);
-    buildHeader(column);
-    buildLayoutChoices(column);
-    buildMyVideoChoices(column);
+    // The panel itself is clear; its rounded navy content sits 10 points from its top and bottom.
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_content = new QWidget(this);
+    m_content->setObjectName(VQX3AutomationVerdakLayoutsContentViewIdentifier);
+    VQX3LayoutsPanel::applyPanelLook(m_content, false);
+    buildHeader();
+    buildLayoutChoices();
+    buildMyVideoChoices();
+    layoutPanel();
     buildLayoutsTable();
     connectControls();
     observeConference();
@@ -82,12 +86,11 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     updateMyVideoPopupMenu();
 }
 
-void VQX3VerdakLayoutsViewController::buildHeader(QVBoxLayout* column) {
-    auto* header = new QHBoxLayout();
-    header->addWidget(panelLabel(this, VQX3AutomationVerdakLayoutsViewVideoLayoutLabelIdentifier,
-                                 VQX3LocalizedString("VQX3VerdakLayoutsViewVideoLayoutLabel", "Video Layout"), 15,
-                                 QStringLiteral("VQX3White")));
-    m_close = new VQX3HoverButton(this);
+void VQX3VerdakLayoutsViewController::buildHeader() {
+    m_videoLayoutLabel = panelLabel(m_content, VQX3AutomationVerdakLayoutsViewVideoLayoutLabelIdentifier,
+                                    VQX3LocalizedString("VQX3VerdakLayoutsViewVideoLayoutLabel", "Video Layout"), 15,
+                                    QStringLiteral("VQX3White"));
+    m_close = new VQX3HoverButton(m_content);
     m_close->setObjectName(VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier);
     m_close->setButtonTitle(QString());
     m_close->setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsView.close", "Close"));
@@ -96,16 +99,12 @@ void VQX3VerdakLayoutsViewController::buildHeader(QVBoxLayout* column) {
     m_close->setHoverImage(
         VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_close_button_hover")));
     m_close->setFixedSize(10, 10);
-    header->addWidget(m_close, 0, Qt::AlignTop);
-    column->addLayout(header);
 }
 
-void VQX3VerdakLayoutsViewController::buildLayoutChoices(QVBoxLayout* column) {
-    auto* choices = new QHBoxLayout();
-    choices->setSpacing(0);
-    m_automatic = layoutChoice(this, VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier,
+void VQX3VerdakLayoutsViewController::buildLayoutChoices() {
+    m_automatic = layoutChoice(m_content, VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier,
                                VQX3LocalizedString("VQX3VerdakLayoutsViewAutomaticButtonTitle", "Automatic"));
-    m_fixed = layoutChoice(this, VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier,
+    m_fixed = layoutChoice(m_content, VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier,
                            VQX3LocalizedString("VQX3VerdakLayoutsViewFixedButtonTitle", "Fixed..."));
     const QImage automaticOff =
         withTopMargin(VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_automatic_button_off")));
@@ -115,16 +114,19 @@ void VQX3VerdakLayoutsViewController::buildLayoutChoices(QVBoxLayout* column) {
     m_automatic->setHoverImage(automaticHover);
     m_automatic->setAlternateNormalImage(automaticHover);
     m_automatic->setAlternateHoverImage(automaticHover);
-    choices->addWidget(m_automatic);
-    choices->addWidget(m_fixed);
-    column->addLayout(choices);
+    m_separatorLine = new QWidget(m_content);
+    m_separatorLine->setObjectName(VQX3AutomationVerdakLayoutsSeparatorLineIdentifier);
+    m_separatorLine->setAttribute(Qt::WA_StyledBackground);
+    m_separatorLine->setStyleSheet(
+        QStringLiteral("background-color: %1;")
+            .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")).name(QColor::HexArgb)));
 }
 
-void VQX3VerdakLayoutsViewController::buildMyVideoChoices(QVBoxLayout* column) {
-    column->addWidget(panelLabel(this, VQX3AutomationVerdakLayoutsViewMyVideoLabelIdentifier,
-                                 VQX3LocalizedString("VQX3VerdakLayoutsViewMyVideoLabel", "My Video"), 15,
-                                 QStringLiteral("VQX3White")));
-    m_myVideo = new QComboBox(this);
+void VQX3VerdakLayoutsViewController::buildMyVideoChoices() {
+    m_myVideoLabel = panelLabel(m_content, VQX3AutomationVerdakLayoutsViewMyVideoLabelIdentifier,
+                                VQX3LocalizedString("VQX3VerdakLayoutsViewMyVideoLabel", "My Video"), 15,
+                                QStringLiteral("VQX3White"));
+    m_myVideo = new QComboBox(m_content);
     m_myVideo->setObjectName(VQX3AutomationVerdakLayoutsViewMyVideoPopupIdentifier);
     m_myVideo->setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsViewMyVideoLabel", "My Video"));
     m_myVideo->addItem(VQX3LocalizedString("VQX3VerdakLayoutsViewMixedMenuItem", "Mixed into the layout"));
@@ -132,22 +134,64 @@ void VQX3VerdakLayoutsViewController::buildMyVideoChoices(QVBoxLayout* column) {
     m_myVideo->addItem(
         VQX3LocalizedString("VQX3VerdakLayoutsViewMixedAndSeparateMenuItem", "Mixed in + separate self view"));
     m_myVideo->addItem(VQX3LocalizedString("VQX3VerdakLayoutsViewHiddenMenuItem", "Hidden (not recommended)"));
-    column->addWidget(m_myVideo);
-    auto* description = panelLabel(
-        this, VQX3AutomationVerdakLayoutsViewDescriptionLabelIdentifier,
+    m_description = panelLabel(
+        m_content, VQX3AutomationVerdakLayoutsViewDescriptionLabelIdentifier,
         VQX3LocalizedString("VQX3VerdakLayoutsViewDescriptionLabel",
                             "Choose a 'Mixed' option to see your own video as others see you in the meeting"),
         13, QStringLiteral("VQX3MidGray"));
-    description->setAlignment(Qt::AlignCenter);
-    description->setFixedWidth(218);
-    // As high as its text laid out in its width, and 24 more.
-    description->setFixedHeight(description->heightForWidth(218) + 24);
-    column->addWidget(description, 0, Qt::AlignHCenter);
+    m_description->setAlignment(Qt::AlignCenter);
     m_nameBanners =
-        VQX3LayoutsPanel::checkToggle(this, VQX3AutomationVerdakLayoutsViewShowNameBannersButtonIdentifier,
+        VQX3LayoutsPanel::checkToggle(m_content, VQX3AutomationVerdakLayoutsViewShowNameBannersButtonIdentifier,
                                       VQX3LocalizedString("VQX3ShowNameBannersButtonTitle", "Show name banners"));
+    m_nameBanners->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     m_nameBanners->setState(true);
-    column->addWidget(m_nameBanners);
+}
+
+VQX3VerdakLayoutsViewController::PanelGeometry
+VQX3VerdakLayoutsViewController::panelGeometry(int labelAscent, int labelHeight, int popupHeight,
+                                               int descriptionTextHeight, int bannersHeight) {
+    PanelGeometry g;
+    // The container, 19 in and 18 from the content's top, 244 wide.
+    const QPoint origin(HorizontalPadding, TopPadding);
+    g.videoLayoutLabel = QRect(origin, QSize(ContainerWidth, labelHeight));
+    // The two choices 11 below the label's last baseline.
+    const int buttonsTop = origin.y() + labelAscent + 11;
+    g.automaticButton = QRect(origin.x(), buttonsTop, ButtonsWidth, ButtonsHeight);
+    g.fixedButton = QRect(origin.x() + ButtonsWidth, buttonsTop, ButtonsWidth, ButtonsHeight);
+    g.line = QRect(origin.x(), g.automaticButton.bottom() + 1 + 11, ContainerWidth, 1);
+    g.myVideoLabel = QRect(origin.x(), g.line.bottom() + 1 + 15, ContainerWidth, labelHeight);
+    g.myVideoPopup = QRect(origin.x(), g.myVideoLabel.bottom() + 1 + 10, ContainerWidth, popupHeight);
+    g.description = QRect(origin.x() + (ContainerWidth - DescriptionWidth) / 2, g.myVideoPopup.bottom() + 1 + 10,
+                          DescriptionWidth, descriptionTextHeight + 24);
+    // The container ends 21 above the description's bottom; the check box follows at the
+    // standard spacing, and the content 21 below it.
+    const int containerBottom = g.description.bottom() + 1 - 21;
+    g.nameBanners = QRect(origin.x(), containerBottom + 8, ContainerWidth, bannersHeight);
+    const int contentHeight = g.nameBanners.bottom() + 1 + BottomPadding;
+    const int contentWidth = HorizontalPadding + ContainerWidth + HorizontalPadding;
+    g.content = QRect(0, VerticalMargin, contentWidth, contentHeight);
+    g.close = QRect(contentWidth - 9 - 10, 9, 10, 10);
+    g.panel = QSize(contentWidth, contentHeight + 2 * VerticalMargin);
+    return g;
+}
+
+void VQX3VerdakLayoutsViewController::layoutPanel() {
+    const QFontMetrics label(m_videoLayoutLabel->font());
+    const PanelGeometry g = panelGeometry(label.ascent(), label.height(), m_myVideo->sizeHint().height(),
+                                          m_description->heightForWidth(DescriptionWidth), m_nameBanners->height());
+    m_content->setGeometry(g.content);
+    m_videoLayoutLabel->setGeometry(g.videoLayoutLabel);
+    m_automatic->setGeometry(g.automaticButton);
+    m_fixed->setGeometry(g.fixedButton);
+    m_separatorLine->setGeometry(g.line);
+    m_myVideoLabel->setGeometry(g.myVideoLabel);
+    m_myVideo->setGeometry(g.myVideoPopup);
+    m_description->setGeometry(g.description);
+    m_nameBanners->setGeometry(g.nameBanners.topLeft().x(), g.nameBanners.y(), m_nameBanners->minimumWidth(),
+                               g.nameBanners.height());
+    m_close->setGeometry(g.close);
+    m_close->raise();
+    setFixedSize(g.panel);
 }
 
 void VQX3VerdakLayoutsViewController::buildLayoutsTable() {
@@ -156,6 +200,7 @@ void VQX3VerdakLayoutsViewController::buildLayoutsTable() {
     m_table->setDelegate(this);
     m_tablePopover = new VQX3Popover();
     m_tablePopover->setObjectName(VQX3AutomationVerdakLayoutsTablePopoverIdentifier);
+    m_tablePopover->setPopoverBackgroundColor(QColor(Qt::transparent));
     m_tablePopover->setClosesWhenResignsKey(false);
     m_tablePopover->setClosesWhenOtherWindowsAcceptKey(true);
     m_tablePopover->setArrowHeight(8.0);
@@ -204,11 +249,21 @@ void VQX3VerdakLayoutsViewController::observeConference() {
             },
             this, call));
         m_tokens.push_back(center.addObserver(
-            VQX3ConferenceDidChangeVideoLayoutNotification, [this](const Notification&) { updateButtonStates(); },
+            VQX3ConferenceDidChangeVideoLayoutNotification,
+            [this](const Notification& n) {
+                if (isOwnConference(n)) {
+                    updateButtonStates();
+                }
+            },
             this));
         m_tokens.push_back(center.addObserver(
             VQX3ConferenceDidChangeVideoSelfSeeStatusNotification,
-            [this](const Notification&) { updateMyVideoPopupMenu(); }, this));
+            [this](const Notification& n) {
+                if (isOwnConference(n)) {
+                    updateMyVideoPopupMenu();
+                }
+            },
+            this));
         m_tokens.push_back(center.addObserver(
             VQX3CallCameraPreviewVisibilityDidChangeNotification,
             [this](const Notification&) { updateMyVideoPopupMenu(); }, this, call));
@@ -221,7 +276,10 @@ void VQX3VerdakLayoutsViewController::observeConference() {
             this));
         m_tokens.push_back(center.addObserver(
             VQX3ConferenceDidChangeSupportedVideoLayoutsNotification,
-            [this](const Notification&) {
+            [this](const Notification& n) {
+                if (!isOwnConference(n)) {
+                    return;
+                }
                 VQX3Log::info("[%@] Supported video layouts changed. Updating layouts table view. { Called from: %@ }",
                               ClassName, ClassName);
                 m_table->updateVideoLayoutsWithSupportedLayouts(
@@ -229,6 +287,11 @@ void VQX3VerdakLayoutsViewController::observeConference() {
             },
             this));
     }
+}
+
+bool VQX3VerdakLayoutsViewController::isOwnConference(const Notification& notification) const {
+    auto conference = m_callSession ? m_callSession->conference() : nullptr;
+    return conference && notification.object.value<std::shared_ptr<KXConference>>() == conference;
 }
 
 VQX3VerdakLayoutsViewController::~VQX3VerdakLayoutsViewController() {
@@ -275,7 +338,15 @@ void VQX3VerdakLayoutsViewController::updateButtonStates() {
 void VQX3VerdakLayoutsViewController::updateMyVideoPopupMenu() {
     auto conference = m_callSession ? m_callSession->conference() : nullptr;
     auto capability = conference ? conference->updateVideoSelfSeeCapability() : nullptr;
-    m_myVideo->setEnabled(capability && capability->allowed());
+    // The pop-up stays, its items follow the capability.
+    const bool allowed = capability && capability->allowed();
+    if (auto* items = qobject_cast<QStandardItemModel*>(m_myVideo->model())) {
+        for (int row = 0; row < items->rowCount(); ++row) {
+            if (QStandardItem* item = items->item(row)) {
+                item->setEnabled(allowed);
+            }
+        }
+    }
     const bool selfSee = conference && conference->videoSelfSeeActive();
     const bool preview = m_callSession && m_callSession->media().cameraPreviewVisible();
     m_myVideo->setCurrentIndex(selfSee && preview ? MixedAndSeparate : selfSee ? Mixed : preview ? Separate : Hidden);

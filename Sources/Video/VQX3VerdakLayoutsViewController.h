@@ -12,6 +12,7 @@
 
 class QVBoxLayout;
 class QComboBox;
+class QLabel;
 class VQX3CallSession;
 class VQX3HoverButton;
 
@@ -19,6 +20,10 @@ class VQX3ToggleButton;
 
 inline const QString VQX3AutomationVerdakLayoutsViewControllerIdentifier =
     QStringLiteral("VQX3AutomationVerdakLayoutsViewControllerIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsContentViewIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsContentViewIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsSeparatorLineIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsSeparatorLineIdentifier");
 inline const QString VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier =
     QStringLiteral("VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier");
 inline const QString VQX3AutomationVerdakLayoutsViewMyVideoPopupIdentifier =
@@ -52,6 +57,23 @@ public:
     // Empty space above the pictures of the Automatic and Fixed buttons.
     static constexpr double ImageTopMargin = 17.0;
 
+    static constexpr int VerticalMargin = 10;
+    static constexpr int HorizontalPadding = 19;
+    static constexpr int ContainerWidth = 244;
+    static constexpr int TopPadding = 18;
+    static constexpr int BottomPadding = 21;
+    static constexpr int DescriptionWidth = 218;
+
+    // Where the panel's parts sit, top-left based: the content view in the panel, the
+    // rest in the content view.
+    struct PanelGeometry {
+        QRect content, close, videoLayoutLabel, automaticButton, fixedButton, line, myVideoLabel, myVideoPopup,
+            description, nameBanners;
+        QSize panel;
+    };
+    static PanelGeometry panelGeometry(int labelAscent, int labelHeight, int popupHeight, int descriptionTextHeight,
+                                       int bannersHeight);
+
     explicit VQX3VerdakLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession, QWidget* parent = nullptr);
     ~VQX3VerdakLayoutsViewController() override;
 
@@ -84,9 +106,11 @@ private:
     // The constructor's steps, top to bottom: the title with the close button, the
     // automatic and fixed choices, the own-video choices with the name banners, the
     // layouts table's popover; then the controls' actions and the conference's changes.
-    void buildHeader(QVBoxLayout* column);
-    void buildLayoutChoices(QVBoxLayout* column);
-    void buildMyVideoChoices(QVBoxLayout* column);
+    void buildHeader();
+    void buildLayoutChoices();
+    void buildMyVideoChoices();
+    void layoutPanel();
+    bool isOwnConference(const Notification& notification) const;
     void buildLayoutsTable();
     void connectControls();
     void observeConference();
@@ -99,6 +123,11 @@ private:
     VQX3ToggleButton* m_automatic = nullptr;
     VQX3ToggleButton* m_fixed = nullptr;
     VQX3HoverButton* m_close = nullptr;
+    QWidget* m_content = nullptr;
+    QLabel* m_videoLayoutLabel = nullptr;
+    QLabel* m_myVideoLabel = nullptr;
+    QLabel* m_description = nullptr;
+    QWidget* m_separatorLine = nullptr;
     QComboBox* m_myVideo = nullptr;
     VQX3ToggleButton* m_nameBanners = nullptr;
     std::vector<ObserverToken> m_tokens;

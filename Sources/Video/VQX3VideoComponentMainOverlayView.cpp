@@ -44,9 +44,10 @@ VQX3VideoComponentMainOverlayView::VQX3VideoComponentMainOverlayView(VQX3VideoCo
     m_detach = VQX3VideoButtons::toggleButton(m_left, VQX3AutomationVideoComponentMainOverlayDetachButtonIdentifier,
                                               mainImages(QStringLiteral("detach")),
                                               mainImages(QStringLiteral("attach")), detachTooltip);
-    m_swap = VQX3VideoButtons::hoverButton(
-        m_left, VQX3AutomationVideoComponentMainOverlaySwapButtonIdentifier, mainImages(QStringLiteral("swap")),
-        VQX3LocalizedString("VQX3ContentSharing.swapButton.tooltip", "Swap windows"));
+    // No tooltip of its own; named for screen readers.
+    m_swap = VQX3VideoButtons::hoverButton(m_left, VQX3AutomationVideoComponentMainOverlaySwapButtonIdentifier,
+                                           mainImages(QStringLiteral("swap")), QString());
+    m_swap->setAccessibleName(VQX3LocalizedString("VQX3VideoComponentOverlay.swap.accessibleName", "Swap windows"));
     m_swap->setEnabled(false);
     m_swap->hide();
     left->addWidget(m_detach);

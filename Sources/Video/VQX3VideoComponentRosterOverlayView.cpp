@@ -44,10 +44,12 @@ VQX3VideoComponentRosterOverlayView::VQX3VideoComponentRosterOverlayView(VQX3Vid
     m_quality->setObjectName(VQX3AutomationVideoComponentRosterOverlayNetworkIndicatorIdentifier);
     m_quality->setFixedSize(16, 16);
     m_quality->setScaledContents(true);
-    m_layout = VQX3VideoButtons::hoverButton(
-        m_bar, VQX3AutomationVideoComponentRosterOverlayLayoutsControlButtonIdentifier,
-        rosterImages(QStringLiteral("layout")),
-        VQX3LocalizedString("VQX3VideoComponentMainOverlayViewLayoutButtonTooltip", "Layout controls"));
+    // No tooltip of its own; named for screen readers.
+    m_layout =
+        VQX3VideoButtons::hoverButton(m_bar, VQX3AutomationVideoComponentRosterOverlayLayoutsControlButtonIdentifier,
+                                      rosterImages(QStringLiteral("layout")), QString());
+    m_layout->setAccessibleName(
+        VQX3LocalizedString("VQX3VideoComponentOverlay.layout.accessibleName", "Layout controls"));
     row->addWidget(m_detach, 0, Qt::AlignVCenter);
     row->addWidget(m_swap, 0, Qt::AlignVCenter);
     row->addStretch(1);

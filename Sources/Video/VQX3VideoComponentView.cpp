@@ -205,8 +205,8 @@ void VQX3VideoComponentView::addVideoChannelWithID(qint32 channelId) {
             updateVideoComponentAspectRatioWithRatio(ratio);
         }
     });
-    // The initial report: a renderer that already knows its frames' shape.
-    if (std::abs(rendering->widthToHeightRatio() - m_tileView->cellWidthToHeightRatio()) >= 0.00001) {
+    // The initial report, which has no old value (read as 0).
+    if (std::abs(rendering->widthToHeightRatio()) >= 0.00001) {
         updateVideoComponentAspectRatioWithRatio(rendering->widthToHeightRatio());
     }
 }
@@ -274,6 +274,10 @@ void VQX3VideoComponentView::setHidesParticipantNameBanners(bool hides) {
 }
 
 void VQX3VideoComponentView::setActiveTalkerChannelIDs(const QList<qint32>& channelIds) {
+    // The very list already stored changes nothing; a new one with the same ids does.
+    if (channelIds.isSharedWith(m_activeTalkerChannelIDs) && !channelIds.isEmpty()) {
+        return;
+    }
     for (qint32 id : std::as_const(m_activeTalkerChannelIDs)) {
         if (VQX3VideoFrameView* tile = m_tiles.value(id)) {
             tile->setHighlighted(false);
@@ -372,6 +376,7 @@ void VQX3VideoComponentView::buildSelfView() {
     m_localVideoView->setToolTip(
         VQX3LocalizedString("VQX3VideoComponentCameraPreviewTooltip", "Press and drag to move self-view"));
     m_localVideoView->setAccessibleName(VQX3LocalizedString("VQX3VideoComponent.selfView", "Self-view"));
+    m_localVideoView->setLayerBorder(0.5, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     connect(m_localVideoView, &VQX3VideoRenderingView::widthToHeightRatioChanged, this, [this](double, double) {
         auto renderer = m_localVideoView->renderer();
         setupLocalVideoConstraintsWithSize(QSizeF(renderer->frameWidth(), renderer->frameHeight()));
@@ -392,6 +397,7 @@ void VQX3VideoComponentView::buildSelfView() {
         VQX3LocalizedString("VQX3VideoComponent.pipCloseButton.accessibleName", "Hide self-view"));
     auto* closeFade = new QGraphicsOpacityEffect(m_pipCloseButton);
     closeFade->setOpacity(0.0);
+    closeFade->setProperty("targetAlpha", 0.0);
     m_pipCloseButton->setGraphicsEffect(closeFade);
     VQX3VideoButtons::reportClicks(m_pipCloseButton, m_delegate, m_delegateGuard,
                                    &VQX3VideoComponentDelegate::closePIPButtonClicked);
@@ -411,6 +417,10 @@ void VQX3VideoComponentView::buildSelfView() {
         VQX3LocalizedString("VQX3VideoComponentView.pipBadgeButton.tooltip", "Press and drag to move self-view"));
     m_pipBadgeButton->setFixedSize(
         QFontMetrics(m_pipBadgeButton->font()).horizontalAdvance(m_pipBadgeButton->buttonTitle()) + 36, 24);
+    auto* badgeFade = new QGraphicsOpacityEffect(m_pipBadgeButton);
+    badgeFade->setOpacity(1.0);
+    badgeFade->setProperty("targetAlpha", 1.0);
+    m_pipBadgeButton->setGraphicsEffect(badgeFade);
     m_pipBadgeButton->hide();
     VQX3VideoButtons::reportClicks(m_pipBadgeButton, m_delegate, m_delegateGuard,
                                    &VQX3VideoComponentDelegate::openPIPButtonClicked);
@@ -474,7 +484,7 @@ void VQX3VideoComponentView::setupLocalVideoConstraintsWithSize(const QSizeF& si
 
 void VQX3VideoComponentView::endCameraPreviewDrag() {
     for (QWidget* slot : std::as_const(m_slots)) {
-        slot->hide();
+        fade(slot, false, AlphaAnimationMilliseconds);
     }
     m_dragging = false;
     const QRectF frame = m_localVideoContainer->geometry();
@@ -500,10 +510,24 @@ void VQX3VideoComponentView::chooseSlotDuringDrag() {
     m_currentSlot = chosen;
 }
 
-void VQX3VideoComponentView::showPIPBadgeButton() {
-    if (!m_cameraPreviewIsOpen) {
-        m_pipBadgeButton->show();
+// The opacity of a view that stays in place (and reachable) while it fades.
+void VQX3VideoComponentView::animateAlpha(QWidget* view, double alpha) {
+    auto* effect = view ? qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect()) : nullptr;
+    if (!effect || qFuzzyCompare(effect->property("targetAlpha").toDouble(), alpha)) {
+        return;
     }
+    effect->setProperty("targetAlpha", alpha);
+    if (!isVisible()) {
+        effect->setOpacity(alpha);
+        return;
+    }
+    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(AlphaAnimationMilliseconds);
+    animation->setEndValue(alpha);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void VQX3VideoComponentView::tellTilesWhetherSelfViewIsHovered() {
     const bool hovered = m_localVideoContainer->hover();
     m_tileView->enumerateAllViewsUsingBlock([hovered](QWidget* view, qint64, qint64, bool*) {
         if (auto* frame = qobject_cast<VQX3VideoFrameView*>(view); frame && frame->contentView()) {
@@ -512,12 +536,14 @@ void VQX3VideoComponentView::showPIPBadgeButton() {
     });
 }
 
+void VQX3VideoComponentView::showPIPBadgeButton() {
+    animateAlpha(m_pipBadgeButton, 1.0);
+    tellTilesWhetherSelfViewIsHovered();
+}
+
 void VQX3VideoComponentView::hidePIPBadgeButton() {
-    m_tileView->enumerateAllViewsUsingBlock([](QWidget* view, qint64, qint64, bool*) {
-        if (auto* frame = qobject_cast<VQX3VideoFrameView*>(view); frame && frame->contentView()) {
-            frame->contentView()->setAuxilliaryViewIsHovered(false);
-        }
-    });
+    animateAlpha(m_pipBadgeButton, 0.0);
+    tellTilesWhetherSelfViewIsHovered();
 }
 
 // MARK: - Bars
@@ -622,7 +648,8 @@ void VQX3VideoComponentView::buildCallButtons() {
     group->addWidget(m_blockCameraButton);
     group->addWidget(m_muteButton);
     auto s = session();
-    m_collaborationOptionsButton->setVisible(s && s->sharing().canStartBFCPSharingInP2PCall() &&
+    const auto collaboration = s ? s->sharing().collaborationState() : VQX3CallSharing::CollaborationState();
+    m_collaborationOptionsButton->setVisible(collaboration.exists && collaboration.isBFCPCollaboration &&
                                              !s->sharing().receiveOnlySharingEnabled());
 }
 
@@ -782,11 +809,12 @@ void VQX3VideoComponentView::showCollaborationMenuOptions(QWidget* sender) {
     if (!s || !open) {
         return;
     }
-    // The menu hangs from the sharing button while the bar shows it.
-    QWidget* anchor = m_collaborationOptionsButton->isVisibleTo(this) && isBottomBarShown()
-                          ? static_cast<QWidget*>(m_collaborationOptionsButton)
-                          : sender;
-    m_collaborationMenuWindow = open(s->callId(), anchor);
+    // Its arrow at the sharing button's middle along the 266-point menu, below or above it.
+    QWidget* button = m_collaborationOptionsButton;
+    // The button's frame is in the group that holds it.
+    const double arrow = (button->x() + button->width() * 0.5) / SharingMenuWidth;
+    m_collaborationMenuWindow =
+        open(s->callId(), button, sender, arrow, VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
 }
 
 // MARK: - State overlays
@@ -823,6 +851,8 @@ void VQX3VideoComponentView::buildOverlays() {
     m_activeTalkerImageView =
         createImageView(m_activeTalkerBar, VQX3AutomationVideoComponentActiveTalkerIndicatorIdentifier,
                         QStringLiteral("conference_video_active_talker_indicator"));
+    // The name's centre 2 points above the bar's middle.
+    m_activeTalkerTextField->setContentsMargins(0, 0, 0, 4);
     talker->addStretch(1);
     talker->addWidget(m_activeTalkerTextField);
     talker->addWidget(m_activeTalkerImageView);
@@ -895,8 +925,7 @@ void VQX3VideoComponentView::updateCallState() {
     } else {
         showBlockCameraOverlay();
     }
-    // No tile to show (a meeting where nobody sends video) is no incoming video either.
-    if (s->media().callHasIncomingVideo() && !m_remoteVideoChannelInactive && !m_tiles.isEmpty()) {
+    if (s->media().callHasIncomingVideo() && !m_remoteVideoChannelInactive) {
         hideNoIncomingVideoOverlay();
     } else {
         showNoIncomingVideoOverlay();
@@ -1049,6 +1078,7 @@ void VQX3VideoComponentView::observeWindow() {
         return;
     }
     m_observedWindow = now != this ? now : nullptr;
+    m_observedWindowFullScreen = m_observedWindow && m_observedWindow->isFullScreen();
 }
 
 void VQX3VideoComponentView::restartHideTimer() {
@@ -1073,17 +1103,11 @@ void VQX3VideoComponentView::pointerMoved(const QPointF& location) {
     }
 }
 
-void VQX3VideoComponentView::showPIPCloseButton() {
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_pipCloseButton->graphicsEffect())) {
-        effect->setOpacity(1.0);
-    }
-}
+// The self-view container's hover actions: the close button fades in while the
+// pointer is over the self-view.
+void VQX3VideoComponentView::showPIPCloseButton() { animateAlpha(m_pipCloseButton, 1.0); }
 
-void VQX3VideoComponentView::hidePIPCloseButton() {
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_pipCloseButton->graphicsEffect())) {
-        effect->setOpacity(0.0);
-    }
-}
+void VQX3VideoComponentView::hidePIPCloseButton() { animateAlpha(m_pipCloseButton, 0.0); }
 
 void VQX3VideoComponentView::pointerPressed(const QPointF& location) {
     m_pressed = true;
@@ -1098,7 +1122,7 @@ void VQX3VideoComponentView::pointerDragged(const QPointF& location) {
     }
     if (!m_dragging && QRectF(m_localVideoContainer->geometry()).contains(m_lastDragLocation)) {
         for (QWidget* slot : std::as_const(m_slots)) {
-            slot->show();
+            fade(slot, true, AlphaAnimationMilliseconds);
         }
         m_dragging = true;
         m_freePosition = m_localVideoContainer->pos();
@@ -1127,6 +1151,19 @@ bool VQX3VideoComponentView::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const QEvent::Type type = event->type();
+    // The top bar shows while the window is in full screen.
+    if (type == QEvent::WindowStateChange && m_observedWindow && watched == m_observedWindow) {
+        const bool full = m_observedWindow->isFullScreen();
+        if (full != m_observedWindowFullScreen) {
+            m_observedWindowFullScreen = full;
+            if (full) {
+                showTopBar();
+            } else {
+                hideTopBar();
+            }
+        }
+        return false;
+    }
     if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
         return false;
     }

@@ -119,6 +119,8 @@ public:
     static constexpr int TopBarHeight = 25;
     static constexpr int ActiveTalkerBarHeight = 25;
     static constexpr double HideBottomBarAfterSeconds = 10.0;
+    // The platform's default animation, for fades of alpha.
+    static constexpr int AlphaAnimationMilliseconds = 250;
     static constexpr QSize MinimumSize{480, 270};
 
     VQX3VideoComponentView(VQX3VideoComponentDelegate* delegate, QObject* delegateGuard, QWidget* parent = nullptr);
@@ -193,7 +195,12 @@ public:
     // Opens the call's sharing-type menu at the anchor (centred on the screen without
     // one), kept out of the user's own screen share, and answers it; the sharing
     // screens above this layer install it at start-up.
-    using SharingMenuOpener = std::function<QWidget*(qint64 callId, QWidget* anchor)>;
+    // Opens the call's sharing menu as a popover at the anchor, with the given arrow
+    // position and edge mask, its from-view the sender (possibly none).
+    // The sharing menu's width, along which its arrow is placed.
+    static constexpr double SharingMenuWidth = 266.0;
+    using SharingMenuOpener = std::function<QWidget*(qint64 callId, QWidget* anchor, QWidget* sender,
+                                                     double preferredArrowPosition, qint64 edgeMask)>;
     static void setSharingMenuOpener(SharingMenuOpener opener);
     QWidget* bottomBar() const { return m_bottomBar; }
     QWidget* topBar() const { return m_topBar; }
@@ -258,6 +265,8 @@ private:
     void chooseSlotDuringDrag();
     void animateOffset(QVariantAnimation* animation, double& value, double target);
     void fade(QWidget* overlay, bool shown, int milliseconds = 250);
+    void animateAlpha(QWidget* view, double alpha);
+    void tellTilesWhetherSelfViewIsHovered();
     void observeWindow();
     QSizeF selfViewSize() const;
     double topEdge() const;
@@ -332,5 +341,6 @@ private:
     QLabel* m_activeTalkerTextField = nullptr;
     QLabel* m_activeTalkerImageView = nullptr;
     QPointer<QWidget> m_observedWindow;
+    bool m_observedWindowFullScreen = false;
     std::tuple<int, quint64, QPointF> m_lastPointerEvent;
 };

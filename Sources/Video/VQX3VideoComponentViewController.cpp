@@ -23,7 +23,7 @@
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
-#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Video/VQX3MSSLayoutsViewController.h"
@@ -103,6 +103,7 @@ VQX3VideoComponentViewController::VQX3VideoComponentViewController(const std::sh
     conferenceCapabilitiesChanged();
     m_view->updateCallState();
     updateMenus();
+    makeCallMenu(callSession);
     updateNetworkQuality();
 }
 
@@ -114,6 +115,12 @@ VQX3VideoComponentViewController::~VQX3VideoComponentViewController() {
     if (m_layoutsPopover) {
         m_layoutsPopover->close();
         m_layoutsPopover->deleteLater();
+    }
+    if (m_menuFlowController && m_menuFlowController->menuOpen()) {
+        m_menuFlowController->closeMenu();
+    }
+    if (m_menuWindow) {
+        m_menuWindow->release();
     }
     if (m_deviceSettingsWindow) {
         m_deviceSettingsWindow->close();
@@ -283,8 +290,22 @@ void VQX3VideoComponentViewController::registerConferenceViewNotifications() {
                                                                                               : Mode::Main);
         },
         call);
-    on(
-        VQX3ActiveParticipantDidChangeRoleNotification, [this] { m_view->updateCallState(); }, QVariant());
+    // From the conference's local participant as it is now; from any sender without a
+    // conference.
+    auto session = m_callSession.lock();
+    auto conference = session ? session->conference() : nullptr;
+    std::weak_ptr<KXActiveParticipant> local =
+        std::dynamic_pointer_cast<KXActiveParticipant>(conference ? conference->localParticipant() : nullptr);
+    const bool anySender = local.expired();
+    m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3ActiveParticipantDidChangeRoleNotification,
+        [this, local, anySender](const Notification& n) {
+            if (!anySender && n.object.value<std::shared_ptr<KXActiveParticipant>>() != local.lock()) {
+                return;
+            }
+            m_view->updateCallState();
+        },
+        this));
     on(
         VQX3ConferenceDidUpdateActiveParticipantsNotification, [this] { m_view->updateCallState(); }, call);
 }
@@ -301,7 +322,7 @@ void VQX3VideoComponentViewController::registerServiceAndDeviceNotifications() {
             available ? VQX3CollaborationServiceDidBecomeAvailableNotification
                       : VQX3CollaborationServiceDidBecomeUnavailableNotification,
             [this, available] {
-                if (QWidget* share = m_view->collaborationOptionsButton(); share && share->isVisibleTo(m_view)) {
+                if (QWidget* share = m_view->collaborationOptionsButton(); share && !share->isHidden()) {
                     share->setEnabled(available);
                 }
             },
@@ -331,9 +352,12 @@ void VQX3VideoComponentViewController::observeChannel(qint32 channelId) {
     std::vector<ObserverToken> tokens;
     tokens.push_back(center.addObserver(
         VQX3VideoChannelDidBecomeInactiveNotification,
-        [this](const Notification&) {
-            // The source blanks its tile itself, after its last frame.
+        [this, channelId](const Notification&) {
             m_view->setRemoteVideoChannelInactive(true);
+            // The tile no longer shows the last picture.
+            if (auto sink = m_view->remoteVideoSinkForChannelID(channelId)) {
+                sink->handleVideoFrame(QVideoFrame());
+            }
             m_view->showNoIncomingVideoOverlay();
         },
         this, object));
@@ -393,9 +417,6 @@ void VQX3VideoComponentViewController::videoChannelsUpdated() {
             VQX3Log::info("[%@] Adding new video channel to view componnent with id: %@. { Called from: %@ }",
                           ClassName, QString::number(id), session->description());
             m_view->addVideoChannelWithID(id);
-            if (VQX3VideoFrameView* tile = m_view->remoteVideoFrameViewForChannelID(id); tile && channels.size() == 1) {
-                tile->setTitle(session->identity().remoteDisplayName());
-            }
         }
         // Every tile takes pin gestures and roster drops, also one added later.
         if (VQX3VideoRenderingView* rendering = m_view->remoteVideoViewForChannelID(id)) {
@@ -505,8 +526,12 @@ void VQX3VideoComponentViewController::updateActiveTalker() {
                 ids << talker->videoChannelId();
             }
         }
+        QStringList listed;
+        for (qint32 id : std::as_const(ids)) {
+            listed << QString::number(id);
+        }
         VQX3Log::debug("[%@] Updating active talkers channles IDs: %@. { Called from: %@ }", ClassName,
-                       QString::number(ids.size()), session->description());
+                       listed.join(QStringLiteral(", ")), session->description());
         m_view->setActiveTalkerChannelIDs(ids);
         return;
     }
@@ -537,12 +562,14 @@ void VQX3VideoComponentViewController::updateActiveTalker() {
     QPointer<VQX3VideoComponentViewController> guard(this);
     const QString address = talker->address();
     contacts->retrieveContactNameWithAddress(address, [guard, address](const QString& name) {
-        if (!guard || name.isEmpty()) {
+        if (!guard) {
             return;
         }
         VQX3Log::debug("[%@] Active talker name: %@ retrived for address: %@. { Called from: %@ }", ClassName, name,
                        address, ClassName);
-        guard->m_view->setActiveTalkerName(name);
+        if (!name.isEmpty()) {
+            guard->m_view->setActiveTalkerName(name);
+        }
     });
 }
 
@@ -762,9 +789,31 @@ void VQX3VideoComponentViewController::blockCameraButtonClicked(QWidget*) {
     m_view->refreshBlockCameraButtonState();
 }
 
+void VQX3VideoComponentViewController::makeCallMenu(const std::shared_ptr<VQX3CallSession>& session) {
+    auto menus = VQX3CallMenuManager::sharedInstance();
+    if (!session || !menus) {
+        return;
+    }
+    m_menuFlowController = VQX3MenuFlowController::make();
+    m_menuWindow = new VQX3MenuWindow(m_menuFlowController, menus->videoWindowCallMenuForCallSession(session));
+    m_menuWindow->setObjectName(VQX3AutomationVideoComponentCallMenuWindowIdentifier);
+    m_menuWindow->setPreferredArrowPosition(0.0);
+    m_menuWindow->setEdgeMask(VQX3PopoverPlacement::Left | VQX3PopoverPlacement::Above | VQX3PopoverPlacement::Right);
+}
+
 void VQX3VideoComponentViewController::showMenuButtonClicked(QWidget* sender) {
     logCalled(QStringLiteral("showMenuButtonClicked:"));
-    VQX3MainWindowHosts::callControls().showVideoWindowCallMenu(m_callId, sender);
+    auto session = m_callSession.lock();
+    auto menus = VQX3CallMenuManager::sharedInstance();
+    if (!session || !sender || !menus || !m_menuWindow) {
+        return;
+    }
+    // The call's video-window menu as it stands now.
+    auto tree = menus->videoWindowCallMenuForCallSession(session);
+    VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+    m_menuFlowController->updateMenuWithRootNode(tree);
+    m_menuWindow->showRelativeToRect(QRectF(sender->rect()), sender);
+    m_menuFlowController->setMenuOpen(true);
 }
 
 void VQX3VideoComponentViewController::audioVideoButtonClicked(QWidget* sender) {
@@ -815,9 +864,11 @@ void VQX3VideoComponentViewController::layoutButtonClicked(QWidget* sender) {
         m_layoutsPopover->setObjectName(VQX3AutomationVideoLayoutsPopoverIdentifier);
         m_layoutsPopover->setClosesWhenResignsKey(false);
         m_layoutsPopover->setClosesWhenOtherWindowsAcceptKey(true);
+        m_layoutsPopover->setPopoverBackgroundColor(QColor(Qt::transparent));
         m_layoutsPopover->setArrowHeight(8.0);
         m_layoutsPopover->setArrowWidth(0.0);
         m_layoutsPopover->setEdgeMask(10);
+        m_layoutsPopover->setFloatingLevel(true);
     }
     auto call = session->call();
     auto multiStream = call ? call->multiVideoChannelsCapability() : nullptr;

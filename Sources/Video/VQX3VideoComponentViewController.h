@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3DetachableViewController.h"
@@ -31,6 +32,8 @@ class VQX3VideoComponentViewController;
 
 inline const QString VQX3AutomationVideoLayoutsPopoverIdentifier =
     QStringLiteral("VQX3AutomationVideoLayoutsPopoverIdentifier");
+inline const QString VQX3AutomationVideoComponentCallMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentCallMenuWindowIdentifier");
 
 // Told when the video's shape changes (the two-party video window sizes itself by it).
 class VQX3VideoComponentViewControllerDelegte {
@@ -77,6 +80,8 @@ public:
     QList<qint32> trackedRemoteVideoChannelIDs() const { return m_trackedRemoteVideoChannelIDs; }
     bool verdakLayoutInitialized() const { return m_verdakLayoutInitialized; }
     VQX3Popover* layoutsPopover() const { return m_layoutsPopover; }
+    // The call menu, made once: its window opens left of, above or right of the button.
+    VQX3MenuWindow* menuWindow() const { return m_menuWindow; }
     QString videoTitle() const { return m_videoTitle; }
     void showCollaborationOptionsButton();
     void openCollaborationOptions();
@@ -115,6 +120,7 @@ public:
 
 private:
     void registerNotifications();
+    void makeCallMenu(const std::shared_ptr<VQX3CallSession>& session);
     // The notifications registerNotifications hears, by what they concern.
     void registerCallStateNotifications();
     void registerConferenceViewNotifications();
@@ -140,6 +146,8 @@ private:
     VQX3VideoComponentViewControllerDelegte* m_delegate = nullptr;
     QPointer<QObject> m_delegateGuard;
     QPointer<VQX3Popover> m_layoutsPopover;
+    std::shared_ptr<VQX3MenuFlowController> m_menuFlowController;
+    QPointer<VQX3MenuWindow> m_menuWindow;
     QString m_videoTitle;
     QList<qint32> m_trackedRemoteVideoChannelIDs;
     bool m_canSwap = false;

@@ -36,6 +36,11 @@ VQX3VideoFrameView::VQX3VideoFrameView(QWidget* parent) : QWidget(parent), m_rat
     setObjectName(VQX3AutomationVideoFrameViewIdentifier);
     setMinimumHeight(10);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The container fills the tile; the black shows around the video inside it.
+    auto* container = new QWidget(this);
+    container->setObjectName(VQX3AutomationVideoFrameViewContainerIdentifier);
+    container->setAttribute(Qt::WA_NoSystemBackground);
+    m_containerView = container;
     m_frame = new HighlightFrame(this);
     m_frame->setObjectName(VQX3AutomationVideoFrameViewHighlightIdentifier);
     m_markerView = new QLabel(this);
@@ -68,16 +73,22 @@ void VQX3VideoFrameView::setContentView(VQX3VideoRenderingView* view) {
         return;
     }
     disconnect(m_ratioConnection);
-    if (m_contentView && m_contentView->parentWidget() == this) {
+    if (m_contentView && (m_contentView->parentWidget() == this || m_contentView->parentWidget() == m_containerView)) {
         m_contentView->hide();
     }
     m_contentView = view;
     if (view) {
-        view->setParent(this);
-        view->show();
         m_ratioConnection = connect(view, &VQX3VideoRenderingView::widthToHeightRatioChanged, this,
                                     [this](double, double) { updateContentLayout(); });
     }
+    updateContentLayout();
+    m_frame->raise();
+    m_markerView->raise();
+    m_titleBanner->raise();
+}
+
+void VQX3VideoFrameView::setContainerView(QWidget* view) {
+    m_containerView = view;
     updateContentLayout();
     m_frame->raise();
     m_markerView->raise();
@@ -122,11 +133,25 @@ void VQX3VideoFrameView::updateContentLayout() {
     m_frame->setGeometry(rect());
     m_markerView->move(width() - m_markerView->width() - 6, 6);
     m_titleBanner->setGeometry(0, height() - BannerHeight, width(), BannerHeight);
+    if (m_containerView && m_containerView->parentWidget() == this) {
+        m_containerView->setGeometry(rect());
+    }
     if (!m_contentView) {
         return;
     }
-    const QRectF placed = VQX3VideoGeometry::videoRectInContainer(size(), m_ratio, m_contentView->widthToHeightRatio());
+    if (!m_containerView) {
+        // Nowhere to show it; the tile still owns it.
+        m_contentView->setParent(this);
+        m_contentView->hide();
+        return;
+    }
+    if (m_contentView->parentWidget() != m_containerView) {
+        m_contentView->setParent(m_containerView);
+    }
+    const QRectF placed = VQX3VideoGeometry::videoRectInContainer(QSizeF(m_containerView->size()), m_ratio,
+                                                                  m_contentView->widthToHeightRatio());
     m_contentView->setGeometry(placed.toRect());
+    m_contentView->show();
 }
 
 void VQX3VideoFrameView::paintEvent(QPaintEvent*) {

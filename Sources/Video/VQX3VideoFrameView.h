@@ -7,6 +7,8 @@
 class QLabel;
 class VQX3VideoRenderingView;
 
+inline const QString VQX3AutomationVideoFrameViewContainerIdentifier =
+    QStringLiteral("VQX3AutomationVideoFrameViewContainerIdentifier");
 inline const QString VQX3AutomationVideoFrameViewIdentifier = QStringLiteral("VQX3AutomationVideoFrameViewIdentifier");
 inline const QString VQX3AutomationVideoFrameViewHighlightIdentifier =
     QStringLiteral("VQX3AutomationVideoFrameViewHighlightIdentifier");
@@ -30,6 +32,9 @@ public:
 
     VQX3VideoRenderingView* contentView() const { return m_contentView; }
     void setContentView(VQX3VideoRenderingView* view);
+    // The area inside the tile that receives the video; without one no video shows.
+    QWidget* containerView() const { return m_containerView; }
+    void setContainerView(QWidget* view);
     double widthToHeightRatio() const { return m_ratio; }
     void setWidthToHeightRatio(double ratio);
     QString title() const { return m_title; }
@@ -54,6 +59,7 @@ private:
     void updateUI();
 
     QPointer<VQX3VideoRenderingView> m_contentView;
+    QPointer<QWidget> m_containerView;
     QMetaObject::Connection m_ratioConnection;
     double m_ratio;
     QString m_title;

@@ -103,6 +103,7 @@ void VQX3VideoRenderingView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     const QImage image = m_renderer->currentImage();
     if (image.isNull()) {
+        paintBorder(painter);
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, width() < image.width());
@@ -110,6 +111,18 @@ void VQX3VideoRenderingView::paintEvent(QPaintEvent*) {
                                                               double(image.width()) / image.height()),
                       image);
     ++m_paintedFrames;
+    paintBorder(painter);
+}
+
+void VQX3VideoRenderingView::paintBorder(QPainter& painter) const {
+    if (m_borderWidth <= 0 || !m_borderColor.isValid()) {
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_borderColor, m_borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    const double half = m_borderWidth / 2;
+    painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
 }
 
 void VQX3VideoRenderingView::mousePressEvent(QMouseEvent* event) {

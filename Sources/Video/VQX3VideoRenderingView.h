@@ -2,11 +2,13 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QColor>
 #include <QWidget>
 
 #include <memory>
 
 class KXVideoRendererOSX;
+class QPainter;
 class VQX3VideoRenderingView;
 
 inline const QString VQX3AutomationVideoRenderingViewIdentifier =
@@ -53,6 +55,14 @@ public:
     void setDestinationPoint(const QPointF& point);
     // How many times the view painted a frame (for the benchmark and tests).
     quint64 paintedFrames() const { return m_paintedFrames; }
+    // A line around the picture (the self-view's), inside the edge; width 0 draws none.
+    void setLayerBorder(double width, const QColor& color) {
+        m_borderWidth = width;
+        m_borderColor = color;
+        update();
+    }
+    double layerBorderWidth() const { return m_borderWidth; }
+    QColor layerBorderColor() const { return m_borderColor; }
     // Takes the size of the renderer's frames (main thread).
     void frameSizeDidChange(int width, int height);
 
@@ -70,6 +80,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void paintBorder(QPainter& painter) const;
     struct Link;
     void updateCursorAndTooltip();
 
@@ -84,4 +95,6 @@ private:
     bool m_verdakLayoutInitialized = false;
     bool m_auxilliaryViewIsHovered = false;
     quint64 m_paintedFrames = 0;
+    double m_borderWidth = 0;
+    QColor m_borderColor;
 };

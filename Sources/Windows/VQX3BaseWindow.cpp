@@ -1,11 +1,25 @@
 #include "VQX3BaseWindow.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include <QResizeEvent>
 
 VQX3BaseWindow::VQX3BaseWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+namespace {
+VQX3BaseWindow::GluedWindowLookup& gluedWindowLookup() {
+    static SharedSlot<VQX3BaseWindow::GluedWindowLookup> slot;
+    return *slot;
+}
+} // namespace
+
+void VQX3BaseWindow::setGluedWindowLookup(GluedWindowLookup lookup) { gluedWindowLookup() = std::move(lookup); }
+
+QWidget* VQX3BaseWindow::windowGluedTo(const QWidget* window) {
+    return gluedWindowLookup() ? gluedWindowLookup()(window) : nullptr;
+}
 
 QWidget* VQX3BaseWindow::requestShadeView() { return requestShadeViewConsumingMouseEvents(false); }
 

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 inline const QString VQX3AutomationConferenceWindowLeftPanelContainerIdentifier =
@@ -38,6 +40,12 @@ public:
     // Run when the window becomes the key window (also for an overlay laid over it).
     virtual void becomeKeyWindow() {}
 
+    // The window that a headset alert glues to a window, or nullptr. The alert
+    // handler installs it when it is made; before that no alert can be glued.
+    using GluedWindowLookup = std::function<QWidget*(const QWidget* window)>;
+    static void setGluedWindowLookup(GluedWindowLookup lookup);
+    static QWidget* windowGluedTo(const QWidget* window);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -48,6 +56,7 @@ private:
 
 class QAbstractButton;
 class QHBoxLayout;
+class ObserverToken;
 class VQX3ToggleButton;
 
 // Told of the conference window's roster toggle.
@@ -72,6 +81,7 @@ public:
     static constexpr QSize InitialSize{300, 610};
 
     explicit VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* parent = nullptr);
+    ~VQX3ConferenceWindow() override;
     qint64 conferenceCallId() const { return m_callId; }
     void setConferenceCallId(qint64 callId) { m_callId = callId; }
 
@@ -92,10 +102,18 @@ public:
     void setClosingAllowed(bool allowed) { m_closingAllowed = allowed; }
     // Lays the panels out at once (the window's size as it is).
     void layoutPanels();
+    // A headset alert glued to this window locks its title-bar buttons, resizing and
+    // moving while it stands; values of the wrong kind, or another window's, change
+    // nothing.
+    void onWindowLockedByAlertChange(const QVariantMap& userInfo);
+    bool isLockedByAlert() const { return m_locked; }
+    // The glued alert stays above the window and keeps the keyboard.
+    void becomeKeyWindow() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void placeView(QWidget* panel, QPointer<QWidget>& slot, QWidget* view);
@@ -108,4 +126,6 @@ private:
     QPointer<QWidget> m_rightView;
     VQX3ConferenceWindowDelegate* m_controlDelegate = nullptr;
     bool m_closingAllowed = false;
+    bool m_locked = false;
+    std::unique_ptr<ObserverToken> m_lockObserver;
 };

@@ -5,8 +5,13 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+
+#include "Platform/Foundation/Notifications.h"
 
 #include <QCloseEvent>
+#include <QEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 VQX3ConferenceWindow::VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* parent)
@@ -45,6 +50,45 @@ VQX3ConferenceWindow::VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* par
         }
     });
     resize(InitialSize);
+    QPointer<VQX3ConferenceWindow> weak(this);
+    m_lockObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3WindowChangedLockedByAlertStatus, [weak](const Notification& notification) {
+            if (weak) {
+                weak->onWindowLockedByAlertChange(notification.userInfo);
+            }
+        }));
+}
+
+VQX3ConferenceWindow::~VQX3ConferenceWindow() = default;
+
+void VQX3ConferenceWindow::onWindowLockedByAlertChange(const QVariantMap& userInfo) {
+    const QVariant window = userInfo.value(VQX3WindowChangedLockedByAlertWindowKey);
+    const QVariant status = userInfo.value(VQX3WindowChangedLockedByAlertStatusKey);
+    if (!window.canConvert<QWidget*>() || window.value<QWidget*>() != this) {
+        return;
+    }
+    if (status.typeId() != QMetaType::Bool && status.typeId() != QMetaType::Int &&
+        status.typeId() != QMetaType::LongLong) {
+        return;
+    }
+    m_locked = status.toBool();
+    VQX3NSWindowExtension::setTitleBarButtonsAndMovingEnabled(this, !m_locked);
+}
+
+void VQX3ConferenceWindow::becomeKeyWindow() {
+    // The glued headset alert goes in front of the window and keeps the keyboard.
+    if (QWidget* glued = windowGluedTo(this)) {
+        raise();
+        glued->raise();
+        glued->activateWindow();
+    }
+}
+
+void VQX3ConferenceWindow::changeEvent(QEvent* event) {
+    VQX3BaseWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        becomeKeyWindow();
+    }
 }
 
 std::pair<int, int> VQX3ConferenceWindow::panelWidths(int windowWidth, bool leftHoldsView, bool rightHoldsView) {

@@ -82,20 +82,9 @@ void VQX3MainWindow::onWindowLockedByAlertChange(const QVariantMap& userInfo) {
     VQX3NSWindowExtension::setTitleBarButtonsAndMovingEnabled(this, !m_locked);
 }
 
-namespace {
-
-VQX3MainWindow::GluedWindowLookup& gluedWindowLookup() {
-    static SharedSlot<VQX3MainWindow::GluedWindowLookup> slot;
-    return *slot;
-}
-
-} // namespace
-
-void VQX3MainWindow::setGluedWindowLookup(GluedWindowLookup lookup) { gluedWindowLookup() = std::move(lookup); }
-
 void VQX3MainWindow::becomeKeyWindow() {
     // A glued headset alert keeps the keyboard whenever this window is activated.
-    QWidget* glued = gluedWindowLookup() ? gluedWindowLookup()(this) : nullptr;
+    QWidget* glued = windowGluedTo(this);
     if (glued) {
         raise();
         glued->raise();

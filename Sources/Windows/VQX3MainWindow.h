@@ -40,11 +40,6 @@ public:
     void onWindowLockedByAlertChange(const QVariantMap& userInfo);
     void becomeKeyWindow() override;
 
-    // The window that a headset alert glues to a window, or nullptr. The alert
-    // handler installs it when it is made; before that no alert can be glued.
-    using GluedWindowLookup = std::function<QWidget*(const QWidget* window)>;
-    static void setGluedWindowLookup(GluedWindowLookup lookup);
-
 protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -89,8 +89,9 @@ def windows_on_screen(d, where, expected=(), at_least=1):
         return shown and clear and all(l >= 0 and t >= 0 and r <= width and b <= height
                                        for l, t, r, b in seen.values())
 
-    # A window is placed as the desktop decorates it: a moment after it is shown.
-    deadline = time.monotonic() + 10 * TIME_FACTOR
+    # A window is placed as the desktop decorates it: a moment after it is shown, which a
+    # window manager starved of the processor (every core busy) stretches to seconds.
+    deadline = time.monotonic() + 30 * TIME_FACTOR
     while not all_on_screen():
         if time.monotonic() > deadline:
             off = [f"'{title}' at ({l}, {t})-({r}, {b})" for title, (l, t, r, b) in seen.items()

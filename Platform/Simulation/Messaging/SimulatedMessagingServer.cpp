@@ -450,6 +450,21 @@ int SimulatedMessagingServer::changeSubject(const QString& conversationId, const
     return 0;
 }
 
+int SimulatedMessagingServer::changeConversationType(const QString& conversationId, int providerType) {
+    SimulatedConversation* conversation = find(conversationId);
+    if (!conversation) {
+        return kNoSuchConversation;
+    }
+    if (conversation->providerType == providerType) {
+        return 0;
+    }
+    conversation->providerType = providerType;
+    saveConversations();
+    const auto participants = conversation->participants;
+    tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    return 0;
+}
+
 int SimulatedMessagingServer::addParticipants(const QString& conversationId, const QString& user,
                                               const QStringList& addresses, QStringList* added) {
     const auto lower = user.toLower();
@@ -736,6 +751,19 @@ void SimulatedMessagingServer::failProviderConnection(int providerType, int erro
     event.kind = SimulatedMessagingEvent::ProviderFailed;
     event.providerType = providerType;
     event.errorCode = errorCode;
+    tellEveryone(event);
+}
+
+void SimulatedMessagingServer::failService(int errorCode) {
+    SimulatedMessagingEvent event;
+    event.kind = SimulatedMessagingEvent::ServiceFailed;
+    event.errorCode = errorCode;
+    tellEveryone(event);
+}
+
+void SimulatedMessagingServer::rematchParticipantContacts() {
+    SimulatedMessagingEvent event;
+    event.kind = SimulatedMessagingEvent::ParticipantMatchedContactsChanged;
     tellEveryone(event);
 }
 

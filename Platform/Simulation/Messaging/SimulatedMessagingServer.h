@@ -105,13 +105,17 @@ struct SimulatedMessagingEvent {
         ComposingChanged = 4,
         ProviderAvailabilityChanged = 5,
         RoutableDomainsChanged = 6,
-        ProviderFailed = 7
+        ProviderFailed = 7,
+        LimitsChanged = 8,
+        ParticipantMatchedContactsChanged = 9,
+        ServiceFailed = 10
     };
     Kind kind = ConversationAdded;
     QString conversationId;
     QString messageId;
-    int providerType = -1; // of ProviderAvailabilityChanged, RoutableDomainsChanged and ProviderFailed
-    int errorCode = 0;     // of ProviderFailed: the SDK error code the connection failed with
+    // of ProviderAvailabilityChanged, RoutableDomainsChanged, ProviderFailed and LimitsChanged
+    int providerType = -1;
+    int errorCode = 0; // of ProviderFailed and ServiceFailed: the SDK error code of the failure
 };
 
 // The simulated deployment's messaging server for both provider types (0 the
@@ -150,6 +154,8 @@ public:
     int markAllRead(const QString& conversationId, const QString& user);
     // A participant sets the subject; the conversation gets a subject-change message.
     int changeSubject(const QString& conversationId, const QString& user, const QString& subject);
+    // Moves a conversation to the other provider type (the server's own decision).
+    int changeConversationType(const QString& conversationId, int providerType);
     // A participant adds others (a refused address fails the whole request); the
     // conversation gets one participants-added message naming those really added,
     // which go into *added. Addresses already in it are passed over.
@@ -235,6 +241,12 @@ public:
     // The connection of every connected client to the provider fails with the SDK error
     // code (a certificate problem, a refused sign-in, ...); the provider stays served.
     void failProviderConnection(int providerType, int errorCode);
+    // The messaging service as a whole fails for every connected client with the SDK
+    // error code (the server restarting, for instance); the providers stay served.
+    void failService(int errorCode);
+    // The server matched its users' conversation participants to directory contacts
+    // afresh (a directory change, for instance): every connected client hears it.
+    void rematchParticipantContacts();
     // The refresh mode a user's client asked for (0 refreshes at once); the error code
     // of an injected failure, or 0. Nothing is stored until a client asks.
     int setRefreshMode(const QString& user, unsigned mode);
@@ -260,6 +272,7 @@ public:
 
     // The limits a provider type announces to its clients: text length in characters,
     // file sizes in bytes by kind. A test may lower them; nullopt restores the defaults.
+    // Every connected client hears a change.
     struct Limits {
         int maxTextLength = 1024;
         int maxSubjectLength = 100;
@@ -274,6 +287,10 @@ public:
         } else {
             m_limits.remove(providerType);
         }
+        SimulatedMessagingEvent event;
+        event.kind = SimulatedMessagingEvent::LimitsChanged;
+        event.providerType = providerType;
+        tellEveryone(event);
     }
     Limits limits(int providerType) const {
         Limits defaults;

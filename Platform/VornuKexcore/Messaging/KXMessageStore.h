@@ -99,13 +99,17 @@ struct KXMessageStoreEvent {
         ComposingChanged = 4,
         ProviderAvailabilityChanged = 5,
         RoutableDomainsChanged = 6,
-        ProviderFailed = 7
+        ProviderFailed = 7,
+        LimitsChanged = 8,
+        ParticipantMatchedContactsChanged = 9,
+        ServiceFailed = 10
     };
     Kind kind = ConversationAdded;
     QString conversationId;
     QString messageId;
-    int providerType = -1; // of ProviderAvailabilityChanged, RoutableDomainsChanged and ProviderFailed
-    int errorCode = 0;     // of ProviderFailed
+    // of ProviderAvailabilityChanged, RoutableDomainsChanged, ProviderFailed and LimitsChanged
+    int providerType = -1;
+    int errorCode = 0; // of ProviderFailed and ServiceFailed
 };
 
 // The limits a provider type announces: text length in characters, file sizes in bytes.

@@ -321,6 +321,8 @@ void KXMessagingConversation::serverChangedConversation() {
     m_subject = stored->subject;
     const bool closedChanged = stored->closed != m_closed;
     m_closed = stored->closed;
+    const bool typeChanged = stored->providerType != m_providerType;
+    m_providerType = stored->providerType;
     const bool wasMultiParty = isMultiParty();
     QList<std::shared_ptr<KXMessagingParticipant>> added;
     QList<std::shared_ptr<KXMessagingParticipant>> removed;
@@ -353,6 +355,9 @@ void KXMessagingConversation::serverChangedConversation() {
     }
     if (closedChanged) {
         delegate->messagingConversationDidChangeClosedStatus(self, m_closed);
+    }
+    if (typeChanged) {
+        delegate->messagingConversationDidChangeType(self, m_providerType);
     }
     if (!added.isEmpty()) {
         delegate->messagingConversationDidAddParticipants(self, added);
@@ -892,6 +897,24 @@ void KXMessagingService::start() {
                 if (auto delegate = self->delegate()) {
                     delegate->messagingServiceProviderDidFailWithError(self, event.providerType,
                                                                        Error(KXErrorDomain, event.errorCode));
+                }
+                return;
+            }
+            if (event.kind == KXMessageStoreEvent::ServiceFailed) {
+                if (auto delegate = self->delegate()) {
+                    delegate->messagingServiceDidFailWithError(self, Error(KXErrorDomain, event.errorCode));
+                }
+                return;
+            }
+            if (event.kind == KXMessageStoreEvent::LimitsChanged) {
+                if (auto delegate = self->delegate(); delegate && isKnownProviderType(event.providerType)) {
+                    delegate->messagingServiceDidChangeMessagingLimits(self, event.providerType);
+                }
+                return;
+            }
+            if (event.kind == KXMessageStoreEvent::ParticipantMatchedContactsChanged) {
+                if (auto delegate = self->delegate()) {
+                    delegate->messagingServiceParticipantMatchedContactsChanged(self);
                 }
                 return;
             }

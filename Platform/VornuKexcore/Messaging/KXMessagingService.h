@@ -213,6 +213,8 @@ public:
     virtual void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
                                                        const QString&) {}
     virtual void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&, bool) {}
+    // The conversation moved to the other provider type.
+    virtual void messagingConversationDidChangeType(const std::shared_ptr<KXMessagingConversation>&, int) {}
     // The conversation went from a draft to the server, or from two people to more.
     virtual void messagingConversationDidChangeStatus(const std::shared_ptr<KXMessagingConversation>&,
                                                       KXMessagingConversationStatus) {}
@@ -410,6 +412,12 @@ public:
     virtual void messagingServiceProviderAvailable(const Service&, int) {}
     virtual void messagingServiceProviderUnavailable(const Service&, int) {}
     virtual void messagingServiceProviderDidFailWithError(const Service&, int, const Error&) {}
+    // The service as a whole failed; the providers' own state is told apart.
+    virtual void messagingServiceDidFailWithError(const Service&, const Error&) {}
+    // The limits of a provider type changed; messagingLimitsForProviderType answers the new ones.
+    virtual void messagingServiceDidChangeMessagingLimits(const Service&, int) {}
+    // The contacts matched to the participants of the user's conversations changed.
+    virtual void messagingServiceParticipantMatchedContactsChanged(const Service&) {}
     // What the service as a whole, and then one provider type, allows changed.
     virtual void messagingServiceDidChangeCapabilities(const Service&) {}
     virtual void messagingServiceProviderDidChangeCapabilities(const Service&, int) {}

@@ -16,6 +16,7 @@
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Video/VQX3VideoComponentView.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
@@ -108,9 +109,17 @@ TEST(VideoCallWindowAppTest, ATwoPartyCallsSharingIsOfferedAndOpenedFromItsVideo
     share->click();
     QWidget* menu = VQX3PresenterSharing::openSharingMenu();
     ASSERT_TRUE(menu && menu->isVisible());
+    // A bubble at the button, below or above it, its arrow at the button's middle along
+    // the 266-point menu.
+    auto* bubble = qobject_cast<VQX3Popover*>(menu);
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->edgeMask(), 5);
+    EXPECT_DOUBLE_EQ(bubble->preferredArrowPosition(), (share->x() + share->width() * 0.5) / 266.0);
     const QPoint below = share->mapToGlobal(QPoint(share->width() / 2, share->height()));
-    EXPECT_LE(std::abs(menu->geometry().center().x() - below.x()), 1) << "the menu hangs centred under the button";
-    EXPECT_GT(menu->geometry().top(), below.y());
+    const QPoint above = share->mapToGlobal(QPoint(share->width() / 2, 0));
+    EXPECT_TRUE(menu->geometry().top() >= below.y() || menu->geometry().bottom() <= above.y())
+        << "beside the button, not over it";
+    const QRect firstPlace = menu->geometry();
     if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
         menu->grab().save(QDir(dir).filePath(QStringLiteral("app-p2p-video-sharing-menu.png")));
     }
@@ -127,7 +136,9 @@ TEST(VideoCallWindowAppTest, ATwoPartyCallsSharingIsOfferedAndOpenedFromItsVideo
     startSharing->onClickHandler()(startSharing);
     QWidget* offered = VQX3PresenterSharing::openSharingMenu();
     ASSERT_TRUE(offered && offered->isVisible());
-    EXPECT_LE(std::abs(offered->geometry().center().x() - below.x()), 1) << "from the bar's button while the bar shows";
+    // At the same button (the bar may still be sliding, so only across it).
+    EXPECT_EQ(offered->geometry().left(), firstPlace.left()) << "at the same button";
+    EXPECT_EQ(offered->geometry().size(), firstPlace.size());
     offered->close();
     TestSupport::processEvents();
 }

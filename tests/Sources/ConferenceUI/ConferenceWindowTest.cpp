@@ -15,6 +15,10 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
@@ -56,13 +60,18 @@
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatView.h"
+#include "Sources/ConferenceUI/VQX3ConferenceChatMessagesModel.h"
+#include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleActionInterface>
 #include <QDBusConnection>
 #include <QDir>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -287,6 +296,32 @@ TEST_F(ConferenceWindowTest, TheRosterToggleCollapsesTheLeftPanelAndTheChatToggl
     QTest::mouseDClick(panel->chatToolbarView(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(panel->isChatVisible());
     EXPECT_TRUE(panel->chatViewController()->chatView()->isVisible());
+    settle();
+    EXPECT_EQ(panel->chatHeight(), VQX3ConferenceWindowLeftPanelViewController::OpenChatHeight);
+
+    // Dragging the chat's edge: never below the chat's minimum (its input bar and 36),
+    // never above what leaves the participant list 157; the chat stays open.
+    QWidget* edge = panel->chatSplitter()->handle(1);
+    const auto drag = [&](int dy) {
+        const QPoint from = edge->rect().center();
+        QMouseEvent down(QEvent::MouseButtonPress, from, edge->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(edge, &down);
+        const QPoint to = from + QPoint(0, dy);
+        QMouseEvent move(QEvent::MouseMove, to, edge->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(edge, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, to, edge->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(edge, &up);
+        settle();
+    };
+    auto* chatView = panel->chatViewController()->chatView();
+    const int total = panel->chatHeight() + panel->participantListView()->parentWidget()->height();
+    drag(2000);
+    EXPECT_EQ(panel->chatHeight(), chatView->bottomBarView()->height() + 36);
+    EXPECT_TRUE(panel->isChatVisible());
+    drag(-2000);
+    EXPECT_EQ(panel->chatHeight(),
+              total - VQX3ConferenceWindowLeftPanelViewController::ParticipantListMinimumHeightWithChat);
+    EXPECT_TRUE(panel->isChatVisible());
 }
 
 TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGreysTheInput) {
@@ -299,7 +334,7 @@ TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGr
 
     // A public message while the public conversation is shown: shown, not counted.
     ASSERT_TRUE(bridge->postChatMessage(avery, QString(), QStringLiteral("Morning all")));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 1; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messageCount() == 1; }));
     EXPECT_EQ(chat->unreadMessageCounter(), 0u);
 
     // A private message from Blake: a tab with its dot, the badge counts it.
@@ -311,7 +346,7 @@ TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGr
     EXPECT_EQ(chat->unreadMessageCounter(), 1u);
     EXPECT_EQ(panel->chatToolbarView()->badgeCounterLabel()->text(), QStringLiteral("1"));
     EXPECT_FALSE(panel->chatToolbarView()->isBadgeHidden());
-    EXPECT_EQ(view->messagesTable()->count(), 1) << "the public conversation stays shown";
+    EXPECT_EQ(view->messageCount(), 1) << "the public conversation stays shown";
 
     // Opening the tab reads it.
     press(tab);
@@ -319,8 +354,12 @@ TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGr
     EXPECT_TRUE(tab->isChecked());
     EXPECT_EQ(chat->unreadMessageCounter(), 0u);
     EXPECT_TRUE(panel->chatToolbarView()->isBadgeHidden());
-    EXPECT_EQ(view->messagesTable()->count(), 1);
-    EXPECT_TRUE(view->messagesTable()->item(0)->text().contains(QStringLiteral("Can you share the deck?")));
+    EXPECT_EQ(view->messageCount(), 1);
+    EXPECT_TRUE(view->messagesModel()
+                    ->index(0)
+                    .data(Qt::DisplayRole)
+                    .toString()
+                    .contains(QStringLiteral("Can you share the deck?")));
     EXPECT_TRUE(view->inputTextView()->placeholderText().contains(QStringLiteral("Enter private message to")));
 
     // Return sends the typed text to Blake; blank text is not sent.
@@ -330,10 +369,22 @@ TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGr
     settle();
     EXPECT_EQ(bridge->chatMessages().size(), 2);
     view->inputTextView()->setPlainText(QStringLiteral("Sharing now"));
+    // From the first character the clear button shows and the input ends 40 from the edge.
+    EXPECT_TRUE(view->clearButton()->isVisibleTo(view));
+    EXPECT_EQ(view->textInputScrollViewTrailing(), 40);
+    EXPECT_EQ(view->bottomBarView()->width() - view->inputTextView()->geometry().right() - 1, 40);
     QTest::keyClick(view->inputTextView(), Qt::Key_Return);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 2; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messageCount() == 2; }));
     EXPECT_EQ(bridge->chatMessages().last().recipientId, blake);
     EXPECT_TRUE(view->inputTextView()->toPlainText().isEmpty()) << "sent, so emptied";
+    EXPECT_FALSE(view->clearButton()->isVisibleTo(view));
+    EXPECT_EQ(view->textInputScrollViewTrailing(), view->normalChatViewInputTextViewRightMargin());
+    // Each message its own row, the user's on the right: "Me" and the time over it.
+    const QModelIndex mine = view->messagesModel()->index(1);
+    EXPECT_EQ(mine.data(VQX3QIBMessagesDataProvider::KindRole).toInt(), int(VQX3MessageRowKind::OutgoingMessage));
+    EXPECT_TRUE(mine.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString().startsWith(QStringLiteral("Me ")));
+    EXPECT_EQ(view->messagesModel()->index(0).data(VQX3QIBMessagesDataProvider::SenderRole).toString(),
+              QStringLiteral("Blake Moor"));
 
     // Blake leaves: within the 5 s poll the input is greyed and names him.
     view->inputTextView()->setPlainText(QStringLiteral("half-typed"));
@@ -505,6 +556,9 @@ TEST_F(ConferenceWindowTest, TheToolbarControlsFitTheRosterSideWithoutOverlappin
                 EXPECT_TRUE(strip->rect().contains(button->geometry()))
                     << what << ": " << button->objectName().toStdString() << " is cut off";
                 EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+                // Centred a point above the strip's centre.
+                EXPECT_DOUBLE_EQ(QRectF(button->geometry()).center().y(), strip->height() / 2.0 - 1)
+                    << button->objectName().toStdString();
             }
         }
         for (qsizetype i = 1; i < shown.size(); ++i) {
@@ -514,6 +568,9 @@ TEST_F(ConferenceWindowTest, TheToolbarControlsFitTheRosterSideWithoutOverlappin
         }
     };
     checkLayout("not recording");
+    // The accessibility labels stay with the buttons named by their words, in words too.
+    EXPECT_EQ(toolbar->muteAudioButton()->accessibleDescription(), QStringLiteral("Mute"));
+    EXPECT_EQ(toolbar->leaveButton()->accessibleDescription(), QStringLiteral("Leave"));
     ASSERT_TRUE(bridge->setRecordingStatus(1));
     ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->recordingStatusIndicator()->isVisibleTo(strip); }));
     checkLayout("recording");
@@ -676,6 +733,24 @@ TEST_F(ConferenceWindowTest, ALostBridgeWarnsOnceUntilItComesBackAndTypedDigitsG
     EXPECT_TRUE(controller->dialPadStringForKeyEvent(tab).isEmpty());
 }
 
+TEST(ConferenceChatRowsTest, TheTextWidthFollowsTheTableUntilThreeHundredPoints) {
+    using M = VQX3ConferenceChatMessagesModel;
+    struct Case {
+        int table;
+        bool own;
+        int width;
+    };
+    for (const Case& c : {Case{300, true, 183}, Case{300, false, 167}, Case{393, true, 276}, Case{395, false, 300},
+                          Case{600, true, 300}}) {
+        EXPECT_EQ(M::textWidthForTable(c.table, c.own), c.width) << c.table << (c.own ? " own" : " other");
+    }
+    // A row is its text and 51 high; an empty text still has its line.
+    const KXChatMessage empty(QString(), nullptr, nullptr, QDateTime());
+    EXPECT_GE(M::heightForMessage(empty, 300), M::RowPadding);
+    const KXChatMessage longText(QString(400, QLatin1Char('w')), nullptr, nullptr, QDateTime());
+    EXPECT_GT(M::heightForMessage(longText, 300), M::heightForMessage(empty, 300) + 30) << "a long text wraps";
+}
+
 TEST(RosterToolbarBadgeTest, EachHoldHasItsPicture) {
     using Toolbar = VQX3ConferenceRosterToolbarViewController;
     const struct {
@@ -738,7 +813,10 @@ TEST_F(ConferenceWindowTest, ContentMovesTheVideoToTheRosterSlotAndDetachedCompo
     press(video->detachButton());
     ASSERT_TRUE(video->isDetached());
     EXPECT_FALSE(panel->contentComponentViewController());
-    EXPECT_FALSE(content.canDetach()) << "one detached component at a time";
+    EXPECT_FALSE(video->canDetach());
+    // Only the video and a received sharing are told at once; other content keeps its
+    // value until detaching is next weighed.
+    EXPECT_TRUE(content.canDetach());
     video->attach();
     EXPECT_EQ(panel->contentComponentViewController(), video);
     EXPECT_EQ(controller->rightPanelController(), &content);
@@ -771,6 +849,138 @@ TEST_F(ConferenceWindowTest, ContentMovesTheVideoToTheRosterSlotAndDetachedCompo
     delete sharedScreen;
 }
 
+TEST_F(ConferenceWindowTest, TheSwapRuleAndTheRightPanelsWidthFollowWhereComponentsWere) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    window->resize(300 + 700, 610);
+    settle();
+    // The add-participant window covers the right panel while it shows a component.
+    EXPECT_EQ(controller->addParticipantWindowFrame(),
+              QRect(window->geometry().x() + 300, window->geometry().y(), 700, window->height()));
+
+    // The first content opens the right panel at the video's width; the user swaps the
+    // video back into it and widens the window.
+    auto* firstView = new QLabel(QStringLiteral("First"));
+    VQX3DetachableViewController first(firstView);
+    controller->startContentComponent(&first);
+    EXPECT_EQ(window->rightPanel()->width(), 700);
+    controller->swapComponents();
+    ASSERT_EQ(controller->rightPanelController(), video);
+    EXPECT_EQ(window->rightPanel()->width(), 700) << "the swapped-in one opens at the other's width";
+    window->resize(300 + 820, 610);
+    settle();
+
+    // The content ends from the roster slot; new content still opens in the right panel:
+    // swapping only became possible with it, so the swap rule does not move it.
+    controller->endContentComponent();
+    EXPECT_FALSE(panel->contentComponentViewController());
+    auto* secondView = new QLabel(QStringLiteral("Second"));
+    VQX3DetachableViewController second(secondView);
+    controller->startContentComponent(&second);
+    EXPECT_EQ(controller->rightPanelController(), &second);
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(window->width(), 300 + 820) << "at the width the video had";
+
+    // A swap reopens the right panel at the width it had, narrowing the window again.
+    controller->swapComponents();
+    window->resize(300 + 900, 610);
+    settle();
+    controller->swapComponents();
+    EXPECT_EQ(window->rightPanel()->width(), 900);
+    controller->endContentComponent();
+    controller->removeVideoComponent();
+    EXPECT_EQ(controller->addParticipantWindowFrame(), window->frameGeometry()) << "the whole window without one";
+    delete firstView;
+    delete secondView;
+}
+
+TEST_F(ConferenceWindowTest, FullScreenPassesBetweenTheWindowsAndTheMutedNoteComesBackWithTheVideo) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    settle();
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    if (!session->media().isAudioMuted()) {
+        session->media().toggleAudioMuted();
+        settle();
+    }
+    panel->showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode::MutedOnJoin);
+    ASSERT_TRUE(panel->isFlyoutVisible());
+
+    // Detached from a full-screen window: the conference window leaves full screen, the
+    // video opens in a normal window and the note waits for the video to come back.
+    controller->toggleFullScreen();
+    ASSERT_TRUE(window->isFullScreen());
+    press(video->detachButton());
+    ASSERT_TRUE(video->isDetached());
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_FALSE(video->detachedWindow()->isFullScreen());
+    EXPECT_FALSE(panel->isFlyoutVisible());
+    EXPECT_TRUE(controller->shouldRestorePopoverOnAttach());
+
+    // Moving the detached window counts as moving the conference window.
+    EXPECT_FALSE(controller->windowDidMove());
+    video->detachedWindow()->move(video->detachedWindow()->pos() + QPoint(10, 10));
+    settle();
+    EXPECT_TRUE(controller->windowDidMove());
+
+    // The detached window goes full screen and is closed: the video comes back, the
+    // note with it, and the conference window takes the full screen a second later.
+    video->detachedWindow()->showFullScreen();
+    settle();
+    video->detachedWindow()->close();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !video->isDetached(); }));
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_TRUE(panel->isFlyoutVisible());
+    EXPECT_FALSE(controller->shouldRestorePopoverOnAttach());
+    EXPECT_FALSE(window->isFullScreen());
+    advance(VQX3ConferenceWindowController::FullScreenHandoffDelay);
+    settle();
+    EXPECT_TRUE(window->isFullScreen());
+    window->showNormal();
+}
+
+TEST_F(ConferenceWindowTest, AGluedHeadsetAlertLocksTheWindowWithoutGivingItACloseButton) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    VQX3ConferenceWindow* window = controller->window();
+    const auto post = [&](QVariant target, QVariant locked) {
+        NotificationCenter::defaultCenter().post(
+            VQX3WindowChangedLockedByAlertStatus, QVariant(),
+            {{VQX3WindowChangedLockedByAlertWindowKey, target}, {VQX3WindowChangedLockedByAlertStatusKey, locked}});
+    };
+    QWidget other;
+    post(QVariant::fromValue<QWidget*>(&other), true);
+    post(QVariant::fromValue<QWidget*>(window), QStringLiteral("yes"));
+    EXPECT_FALSE(window->isLockedByAlert()) << "another window, or a value of the wrong kind";
+    post(QVariant::fromValue<QWidget*>(window), true);
+    EXPECT_TRUE(window->isLockedByAlert());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "not resizable";
+    EXPECT_TRUE(window->isVisible());
+    post(QVariant::fromValue<QWidget*>(window), false);
+    EXPECT_FALSE(window->isLockedByAlert());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint) << "it never could be closed";
+    EXPECT_NE(window->minimumSize(), window->maximumSize());
+
+    // Activating the window hands the keyboard to the alert glued to it.
+    QWidget alert(nullptr, Qt::Window);
+    alert.show();
+    VQX3BaseWindow::setGluedWindowLookup(
+        [&](const QWidget* glued) -> QWidget* { return glued == window ? &alert : nullptr; });
+    window->activateWindow();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return alert.isActiveWindow(); }));
+    VQX3BaseWindow::setGluedWindowLookup(
+        [](const QWidget* glued) { return VQX3AlertHandler::sharedInstance().windowGluedToWindowByHIDAlert(glued); });
+}
+
 TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerAndFullScreenNeedsAComponent) {
     auto controller = join();
     ASSERT_TRUE(controller);
@@ -798,7 +1008,7 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     ASSERT_TRUE(view->chatTabBarButtonForParticipantId(avery));
     EXPECT_EQ(chat->activeChatParticipant()->participantId(), avery);
     ASSERT_TRUE(bridge->postChatMessage(avery, localId(), QStringLiteral("Hi")));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 1; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messageCount() == 1; }));
     EXPECT_EQ(view->chatTabsButtonsArray().size(), 2) << "the public tab and Avery's";
     view->participantsButton()->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return view->participantsPopover()->isVisible(); }));
@@ -906,6 +1116,30 @@ TEST_F(ConferenceWindowTest, MessagesOutOfSightAreCountedAndNotifiedAndTheNotifi
     EXPECT_EQ(chat->publicChatUnreadMessageCounter(), 0u);
     ASSERT_TRUE(TestSupport::runUntil([&] { return bridge->chatMessages().last().text == QStringLiteral("Coming"); }));
     EXPECT_TRUE(bridge->chatMessages().last().recipientId.isEmpty());
+
+    // Nothing is notified while the user's own presence is do not disturb.
+    class DoNotDisturb : public VQX3MainWindowHosts::NeutralOwnUser {
+    public:
+        explicit DoNotDisturb(std::shared_ptr<VQX3PresenceManager> manager) : m_manager(std::move(manager)) {}
+        std::shared_ptr<VQX3PresenceManager> presenceManager() override { return m_manager; }
+        std::shared_ptr<VQX3PresenceManager> m_manager;
+    };
+    auto presence = VQX3PresenceManager::create(user);
+    auto own = std::make_shared<KXPresence>();
+    own->setOverallState(KXPresenceState::DoNotDisturb);
+    presence->presenceServiceDidReceiveSelfPresence(presence->presenceService(), own);
+    auto previous = VQX3MainWindowHosts::install(std::make_shared<DoNotDisturb>(presence));
+    elsewhere.activateWindow();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->window()->isActiveWindow(); }));
+    const auto quiet = chatNotices().size();
+    ASSERT_TRUE(bridge->postChatMessage(avery, QString(), QStringLiteral("Anyone?")));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return !chat->currentConversation().isEmpty() &&
+               chat->currentConversation().last()->message() == QStringLiteral("Anyone?");
+    }));
+    settle();
+    EXPECT_EQ(chatNotices().size(), quiet);
+    VQX3MainWindowHosts::install(previous);
 }
 
 TEST_F(ConferenceWindowTest, TheBrandingSplashCoversTheVideoOncePerWindow) {
@@ -994,14 +1228,20 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
     EXPECT_EQ(share->accessibleName(), QStringLiteral("Start sharing"));
     EXPECT_EQ(share->toolTip(), QStringLiteral("Start sharing"));
 
-    // The button opens the menu under itself, centred on it, and closes it again.
+    // The button opens the menu in a popover under itself, the arrow at the button's
+    // centre along the popover's 266 points, and closes it again.
     press(share);
     QWidget* menu = VQX3PresenterSharing::openSharingMenu();
     ASSERT_TRUE(menu && menu->isVisible());
+    auto* popover = qobject_cast<VQX3Popover*>(menu);
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    EXPECT_DOUBLE_EQ(popover->preferredArrowPosition(), (share->x() + share->width() * 0.5) / 266.0);
+    EXPECT_TRUE(popover->closesWhenResignsKey());
+    EXPECT_TRUE(popover->findChild<VQX3SharingTypeSelectionViewController*>());
     const QPoint below = share->mapToGlobal(QPoint(share->width() / 2, share->height()));
     EXPECT_GE(menu->geometry().top(), below.y());
-    EXPECT_LE(menu->geometry().top(), below.y() + 8);
-    EXPECT_LE(std::abs(menu->geometry().center().x() - below.x()), 2);
+    EXPECT_LE(menu->geometry().top(), below.y() + 16);
     EXPECT_TRUE(share->isChecked());
     EXPECT_TRUE(collaboration->contentSharing()->unshareableWindowsIDs().contains(quint32(menu->winId())))
         << "the menu is never captured";

@@ -253,7 +253,7 @@ TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenc
 }
 
 TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystemsIn) {
-    controller->showAddParticipantWindow();
+    controller->showAddParticpantWindow();
     auto* window = controller->addParticipantWindow();
     ASSERT_TRUE(window && window->isVisible());
     EXPECT_EQ(window->size(), QSize(450, 475));
@@ -282,7 +282,7 @@ TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystems
         bool terminal;
     };
     for (const Case& c : {Case{QStringLiteral("2000"), false}, Case{QStringLiteral("10.0.0.7"), true}}) {
-        controller->showAddParticipantWindow();
+        controller->showAddParticpantWindow();
         QTest::keyClicks(input, c.typed);
         EXPECT_TRUE(window->isAddToMeetingButtonEnabled()) << c.typed.toStdString();
         pressAsScreenReader(window->addToMeetingButton());
@@ -303,7 +303,7 @@ TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystems
 
     // Add with an empty field adds nothing and closes.
     const int before = int(bridge->participants().size());
-    controller->showAddParticipantWindow();
+    controller->showAddParticpantWindow();
     pressAsScreenReader(window->addToMeetingButton());
     EXPECT_FALSE(window->isVisible());
     settle();
@@ -338,6 +338,9 @@ TEST_F(ModerationWindowsTest, TheRosterToolbarOpensTheDevicesAndTheMeetingContro
         }
     }
     ASSERT_TRUE(shownMenu) << "the meeting-controls menu is shown";
+    EXPECT_TRUE(toolbar->meetingsControlButton()->isChecked()) << "on while its menu is open";
+    EXPECT_DOUBLE_EQ(shownMenu->preferredArrowPosition(), 0.0);
+    EXPECT_EQ(shownMenu->edgeMask(), 11);
     EXPECT_TRUE(findMenuNode(shownMenu->rootMenuNode(), VQX3AutomationConferenceMenuRecordingIdentifier))
         << "with the recording among the moderator controls";
     EXPECT_EQ(shownMenu, toolbar->conferenceMenuWindow());
@@ -346,7 +349,8 @@ TEST_F(ModerationWindowsTest, TheRosterToolbarOpensTheDevicesAndTheMeetingContro
     pressAsScreenReader(toolbar->meetingsControlButton());
     settle();
     EXPECT_TRUE(!first || !first->isVisible());
-    EXPECT_FALSE(toolbar->conferenceMenuWindow());
+    EXPECT_EQ(toolbar->conferenceMenuWindow(), first.data()) << "one menu window for the toolbar's life";
+    EXPECT_FALSE(toolbar->meetingsControlButton()->isChecked());
     session->moderation().toggleConferenceRecording();
     ASSERT_TRUE(waitForRecording(1));
     settle();

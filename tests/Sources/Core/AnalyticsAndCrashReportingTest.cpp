@@ -10,6 +10,7 @@
 #include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 
 #include "support/TestSupport.h"
@@ -113,6 +114,30 @@ TEST(AnalyticsTest, CallReportsCarryTheirCategoriesActionsAndLabels) {
     // The origination carries the line mode and the audio kind.
     EXPECT_EQ(hits[6].value("dimensions").toStringList(), QStringList({"VOIP", "defaultAudio"}));
     EXPECT_FALSE(hits[1].contains("label")) << "a missing label is sent as nothing";
+}
+
+TEST(AnalyticsTest, TheErrorCenterReportsHowLongTheWarningTriangleStayedUp) {
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    center.addNotification(22);
+    center.addNotification(106);
+    clock->advance(3.0);
+    center.removeNotification(22);
+    center.removeNotification(106);
+    Clock::setCurrent(nullptr);
+    const auto hits = queuedHits();
+    ASSERT_EQ(hits.size(), 2) << "one event on the first entry, one timing on the last removal";
+    EXPECT_EQ(hits[0].value("category").toString(), QStringLiteral("error"));
+    EXPECT_EQ(hits[0].value("action").toString(), QStringLiteral("serviceUnavailable"));
+    EXPECT_EQ(hits[0].value("label").toString(), QStringLiteral("VQX3ErrorNotificationType_22"));
+    EXPECT_EQ(hits[1].value("type").toString(), QStringLiteral("timing"));
+    EXPECT_EQ(hits[1].value("name").toString(), QStringLiteral("serviceUnavailable"));
+    EXPECT_EQ(hits[1].value("value").toLongLong(), 3000);
 }
 
 TEST(AnalyticsTest, OutcomesCarryTheLevelOfTheirErrorAndNamesOfTheirDomain) {

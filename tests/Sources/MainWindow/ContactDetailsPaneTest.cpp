@@ -10,6 +10,7 @@
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "support/TestSupport.h"
 #include "Sources/Contacts/ContactsTestSupport.h"
 
@@ -83,6 +84,11 @@ TEST(ContactDetailsEditableFieldTest, TypedTextKeepsItsLimitAndEachChangeIsToldO
 
 TEST(ContactDetailsEditableFieldTest, PlaceholdersDecorationsAndTheTabChain) {
     VQX3ContactDetailsEditableFieldView first;
+    // The clear button shows the application's "login-x", not the style's picture.
+    const QImage clear = VQX3ToolkitImages::imageNamed(QStringLiteral("login-x"));
+    ASSERT_FALSE(clear.isNull());
+    EXPECT_EQ(first.removeTextButton()->icon().pixmap(clear.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+              clear.convertToFormat(QImage::Format_ARGB32));
     first.setPlaceholderString(QStringLiteral("First Name"));
     first.updateRequired(false);
     EXPECT_FALSE(first.showsRequiredPlaceholder()) << "no required placeholder was given";

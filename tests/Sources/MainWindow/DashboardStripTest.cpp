@@ -167,6 +167,17 @@ TEST_F(DashboardStripTest, ThePictureTheNameAndThePresenceButtonEachOpenTheUserP
     EXPECT_TRUE(opened()) << "the presence dot";
 }
 
+TEST_F(DashboardStripTest, ThePresenceButtonIsThereOnlyWhileThePresenceServiceIs) {
+    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    strip.show();
+    TestSupport::processEvents();
+    EXPECT_FALSE(strip.presenceButton()->isVisible()) << "no presence service yet";
+    NotificationCenter::defaultCenter().post(VQX3PresenceManager::DidBecomeAvailableNotification);
+    EXPECT_TRUE(strip.presenceButton()->isVisible());
+    NotificationCenter::defaultCenter().post(VQX3PresenceManager::DidBecomeUnavailableNotification);
+    EXPECT_FALSE(strip.presenceButton()->isVisible());
+}
+
 TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndTheSearchsCancelSwitchesItBack) {
     QList<bool> heard;
     bool available = false;
@@ -211,7 +222,8 @@ TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndT
     accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(heard, QList<bool>{true});
     EXPECT_EQ(tab->buttonTitle(), QStringLiteral("Search All Messages"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !strip->messagingSearchMenuWindow(); }));
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return !strip->messagingSearchMenuWindow() || !strip->messagingSearchMenuWindow()->isVisible(); }));
 
     NotificationCenter::defaultCenter().post(VQX3UnifiedSearchViewControllerCancelSearchActionNotification);
     EXPECT_EQ(heard, (QList<bool>{true, false}));

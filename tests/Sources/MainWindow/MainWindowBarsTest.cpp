@@ -28,6 +28,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +87,9 @@ TEST(MainWindowTabBar, BadgesShowCountsAndMessagingTroubleReplacesTheTooltip) {
     bar.showBagdeWithConversationNumber(2, true);
     EXPECT_FALSE(bar.conversationBadgeView()->isHidden());
     EXPECT_EQ(bar.unreadedConversationLabel()->text(), QStringLiteral("2"));
+    ASSERT_TRUE(bar.badgeImageView());
+    EXPECT_EQ(bar.badgeImageView()->objectName(), VQX3AutomationTabBarBadgeImageIdentifier);
+    EXPECT_FALSE(bar.badgeImageView()->pixmap().isNull()) << "the bundle's badge image";
     bar.showBagdeWithConversationNumber(0, true);
     EXPECT_TRUE(bar.conversationBadgeView()->isHidden());
     bar.showBagdeWithConversationNumber(5, false);

@@ -492,7 +492,8 @@ TEST_F(MainWindowControllerTest, TheMenuHasItsTitlesAndNavigationClosesTheDialPa
     };
     const Case cases[] = {{"preferencesMenuItem", "Preferences\u2026"}, {"aboutMenuItem", "About Vornu Lorimel"},
                           {"quitAppMenuItem", "Quit Vornu Lorimel"},    {"joinMeetingMenuItem", "Join Lorimel Meeting"},
-                          {"fullScreenMenuItem", "Enter Full Screen"},  {"appHelpMenuItem", "Vornu Lorimel Help"}};
+                          {"fullScreenMenuItem", "Enter Full Screen"},  {"appHelpMenuItem", "Vornu Lorimel Help"},
+                          {"favouritesMenuItem", "Favourites"}};
     for (const Case& c : cases) {
         ASSERT_TRUE(menu->itemNamed(QString::fromLatin1(c.field))) << c.field;
         EXPECT_EQ(menu->itemNamed(QString::fromLatin1(c.field))->text(), QString::fromUtf8(c.title)) << c.field;
@@ -513,6 +514,15 @@ TEST_F(MainWindowControllerTest, TheMenuHasItsTitlesAndNavigationClosesTheDialPa
         EXPECT_FALSE(menu->itemNamed(QString::fromLatin1(other))) << other << ": not this desktop's";
     }
     EXPECT_EQ(menu->itemNamed(QStringLiteral("bringAllToFrontMenuItem"))->text(), QStringLiteral("Raise All Windows"));
+    // The full client offers no Join Meeting entry: it is no entry of the Window menu (a
+    // screen reader would list it as a disabled one), and comes back with a mode that
+    // offers it.
+    QAction* join = menu->itemNamed(QStringLiteral("joinMeetingMenuItem"));
+    EXPECT_FALSE(menu->windowMainMenuItem()->actions().contains(join));
+    EXPECT_TRUE(menu->windowMainMenuItem()->actions().contains(menu->itemNamed(QStringLiteral("meetingsMenuItem"))));
+    join->setVisible(true);
+    const QList<QAction*> window = menu->windowMainMenuItem()->actions();
+    EXPECT_EQ(window.indexOf(join), window.indexOf(menu->itemNamed(QStringLiteral("historyMenuItem"))) + 1);
     EXPECT_FALSE(menu->validateUserInterfaceItem(menu->preferencesMenuItem()))
         << "no window manager allows the settings window yet";
     EXPECT_TRUE(menu->validateUserInterfaceItem(menu->itemNamed(QStringLiteral("aboutMenuItem"))));

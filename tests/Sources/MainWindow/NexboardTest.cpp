@@ -439,7 +439,7 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     };
     EXPECT_EQ(rowTitles(), (QStringList{"Next Meetings", "History", "Lorimel Meetings"}));
     grab(&options, QStringLiteral("nexboard-options"));
-    // A separator in the gap under every row but the last.
+    // A gap under every row but the last.
     QList<bool> separators;
     for (auto* row : options.rows()) {
         auto* frame = qobject_cast<VQX3NexboardSettingsSectionRowView*>(row->parentWidget());

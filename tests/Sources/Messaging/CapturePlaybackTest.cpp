@@ -185,9 +185,19 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     EXPECT_TRUE(saveGrab(sheet.get(), "capture-audio-captured.png"));
     EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-play-n/qib-ca-play-h"));
 
+    // The strip's model follows the state: a new state asks for its items anew.
+    const auto strip = VQX3MediaPlaybackTouchBarController::makeModel();
+    strip->setRecordingViewController(sheet.get());
     // Play, pause, play to the end; the next press starts from the beginning.
     QTest::mouseClick(mainButton(), Qt::LeftButton);
     EXPECT_EQ(sheet->recordingState(), VQX3RecordingState::Playing);
+    EXPECT_EQ(strip->touchBarInvalidations(), 1);
+    const auto slider = strip->touchBarMakeItemForIdentifier(VQX3MediaPlaybackTouchBarController::SliderItemIdentifier);
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->maximum, sheet->slider()->maximum());
+    EXPECT_EQ(slider->imageName, QStringLiteral("ic_touchbar_medioaslider"));
+    EXPECT_EQ(strip->touchBarMakeItemForIdentifier(VQX3MediaPlaybackTouchBarController::PlayItemIdentifier)->imageName,
+              QStringLiteral("ic_touchbar_pause"));
     EXPECT_EQ(mainButton()->accessibleName(), QStringLiteral("Pause"));
     EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-pause-n/qib-ca-pause-h"));
     QTest::mouseClick(mainButton(), Qt::LeftButton);
@@ -353,4 +363,15 @@ TEST(MediaPlaybackTouchBar, IsNotAvailableOnThisDesktopAndKeepsItsItemRules) {
     EXPECT_TRUE(Bar::hasSliderForState(VQX3RecordingState::Playing));
     EXPECT_DOUBLE_EQ(Bar::sliderValueForTouch(50, 100, 1.0), 0.5);
     EXPECT_DOUBLE_EQ(Bar::sliderValueForTouch(50, 0, 1.0), 0);
+    // The items as the strip would make them: play, slider, the others; outside playback
+    // only the play button, labelled, with the play picture.
+    EXPECT_EQ(Bar::defaultItemIdentifiers(),
+              (QStringList{Bar::PlayItemIdentifier, Bar::SliderItemIdentifier, Bar::OtherItemsProxyIdentifier}));
+    const auto model = Bar::makeModel();
+    const auto play = model->touchBarMakeItemForIdentifier(Bar::PlayItemIdentifier);
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->customizationLabel, QStringLiteral("Play"));
+    EXPECT_EQ(play->imageName, QStringLiteral("ic_touchbar_play"));
+    EXPECT_FALSE(model->touchBarMakeItemForIdentifier(Bar::SliderItemIdentifier));
+    EXPECT_FALSE(model->touchBarMakeItemForIdentifier(QStringLiteral("another")));
 }

@@ -1,5 +1,12 @@
 #include "Sources/Messaging/VQX3ConversationMenuSelection.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
+#include "Sources/Messaging/VQX3QIBConversationPopUpMenuViewController.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuItemViews.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include <QListView>
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
@@ -306,26 +313,42 @@ TEST_F(ContactMessagingEndpointsTest, TheAddParticipantsPanelNeverOffersADimmedC
     pictures.sort();
     EXPECT_EQ(pictures, (QStringList{"clear_icon", "qib-search"}));
     auto* list = panel.participantTableView();
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled) << "already in the conversation";
-    EXPECT_TRUE(list->item(1)->flags() & Qt::ItemIsUserCheckable);
-    EXPECT_FALSE(list->item(2)->flags() & Qt::ItemIsEnabled) << "no messaging address";
+    const auto row = [list](int index) { return list->model()->index(index, 0); };
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_FALSE(row(0).flags() & Qt::ItemIsEnabled) << "already in the conversation";
+    EXPECT_TRUE(row(1).flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(row(2).flags() & Qt::ItemIsEnabled) << "no messaging address";
     EXPECT_FALSE(panel.addButton()->isEnabled());
+    // The add button is white, orange under the pointer.
+    EXPECT_EQ(panel.addButton()->normalTitleColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    EXPECT_EQ(panel.addButton()->hoverTitleColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
 
     // Dimmed contacts are never checked nor returned; the button follows the checks.
     panel.setContactChecked(active, true);
     panel.setContactChecked(nowhere, true);
     EXPECT_TRUE(panel.getSelectedParticipants().isEmpty());
     EXPECT_FALSE(panel.addButton()->isEnabled());
-    list->item(1)->setCheckState(Qt::Checked);
+    // A click on a row turns its check mark; a click on a dimmed row does nothing.
+    panel.show();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row(1)).center());
+    EXPECT_TRUE(panel.isContactChecked(carol));
     EXPECT_TRUE(panel.addButton()->isEnabled());
-    list->item(1)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row(1)).center());
     EXPECT_FALSE(panel.addButton()->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row(0)).center());
+    EXPECT_FALSE(panel.isContactChecked(active));
     panel.setContactChecked(carol, true);
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        QPixmap shot(panel.size());
+        shot.fill(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+        panel.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        shot.save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/add-participants-rows.png"));
+    }
     // A list read again keeps the check with its contact, not its row.
     panel.setContactsSource([&] { return QList<std::shared_ptr<VQX3Contact>>{nowhere, carol, active}; });
-    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
-    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(row(1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(row(0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     QTest::mouseClick(panel.addButton(), Qt::LeftButton);
     EXPECT_EQ(added, (QList<std::shared_ptr<VQX3Contact>>{carol}));
 
@@ -340,7 +363,7 @@ TEST_F(ContactMessagingEndpointsTest, TheAddParticipantsPanelNeverOffersADimmedC
     panel.searchParticipantField()->clear();
     EXPECT_FALSE(panel.searchPending());
     EXPECT_FALSE(panel.searchActive());
-    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->model()->rowCount(), 3);
 }
 
 TEST_F(ContactMessagingEndpointsTest, TheContactMenuOffersItsActiveOneToOneConversationsThenItsAddresses) {
@@ -358,15 +381,18 @@ TEST_F(ContactMessagingEndpointsTest, TheContactMenuOffersItsActiveOneToOneConve
     QList<std::shared_ptr<VQX3MessagingConversation>> offered;
     std::shared_ptr<VQX3MenuNode> menu;
     qsizetype row = -1;
-    selection->setDelegate([&](const auto& conversations, const auto& tree, qsizetype index) {
-        offered = conversations;
+    std::shared_ptr<VQX3QIBConversationPopUpMenuViewController> popup;
+    selection->setDelegate([&](const auto& controller, const auto& tree, qsizetype index) {
+        popup = controller;
+        offered = controller->conversations();
         menu = tree;
         row = index;
     });
     selection->setContactIndex(4);
+    // Configuring gathers the conversations; the pop-up comes once the manager answered.
     selection->configureWithMessagingManager(manager, contact, false);
-    selection->conversationListMenuSetup();
     ASSERT_TRUE(runUntil([&] { return menu != nullptr; }));
+    EXPECT_EQ(popup, selection->conversationPopupMenuViewController());
     EXPECT_EQ(row, 4);
     ASSERT_EQ(offered.size(), 1) << "the group conversation is not offered";
     EXPECT_EQ(offered.first()->conversationId(), one);
@@ -381,6 +407,29 @@ TEST_F(ContactMessagingEndpointsTest, TheContactMenuOffersItsActiveOneToOneConve
     EXPECT_EQ(entries[3]->type(), VQX3ConversationMenuSelection::NewConversationType);
     EXPECT_EQ(entries[3]->menuNodeDescription(), bob);
     EXPECT_TRUE(entries[3]->representedFeatureEnabled()) << "the default address is marked";
+
+    // The pop-up's window, below or above the row, without an arrow; its closing is told.
+    VQX3MenuWindow* window = popup->menuWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->objectName(), VQX3QIBConversationPopUpMenuViewController::WindowIdentifier);
+    EXPECT_EQ(window->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    EXPECT_EQ(popup->menuWindow(), window) << "one window, its tree built anew";
+    int closings = 0;
+    const auto observer = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("VQX3ContactContextMenuDidCloseNotification"), [&](const Notification&) { ++closings; });
+    popup->setMenuOpen(true);
+    popup->closeMenu();
+    EXPECT_EQ(closings, 1);
+
+    // The cloud invite is refused with its line; a new-conversation row starts one.
+    TestSupport::LogCapture log;
+    const auto address = window->rootMenuNode()->children().last();
+    auto* rowView = VQX3MenuItemViewFactory::viewForMenuNode(address);
+    ASSERT_TRUE(rowView);
+    rowView->setProperty(VQX3QIBConversationPopUpMenuViewController::SelectedActionTypeProperty, 2u);
+    address->onClickHandler()(address);
+    EXPECT_TRUE(log.contains(QStringLiteral("chosen option 'send glimra invite' is not supported!")));
+    delete rowView;
 }
 
 } // namespace ContactMessagingEndpointsTesting

@@ -1,4 +1,9 @@
+#include "MenuTesting.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Messaging/VQX3MessagingMenuController.h"
 #include "MessagingTestEnvironment.h"
+#include "Sources/Messaging/VQX3ChatInputContainer.h"
+#include "Sources/Messaging/VQX3ChatInputContainerAttachmentView.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
@@ -25,6 +30,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -166,27 +173,37 @@ protected:
     T* child(const QString& name) const {
         return host->controller->window()->findChild<T*>(name);
     }
-    QLabel* attachmentName() const { return child<QLabel>(Pane::AttachmentNameIdentifier); }
+    // The waiting file's name, as the thumbnail tells it.
+    QString attachmentName() const {
+        return pane()->chatInputContainer()->attachmentImageView()->accessibleDescription();
+    }
     QLabel* status() const { return child<QLabel>(Pane::AttachmentStatusIdentifier); }
     QPushButton* send() const { return child<QPushButton>(Pane::SendButtonIdentifier); }
     QPushButton* attach() const { return child<QPushButton>(Pane::AttachButtonIdentifier); }
     // Presses the attachment button: the window's attachment menu, or none when the press
     // closed it.
-    QMenu* pressAttach() const {
+    VQX3MenuWindow* pressAttach() const {
         QTest::mouseClick(attach(), Qt::LeftButton);
-        return host->controller->shownMenu() && host->controller->shownMenu()->isVisible()
-                   ? host->controller->shownMenu()
-                   : nullptr;
+        VQX3MenuWindow* menu = host->controller->messagingMenu()->attachmentSelectionMenuWindow();
+        return menu && menu->isVisible() ? menu : nullptr;
     }
     // Chooses an entry of the attachment menu, as a click on it does.
     void chooseAttachmentEntry(const QString& identifier) const {
-        QMenu* menu = pressAttach();
+        VQX3MenuWindow* menu = pressAttach();
         ASSERT_TRUE(menu);
-        auto* entry = menu->findChild<QAction*>(identifier);
+        auto entry = MenuTesting::entry(menu, identifier);
         ASSERT_TRUE(entry) << identifier.toStdString();
-        ASSERT_TRUE(entry->isEnabled()) << identifier.toStdString();
-        menu->close();
-        entry->trigger();
+        ASSERT_TRUE(entry->enabled()) << identifier.toStdString();
+        MenuTesting::choose(menu, identifier);
+    }
+    // A right click on the tab of the row: the tab's menu, while it shows.
+    VQX3MenuWindow* rightClickTab(int row) const {
+        QListView* table = host->controller->tabList();
+        const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &click);
+        VQX3MenuWindow* menu = host->controller->messagingMenu()->rightClickMenuWindow();
+        return menu && menu->isVisible() ? menu : nullptr;
     }
     bool showsAttachment() const { return child<QWidget>(Pane::AttachmentViewIdentifier)->isVisible(); }
 
@@ -212,7 +229,7 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
     // A program is refused and named; nothing is attached.
     nextChoice = writeFile(QStringLiteral("setup.sh"), "#!/bin/sh\n");
     QFile::setPermissions(nextChoice, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    chooseAttachmentEntry(VQX3QIBWindowController::AttachFileItemIdentifier);
+    chooseAttachmentEntry(VQX3MessagingMenuController::AttachFileItemIdentifier);
     EXPECT_FALSE(showsAttachment());
     EXPECT_TRUE(status()->isVisible());
     EXPECT_TRUE(status()->text().contains(QStringLiteral("setup.sh")));
@@ -221,10 +238,10 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
 
     // A document: its name and the picture of its kind; it can be sent without text.
     nextChoice = writeFile(QStringLiteral("minutes.pdf"), "%PDF-1.4\n");
-    chooseAttachmentEntry(VQX3QIBWindowController::AttachFileItemIdentifier);
+    chooseAttachmentEntry(VQX3MessagingMenuController::AttachFileItemIdentifier);
     ASSERT_TRUE(showsAttachment());
     EXPECT_FALSE(status()->isVisible());
-    EXPECT_EQ(attachmentName()->text(), QStringLiteral("minutes.pdf"));
+    EXPECT_EQ(attachmentName(), QStringLiteral("minutes.pdf"));
     const QPixmap kind = child<QLabel>(Pane::AttachmentThumbnailIdentifier)->pixmap();
     EXPECT_FALSE(kind.isNull()) << "the pdf picture is drawn";
     EXPECT_TRUE(send()->isEnabled());
@@ -267,26 +284,26 @@ TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach
     QApplication::sendEvent(attach(), &leave);
     EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment"));
     QApplication::clipboard()->clear();
-    QMenu* menu = pressAttach();
+    VQX3MenuWindow* menu = pressAttach();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->objectName(), VQX3QIBWindowController::AttachmentMenuIdentifier);
+    EXPECT_EQ(menu->objectName(), VQX3MessagingMenuController::AttachmentMenuIdentifier);
     QStringList titles;
-    for (QAction* entry : menu->actions()) {
-        titles.append(entry->text() + (entry->isEnabled() ? QString() : QStringLiteral(" (off)")));
+    for (const auto& entry : menu->rootMenuNode()->children()) {
+        titles.append(entry->title() + (entry->enabled() ? QString() : QStringLiteral(" (off)")));
     }
     EXPECT_EQ(titles, (QStringList{"Record Audio", "Record Video", "Take a Photo", "Paste from Clipboard (off)",
                                    "Attach File"}));
     EXPECT_FALSE(pressAttach()) << "a second press closes the open menu";
     EXPECT_TRUE(pressAttach()) << "and the next one opens it again";
-    host->controller->shownMenu()->close();
+    host->controller->messagingMenu()->closeAllMenus();
 
     // A copied picture file: the paste entry attaches it.
     auto* file = new QMimeData;
     file->setUrls({QUrl::fromLocalFile(writePicture(QStringLiteral("pier.png")))});
     QApplication::clipboard()->setMimeData(file);
-    chooseAttachmentEntry(VQX3QIBWindowController::PasteItemIdentifier);
+    chooseAttachmentEntry(VQX3MessagingMenuController::PasteItemIdentifier);
     ASSERT_TRUE(showsAttachment());
-    EXPECT_EQ(attachmentName()->text(), QStringLiteral("pier.png"));
+    EXPECT_EQ(attachmentName(), QStringLiteral("pier.png"));
     EXPECT_FALSE(attach()->isEnabled());
     EXPECT_TRUE(attach()->isChecked());
     EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment_a"));
@@ -294,8 +311,8 @@ TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach
 }
 
 TEST(AttachmentMenuEntries, FollowRichContentTheCallAndTheClipboard) {
-    using Item = VQX3QIBWindowController::AttachmentMenuItem;
-    using Entries = QList<VQX3QIBWindowController::AttachmentMenuEntry>;
+    using Item = VQX3MessagingMenuController::AttachmentMenuItem;
+    using Entries = QList<VQX3MessagingMenuController::AttachmentMenuEntry>;
     const struct {
         bool rich, call, video, paste, external;
         Entries entries;
@@ -337,7 +354,7 @@ TEST(AttachmentMenuEntries, FollowRichContentTheCallAndTheClipboard) {
         {false, false, false, true, true, {{Item::Paste, false}, {Item::AttachFile, true}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(VQX3QIBWindowController::attachmentMenuEntries(c.rich, c.call, c.video, c.paste, c.external),
+        EXPECT_EQ(VQX3MessagingMenuController::attachmentMenuEntries(c.rich, c.call, c.video, c.paste, c.external),
                   c.entries)
             << c.rich << c.call << c.video << c.paste << c.external;
     }
@@ -371,10 +388,10 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
 
     // Text is pasted as text; the attachment menu does not offer to attach it.
     clipboard->setText(QStringLiteral("copied words"));
-    QMenu* menu = pressAttach();
+    VQX3MenuWindow* menu = pressAttach();
     ASSERT_TRUE(menu);
-    EXPECT_FALSE(menu->findChild<QAction*>(VQX3QIBWindowController::PasteItemIdentifier)->isEnabled());
-    menu->close();
+    EXPECT_FALSE(MenuTesting::entry(menu, VQX3MessagingMenuController::PasteItemIdentifier)->enabled());
+    host->controller->messagingMenu()->closeAllMenus();
     input->setFocus();
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(input->toPlainText(), QStringLiteral("copied words"));
@@ -408,7 +425,7 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
     input->setFocus();
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(showsAttachment());
-    EXPECT_EQ(attachmentName()->text(), QStringLiteral("harbour.png"));
+    EXPECT_EQ(attachmentName(), QStringLiteral("harbour.png"));
     ASSERT_TRUE(conversation->thumbnail());
     EXPECT_NE(conversation->thumbnail()->location(), photo);
     EXPECT_TRUE(input->toPlainText().isEmpty());
@@ -456,10 +473,10 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
                                           {{QStringLiteral("5100"), 1, true}, {QStringLiteral("5101"), 3, false}},
                                           {}});
     auto direct = openConversationWith({gina});
-    auto* call = child<QPushButton>(Pane::CallButtonIdentifier);
+    auto* call = child<VQX3HoverButton>(Pane::CallButtonIdentifier);
     ASSERT_TRUE(call->isEnabled());
-    EXPECT_EQ(call->toolTip(), QStringLiteral("Work 5100"));
-    auto* video = child<QPushButton>(Pane::VideoCallButtonIdentifier);
+    EXPECT_EQ(call->customToolTip(), QStringLiteral("Work 5100"));
+    auto* video = child<VQX3HoverButton>(Pane::VideoCallButtonIdentifier);
     EXPECT_EQ(call->property("imageName").toString(), QStringLiteral("qib-audio-n"));
     QTest::mouseClick(call, Qt::LeftButton);
     TestSupport::processEvents();
@@ -483,21 +500,23 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
     tap2Call->closePopover();
     auto unreachable = openConversationWith({hank});
     EXPECT_FALSE(call->isEnabled());
-    EXPECT_EQ(call->toolTip(), QStringLiteral("No Phone Number"));
+    EXPECT_EQ(call->customToolTip(), QStringLiteral("No Phone Number"));
 
     // The attachment menu's recording entry opens the sheet; the recording it hands over
     // is attached.
-    chooseAttachmentEntry(VQX3QIBWindowController::RecordAudioItemIdentifier);
+    chooseAttachmentEntry(VQX3MessagingMenuController::RecordAudioItemIdentifier);
     ASSERT_TRUE(host->controller->isRecordingWindowVisible());
-    EXPECT_FALSE(pane()->view()->isEnabled());
+    // Nothing is typed or attached while the sheet is up.
+    EXPECT_FALSE(attach()->isEnabled());
+    EXPECT_TRUE(child<VQX3InputChatTextView>(Pane::InputIdentifier)->isReadOnly());
     const QString recording = writeFile(QStringLiteral("recording.m4a"), "audio");
     host->controller->recordingViewControllerWillAddRecordedAttachmentForPath(
         *host->controller->recordingViewController(), recording);
     host->controller->closeRecordingWindow();
     TestSupport::processEvents();
-    EXPECT_TRUE(pane()->view()->isEnabled());
+    EXPECT_FALSE(child<VQX3InputChatTextView>(Pane::InputIdentifier)->isReadOnly());
     ASSERT_TRUE(showsAttachment());
-    EXPECT_EQ(attachmentName()->text(), QStringLiteral("recording.m4a"));
+    EXPECT_EQ(attachmentName(), QStringLiteral("recording.m4a"));
     EXPECT_TRUE(unreachable->capturedAttachment());
 }
 TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
@@ -563,8 +582,8 @@ TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollo
     server().setParticipantDetails(
         gina, {QStringLiteral("Gina"), QStringLiteral("Gale"), {}, {{QStringLiteral("5100"), 1, true}}, {}});
     openConversationWith({gina});
-    auto* audio = child<QPushButton>(Pane::CallButtonIdentifier);
-    auto* video = child<QPushButton>(Pane::VideoCallButtonIdentifier);
+    auto* audio = child<VQX3HoverButton>(Pane::CallButtonIdentifier);
+    auto* video = child<VQX3HoverButton>(Pane::VideoCallButtonIdentifier);
     struct Case {
         Pane::CallAvailability availability;
         bool shown;
@@ -587,8 +606,8 @@ TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollo
     // Through the other phone the video button says why; audio keeps the number.
     PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, false, true}; };
     pane()->updateDialButtonStates();
-    EXPECT_EQ(video->toolTip(), QStringLiteral("Video is disabled in the current mode"));
-    EXPECT_EQ(audio->toolTip(), QStringLiteral("Work 5100"));
+    EXPECT_EQ(video->customToolTip(), QStringLiteral("Video is disabled in the current mode"));
+    EXPECT_EQ(audio->customToolTip(), QStringLiteral("Work 5100"));
     // Allowed, but nobody with a number: shown and never enabled.
     openConversationWith({hank});
     EXPECT_TRUE(audio->isVisible());
@@ -736,16 +755,16 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     auto second = manager->conversationWithId(id);
     ASSERT_TRUE(runUntil([&] { return second->downloaded(); }));
     manager->openConversationWindowForConversation(second);
-    auto* tabs = host->controller->tabList();
     const int row = int(manager->openedConversationArray().indexOf(first));
     ASSERT_GE(row, 0);
-    const QRect rect = tabs->visualItemRect(tabs->item(row));
-    emit tabs->customContextMenuRequested(rect.center());
-    QMenu* menu = host->controller->shownMenu();
+    VQX3MenuWindow* menu = rightClickTab(row);
     ASSERT_TRUE(menu);
     QStringList entries;
-    for (const QAction* action : menu->actions()) {
-        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (const auto& entry : menu->rootMenuNode()->children()) {
+        entries.append(entry->title());
+        if (entry->drawSeparator()) {
+            entries.append(QStringLiteral("-"));
+        }
     }
     EXPECT_EQ(
         entries,
@@ -753,27 +772,28 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
                      QStringLiteral("Participants..."), QStringLiteral("Add Participant(s)..."), QStringLiteral("-"),
                      QStringLiteral("Edit Subject"), QStringLiteral("Mark All as Read"),
                      QStringLiteral("Leave Conversation"), QStringLiteral("-"), QStringLiteral("Close")}));
-    auto* read = menu->findChild<QAction*>(VQX3QIBWindowController::RightClickMarkAllAsReadItemIdentifier);
+    auto read = MenuTesting::entry(menu, VQX3MessagingMenuController::RightClickMarkAllAsReadItemIdentifier);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->isEnabled(), first->hasUnreadMessages());
-    auto* leave = menu->findChild<QAction*>(VQX3QIBWindowController::RightClickLeaveItemIdentifier);
+    EXPECT_EQ(read->enabled(), first->hasUnreadMessages());
+    auto leave = MenuTesting::entry(menu, VQX3MessagingMenuController::RightClickLeaveItemIdentifier);
     ASSERT_TRUE(leave);
-    EXPECT_EQ(leave->isEnabled(), first->canLeave());
-    menu->close();
+    EXPECT_EQ(leave->enabled(), first->canLeave());
+    EXPECT_FALSE(rightClickTab(row)) << "a second right click closes the open menu";
     EXPECT_EQ(host->controller->messagingConversation(), second) << "the menu selects nothing";
     // The list of participants opens at the pane's participants button, under its count.
-    emit tabs->customContextMenuRequested(rect.center());
-    menu = host->controller->shownMenu();
+    QApplication::setActiveWindow(host->controller->window());
+    menu = rightClickTab(row);
     ASSERT_TRUE(menu);
-    // A chosen entry closes its menu first.
-    menu->close();
-    menu->findChild<QAction*>(VQX3QIBWindowController::RightClickParticipantsListItemIdentifier)->trigger();
-    QMenu* people = host->controller->shownMenu();
-    ASSERT_TRUE(people && people != menu);
-    ASSERT_FALSE(people->actions().isEmpty());
-    EXPECT_EQ(people->actions().first()->text(),
+    ASSERT_TRUE(MenuTesting::choose(menu, VQX3MessagingMenuController::RightClickParticipantsListItemIdentifier));
+    EXPECT_FALSE(menu->isVisible()) << "a chosen entry closes its menu first";
+    VQX3MenuWindow* people = host->controller->messagingMenu()->participantListMenuWindow();
+    ASSERT_TRUE(people && people->isVisible());
+    ASSERT_FALSE(people->rootMenuNode()->children().isEmpty());
+    EXPECT_EQ(people->rootMenuNode()->children().first()->title(),
               QStringLiteral("People (%1)").arg(first->numberOfParticipantsInConversation()));
-    people->close();
+    EXPECT_FALSE(people->rootMenuNode()->children().first()->enabled());
+    EXPECT_EQ(people->shownRelativeToView(), child<QAbstractButton>(Pane::ParticipantListButtonIdentifier));
+    host->controller->messagingMenu()->closeAllMenus();
 
     // A message that came while the user was in another window is read once they come
     // back to this one: the list goes to the newest message.
@@ -789,12 +809,47 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     EXPECT_TRUE(pane()->reading().isAtBottom());
 
     // Close takes the tab away.
-    emit tabs->customContextMenuRequested(tabs->visualItemRect(tabs->item(row)).center());
-    menu = host->controller->shownMenu();
+    menu = rightClickTab(row);
     ASSERT_TRUE(menu);
-    menu->close();
-    menu->findChild<QAction*>(VQX3QIBWindowController::RightClickCloseItemIdentifier)->trigger();
+    ASSERT_TRUE(MenuTesting::choose(menu, VQX3MessagingMenuController::RightClickCloseItemIdentifier));
     ASSERT_TRUE(runUntil([&] { return !manager->openedConversationArray().contains(first); }));
+}
+
+TEST_F(ConversationPaneTest, WithoutCallsTheTabMenuStartsWithTheParticipantsAndThePanesMenusToggle) {
+    PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{false, false, false}; };
+    auto conversation = openConversationWith({gina});
+    VQX3MenuWindow* menu = rightClickTab(0);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(MenuTesting::titles(menu).first(), QStringLiteral("Participants..."));
+    EXPECT_EQ(menu->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    EXPECT_TRUE(host->controller->messagingMenu()->rightClickMenuFlowController()->ignoreRelativeViewWhenClosing());
+    host->controller->messagingMenu()->rightClickMenuFlowController()->closeMenu();
+
+    // The options and the participants list: a second press closes the open menu, the
+    // next one shows it again in the same window.
+    auto menus = host->controller->messagingMenu();
+    for (const QString& button : {Pane::MenuButtonIdentifier, Pane::ParticipantListButtonIdentifier}) {
+        QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton);
+        VQX3MenuWindow* shown =
+            button == Pane::MenuButtonIdentifier ? menus->menuWindow() : menus->participantListMenuWindow();
+        ASSERT_TRUE(shown && shown->isVisible()) << button.toStdString();
+        EXPECT_EQ(shown->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left);
+        QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton);
+        EXPECT_FALSE(shown->isVisible()) << button.toStdString();
+        QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton);
+        EXPECT_EQ(button == Pane::MenuButtonIdentifier ? menus->menuWindow() : menus->participantListMenuWindow(),
+                  shown);
+        EXPECT_TRUE(shown->isVisible());
+        menus->closeAllMenus();
+    }
+    // The participants list names every participant, enabled, after its disabled heading.
+    const auto people = menus->participantListMenuWindow()->rootMenuNode()->children();
+    ASSERT_EQ(people.size(), conversation->participants().size() + 1);
+    EXPECT_TRUE(people.first()->drawSeparator());
+    for (qsizetype i = 1; i < people.size(); ++i) {
+        EXPECT_TRUE(people[i]->enabled());
+        EXPECT_EQ(people[i]->title(), conversation->participants()[i - 1]->participantDisplayName());
+    }
 }
 
 TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus) {
@@ -823,8 +878,8 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     };
     ASSERT_TRUE(runUntil([&] { return rowOf(direct) >= 0 && rowOf(unreachable) >= 0 && rowOf(group) >= 0; }));
     using List = VQX3ConversationListViewController;
-    auto* audio = list.findChild<QToolButton*>(List::CallButtonIdentifier);
-    auto* video = list.findChild<QToolButton*>(List::VideoButtonIdentifier);
+    auto* audio = list.findChild<QAbstractButton*>(List::CallButtonIdentifier);
+    auto* video = list.findChild<QAbstractButton*>(List::VideoButtonIdentifier);
     ASSERT_TRUE(audio && video);
     EXPECT_FALSE(video->accessibleName().isEmpty());
 
@@ -851,23 +906,28 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     list.tap2CallController()->closePopover();
     EXPECT_EQ(audioCalls.size() + videoCalls.size(), 2) << "a right click never calls";
 
-    // A right click on a row: its conversation menu.
+    // A right click on a row: its conversation menu, at the row's more button, on
+    // "VQX3BlueGray".
     const QRect groupRect = list.tableView()->visualRect(list.model()->index(rowOf(group)));
     emit list.tableView()->customContextMenuRequested(groupRect.center());
-    QMenu* menu = list.findChild<QMenu*>(VQX3AutomationQibShortcutsMenuIdentifier);
-    ASSERT_TRUE(menu);
-    EXPECT_TRUE(menu->findChild<QAction*>(List::LeaveItemIdentifier));
+    VQX3MenuWindow* menu = list.menuWindow();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_EQ(menu->objectName(), VQX3AutomationQibShortcutsMenuIdentifier);
+    EXPECT_EQ(menu->shownRelativeToView(), list.findChild<QAbstractButton*>(List::MenuButtonIdentifier));
+    EXPECT_EQ(menu->popoverBackgroundColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    EXPECT_EQ(MenuTesting::titles(menu),
+              (QStringList{QStringLiteral("Mark All as Read"), QStringLiteral("Leave Conversation")}));
+    EXPECT_FALSE(list.scrollingEnabled()) << "the list stands still while its menu is open";
     menu->close();
     // On the open shortcut of several people: a new conversation with all of them.
-    QMenu* people = list.showRightClickConversationMenuForRow(rowOf(group));
+    VQX3MenuWindow* people = list.showRightClickConversationMenuForRow(rowOf(group));
     ASSERT_TRUE(people);
-    auto* start = people->findChild<QAction*>(List::StartNewConversationItemIdentifier);
+    const auto start = MenuTesting::entry(people, List::StartNewConversationItemIdentifier);
     ASSERT_TRUE(start);
-    EXPECT_EQ(start->text(), QStringLiteral("Start a new conversation:"));
+    EXPECT_EQ(start->title(), QStringLiteral("Start a new conversation:"));
     const qsizetype before = server().conversationsOf(alice).size();
-    start->trigger();
+    MenuTesting::choose(people, List::StartNewConversationItemIdentifier);
     ASSERT_TRUE(runUntil([&] { return server().conversationsOf(alice).size() == before + 1; }));
-    people->close();
     // One to one without a known contact: no menu.
     EXPECT_EQ(list.showRightClickConversationMenuForRow(rowOf(unreachable)), nullptr);
 

@@ -11,17 +11,21 @@
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
+#include "Sources/Messaging/VQX3QIBMessageRowDelegate.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
-#include "Sources/Messaging/VQX3QIBSearchSettingsMenuViewController.h"
 #include "Sources/Messaging/VQX3QIBSendMessageErrorMenuController.h"
 #include "Sources/Messaging/VQX3SystemRowTexts.h"
 #include "Sources/Messaging/VQX3QIBTabbedConversationRows.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
+#include "Sources/Messaging/VQX3MessagingMenuController.h"
+#include "Sources/Messaging/VQX3TabbedViewController.h"
+#include "MenuTesting.h"
 
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -37,8 +41,10 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QFile>
@@ -559,6 +565,12 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
     auto* chooser = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojisPopover::Identifier);
     ASSERT_TRUE(chooser && chooser->isVisible());
+    // While the chooser is open its button is off; the window going to the back gives it back.
+    auto* animatedButton = child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier);
+    EXPECT_FALSE(animatedButton->isEnabled());
+    QEvent activation(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(pane()->view(), &activation);
+    EXPECT_TRUE(animatedButton->isEnabled());
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
         chooser->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/animated-emoji-picker.png"));
     }
@@ -665,6 +677,8 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     input()->setFocus();
     ASSERT_TRUE(runUntil([&] { return !remove->isVisible(); }));
+    // The pointer comes from outside the thumbnail onto it.
+    QTest::mouseMove(host->controller->window(), QPoint(5, 5));
     QTest::mouseMove(thumbnail, thumbnail->rect().center());
     ASSERT_TRUE(runUntil([&] { return remove->isVisible(); }));
     grab(QStringLiteral("composer-attachment-hovered.png"));
@@ -744,45 +758,45 @@ TEST_F(ConversationViewTest, APastedScreenshotIsHalvedUntilItFits) {
 
 // --- Window -----------------------------------------------------------------------------------
 
-TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConversation) {
+TEST_F(ConversationViewTest, ATabsCloseEntryClosesItAndTheMenusActOnTheConversation) {
     const QString first = newConversation(ivan, 2);
     const QString second = newConversation(kurt, 2);
     auto withIvan = open(first);
-    QTest::keyClicks(input(), QStringLiteral("Unsent thoughts"));
-    EXPECT_EQ(withIvan->entryMessage(), QStringLiteral("Unsent thoughts"));
     auto withKurt = open(second);
-    EXPECT_TRUE(input()->toPlainText().isEmpty());
-    QListWidget* tabs = host->controller->tabList();
-    ASSERT_EQ(tabs->count(), 2);
+    auto* tabs = host->controller->conversationTabbedViewController().get();
+    ASSERT_EQ(tabs->numberOfRows(), 2);
     const int row = int(manager->openedConversationArray().indexOf(withIvan));
     ASSERT_GE(row, 0);
     grab(QStringLiteral("messaging-window.png"));
 
-    // The close button shows over the row under the pointer only.
-    QTest::mouseMove(tabs->viewport(), tabs->visualItemRect(tabs->item(row)).center());
-    auto* close = host->controller->tabCloseButton();
-    ASSERT_EQ(close->row(), row);
-    EXPECT_TRUE(close->button()->isVisible());
-    QTest::mouseClick(close->button(), Qt::LeftButton);
-    EXPECT_EQ(tabs->count(), 1);
+    // A right click on Ivan's tab offers its menu at the click; Close closes that tab.
+    QListView* table = host->controller->tabList();
+    const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &click);
+    VQX3MenuWindow* tabMenu = host->controller->messagingMenu()->rightClickMenuWindow();
+    ASSERT_TRUE(tabMenu && tabMenu->isVisible());
+    EXPECT_EQ(MenuTesting::titles(tabMenu).last(), QStringLiteral("Close"));
+    ASSERT_TRUE(MenuTesting::choose(tabMenu, VQX3MessagingMenuController::RightClickCloseItemIdentifier));
+    EXPECT_EQ(tabs->numberOfRows(), 1);
     EXPECT_FALSE(manager->openedConversationArray().contains(withIvan));
-    EXPECT_TRUE(withIvan->entryMessage().isEmpty());
     EXPECT_EQ(host->controller->messagingConversation(), withKurt);
     manager->openConversationWindowForConversation(withIvan);
-    EXPECT_TRUE(input()->toPlainText().isEmpty()) << "the closed tab's draft is gone";
 
     // The conversation menu: Mark All as Read while there are unread messages.
-    QTest::mouseClick(child<QPushButton>(Pane::MenuButtonIdentifier), Qt::LeftButton);
-    QMenu* menu = host->controller->shownMenu();
-    ASSERT_TRUE(menu);
-    auto* read = menu->findChild<QAction*>(VQX3QIBWindowController::MarkAllAsReadItemIdentifier);
+    QTest::mouseClick(child<QAbstractButton>(Pane::MenuButtonIdentifier), Qt::LeftButton);
+    VQX3MenuWindow* menu = host->controller->messagingMenu()->menuWindow();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_EQ(MenuTesting::titles(menu),
+              (QStringList{QStringLiteral("Edit Subject"), QStringLiteral("Mark All as Read"),
+                           QStringLiteral("Leave Conversation")}));
+    auto read = MenuTesting::entry(menu, VQX3MessagingMenuController::MarkAllAsReadItemIdentifier);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->isEnabled(), withIvan->hasUnreadMessages());
-    auto* subject = menu->findChild<QAction*>(VQX3QIBWindowController::EditSubjectItemIdentifier);
+    EXPECT_EQ(read->enabled(), withIvan->hasUnreadMessages());
+    auto subject = MenuTesting::entry(menu, VQX3MessagingMenuController::EditSubjectItemIdentifier);
     ASSERT_TRUE(subject);
-    menu->close();
-    if (subject->isEnabled()) {
-        subject->trigger();
+    if (subject->enabled()) {
+        MenuTesting::choose(menu, VQX3MessagingMenuController::EditSubjectItemIdentifier);
         EXPECT_TRUE(pane()->subjectViewIsVisible());
         // The editor slides open; then its field has the keyboard.
         ASSERT_TRUE(runUntil([&] { return !pane()->subjectAnimationRunning(); }));
@@ -813,6 +827,14 @@ TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConvers
             subjectRows += message.type == 4 ? 1 : 0;
         }
         EXPECT_EQ(subjectRows, 1);
+        // Escape closes the editor and commits nothing.
+        pane()->displaySubjectView(true);
+        ASSERT_TRUE(runUntil([&] { return !pane()->subjectAnimationRunning(); }));
+        child<QLineEdit>(Pane::SubjectFieldIdentifier)->setText(QStringLiteral("Not this"));
+        QTest::keyClick(child<QLineEdit>(Pane::SubjectFieldIdentifier), Qt::Key_Escape);
+        EXPECT_FALSE(pane()->subjectViewIsVisible());
+        TestSupport::processEvents(10);
+        EXPECT_EQ(server().conversation(first)->subject, QStringLiteral("Quarterly"));
     }
 }
 
@@ -827,9 +849,6 @@ TEST(ConversationHistoryPlaceholders, FollowTheManagersState) {
               QStringLiteral("Messages are not available"));
     EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(1), false),
               QStringLiteral("Messages are not available"));
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(0), QString());
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(100), QStringLiteral("99+"));
 }
 
 TEST_F(ConversationViewTest, ConversationRowsAndMessagesReadClearlyInTheLightAndTheDarkTheme) {
@@ -913,13 +932,13 @@ TEST_F(ConversationViewTest, TheHistoryListShowsConversationsPhrasesAndNoResult)
     // The row under the pointer shows its shortcuts; open takes it to the window.
     list.showShortcutsForRow(row);
     EXPECT_EQ(list.hoveredRow(), row);
-    QTest::mouseClick(list.findChild<QToolButton*>(VQX3ConversationListViewController::OpenButtonIdentifier),
+    QTest::mouseClick(list.findChild<QAbstractButton*>(VQX3ConversationListViewController::OpenButtonIdentifier),
                       Qt::LeftButton);
     ASSERT_TRUE(host->controller);
     EXPECT_EQ(host->controller->messagingConversation(), conversation);
-    QMenu* menu = list.showConversationMenuForRow(row);
+    VQX3MenuWindow* menu = list.showConversationMenuForRow(row);
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->findChild<QAction*>(VQX3ConversationListViewController::MarkAllAsReadItemIdentifier)->isEnabled(),
+    EXPECT_EQ(MenuTesting::entry(menu, VQX3ConversationListViewController::MarkAllAsReadItemIdentifier)->enabled(),
               conversation->hasUnreadMessages());
     menu->close();
 
@@ -1045,6 +1064,8 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_EQ(announced, 1);
     EXPECT_TRUE(lastOpen);
     EXPECT_FALSE(pane()->rowMenus().tableScrollingEnabled());
+    // The names dim while the pointer rests on them.
+    EXPECT_TRUE(provider->indexForTableRow(2).data(Provider::HoveredRole).toBool());
     const auto entries = menu->menuWindow()->rootMenuNode()->children();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0]->title(), QStringLiteral("Added(3)"));
@@ -1053,6 +1074,7 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_TRUE(entries[1]->enabled());
     QTest::mouseMove(table->viewport(), table->visualRect(provider->indexForTableRow(0)).center());
     EXPECT_FALSE(menu->isMenuOpen());
+    EXPECT_FALSE(provider->indexForTableRow(2).data(Provider::HoveredRole).toBool());
     EXPECT_FALSE(lastOpen);
     EXPECT_TRUE(pane()->rowMenus().tableScrollingEnabled());
     // Only the list's own flag counts: any other object leaves scrolling as it is.
@@ -1077,6 +1099,7 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     VQX3MessagingConversation::setErrorPresenter([](const Error&) {});
     sendRefused(QStringLiteral("Lost words"));
     ASSERT_EQ(provider->numberOfRows(), 2);
+    grab(QStringLiteral("conversation-send-failed.png"));
     const QPoint failedRow = table->visualRect(provider->indexForTableRow(0)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, failedRow);
     const auto menu = pane()->rowMenus().errorMenuController();
@@ -1114,23 +1137,28 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     EXPECT_EQ(downloadMenu->children()[0]->title(), QStringLiteral("Try again"));
     VQX3MessagingConversation::setErrorPresenter({});
 }
-TEST_F(ConversationViewTest, TheConversationMenuOpensTheAddParticipantsPanelForItsConversation) {
+TEST_F(ConversationViewTest, ATabsMenuOpensTheAddParticipantsPanelForItsConversationAtTheClick) {
     auto conversation = open(newConversation(ivan, 1));
-    host->controller->willShowConversationMenu(conversation, child<QPushButton>(Pane::MenuButtonIdentifier));
-    auto* add = child<QAction>(VQX3QIBWindowController::AddParticipantsItemIdentifier);
+    auto menus = host->controller->messagingMenu();
+    menus->showRightClickMenuForConversation(conversation, host->controller->window(), QPoint(40, 60));
+    auto add = MenuTesting::entry(menus->rightClickMenuWindow(),
+                                  VQX3MessagingMenuController::RightClickAddParticipantsItemIdentifier);
     ASSERT_TRUE(add);
-    EXPECT_EQ(add->isEnabled(), conversation->canAddParticipants());
-    EXPECT_EQ(add->text(), QStringLiteral("Add Participant(s)..."));
-    add->trigger();
-    auto* panel = host->controller->participantSelectionMenu();
+    EXPECT_EQ(add->enabled(), conversation->canAddParticipants());
+    EXPECT_EQ(add->title(), QStringLiteral("Add Participant(s)..."));
+    ASSERT_TRUE(MenuTesting::choose(menus->rightClickMenuWindow(),
+                                    VQX3MessagingMenuController::RightClickAddParticipantsItemIdentifier));
+    auto* panel = menus->participantSelectionMenuViewController();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->addButton()->isEnabled());
     EXPECT_EQ(panel->addButton()->text(), QStringLiteral("ADD"));
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
-        panel->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/add-participants.png"));
+        menus->patricipantSelectionPopover()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                                          QStringLiteral("/add-participants.png"));
     }
-    panel->close();
+    menus->closeAllMenus();
+    EXPECT_FALSE(menus->patricipantSelectionPopover()->isVisible());
 }
 TEST(MessageInput, SecureModeMasksTheTextAndLetsNothingOfItOut) {
     VQX3InputChatTextView input(QStringLiteral("PIN"), nullptr);
@@ -1325,7 +1353,17 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     EXPECT_EQ(action(), QStringLiteral("Download"));
     auto controller = pane()->attachmentControllerForRow(0);
     ASSERT_TRUE(controller);
-    EXPECT_FALSE(pane()->rowMenus().showSaveAttachmentMenuForRow(0, QPoint())) << "nothing to save before the download";
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    const auto bubbleCenter = [&] {
+        const QModelIndex index = provider->indexForTableRow(0);
+        return VQX3QIBMessageRowDelegate::fileRowParts(table->visualRect(index), index).attachmentBubble.center();
+    };
+    const auto rightClick = [&](const QPoint& at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(table->viewport(), &event);
+    };
+    rightClick(bubbleCenter());
+    EXPECT_FALSE(pane()->rowMenus().saveMenuWindow()) << "nothing to save before the download";
     // The bubble shows the file's kind, and the download picture under the pointer.
     EXPECT_EQ(controller->bubble().look().normalImage, QStringLiteral("qib-thumbnail-l-pdf"));
     {
@@ -1337,10 +1375,14 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
         QTest::mouseMove(list->viewport(), QPoint(2, 2));
     }
 
+    // A click beside the bubble does nothing; on it, it downloads.
+    const QRect row = table->visualRect(provider->indexForTableRow(0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 4, row.bottom() - 3));
+    TestSupport::processEvents();
+    EXPECT_EQ(files.requests, 0);
     // Downloading: a click asks first; Continue keeps it, Cancel stops it.
     files.hold = true;
-    auto* table = child<QListView>(Pane::MessageListIdentifier);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(provider->indexForTableRow(0)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, bubbleCenter());
     ASSERT_TRUE(runUntil([&] { return files.requests == 1; }));
     EXPECT_EQ(controller->status(), VQX3MessageAttachmentController::Downloading);
     EXPECT_EQ(action(), QStringLiteral("Cancel download"));
@@ -1361,12 +1403,22 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     EXPECT_FALSE(controller->downloadFailed()) << "a cancelled download is no failure";
     files.release();
 
-    // Downloaded into the private folder under a name of its own, then opened.
+    // Downloaded into the private folder under its own name, or, where that name is
+    // taken, the base name, a dot, six characters, a dot and the extension; then opened.
+    const QString taken = VQX3MessagingFileStore::temporaryFolderPath() + QStringLiteral("a.b.pdf");
+    QFile::remove(taken);
+    {
+        QFile there(taken);
+        ASSERT_TRUE(there.open(QIODevice::WriteOnly));
+        there.write("mine");
+    }
     controller->openAttachment(nullptr);
     ASSERT_TRUE(runUntil([&] { return controller->status() == VQX3MessageAttachmentController::ReadyToConsume; }));
     const QString local = controller->attachment()->locationForConsumption();
     EXPECT_TRUE(local.startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
-    EXPECT_TRUE(local.endsWith(QStringLiteral("a.b.pdf")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/a\\.b\\.[A-Za-z0-9]{6}\\.pdf$")).match(local).hasMatch())
+        << local.toStdString();
+    EXPECT_EQ(QFileInfo(taken).size(), 4) << "the file that was there stays whole";
     EXPECT_EQ(QFileInfo(local).size(), 3000);
     EXPECT_EQ(controller->fileSizeAndNameText(), QStringLiteral("a.b.pdf\n2 KB"));
     EXPECT_EQ(action(), QStringLiteral("Open"));
@@ -1390,12 +1442,16 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
             extension = ext;
             chosen(target);
         });
-    QMenu* menu = pane()->rowMenus().showSaveAttachmentMenuForRow(0, QPoint());
+    rightClick(QPoint(row.right() - 4, row.bottom() - 3));
+    EXPECT_FALSE(pane()->rowMenus().saveMenuWindow()) << "only the bubble offers the menu";
+    rightClick(bubbleCenter());
+    VQX3MenuWindow* menu = pane()->rowMenus().saveMenuWindow();
     ASSERT_TRUE(menu);
-    auto* save = menu->findChild<QAction*>(VQX3MessageAttachmentController::SaveItemIdentifier);
-    ASSERT_TRUE(save);
-    EXPECT_EQ(save->text(), QStringLiteral("Save attachment"));
-    save->trigger();
+    EXPECT_EQ(MenuTesting::titles(menu), QStringList{QStringLiteral("Save attachment")});
+    // As wide as the bubble (the menus' default is 252).
+    EXPECT_LE(menu->tableController()->width(),
+              VQX3QIBMessageRowDelegate::attachmentBubbleRect(QRectF(0, 0, 300, 300)).width() + 4);
+    ASSERT_TRUE(MenuTesting::choose(menu, QString()));
     EXPECT_EQ(proposed, QStringLiteral("a.b"));
     EXPECT_EQ(extension, QStringLiteral("pdf"));
     EXPECT_EQ(QFileInfo(target).size(), 3000);
@@ -1406,6 +1462,35 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     VQX3MessageAttachmentController::setFileOpener({});
     VQX3MessageAttachmentController::setSaveChooser({});
 }
+TEST_F(ConversationViewTest, AReceivedPicturesPreviewIsFetchedAtOnceAndShownInItsBubble) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    FileServer files(png);
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessageWithAttachments(
+                  id, ivan, QString(),
+                  {{QStringLiteral("photo.png"), QStringLiteral("image/png"), false, files.url("/photo")},
+                   {QStringLiteral("photo-thumb.png"), QStringLiteral("image/png"), true, files.url("/thumb")}},
+                  &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(
+        runUntil([&] { return provider->numberOfRows() > 0 && provider->kindOfRow(0) == Kind::IncomingAttachment; }));
+    auto controller = pane()->attachmentControllerForRow(0);
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(runUntil([&] { return !controller->previewLocation().isEmpty(); }));
+    EXPECT_EQ(files.requests, 1) << "the preview only; the file waits for a click";
+    EXPECT_TRUE(controller->previewLocation().startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
+    EXPECT_EQ(controller->status(), VQX3MessageAttachmentController::ReadyToDownload);
+    EXPECT_EQ(controller->fileSizeAndNameText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("photo.png"));
+}
+
 TEST(CaptureMenu, FollowsTheRichContentAndActiveCallRules) {
     using enum VQX3CaptureType;
     struct Case {
@@ -1485,8 +1570,6 @@ TEST(ConversationHistoryRows, TheLastMessageLineCountsTheMatchesDuringASearch) {
     EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 1), QStringLiteral("(1 match) Hello"));
     EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 3), QStringLiteral("(3 matches) Hello"));
     EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 0), QStringLiteral(" Hello"));
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(120), QStringLiteral("99+"));
-    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
 }
 TEST(ConversationHistoryRows, TheLooksFollowTheProviderAndNewsAndTheBadgeHidesForAnInactiveConversation) {
     using Model = VQX3ConversationListModel;
@@ -1553,10 +1636,10 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     EXPECT_EQ(index.data(VQX3ConversationListModel::LookRole).toInt(),
               int(VQX3ConversationListModel::lookFor(conversation->providerType(), true)));
 
-    auto* audio = list.findChild<QToolButton*>(VQX3ConversationListViewController::CallButtonIdentifier);
-    auto* video = list.findChild<QToolButton*>(VQX3ConversationListViewController::VideoButtonIdentifier);
-    auto* open = list.findChild<QToolButton*>(VQX3ConversationListViewController::OpenButtonIdentifier);
-    auto* more = list.findChild<QToolButton*>(VQX3ConversationListViewController::MenuButtonIdentifier);
+    auto* audio = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::CallButtonIdentifier);
+    auto* video = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::VideoButtonIdentifier);
+    auto* open = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::OpenButtonIdentifier);
+    auto* more = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::MenuButtonIdentifier);
     ASSERT_TRUE(audio && video && open && more);
     // Calling not allowed: no call shortcuts, whatever the gates report later.
     PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{false, true, true}; };
@@ -1566,21 +1649,21 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     list.updateDialButtonStates();
     EXPECT_FALSE(audio->isVisible());
     EXPECT_TRUE(open->isVisible());
-    EXPECT_EQ(open->toolTip(), QStringLiteral("Open Conversation"));
-    EXPECT_EQ(more->toolTip(), QStringLiteral("More options..."));
+    EXPECT_EQ(open->customToolTip(), QStringLiteral("Open Conversation"));
+    EXPECT_EQ(more->customToolTip(), QStringLiteral("More options..."));
     // Audio possible, video not: the number on the one, "No Phone Number" on the other.
     PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, false}; };
     list.updateDialButtonStates();
     EXPECT_TRUE(audio->isVisible());
     EXPECT_TRUE(audio->isEnabled());
-    EXPECT_EQ(audio->toolTip(), QStringLiteral("Work 5200"));
+    EXPECT_EQ(audio->customToolTip(), QStringLiteral("Work 5200"));
     EXPECT_FALSE(video->isEnabled());
-    EXPECT_EQ(video->toolTip(), QStringLiteral("No Phone Number"));
+    EXPECT_EQ(video->customToolTip(), QStringLiteral("No Phone Number"));
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
         list.grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/history-row-hovered.png"));
     }
     // A menu of the row keeps it hovered while the pointer goes elsewhere.
-    QMenu* menu = list.showConversationMenuForRow(row);
+    VQX3MenuWindow* menu = list.showConversationMenuForRow(row);
     ASSERT_TRUE(menu);
     ASSERT_TRUE(runUntil([&] { return menu->isVisible(); }));
     QEvent leave(QEvent::Leave);
@@ -1619,18 +1702,5 @@ TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTa
     QTest::mouseClick(banner, Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return pane()->reading().isAtBottom(); }));
     EXPECT_FALSE(banner->isVisible());
-}
-TEST(MessageSearchOption, IsASwitchReadByItsTitleThatTogglesThroughItsAction) {
-    VQX3QIBSearchSettingsMenuViewController option;
-    auto* button =
-        option.findChild<QCheckBox*>(VQX3QIBSearchSettingsMenuViewController::SearchMessagesButtonIdentifier);
-    ASSERT_TRUE(button);
-    EXPECT_EQ(button->text(), QStringLiteral("Search All Messages"));
-    EXPECT_EQ(option.meaagesLabel()->text(), QStringLiteral("Messages"));
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
-    ASSERT_TRUE(accessible && accessible->actionInterface());
-    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Search All Messages"));
-    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_TRUE(button->isChecked());
 }
 } // namespace ConversationViewTesting

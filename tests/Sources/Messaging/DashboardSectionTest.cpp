@@ -112,6 +112,8 @@ TEST_F(DashboardSectionTest, ShowsTheThreeNewestConversationsAndReloadsOnlyWhenT
     const int reloads = section.reloadCount();
     post(conversations[4], QStringLiteral("Still first"));
     EXPECT_EQ(section.rowViews()[0]->conversation(), conversations[4]);
+    ASSERT_TRUE(runUntil(
+        [&] { return section.rowViews()[0]->lastMessageTextField()->text().contains(QStringLiteral("Still first")); }));
     // In the second: it moves to the top.
     post(conversations[3], QStringLiteral("Now me"));
     ASSERT_TRUE(runUntil([&] { return section.rowViews()[0]->conversation() == conversations[3]; }));

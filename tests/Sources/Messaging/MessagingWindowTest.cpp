@@ -5,6 +5,11 @@
 #include "Sources/Messaging/VQX3ParticipantContactCache.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBTabbedConversationDataProvider.h"
+#include "Sources/Messaging/VQX3TabbedViewController.h"
+#include "Sources/Toolkit/VQX3RowList.h"
+#include "Sources/Messaging/VQX3ConversationsView.h"
+#include "Sources/Messaging/VQX3MessagingParticipant.h"
+#include "Sources/Messaging/VQX3QIBTabbedConversationRows.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -27,6 +32,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 // Its own namespace: the suite's files are compiled together.
@@ -132,7 +138,7 @@ protected:
         return conversation;
     }
 
-    QListWidget* tabs() const { return host->controller->tabList(); }
+    VQX3TabbedViewController* tabs() const { return host->controller->conversationTabbedViewController().get(); }
     template <typename T>
     T* child(const QString& name) const {
         return host->controller->window()->findChild<T*>(name);
@@ -146,8 +152,8 @@ protected:
 };
 
 TEST(ConversationTabLook, IsNewOnTheFirstUnreadContentThenForEveryTabButTheActiveOne) {
-    using Provider = VQX3QIBTabbedConversationDataProvider;
-    using Look = Provider::TitleLook;
+    using Tab = VQX3QIBTabbedConversationRowView;
+    using Look = Tab::TitleLook;
     struct Case {
         bool unread;
         bool wasUpdated;
@@ -170,15 +176,17 @@ TEST(ConversationTabLook, IsNewOnTheFirstUnreadContentThenForEveryTabButTheActiv
     for (const auto& c : cases) {
         bool wasUpdated = c.wasUpdated;
         bool hasNew = false;
-        EXPECT_EQ(Provider::titleLook(c.unread, wasUpdated, hasNew, c.selected, c.key), c.look)
+        EXPECT_EQ(Tab::titleLook(c.unread, wasUpdated, hasNew, c.selected, c.key), c.look)
             << c.unread << c.wasUpdated << c.selected << c.key;
         EXPECT_EQ(wasUpdated, c.wasUpdatedAfter);
         EXPECT_EQ(hasNew, c.hasNewAfter);
     }
-    EXPECT_EQ(Provider::unreadTooltip(150), QStringLiteral("150 unread messages"));
-    EXPECT_EQ(Provider::unreadTooltip(99), QString());
-    EXPECT_EQ(Provider::titleForName(QString()), QStringLiteral("created conversation"));
-    EXPECT_FALSE(Provider::shouldSelectRow(-1));
+    EXPECT_EQ(Tab::unreadTooltip(150), QStringLiteral("150 unread messages"));
+    EXPECT_EQ(Tab::unreadTooltip(99), QString());
+    Tab created;
+    created.updateConversationTitle(QString());
+    EXPECT_EQ(created.displayName(), QStringLiteral("created conversation"));
+    EXPECT_FALSE(VQX3QIBTabbedConversationDataProvider::shouldSelectRow(-1));
 }
 
 TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeepsTheTabInPlace) {
@@ -190,16 +198,16 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     QWidget* window = host->controller->window();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->objectName(), VQX3ConversationWindowIdentifier);
-    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 1);
     EXPECT_EQ(host->controller->messagingConversation(), withBob);
 
     manager->openConversationWindowForConversation(withCarol);
     EXPECT_EQ(manager->openedConversationArray(), (QList{withCarol, withBob}));
-    EXPECT_EQ(tabs()->count(), 2);
-    EXPECT_EQ(tabs()->currentRow(), 0);
+    EXPECT_EQ(tabs()->numberOfRows(), 2);
+    EXPECT_EQ(tabs()->selectedRow(), 0);
     EXPECT_EQ(window->windowTitle(), withCarol->messagingConversationName());
-    ASSERT_TRUE(host->controller->tabbedConversationDataProvider());
-    EXPECT_EQ(host->controller->tabbedConversationDataProvider()->numberOfRows(), 2);
+    ASSERT_TRUE(tabs()->dataProvider());
+    EXPECT_EQ(tabs()->dataProvider()->numberOfRows(), 2);
     // Bob's unread messages were seen by a tab: they are noted on the conversation.
     EXPECT_TRUE(withBob->wasUpdated());
 
@@ -207,8 +215,8 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     // the window and selects its tab.
     manager->openConversationWindowForConversation(withBob);
     EXPECT_EQ(manager->openedConversationArray(), (QList{withCarol, withBob}));
-    EXPECT_EQ(tabs()->count(), 2);
-    EXPECT_EQ(tabs()->currentRow(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 2);
+    EXPECT_EQ(tabs()->selectedRow(), 1);
     EXPECT_EQ(host->controller->messagingConversation(), withBob);
     EXPECT_EQ(host->showings, 3);
     EXPECT_EQ(host->controller->conversationViewController()->messagingConversation(), withBob);
@@ -217,7 +225,7 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
         window->grab().save(qEnvironmentVariable("LORIMEL_KEEP_SCREENSHOTS") + QStringLiteral("/messaging-tabs.png"));
     }
     // Choosing a tab shows its conversation.
-    tabs()->setCurrentRow(0);
+    tabs()->selectRowAtIndex(0);
     EXPECT_EQ(host->controller->messagingConversation(), withCarol);
     auto* messages = child<QListView>(VQX3ConversationViewController::MessageListIdentifier);
     ASSERT_TRUE(messages);
@@ -228,7 +236,110 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     EXPECT_EQ(host->showings, 3);
     manager->openConversationWindowForConversationId(withBob->conversationId());
     EXPECT_EQ(host->showings, 4);
-    EXPECT_EQ(tabs()->currentRow(), 1);
+    EXPECT_EQ(tabs()->selectedRow(), 1);
+}
+
+TEST_F(MessagingWindowTest, ATabShowsItsUnreadCountOnceOnItsBadgeAndTheNewLookUntilTheWindowNotedIt) {
+    auto many = serverConversationWith(bob, 150);
+    auto ninetyNine = serverConversationWith(carol, 99);
+    auto none = serverConversationWith(QStringLiteral("dave@demo.lorimel.test"));
+    ASSERT_TRUE(runUntil([&] { return many->unreadMessageCount() == 150 && ninetyNine->unreadMessageCount() == 99; }));
+    manager->openConversationWindowForConversation(none);
+    manager->openConversationWindowForConversation(ninetyNine);
+    manager->openConversationWindowForConversation(many);
+    auto* provider = tabs()->dataProvider();
+    const auto tabOf = [&](const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+        return provider->rowViewAtRow(int(manager->openedConversationArray().indexOf(conversation)));
+    };
+    const struct {
+        std::shared_ptr<VQX3MessagingConversation> conversation;
+        QString badge;
+        bool hidden;
+        QString tooltip;
+    } cases[] = {
+        {many, QStringLiteral("99+"), false, QStringLiteral("150 unread messages")},
+        {ninetyNine, QStringLiteral("99"), false, QString()},
+        {none, QStringLiteral("0"), true, QString()},
+    };
+    for (const auto& c : cases) {
+        const auto* tab = tabOf(c.conversation);
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->messagesCountNumber(), c.badge);
+        EXPECT_EQ(tab->messageBadgeHidden(), c.hidden);
+        EXPECT_EQ(tab->badgeToolTip(), c.tooltip);
+        // The name is the conversation's alone; the count shows on the badge only.
+        const QModelIndex index = provider->index(int(manager->openedConversationArray().indexOf(c.conversation)));
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.conversation->messagingConversationName());
+    }
+    // A conversation first seen with unread content has the new look and its badge picture.
+    const auto* newTab = tabOf(ninetyNine);
+    EXPECT_EQ(newTab->conversationTitleAtribbutes(), VQX3QIBTabbedConversationRowView::newAttributes());
+    EXPECT_EQ(newTab->conversationTitleAtribbutes().badgeImageName, QStringLiteral("qib-badge-r"));
+    EXPECT_EQ(tabOf(none)->conversationTitleAtribbutes().colorKey, QStringLiteral("VQX3BlueGray"));
+    EXPECT_EQ(tabOf(none)->conversationTitleAtribbutes().badgeImageName, QStringLiteral("qib-badge-g"));
+    // The window noted the news of the conversation it shows: the flag is cleared once
+    // the latest entry time was updated.
+    EXPECT_TRUE(many->wasUpdated());
+    EXPECT_FALSE(many->hasNewUnreadedMessage());
+    // Only the badge has a tooltip.
+    QListView* table = host->controller->tabList();
+    table->resize(220, 200);
+    const QRect row = table->visualRect(provider->index(int(manager->openedConversationArray().indexOf(many))));
+    const auto parts = VQX3QIBTabbedConversationRowDelegate::partsForRow(
+        row, VQX3QIBTabbedConversationRowDelegate::badgeWidth(table->fontMetrics(), QStringLiteral("99+")), false);
+    EXPECT_TRUE(row.contains(parts.badge));
+    EXPECT_FALSE(parts.name.intersects(parts.badge));
+    EXPECT_FALSE(parts.avatar.intersects(parts.name));
+}
+
+TEST_F(MessagingWindowTest, AConversationMovedToTheCloudServiceGetsItsTypeBadgeOnItsTab) {
+    auto conversation = serverConversationWith(bob, 1);
+    manager->openConversationWindowForConversation(conversation);
+    auto* provider = tabs()->dataProvider();
+    ASSERT_TRUE(conversation->conversationTypeImage().isNull());
+    QSignalSpy redrawn(provider, &QAbstractItemModel::dataChanged);
+    ASSERT_EQ(server().changeConversationType(conversation->conversationId(), 1), 0);
+    ASSERT_TRUE(runUntil([&] { return !conversation->conversationTypeImage().isNull(); }));
+    EXPECT_EQ(conversation->conversationTypeImageName(), QStringLiteral("nexboard_messaging_pruk_badge"));
+    ASSERT_TRUE(runUntil([&] { return redrawn.count() > 0; }));
+    EXPECT_EQ(provider->rowViewAtRow(0)->conversation(), conversation);
+    // And back: the badge goes.
+    ASSERT_EQ(server().changeConversationType(conversation->conversationId(), 0), 0);
+    ASSERT_TRUE(runUntil([&] { return conversation->conversationTypeImage().isNull(); }));
+}
+
+TEST_F(MessagingWindowTest, TheSeparatorResizesTheTabColumnWhileTheConversationKeepsItsWidth) {
+    manager->openConversationWindowForConversation(serverConversationWith(bob));
+    auto controller = host->controller;
+    QWidget* window = controller->window();
+    window->resize(800, 500);
+    TestSupport::processEvents();
+    auto* view = controller->conversationsView();
+    const int conversationWidth = view->conversationContainerView()->width();
+    // The window is never narrower than the tab column and 360 points.
+    EXPECT_EQ(window->minimumWidth(), view->tabbedContainerView()->width() + 360);
+
+    controller->didResize(250);
+    TestSupport::processEvents();
+    EXPECT_TRUE(controller->resizeConversation());
+    EXPECT_EQ(view->tabbedContainerView()->width(), 250);
+    EXPECT_EQ(view->conversationContainerView()->width(), conversationWidth);
+    controller->mouseDidUp();
+    EXPECT_FALSE(controller->resizeConversation());
+    TestSupport::processEvents();
+    EXPECT_EQ(window->minimumWidth(), 250 + 360);
+
+    // Outside 180 … 270 the separator reports nothing.
+    EXPECT_FALSE(VQX3ResizingView::reportsPosition(179));
+    EXPECT_FALSE(VQX3ResizingView::reportsPosition(271));
+    EXPECT_TRUE(VQX3ResizingView::reportsPosition(180));
+
+    // The capture sheet leaves the title strip free.
+    controller->showCaptureMenuForType(VQX3CaptureType::Photo);
+    EXPECT_EQ(controller->recordingMenuWindow()->geometry().top(),
+              window->frameGeometry().top() + VQX3QIBWindowController::TitleStripHeight);
+    EXPECT_EQ(controller->recordingMenuWindow()->geometry().bottom(), window->frameGeometry().bottom());
+    controller->closeRecordingWindow();
 }
 
 TEST_F(MessagingWindowTest, TheConversationPaneSendsWhatIsTypedAndShowsTheReplyAtTheBottom) {
@@ -240,7 +351,7 @@ TEST_F(MessagingWindowTest, TheConversationPaneSendsWhatIsTypedAndShowsTheReplyA
     auto* messages = child<QListView>(VQX3ConversationViewController::MessageListIdentifier);
     ASSERT_TRUE(input && send && messages);
     for (QWidget* control : {static_cast<QWidget*>(input), static_cast<QWidget*>(send), static_cast<QWidget*>(messages),
-                             static_cast<QWidget*>(tabs())}) {
+                             static_cast<QWidget*>(host->controller->tabList())}) {
         EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
     }
     EXPECT_EQ(messages->model()->rowCount(), 2);
@@ -292,7 +403,7 @@ TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
 
     // Leaving another conversation keeps the window and the shown one.
     manager->closeConversation(withBob);
-    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 1);
     EXPECT_EQ(controller->messagingConversation(), withCarol);
     EXPECT_TRUE(controller->window()->isVisible());
     // A conversation that is not open only loses its callback address.
@@ -322,25 +433,27 @@ TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
     EXPECT_FALSE(host->controller);
     EXPECT_EQ(manager->startMessaging(0, {dave}), draft);
     ASSERT_TRUE(host->controller);
-    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 1);
     manager->openConversationWindowForConversation(withBob);
     withBob->setEntryMessage(QStringLiteral("Typed earlier"));
+    withBob->setAttachmentPath(QStringLiteral("/tmp/waiting.png"));
     withBob->setMessageSentCallbackURL(QUrl(QStringLiteral("https://example.test/done")));
     ASSERT_TRUE(host->controller);
-    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->numberOfRows(), 2);
     host->controller->window()->close();
     EXPECT_FALSE(host->controller);
     EXPECT_TRUE(manager->openedConversationArray().isEmpty());
     EXPECT_FALSE(manager->conversationWithId(draft->conversationId()));
     EXPECT_EQ(manager->conversationWithId(withBob->conversationId()), withBob);
     EXPECT_TRUE(withBob->entryMessage().isEmpty());
+    EXPECT_TRUE(withBob->attachmentPath().isEmpty());
     EXPECT_FALSE(withBob->messageSentCallbackURL().isValid());
 
     // The next opening makes a new window with only that conversation.
     manager->openConversationWindowForConversation(withCarol);
     ASSERT_TRUE(host->controller);
     EXPECT_NE(host->controller, controller);
-    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(tabs()->numberOfRows(), 1);
 }
 
 TEST_F(MessagingWindowTest, OpenConversationsShareTheParticipantContactsUntilOneLeavesTheWindow) {
@@ -363,7 +476,11 @@ TEST_F(MessagingWindowTest, OpenConversationsShareTheParticipantContactsUntilOne
         EXPECT_EQ(cache->contactForAddress(bob), bobContact) << "addresses are the same in any letter case";
     };
     remember();
-    // Reopening a shown conversation or closing one that is not open keeps what is known.
+    // The pane showing another conversation has its contacts looked up anew.
+    manager->openConversationWindowForConversation(withBob);
+    EXPECT_EQ(cache->count(), 0);
+    remember();
+    // Reopening the shown conversation or closing one that is not open keeps what is known.
     manager->openConversationWindowForConversation(withBob);
     auto notOpen = serverConversationWith(QStringLiteral("dave@demo.lorimel.test"));
     manager->closeConversation(notOpen);
@@ -378,13 +495,15 @@ TEST_F(MessagingWindowTest, OpenConversationsShareTheParticipantContactsUntilOne
     ASSERT_TRUE(runUntil([&] { return manager->openedConversationArray().isEmpty(); }));
     EXPECT_EQ(cache->count(), 0);
 
-    // The manager keeps the one cache; a reopened conversation gets it again.
-    remember();
-    manager->clearUserContactsCache();
-    EXPECT_FALSE(cache->contactForAddress(bob));
+    // The closed window let its cache go; the next window's conversations share a new one.
+    EXPECT_FALSE(host->controller);
     manager->openConversationWindowForConversation(withBob);
-    EXPECT_EQ(manager->userContactsCache(), cache);
-    EXPECT_EQ(withBob->participantAddressToContactCache(), cache);
+    const auto next = manager->userContactsCache();
+    EXPECT_NE(next, cache);
+    EXPECT_EQ(withBob->participantAddressToContactCache(), next);
+    next->setContact(bobContact, bob);
+    manager->clearUserContactsCache();
+    EXPECT_FALSE(next->contactForAddress(bob));
 }
 
 TEST_F(MessagingWindowTest, TheRefreshModeIsImmediateWhileTheWindowShowsAConversation) {
@@ -507,7 +626,7 @@ TEST_F(MessagingWindowTest, ASearchResultTakesTheTabOfItsConversationAndGivesItB
     // The search result replaces the open conversation's tab, at the front.
     manager->openConversationWindowForConversation(found);
     EXPECT_EQ(manager->openedConversationArray(), (QList{found, withCarol}));
-    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->numberOfRows(), 2);
 
     // Given back in its place.
     manager->replaceSearchConversation(found);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using TestSupport::runUntil;
 
 namespace {
@@ -195,4 +197,47 @@ TEST_F(ProviderConnectionTest, TheServiceComingBackRetrievesAgainAndKeepsTheConv
     EXPECT_EQ(recorder->told, QStringList({QStringLiteral("unavailable"), QStringLiteral("available")}));
     ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     EXPECT_EQ(manager->conversationWithId(id), known);
+}
+
+// Changed limits, new participant matches and a failure of the whole service are told
+// by the server to every client; the manager only logs each, files no error and posts
+// nothing, and reads the changed limits afresh at the next question.
+TEST_F(ProviderConnectionTest, ServiceWideChangesAndFailuresAreOnlyLogged) {
+    TestSupport::LogCapture log;
+    QStringList posted;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        QString(), [&](const Notification& notification) { posted.append(notification.name); });
+    const auto limits = manager->limitsForProviderType(0);
+    ASSERT_EQ(limits->maxMessageLength(), 1024);
+
+    struct Case {
+        std::function<void()> inject;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {[] {
+             SimulatedMessagingServer::Limits lower;
+             lower.maxTextLength = 300;
+             server().setLimits(0, lower);
+         },
+         QStringLiteral("[VQX3QIBMessagingManager] Messaging service with provider:0 did change messaging limits. { "
+                        "Called from: messagingService:didChangeMessagingLimits: }")},
+        {[] { server().rematchParticipantContacts(); },
+         QStringLiteral("[VQX3QIBMessagingManager] Messaging service participant matched contacts changed. { Called "
+                        "from: messagingServiceParticipantMatchedContactsChanged: }")},
+        {[] { server().failService(KXErrorTimeout); },
+         QStringLiteral("[VQX3QIBMessagingManager] Messaging service didFailWithError:") +
+             Error(KXErrorDomain, KXErrorTimeout).description() +
+             QStringLiteral(". { Called from: messagingService:didFailWithError: }")},
+    };
+    for (const auto& testCase : cases) {
+        testCase.inject();
+        EXPECT_TRUE(runUntil([&] { return log.textsAt(KXULogLevel::Debug).contains(testCase.line); }))
+            << testCase.line.toStdString();
+    }
+    EXPECT_TRUE(center().notifications().isEmpty());
+    EXPECT_TRUE(posted.isEmpty()) << posted.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(limits->maxMessageLength(), 300);
+    server().setLimits(0, std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return limits->maxMessageLength() == 1024; }));
 }

@@ -86,6 +86,9 @@ TEST(ErrorCenterTexts, OAuthServicesPhrase) {
     EXPECT_EQ(Texts::textForNotification(entry(111)).description,
               "Sign in is required for Auto-Configuration, Multimedia Messaging and Device Services.");
     EXPECT_EQ(Texts::textForNotification(entry(112)).title, "Vornu Authorization Unavailable");
+    EXPECT_EQ(Texts::textForNotification(entry(112)).description,
+              "There is a problem with Sign In service required for Auto-Configuration, Multimedia Messaging and "
+              "Device Services. Lorimel will try to reconnect automatically.");
 }
 
 struct CountDelegate : VQX3ErrorCenterViewControllerDelegate {

@@ -31,12 +31,12 @@ TEST(ReadyMadeAlerts, SignoutAlertTextsByFlags) {
         const char* first;
     };
     const Case cases[] = {
-        {true, true, true, "Sign Out And Reset Required", "Vornu Lorimel needs to sign out and reset", "RESET"},
-        {true, true, false, "Sign Out And Reset Required", "Vornu Lorimel needs to sign out and reset", "RESET"},
-        {false, true, true, "Reset Required", "Vornu Lorimel needs to reset", "RESET"},
-        {false, true, false, "Reset Required", "Vornu Lorimel needs to reset", "RESET"},
-        {true, false, true, "Sign Out Required", "Vornu Lorimel needs to sign out to configure", "CONFIGURE"},
-        {false, false, false, "Sign Out Required", "Vornu Lorimel needs to sign out to configure", "CONFIGURE"},
+        {true, true, true, "Sign Out And Reset Required", "Lorimel needs to sign out and reset", "RESET"},
+        {true, true, false, "Sign Out And Reset Required", "Lorimel needs to sign out and reset", "RESET"},
+        {false, true, true, "Reset Required", "Lorimel needs to reset", "RESET"},
+        {false, true, false, "Reset Required", "Lorimel needs to reset", "RESET"},
+        {true, false, true, "Sign Out Required", "Lorimel needs to sign out to configure", "CONFIGURE"},
+        {false, false, false, "Sign Out Required", "Lorimel needs to sign out to configure", "CONFIGURE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.signout << c.reset << c.calls);
@@ -110,6 +110,52 @@ TEST(ReadyMadeAlerts, OtherPhoneButtonsReachTheirActions) {
         EXPECT_EQ(switchRuns, c.switchRuns);
         handler.closeAllAlerts();
     }
+}
+
+TEST(ReadyMadeAlerts, SwitchingToComputerTellsWhyNotWhileCallsExistElseLeavesOneMode) {
+    VQX3BaseWindow window;
+    window.setObjectName(VQX3MainWindowIdentifier);
+    window.resize(480, 320);
+    window.show();
+    struct Mode final : VQX3AlertHandler::CallingMode {
+        int calls = 0;
+        bool otherPhone = false, sharedControl = false;
+        int numberOfCallsIncludingPreparativeCalls() override { return calls; }
+        QString tooltipForActiveCalls() override { return QStringLiteral("End your calls first"); }
+        bool isOtherPhoneActivated() override { return otherPhone; }
+        void deactivateOtherPhoneMode() override { otherPhone = false; }
+        bool isSharedControlEnabled() override { return sharedControl; }
+        void disableSharedControl() override { sharedControl = false; }
+    };
+    struct Case {
+        int calls;
+        bool otherPhone, sharedControl;
+        bool told, otherPhoneAfter, sharedControlAfter;
+    };
+    const Case cases[] = {
+        {1, true, false, true, true, false},   // a call being set up counts too: nothing changes
+        {0, true, true, false, false, true},   // other-phone mode goes first, desk-phone control stays
+        {0, false, true, false, false, false}, // else desk-phone control goes
+    };
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.calls << c.otherPhone << c.sharedControl);
+        auto mode = std::make_shared<Mode>();
+        mode->calls = c.calls;
+        mode->otherPhone = c.otherPhone;
+        mode->sharedControl = c.sharedControl;
+        handler.setCallingMode(mode);
+        handler.switchToComputer();
+        const auto open = handler.openAlerts();
+        ASSERT_EQ(open.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_EQ(open.first()->message(), QStringLiteral("End your calls first"));
+        }
+        EXPECT_EQ(mode->otherPhone, c.otherPhoneAfter);
+        EXPECT_EQ(mode->sharedControl, c.sharedControlAfter);
+        handler.closeAllAlerts();
+    }
+    handler.setCallingMode(nullptr);
 }
 
 struct Answer {
@@ -278,6 +324,13 @@ TEST(InputAlert, ValidationClearAndFinish) {
     EXPECT_FALSE(controller.inputValue().isNull());
     EXPECT_TRUE(controller.clearButton()->isHidden());
     EXPECT_EQ(controller.cancelButton()->text(), QStringLiteral("Cancel"));
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        controller.setTitle(QStringLiteral("Forward calls to"));
+        controller.setInputValue(QStringLiteral("5551234"));
+        controller.setFixedViewWidth(350);
+        controller.resize(350, 120);
+        controller.grab().save(folder + QStringLiteral("/input-alert.png"));
+    }
 }
 
 TEST(InputAlert, SheetReportsOnceAfterItHasEnded) {

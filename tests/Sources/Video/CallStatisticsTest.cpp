@@ -178,9 +178,10 @@ TEST(ProcessorFigures, ProcessTicksSharesAndTheMonitor) {
     EXPECT_EQ(VQX3ProcessUsage::format(0.5), QStringLiteral("0.50%"));
     EXPECT_EQ(VQX3ProcessUsage::format(std::nullopt), QStringLiteral("-"));
 
-    // The conference monitor: a firing right after its baseline logs nothing.
+    // The conference monitor: the first firing, right after its baseline, covers only
+    // those microseconds; no time at all gives no figure.
     EXPECT_FALSE(VQX3GeneralConferenceStatisticsUtils::figure(10, 0));
-    EXPECT_FALSE(VQX3GeneralConferenceStatisticsUtils::figure(10, 500));
+    EXPECT_NEAR(*VQX3GeneralConferenceStatisticsUtils::figure(10, 500), 2.0, 1e-9);
     EXPECT_NEAR(*VQX3GeneralConferenceStatisticsUtils::figure(250000, 1000000), 25.0, 1e-9);
     EXPECT_EQ(VQX3GeneralConferenceStatisticsUtils::logLine(12.34),
               QStringLiteral("[VQX3GeneralConferenceStatisticsUtils] Lorimel conference - CPU: 12.3"));
@@ -297,6 +298,8 @@ TEST_F(CallStatisticsTest, TheCollaborationTabReadsTheSessionAndKeepsItsFiguresW
                             : VQX3CallSession::CollaborationState{};
     }));
     auto& server = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+    // The panel reads at once when its timer starts and once more directly: both fail.
+    server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
     server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
     auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
     statistics->showWindow();

@@ -17,4 +17,6 @@ TEST(ProcessorLoad, SharesComeFromTheCpuLineDeltas) {
     EXPECT_FALSE(parseStat(QStringLiteral("cpu 1 x 3 4")));
     EXPECT_EQ(formatShare(0.0), QStringLiteral("-"));
     EXPECT_EQ(formatShare(12.3), QStringLiteral("12.30%"));
+    EXPECT_EQ(formatShare(0.000001), QStringLiteral("-")) << "below 1e-5 counts as none";
+    EXPECT_EQ(formatShare(0.001), QStringLiteral("0.00%"));
 }

@@ -42,6 +42,7 @@
 #include "Sources/Video/VQX3VideoComponentMainOverlayView.h"
 #include "Sources/Video/VQX3VideoComponentRosterOverlayView.h"
 #include "Sources/Video/VQX3VideoComponentView.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Video/VQX3VideoFrameView.h"
 #include "Sources/Video/VQX3VideoRenderingView.h"
@@ -57,6 +58,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QGraphicsOpacityEffect>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -233,11 +235,12 @@ TEST_F(VideoComponentTest, TheSelfViewShowsItsCloseButtonWhileThePointerIsOverIt
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), container->mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(container, &enter);
     EXPECT_TRUE(container->hover());
-    EXPECT_EQ(closeOpacity(), 1.0) << "the container's hover-begin action";
+    // The button fades in and out.
+    EXPECT_TRUE(TestSupport::runUntil([&] { return closeOpacity() == 1.0; })) << "the container's hover-begin action";
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(container, &leave);
     EXPECT_FALSE(container->hover());
-    EXPECT_EQ(closeOpacity(), 0.0) << "the container's hover-end action";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return closeOpacity() == 0.0; })) << "the container's hover-end action";
 }
 
 TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
@@ -270,7 +273,9 @@ TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
     grab(host.get(), QStringLiteral("video-component-self-view-drag"));
     mouse(video, QEvent::MouseButtonRelease, upperLeft);
     EXPECT_FALSE(view()->isDragging());
-    EXPECT_FALSE(view()->slotView(Corner::TopLeft)->isVisible());
+    EXPECT_FALSE(VQX3VideoComponentView::isShown(view()->slotView(Corner::TopLeft)));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !view()->slotView(Corner::TopLeft)->isVisible(); }))
+        << "the outlines fade out";
     EXPECT_EQ(view()->cameraPreviewCorner(), Corner::TopLeft);
     QWidget* topEdge = controller->videoOverlayView()->topEdgeView();
     EXPECT_EQ(container->pos(), QPoint(6, topEdge->mapTo(view(), QPoint(0, topEdge->height())).y() + 6));
@@ -283,6 +288,16 @@ TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
     EXPECT_EQ(container->pos().x(), 6);
     view()->closePIPView(); // again: nothing changes
     EXPECT_FALSE(view()->cameraPreviewIsOpen());
+    // Idle, the badge fades out but stays where it is, for the keyboard too.
+    auto badgeAlpha = [&] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view()->pipBadgeButton()->graphicsEffect());
+        return effect ? effect->opacity() : -1.0;
+    };
+    view()->hidePIPBadgeButton();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return badgeAlpha() == 0.0; }));
+    EXPECT_TRUE(view()->pipBadgeButton()->isVisible());
+    view()->showPIPBadgeButton();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return badgeAlpha() == 1.0; }));
     // A press that moves 5 or more drags instead of clicking.
     VQX3PIPBadgeButton* badge = view()->pipBadgeButton();
     QSignalSpy clicked(badge, &QAbstractButton::clicked);
@@ -417,6 +432,23 @@ TEST_F(VideoComponentTest, TheHoldAndNoVideoOverlaysFollowTheCall) {
     ASSERT_TRUE(
         TestSupport::runUntil([&] { return !VQX3VideoComponentView::isShown(view()->noIncomingVideoContainer()); }));
     EXPECT_FALSE(view()->remoteVideoChannelInactive());
+}
+
+// The call menu is the component's own bubble, made once, opening beside or above its
+// button with the call's menu as it stands at the press.
+TEST_F(VideoComponentTest, TheMenuButtonOpensTheComponentsOwnCallMenu) {
+    VQX3MenuWindow* menu = controller->menuWindow();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->edgeMask(), 14);
+    EXPECT_DOUBLE_EQ(menu->preferredArrowPosition(), 0.0);
+    EXPECT_FALSE(menu->isVisible());
+    press(view()->moreButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(controller->menuWindow(), menu) << "the same bubble at every press";
+    menu->close();
+    press(view()->moreButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(controller->menuWindow(), menu);
 }
 
 TEST_F(VideoComponentTest, TheSmallLayoutsPanelSwitchesTheTalkersNameAndTheSelfViewForTheCall) {
@@ -768,14 +800,19 @@ TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButto
                             : VQX3CallSession::CollaborationState{};
     }));
     QList<QPair<qint64, QWidget*>> opened;
+    QList<QWidget*> senders;
+    QList<qint64> edgeMasks;
     QPointer<QWidget> menu;
-    VQX3VideoComponentView::setSharingMenuOpener([&](qint64 id, QWidget* anchor) -> QWidget* {
-        opened << qMakePair(id, anchor);
-        menu = new QWidget(nullptr, Qt::Popup);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->show();
-        return menu;
-    });
+    VQX3VideoComponentView::setSharingMenuOpener(
+        [&](qint64 id, QWidget* anchor, QWidget* sender, double, qint64 edgeMask) -> QWidget* {
+            opened << qMakePair(id, anchor);
+            senders << sender;
+            edgeMasks << edgeMask;
+            menu = new QWidget(nullptr, Qt::Popup);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->show();
+            return menu;
+        });
     controller->showCollaborationOptions();
     EXPECT_TRUE(share->isVisibleTo(view));
     // The button follows the collaboration service.
@@ -794,16 +831,20 @@ TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButto
     press(share);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), qMakePair(callId, static_cast<QWidget*>(share)));
+    EXPECT_EQ(senders.first(), share);
+    EXPECT_EQ(edgeMasks.first(), 5) << "below or above the button";
     ASSERT_TRUE(menu && menu->isVisible());
     press(share);
     EXPECT_TRUE(!menu || !menu->isVisible());
     EXPECT_EQ(opened.size(), 1) << "closing opens nothing";
 
-    // Start Sharing from a call menu while the bar is out of sight: no button to hang from.
+    // Start Sharing from a call menu while the bar is out of sight: still at the button,
+    // with no sender.
     view->hideBottomBar();
     ASSERT_TRUE(controller->openCollaborationOptions());
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened.last(), qMakePair(callId, static_cast<QWidget*>(nullptr)));
+    EXPECT_EQ(opened.last(), qMakePair(callId, static_cast<QWidget*>(share)));
+    EXPECT_EQ(senders.last(), nullptr);
     if (menu) {
         menu->close();
     }

@@ -1,6 +1,7 @@
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/Video/VQX3LayoutCalculator.h"
 #include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
+#include "Sources/Video/VQX3VerdakLayoutsViewController.h"
 #include "Sources/Video/VQX3VideoGeometry.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +142,24 @@ TEST(VerdakLayouts, RowsKeepOnlySupportedLayoutsInTheirOrder) {
               QStringLiteral("conference_verdak_layouts_fixed_button_on"));
     EXPECT_EQ(Table::imageNameForVideoLayout(13, false, false),
               QStringLiteral("conference_verdak_layouts_four_windows_option_two_off_normal"));
+}
+
+// The panel's parts: content 10 in from the clear panel's top and bottom, the container
+// 19 in and 18 down, the choices 11 below the label's baseline, the line 11 below them,
+// the check box 8 below a container that ends 21 above the description's bottom.
+TEST(VerdakLayouts, ThePanelPlacesItsPartsByTheirMargins) {
+    using Panel = VQX3VerdakLayoutsViewController;
+    const auto g = Panel::panelGeometry(/*labelAscent*/ 14, /*labelHeight*/ 18, /*popupHeight*/ 24,
+                                        /*descriptionTextHeight*/ 32, /*bannersHeight*/ 22);
+    EXPECT_EQ(g.content, QRect(0, 10, 282, g.content.height()));
+    EXPECT_EQ(g.close, QRect(263, 9, 10, 10));
+    EXPECT_EQ(g.automaticButton, QRect(19, 18 + 14 + 11, 122, 100));
+    EXPECT_EQ(g.fixedButton, QRect(141, 43, 122, 100));
+    EXPECT_EQ(g.line, QRect(19, 143 + 11, 244, 1));
+    EXPECT_EQ(g.myVideoLabel.top(), 155 + 15);
+    EXPECT_EQ(g.myVideoPopup, QRect(19, 188 + 10, 244, 24));
+    EXPECT_EQ(g.description, QRect(19 + 13, 222 + 10, 218, 32 + 24));
+    EXPECT_EQ(g.nameBanners.top(), 288 - 21 + 8);
+    EXPECT_EQ(g.content.height(), g.nameBanners.bottom() + 1 + 21);
+    EXPECT_EQ(g.panel, QSize(282, g.content.height() + 20));
 }

@@ -10,8 +10,9 @@ class QLabel;
 inline const QString VQX3AutomationQIBSearchSettingsMenuViewControllerIdentifier =
     QStringLiteral("VQX3AutomationQIBSearchSettingsMenuViewControllerIdentifier");
 
-// The content of the small popover of the main window's search field: the "Messages"
-// label over the "Search All Messages" switch. The popover's owner wires the switch.
+// The content of the small popover of the main window's Messages tab: the "Messages"
+// label and the "Search All Messages" switch (a titled check box, toggled with Space),
+// on white with a light grey border. The popover's owner wires the switch.
 class VQX3QIBSearchSettingsMenuViewController : public QWidget {
 public:
     inline static const QString SearchMessagesButtonIdentifier =
@@ -21,6 +22,9 @@ public:
 
     QCheckBox* searchMessagesButton() const;
     QLabel* meaagesLabel() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QPointer<QCheckBox> m_searchMessagesButton;
