@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardItemModel>
+#include <QWindow>
 
 using VQX3ColorExtension::colorForKeyPath;
 
@@ -56,8 +57,6 @@ VQX3CustomComboBoxTableCellView::VQX3CustomComboBoxTableCellView(bool withSelect
         m_selectionIndicator->setImage(m_normalImageIndicator);
         m_selectionIndicator->setFixedWidth(24);
         row->addWidget(m_selectionIndicator);
-    } else {
-        row->addSpacing(ListMargin);
     }
     m_titleTextField = new VQX3TextLabel(QString(), this);
     m_titleTextField->setObjectName(VQX3AutomationConfigurationComboBoxItemTitleIdentifier);
@@ -271,6 +270,8 @@ VQX3CustomComboBox::VQX3CustomComboBox(QWidget* parent) : QWidget(parent) {
     m_titleTextField = new VQX3TextLabel(QString(), this);
     m_titleTextField->setObjectName(TitleIdentifier);
     m_titleTextField->setFont(menuItemFont());
+    // The title field draws its background, the text background of a field.
+    m_titleTextField->setBackgroundColor(colorForKeyPath(QStringLiteral("VQX3White")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(5, 0, 5, 0);
     row->setSpacing(0);
@@ -367,6 +368,17 @@ void VQX3CustomComboBox::showPopOver() {
     const QRectF anchor =
         listAnchor(QSizeF(size()), width, m_comboBoxMenu->count(), m_comboBoxMenu->selectedIndex(), m_position);
     m_comboBoxMenu->resize(anchor.size().toSize());
+    // The list carries a shadow and is a child of the control's window: it stays above
+    // that window and goes with it.
+    if (!m_menuPopover->hasShadow()) {
+        m_menuPopover->setHasShadow(true);
+    }
+    if (QWindow* parentWindow = window()->windowHandle()) {
+        m_menuPopover->winId();
+        if (QWindow* list = m_menuPopover->windowHandle()) {
+            list->setTransientParent(parentWindow);
+        }
+    }
     m_menuPopover->showRelativeToRect(anchor, this);
     m_comboBoxMenu->update();
     m_showingPopover = true;

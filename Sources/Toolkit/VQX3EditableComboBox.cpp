@@ -120,6 +120,7 @@ VQX3EditableComboBoxViewController::VQX3EditableComboBoxViewController(bool forS
     m_menuPopover->setClosesWhenResignsKey(true);
     m_menuPopover->setArrowHeight(0);
     m_menuPopover->setArrowWidth(0);
+    m_menuPopover->setHasShadow(true);
     m_menuPopover->setFloatingLevel(true);
     m_menuPopover->setSubViewController(m_comboBoxMenu);
 }

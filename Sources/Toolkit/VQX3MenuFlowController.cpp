@@ -124,7 +124,7 @@ public:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::ShortcutOverride) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (handles(key)) {
+            if (takes(key)) {
                 event->accept();
                 return true;
             }
@@ -134,7 +134,7 @@ public:
             return false;
         }
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (!handles(key)) {
+        if (!takes(key)) {
             return false;
         }
         // What a key does may close the menu and end this road: nothing is touched after.
@@ -143,6 +143,15 @@ public:
     }
 
 private:
+    // Until the user goes into the menu with Up or Down, only those and Escape (the way
+    // out) are the menu's: Space, Return, Tab and the side arrows stay with the window
+    // that has the focus, so typing into a field beside an open menu loses nothing.
+    bool takes(int key) const {
+        if (!m_navigating) {
+            return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Escape;
+        }
+        return handles(key);
+    }
     static bool handles(int key) {
         switch (key) {
         case Qt::Key_Up:
@@ -199,6 +208,7 @@ private:
         }
     }
     void press(int key) {
+        m_navigating = true;
         switch (key) {
         case Qt::Key_Down:
             move(1);
@@ -245,6 +255,7 @@ private:
     }
 
     VQX3MenuFlowController* m_flow;
+    bool m_navigating = false;
     bool m_inSubmenu = false;
     qint64 m_firstRow = -1;
     qint64 m_secondRow = -1;

@@ -82,8 +82,10 @@ private:
     bool m_menuOpen = false;
     bool m_ignoreRelativeViewWhenClosing = false;
     std::unique_ptr<VQX3MouseDownMonitor> m_monitor;
-    // The keyboard while the menu is open: the arrows go through the entries (Right opens
-    // an entry's submenu, Left goes back), Return or Space chooses, Escape closes.
+    // The keyboard while the menu is open: Up or Down goes into the menu; from then on the
+    // arrows go through the entries (Right opens an entry's submenu, Left goes back),
+    // Return or Space chooses; Escape closes at any time. Before that the other keys stay
+    // with the focused window.
     class KeyRoad;
     std::unique_ptr<KeyRoad> m_keys;
     friend class KeyRoad;

@@ -187,9 +187,27 @@ void VQX3PopoverView::updateRects() {
     m_rects = viewRects(size(), m_arrowWidth, m_arrowHeight, m_arrowPosition, m_edge);
 }
 
+void VQX3PopoverView::setCornerRadius(double radius) {
+    m_cornerRadius = radius;
+    updateClip();
+}
+
+// Rounded corners clip the whole frame view, the content included, as a layer that
+// masks to its bounds would.
+void VQX3PopoverView::updateClip() {
+    if (m_cornerRadius <= 0) {
+        clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
 void VQX3PopoverView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateRects();
+    updateClip();
 }
 
 void VQX3PopoverView::paintEvent(QPaintEvent*) {
@@ -346,7 +364,8 @@ private:
 
 } // namespace
 
-VQX3Popover::VQX3Popover(quint64 styleMask) : VQX3HoverTracking<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+VQX3Popover::VQX3Popover(quint64 styleMask)
+    : VQX3HoverTracking<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
     setObjectName(VQX3AutomationPopoverIdentifier);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -425,6 +444,11 @@ void VQX3Popover::setPreferredArrowPosition(double position) {
         m_frameView->setArrowPosition(position);
         m_frameView->update();
     }
+}
+
+void VQX3Popover::setHasShadow(bool shadow) {
+    m_hasShadow = shadow;
+    setWindowFlag(Qt::NoDropShadowWindowHint, !shadow);
 }
 
 void VQX3Popover::setFloatingLevel(bool floating) { setWindowFlag(Qt::WindowStaysOnTopHint, floating); }

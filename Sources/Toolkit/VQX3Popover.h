@@ -93,7 +93,8 @@ public:
     QColor arrowBackgroundColor() const { return m_arrowBackgroundColor; }
     void setArrowBackgroundColor(const QColor& color) { m_arrowBackgroundColor = color; }
     double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double radius) { m_cornerRadius = radius; }
+    // Above 0 the frame view and everything in it are clipped to a rounded rectangle.
+    void setCornerRadius(double radius);
     void updateRects();
 
 protected:
@@ -101,6 +102,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateClip();
     int m_edge;
     double m_arrowWidth;
     double m_arrowHeight;
@@ -166,6 +168,9 @@ public:
     double position() const { return m_position; }
     QRectF windowBounds() const { return m_windowBounds; }
     VQX3PopoverView* frameView() const { return m_frameView; }
+    // Popovers have no shadow unless their owner turns it on.
+    bool hasShadow() const { return m_hasShadow; }
+    void setHasShadow(bool shadow);
     // Floating level: above the application's other windows.
     void setFloatingLevel(bool floating);
 
@@ -216,6 +221,7 @@ private:
     bool m_closesWhenAnyWindowDisappears = false;
     bool m_roundCorners = false;
     bool m_showAndHideAnimated = false;
+    bool m_hasShadow = false;
     bool m_wasActive = false;
     bool m_closing = false;
     int m_defaultEdge = VQX3PopoverPlacement::Below;

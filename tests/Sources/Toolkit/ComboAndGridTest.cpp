@@ -225,3 +225,17 @@ TEST(ComboBoxRows, PlainStringRowsStartTheirText30PointsIn) {
     EXPECT_EQ(row->titleTextField()->geometry().left(), 40);
     EXPECT_EQ(row->titleTextField()->text(), "room1@example.com");
 }
+
+TEST(ComboBoxRows, ItemRowsWithoutAnIndicatorStartTheirTextAtTheEdge) {
+    VQX3CustomComboBoxMenu menu;
+    menu.resize(200, 100);
+    auto plain = std::make_shared<VQX3CustomComboBoxMenuItem>("Speaker");
+    plain->setIgnoreSelectionIndicator(true);
+    menu.setDeviceArray(std::make_shared<VQX3ComboBoxItems>(VQX3ComboBoxItems{plain}));
+    VQX3CustomComboBoxTableCellView* row = menu.rowView(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->selectionIndicator(), nullptr);
+    row->resize(200, 24);
+    row->layout()->activate();
+    EXPECT_EQ(row->titleTextField()->geometry().left(), 0);
+}

@@ -14,6 +14,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,11 @@ TEST_F(ControlsFixture, ComboBoxOpensSelectsAndTellsTheDelegate) {
     const QRect selectedRow(box->comboBoxMenu()->rowView(1)->mapToGlobal(QPoint(0, 0)),
                             box->comboBoxMenu()->rowView(1)->size());
     EXPECT_NEAR(selectedRow.center().y(), box->mapToGlobal(box->rect().center()).y(), 4);
+    // The open list has a shadow and is a child window of the control's window.
+    EXPECT_TRUE(box->menuPopover()->hasShadow());
+    EXPECT_FALSE(box->menuPopover()->windowFlags().testFlag(Qt::NoDropShadowWindowHint));
+    ASSERT_NE(box->menuPopover()->windowHandle(), nullptr);
+    EXPECT_EQ(box->menuPopover()->windowHandle()->transientParent(), window.windowHandle());
 
     box->tableViewDidClickedRow(2);
     EXPECT_FALSE(box->showingPopover());

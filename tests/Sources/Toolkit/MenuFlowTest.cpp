@@ -425,7 +425,8 @@ TEST_F(MenuFixture, ReloadingWithANewRootWaitsForTheMainQueue) {
 
 // The keyboard alone while the menu is open (the focus stays with the window that opened
 // it): the arrows go down and up the entries past a disabled one, Right opens an entry's
-// submenu and goes into it, Left comes back, Return chooses and Escape closes.
+// submenu and goes into it, Left comes back, Return chooses and Escape closes; Space,
+// Return and Tab are the menu's only once Up or Down has gone into it.
 TEST_F(MenuFixture, TheKeyboardGoesThroughTheEntriesIntoASubmenuAndChooses) {
     QStringList chosen;
     const auto choosing = [&](const QString& title) {
@@ -459,7 +460,14 @@ TEST_F(MenuFixture, TheKeyboardGoesThroughTheEntriesIntoASubmenuAndChooses) {
     QTest::keyClick(anchor, Qt::Key_Down);
     EXPECT_EQ(chosen, QStringList{"with Bob"}) << "the keys go back to the window once the menu is closed";
 
+    // A menu the keyboard has not gone into leaves Space, Return and Tab to the focused
+    // window: nothing is chosen and the menu stays open; Escape closes it.
     show();
+    QTest::keyClick(anchor, Qt::Key_Space);
+    QTest::keyClick(anchor, Qt::Key_Return);
+    QTest::keyClick(anchor, Qt::Key_Tab);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(chosen, QStringList{"with Bob"});
     QTest::keyClick(anchor, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(flow->hasEventMonitors());

@@ -157,6 +157,20 @@ TEST_F(PopoverFixture, ShowsBelowTheAnchorWithTheArrowOnTop) {
     EXPECT_DOUBLE_EQ(popover.frameView()->arrowPosition(), 0.25);
 }
 
+TEST_F(PopoverFixture, RoundCornersClipTheFrameViewAndItsContent) {
+    popover.showRelativeToRect(anchor->rect(), anchor);
+    EXPECT_TRUE(popover.frameView()->mask().isEmpty());
+    popover.setRoundCorners(true);
+    popover.showRelativeToRect(anchor->rect(), anchor);
+    VQX3PopoverView* frame = popover.frameView();
+    EXPECT_DOUBLE_EQ(frame->cornerRadius(), 5);
+    const QRegion clip = frame->mask();
+    EXPECT_FALSE(clip.contains(QPoint(0, 0)));
+    EXPECT_FALSE(clip.contains(QPoint(frame->width() - 1, frame->height() - 1)));
+    EXPECT_TRUE(clip.contains(frame->rect().center()));
+    EXPECT_TRUE(clip.contains(QPoint(5, 0)));
+}
+
 TEST_F(PopoverFixture, AdjustingTheContentHeightKeepsTheTopEdge) {
     popover.showRelativeToRect(anchor->rect(), anchor);
     const QRect before = popover.geometry();
