@@ -6,6 +6,7 @@
 inline const QString VQX3AutomationCellWithCheckBoxIdentifier =
     QStringLiteral("VQX3AutomationCellWithCheckBoxIdentifier");
 
+class VQX3LineView;
 class VQX3Switch;
 
 // A settings row with a title and an on/off switch.
@@ -19,8 +20,14 @@ public:
     VQX3Switch* switchCheckBox() const { return m_switchCheckBox; }
     void setMenuLabel(const QString& text);
     void setChecked(bool checked);
+    // Enables or disables the switch and the title, and dims the title ("VQX3BlueGray"
+    // at 0.4 while disabled).
+    void setEnabled(bool enabled);
+    VQX3LineView* rowSeparatorView() const { return m_rowSeparatorView; }
+    void setRowSeparatorVisibility(bool visible);
 
 private:
     QLabel* m_menuItemLabel = nullptr;
     VQX3Switch* m_switchCheckBox = nullptr;
+    VQX3LineView* m_rowSeparatorView = nullptr;
 };

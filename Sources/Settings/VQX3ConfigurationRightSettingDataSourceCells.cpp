@@ -394,9 +394,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCheckBoxCell(const ItemP
                        item->titleKey());
     }
     cell->setChecked(item->flipBoolValue().value_or(false) ? !state : state);
-    cell->switchCheckBox()->setEnabled(enabled);
-    cell->menuItemLabel()->setEnabled(enabled);
-    VQX3SettingsCellLook::setTitleEnabled(cell->menuItemLabel(), enabled);
+    cell->setEnabled(enabled);
+    cell->setRowSeparatorVisibility(true);
     std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
     cell->switchCheckBox()->setAction([weak](VQX3Switch* toggle) {
         if (auto i = weak.lock()) {
@@ -413,6 +412,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
     if (!valued && item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton &&
         !serviceEnabledFromVQXLServiceConfigForConfigurationItem(*item)) {
         return nullptr;
+    }
+    if (valued) {
+        // A follower row reports its choices to the pane.
+        item->listeners().setDelegate(shared_from_this());
     }
     auto* cell = new VQX3CellWithPopUpButton;
     cell->setObjectName(valued ? VQX3AutomationCellPresenceFollowerIdentifier
@@ -470,9 +473,6 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
             const QVariant value = choice->value() ? QVariant(*choice->value()) : QVariant();
             auto entry = std::make_shared<VQX3CustomComboBoxMenuItem>(
                 VQX3ConfigurationUtils::titleForKey(choice->titleKey()), value);
-            if (const auto* phone = dynamic_cast<VQX3ConfigurationItemTelecommuter*>(item.get())) {
-                Q_UNUSED(phone);
-            }
             box->addMenuItem(entry);
             if (current.isValid() && value.isValid() && value.toDouble() == current.toDouble()) {
                 selected = entry;
@@ -640,6 +640,12 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
                                                                                          : QVariant());
         entry->setIgnoreSelectionIndicator(!choice->value());
         entry->setShowTopSeparator(!choice->value() || *choice->value() < 0);
+        if (choice == phone->removePhoneItem()) {
+            VQX3CustomComboBoxTitleStyle remove;
+            remove.colorKey = QStringLiteral("VQX3PresenceRed");
+            remove.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+            entry->setTitleStyle(remove);
+        }
         box->addMenuItem(entry);
         entries << entry;
     }

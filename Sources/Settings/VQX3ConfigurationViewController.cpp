@@ -16,6 +16,7 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3UnifiedPortalNotifications.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
@@ -463,25 +464,25 @@ void VQX3ConfigurationViewController::configurationMasterDataSourceDidClickedRow
 void VQX3ConfigurationViewController::performFactoryReset() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("performFactoryReset"));
     std::weak_ptr<VQX3ConfigurationViewController> weak = weak_from_this();
-    // The question belongs to the window the user is in.
+    // Asked over a conference window when one is shown, else the main window.
     showAlert(QString(),
               VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.title.clearConfiguration",
                                   "Reset application to the same state as a new install?"),
               {VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.button.reset", "Reset"),
                VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
-              ConfigurationWindowIdentifier, [weak](int index) {
+              VQX3ConferenceWindowIdentifier, [weak](int index) {
                   auto self = weak.lock();
                   if (!self || index != 0) {
                       return;
                   }
-                  self->closeSettingsWindow(false);
+                  self->closeSettingsWindow();
                   VQX3SettingsEnvironment::current().resetConfiguration();
               });
 }
 
 void VQX3ConfigurationViewController::reconfigure(int method, bool signedIn) {
     auto& e = VQX3SettingsEnvironment::current();
-    closeSettingsWindow(false);
+    closeSettingsWindow();
     if (auto flags = e.signInFlags()) {
         flags->setReconfiguring(true);
         flags->setConfigurationCancellable(true);
@@ -530,7 +531,7 @@ void VQX3ConfigurationViewController::startClientReconfigurationWithMethod(int m
 void VQX3ConfigurationViewController::didClickConnectButton() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("didClickConnectButton"));
     saveSettings();
-    closeSettingsWindow(true);
+    closeSettingsWindow();
     if (auto factory = VQX3SettingsEnvironment::current().configFactory()) {
         factory->reloadCurrentConfig();
     }
@@ -543,10 +544,11 @@ void VQX3ConfigurationViewController::showInApplicationTutorial() {
     VQX3SettingsEnvironment::current().showInApplicationTutorial();
 }
 
-void VQX3ConfigurationViewController::closeSettingsWindow(bool saved) {
+void VQX3ConfigurationViewController::closeSettingsWindow() {
+    // The opener gets the edited library data whether or not the edits were saved.
     if (auto handler = std::exchange(m_completionHandler, {})) {
         handler(VQX3ConfigurationWindowResult::ClosedItself,
-                saved && m_settingsModel ? m_settingsModel->vqxlSettingsModel() : nullptr);
+                m_settingsModel ? m_settingsModel->vqxlSettingsModel() : nullptr);
     }
     if (m_view && m_view->window()) {
         const bool was = std::exchange(m_closingItself, true);

@@ -86,7 +86,7 @@ public:
     void doneAction();
     bool settingsRequireRelogin();
     void saveSettings();
-    void closeSettingsWindow(bool saved);
+    void closeSettingsWindow();
     // Whether the user changed anything since the settings were shown.
     bool hasUnsavedChanges() const;
     // The user closes the window (Escape, its close button) with changes not saved: asks

@@ -86,7 +86,7 @@ void VQX3ConfigurationViewController::doneAction() {
         NotificationCenter::defaultCenter().post(VQX3ReloginAfterSaveSettingsNotification);
     } else {
         saveSettings();
-        closeSettingsWindow(true);
+        closeSettingsWindow();
         if (auto factory = e.configFactory()) {
             factory->reloadCurrentConfig();
         }

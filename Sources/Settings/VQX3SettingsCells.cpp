@@ -5,10 +5,10 @@
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -216,20 +216,21 @@ VQX3CellWithSpinner::VQX3CellWithSpinner(QWidget* parent) : QWidget(parent) {
     m_label = new QLabel(this);
     m_label->setObjectName(VQX3AutomationCellWithSpinnerLabelIdentifier);
     m_label->setAlignment(Qt::AlignCenter);
-    m_spinner = new QProgressBar(this);
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedSize(40, 6);
+    m_spinner = new VQX3ProgressIndicator(this);
+    m_spinner->setColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    m_spinner->setFixedSize(16, 16);
     row->addStretch(1);
     row->addWidget(m_label);
     row->addWidget(m_spinner);
     row->addStretch(1);
+    m_spinner->startAnimation();
 }
 
 void VQX3CellWithSpinner::setSpinnerVisibility(bool visible) {
-    m_spinner->setVisible(visible);
     if (visible) {
-        m_spinner->setRange(0, 0);
+        m_spinner->startAnimation();
+    } else {
+        m_spinner->setVisible(false);
     }
 }
 

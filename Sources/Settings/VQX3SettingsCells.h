@@ -48,10 +48,10 @@ inline const QString VQX3AutomationCellWithTextFieldAndButtonIdentifier =
 inline const QString VQX3AutomationCellWithTextFieldIdentifier =
     QStringLiteral("VQX3AutomationCellWithTextFieldIdentifier");
 
-class QProgressBar;
 class VQX3CustomComboBox;
 class VQX3HoverButton;
 class VQX3LineView;
+class VQX3ProgressIndicator;
 
 // The settings rows' common look: a title in the row's colour, dimmed to 40 % when the
 // row is disabled, and a bottom separator.
@@ -164,12 +164,13 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CellWithSpinner");
     explicit VQX3CellWithSpinner(QWidget* parent = nullptr);
     QLabel* labelTextField() const { return m_label; }
-    QProgressBar* spinner() const { return m_spinner; }
+    VQX3ProgressIndicator* spinner() const { return m_spinner; }
+    // Hiding leaves the spinner turning; showing (re)starts it.
     void setSpinnerVisibility(bool visible);
 
 private:
     QLabel* m_label = nullptr;
-    QProgressBar* m_spinner = nullptr;
+    VQX3ProgressIndicator* m_spinner = nullptr;
 };
 
 class VQX3CellWithTextFieldAndButton;

@@ -9,6 +9,17 @@
 
 // What a pop-up list shows of one entry, and what it tells the one who fills it:
 // the settings model answers a pop-up of its own without seeing the control.
+
+// How the box draws the title of its selected entry: a theme colour at an opacity,
+// upright or slanted, aligned in the box.
+struct VQX3CustomComboBoxTitleStyle {
+    QString colorKey;
+    double opacity = 1.0;
+    bool oblique = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool operator==(const VQX3CustomComboBoxTitleStyle&) const = default;
+};
+
 class VQX3CustomComboBoxMenuItem {
 public:
     explicit VQX3CustomComboBoxMenuItem(const QString& title = QString(), QVariant representedObject = QVariant())
@@ -21,24 +32,19 @@ public:
     void setRepresentedObject(const QVariant& object) { m_representedObject = object; }
     QString titleValue() const { return m_titleValue; }
     void setTitleValue(const QString& title) { m_titleValue = title; }
+    // A styled title (its own colour and alignment in the list); none draws the list's
+    // plain look.
+    std::optional<VQX3CustomComboBoxTitleStyle> titleStyle() const { return m_titleStyle; }
+    void setTitleStyle(const std::optional<VQX3CustomComboBoxTitleStyle>& style) { m_titleStyle = style; }
 
 private:
     bool m_ignoreSelectionIndicator = false;
     bool m_showTopSeparator = false;
     QString m_titleValue;
     QVariant m_representedObject;
+    std::optional<VQX3CustomComboBoxTitleStyle> m_titleStyle;
 };
 using VQX3ComboBoxItems = QList<std::shared_ptr<VQX3CustomComboBoxMenuItem>>;
-
-// How the box draws the title of its selected entry: a theme colour at an opacity,
-// upright or slanted, aligned in the box.
-struct VQX3CustomComboBoxTitleStyle {
-    QString colorKey;
-    double opacity = 1.0;
-    bool oblique = false;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    bool operator==(const VQX3CustomComboBoxTitleStyle&) const = default;
-};
 
 // The operations marked optional answer nothing by default, as if not implemented.
 class VQX3CustomComboBoxDelegate {

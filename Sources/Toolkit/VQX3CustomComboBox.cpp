@@ -92,6 +92,14 @@ void VQX3CustomComboBoxTableCellView::setTitle(const QString& title) {
     VQX3Accessibility::setNameOfControl(this, title);
 }
 
+void VQX3CustomComboBoxTableCellView::setTitleStyle(const std::optional<VQX3CustomComboBoxTitleStyle>& style) {
+    m_titleColorKey = style && !style->colorKey.isEmpty() ? style->colorKey : QStringLiteral("VQX3Black");
+    m_titleTextField->setAlignment(style ? style->alignment : (Qt::AlignLeft | Qt::AlignVCenter));
+    if (!hover()) {
+        m_titleTextField->setTextColor(colorForKeyPath(m_titleColorKey));
+    }
+}
+
 void VQX3CustomComboBoxTableCellView::hoverDidBegin() {
     m_titleTextField->setTextColor(colorForKeyPath(QStringLiteral("VQX3White")));
     if (m_selectionIndicator) {
@@ -101,7 +109,7 @@ void VQX3CustomComboBoxTableCellView::hoverDidBegin() {
 }
 
 void VQX3CustomComboBoxTableCellView::hoverDidEnd() {
-    m_titleTextField->setTextColor(colorForKeyPath(QStringLiteral("VQX3Black")));
+    m_titleTextField->setTextColor(colorForKeyPath(m_titleColorKey));
     if (m_selectionIndicator) {
         m_selectionIndicator->setImage(m_normalImageIndicator);
     }
@@ -234,6 +242,7 @@ void VQX3CustomComboBoxMenu::reloadData() {
             const auto& item = m_items->at(row);
             view = new VQX3CustomComboBoxTableCellView(!item->ignoreSelectionIndicator());
             view->setTitle(item->titleValue());
+            view->setTitleStyle(item->titleStyle());
             if (view->selectionIndicator()) {
                 view->selectionIndicator()->setOpacity(row == m_selectedIndex ? 1 : 0);
             }

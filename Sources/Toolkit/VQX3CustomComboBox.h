@@ -36,6 +36,8 @@ public:
     bool hovered() const { return hover(); }
     // The row's title, also its accessible name.
     void setTitle(const QString& title);
+    // A styled title keeps its own colour (white under the pointer) and alignment.
+    void setTitleStyle(const std::optional<VQX3CustomComboBoxTitleStyle>& style);
     VQX3TextLabel* titleTextField() const { return m_titleTextField; }
     VQX3ImageView* selectionIndicator() const { return m_selectionIndicator; }
     void setRowTopSeparatorVisibility(bool visible);
@@ -53,6 +55,7 @@ private:
     QImage m_hoveredImageIndicator;
     QImage m_normalImageIndicator;
     VQX3LineView* m_rowTopSeparatorView = nullptr;
+    QString m_titleColorKey = QStringLiteral("VQX3Black");
 };
 
 // The row of a plain string: an indicator 20 wide, 10 from the left edge and 10 before

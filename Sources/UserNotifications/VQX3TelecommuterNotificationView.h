@@ -11,4 +11,14 @@ class VQX3TelecommuterNotificationView : public VQX3UniversalNotificationView {
 public:
     explicit VQX3TelecommuterNotificationView(QWidget* parent = nullptr);
     void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
+    // The sentence laid out in a width: wrapped to at most two lines, the second cut
+    // with an ellipsis when the rest does not fit.
+    static QString twoLineText(const QString& text, const QFont& font, int width);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showSentence();
+    QString m_sentence;
 };

@@ -1,10 +1,14 @@
 """The keyboard and a screen reader reach what the mouse does: the menu bar opened with
-F10, a call transferred from the transfer pad by Return after the call's menu (and its
+F10, a call transferred from the transfer pad by Tab and Space after the call's menu (and its
 Transfer Call submenu) were opened by a screen reader's press, a conversation of the
 Messages tab opened by a press on its row; and a start with --sign-in-as after a
 sign-out signs the named user in. The driver module is loaded once the display runs."""
 
+import time
+
 import driver
+
+KEY_SPACE = 0x20
 
 TRANSFER_TO = "5000"  # the test line answers the transferred call
 
@@ -26,7 +30,7 @@ def transfer_by_return(d, dial, end_the_call):
     d.step = "a call transferred: the Transfer Call submenu opened by a press"
     d.press_when_shown("the Transfer Call entry", role="menu item", name="Transfer Call", seconds=10)
     d.press_when_shown("the To a number entry", role="menu item", name="To a number", seconds=10)
-    d.step = "a call transferred: the number typed into the transfer pad and Return"
+    d.step = "a call transferred: the number typed into the transfer pad, Tab to Transfer and Space"
     transfer = d.wait_for("the transfer pad's Transfer button", role="push button", name="Transfer", seconds=10)
     pad = transfer
     while pad.parent is not None and pad.parent.getRoleName() != "application":
@@ -36,7 +40,14 @@ def transfer_by_return(d, dial, end_the_call):
     d.wait_until("the pad's number field to take the focus", lambda: driver.focused(field), 5)
     driver.type_string(TRANSFER_TO)
     d.wait_until(f"the pad to read '{TRANSFER_TO}'", lambda: d.text_of(field) == TRANSFER_TO, 5)
-    d.key(driver.KEY_RETURN)
+    # Return does nothing in the transfer pad: Tab goes on to its Transfer button.
+    for _ in range(6):
+        if driver.focused(transfer):
+            break
+        d.key(driver.KEY_TAB)
+        time.sleep(0.2)
+    d.wait_until("the Transfer button to take the focus", lambda: driver.focused(transfer), 5)
+    d.key(KEY_SPACE)
     d.wait_until("the transferred call to leave the call stack",
                  lambda: not d.find_all(role="push button", contains="end call"), 20)
 

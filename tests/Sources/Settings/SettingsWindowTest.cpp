@@ -15,6 +15,7 @@
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/ScriptedSettingsSources.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Settings/VQX3CellWithClientIdentityCertificate.h"
 #include "Sources/Settings/VQX3CellWithCredentials.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
@@ -29,6 +30,8 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/DeviceUI/VQX3CellWithCheckBox.h"
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -630,6 +633,17 @@ TEST_F(SettingsWindowTest, TheMailAddInSwitchSetsTheLibrarySettingAndLocksCallin
     EXPECT_FALSE(controller().settingsModel()->localSettingsModel()->outlookAddon()->value().toBool());
     ASSERT_TRUE(switchOf("outlookCallContactTitleKey"));
     EXPECT_FALSE(switchOf("outlookCallContactTitleKey")->isEnabled()) << "no calling from mail without the add-in";
+    {
+        // A disabled switch row dims its title too, and every switch row has its line.
+        auto* row = qobject_cast<VQX3CellWithCheckBox*>(
+            table().viewAtRow(rowWithTitleKey(QStringLiteral("outlookCallContactTitleKey"))));
+        ASSERT_TRUE(row);
+        EXPECT_FALSE(row->menuItemLabel()->isEnabled());
+        QColor dimmed = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
+        dimmed.setAlphaF(0.4);
+        EXPECT_EQ(row->menuItemLabel()->palette().color(QPalette::Disabled, QPalette::WindowText), dimmed);
+        EXPECT_FALSE(row->rowSeparatorView()->isHidden());
+    }
     switchOf("outlookAddonTitleKey")->toggleByUser();
     TestSupport::processEvents();
     EXPECT_TRUE(switchOf("outlookCallContactTitleKey")->isEnabled());
@@ -946,11 +960,11 @@ TEST_F(SettingsWindowTest, ReloginIsAskedExactlyForTheChangesThatNeedIt) {
                      .toBool());
 }
 
-TEST_F(SettingsWindowTest, ResetAndReconfigurationCloseTheWindowWithoutHandingOverTheEdits) {
+TEST_F(SettingsWindowTest, ResetAndReconfigurationCloseTheWindowAndAnswerTheOpenerWithTheEditedData) {
     open(QStringLiteral("supportCategoryTitleKey"));
     controller().performFactoryReset();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.last().preferredWindowIdentifier, QStringLiteral("VQX3ConfigurationWindowIdentifier"));
+    EXPECT_EQ(alerts.last().preferredWindowIdentifier, QStringLiteral("VQX3ConferenceWindowIdentifier"));
     EXPECT_EQ(alerts.last().buttons, (QStringList{QStringLiteral("Reset"), QStringLiteral("Cancel")}));
     answer(1);
     EXPECT_TRUE(window->isVisible());
@@ -960,7 +974,7 @@ TEST_F(SettingsWindowTest, ResetAndReconfigurationCloseTheWindowWithoutHandingOv
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(results, QList<int>{0});
-    EXPECT_FALSE(resultData) << "nothing was saved";
+    EXPECT_EQ(resultData, controller().settingsModel()->vqxlSettingsModel()) << "the opener gets the edited data";
 
     // Reconfiguration while signed out closes at once; signed in with a call it asks first.
     results.clear();
@@ -1188,6 +1202,14 @@ TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
     auto* status = qobject_cast<VQX3CellWithSpinner*>(table().viewAtRow(pendingRow + 1));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->labelTextField()->text(), QStringLiteral("No requests to display"));
+    // The status spinner keeps turning while hidden and shows turning again.
+    EXPECT_TRUE(status->spinner()->isAnimating());
+    status->setSpinnerVisibility(false);
+    EXPECT_TRUE(status->spinner()->isHidden());
+    EXPECT_TRUE(status->spinner()->isAnimating());
+    status->setSpinnerVisibility(true);
+    EXPECT_FALSE(status->spinner()->isHidden());
+    EXPECT_TRUE(status->spinner()->isAnimating());
     EXPECT_EQ(table().heightOfRow(pendingRow + 1), 60);
 
     // The unified-login switch shows or hides the rows below it.
@@ -1217,6 +1239,23 @@ TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
     phone->deviceNrLabel()->end(false);
     QTest::keyClicks(phone->deviceNrLabel(), QStringLiteral("1x"));
     EXPECT_EQ(phone->deviceNrLabel()->text(), QStringLiteral("+44 20 7946 00001"));
+    // The label list ends with "Custom..." and "Remove Phone" below lines; "Remove Phone"
+    // is a centred red text that never carries the selection mark.
+    auto* list = phone->customComboBox()->comboBoxMenu();
+    const auto labels = *list->itemsArray();
+    ASSERT_GE(labels.size(), 3);
+    const auto remove = labels.last();
+    EXPECT_EQ(remove->titleValue(), QStringLiteral("Remove Phone"));
+    EXPECT_TRUE(remove->showTopSeparator() && labels[labels.size() - 2]->showTopSeparator());
+    EXPECT_TRUE(remove->ignoreSelectionIndicator());
+    list->reloadData();
+    auto* removeRow = list->rowView(labels.size() - 1);
+    ASSERT_TRUE(removeRow);
+    EXPECT_FALSE(removeRow->selectionIndicator());
+    EXPECT_EQ(removeRow->titleTextField()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(removeRow->titleTextField()->textColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed")));
+    EXPECT_FALSE(labels.first()->titleStyle());
 
     // A pop-up row shows the choice of its current value.
     open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("generalCategoryTitleKey"));

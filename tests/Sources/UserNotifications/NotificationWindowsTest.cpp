@@ -22,6 +22,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/UserNotifications/VQX3PickupAlertingNotificationView.h"
 #include "Sources/UserNotifications/VQX3CustomNotificationWindow.h"
 #include "Sources/UserNotifications/VQX3CustomScreenNotificationDataProvider.h"
 #include "Sources/UserNotifications/VQX3DeviceConnectedNotificationView.h"
@@ -123,9 +124,19 @@ TEST_F(NotificationProvidersTest, ListRowsMeasureByKindAndExtraHeightsBelongToTh
     EXPECT_EQ(window.heights, QList<double>{0});
 
     auto shortTitle = newRecord(Type::PickupAlerting);
-    shortTitle->setUserInfo({{VQX3PickupAlertingCalledNameKey, QStringLiteral("Ann")}});
+    shortTitle->setUserInfo({{VQX3PickupAlertingCalledNameKey, QStringLiteral("Ann")},
+                             {VQX3PickupAlertingCallingNameKey, QStringLiteral("Bob Brandt")}});
     manager->addUserNotification(shortTitle, VQX3UserNotificationManager::NeverExpires);
     EXPECT_EQ(window.heights.last(), 106);
+    // One call with details shows its caller's picture and name.
+    auto* pickup = dynamic_cast<VQX3PickupAlertingNotificationView*>(table.viewAtRow(0));
+    ASSERT_TRUE(pickup);
+    auto* avatar = pickup->findChild<QWidget*>(VQX3AutomationPickupAvatarIdentifier);
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(avatar->isVisibleTo(pickup));
+    auto* caller = pickup->findChild<QLabel*>(VQX3AutomationPickupNameIdentifier);
+    ASSERT_TRUE(caller);
+    EXPECT_EQ(caller->text(), QStringLiteral("Bob Brandt"));
     advance(1);
     auto longTitle = newRecord(Type::PickupAlerting);
     longTitle->setUserInfo(
@@ -217,6 +228,14 @@ TEST_F(NotificationProvidersTest, AUniversalRowOfAnUnsupportedKindKeepsItsConten
     otherPhone.configureWithUserNotification(mode);
     EXPECT_TRUE(otherPhone.descriptionTextField()->text().contains(QStringLiteral("...) will be used for calls.")))
         << otherPhone.descriptionTextField()->text().toStdString();
+    // The sentence wraps to at most two lines, the second cut with an ellipsis.
+    const QFont sentenceFont = otherPhone.descriptionTextField()->font();
+    const QString sentence = otherPhone.descriptionTextField()->text();
+    const int wide = QFontMetrics(sentenceFont).horizontalAdvance(sentence) + 10;
+    EXPECT_EQ(VQX3TelecommuterNotificationView::twoLineText(sentence, sentenceFont, wide), sentence);
+    const QString cut = VQX3TelecommuterNotificationView::twoLineText(sentence, sentenceFont, wide / 4);
+    EXPECT_EQ(cut.count(QLatin1Char('\n')), 1) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)) || cut.endsWith(QStringLiteral("..."))) << cut.toStdString();
 
     VQX3SharedControlReminderNotificationView reminder;
     reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
