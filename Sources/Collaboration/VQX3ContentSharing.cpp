@@ -390,6 +390,11 @@ void VQX3ContentSharing::contentSharingDidResume(const Sharing&) {
     }
 }
 
+void VQX3ContentSharing::contentSharingDidReceiveCursorPosition(const Sharing&, const QPointF&) {
+    // The presenter's pointer is drawn in the frames themselves.
+    logCalled("contentSharing:didReceiveCursorPosition:");
+}
+
 void VQX3ContentSharing::contentSharingDidReceiveSharingFrame(const Sharing&, const QSizeF& size) {
     // Every frame brings one: kept out of the ordinary log.
     VQX3Log::debug("[%@] Called method: %@", SharingClass, QStringLiteral("contentSharing:didReceiveSharingFrame:"));

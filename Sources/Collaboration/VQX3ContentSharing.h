@@ -135,6 +135,7 @@ public:
     void contentSharingDidEnd(const Sharing&) override;
     void contentSharingDidPause(const Sharing&) override;
     void contentSharingDidResume(const Sharing&) override;
+    void contentSharingDidReceiveCursorPosition(const Sharing&, const QPointF& position) override;
     void contentSharingDidReceiveSharingFrame(const Sharing&, const QSizeF& size) override;
     void contentSharingDidChangeSharingFrame(const Sharing&, const QRect& frame) override;
     void contentSharingDidChangeApplicationWindowState(const Sharing&, KXApplicationWindowState state) override;

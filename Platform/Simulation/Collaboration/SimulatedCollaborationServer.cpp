@@ -100,6 +100,10 @@ void SimulatedCollaborationServer::peerEndsSharing(qint64 callId) {
     sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::PeerEndedSharing});
 }
 
+void SimulatedCollaborationServer::peerMovesCursor(qint64 callId, const QPointF& position) {
+    sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::PeerCursorPosition, .cursorPosition = position});
+}
+
 void SimulatedCollaborationServer::peerRequestsRemoteControl(qint64 callId, const QString& participant) {
     sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::RemoteControlRequested, .participant = participant});
 }

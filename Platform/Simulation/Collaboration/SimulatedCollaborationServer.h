@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -40,6 +41,7 @@ struct SimulatedSharingEvent {
         LibrarySharingEnded = 20,
         SlidesAdded = 21,
         SlidesRemoved = 22,
+        PeerCursorPosition = 23,
     };
     Kind kind = Kind::PeerStartedSharing;
     // The far-end participant the event is about.
@@ -57,6 +59,8 @@ struct SimulatedSharingEvent {
     QList<quint32> slideNumbers;
     // A frame of the peer's sharing, as decoded (PeerFrameSize); null for a plain one.
     QImage picture;
+    // PeerCursorPosition: where the presenter's pointer is, in the shared picture.
+    QPointF cursorPosition;
 };
 
 // What the far end received of the local user's sharing in one call.
@@ -140,6 +144,9 @@ public:
     void peerPausesSharing(qint64 callId);
     void peerResumesSharing(qint64 callId);
     void peerEndsSharing(qint64 callId);
+    // The presenter's pointer moved over what it shares; heard only while a peer's
+    // sharing is received.
+    void peerMovesCursor(qint64 callId, const QPointF& position);
     void peerRequestsRemoteControl(qint64 callId, const QString& participant);
     // The controller's pointer and keys, relative to the shared area.
     void peerSendsPointer(qint64 callId, const QPoint& position, int button = 0, bool pressed = false);

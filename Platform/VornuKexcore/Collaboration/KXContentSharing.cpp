@@ -487,6 +487,15 @@ void KXContentSharing::handleEvent(const SimulatedSharingEvent& event) {
         notify([size](D& d, const S& s) { d.contentSharingDidReceiveSharingFrame(s, size); });
         break;
     }
+    case Kind::PeerCursorPosition: {
+        // The presenter's pointer only means something over a sharing being received.
+        if (!m_currentPresenter || m_presenting) {
+            break;
+        }
+        const QPointF position = event.cursorPosition;
+        notify([position](D& d, const S& s) { d.contentSharingDidReceiveCursorPosition(s, position); });
+        break;
+    }
     case Kind::RemoteControlRequested:
         notifyRemoteControl(
             [participant](R& d, const S& s) { d.contentSharingDidReceiveRemoteControlRequest(s, participant); });

@@ -89,6 +89,55 @@ TEST_F(CollaborationTest, PeerSharingInATwoPartyBfcpCallIsReceivedEscalatedAndEn
     session->endCall();
 }
 
+TEST_F(CollaborationTest, ThePresentersCursorIsLoggedAndChangesNothingElse) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    const qint64 callId = session->callId();
+    auto collaboration = openCollaboration(callId, 1);
+    ASSERT_TRUE(collaboration);
+    auto sharing = collaboration->contentSharing();
+    TestSupport::LogCapture log;
+    const QString called = QStringLiteral("Called method: contentSharing:didReceiveCursorPosition:");
+    const auto heard = [&] {
+        TestSupport::settle();
+        int count = 0;
+        for (const auto& [level, line] : log.lines()) {
+            count += line.contains(called) ? 1 : 0;
+        }
+        return count;
+    };
+
+    // Nothing is received yet: the pointer of no sharing is not heard.
+    far().peerMovesCursor(callId, QPointF(10.5, 20));
+    EXPECT_EQ(heard(), 0);
+
+    far().peerSharesTestPicture(callId, QStringLiteral("Bob"), QSize(640, 360));
+    far().peerPausesSharing(callId);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->isContentSharingPaused(); }));
+    ui->calls.clear();
+    windowCalls.clear();
+    posted.clear();
+
+    // Moving over a running (here paused) sharing: one info line a move, nothing else.
+    far().peerMovesCursor(callId, QPointF(10.5, 20));
+    far().peerMovesCursor(callId, QPointF(600, 300));
+    EXPECT_EQ(heard(), 2);
+    EXPECT_TRUE(log.contains(called, KXULogLevel::Info));
+    EXPECT_EQ(ui->calls, QStringList());
+    EXPECT_EQ(windowCalls, QStringList());
+    EXPECT_EQ(posted, QStringList());
+    EXPECT_TRUE(sharing->isReceivingContent());
+    EXPECT_TRUE(sharing->isContentSharingPaused());
+    EXPECT_EQ(sharing->currentPresenter()->displayName(), QStringLiteral("Bob"));
+
+    // Once the sharing ended the pointer is not heard again.
+    far().peerEndsSharing(callId);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharing->isReceivingContent(); }));
+    far().peerMovesCursor(callId, QPointF(1, 1));
+    EXPECT_EQ(heard(), 2);
+    session->endCall();
+}
+
 TEST_F(CollaborationTest, TwoPartyCallWithoutBfcpContentIsNotEscalated) {
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
