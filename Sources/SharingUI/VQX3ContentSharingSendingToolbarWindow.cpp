@@ -190,6 +190,9 @@ QToolButton* VQX3ContentSharingSendingToolbarWindow::addButton(const QString& id
                                                                const QString& pictures) {
     auto* button = new QToolButton(m_strip);
     button->setObjectName(identifier);
+    // A screen reader's press or toggle clicks the button, as the pointer does: the
+    // on/off ones (pause, stop, the popovers' buttons) act on their click.
+    button->setProperty("vqx3PressedAsClicked", true);
     button->setAccessibleName(tooltip);
     button->setToolTip(tooltip);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -30,11 +30,12 @@ def share_in_the_conference(d, dial):
     d.wait_until("the Share button to be enabled", lambda: driver.enabled(share), 15)
     d.press(share)
     d.press_when_shown("the sharing menu's first display", name="Display 1", seconds=10)
-    stop = d.wait_for("the presenter toolbar's Stop", role="push button", name="Stop sharing", seconds=15)
+    # Stop flips as the toolbar's other buttons do (a screen reader hears a check box).
+    stop = d.wait_for("the presenter toolbar's Stop", name="Stop sharing", seconds=15)
     d.step = "the presenter toolbar stops the sharing"
     d.press(stop)
     d.wait_until("the presenter toolbar to go",
-                 lambda: not d.find_all(role="push button", name="Stop sharing"), 15)
+                 lambda: not d.find_all(name="Stop sharing"), 15)
 
     d.step = "a participant asked in the chat shares the screen"
     field = d.wait_for("the conference chat's input", name="Chat message", within=window, seconds=10)

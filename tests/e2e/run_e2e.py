@@ -107,7 +107,11 @@ def earlier_days(d):
     carol = d.wait_for("Carol's row in the history", role="list item", contains="Carol Castillo", within=history)
     d.wait_until("Carol's row to read as a missed call", lambda: "Missed call" in (carol.name or ""), 10)
     d.wait_for("'Missed' on Carol's row", role="label", name="Missed", within=carol)
-    d.press(d.wait_for("the row's details button", role="push button", name="Details", within=carol))
+    # The row's "More options..." (shown while the row is hovered or has the focus) opens
+    # its menu, whose entry opens the call's details.
+    d.focus(carol)
+    d.press(d.wait_for("the row's more button", role="push button", name="More options...", within=carol))
+    d.press(d.wait_for("the menu's details entry", name="Open Call Details", seconds=10))
     back = d.wait_for("the details toolbar's back button", role="push button", name="Back to history", seconds=10)
     d.wait_for("Carol's number in the details", role="label", name="1003", seconds=10)
     d.wait_for("the removal button of the details", role="push button", name="Remove from call history")
@@ -142,6 +146,8 @@ def call_back_from_the_history(d):
     history = d.wait_for("the call history list", role="list", name="Call history", seconds=10)
     row = d.wait_for("the test line's row, read as an outgoing call", role="list item",
                      contains="Lorimel Test Line, Outgoing call", within=history, seconds=10)
+    # The row's buttons show while it is hovered or has the focus.
+    d.focus(row)
     d.press(d.wait_for("the Call back button of the row", role="push button", name="Call back", within=row))
     d.step = "the call back in the call stack"
     d.wait_for("the call back in the call stack", role="push button", contains="end call", seconds=20)
