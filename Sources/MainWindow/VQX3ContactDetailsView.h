@@ -81,16 +81,12 @@ inline const QString VQX3AutomationContactDetailsViewPresenceImageIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsViewPresenceImageIdentifier");
 inline const QString VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier");
-inline const QString VQX3AutomationContactDetailsAddToGroupComboBoxIdentifier =
-    QStringLiteral("VQX3AutomationContactDetailsAddToGroupComboBoxIdentifier");
 inline const QString VQX3AutomationContactDetailsViewVerticalLineIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsViewVerticalLineIdentifier");
 
 class QLabel;
 class QPushButton;
 class QToolButton;
-class VQX3HoverButton;
-class VQX3CustomComboBox;
 class QVBoxLayout;
 
 // The pane's buttons: each click reaches the controller once.
@@ -143,7 +139,7 @@ public:
     VQX3ContactDetailsEditableFieldView* contactNameField1() const { return m_name1; }
     VQX3ContactDetailsEditableFieldView* contactNameField2() const { return m_name2; }
     VQX3ContactDetailsEditableFieldView* contactNameField3() const { return m_name3; }
-    VQX3HoverButton* favoriteButton() const { return m_favoriteButton; }
+    QToolButton* favoriteButton() const { return m_favoriteButton; }
     QWidget* companyView() const { return m_companyView; }
     VQX3ContactDetailsEditableFieldView* contactCompanyField() const { return m_company; }
     VQX3ContactDetailsEditableFieldView* contactLocationField() const { return m_location; }
@@ -169,8 +165,6 @@ public:
     QPushButton* addContactToFavoritesButton() const { return m_addFavorite; }
     QPushButton* removeContactFromFavoritesButton() const { return m_removeFavorite; }
     QPushButton* addToGroupButton() const { return m_addToGroup; }
-    // The hidden anchor of the groups list the controller opens beside the button.
-    VQX3CustomComboBox* addToGroupComboBox() const { return m_addToGroupComboBox; }
     QPushButton* removeContactButton() const { return m_removeContact; }
     QPushButton* addToContactsButton() const { return m_addToContacts; }
     QWidget* favoriteContactTopBorder() const { return m_favoriteBorder; }
@@ -218,7 +212,7 @@ private:
     VQX3ContactDetailsEditableFieldView* m_name1 = nullptr;
     VQX3ContactDetailsEditableFieldView* m_name2 = nullptr;
     VQX3ContactDetailsEditableFieldView* m_name3 = nullptr;
-    VQX3HoverButton* m_favoriteButton = nullptr;
+    QToolButton* m_favoriteButton = nullptr;
     QWidget* m_companyView = nullptr;
     VQX3ContactDetailsEditableFieldView* m_company = nullptr;
     VQX3ContactDetailsEditableFieldView* m_location = nullptr;
@@ -244,7 +238,6 @@ private:
     QPushButton* m_addFavorite = nullptr;
     QPushButton* m_removeFavorite = nullptr;
     QPushButton* m_addToGroup = nullptr;
-    VQX3CustomComboBox* m_addToGroupComboBox = nullptr;
     QPushButton* m_removeContact = nullptr;
     QPushButton* m_addToContacts = nullptr;
     QWidget* m_favoriteBorder = nullptr;
