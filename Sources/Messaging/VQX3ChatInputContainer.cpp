@@ -20,6 +20,8 @@ VQX3ChatInputContainer::VQX3ChatInputContainer(QWidget* parent) : QFrame(parent)
     m_scrollView->setWidgetResizable(true);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The keyboard goes straight to the input: the area around it is not a stop of its own.
+    m_scrollView->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scrollView);
     m_documentView = new QWidget;
     m_documentLayout = new QVBoxLayout(m_documentView);
