@@ -167,11 +167,25 @@ TEST(GridView, AnAnimatedChangeMovesTheRowsToTheirPlacesInAFifthOfASecond) {
     clock.start();
     grid.addViewAtRow(new QWidget, 1);
     EXPECT_EQ(frame(0), QRect(0, 0, 200, 200)) << "the first row moves, it does not jump";
-    EXPECT_EQ(frame(1), QRect(0, 100, 100, 100)) << "a new row starts in its place";
+    EXPECT_EQ(frame(1), QRect(0, 200, 0, 0)) << "a new row grows from the grid's bottom-left corner";
     ASSERT_TRUE(TestSupport::runUntil([&] { return frame(0) == QRect(0, 0, 100, 100); }, 2000));
     EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_EQ(frame(1), QRect(0, 100, 100, 100));
     EXPECT_EQ(grid.rowViews().at(0)->cellContainerViewAtIndex(0)->geometry(), QRect(0, 0, 100, 100))
         << "the cells follow their row";
+    EXPECT_EQ(grid.rowViews().at(1)->cellContainerViewAtIndex(0)->geometry(), QRect(0, 0, 100, 100));
+
+    // Inside a row the cells move as well: a new one grows from the row's bottom-left
+    // corner, and when one goes the one after it glides into its place.
+    const auto cell = [&](int row, int column) {
+        return grid.rowViews().at(row)->cellContainerViewAtIndex(column)->geometry();
+    };
+    grid.addViewAtRow(new QWidget, 0);
+    EXPECT_EQ(cell(0, 1), QRect(0, 100, 0, 0));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return cell(0, 1) == QRect(100, 0, 100, 100); }, 2000));
+    grid.removeViewAtRow(0, 0);
+    EXPECT_EQ(cell(0, 0), QRect(100, 0, 100, 100)) << "it glides, it does not jump";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return cell(0, 0) == QRect(0, 0, 100, 100); }, 2000));
 
     // A change while another runs starts from where the rows are; a removed row takes its
     // animation with it.
