@@ -54,6 +54,7 @@ VQX3EditableComboBoxView::VQX3EditableComboBoxView(bool forSearch, QWidget* pare
     m_showListButton->setParent(this);
     m_showListButton->setToolTip(VQX3LocalizedString("VQX3EditableComboBoxView.showListButton.tooltip", "Show list"));
     m_showListButton->setFixedWidth(ButtonWidth);
+    m_showListButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding); // "V:|[_showListButton]|"
 
     auto* inner = new QHBoxLayout(m_textFieldContainer); // "H:|[_inputTextField][_clearTextFieldButton]|"
     inner->setContentsMargins(0, 0, 0, 0);
@@ -81,9 +82,12 @@ QPushButton* VQX3EditableComboBoxView::setupButtonWithNormalImaga(const QString&
     auto* button = new QPushButton;
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
-    QIcon icon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(image)));
-    icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(alternateImage)), QIcon::Active);
-    button->setIcon(icon);
+    // Momentary change: the alternate picture while the button is held down.
+    const QIcon normal(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(image)));
+    const QIcon alternate(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(alternateImage)));
+    button->setIcon(normal);
+    connect(button, &QPushButton::pressed, button, [button, alternate] { button->setIcon(alternate); });
+    connect(button, &QPushButton::released, button, [button, normal] { button->setIcon(normal); });
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     VQX3Accessibility::nameAfterToolTip(button);
     return button;
@@ -164,6 +168,11 @@ void VQX3EditableComboBoxViewController::setDataArray(const QStringList& data) {
 }
 
 QString VQX3EditableComboBoxViewController::text() const { return m_view->inputTextField()->text(); }
+
+QLineEdit* VQX3EditableComboBoxViewController::textEditor() const {
+    QLineEdit* input = m_view->inputTextField();
+    return input->hasFocus() ? input : nullptr;
+}
 
 void VQX3EditableComboBoxViewController::setText(const QString& text) {
     m_view->inputTextField()->setText(text);

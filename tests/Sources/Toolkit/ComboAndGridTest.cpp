@@ -102,6 +102,27 @@ TEST_F(EditableComboFixture, TheListOpensWithEntriesAndAChoiceFillsTheInput) {
     EXPECT_EQ(reports->finished, 1);
 }
 
+// The buttons show their alternate picture while held down, the show-list button fills
+// the control's height, and the field editor exists only while the input is edited.
+TEST_F(EditableComboFixture, ButtonsAndTheFieldEditor) {
+    view()->setGeometry(0, 0, 240, 34);
+    QPushButton* clear = view()->clearTextFieldButton();
+    controller->setText(QStringLiteral("12"));
+    const qint64 normal = clear->icon().cacheKey();
+    QTest::mousePress(clear, Qt::LeftButton);
+    EXPECT_NE(clear->icon().cacheKey(), normal);
+    QTest::mouseRelease(clear, Qt::LeftButton);
+    EXPECT_EQ(clear->icon().cacheKey(), normal);
+    ASSERT_TRUE(runUntil([&] { return view()->showListButton()->height() == 34; }, 2000));
+
+    view()->inputTextField()->clearFocus();
+    EXPECT_EQ(controller->textEditor(), nullptr);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view()->inputTextField()->setFocus();
+    EXPECT_EQ(controller->textEditor(), view()->inputTextField());
+}
+
 TEST(EditableComboBoxGeometry, AnchorHangsFromTheOffsetButtonEdge) {
     // With no offsets the anchor's centre sits on the button's left edge.
     EXPECT_EQ(VQX3EditableComboBoxViewController::listAnchor(QSizeF(22, 24), 0, 0), QRectF(-11, 22, 22, 24));
