@@ -52,10 +52,8 @@ VQX3CommonMenuItemView::VQX3CommonMenuItemView(std::shared_ptr<VQX3MenuNode> nod
     m_highlightedTextColor = colorForKeyPath(QStringLiteral("VQX3MidOrange"));
     m_normalSubmenuIndicator = imageNamed(QStringLiteral("dd_has_submenu_arrow"));
     m_highlightedSubmenuIndicator = imageNamed(QStringLiteral("dd_has_submenu_arrow_hover"));
-    // The arrow's view starts with the normal arrow, which a disabled row keeps.
     m_submenuIndicatorImageView = new VQX3ImageView(this);
     m_submenuIndicatorImageView->setObjectName(VQX3AutomationMenuItemViewSubmenuIndicatorIdentifier);
-    m_submenuIndicatorImageView->setImage(m_normalSubmenuIndicator);
     m_submenuIndicatorImageView->setVisible(m_menuItem->hasChildren());
     // The row is what the user picks: it reads its title and carries the node's automation identifier.
     VQX3Accessibility::setNameOfControl(this, m_menuItem->title());

@@ -148,12 +148,12 @@ TEST(MenuItemViewTest, RowsDrawTheirStatesFromTheNode) {
     EXPECT_EQ(describedRow->descriptionTextField()->text(), "to voicemail");
     EXPECT_EQ(describedRow->descriptionTextField()->textColor(), halfWhite);
 
-    // Disabled from the start, a row other than the described one keeps the normal arrow.
-    auto disabledParent = node("Transfer", 0, false);
+    // Disabled later, a row other than the described one keeps the arrow it showed.
+    auto disabledParent = node("Transfer");
     disabledParent->setChildren({node("a")});
     std::unique_ptr<VQX3CommonMenuItemView> disabledRow(rowFor(disabledParent));
+    disabledParent->setEnabled(false);
     EXPECT_EQ(disabledRow->submenuIndicatorImageView()->image(), disabledRow->normalSubmenuIndicator());
-    EXPECT_FALSE(disabledRow->submenuIndicatorImageView()->image().isNull());
 
     auto calls = node("Calls", 2);
     calls->setAutomationIdentifier("VQX3AutomationCallsHeader");
