@@ -156,7 +156,7 @@ TEST(MenuItemViewTest, RowsDrawTheirStatesFromTheNode) {
     EXPECT_EQ(disabledRow->submenuIndicatorImageView()->image(), disabledRow->normalSubmenuIndicator());
 
     auto calls = node("Calls", 2);
-    calls->setAutomationIdentifier("VQX3AutomationCallsHeader");
+    calls->setAutomationIdentifier(VQX3AutomationMenuItemViewTitleTextFieldIdentifier);
     std::unique_ptr<VQX3CommonMenuItemView> header(rowFor(calls));
     header->updateStateWithHighlightedState(true);
     EXPECT_EQ(header->titleTextField()->textColor(), white);
