@@ -2,7 +2,6 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "VQX3Accessibility.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3CustomComboBox.h"
 #include "VQX3Popover.h"
@@ -48,11 +47,14 @@ VQX3EditableComboBoxView::VQX3EditableComboBoxView(bool forSearch, QWidget* pare
     m_inputTextField->setPalette(palette);
     m_clearTextFieldButton = setupButtonWithNormalImaga(QStringLiteral("us-clear-n"), QStringLiteral("us-clear-h"));
     m_clearTextFieldButton->setParent(m_textFieldContainer);
-    m_clearTextFieldButton->setToolTip(VQX3LocalizedString("VQX3EditableComboBoxView.clearButton.tooltip", "Clear"));
+    // Named for screen readers; the buttons show no tooltip.
+    m_clearTextFieldButton->setAccessibleName(
+        VQX3LocalizedString("VQX3EditableComboBoxView.clearButton.accessibility", "Clear"));
     m_showListButton =
         setupButtonWithNormalImaga(QStringLiteral("meethistdetails-open-h"), QStringLiteral("meethistdetails-open-h"));
     m_showListButton->setParent(this);
-    m_showListButton->setToolTip(VQX3LocalizedString("VQX3EditableComboBoxView.showListButton.tooltip", "Show list"));
+    m_showListButton->setAccessibleName(
+        VQX3LocalizedString("VQX3EditableComboBoxView.showListButton.accessibility", "Show list"));
     m_showListButton->setFixedWidth(ButtonWidth);
     m_showListButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding); // "V:|[_showListButton]|"
 
@@ -89,7 +91,6 @@ QPushButton* VQX3EditableComboBoxView::setupButtonWithNormalImaga(const QString&
     connect(button, &QPushButton::pressed, button, [button, alternate] { button->setIcon(alternate); });
     connect(button, &QPushButton::released, button, [button, normal] { button->setIcon(normal); });
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    VQX3Accessibility::nameAfterToolTip(button);
     return button;
 }
 

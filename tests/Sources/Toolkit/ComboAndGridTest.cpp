@@ -107,6 +107,9 @@ TEST_F(EditableComboFixture, TheListOpensWithEntriesAndAChoiceFillsTheInput) {
 TEST_F(EditableComboFixture, ButtonsAndTheFieldEditor) {
     view()->setGeometry(0, 0, 240, 34);
     QPushButton* clear = view()->clearTextFieldButton();
+    // Named for screen readers, with no tooltip of their own.
+    EXPECT_TRUE(clear->toolTip().isEmpty());
+    EXPECT_TRUE(view()->showListButton()->toolTip().isEmpty());
     controller->setText(QStringLiteral("12"));
     const qint64 normal = clear->icon().cacheKey();
     QTest::mousePress(clear, Qt::LeftButton);
