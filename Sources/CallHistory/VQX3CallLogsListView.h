@@ -201,7 +201,7 @@ private:
     NewContactHandler m_newContactHandler;
     ContactMenuPresenter m_contactMenuPresenter;
     std::shared_ptr<MenuCallDelegate> m_menuCallDelegate;
-    std::unique_ptr<VQX3ContactContextMenuController> m_contextMenu;
+    std::shared_ptr<VQX3ContactContextMenuController> m_contextMenu;
     std::unique_ptr<VQX3CallLogConversationMenu> m_conversationMenu;
     std::unique_ptr<ObserverToken> m_updates;
     std::unique_ptr<ObserverToken> m_menuClosed;
