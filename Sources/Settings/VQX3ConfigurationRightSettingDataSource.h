@@ -204,6 +204,12 @@ private:
     void showInvalidCertificateAlert();
     void askForPassword(const QString& path, const QString& previous);
 
+    // A new cell of the kind the table registered under the identifier; nullptr when the
+    // table has none.
+    template <class Cell>
+    Cell* makeCell(const QString& identifier) const {
+        return m_table ? m_table->makeViewWithIdentifier<Cell>(identifier) : nullptr;
+    }
     QWidget* createCategoryCell(const ItemPtr& item);
     // The parts of a category row: its subitems provider taking the item's subitems and
     // title, the description at its right (and what it shows of the provider), and
@@ -234,6 +240,7 @@ private:
     void configureCredentialsCell(VQX3CellWithCredentials& cell, const ItemPtr& item);
 
     bool m_localVideoEnabled = false;
+    QPointer<VQX3ConfigurationMenuTableView> m_table;
     std::weak_ptr<VQX3ConfigurationRightSettingDataSourceDelegate> m_delegate;
     QVariantMap m_selectedClientIdentity;
     std::shared_ptr<VQX3ConfigurationDevicesUpdater> m_devicesUpdater;

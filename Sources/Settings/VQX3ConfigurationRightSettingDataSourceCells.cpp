@@ -2,6 +2,7 @@
 
 #include "VQX3CellWithClientIdentityCertificate.h"
 #include "VQX3CellWithCredentials.h"
+#include "VQX3ConfigurationCellIdentifiers.h"
 #include "VQX3ConfigurationRightSettingDataSource.h"
 #include "VQX3SettingsCells.h"
 #include "VQX3SettingsEnvironment.h"
@@ -118,7 +119,15 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
     if (provider) {
         bindCategoryProvider(*item, *provider);
     }
-    auto* cell = new VQX3MenuTableCellView;
+    auto* cell = makeCell<VQX3MenuTableCellView>(std::dynamic_pointer_cast<VQX3ConfigFollowersProvider>(provider)
+                                                     ? VQX3MenuFollowersProviderTableCellViewIdentifier
+                                                     : VQX3MenuTableCellViewIdentifier);
+    if (!cell) {
+        // A table without the kind gets a plain one, named by its class.
+        cell = new VQX3MenuTableCellView;
+        cell->resize(0, 0);
+        VQX3ConfigurationMenuTableView::setIdentifierOfView(cell, QStringLiteral("VQX3MenuTableCellView"));
+    }
     cell->setArrowVisibility(!item->subItems().isEmpty());
     cell->setSpinnerVisibility(false);
     cell->setRowSeparatorVisibility(true);
@@ -242,7 +251,10 @@ bool VQX3ConfigurationRightSettingDataSource::categoryEnabled(const VQX3XSDConfi
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createSpinnerCell(const ItemPtr& owner) {
-    auto* cell = new VQX3CellWithSpinner;
+    auto* cell = makeCell<VQX3CellWithSpinner>(VQX3CellWithSpinnerIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     const auto provider = owner ? providerOf(*owner) : nullptr;
     if (provider) {
         cell->setSpinnerVisibility(provider->isLoading());
@@ -257,7 +269,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createSpinnerCell(const ItemPt
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createLabelCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithLabel;
+    auto* cell = makeCell<VQX3CellWithLabel>(VQX3LabelCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     QLabel* label = cell->labelTextField();
     if (!item->labelAccessibilityDescription().isEmpty()) {
         label->setObjectName(item->labelAccessibilityDescription());
@@ -300,7 +315,13 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const Item
     const auto kind = item->inputRules().convertToHyperlink().value_or(false) ? VQX3CellWithTextField::Kind::Hyperlink
                       : item->inputRules().obscureInput().value_or(false)     ? VQX3CellWithTextField::Kind::Secure
                                                                               : VQX3CellWithTextField::Kind::Plain;
-    auto* cell = new VQX3CellWithTextField(kind);
+    auto* cell = makeCell<VQX3CellWithTextField>(
+        kind == VQX3CellWithTextField::Kind::Hyperlink ? VQX3HyperlinkTextFieldCellIdentifier
+        : kind == VQX3CellWithTextField::Kind::Secure  ? VQX3SecureTextFieldCellIdentifier
+                                                       : VQX3TextFieldCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->menuItemLabel()->setFont(VQX3SettingsCellLook::labelFont());
     cell->setMenuLabel(item->title());
     cell->setRowSeparatorVisibility(true);
@@ -343,7 +364,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const Item
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createCheckBoxCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithCheckBox;
+    auto* cell = makeCell<VQX3CellWithCheckBox>(VQX3CheckBoxCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->menuItemLabel()->setFont(VQX3SettingsCellLook::labelFont());
     cell->menuItemLabel()->setWordWrap(true);
     cell->setMenuLabel(item->title());
@@ -417,7 +441,13 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
         // A follower row reports its choices to the pane.
         item->listeners().setDelegate(shared_from_this());
     }
-    auto* cell = new VQX3CellWithPopUpButton;
+    auto* cell = makeCell<VQX3CellWithPopUpButton>(valued ? VQX3CellPresenceFollowerIdentifier
+                                                   : item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton
+                                                       ? VQX3PopUpRightButtonCellIdentifier
+                                                       : VQX3PopUpButtonCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(valued ? VQX3AutomationCellPresenceFollowerIdentifier
                         : item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton
                             ? VQX3AutomationPopUpRightButtonCellIdentifier
@@ -560,7 +590,13 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithAudioDevice;
+    auto* cell = makeCell<VQX3CellWithAudioDevice>(item->audioDeviceConfigurationType() ==
+                                                           qint64(VQX3AudioDeviceType::OutputDevice)
+                                                       ? VQX3MutedAudioDeviceCellIdentifier
+                                                       : VQX3AudioDeviceCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(item->audioDeviceConfigurationType() == qint64(VQX3AudioDeviceType::OutputDevice)
                             ? VQX3AutomationMutedAudioDeviceCellIdentifier
                             : VQX3AutomationAudioDeviceCellIdentifier);
@@ -590,7 +626,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const It
 QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const ItemPtr& item) {
     VQX3Log::debug("[%@] Called method: %@", ClassName,
                    QStringLiteral("tableView:createCellWithVideoDeviceConfigurationItem:"));
-    auto* cell = new VQX3CellWithVideoDevice;
+    auto* cell = makeCell<VQX3CellWithVideoDevice>(VQX3VideoDeviceCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(VQX3AutomationVideoDeviceCellIdentifier);
     cell->customComboBox()->setObjectName(VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier);
     cell->customComboBox()->setPlaceholderText(
@@ -623,7 +662,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const It
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithTCDevice;
+    auto* cell = makeCell<VQX3CellWithTCDevice>(VQX3CellWithTCDeviceIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     auto phone = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(item);
     if (!phone) {
         return cell;
@@ -691,7 +733,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createCertificateCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithCertificate;
+    auto* cell = makeCell<VQX3CellWithCertificate>(VQX3CertificateCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(VQX3AutomationCertificateCellIdentifier);
     const QSslCertificate certificate = item->certificateInfo().value_or(QSslCertificate());
     const QString subject = VQX3XMLSettingsProvider::subjectName(certificate);
@@ -726,7 +771,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCertificateCell(const It
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldAndButtonCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithTextFieldAndButton;
+    auto* cell = makeCell<VQX3CellWithTextFieldAndButton>(VQX3CellWithTextFieldAndButtonIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->configure(item->title(), item->buttonTitleKey().isEmpty()
                                        ? QString()
                                        : VQX3ConfigurationUtils::titleForKey(item->buttonTitleKey()));
@@ -806,7 +854,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
     if (credentialsDisabled(*item)) {
         return nullptr;
     }
-    auto* cell = new VQX3CellWithCredentials;
+    auto* cell = makeCell<VQX3CellWithCredentials>(VQX3CredentialsCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(item->credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth
                             ? VQX3AutomationCellWithOAuthCredentialsIdentifier
                             : VQX3AutomationCellWithCredentialsIdentifier);

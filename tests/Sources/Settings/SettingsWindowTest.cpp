@@ -1525,3 +1525,34 @@ TEST_F(SettingsWindowTest, TheWindowAndItsHeaderAreTheSettingsOwnViews) {
     EXPECT_EQ(header->configurationTitleLabel()->toolTip(), longTitle);
     grab(QStringLiteral("settings-long-title.png"));
 }
+
+TEST_F(SettingsWindowTest, EachListMakesItsCellsFromTheKindsRegisteredUnderTheirIdentifiers) {
+    const QStringList left = controller().leftMenuTableView()->registeredCellIdentifiers();
+    EXPECT_EQ(QSet<QString>(left.begin(), left.end()), (QSet<QString>{QStringLiteral("VQX3MenuTableCellViewIdentifier"),
+                                                                      QStringLiteral("VQX3MenuTableButtonCellView")}));
+    for (const char* identifier :
+         {"VQX3MenuTableCellViewIdentifier", "VQX3TextFieldCellIdentifier", "VQX3SecureTextFieldCellIdentifier",
+          "VQX3HyperlinkTextFieldCellIdentifier", "VQX3PopUpButtonCellIdentifier", "VQX3PopUpRightButtonCellIdentifier",
+          "VQX3CellPresenceFollowerIdentifier", "VQX3CellWithTCDeviceIdentifier", "VQX3CheckBoxCellIdentifier",
+          "VQX3LabelCellIdentifier", "VQX3CredentialsCellIdentifier", "VQX3AudioDeviceCellIdentifier",
+          "VQX3MutedAudioDeviceCellIdentifier", "VQX3VideoDeviceCellIdentifier", "VQX3CertificateCellIdentifier",
+          "VQX3CellWithTextFieldAndButton", "VQX3CellWithSpinnerIdentifier",
+          "VQX3MenuFollowersProviderTableCellViewIdentifier"}) {
+        EXPECT_TRUE(table().hasCellWithIdentifier(QString::fromLatin1(identifier))) << identifier;
+    }
+    EXPECT_FALSE(table().makeViewWithIdentifier(QStringLiteral("noSuchCell")));
+
+    // The rows of a screen are the registered kinds: the speaker row is the muted kind,
+    // the category rows of the left list the plain menu kind.
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("audioVideoCategoryTitleKey"));
+    QStringList kinds;
+    for (int row = 0; row < table().numberOfRows(); ++row) {
+        if (QWidget* view = table().viewAtRow(row)) {
+            kinds << VQX3ConfigurationMenuTableView::identifierOfView(view);
+        }
+    }
+    EXPECT_TRUE(kinds.contains(QStringLiteral("VQX3AudioDeviceCellIdentifier"))) << kinds.join(' ').toStdString();
+    EXPECT_TRUE(kinds.contains(QStringLiteral("VQX3MutedAudioDeviceCellIdentifier"))) << kinds.join(' ').toStdString();
+    EXPECT_EQ(VQX3ConfigurationMenuTableView::identifierOfView(controller().leftMenuTableView()->viewAtRow(0)),
+              QStringLiteral("VQX3MenuTableCellViewIdentifier"));
+}
