@@ -145,6 +145,7 @@ protected:
         void startInteractiveConfiguration(int method) override { t.methods << method; }
         void logoutWithCompletionHandler(Completion done) override { done(); }
         void setAnalyticsManualOptOut(bool optOut) override { t.analyticsOptOut = optOut; }
+        void setAutoAwayTimeout(qint64 seconds) override { t.autoAwaySeconds << seconds; }
         int numberOfCallsIncludingPreparativeCalls(bool) override { return t.calls; }
         bool isSharedControlEnabled() override { return false; }
         bool logoutAffectingCallsExist() override { return t.calls > 0; }
@@ -236,6 +237,7 @@ protected:
     int progressClosed = 0;
     int calls = 0;
     std::optional<bool> analyticsOptOut;
+    QList<qint64> autoAwaySeconds;
     // The password question of a certificate import, where a test answers it.
     std::function<void(const VQX3SettingsPasswordPrompt&, VQX3SettingsEnvironment::PasswordHandler)> passwordPrompt;
 };
@@ -1555,4 +1557,37 @@ TEST_F(SettingsWindowTest, EachListMakesItsCellsFromTheKindsRegisteredUnderTheir
     EXPECT_TRUE(kinds.contains(QStringLiteral("VQX3MutedAudioDeviceCellIdentifier"))) << kinds.join(' ').toStdString();
     EXPECT_EQ(VQX3ConfigurationMenuTableView::identifierOfView(controller().leftMenuTableView()->viewAtRow(0)),
               QStringLiteral("VQX3MenuTableCellViewIdentifier"));
+}
+
+TEST_F(SettingsWindowTest, TheDecisionLeavesTheMarksAsTheyWereAndASaveAppliesOnlyWhatChanged) {
+    client->setState(VQXLClientState::SignedIn);
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    auto data = controller().settingsModel()->vqxlSettingsModel();
+    for (const char* path :
+         {"sipConfiguration.sipPassword", "videoConfiguration.enableVideo", "unifiedLoginConfiguration.ssoUserId"}) {
+        data->setValueForKeyPath(QString::fromLatin1(path), QStringLiteral("x"));
+        data->itemForKeyPath(QString::fromLatin1(path))->setUpdated(true);
+    }
+    EXPECT_FALSE(controller().settingsRequireRelogin());
+    for (const char* path :
+         {"sipConfiguration.sipPassword", "videoConfiguration.enableVideo", "unifiedLoginConfiguration.ssoUserId"}) {
+        EXPECT_TRUE(data->itemForKeyPath(QString::fromLatin1(path))->updated()) << path;
+    }
+
+    // Configuring with no library change: the client hears the configuration is complete
+    // and keeps its own data; an auto-away time of 5 minutes is 300 seconds, and an
+    // unchanged one is not applied.
+    client->setState(VQXLClientState::Configuring);
+    int notified = 0;
+    client->configurationManager()->setChangeHandler([&](int) { ++notified; });
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    const auto before = client->configurationManager()->configurationData();
+    controller().settingsModel()->localSettingsModel()->application().setAutoAwayTime(5);
+    controller().doneAction();
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(client->configurationManager()->configurationData(), before);
+    EXPECT_EQ(autoAwaySeconds, QList<qint64>{300});
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    controller().doneAction();
+    EXPECT_EQ(autoAwaySeconds, QList<qint64>{300});
 }
