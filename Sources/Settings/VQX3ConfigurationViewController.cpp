@@ -19,6 +19,7 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3UnifiedPortalNotifications.h"
 #include "Sources/DeviceUI/VQX3CellWithCheckBox.h"
@@ -401,6 +402,22 @@ void VQX3ConfigurationViewController::refreshVisibleCategory(const QString& key)
 void VQX3ConfigurationViewController::updatePresenceSettings(const std::shared_ptr<VQX3SettingsModel>& fresh) {
     if (!fresh || !m_settingsModel || !fresh->viewModel() || !m_settingsModel->viewModel()) {
         return;
+    }
+    // The edited data takes the fresh presence settings, which the fresh presence rows edit.
+    const auto data = m_settingsModel->vqxlSettingsModel();
+    if (const auto section = fresh->vqxlSettingsModel() ? fresh->vqxlSettingsModel()->presenceConfiguration() : nullptr;
+        data && section) {
+        data->setSection(section->key(), section);
+    }
+    const auto local = m_settingsModel->localSettingsModel();
+    if (const auto freshLocal = fresh->localSettingsModel(); local && freshLocal) {
+        for (const QString& key :
+             {VQX3ConfigFollowersProvider::FollowingMeConfigKey, VQX3ConfigFollowersProvider::BlockedByMeConfigKey,
+              VQX3ConfigFollowersProvider::PendingByMeConfigKey}) {
+            if (const auto provider = freshLocal->subitemsProvider(key)) {
+                local->setSubitemsProvider(key, provider);
+            }
+        }
     }
     const auto services = VQX3ConfigurationUtils::configItemWithTitle(QStringLiteral("servicesCategoryTitleKey"),
                                                                       fresh->viewModel()->subItems());

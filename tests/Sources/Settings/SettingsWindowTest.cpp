@@ -300,6 +300,8 @@ TEST_F(SettingsWindowTest, AConfigurationUpdateRebuildsAShownWindowAndAPolicyCha
 
     // A followers update without a policy change leaves the presence rows; with one they are replaced.
     const auto presence = presenceItem();
+    const auto presenceSection = rebuilt->vqxlSettingsModel()->presenceConfiguration();
+    ASSERT_TRUE(presenceSection);
     center.post(VQX3PresenceManager::FollowersUpdatedNotification);
     center.post(VQX3PresenceManager::FollowersUpdatedNotification, QVariant(),
                 {{QStringLiteral("VQX3PolicyDidChangeNotificationKey"), false}});
@@ -310,6 +312,8 @@ TEST_F(SettingsWindowTest, AConfigurationUpdateRebuildsAShownWindowAndAPolicyCha
     TestSupport::processEvents();
     EXPECT_NE(presenceItem(), presence);
     EXPECT_EQ(controller().settingsModel(), rebuilt) << "only the presence parts are taken";
+    EXPECT_NE(controller().settingsModel()->vqxlSettingsModel()->presenceConfiguration(), presenceSection)
+        << "the edited data takes the fresh presence settings";
     const auto policyPresence = presenceItem();
     center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
     TestSupport::processEvents();
