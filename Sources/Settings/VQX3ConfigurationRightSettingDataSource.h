@@ -237,7 +237,10 @@ private:
     QWidget* createCertificateCell(const ItemPtr& item);
     QWidget* createClientIdentityCell(const ItemPtr& item);
     QWidget* createTextFieldAndButtonCell(const ItemPtr& item);
-    void configureCredentialsCell(VQX3CellWithCredentials& cell, const ItemPtr& item);
+    // The cell's state and its answer to the challenge; with answerPortalFailure, the
+    // meeting portal's row that the portal refused (last error 7) also stores the entered
+    // credentials in the portal's cache and has the portal download its resources again.
+    void configureCredentialsCell(VQX3CellWithCredentials& cell, const ItemPtr& item, bool answerPortalFailure = false);
 
     bool m_localVideoEnabled = false;
     QPointer<VQX3ConfigurationMenuTableView> m_table;

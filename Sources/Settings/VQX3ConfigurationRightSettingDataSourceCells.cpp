@@ -906,7 +906,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
 }
 
 void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellWithCredentials& cell,
-                                                                       const ItemPtr& item) {
+                                                                       const ItemPtr& item, bool answerPortalFailure) {
     const auto challenge = challengeForConfigurationItem(*item);
     const auto c = client();
     const auto mediator = c ? c->credentialMediator() : nullptr;
@@ -918,6 +918,27 @@ void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellW
                 found(result, user, password);
             };
         }
+    }
+    const auto portal =
+        mediator ? mediator->credentialCacheForService(QStringLiteral("VornuUnifiedPortalService")) : nullptr;
+    if (answerPortalFailure && portal && portal->service() == serviceNameForConfigurationItem(*item)) {
+        std::weak_ptr<VQXLCredentialCache> weakPortal = portal;
+        handler = [weakPortal, pending = std::move(handler)](int result, const QString& user, const QString& password) {
+            auto& e = VQX3SettingsEnvironment::current();
+            if (e.unifiedPortalLastErrorCode() == 7) {
+                if (const auto cache = weakPortal.lock()) {
+                    QVariantMap dump = cache->dump();
+                    dump.insert(VQXLCredentialCacheDumpAccountKey, user);
+                    dump.insert(VQXLCredentialCacheDumpPasswordKey, QVariant::fromValue(VQXLPasswordString(password)));
+                    cache->updateFromDump(dump);
+                    cache->save();
+                }
+                e.retrieveUnifiedPortalResources();
+            }
+            if (pending) {
+                pending(result, user, password);
+            }
+        };
     }
     if (item->credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth && handler) {
         std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();

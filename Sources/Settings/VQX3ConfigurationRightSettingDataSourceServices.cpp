@@ -333,7 +333,7 @@ void VQX3ConfigurationRightSettingDataSource::configurationItemDidUpdateCredenti
         return;
     }
     const ItemPtr shared = item.shared_from_this();
-    configureCredentialsCell(*cell, shared);
+    configureCredentialsCell(*cell, shared, true);
     cell->setEnabled(!itemLocked(item));
 }
 

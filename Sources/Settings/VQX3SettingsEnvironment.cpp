@@ -192,6 +192,8 @@ VQX3ConnectionState VQX3SettingsDefaultEnvironment::connectionState() { return V
 
 int VQX3SettingsDefaultEnvironment::unifiedPortalLastErrorCode() { return 0; }
 
+void VQX3SettingsDefaultEnvironment::retrieveUnifiedPortalResources() {}
+
 bool VQX3SettingsDefaultEnvironment::cloudEnabled() { return false; }
 
 bool VQX3SettingsDefaultEnvironment::cloudConnected() { return false; }

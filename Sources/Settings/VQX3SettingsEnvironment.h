@@ -99,6 +99,8 @@ public:
     // Service state.
     virtual VQX3ConnectionState connectionState() = 0;
     virtual int unifiedPortalLastErrorCode() = 0;
+    // The meeting portal downloads its resources again (after new credentials).
+    virtual void retrieveUnifiedPortalResources() = 0;
     virtual bool cloudEnabled() = 0;
     virtual bool cloudConnected() = 0;
     virtual bool oAuthInUse() = 0;
@@ -180,6 +182,7 @@ public:
     // Service state.
     VQX3ConnectionState connectionState() override;
     int unifiedPortalLastErrorCode() override;
+    void retrieveUnifiedPortalResources() override;
     bool cloudEnabled() override;
     bool cloudConnected() override;
     bool oAuthInUse() override;

@@ -146,6 +146,8 @@ protected:
         void logoutWithCompletionHandler(Completion done) override { done(); }
         void setAnalyticsManualOptOut(bool optOut) override { t.analyticsOptOut = optOut; }
         void setAutoAwayTimeout(qint64 seconds) override { t.autoAwaySeconds << seconds; }
+        int unifiedPortalLastErrorCode() override { return t.portalErrorCode; }
+        void retrieveUnifiedPortalResources() override { ++t.portalRetrievals; }
         int numberOfCallsIncludingPreparativeCalls(bool) override { return t.calls; }
         bool isSharedControlEnabled() override { return false; }
         bool logoutAffectingCallsExist() override { return t.calls > 0; }
@@ -238,6 +240,8 @@ protected:
     int calls = 0;
     std::optional<bool> analyticsOptOut;
     QList<qint64> autoAwaySeconds;
+    int portalErrorCode = 0;
+    int portalRetrievals = 0;
     // The password question of a certificate import, where a test answers it.
     std::function<void(const VQX3SettingsPasswordPrompt&, VQX3SettingsEnvironment::PasswordHandler)> passwordPrompt;
 };
@@ -1594,4 +1598,35 @@ TEST_F(SettingsWindowTest, TheDecisionLeavesTheMarksAsTheyWereAndASaveAppliesOnl
     open(QStringLiteral("userPreferencesCategoryTitleKey"));
     controller().doneAction();
     EXPECT_EQ(autoAwaySeconds, QList<qint64>{300});
+}
+
+TEST_F(SettingsWindowTest, ThePortalRowThePortalRefusedStoresTheNewCredentialsAndReloadsThePortal) {
+    client->setState(VQXLClientState::SignedIn);
+    client->configurationManager()->configurationData()->setValueForKeyPath(
+        QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"), true);
+    const auto mediator = client->credentialMediator();
+    const auto portal = mediator->credentialCacheForService(QStringLiteral("VornuUnifiedPortalService"));
+    QStringList answered;
+    auto challenge = std::make_shared<VQXLChallenge>(portal, VQXLAuthenticationChallenge(), QVariantMap());
+    mediator->addPendingChallenge(challenge, [&](int action, const QString& user, const QString& password) {
+        answered << QString::number(action) << user << password;
+    });
+    portalErrorCode = 7;
+    window->window()->show();
+    open(QStringLiteral("accountsCategoryTitleKey"));
+    const int row = rowWithTitleKey(QStringLiteral("meetingsCategoryTitleKey"));
+    ASSERT_GE(row, 0);
+    const auto item = right().configItemForRow(row);
+    right().configurationItemDidUpdateCredentials(*item);
+    auto* cell = dynamic_cast<VQX3CellWithCredentials*>(table().viewAtRow(row));
+    ASSERT_TRUE(cell);
+    QTest::keyClicks(cell->loginTextField(), QStringLiteral("host"));
+    QTest::keyClicks(cell->passwordTextField(), QStringLiteral("pw"));
+    ASSERT_TRUE(cell->connectButton()->isVisibleTo(cell));
+    cell->connectButton()->click();
+    EXPECT_EQ(answered, (QStringList{QStringLiteral("0"), QStringLiteral("host"), QStringLiteral("pw")}));
+    EXPECT_EQ(portal->account(), QStringLiteral("host"));
+    EXPECT_EQ(portal->dump().value(VQXLCredentialCacheDumpPasswordKey).value<VQXLPasswordString>().string(),
+              QStringLiteral("pw"));
+    EXPECT_EQ(portalRetrievals, 1);
 }
