@@ -9,6 +9,7 @@
 #include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -218,6 +219,9 @@ private:
         QString text;
         bool shown = true;
         int width = 200;
+        // The description's own font and colour key, where it has them.
+        std::optional<QFont> font;
+        QString colorKey;
     };
     void bindCategoryProvider(VQX3XSDConfigurationItem& item, VQX3ConfigSubitemsProvider& provider);
     CategoryDescription describeCategory(VQX3MenuTableCellView& cell, const ItemPtr& item,

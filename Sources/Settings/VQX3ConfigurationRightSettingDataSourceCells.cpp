@@ -145,6 +145,13 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
     cell->descriptionLabel()->setFixedWidth(described.width);
     cell->descriptionLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cell->setEnabled(categoryEnabled(*item));
+    // The description keeps its own look over the row's enabled colour.
+    if (described.font) {
+        cell->descriptionLabel()->setFont(*described.font);
+    }
+    if (!described.colorKey.isEmpty()) {
+        cell->descriptionLabel()->setTextColor(VQX3ColorExtension::colorForKeyPath(described.colorKey));
+    }
     QWidget::setTabOrder(cell, cell);
     cell->setFocusPolicy(Qt::NoFocus);
     cell->setAccessibleName(item->title());
@@ -171,6 +178,9 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
                                                           const std::shared_ptr<VQX3ConfigSubitemsProvider>& provider) {
     CategoryDescription described;
     QString& description = described.text;
+    const QFont bold = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                      QStringLiteral("VQX3DefaultMediumFontSize"));
+    const QFont small = VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize"));
     const auto followers = std::dynamic_pointer_cast<VQX3ConfigFollowersProvider>(provider);
     const auto boolItem = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item->vqxlConfig());
     auto d = m_delegate.lock();
@@ -187,11 +197,15 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
             QColor grey = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
             grey.setAlphaF(0.7);
             cell.descriptionLabel()->setTextColor(grey);
+        } else {
+            described.font = bold;
         }
     } else if (item->certificateInfo()) {
         description = certificateSubstring(VQX3XMLSettingsProvider::subjectName(*item->certificateInfo()),
                                            QStringLiteral("CN=([^/]*)"));
         described.width = 100;
+        described.font = small;
+        described.colorKey = QStringLiteral("VQX3MidGray");
     } else if (item->titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
         const auto c = client();
         const qsizetype count = c ? c->certificates().size() : 0;
@@ -200,6 +214,7 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
                                         qulonglong(count))
                           : VQX3LocalizedString("VQX3ConfigurationUtils.MacOS", "SYSTEM");
         described.width = 160;
+        described.font = bold;
     } else if (item->titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
         if (m_selectedClientIdentity.isEmpty()) {
             description =
@@ -216,6 +231,8 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
                     : name;
         }
         described.width = 160;
+        described.font = bold;
+        cell.descriptionLabel()->setToolTip(QString());
     } else if (provider) {
         cell.setSpinnerVisibility(provider->isLoading());
         if (followers) {
@@ -228,6 +245,8 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
         described.shown = !provider->isLoading() && !provider->expanded();
         cell.setRowSeparatorVisibility(!provider->expanded());
         described.width = 160;
+        described.font = small;
+        described.colorKey = QStringLiteral("VQX3MidGray");
     } else {
         described.shown = false;
     }
@@ -307,7 +326,11 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createLicenseView(const ItemPt
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setHtml(licenseContentsFromFile(item->filename()));
     text->setAccessibleName(item->title());
-    layout->addWidget(text);
+    // As wide as the table less 20, from the leading edge: the width its height was measured at.
+    auto d = m_delegate.lock();
+    auto* table = d ? d->rightMenuTableView() : nullptr;
+    text->setFixedWidth(std::max(1, (table ? table->viewport()->width() : 0) - 20));
+    layout->addWidget(text, 0, Qt::AlignLeft);
     return container;
 }
 

@@ -16,6 +16,7 @@
 #include "Sources/Configuration/ScriptedSettingsSources.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Settings/VQX3CellWithClientIdentityCertificate.h"
 #include "Sources/Settings/VQX3CellWithCredentials.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
@@ -544,6 +545,23 @@ TEST_F(SettingsWindowTest, TheReadOnlyCellsShowTheAboutTextLicencesAndCertificat
     auto* identityCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(identityRow));
     ASSERT_TRUE(identityCell);
     EXPECT_EQ(identityCell->descriptionLabel()->text(), QStringLiteral("NOT INSTALLED"));
+
+    // The descriptions' own looks: values in the bold font, counts and names small in mid grey.
+    const QFont bold = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                      QStringLiteral("VQX3DefaultMediumFontSize"));
+    EXPECT_EQ(identityCell->descriptionLabel()->font(), bold);
+    EXPECT_EQ(identityCell->descriptionLabel()->width(), 160);
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("presenceCategoryTitleKey"));
+    const int followers = rowWithTitleKey(QStringLiteral("presenceFollowingMeCategoryTitleKey"));
+    ASSERT_GE(followers, 0);
+    auto* followersCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(followers));
+    ASSERT_TRUE(followersCell);
+    EXPECT_EQ(VQX3ConfigurationMenuTableView::identifierOfView(followersCell),
+              QStringLiteral("VQX3MenuFollowersProviderTableCellViewIdentifier"));
+    EXPECT_EQ(followersCell->descriptionLabel()->font(),
+              VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize")));
+    EXPECT_EQ(followersCell->descriptionLabel()->textColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
 }
 
 TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOnesNamesAndDates) {
