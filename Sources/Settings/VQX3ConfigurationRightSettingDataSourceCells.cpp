@@ -568,8 +568,12 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
         button->setNormalBackgroundColor(orange);
         button->setHoverBackgroundColor(orange);
         button->setDisabledBackgroundColor(faded);
+        button->setLayerCornerRadius(12.5);
+        button->setTitleBaselineOffset(1);
         button->setMinimumWidth(140);
     } else {
+        button->setLayerCornerRadius(0);
+        button->setTitleBaselineOffset(0);
         button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                        QStringLiteral("VQX3DefaultFontSize")));
         button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));

@@ -34,6 +34,7 @@
 #include "Sources/DeviceUI/VQX3CellWithCheckBox.h"
 #include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -1647,4 +1648,37 @@ TEST_F(SettingsWindowTest, ThePortalRowThePortalRefusedStoresTheNewCredentialsAn
     EXPECT_EQ(portal->dump().value(VQXLCredentialCacheDumpPasswordKey).value<VQXLPasswordString>().string(),
               QStringLiteral("pw"));
     EXPECT_EQ(portalRetrievals, 1);
+}
+
+TEST_F(SettingsWindowTest, AnAddressFieldShowsItsTextAsALinkAndOnlyALinkWhileLocked) {
+    client->configurationManager()->configurationData()->setValueForKeyPath(
+        QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"), true);
+    const auto cellOfPortalAddress = [this]() -> VQX3CellWithTextField* {
+        open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("meetingsCategoryTitleKey"));
+        const int row = rowWithTitleKey(QStringLiteral("portalAddressTitleKey"));
+        return row >= 0 ? dynamic_cast<VQX3CellWithTextField*>(table().viewAtRow(row)) : nullptr;
+    };
+    const QString path = QStringLiteral("conferenceConfiguration.conferencePortalUri");
+    client->configurationManager()->configurationData()->setValueForKeyPath(
+        path, QStringLiteral("https://portal.example.org"));
+    VQX3CellWithTextField* cell = cellOfPortalAddress();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(VQX3ConfigurationMenuTableView::identifierOfView(cell),
+              QStringLiteral("VQX3HyperlinkTextFieldCellIdentifier"));
+    ASSERT_TRUE(cell->hyperlinkTextField());
+    EXPECT_EQ(cell->hyperlinkTextField()->stringValue(), QStringLiteral("https://portal.example.org"));
+    EXPECT_FALSE(cell->hyperlinkTextField()->accessibleName().isEmpty());
+
+    // Editable, the field edits and the link follows; locked, only the link shows.
+    if (cell->configurationTextField()->isEnabled()) {
+        EXPECT_FALSE(cell->hyperlinkTextField()->isVisibleTo(cell));
+        cell->configurationTextField()->selectAll();
+        QTest::keyClicks(cell->configurationTextField(), QStringLiteral("https://other.example.org"));
+        EXPECT_EQ(cell->hyperlinkTextField()->stringValue(), QStringLiteral("https://other.example.org"));
+    }
+    client->configurationManager()->configurationData()->itemForKeyPath(path)->setLocked(true);
+    cell = cellOfPortalAddress();
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->configurationTextField()->isVisibleTo(cell));
+    EXPECT_TRUE(cell->hyperlinkTextField()->isVisibleTo(cell));
 }
