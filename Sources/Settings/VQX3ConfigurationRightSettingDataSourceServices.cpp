@@ -608,10 +608,6 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
                 });
                 return;
             }
-            alert.title = VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error");
-            alert.message = error->localizedDescription();
-            alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
-            alert.errorEmblem = true;
-            VQX3SettingsEnvironment::current().showAlert(alert, {});
+            VQX3SettingsEnvironment::current().handleError(*error, QStringLiteral("VQX3ConfigurationWindowIdentifier"));
         });
 }

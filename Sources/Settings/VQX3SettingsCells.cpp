@@ -268,6 +268,10 @@ VQX3CellWithTextFieldAndButton::VQX3CellWithTextFieldAndButton(QWidget* parent) 
     m_button = new VQX3HoverButton(this);
     m_button->setObjectName(VQX3AutomationCellWithTextFieldAndButtonButtonIdentifier);
     m_button->setFocusPolicy(Qt::StrongFocus);
+    m_button->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
+    m_button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    m_button->setDisabledTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     m_button->setEnabled(false);
     row->addWidget(m_field, 1);
     row->addWidget(m_button);
@@ -301,6 +305,26 @@ void VQX3CellWithTextFieldAndButton::setTextFieldValue(const QString& text) {
 }
 
 void VQX3CellWithTextFieldAndButton::setActionButtonEnabled(bool enabled) { m_button->setEnabled(enabled); }
+
+double VQX3CellWithTextFieldAndButton::buttonOpacity() const {
+    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_button->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+// The pointer over the row lightens an enabled button; a disabled one keeps its look.
+void VQX3CellWithTextFieldAndButton::enterEvent(QEnterEvent* event) {
+    if (m_button->isEnabled()) {
+        setOpacity(m_button, 0.7);
+    }
+    QWidget::enterEvent(event);
+}
+
+void VQX3CellWithTextFieldAndButton::leaveEvent(QEvent* event) {
+    if (m_button->isEnabled()) {
+        setOpacity(m_button, 1.0);
+    }
+    QWidget::leaveEvent(event);
+}
 
 // --- Certificate
 

@@ -207,6 +207,11 @@ public:
     // Shows the text and reports it as if it had been typed.
     void setTextFieldValue(const QString& text);
     void setActionButtonEnabled(bool enabled);
+    double buttonOpacity() const;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     std::weak_ptr<VQX3CellWithTextFieldAndButtonDelegate> m_delegate;

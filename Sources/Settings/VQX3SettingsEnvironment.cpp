@@ -222,6 +222,10 @@ void VQX3SettingsDefaultEnvironment::showAlert(const VQX3SettingsAlert& alert, B
         });
 }
 
+void VQX3SettingsDefaultEnvironment::handleError(const Error& error, const QString& preferredWindowIdentifier) {
+    VQX3AlertHandler::sharedInstance().handleError(error, preferredWindowIdentifier, {});
+}
+
 void VQX3SettingsDefaultEnvironment::showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt,
                                                         PasswordHandler completion) {
     VQX3AlertHandler::sharedInstance().showCredentialAlertWithTitle(

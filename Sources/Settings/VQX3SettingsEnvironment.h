@@ -9,6 +9,7 @@
 
 class VQX3ConfigFactory;
 class VQX3SignInFlags;
+class Error;
 class VQXLChallenge;
 class VQXLClient;
 
@@ -111,6 +112,9 @@ public:
 
     // Questions and panels.
     virtual void showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) = 0;
+    // An error as the alert handler shows errors: title and message from the error's
+    // translation, over the window named.
+    virtual void handleError(const Error& error, const QString& preferredWindowIdentifier) = 0;
     virtual void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler handler) = 0;
 
     // A progress alert with a Cancel button; the handler runs when it closes, by Cancel
@@ -193,6 +197,7 @@ public:
 
     // Questions and panels.
     void showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) override;
+    void handleError(const Error& error, const QString& preferredWindowIdentifier) override;
     void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler handler) override;
 
     // A progress alert with a Cancel button; the handler runs when it closes, by Cancel

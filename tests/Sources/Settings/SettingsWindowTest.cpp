@@ -1340,10 +1340,21 @@ TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNo
     VQX3CellWithTextFieldAndButton* cell = right().checkForServiceCell();
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->actionButton()->isEnabled()) << "no address yet";
+    EXPECT_EQ(cell->actionButton()->disabledTitleColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    // The pointer lightens only an enabled button.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(cell, &enter);
+    EXPECT_EQ(cell->buttonOpacity(), 1.0);
     cell->setTextFieldValue(QStringLiteral("not an address"));
     EXPECT_FALSE(cell->actionButton()->isEnabled());
     cell->setTextFieldValue(QStringLiteral("nobody@unknown.test"));
     EXPECT_TRUE(cell->actionButton()->isEnabled());
+    QApplication::sendEvent(cell, &enter);
+    EXPECT_DOUBLE_EQ(cell->buttonOpacity(), 0.7);
+    QApplication::sendEvent(cell, &leave);
+    EXPECT_DOUBLE_EQ(cell->buttonOpacity(), 1.0);
     calls = 1;
     NotificationCenter::defaultCenter().post(VQX3NotificationCallDidEstablish);
     EXPECT_FALSE(cell->actionButton()->isEnabled()) << "disabled while on a call";
