@@ -267,6 +267,8 @@ void VQX3SettingsDefaultEnvironment::chooseCertificateFile(PathHandler handler) 
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(settingsWindow ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    // One file; no folder is made from the panel.
+    dialog->setOption(QFileDialog::ReadOnly, true);
     dialog->setNameFilter(QStringLiteral("Certificates (*.p12 *.pfx *.cer *.crt *.P12 *.PFX *.CER *.CRT)"));
     dialog->setLabelText(QFileDialog::Accept,
                          VQX3LocalizedString("VQX3ClientCertificateFromFileOpenPanelPrompt", "Choose file"));

@@ -23,6 +23,7 @@
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/Settings/VQX3ConfigurationWindow.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
+#include "Sources/SignIn/VQX3LoginViews.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Sources/Settings/VQX3SettingsCells.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
@@ -62,6 +63,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QtTest/qtestspontaneevent.h>
 #include <QDir>
 #include <QSet>
@@ -1158,8 +1160,9 @@ TEST_F(SettingsWindowTest, APkcs12ImportAsksForItsPasswordAndStoresNothingUntilI
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(right().selectedClientIdentity().value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString(),
               QStringLiteral("Test Identity"));
-    EXPECT_EQ(right().cellWithClientIdentityCertificate()->installedCertificateFile()->text(),
-              QStringLiteral("Test Identity"));
+    EXPECT_EQ(
+        right().cellWithClientIdentityCertificate()->installedCertificateFile()->certificateFileTextField()->text(),
+        QStringLiteral("Test Identity"));
     EXPECT_TRUE(SecretStoreTesting::lookup(VQXLClientIdentityManager::SecretService,
                                            stored().first().value(VQXLKeychainUtilitiesIdentityKey).toString()));
     // The choice counts as a change that needs a new sign-in, and saving makes it the identity in use.
@@ -1177,6 +1180,33 @@ TEST_F(SettingsWindowTest, APkcs12ImportAsksForItsPasswordAndStoresNothingUntilI
     EXPECT_EQ(alerts.last().message,
               QStringLiteral("The file you are trying to use is corrupted or is not valid certificate"));
     EXPECT_TRUE(alerts.last().errorEmblem);
+
+    // The keychain list shows the selection; the empty entry asks to remove it, Cancel puts
+    // the list back, and Remove leaves no identity, no remove and no Details button.
+    open(QStringLiteral("advancedCategoryTitleKey"), QStringLiteral("clientIdentityCertificateTitleKey"));
+    auto* identityCell = right().cellWithClientIdentityCertificate();
+    ASSERT_TRUE(identityCell);
+    QComboBox* list = identityCell->keychainCertificatesList()->selectionButton();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_TRUE(identityCell->removeButton()->isVisibleTo(identityCell));
+    const qsizetype asked = alerts.size();
+    list->setCurrentIndex(0);
+    ASSERT_EQ(alerts.size(), asked + 1);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Do you want to remove current identity certificate?"));
+    answer(1);
+    EXPECT_EQ(
+        right().cellWithClientIdentityCertificate()->keychainCertificatesList()->selectionButton()->currentIndex(), 1);
+    right().cellWithClientIdentityCertificate()->removeButton()->click();
+    answer(0);
+    identityCell = right().cellWithClientIdentityCertificate();
+    EXPECT_TRUE(right().selectedClientIdentity().isEmpty());
+    EXPECT_EQ(identityCell->installedCertificateFile()->certificateFileTextField()->text(),
+              QStringLiteral("No identity certificate is installed"));
+    EXPECT_FALSE(identityCell->removeButton()->isVisibleTo(identityCell));
+    EXPECT_FALSE(identityCell->installedCertificateDetails()->isVisibleTo(identityCell));
+    EXPECT_EQ(identityCell->keychainCertificatesList()->selectionButton()->currentIndex(), 0);
+    grab(QStringLiteral("settings-client-identity.png"));
 }
 
 TEST_F(SettingsWindowTest, AnalyticsStaysOffUntilTheUserTurnsItOn) {
