@@ -1058,6 +1058,14 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
     EXPECT_EQ(right().credentialsStateForConfigurationItem(*item), VQX3CredentialState::ReadyToConnect);
     EXPECT_EQ(cell->credentialState(), VQX3CredentialState::ReadyToConnect);
     EXPECT_TRUE(cell->connectButton()->isVisibleTo(cell));
+    // The connect button's own look; the password row is 40 high while not connected.
+    EXPECT_EQ(cell->connectButton()->normalBackgroundColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    EXPECT_EQ(cell->connectButton()->normalTitleColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    EXPECT_EQ(cell->connectButton()->layerCornerRadius(), 12.5);
+    EXPECT_EQ(cell->connectButton()->titleBaselineOffset(), 1.0);
+    EXPECT_EQ(cell->passwordContainerView()->height(), 40);
     cell->connectButton()->click();
     EXPECT_EQ(answered, (QStringList{QStringLiteral("0"), QStringLiteral("1001"), QStringLiteral("pw")}));
     EXPECT_TRUE(cell->connectingPopupView()->isVisibleTo(cell));
