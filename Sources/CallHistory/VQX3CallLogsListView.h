@@ -103,7 +103,9 @@ public:
     // `ShownRowsMargin` either side, and never fewer than `MinimumShownRows` while the
     // history has them.
     static constexpr quint64 ShownRowsMargin = 4;
-    static constexpr quint64 MinimumShownRows = 32;
+    // (Each row view costs its buttons and a contact look-up: a list not yet shown makes
+    // about a screenful, not more.)
+    static constexpr quint64 MinimumShownRows = 12;
     static std::pair<quint64, quint64> shownRowsRange(quint64 count, int rowHeight, int offset, int viewportHeight);
     VQX3PlaceholderView* placeholderView() const { return m_placeholder; }
     // The placeholder text for a manager state.
