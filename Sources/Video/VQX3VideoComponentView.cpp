@@ -16,6 +16,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NumericHelpers.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
@@ -116,7 +117,10 @@ QImage avatarImage(const QImage& image) {
     if (image.isNull()) {
         return image;
     }
-    const QImage square = image.scaled(100, 100, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    // Scaled to cover 100 x 100, then cut centred to the square.
+    const QSize cover =
+        VQX3AspectFillSize(image.width(), image.height(), 100, 100).toSize().expandedTo(QSize(100, 100));
+    const QImage square = image.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return square.copy((square.width() - 100) / 2, (square.height() - 100) / 2, 100, 100);
 }
 
