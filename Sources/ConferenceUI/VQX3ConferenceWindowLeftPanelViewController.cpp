@@ -25,6 +25,8 @@
 #include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
 #include "Sources/RoomSystems/VQX3RoomSystemSharingManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3NSLayoutConstraintExtension.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 
@@ -64,12 +66,14 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     m_toolbar->setRosterDelegate(this);
     layout->addWidget(m_toolbar->view());
 
-    m_contentContainer = new QWidget(view);
+    // The roster slot collapses while empty and is at least 200 high while it shows a
+    // component.
+    m_contentContainer = new VQX3ContainerView(view);
     m_contentContainer->setObjectName(VQX3AutomationConferenceWindowRosterSlotIdentifier);
-    m_contentLayout = new QVBoxLayout(m_contentContainer);
-    m_contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_contentContainer->setMinimumHeight(ContentMinimumHeight);
-    m_contentContainer->hide();
+    m_contentContainer->setEmptyContainerConstraintsArray(
+        {VQX3NSLayoutConstraintExtension::constraintForConstantHeight(0, m_contentContainer)});
+    m_contentContainer->setFullContainerConstraintsArray({VQX3NSLayoutConstraintExtension::constraintForHeight(
+        ContentMinimumHeight, m_contentContainer, VQX3LayoutRelation::GreaterThanOrEqual)});
     layout->addWidget(m_contentContainer);
 
     m_splitter = new QSplitter(Qt::Vertical, view);
@@ -265,25 +269,28 @@ void VQX3ConferenceWindowLeftPanelViewController::addContentComponent(VQX3Detach
     if (!component || !component->view()) {
         return;
     }
+    // The slot's earlier component is taken out, not destroyed: its controller keeps it.
+    if (m_contentComponent && m_contentComponent != component) {
+        takeContentViewOut();
+    }
     m_contentComponent = component;
-    QWidget* view = component->view();
-    view->setParent(m_contentContainer);
-    m_contentLayout->addWidget(view);
-    view->show();
-    m_contentContainer->show();
+    m_contentContainer->addSubview(component->view());
     setVideoDetachedFromRoster(dynamic_cast<VQX3VideoComponentViewController*>(component) == nullptr);
 }
 
-void VQX3ConferenceWindowLeftPanelViewController::removeContentComponent() {
+void VQX3ConferenceWindowLeftPanelViewController::takeContentViewOut() {
     if (m_contentComponent && m_contentComponent->view() &&
         m_contentComponent->view()->parentWidget() == m_contentContainer) {
         QWidget* view = m_contentComponent->view();
-        m_contentLayout->removeWidget(view);
         view->hide();
         view->setParent(nullptr);
     }
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::removeContentComponent() {
+    // The container collapses as its one view leaves.
+    takeContentViewOut();
     m_contentComponent = nullptr;
-    m_contentContainer->hide();
     setVideoDetachedFromRoster(true);
 }
 

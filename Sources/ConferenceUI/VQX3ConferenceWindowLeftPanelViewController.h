@@ -17,6 +17,7 @@ class QSplitter;
 class QVBoxLayout;
 class VQX3CallSession;
 class VQX3ConferenceChatToolbarView;
+class VQX3ContainerView;
 class VQX3Timer;
 class VQX3DetachableViewController;
 class VQX3RoomSystemControlsViewController;
@@ -61,7 +62,7 @@ public:
     QWidget* participantListView() const { return m_participantList; }
     VQX3ConferenceChatToolbarView* chatToolbarView() const { return m_chatToolbar; }
     VQX3ConferenceWindowChatViewController* chatViewController() const { return m_chat.get(); }
-    QWidget* contentContainerView() const { return m_contentContainer; }
+    VQX3ContainerView* contentContainerView() const { return m_contentContainer; }
     QSplitter* chatSplitter() const { return m_splitter; }
 
     // The roster slot.
@@ -110,6 +111,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeContentViewOut();
     void splitterMoved();
     // A drag of the chat's edge ended: the chat is open exactly while it has a height.
     void chatResizeDidEnd();
@@ -121,8 +123,7 @@ private:
     std::weak_ptr<VQX3CallSession> m_callSession;
     QPointer<QWidget> m_view;
     std::unique_ptr<VQX3ConferenceRosterToolbarViewController> m_toolbar;
-    QWidget* m_contentContainer = nullptr;
-    QVBoxLayout* m_contentLayout = nullptr;
+    VQX3ContainerView* m_contentContainer = nullptr;
     QPointer<VQX3DetachableViewController> m_contentComponent;
     QSplitter* m_splitter = nullptr;
     QWidget* m_participantsContainer = nullptr;

@@ -12,6 +12,7 @@
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
