@@ -551,6 +551,16 @@ TEST_F(ControlsFixture, DisclosureSectionOpensAndClosesFromTheHeader) {
     ASSERT_TRUE(runUntil([&] { return section->currentContentHeight() == 0; }, 3000));
     EXPECT_FALSE(section->contentViewSeparatorLine()->isHidden());
 
+    // A resize that interrupts a running one ends it: the earlier completion runs once.
+    int earlier = 0;
+    section->setDisclosed(false);
+    section->updateContentViewSizeWithCompletionHandler([&] { ++earlier; });
+    section->setDisclosed(true);
+    section->updateContentViewSize();
+    EXPECT_EQ(earlier, 1);
+    ASSERT_TRUE(runUntil([&] { return section->currentContentHeight() == 0; }, 3000));
+    EXPECT_EQ(earlier, 1);
+
     // The completion still runs when the section is gone meanwhile.
     finished = false;
     section->setDisclosed(false);
