@@ -24,7 +24,8 @@ QLabel* greyLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-VQX3CellWithClientIdentityCertificate::VQX3CellWithClientIdentityCertificate(QWidget* parent) : QWidget(parent) {
+VQX3CellWithClientIdentityCertificate::VQX3CellWithClientIdentityCertificate(QWidget* parent)
+    : VQX3MouseEventConsumingView(parent) {
     setObjectName(VQX3AutomationCellWithClientIdentityCertificateIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 0);

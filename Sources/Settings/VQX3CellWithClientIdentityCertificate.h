@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Toolkit/VQX3MouseViews.h"
+
 #include <QList>
 #include <QVariantMap>
 #include <QWidget>
@@ -25,7 +27,7 @@ class QPushButton;
 
 // The client identity row: the identity chosen now (with remove and details), the
 // keychain's identities to pick from and the button that imports one from a file.
-class VQX3CellWithClientIdentityCertificate : public QWidget {
+class VQX3CellWithClientIdentityCertificate : public VQX3MouseEventConsumingView {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CellWithClientIdentityCertificate");
