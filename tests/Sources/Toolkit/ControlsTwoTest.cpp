@@ -5,6 +5,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuTableCells.h"
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
 #include "Sources/Toolkit/VQX3SectionControllers.h"
@@ -256,6 +257,13 @@ TEST_F(ControlsFixture, MenuTableCellHoverActiveAndTooltip) {
     EXPECT_FALSE(cell->tooltipHandler()->isTooltipShown());
     cell->setEnabled(false);
     EXPECT_NEAR(cell->menuItemLabel()->textColor().alphaF(), 0.7, 0.001);
+    // The spinner turns while shown.
+    cell->setSpinnerVisibility(true);
+    EXPECT_TRUE(cell->spinnerView()->isAnimating());
+    EXPECT_FALSE(cell->spinnerView()->isHidden());
+    cell->setSpinnerVisibility(false);
+    EXPECT_FALSE(cell->spinnerView()->isAnimating());
+    EXPECT_TRUE(cell->spinnerView()->isHidden());
 }
 
 TEST_F(ControlsFixture, MenuTableButtonCellClicksAndTooltip) {
