@@ -29,6 +29,7 @@
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Support/VQX3NSString.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -363,7 +364,15 @@ VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewF
     auto* item = static_cast<VQX3CallStackItemView*>(m_view.data());
     auto* content = VQX3CallStackItemSubView::subViewForContent(kind);
     item->remoteCallIndicatorImageView()->setVisible(kind == VQX3CallStackRules::Content::Remote);
-    item->avatarView()->setWindowOpacity(1.0);
+    // Only the remote and the on-hold contents set the avatar's opacity.
+    if (kind == VQX3CallStackRules::Content::Remote || kind == VQX3CallStackRules::Content::OnHold) {
+        auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(item->avatarView()->graphicsEffect());
+        if (!opacity) {
+            opacity = new QGraphicsOpacityEffect(item->avatarView());
+            item->avatarView()->setGraphicsEffect(opacity);
+        }
+        opacity->setOpacity(kind == VQX3CallStackRules::Content::OnHold ? 0.75 : 1.0);
+    }
     if (kind == VQX3CallStackRules::Content::Incoming && session) {
         auto sessions = callSessionManager();
         const bool otherPhone = otherPhonesActive();
@@ -399,13 +408,16 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
         item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("conference-avatars"), 36));
     } else {
         item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("incoming-call-default-avatar"), 36));
-        if (auto resolved = session ? session->identity().remoteContact() : std::nullopt;
-            resolved && resolved->contact) {
-            auto contact = std::static_pointer_cast<VQX3Contact>(resolved->contact);
-            const QImage avatar = contact->avatarImage();
-            if (!avatar.isNull()) {
-                item->avatarView()->setPixmap(QPixmap::fromImage(avatar));
-            }
+        // The far end's contact gives the picture once it is found; a picture fetched
+        // later comes with the contact's reload.
+        if (auto contacts = session ? contactsManager() : nullptr) {
+            QPointer<QLabel> avatar(item->avatarView());
+            contacts->resolveContact(session->identity().remoteAddress(), 0,
+                                     [avatar](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+                                         if (avatar && contact && !contact->avatarImage().isNull()) {
+                                             avatar->setPixmap(QPixmap::fromImage(contact->avatarImage()));
+                                         }
+                                     });
         }
     }
     const bool showCount = conference && !(session && session->isYQConference());
@@ -511,9 +523,11 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
     }
     const QString address = session->identity().lineAppearanceOwnerAddress();
     const QString owner = VQX3CallIdentity::ownerUserPart(address);
-    showLineAppearanceTitle(m_lineOwnerName.value_or(owner));
-    // The owner's contact gives the name; until it answers, and when none is found, the
-    // header shows the line's own part of the address.
+    // The header stays collapsed until the owner's name is known (a name found before
+    // is shown again at once).
+    if (m_lineOwnerName) {
+        showLineAppearanceTitle(*m_lineOwnerName);
+    }
     if (address.isEmpty()) {
         return;
     }

@@ -61,12 +61,6 @@ VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : VQX3
        &VQX3CallStackViewController::createCallStackItemForPreparativeCallID);
     on(VQX3CallSessionManagerDidRemovePreparativeCallNotification,
        &VQX3CallStackViewController::removeItemViewControllerForPreparativeCallID);
-    // The list resizes itself whenever it or a row says its height may change.
-    m_tokens.push_back(center.addObserver(VQX3CallStackViewWillResizeNotification, [self](const Notification&) {
-        if (self) {
-            self->updateViewHeightWithCompletionHandler({});
-        }
-    }));
 }
 
 VQX3CallStackViewController::~VQX3CallStackViewController() {
@@ -297,9 +291,14 @@ void VQX3CallStackViewController::reloadData() {
     const auto rows = itemViewControllers();
     if (size_t(rows.size()) !=
         m_callIDToItemViewControllerMap.size() + m_preparativeCallIDToItemViewControllerMap.size()) {
+        auto sessions = callSessionManager();
+        auto active = sessions ? sessions->findActiveCall() : nullptr;
         VQX3Log::warn("[%@] itemViewControllers has different size than callIDToViewControllerMap and "
-                      "preparativeCallIdToItemViewControllerMap. %@",
-                      ClassName, callSessionManagerSortedCallsString());
+                      "preparativeCallIdToItemViewControllerMap. Rows: %lu, calls: %lu, preparative calls: %lu, "
+                      "active call: %lu, sessions: %@",
+                      ClassName, qint64(rows.size()), qint64(m_callIDToItemViewControllerMap.size()),
+                      qint64(m_preparativeCallIDToItemViewControllerMap.size()), active ? active->callId() : 0,
+                      callSessionManagerSortedCallsString());
     }
     // Rows that stay keep their widgets; only their order and heights are set again.
     int index = 0;

@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -70,6 +71,13 @@ protected:
         layout->addStretch(1);
         window->resize(320, 320);
         window->show();
+        // The main window resizes the list when it says it will change; here the test does.
+        resizing = NotificationCenter::defaultCenter().addObserver(
+            VQX3CallStackViewWillResizeNotification, [this](const Notification&) {
+                if (stack) {
+                    stack->updateViewHeightWithCompletionHandler({});
+                }
+            });
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
@@ -81,6 +89,7 @@ protected:
         }
         manager->endAllCalls();
         settle();
+        resizing = {};
         window.reset();
         menus.reset();
         VQX3CallMenuManager::resetSharedInstance();
@@ -154,6 +163,7 @@ protected:
     std::shared_ptr<VQX3CallMenuManager> menus;
     std::unique_ptr<QWidget> window;
     VQX3CallStackViewController* stack = nullptr;
+    ObserverToken resizing;
     std::shared_ptr<KXUser> bob;
     std::shared_ptr<CallStackFarEnd> bobEvents = std::make_shared<CallStackFarEnd>();
 };
@@ -219,6 +229,11 @@ TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTur
     EXPECT_EQ(held->contentSubView()->content(), VQX3CallStackRules::Content::OnHold);
     EXPECT_TRUE(held->contentSubView()->pauseCallButton()->state());
     EXPECT_TRUE(held->contentSubView()->timerTextField()->text().startsWith(QStringLiteral("Hold ")));
+    auto* heldItem = dynamic_cast<VQX3CallStackItemView*>(held->view());
+    ASSERT_TRUE(heldItem);
+    auto* dimmed = qobject_cast<QGraphicsOpacityEffect*>(heldItem->avatarView()->graphicsEffect());
+    ASSERT_TRUE(dimmed) << "a held call's picture is dimmed";
+    EXPECT_DOUBLE_EQ(dimmed->opacity(), 0.75);
     EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 44 + 2);
 
     held->contentSubView()->pauseCallButton()->click();
@@ -556,6 +571,13 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
         VQXLClientState clientState() override { return VQXLClientState::Initial; }
     };
     VQX3ConfigurationUtils::installClient(std::make_shared<Unconfigured>());
+    // What the call controls install for the main window: its list's resizing.
+    struct CallStackResizing : VQX3MainWindowHosts::NeutralCallControls {
+        void updateCallStackViewHeight(QWidget* view, std::function<void()> done) override {
+            static_cast<VQX3CallStackViewController*>(view)->updateViewHeightWithCompletionHandler(std::move(done));
+        }
+    };
+    VQX3MainWindowHosts::install(std::make_shared<CallStackResizing>());
     auto controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
         VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
     ASSERT_TRUE(controller);
