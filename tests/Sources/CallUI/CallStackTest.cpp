@@ -599,6 +599,14 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     manager->endAllCalls();
     settle();
     EXPECT_TRUE(TestSupport::runUntil([&] { return hosted->height() == 0; }));
+    // The calls came and went in quick resizes, each cutting the last one's animation
+    // short: every one of them still lets the main window's list area go again, or the
+    // contacts' results stay squeezed into the height they had during the calls.
+    auto* dataContainer = controller->mainWindow()->findChild<QWidget*>(QStringLiteral("dataContainer"));
+    ASSERT_TRUE(dataContainer);
+    advance(0.3);
+    EXPECT_EQ(dataContainer->maximumHeight(), QWIDGETSIZE_MAX)
+        << "the list area is still held at " << dataContainer->maximumHeight();
     controller.reset();
 }
 
