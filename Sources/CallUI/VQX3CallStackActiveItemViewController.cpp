@@ -716,12 +716,18 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     // The far end's contact gives the picture once it is found; a contact's picture
     // fetched later comes with the contact's reload.
     QPointer<QLabel> avatar(m_avatar);
+    QPointer<VQX3CallStackActiveItemViewController> self(this);
     contacts->resolveContact(session->identity().remoteAddress(), 0,
-                             [avatar](const VQX3ContactPtr& contact, const std::optional<Error>&) {
-                                 if (!avatar || !contact || contact->avatarImage().isNull()) {
+                             [avatar, self](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+                                 if (!contact || contact->avatarImage().isNull()) {
                                      return;
                                  }
-                                 avatar->setPixmap(QPixmap::fromImage(contact->avatarImage()));
+                                 if (self) {
+                                     self->m_remoteAvatar = contact->avatarImage();
+                                 }
+                                 if (avatar) {
+                                     avatar->setPixmap(QPixmap::fromImage(contact->avatarImage()));
+                                 }
                              });
 }
 

@@ -412,9 +412,16 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
         // later comes with the contact's reload.
         if (auto contacts = session ? contactsManager() : nullptr) {
             QPointer<QLabel> avatar(item->avatarView());
+            QPointer<VQX3CallStackItemViewController> self(this);
             contacts->resolveContact(session->identity().remoteAddress(), 0,
-                                     [avatar](const VQX3ContactPtr& contact, const std::optional<Error>&) {
-                                         if (avatar && contact && !contact->avatarImage().isNull()) {
+                                     [avatar, self](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+                                         if (!contact || contact->avatarImage().isNull()) {
+                                             return;
+                                         }
+                                         if (self) {
+                                             self->m_remoteAvatar = contact->avatarImage();
+                                         }
+                                         if (avatar) {
                                              avatar->setPixmap(QPixmap::fromImage(contact->avatarImage()));
                                          }
                                      });
@@ -712,6 +719,11 @@ void VQX3CallStackItemViewController::closeMidCallMenu() {
 
 // --- Drops --------------------------------------------------------------------------------------
 
+QImage VQX3CallStackItemViewController::remoteAvatarImage() const {
+    return m_remoteAvatar.isNull() ? VQX3ToolkitImages::imageNamed(QStringLiteral("incoming-call-default-avatar"))
+                                   : m_remoteAvatar;
+}
+
 bool VQX3CallStackItemViewController::callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo& info) {
     auto session = currentSession();
     if (!session || isPreparativeCall()) {
@@ -756,8 +768,8 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
             if (!contact) {
                 continue;
             }
-            QString contactName = contact->contactDisplayForCase(1, order);
-            if (contactName.isEmpty()) {
+            QString contactName = contact->contactFirstLastNameInOrder(order);
+            if (contactName.isEmpty()) { // a contact known by its display name alone
                 contactName = contact->displayName();
             }
             const QString address = contact->phoneAddress();
@@ -774,7 +786,7 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
                         if (session->transfers().addNewYQParticipantCapabilityAllowed()) {
                             session->transfers().addDraggedContactToCallWithContactNumber(address);
                         } else if (auto sessions = VQX3CallSessionManager::current()) {
-                            sessions->addParticipants({address}, callId, {});
+                            sessions->addParticipantToConference(address, callId);
                         }
                     });
                 continue;

@@ -28,6 +28,7 @@
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -393,6 +394,19 @@ TEST_F(CallStackTest, DraggingTheHeldCallOntoTheActiveOneOffersToMergeThem) {
     std::unique_ptr<QMimeData> dragged(stack->mimeDataForRowIndexes({1}));
     ASSERT_TRUE(dragged);
     EXPECT_EQ(VQX3CallStackRules::draggedCallId(dragged.get(), true), held->callId());
+    // Its badge while dragged and over a row that takes it: the far end's picture and
+    // name, framed blue and orange.
+    for (const auto& [type, border] :
+         {std::pair{VQX3CallStackRules::CallDragImagePasteboardType, QStringLiteral("VQX3MidBlue")},
+          std::pair{VQX3CallStackRules::CallDropImagePasteboardType, QStringLiteral("VQX3MidOrange")}}) {
+        const QImage badge = QImage::fromData(dragged->data(type));
+        ASSERT_FALSE(badge.isNull()) << type.toStdString();
+        EXPECT_EQ(badge.height(), 34);
+        EXPECT_EQ(badge.pixelColor(badge.width() / 2, 0).name(), VQX3ColorExtension::colorForKeyPath(border).name())
+            << type.toStdString();
+        EXPECT_EQ(badge.pixelColor(1, 1).name(),
+                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name());
+    }
     EXPECT_FALSE(activeRow(active)->callAcceptsDropWithDraggingInfo({dragged.get(), false}))
         << "the same data from another program is refused";
     EXPECT_FALSE(row(held)->callAcceptsDropWithDraggingInfo({dragged.get(), true})) << "not onto itself";
