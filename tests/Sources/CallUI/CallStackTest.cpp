@@ -15,6 +15,7 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
+#include "Sources/CallUI/VQX3CallStackDragAndDropItemView.h"
 #include "Sources/CallUI/VQX3CallStackItemSubView.h"
 #include "Sources/CallUI/VQX3CallStackItemViewController.h"
 #include "Sources/CallUI/VQX3CallStackRules.h"
@@ -29,6 +30,8 @@
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -36,6 +39,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -647,4 +651,55 @@ TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCalls
         [&] { return session->media().conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::Unrestricted; }));
     session->endCall();
     settle();
+}
+
+// A row's drop veil fades in only while its controller takes the drag, and out when the
+// drag leaves or drops.
+TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
+    struct Answering : VQX3CallStackDragDelegate {
+        bool accepts = false;
+        int drops = 0;
+        bool performCallDropOperation(const VQX3CallStackDraggingInfo&, QWidget*) override { return ++drops > 0; }
+        bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo&) override { return accepts; }
+    } delegate;
+    VQX3CallStackDragAndDropItemView row;
+    row.show();
+    row.resize(300, 44);
+    row.setDragDelegate(&delegate);
+    ASSERT_TRUE(row.overlay());
+    EXPECT_EQ(row.overlay()->alphaValue(), 0.0);
+    EXPECT_EQ(row.overlay()->geometry(), row.rect());
+    QMimeData call;
+    call.setData(VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7));
+    const auto enter = [&] {
+        QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&row, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(enter()) << "refused";
+    EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
+    delegate.accepts = true;
+    EXPECT_TRUE(enter());
+    EXPECT_EQ(row.overlay()->targetAlphaValue(), 1.0) << "fades in";
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&row, &leave);
+    EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0) << "fades out";
+    EXPECT_TRUE(enter());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&row, &drop);
+    EXPECT_EQ(delegate.drops, 1);
+    EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
+}
+
+TEST(CallStackRowViewsTest, TheNameAndTheTransferLabelTakeTheirThemeFonts) {
+    std::unique_ptr<VQX3CallStackItemSubView> transferring(
+        VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Transferring));
+    EXPECT_EQ(transferring->displayNameTextField()->font(),
+              VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                             QStringLiteral("VQX3DefaultFontSize")));
+    ASSERT_TRUE(transferring->transferLabel());
+    EXPECT_EQ(transferring->transferLabel()->text(), QStringLiteral("TRANSFERRING"));
+    EXPECT_EQ(transferring->transferLabel()->font(),
+              VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                             QStringLiteral("VQX3CallStackLabelFontSize")));
 }
