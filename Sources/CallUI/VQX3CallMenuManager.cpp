@@ -802,7 +802,6 @@ VQX3CallMenuManager::callStatisticsMenuWithCallSession(const std::shared_ptr<VQX
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.callStatistics", "Call Statistics"),
                  .automationIdentifier = VQX3AutomationCallMenuCallStatisticsIdentifier,
                  .type = type,
-                 .drawSeparator = type == PlainRow,
                  .onClickHandler = [callId](const NodePtr&) {
                      VQX3Log::info("[%@] Show call statistic.", ClassName);
                      statistics().showCallStatistics(callId);

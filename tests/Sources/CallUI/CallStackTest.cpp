@@ -20,6 +20,7 @@
 #include "Sources/CallUI/VQX3CallStackItemViewController.h"
 #include "Sources/CallUI/VQX3CallStackRules.h"
 #include "Sources/CallUI/VQX3CallStackViewController.h"
+#include "Sources/Calls/VQX3CallMenuFeatureIdentifiers.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
@@ -626,6 +627,40 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     EXPECT_EQ(dataContainer->maximumHeight(), QWIDGETSIZE_MAX)
         << "the list area is still held at " << dataContainer->maximumHeight();
     controller.reset();
+}
+
+TEST_F(CallStackTest, TheConferenceMenusListTheirEntriesInOrderWithTheirKindsAndSeparators) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto session = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(waitUntilStarted(session));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return session->callState() == KXCallState::Established && session->conference() &&
+               session->conferenceLocalParticipant();
+    }));
+    settle();
+    // One line per entry: title, kind, and "|" when a separator follows it.
+    const auto lines = [](const std::shared_ptr<VQX3MenuNode>& root) {
+        QStringList out;
+        for (const auto& entry : root->children()) {
+            out << entry->title() + QLatin1Char(' ') + QString::number(entry->type()) +
+                       (entry->drawSeparator() ? QStringLiteral(" |") : QString());
+        }
+        return out;
+    };
+    auto menus = VQX3CallMenuManager::sharedInstance();
+    EXPECT_EQ(lines(menus->participantConferenceCallMenuForCallSession(session)),
+              QStringList({"Become moderator 0", "Leave meeting 0 |", "Dial-in information 0", "Call Statistics 0"}));
+    const QStringList conference = lines(menus->conferenceCallMenuForCallSession(session));
+    EXPECT_TRUE(conference.contains(QStringLiteral("Dial-in information 5"))) << conference.join(", ").toStdString();
+    EXPECT_EQ(conference.last(), QStringLiteral("Call Statistics 5"));
+    auto extend = menus->conferenceCallMenuForCallSession(session)->children();
+    for (const auto& entry : extend) {
+        if (entry->identifier() == VQX3ExtendMeetingFeatureIdentifier) {
+            EXPECT_EQ(lines(entry), QStringList({"15 minutes 5", "30 minutes 5", "60 minutes 5"}));
+        }
+    }
 }
 
 TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCallsVideo) {
