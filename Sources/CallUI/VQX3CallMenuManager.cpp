@@ -892,8 +892,8 @@ void VQX3CallMenuManager::toggleConferenceSetting(const std::weak_ptr<KXConferen
         return;
     }
     const bool wanted = !conferenceSettingState(*conference, which);
-    std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
-    auto done = [weakConference, weakEntry, which](const std::optional<Error>& error) {
+    // The answer shows the conference's state on the entry it was asked from.
+    auto done = [weakConference, entry = clicked, which](const std::optional<Error>& error) {
         static const char* const failures[] = {"[%@] Set lecture mode active error: %@",
                                                "[%@] Set entry exit tone active error: %@",
                                                "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
@@ -906,7 +906,7 @@ void VQX3CallMenuManager::toggleConferenceSetting(const std::weak_ptr<KXConferen
             VQX3Log::debug("[%@] Update continuation status success.", ClassName);
         }
         auto conference = weakConference.lock();
-        if (auto entry = weakEntry.lock(); entry && conference) {
+        if (entry && conference) {
             entry->setRepresentedFeatureEnabled(conferenceSettingState(*conference, which));
         }
     };
