@@ -25,6 +25,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Windows/VQX3MainWindow.h"
@@ -621,8 +622,9 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     // The calls came and went in quick resizes, each cutting the last one's animation
     // short: every one of them still lets the main window's list area go again, or the
     // contacts' results stay squeezed into the height they had during the calls.
-    auto* dataContainer = controller->mainWindow()->findChild<QWidget*>(QStringLiteral("dataContainer"));
-    ASSERT_TRUE(dataContainer);
+    auto* client = controller->clientMainViewController();
+    ASSERT_TRUE(client && client->dataContainer());
+    QWidget* dataContainer = client->dataContainer();
     advance(0.3);
     EXPECT_EQ(dataContainer->maximumHeight(), QWIDGETSIZE_MAX)
         << "the list area is still held at " << dataContainer->maximumHeight();
