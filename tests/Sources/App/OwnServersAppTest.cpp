@@ -1,0 +1,240 @@
+// The program signed in as a provider's user is: its settings from a file served over
+// HTTPS, its SIP account at a private Kamailio on loopback, and a SIP client that is not
+// ours (baresip) as the far end. What a person does goes through the program's own
+// controls, found by their names.
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VornuKexcore/KamailioServer.h"
+#include "Platform/VornuKexcore/OutsideSipClient.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/CallUI/VQX3CallStackItemSubView.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/SignIn/VQX3ConfigurationMethodViewController.h"
+#include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
+#include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
+#include "Sources/SignIn/VQX3LoginViews.h"
+#include "Sources/SignIn/VQX3LoginViewsProvider.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/UserNotifications/VQX3IncomingCallNotificationView.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace own_servers_app {
+
+using TestSupport::runUntil;
+
+constexpr int Patience = 15000;
+
+// Answers every request with one settings file over HTTPS, with the private SIP server's
+// certificate for "localhost".
+class SettingsFileServer {
+public:
+    SettingsFileServer(const QString& certificateFolder, QByteArray body) : m_body(std::move(body)) {
+        QFile certificate(certificateFolder + QStringLiteral("/server.crt"));
+        QFile key(certificateFolder + QStringLiteral("/server.key"));
+        if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(certificate.readAll()));
+        configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+        m_server.setSslConfiguration(configuration);
+        QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, &m_server, [this] {
+            while (auto* socket = qobject_cast<QSslSocket*>(m_server.nextPendingConnection())) {
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+                    if (!(m_buffers[socket] += socket->readAll()).contains("\r\n\r\n")) {
+                        return;
+                    }
+                    m_buffers.remove(socket);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QSslServer m_server;
+    QByteArray m_body;
+    QHash<QSslSocket*, QByteArray> m_buffers;
+};
+
+class OwnServersAppTest : public ::testing::Test {
+protected:
+    void SetUp() override { VQX3LoginConfigurationUtils::resetEnvironment(); }
+
+    void TearDown() override {
+        for (auto& client : clients) {
+            client->stop();
+        }
+        if (app) {
+            app->windowManager()->shutdown();
+        }
+        VQX3LoginConfigurationUtils::resetEnvironment();
+        TestSupport::processEvents();
+    }
+
+    // Starts the server (alice, bob and carol) and signs alice in through the sign-in
+    // window from a settings file with these SIP settings besides the account's own.
+    void signIn(const QByteArray& moreSipSettings = {}) {
+        if (!KamailioServer::isInstalled() || !OutsideSipClient::isInstalled()) {
+            GTEST_SKIP() << "SIP tests skipped: kamailio (with its TLS module), openssl or baresip is not installed";
+        }
+        server = std::make_unique<KamailioServer>();
+        if (!server->start({{QStringLiteral("alice"), QStringLiteral("alice-secret")},
+                            {QStringLiteral("bob"), QStringLiteral("bob-secret")},
+                            {QStringLiteral("carol"), QStringLiteral("carol-secret")}})) {
+            GTEST_SKIP() << "SIP tests skipped: the SIP server cannot be started: " << server->error().toStdString();
+        }
+        const QByteArray settings = R"({"lorimelSettings": 1, "sections": {"sipConfiguration": {)" + moreSipSettings +
+                                    R"("sipUsername": "alice", "sipPassword": "alice-secret",
+              "sipDomain": "localhost",
+              "sipControllerList": [{"hostname": "localhost", "port": 5060, "transportType": 2}]}}})";
+        files = std::make_unique<SettingsFileServer>(QFileInfo(server->authorityFile()).absolutePath(), settings);
+        ASSERT_NE(files->port(), 0);
+        qputenv("SSL_CERT_FILE", QFile::encodeName(server->authorityFile()));
+        app = std::make_shared<VQX3AppDelegate>();
+        VQX3AppDelegate::setInstance(app);
+        app->applicationWillFinishLaunching();
+        app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+        const auto window = [&] { return app->windowManager()->signInWindows().loginWindowController(); };
+        const auto header = [&] { return window()->loginHeaderView()->labelTextField()->text(); };
+        ASSERT_TRUE(runUntil([&] { return window() && window()->isVisible(); }));
+        QTest::mouseClick(window()->settingsButton(), Qt::LeftButton);
+        ASSERT_TRUE(window()->configurationMethodPopover());
+        auto* chooser = window()->configurationMethodPopover()->findChild<VQX3ConfigurationMethodViewController*>();
+        ASSERT_TRUE(chooser);
+        QTest::mouseClick(chooser->automaticConfigurationButton(), Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return header() == QStringLiteral("Enter your web address"); }));
+        auto* address = window()->contentContainerView()->findChild<QLineEdit*>(VQX3AutomationLoginTextFieldIdentifier);
+        ASSERT_TRUE(address);
+        address->selectAll();
+        QTest::keyClick(address, Qt::Key_Backspace);
+        QTest::keyClicks(address, QStringLiteral("https://localhost:%1/lorimel.json").arg(files->port()));
+        QTest::mouseClick(window()->loginButton(), Qt::LeftButton);
+        const bool registered = runUntil(
+            [&] {
+                auto main = app->windowManager()->mainWindowController();
+                auto user = app->connectionManager()->user();
+                return main && main->didFinishShowing() && user && user->isRegistered();
+            },
+            20000);
+        qunsetenv("SSL_CERT_FILE");
+        ASSERT_TRUE(registered) << header().toStdString();
+    }
+
+    // baresip registered as this user, its one contact alice.
+    OutsideSipClient* startFarEnd(const QString& user) {
+        clients.push_back(std::make_unique<OutsideSipClient>());
+        OutsideSipClient* client = clients.back().get();
+        if (!client->start(user, user + QStringLiteral("-secret"), QStringLiteral("alice@localhost"))) {
+            ADD_FAILURE() << client->error().toStdString();
+            return nullptr;
+        }
+        return client;
+    }
+
+    std::shared_ptr<VQX3CallSessionManager> sessions() const { return app->callSessionManager(); }
+
+    // The visible control of that name, if one shows.
+    static QAbstractButton* shownButton(const QString& name) {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->objectName() == name && widget->isVisible() && widget->isEnabled()) {
+                if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                    return button;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // Presses the control as a person does, once it shows.
+    static bool press(const QString& name) {
+        if (!runUntil([&] { return shownButton(name) != nullptr; }, Patience)) {
+            return false;
+        }
+        QTest::mouseClick(shownButton(name), Qt::LeftButton);
+        return true;
+    }
+
+    std::unique_ptr<KamailioServer> server;
+    std::unique_ptr<SettingsFileServer> files;
+    std::vector<std::unique_ptr<OutsideSipClient>> clients;
+    std::shared_ptr<VQX3AppDelegate> app;
+};
+
+// How many of the far end's calls with the user ended so far, by what it printed.
+int endedCalls(OutsideSipClient& client) {
+    int ended = 0;
+    for (const QString& line : client.output().split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("alice@localhost")) &&
+            (line.contains(QStringLiteral("terminated")) || line.contains(QStringLiteral("closed")))) {
+            ++ended;
+        }
+    }
+    return ended;
+}
+
+TEST_F(OwnServersAppTest, IgnoreFromThePanelOrTheRowSilencesARingingCallThatStaysAnswerable) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    if (IsSkipped()) {
+        return;
+    }
+    OutsideSipClient* carol = startFarEnd(QStringLiteral("carol"));
+    ASSERT_TRUE(carol);
+
+    // Ignored from the incoming panel and from the call row: the ringing stops here and
+    // the caller is not refused; the call waits in the row, which answers it.
+    for (const QString& ignore : {VQX3AutomationIncomingCallIgnoreButtonIdentifier,
+                                  VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier}) {
+        SCOPED_TRACE(ignore.toStdString());
+        const int before = int(carol->output().count(QStringLiteral("Call established")));
+        const int ended = endedCalls(*carol);
+        carol->command(QStringLiteral("/dial sip:alice@localhost"));
+        ASSERT_TRUE(runUntil([&] { return sessions()->anyCallInAlertingState(); }, Patience))
+            << carol->output().toStdString();
+        ASSERT_TRUE(press(ignore));
+        ASSERT_TRUE(runUntil(
+            [&] {
+                const auto all = sessions()->sortedCallSessions();
+                return all.size() == 1 && all.first()->callState() == KXCallState::Ignored;
+            },
+            Patience));
+        EXPECT_TRUE(runUntil([&] { return !shownButton(VQX3AutomationIncomingCallIgnoreButtonIdentifier); }, Patience))
+            << "the panel went";
+        EXPECT_FALSE(runUntil([&] { return endedCalls(*carol) > ended; }, 2000)) << "the caller still hears it ring\n"
+                                                                                 << carol->output().toStdString();
+        ASSERT_TRUE(press(VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier));
+        ASSERT_TRUE(
+            runUntil([&] { return carol->output().count(QStringLiteral("Call established")) > before; }, Patience))
+            << carol->output().toStdString();
+        carol->command(QStringLiteral("/hangup"));
+        ASSERT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().isEmpty(); }, Patience));
+    }
+}
+
+} // namespace own_servers_app
