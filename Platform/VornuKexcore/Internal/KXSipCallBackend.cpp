@@ -45,8 +45,10 @@ struct KXSipCallBackend::LocalMix {
 namespace {
 
 const QString ClassName = QStringLiteral("KXSipCallBackend");
-// A call handed on is ended by this side at the latest this long after the request.
-constexpr int TransferGraceMilliseconds = 10000;
+// A blind transfer whose far end reports no outcome by then has failed; one whose far
+// end calls the target that long without a refusal has worked.
+constexpr int BlindTransferMilliseconds = 32000;
+constexpr int BlindTransferSettleMilliseconds = 4000;
 // An attended transfer whose far end reports no outcome by then has failed.
 constexpr int AttendedTransferMilliseconds = 32000;
 constexpr int RegistrationExpirySeconds = 600;
@@ -1611,15 +1613,45 @@ int KXSipCallBackend::transferDialog(qint64 dialogId, const SimulatedCallEndpoin
     if (entry->call->transferTo(address) != 0) {
         return KXErrorFailed;
     }
+    // The call stays until the far end reports (in its NOTIFY) that it reached the
+    // target, or that it could not: then the user keeps the call.
     entry->transferring = true;
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
     std::weak_ptr<linphone::Call> weakCall = entry->call;
-    QTimer::singleShot(TransferGraceMilliseconds, m_pacer->context(), [weakCall] {
-        if (auto call = weakCall.lock(); call && call->getState() != linphone::Call::State::End &&
-                                         call->getState() != linphone::Call::State::Released) {
-            call->terminate();
+    QTimer::singleShot(BlindTransferMilliseconds, m_pacer->context(), [weak, weakCall] {
+        auto self = weak.lock();
+        const qint64 id = self ? self->dialogIdOf(weakCall.lock()) : 0;
+        if (Dialog* pending = self ? self->dialog(id) : nullptr;
+            pending && pending->transferring && pending->transferTarget == 0) {
+            VQX3Log::error("[%@] the far end did not say how the transfer went", ClassName);
+            self->finishBlindTransfer(id, false, KXErrorNoAnswer);
         }
     });
     return 0;
+}
+
+void KXSipCallBackend::finishBlindTransfer(qint64 dialogId, bool succeeded, int code) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->transferring) {
+        return;
+    }
+    auto ep = endpoint();
+    if (!succeeded) {
+        entry->transferring = false;
+        if (ep) {
+            ep->dialogTransferFinished(dialogId, false, code);
+        }
+        return;
+    }
+    // The far end calls the target now: this side of the call is done.
+    auto call = entry->call;
+    m_dialogs.remove(dialogId);
+    if (call && call->getState() != linphone::Call::State::End && call->getState() != linphone::Call::State::Released) {
+        call->terminate();
+    }
+    if (ep) {
+        ep->dialogTransferFinished(dialogId, true, 0);
+    }
 }
 
 int KXSipCallBackend::transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint*) {
@@ -1713,19 +1745,36 @@ void KXSipCallBackend::transferStateChanged(const std::shared_ptr<linphone::Call
         }
         return;
     }
+    // A blind transfer: done once the target rings for the far end, or once the far end
+    // has been calling it for a while without a refusal (agents that tell only the
+    // final answer); a refusal (the target unknown, busy, turned down) leaves the call
+    // with the user.
     switch (static_cast<linphone::Call::State>(state)) {
-    case linphone::Call::State::OutgoingProgress:
+    case linphone::Call::State::OutgoingProgress: {
+        std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+        std::weak_ptr<linphone::Call> weakCall = call;
+        QTimer::singleShot(BlindTransferSettleMilliseconds, m_pacer->context(), [weak, weakCall] {
+            auto self = weak.lock();
+            const qint64 pending = self ? self->dialogIdOf(weakCall.lock()) : 0;
+            if (pending != 0) {
+                self->finishBlindTransfer(pending, true, 0);
+            }
+        });
+        break;
+    }
     case linphone::Call::State::OutgoingRinging:
+    case linphone::Call::State::OutgoingEarlyMedia:
     case linphone::Call::State::Connected:
     case linphone::Call::State::StreamsRunning:
+        finishBlindTransfer(id, true, 0);
+        break;
     case linphone::Call::State::Error:
     case linphone::Call::State::End: {
-        // The far end took the transfer (or gave it up): this side of the call is done.
-        m_dialogs.remove(id);
-        const auto callState = call->getState();
-        if (callState != linphone::Call::State::End && callState != linphone::Call::State::Released) {
-            call->terminate();
-        }
+        auto info = call->getErrorInfo();
+        const int protocolCode = info ? info->getProtocolCode() : 0;
+        const int code = codeForReason(call->getReason(), protocolCode);
+        VQX3Log::error("[%@] the far end could not reach the transfer's target (%d)", ClassName, protocolCode);
+        finishBlindTransfer(id, false, code == KXErrorConnectionFailure ? int(KXErrorFailed) : code);
         break;
     }
     default:
@@ -1928,10 +1977,17 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (ended.transferring) {
             // The other end of an attended transfer left its call with this user; that is
             // told once the transfer's outcome is known.
+            bool attendedTarget = false;
             for (Dialog& other : m_dialogs) {
                 if (other.transferTarget == id) {
                     other.transferTargetEnded = true;
+                    attendedTarget = true;
                 }
+            }
+            if (!attendedTarget && ended.transferTarget == 0 && ep) {
+                // The far end of a blind transfer hung up before it said how the transfer
+                // went: it took the call elsewhere.
+                ep->dialogTransferFinished(id, true, 0);
             }
             break;
         }

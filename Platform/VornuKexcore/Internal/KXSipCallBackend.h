@@ -157,7 +157,7 @@ private:
         bool remotelyHeld = false;
         // The far end asked to add video; its request waits for the user's answer.
         bool videoRequested = false;
-        // This side handed the call on; it ends once the far end took the transfer.
+        // This side handed the call on; it ends once the far end reached the target.
         bool transferring = false;
         // An attended transfer of this call: the call whose far end it joins, and
         // whether that call ended while the outcome was awaited.
@@ -205,6 +205,9 @@ private:
     // The attended transfer of the dialog came to its end: on success both calls go; on
     // failure both stay as they were.
     void finishAttendedTransfer(qint64 dialogId, bool succeeded, int code);
+    // The blind transfer of the dialog came to its end: on success the call goes; on
+    // failure it stays with the user.
+    void finishBlindTransfer(qint64 dialogId, bool succeeded, int code);
     // A dialog of the local conference ended: its person leaves the roster; the first
     // dialog's end ends the conference and hangs up the rest.
     void leaveLocalMix(qint64 dialogId);

@@ -226,18 +226,22 @@ class NoticeAskingPeer : public linphone::ChatMessageListener, LoopbackAgent {
 public:
     QList<linphone::ChatMessage::State> states;
 
-    bool start() {
-        return startAs("carol", "carol-secret", 5092,
+    bool start(const std::string& name = "carol", int port = 5092) {
+        return startAs(name, name + "-secret", port,
                        [](linphone::Core& core) { core.getImNotifPolicy()->enableAll(); });
     }
-    void send(const std::shared_ptr<NoticeAskingPeer>& self, const char* to, const std::string& text) {
+    // In a CPIM wrapper, which asks for the notices; without, plain text that cannot.
+    void send(const std::shared_ptr<NoticeAskingPeer>& self, const char* to, const std::string& text,
+              bool asking = true) {
         auto factory = linphone::Factory::get();
         auto params = m_core->createDefaultChatRoomParams();
         params->setBackend(linphone::ChatRoomBackend::Basic);
         params->enableGroup(false);
         const std::list<std::shared_ptr<linphone::Address>> participants{factory->createAddress(to)};
         m_room = m_core->createChatRoom(params, m_account->getParams()->getIdentityAddress(), participants);
-        m_room->allowCpim();
+        if (asking) {
+            m_room->allowCpim();
+        }
         m_message = m_room->createMessageFromUtf8(text);
         m_message->addListener(self);
         m_message->send();
@@ -944,7 +948,8 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
     bobCall->transferToRemoteAddress(QStringLiteral("carol@localhost"),
                                      [&](KXTransferStatus status, const std::optional<Error>&) { statuses << status; });
     ASSERT_TRUE(runUntil([&] { return carol.recorder->incoming != nullptr; }, Patience));
-    EXPECT_EQ(bobCall->state(), KXCallState::Ended);
+    // Bob's call is done once Alice's agent has called Carol for a while without a refusal.
+    ASSERT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
     EXPECT_EQ(statuses.last(), KXTransferStatus::StatusCompleted);
     EXPECT_EQ(aliceCall->state(), KXCallState::BeingTransferred);
     auto carolCall = carol.recorder->incoming;

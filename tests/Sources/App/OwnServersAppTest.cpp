@@ -3,16 +3,24 @@
 // ours (baresip) as the far end. What a person does goes through the program's own
 // controls, found by their names.
 
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/KamailioServer.h"
 #include "Platform/VornuKexcore/OutsideSipClient.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
 #include "Sources/CallUI/VQX3CallStackItemSubView.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/MainWindow/VQX3DialPadView.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3FullModeDialPad.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/SignIn/VQX3ConfigurationMethodViewController.h"
 #include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
@@ -95,7 +103,7 @@ protected:
         TestSupport::processEvents();
     }
 
-    // Starts the server (alice, bob and carol) and signs alice in through the sign-in
+    // Starts the server (alice, bob, carol and the number 2002) and signs alice in through the sign-in
     // window from a settings file with these SIP settings besides the account's own.
     void signIn(const QByteArray& moreSipSettings = {}) {
         if (!KamailioServer::isInstalled() || !OutsideSipClient::isInstalled()) {
@@ -104,7 +112,8 @@ protected:
         server = std::make_unique<KamailioServer>();
         if (!server->start({{QStringLiteral("alice"), QStringLiteral("alice-secret")},
                             {QStringLiteral("bob"), QStringLiteral("bob-secret")},
-                            {QStringLiteral("carol"), QStringLiteral("carol-secret")}})) {
+                            {QStringLiteral("carol"), QStringLiteral("carol-secret")},
+                            {QStringLiteral("2002"), QStringLiteral("2002-secret")}})) {
             GTEST_SKIP() << "SIP tests skipped: the SIP server cannot be started: " << server->error().toStdString();
         }
         const QByteArray settings = R"({"lorimelSettings": 1, "sections": {"sipConfiguration": {)" + moreSipSettings +
@@ -235,6 +244,56 @@ TEST_F(OwnServersAppTest, IgnoreFromThePanelOrTheRowSilencesARingingCallThatStay
         carol->command(QStringLiteral("/hangup"));
         ASSERT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().isEmpty(); }, Patience));
     }
+}
+
+TEST_F(OwnServersAppTest, ABlindTransferTheFarEndCannotCompleteKeepsTheCallAndSaysItFailed) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    if (IsSkipped()) {
+        return;
+    }
+    OutsideSipClient* carol = startFarEnd(QStringLiteral("carol"));
+    ASSERT_TRUE(carol);
+    carol->command(QStringLiteral("/dial sip:alice@localhost"));
+    ASSERT_TRUE(press(VQX3AutomationIncomingCallAnswerButtonIdentifier)) << carol->output().toStdString();
+    ASSERT_TRUE(runUntil([&] { return carol->output().contains(QStringLiteral("Call established")); }, Patience))
+        << carol->output().toStdString();
+    const auto call = sessions()->sortedCallSessions().value(0);
+    ASSERT_TRUE(call);
+    ASSERT_TRUE(runUntil([&] { return call->callState() == KXCallState::Established; }, Patience));
+    const int ended = endedCalls(*carol);
+
+    // The Calls menu's Transfer opens the pad bound to the call; the number typed there
+    // is nobody's the server knows.
+    auto main =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+    ASSERT_TRUE(main);
+    main->dialPad().showTransferDialPad(call->callId());
+    auto* pad = main->dialPad().dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    QTest::keyClicks(pad, QStringLiteral("5999"));
+    ASSERT_EQ(pad->dialPadText(), QStringLiteral("5999"));
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    alerts.closeAllAlerts();
+    int failures = 0;
+    const ObserverToken failed = NotificationCenter::defaultCenter().addObserver(
+        VQX3NotificationCallTransferDidFail, [&](const Notification&) { ++failures; });
+    auto* transfer = pad->findChild<QAbstractButton*>(VQX3AutomationDialPadTransferButtonIdentifier);
+    ASSERT_TRUE(transfer && transfer->isVisible() && transfer->isEnabled());
+    QTest::mouseClick(transfer, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !alerts.openAlerts().isEmpty(); }, Patience)) << carol->output().toStdString();
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(runUntil([&] { return endedCalls(*carol) > ended; }, 2000)) << carol->output().toStdString();
+    EXPECT_EQ(call->callState(), KXCallState::Established);
+    EXPECT_EQ(sessions()->sortedCallSessions().size(), 1);
+    alerts.closeAllAlerts();
+
+    // The call goes on: the user hangs up from its row and the far end hears it.
+    ASSERT_TRUE(press(VQX3AutomationCallStackActiveItemDropCallButtonIdentifier));
+    EXPECT_TRUE(runUntil([&] { return endedCalls(*carol) > ended; }, Patience)) << carol->output().toStdString();
 }
 
 } // namespace own_servers_app
