@@ -775,6 +775,11 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
         });
         return;
     }
+    // The user's name goes with the address: the far ends show it for the calls and
+    // messages that come from this user.
+    if (const QString name = m_configuration.displayName.trimmed(); !name.isEmpty()) {
+        identity->setDisplayName(name.toStdString());
+    }
     const QString user = m_configuration.userName.isEmpty() ? plainAddress(address).section(QLatin1Char('@'), 0, 0)
                                                             : m_configuration.userName;
     m_core->clearAllAuthInfo();

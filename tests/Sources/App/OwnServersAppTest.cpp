@@ -296,4 +296,35 @@ TEST_F(OwnServersAppTest, ABlindTransferTheFarEndCannotCompleteKeepsTheCallAndSa
     EXPECT_TRUE(runUntil([&] { return endedCalls(*carol) > ended; }, Patience)) << carol->output().toStdString();
 }
 
+TEST_F(OwnServersAppTest, TheSettingsDisplayNameIsWhatTheFarEndSeesOfTheUser) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(signIn(R"("sipDisplayName": "Alice Liddell",)"));
+    if (IsSkipped()) {
+        return;
+    }
+    OutsideSipClient* far = startFarEnd(QStringLiteral("2002"));
+    ASSERT_TRUE(far);
+    // The number typed at the main window's dial pad, called with its call button.
+    auto main =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+    ASSERT_TRUE(main);
+    main->toggleMainWindowDialPadWithString(QStringLiteral("2002"));
+    auto* pad = main->dialPad().dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    ASSERT_EQ(pad->dialPadText(), QStringLiteral("2002"));
+    QTest::mouseClick(pad->callButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return far->output().contains(QStringLiteral("Incoming call")); }, Patience))
+        << far->output().toStdString();
+    EXPECT_TRUE(far->output().contains(QStringLiteral("Alice Liddell"))) << far->output().toStdString();
+    // Turned down there: the call says so until the user ends it.
+    far->command(QStringLiteral("/hangup"));
+    ASSERT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().value(0)->callState() == KXCallState::Failed; },
+                         Patience));
+    ASSERT_TRUE(press(VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier));
+    EXPECT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().isEmpty(); }, Patience));
+}
+
 } // namespace own_servers_app
