@@ -306,19 +306,26 @@ public:
                         int dtmf) override {
         defer([dtmf](KXSipCallBackend& backend) { backend.digitReceived(dtmf); });
     }
-    void onMessageReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::ChatRoom>& room,
+    void onMessageReceived(const std::shared_ptr<linphone::Core>& core, const std::shared_ptr<linphone::ChatRoom>& room,
                            const std::shared_ptr<linphone::ChatMessage>& message) override {
         // Plain text (also the text of a message/cpim wrapper, which the agent opens).
         const std::string type = message ? message->getContentType() : std::string();
         if (type.rfind("text/plain", 0) != 0 && type.rfind("message/cpim", 0) != 0) {
             return;
         }
+        // A far end asks for delivery and read notices in the CPIM wrapper of its message
+        // (RFC 5438); one that sends plain text asks for none and gets none. The agent
+        // sends the delivery notice right after this event, by its policy.
+        const bool asksForNotices = KXSipCallBackend::asksForNotices(message->getCustomHeader("Content-Type"));
+        if (auto policy = core ? core->getImNotifPolicy() : nullptr) {
+            policy->setSendImdnDelivered(asksForNotices);
+        }
         auto from = message->getFromAddress();
         const QString address = from ? QString::fromStdString(from->asStringUriOnly()) : QString();
         const QString name = from ? QString::fromStdString(from->getDisplayName()) : QString();
         const QString text = QString::fromStdString(message->getUtf8Text());
-        defer([address, name, text, room](KXSipCallBackend& backend) {
-            backend.textMessageReceived(address, name, text, room);
+        defer([address, name, text, room, asksForNotices](KXSipCallBackend& backend) {
+            backend.textMessageReceived(address, name, text, room, asksForNotices);
         });
     }
     void onPublishStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>& event,
@@ -507,9 +514,14 @@ bool KXSipCallBackend::setUp() {
     m_core->setVideoActivationPolicy(videoPolicy);
     m_core->setUserAgent("Lorimel", "1.0");
     // A far end that asks for delivery and read notices (IMDN) gets them: delivered as a
-    // message arrives, read once the user has read its conversation.
+    // message arrives, read once the user has read its conversation; the others get
+    // none (each message sets the policy for its own notices). This user does not say
+    // that it is typing.
     if (auto notices = m_core->getImNotifPolicy()) {
         notices->enableAll();
+        notices->setSendImdnDelivered(false);
+        notices->setSendImdnDisplayed(false);
+        notices->setSendIsComposing(false);
     }
     if (!hasSoundDevice()) {
         // No sound card: media runs from a file, so that calls still connect.
@@ -1026,11 +1038,23 @@ void KXSipCallBackend::textMessageFinished(const std::shared_ptr<linphone::ChatM
     }
 }
 
+bool KXSipCallBackend::asksForNotices(const std::string& contentType) {
+    return QString::fromStdString(contentType)
+        .trimmed()
+        .startsWith(QStringLiteral("message/cpim"), Qt::CaseInsensitive);
+}
+
 void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
-                                           const QString& text, const std::shared_ptr<linphone::ChatRoom>& room) {
+                                           const QString& text, const std::shared_ptr<linphone::ChatRoom>& room,
+                                           bool asksForNotices) {
     const QString from = plainAddress(fromAddress);
     if (room) {
         m_receivedRooms.insert(from.toLower(), room);
+    }
+    if (asksForNotices) {
+        m_noticeAskingSenders.insert(from.toLower());
+    } else {
+        m_noticeAskingSenders.remove(from.toLower());
     }
     if (!text.isEmpty()) {
         deliverTextMessage(from, fromDisplayName, text);
@@ -1046,7 +1070,14 @@ void KXSipCallBackend::textMessagesFromAddressRead(const QString& fromAddress) {
     // Sends the read notices the sender asked for, of every message of the room not yet
     // marked read.
     if (room->getUnreadMessagesCount() > 0) {
+        auto policy = m_core->getImNotifPolicy();
+        if (policy) {
+            policy->setSendImdnDisplayed(m_noticeAskingSenders.contains(from));
+        }
         room->markAsRead();
+        if (policy) {
+            policy->setSendImdnDisplayed(false);
+        }
         wakeAgent();
     }
 }

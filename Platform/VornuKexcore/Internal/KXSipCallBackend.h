@@ -123,7 +123,10 @@ public:
     void notifyReceived(const std::shared_ptr<linphone::Event>& subscription, const QString& event,
                         const QByteArray& body);
     void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text,
-                             const std::shared_ptr<linphone::ChatRoom>& room);
+                             const std::shared_ptr<linphone::ChatRoom>& room, bool asksForNotices);
+    // Whether a message of this content type (as it came over SIP) asks for delivery and
+    // read notices: only a CPIM wrapper can.
+    static bool asksForNotices(const std::string& contentType);
     // A message this user sent was taken by the far end (0) or refused (the code).
     void textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code);
     void publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state);
@@ -248,6 +251,8 @@ private:
     // The chat rooms messages came in, by the sender's plain address: reading them
     // answers the sender's requests for read notices.
     QHash<QString, std::shared_ptr<linphone::ChatRoom>> m_receivedRooms;
+    // The senders whose latest message asked for notices.
+    QSet<QString> m_noticeAskingSenders;
     QString m_receivedDigits;
     qint64 m_nextDialogId = 1;
     bool m_registered = false;

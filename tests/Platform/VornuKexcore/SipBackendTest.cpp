@@ -1405,7 +1405,7 @@ TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAreKeptAcrossARestartA
 
 // A far end that asks for delivery and read notices hears that its message reached the
 // user, and that the user read it once the conversation is read.
-TEST_F(SipBackendTest, AFarEndThatAsksHearsItsMessageWasDeliveredAndThenRead) {
+TEST_F(SipBackendTest, AFarEndThatAsksHearsItsMessageWasDeliveredAndThenReadAndOneThatDoesNotHearsNothing) {
     RUN_INSIDE_NAMESPACE();
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
@@ -1430,7 +1430,28 @@ TEST_F(SipBackendTest, AFarEndThatAsksHearsItsMessageWasDeliveredAndThenRead) {
     ASSERT_TRUE(runUntil([&] { return marked; }, Patience));
     EXPECT_EQ(conversation->unreadMessageCount(), 0);
     EXPECT_TRUE(runUntil([&] { return carol->states.contains(linphone::ChatMessage::State::Displayed); }, Patience));
+
     carol->stop();
+
+    // Plain text asks for no notices: the sender, delivered its message, hears nothing
+    // more of it, not even once the user has read it.
+    auto bob = std::make_shared<NoticeAskingPeer>();
+    ASSERT_TRUE(bob->start("bob", 5093));
+    bob->send(bob, "sip:alice@localhost", "Plain text", false);
+    ASSERT_TRUE(runUntil([&] { return conversations->snapshot().size() == 2; }, Patience));
+    EXPECT_TRUE(runUntil([&] { return bob->states.contains(linphone::ChatMessage::State::Delivered); }, Patience));
+    for (const auto& each : conversations->snapshot()) {
+        marked = false;
+        each->markAllContentAsReadWithCompletionHandler([&](const std::optional<Error>&) { marked = true; });
+        ASSERT_TRUE(runUntil([&] { return marked; }, Patience));
+    }
+    EXPECT_FALSE(runUntil(
+        [&] {
+            return bob->states.contains(linphone::ChatMessage::State::DeliveredToUser) ||
+                   bob->states.contains(linphone::ChatMessage::State::Displayed);
+        },
+        2000));
+    bob->stop();
 }
 
 KXPresencePtr presenceOf(KXPresenceState state, const QString& note) {
