@@ -3,6 +3,7 @@
 // ours (baresip) as the far end. What a person does goes through the program's own
 // controls, found by their names.
 
+#include "Platform/Desktop/NetworkStateSource.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/KamailioServer.h"
@@ -10,7 +11,9 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallStackItemSubView.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -157,7 +160,8 @@ protected:
     OutsideSipClient* startFarEnd(const QString& user) {
         clients.push_back(std::make_unique<OutsideSipClient>());
         OutsideSipClient* client = clients.back().get();
-        if (!client->start(user, user + QStringLiteral("-secret"), QStringLiteral("alice@localhost"))) {
+        if (!client->start(user, user + QStringLiteral("-secret"), QStringLiteral("alice@localhost"),
+                           5072 + 2 * int(clients.size() - 1))) {
             ADD_FAILURE() << client->error().toStdString();
             return nullptr;
         }
@@ -325,6 +329,119 @@ TEST_F(OwnServersAppTest, TheSettingsDisplayNameIsWhatTheFarEndSeesOfTheUser) {
                          Patience));
     ASSERT_TRUE(press(VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier));
     EXPECT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().isEmpty(); }, Patience));
+}
+
+// The network of a machine on a LAN, which the test's namespace (loopback only) lacks:
+// the merge asks that the network be up.
+class NetworkUp : public NetworkStateSource {
+public:
+    class Target : public NetworkReachabilityTarget {
+    public:
+        bool flags(unsigned* flags) const override {
+            *flags = NetworkReachabilityFlag::Reachable;
+            return true;
+        }
+        bool setCallback(std::function<void(unsigned)>) override { return true; }
+        bool schedule() override { return true; }
+        void unschedule() override {}
+    };
+    std::unique_ptr<NetworkReachabilityTarget> createTarget(const QString&) override {
+        return std::make_unique<Target>();
+    }
+    bool interfaceAddresses(QList<InterfaceAddressEntry>* entries) const override {
+        InterfaceAddressEntry lan;
+        lan.interfaceName = QStringLiteral("eth0");
+        lan.isUp = true;
+        lan.family = InterfaceAddressEntry::Family::IPv4;
+        lan.address = QStringLiteral("192.0.2.10");
+        *entries = {lan};
+        return true;
+    }
+};
+
+// The node of the menu tree with this automation name, if any.
+std::shared_ptr<VQX3MenuNode> menuNode(const std::shared_ptr<VQX3MenuNode>& tree, const QString& name) {
+    if (!tree) {
+        return nullptr;
+    }
+    if (tree->automationIdentifier() == name) {
+        return tree;
+    }
+    for (const auto& child : tree->children()) {
+        if (auto found = menuNode(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(OwnServersAppTest, TwoAudioCallsMergeFromTheCallMenuIntoTheUsersOwnConferenceWithoutAVideoError) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    NetworkStateSource::setCurrent(std::make_shared<NetworkUp>());
+    struct Restore {
+        ~Restore() { NetworkStateSource::setCurrent(nullptr); }
+    } restore;
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    if (IsSkipped()) {
+        return;
+    }
+    OutsideSipClient* carol = startFarEnd(QStringLiteral("carol"));
+    ASSERT_TRUE(carol);
+    OutsideSipClient* bob = startFarEnd(QStringLiteral("bob"));
+    ASSERT_TRUE(bob);
+    // Both call; the user answers each from the incoming panel, which holds the first.
+    for (OutsideSipClient* far : {carol, bob}) {
+        far->command(QStringLiteral("/dial sip:alice@localhost"));
+        ASSERT_TRUE(runUntil([&] { return sessions()->anyCallInAlertingState(); }, Patience))
+            << far->output().toStdString();
+        ASSERT_TRUE(press(VQX3AutomationIncomingCallAnswerButtonIdentifier));
+        ASSERT_TRUE(runUntil([&] { return far->output().contains(QStringLiteral("Call established")); }, Patience))
+            << far->output().toStdString();
+    }
+    std::shared_ptr<VQX3CallSession> active;
+    std::shared_ptr<VQX3CallSession> held;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            active = sessions()->findActiveCall();
+            held = sessions()->findHeldCall();
+            return active && held && held->callState() == KXCallState::Held;
+        },
+        Patience));
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    alerts.closeAllAlerts();
+    QStringList posted;
+    std::vector<ObserverToken> observers;
+    for (const QString& name : {QStringLiteral("VQX3CallDidFailToEscalateToVideoNotification"),
+                                QStringLiteral("VQX3CallDidFailToDeescalateToAudioNotification")}) {
+        observers.push_back(NotificationCenter::defaultCenter().addObserver(
+            name, [&posted, name](const Notification&) { posted << name; }));
+    }
+
+    // The active call's menu offers the merge with the held one.
+    const auto menu = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(active);
+    const auto merge = menuNode(menu, VQX3AutomationCallMenuMergeCallIdentifier);
+    ASSERT_TRUE(merge);
+    ASSERT_TRUE(merge->enabled());
+    const auto with = menuNode(merge, VQX3AutomationCallMenuMergeWithIdentifierFormat.arg(held->callId()));
+    ASSERT_TRUE(with && with->onClickHandler());
+    with->onClickHandler()(with);
+    ASSERT_TRUE(runUntil([&] { return !alerts.openAlerts().isEmpty(); }, Patience));
+    alerts.openAlerts().first()->pressButton(0);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto all = sessions()->sortedCallSessions();
+            return all.size() == 1 && all.first()->isConference();
+        },
+        Patience));
+    EXPECT_FALSE(runUntil([&] { return !alerts.openAlerts().isEmpty(); }, 2000))
+        << alerts.openAlerts().value(0)->title().toStdString() << " "
+        << alerts.openAlerts().value(0)->message().toStdString();
+    EXPECT_TRUE(posted.isEmpty()) << posted.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(endedCalls(*carol), 0) << carol->output().toStdString();
+    EXPECT_EQ(endedCalls(*bob), 0) << bob->output().toStdString();
 }
 
 } // namespace own_servers_app
