@@ -52,6 +52,10 @@ constexpr int BlindTransferSettleMilliseconds = 4000;
 // An attended transfer whose far end reports no outcome by then has failed.
 constexpr int AttendedTransferMilliseconds = 32000;
 constexpr int RegistrationExpirySeconds = 600;
+// Over UDP nothing tells the agent that the server restarted and forgot the user: the
+// registration is refreshed often enough that calls reach the user again within a
+// minute (which also keeps a NAT's mapping open).
+constexpr int DatagramRegistrationExpirySeconds = 60;
 // A telephone event lasts about 100 ms; the next digit follows after a pause.
 constexpr int DigitSpacingMilliseconds = 250;
 constexpr int MailboxSubscriptionSeconds = 3600;
@@ -803,7 +807,8 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
     params->enableOutboundProxy(true);
     params->enableRegister(true);
     params->enablePublish(false);
-    params->setExpires(RegistrationExpirySeconds);
+    params->setExpires(m_configuration.transport == KXSipTransport::UDP ? DatagramRegistrationExpirySeconds
+                                                                        : RegistrationExpirySeconds);
     params->setNatPolicy(m_core->getNatPolicy());
     m_account = m_core->createAccount(params);
     m_core->addAccount(m_account);

@@ -1833,6 +1833,60 @@ TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationAndPresenc
     KXUser::setRegistrationRetryInterval(0);
 }
 
+TEST_F(SipBackendTest, AfterARegistrarRestartedWithoutItsRegistrationsCallsReachTheUserAgainWithinAMinute) {
+    RUN_INSIDE_NAMESPACE();
+    if (!OutsideSipClient::isInstalled()) {
+        GTEST_SKIP() << "baresip is not installed";
+    }
+    struct Case {
+        const char* name;
+        KXSipTransport transport;
+        // Over a connection the restart is noticed: the service goes and comes back.
+        bool noticed;
+    };
+    for (const Case& c : {Case{"tcp", KXSipTransport::TCP, true}, Case{"udp", KXSipTransport::UDP, false}}) {
+        SCOPED_TRACE(c.name);
+        Party alice = signIn(QStringLiteral("alice"), c.transport);
+        ASSERT_TRUE(alice.user->isRegistered());
+        server.stop();
+        ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
+        QElapsedTimer restarted;
+        restarted.start();
+        if (c.noticed) {
+            ASSERT_TRUE(runUntil([&] { return alice.heard("registeredAll"); }, Patience))
+                << alice.recorder->events.join(',').toStdString();
+            EXPECT_TRUE(alice.heard("failedAll:retry")) << alice.recorder->events.join(',').toStdString();
+        }
+        // The far end calls until the server finds her (a refused call ends at once).
+        OutsideSipClient carol;
+        ASSERT_TRUE(carol.start(QStringLiteral("carol"), Passwords.value(QStringLiteral("carol")),
+                                QStringLiteral("alice@localhost")))
+            << carol.error().toStdString();
+        alice.recorder->incoming.reset();
+        int refused = 0;
+        while (!alice.recorder->incoming && restarted.elapsed() < 65000) {
+            carol.command(QStringLiteral("/dial sip:alice@localhost"));
+            runUntil(
+                [&] {
+                    return alice.recorder->incoming != nullptr ||
+                           carol.output().count(QStringLiteral("404 Not Found")) > refused;
+                },
+                Patience);
+            refused = int(carol.output().count(QStringLiteral("404 Not Found")));
+            if (!alice.recorder->incoming) {
+                // Once a second at most: the server is asked, not flooded.
+                runUntil([] { return false; }, 1000);
+            }
+        }
+        ASSERT_TRUE(alice.recorder->incoming) << carol.output().toStdString();
+        EXPECT_LT(restarted.elapsed(), 65000);
+        alice.recorder->incoming->end();
+        carol.stop();
+        alice.user->stop();
+        ASSERT_TRUE(runUntil([&] { return alice.heard("unregisteredAll"); }, Patience));
+    }
+}
+
 // Both parties read their call's audio figures until media has flowed both ways.
 std::pair<std::shared_ptr<KXAudioDetails>, std::shared_ptr<KXAudioDetails>>
 flowingAudio(const std::shared_ptr<KXCall>& first, const std::shared_ptr<KXCall>& second) {
