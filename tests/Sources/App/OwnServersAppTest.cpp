@@ -421,10 +421,16 @@ TEST_F(OwnServersAppTest, TwoAudioCallsMergeFromTheCallMenuIntoTheUsersOwnConfer
     }
 
     // The active call's menu offers the merge with the held one.
-    const auto menu = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(active);
-    const auto merge = menuNode(menu, VQX3AutomationCallMenuMergeCallIdentifier);
-    ASSERT_TRUE(merge);
-    ASSERT_TRUE(merge->enabled());
+    // (Opened as a person opens it, once the held call's hold has settled at both ends.)
+    std::shared_ptr<VQX3MenuNode> menu;
+    std::shared_ptr<VQX3MenuNode> merge;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            menu = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(active);
+            merge = menuNode(menu, VQX3AutomationCallMenuMergeCallIdentifier);
+            return merge && merge->enabled();
+        },
+        Patience));
     const auto with = menuNode(merge, VQX3AutomationCallMenuMergeWithIdentifierFormat.arg(held->callId()));
     ASSERT_TRUE(with && with->onClickHandler());
     with->onClickHandler()(with);
