@@ -59,6 +59,16 @@ public:
             VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
         }
     }
+    // The features button of the bottom bar: a call feature, or a bridged line.
+    bool anyCallFeatureAvailable() override {
+        auto connection = defaultComponent<VQX3ConnectionManager>();
+        auto features = connection ? connection->callFeatureManager() : nullptr;
+        if (features && features->isAnyCallFeatureAvailable()) {
+            return true;
+        }
+        auto sessions = VQX3CallSessionManager::current();
+        return sessions && !sessions->bridgedLineAppearanceGroups().isEmpty();
+    }
     void toggleDialPadForCallStackActiveItem(QWidget* callStack) override {
         if (auto* stack = dynamic_cast<VQX3CallStackViewController*>(callStack)) {
             stack->toggleDialPadForCallStackActiveItem();

@@ -7,6 +7,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QPainter>
@@ -74,8 +75,8 @@ void VQX3ParticipantViewController::setupUI() {
     m_view->setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QHBoxLayout(m_view);
     layout->setContentsMargins(4, 2, 2, 2);
-    const QString plain = entry->displayName();
     const bool contact = entry->contact() != nullptr;
+    const QString plain = displayText();
     m_avatarImage = avatarImage();
     m_avatarWithOverlayImage = VQX3NSImageExtension::addOverlayToRoundImage(m_avatarImage);
     m_avatarImageView = new QLabel(m_view);
@@ -357,17 +358,24 @@ QImage VQX3ParticipantViewController::avatarImage() const {
     const VQX3ContactPtr contact = m_contactModel ? m_contactModel->contact() : nullptr;
     QImage picture = contact ? contact->avatarImage() : QImage();
     if (picture.isNull()) {
-        // The default avatar: the first letter of the name on the theme's blue.
-        picture = QImage(AvatarSize, AvatarSize, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-        QPainter painter(&picture);
-        painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-        QFont font = painter.font();
-        font.setPixelSize(AvatarSize / 2);
-        painter.setFont(font);
-        const QString name = m_contactModel ? m_contactModel->displayName() : QString();
-        painter.drawText(QRect(0, 0, AvatarSize, AvatarSize), Qt::AlignCenter,
-                         contact ? name.left(1).toUpper() : QStringLiteral("#"));
+        picture = VQX3ToolkitImages::imageNamed(QStringLiteral("default-avatar-n"));
     }
     return VQX3NSImageExtension::roundImage(picture, QSizeF(AvatarSize, AvatarSize));
+}
+
+QString VQX3ParticipantViewController::displayText() const {
+    const VQX3ContactPtr contact = m_contactModel ? m_contactModel->contact() : nullptr;
+    if (!contact) {
+        return m_contactModel ? m_contactModel->number() : QString();
+    }
+    // As the contact lists show it: in the contacts manager's sort and display order.
+    if (const auto manager = participantContactsManager()) {
+        const QString shown =
+            contact->attributedDisplayStringForSortOrder(manager->contactsSortOrder(), manager->contactDisplayOrder())
+                .string();
+        if (!shown.isEmpty()) {
+            return shown;
+        }
+    }
+    return m_contactModel->displayName();
 }

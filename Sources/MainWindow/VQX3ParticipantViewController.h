@@ -74,8 +74,11 @@ public:
     bool isSelected() const { return m_selected; }
     QImage avatarWithOverlayImage() const { return m_avatarWithOverlayImage; }
     QLabel* nameTextField() const { return m_nameTextField; }
-    // The contact's picture, or the default one, cut to a circle.
+    // The contact's picture, or the bundle's "default-avatar-n", cut to a circle.
     QImage avatarImage() const;
+    // The contact's name in the contacts manager's sort and display order; a bare
+    // number shows itself.
+    QString displayText() const;
     static constexpr int AvatarSize = 56;
     static constexpr int AvatarDisplaySize = 28;
     // Wider names end in an ellipsis.

@@ -14,6 +14,7 @@
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 
@@ -61,6 +62,9 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     setObjectName(VQX3AutomationStagingAreaViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3StagingArea.AccessibleName", "Staging area"));
     setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    setPalette(background);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 6, 12, 6);
     column->setSpacing(4);
@@ -138,6 +142,9 @@ void VQX3StagingAreaViewController::buildButtonRow(QVBoxLayout* column) {
     auto* row = new QHBoxLayout;
     m_peopleCountLabel = new QLabel(this);
     m_peopleCountLabel->setObjectName(VQX3AutomationStagingAreaPeopleCountIdentifier);
+    QPalette countPalette = m_peopleCountLabel->palette();
+    countPalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_peopleCountLabel->setPalette(countPalette);
     row->addWidget(m_peopleCountLabel);
     const QString keypad = VQX3LocalizedString("VQX3KeypadTooltip", "Keypad");
     m_dialpadButton = makeImageButton(VQX3AutomationStagingDialPadButtonIdentifier, keypad,
@@ -171,9 +178,11 @@ void VQX3StagingAreaViewController::buildButtonRow(QVBoxLayout* column) {
     row->addWidget(m_videoCallButton);
     row->addWidget(m_presentationButton);
     row->addWidget(m_chatButton);
-    m_createGroupButton = makeButton(
-        VQX3AutomationStagingAreaCreateGroupButtonIdentifier,
-        VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"), this);
+    m_createGroupButton = new VQX3HoverButton(this);
+    m_createGroupButton->setObjectName(VQX3AutomationStagingAreaCreateGroupButtonIdentifier);
+    m_createGroupButton->setFocusPolicy(Qt::StrongFocus);
+    setupButton(m_createGroupButton,
+                VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
     m_createGroupButton->setEnabled(false);
     row->addWidget(m_createGroupButton);
     column->addLayout(row);
@@ -476,11 +485,14 @@ void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     m_contactGroupNameView->setVisible(state == VQX3StagingAreaState::NewContactGroup);
     m_contactGroupNameView->setFixedHeight(group ? ContactsGroupNameRowHeight : 0);
     m_createGroupButton->setVisible(group);
-    m_createGroupButton->setText(
-        state == VQX3StagingAreaState::AddToSelectedGroup
-            ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
-            : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
-    m_createGroupButton->setAccessibleName(m_createGroupButton->text());
+    setupButton(m_createGroupButton,
+                state == VQX3StagingAreaState::AddToSelectedGroup
+                    ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
+                    : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
+    // In state 2 the name row is hidden but the strip keeps its height.
+    QSizePolicy rowPolicy = m_contactGroupNameView->sizePolicy();
+    rowPolicy.setRetainSizeWhenHidden(state == VQX3StagingAreaState::AddToSelectedGroup);
+    m_contactGroupNameView->setSizePolicy(rowPolicy);
     updateContactGroupNumberLabelWithNumber(int(m_stagedContacts.size()));
     m_audioCallButton->setVisible(!group);
     m_videoCallButton->setVisible(!group);
@@ -488,6 +500,20 @@ void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     m_chatButton->setVisible(!group && !m_chatButtonCollapsed);
     m_dialpadButton->setVisible(!group);
     m_peopleCountLabel->setVisible(group);
+}
+
+void VQX3StagingAreaViewController::setupButton(VQX3HoverButton* button, const QString& label) {
+    button->setButtonTitle(label);
+    button->setAccessibleName(label);
+    button->setDisabledTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    const QColor blue = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+    button->setNormalTitleColor(blue);
+    QColor hover = blue;
+    hover.setAlphaF(0.7);
+    button->setHoverTitleColor(hover);
+    button->setLineBreakMode(Qt::ElideRight);
+    button->setAlternateDisabledMode(false);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(label) + 16);
 }
 
 void VQX3StagingAreaViewController::refreshButtons() {

@@ -165,6 +165,9 @@ public:
     static bool isCallLink(const QUrl& url);
     // The call buttons in the default state, the group-name field while a group is made.
     void setupStagingAreaVisibilityForMode();
+    // The create button's look: its title, "VQX3MidBlue" (0.7 under the pointer),
+    // "VQX3MidGray" when disabled, cut at the tail.
+    static void setupButton(VQX3HoverButton* button, const QString& label);
     void updateAudioButtonState();
     void updateVideoButtonState();
     // Both call buttons again, after the settings were saved and the user signed in anew.
@@ -212,7 +215,7 @@ public:
     void contactsGroupButtonAction();
     void clearGroupNameField();
     static bool isAGroupNameRelatedError(const Error& error);
-    QPushButton* createGroupButton() const { return m_createGroupButton; }
+    VQX3HoverButton* createGroupButton() const { return m_createGroupButton; }
     VQX3HoverButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
     // Fades the name field's clear button in or out over 0.2 s, unless it was last
     // asked for the same already.
@@ -327,7 +330,7 @@ private:
     VQX3HoverButton* m_clearGroupNameButton = nullptr;
     bool m_clearGroupNameButtonShown = false;
     QPointer<QAbstractAnimation> m_clearGroupNameButtonFade;
-    QPushButton* m_createGroupButton = nullptr;
+    VQX3HoverButton* m_createGroupButton = nullptr;
     bool m_viewDisabled = false;
     int m_peopleCountOnEdition = 0;
     // Consent prompts and direct conversions under way; while any runs, or contacts

@@ -722,7 +722,7 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     auto* staging = open();
     ASSERT_TRUE(staging);
     auto* name = staging->groupNameField();
-    QPushButton* create = staging->createGroupButton();
+    auto* create = staging->createGroupButton();
     ASSERT_TRUE(name->isVisible() && create->isVisible());
     controller->mainWindow()->activateWindow();
     EXPECT_TRUE(TestSupport::runUntil([&] { return name->hasFocus(); })) << "the name is typed first";
@@ -872,7 +872,7 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
     EXPECT_EQ(controller->stagingArea().selectedContactsGroup().value<std::shared_ptr<ContactGroup>>(), group);
     EXPECT_FALSE(staging->groupNameField()->isVisible()) << "the group has its name";
-    QPushButton* add = staging->createGroupButton();
+    auto* add = staging->createGroupButton();
     ASSERT_TRUE(add->isVisible());
     EXPECT_EQ(add->text(), QStringLiteral("Add to Group"));
     EXPECT_FALSE(add->isEnabled()) << "nobody staged";
@@ -898,7 +898,7 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::NewContactGroup);
     EXPECT_TRUE(staging->stagedContacts().isEmpty()) << "group mode starts cleared";
     EXPECT_TRUE(staging->groupNameField()->isVisible());
-    EXPECT_EQ(staging->createGroupButton()->text(), QStringLiteral("Create Group"));
+    EXPECT_EQ(staging->createGroupButton()->buttonTitle(), QStringLiteral("Create Group"));
     controller->bottomBarViewController()->setState(VQX3StagingAreaState::Default);
 }
 
@@ -911,7 +911,7 @@ TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefu
     const VQX3ContactPtr contact = bob();
     ASSERT_TRUE(contact);
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
-    QPushButton* add = staging->createGroupButton();
+    auto* add = staging->createGroupButton();
     ASSERT_TRUE(add->isEnabled());
 
     auto& server = SimulatedDeployment::shared().store<SimulatedContactGroups>();
