@@ -100,13 +100,14 @@ void VQX3StagingAreaViewController::connectButtonsAndObservers() {
     connect(m_videoCallButton, &QAbstractButton::clicked, this, [this] { callButtonClicked(true); });
     connect(m_dialpadButton, &QAbstractButton::clicked, this, [this] {
         VQX3Log::debug("[%@] Dialpad button clicked", ClassName);
-        if (m_dialPad && m_dialPad->isShown() && m_dialPad->type() == VQX3DialPadWindowController::StagingAreaType) {
+        // The window manager's one dial pad: open (from here or elsewhere), it closes.
+        if (!m_dialPad) {
+            m_dialPad = sharedDialPadWindowController(window());
+        }
+        if (m_dialPad->isShown()) {
             m_dialPad->hideDialPad();
             m_dialpadButton->updateTitleAndImage();
             return;
-        }
-        if (!m_dialPad) {
-            m_dialPad = sharedDialPadWindowController(window());
         }
         m_dialPad->showDialPadWindowOfType(2, VQX3DialPadWindowController::AddMode, m_dialpadButton,
                                            m_dialpadButton->rect(), this);
