@@ -15,6 +15,7 @@
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 
@@ -141,11 +142,11 @@ void VQX3StagingAreaViewController::connectButtonsAndObservers() {
 
 void VQX3StagingAreaViewController::buildButtonRow(QVBoxLayout* column) {
     auto* row = new QHBoxLayout;
-    m_peopleCountLabel = new QLabel(this);
+    // Cut at the tail when the row is narrow; it gives way before the buttons.
+    m_peopleCountLabel = new VQX3TextLabel(QString(), this);
     m_peopleCountLabel->setObjectName(VQX3AutomationStagingAreaPeopleCountIdentifier);
-    QPalette countPalette = m_peopleCountLabel->palette();
-    countPalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_peopleCountLabel->setPalette(countPalette);
+    m_peopleCountLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_peopleCountLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(m_peopleCountLabel);
     const QString keypad = VQX3LocalizedString("VQX3KeypadTooltip", "Keypad");
     m_dialpadButton = makeImageButton(VQX3AutomationStagingDialPadButtonIdentifier, keypad,

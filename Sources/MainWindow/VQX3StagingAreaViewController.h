@@ -73,6 +73,7 @@ class VQX3OverlayView;
 class QLineEdit;
 class QPushButton;
 class VQX3HoverButton;
+class VQX3TextLabel;
 
 class VQX3StagingAreaViewControllerDelegate {
 public:
@@ -220,7 +221,7 @@ public:
     // Fades the name field's clear button in or out over 0.2 s, unless it was last
     // asked for the same already.
     void setClearGroupNameButtonVisibility(bool visible);
-    QLabel* peopleCountLabel() const { return m_peopleCountLabel; }
+    VQX3TextLabel* peopleCountLabel() const { return m_peopleCountLabel; }
 
     // Members of a server-side group are enterprise contacts: staged address-book
     // contacts and directory results are replaced by their enterprise twins, or, with
@@ -306,7 +307,7 @@ private:
     VQX3StagingAreaViewControllerDelegate* m_delegate = nullptr;
     QList<VQX3StagedContactPtr> m_stagedContacts;
     QLabel* m_hintLabel = nullptr;
-    QLabel* m_peopleCountLabel = nullptr;
+    VQX3TextLabel* m_peopleCountLabel = nullptr;
     QWidget* m_collectionView = nullptr;
     QHBoxLayout* m_itemsLayout = nullptr;
     QLineEdit* m_groupNameField = nullptr;
