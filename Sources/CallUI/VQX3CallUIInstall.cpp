@@ -71,6 +71,16 @@ public:
             VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
         }
     }
+    // The features button of the bottom bar: a call feature, or a bridged line.
+    bool anyCallFeatureAvailable() override {
+        auto connection = defaultComponent<VQX3ConnectionManager>();
+        auto features = connection ? connection->callFeatureManager() : nullptr;
+        if (features && features->isAnyCallFeatureAvailable()) {
+            return true;
+        }
+        auto sessions = VQX3CallSessionManager::current();
+        return sessions && !sessions->bridgedLineAppearanceGroups().isEmpty();
+    }
     void fillFeaturesMenu(QMenu* featuresMenu) override {
         if (featuresMenu) {
             (new VQX3FeaturesMainMenuController({}, featuresMenu))->attachToMenu(featuresMenu);

@@ -182,12 +182,19 @@ public:
     virtual void closeConversationWindow() = 0;
     // Opens the messaging window on the conversation (a notification's "open").
     virtual void openConversationWindow(const QString& conversationId) = 0;
+    // The Messages list (a "VQX3ConversationsListViewController" view) follows the
+    // signed-in user's current messaging manager.
+    virtual void updateMessagingManager(QWidget* conversationList) = 0;
+    // The Messages list shows the search results (on) or the conversations (off).
+    virtual void setSearchActive(QWidget* conversationList, bool active) = 0;
 };
 class NeutralMessaging : public Messaging {
 public:
     std::optional<UnreadConversations> unreadConversations() override { return std::nullopt; }
     void closeConversationWindow() override {}
     void openConversationWindow(const QString&) override {}
+    void updateMessagingManager(QWidget*) override {}
+    void setSearchActive(QWidget*, bool) override {}
 };
 
 // The user strip's message-search switch: the search field searches messages when on,
