@@ -270,6 +270,32 @@ TEST(MessageRows, PagingOlderMessagesGivesTheRowsABuildAnewGives) {
     }
 }
 
+TEST(MessageRows, ARowsHeightFollowsAnOlderNeighbourThatHidesItsTimeLabel) {
+    const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+    auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
+    const auto message = [&](const QString& id, const QString& body, int seconds) {
+        return std::make_shared<KXMessage>(std::weak_ptr<KXMessagingConversation>(), id, KXMessageType::Text,
+                                           KXMessageStatus::Completed, body, bob, start.addSecs(seconds));
+    };
+    auto conversation = std::make_shared<VQX3MessagingConversation>(nullptr);
+    conversation->setEmojisDict({{QStringLiteral("(smile)"), QStringLiteral("animoji_smile")}});
+    conversation->addMessagesFromArray({message(QStringLiteral("m2"), QStringLiteral("(smile)"), 20)}, true);
+    conversation->refreshQIBMessages();
+    Provider provider;
+    provider.configureWithConversation(conversation);
+    ASSERT_EQ(provider.numberOfRows(), 1);
+    EXPECT_EQ(provider.heightOfRow(0), 89);
+    // An older message of the same sender ten seconds before comes in by paging: the
+    // emoji's line hides, and its height is taken again.
+    conversation->addMessagesFromArray({message(QStringLiteral("m1"), QStringLiteral("hello"), 10)}, true);
+    conversation->refreshQIBMessages();
+    provider.reload();
+    ASSERT_EQ(provider.numberOfRows(), 2);
+    EXPECT_TRUE(provider.shouldHideTimeLabel(0));
+    EXPECT_EQ(provider.heightOfRow(0), 89 - 28);
+    EXPECT_EQ(provider.heightOfRow(2), Provider::RowPadding) << "outside the rows";
+}
+
 TEST_F(ConversationViewTest, AConversationOf200MessagesShowsEachKindInItsOwnRow) {
     const QString id = newConversation(ivan, 200);
     QString ignored;
