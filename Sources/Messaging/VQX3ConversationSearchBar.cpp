@@ -65,18 +65,13 @@ void VQX3ConversationSearchBar::scrollToSearchedMessage() {
         return;
     }
     m_pane.m_table->doItemsLayout();
-    // The current result itself when it is shown, else the last row with a match.
-    const int current = m_pane.m_provider->tableRowForMessage(m_pane.m_conversation->currentSearchMessage());
-    int target = current;
-    if (target < 0) {
-        for (int row = 0; row < m_pane.m_provider->numberOfRows(); ++row) {
-            if (m_pane.m_provider->rowHasHighlightedText(row)) {
-                target = row;
-            }
+    // Every text or file row that paints the current hit is brought into view in turn,
+    // so the last of them stays in view.
+    auto* provider = m_pane.m_provider;
+    for (int row = 0; row < provider->numberOfRows(); ++row) {
+        if (provider->rowHasHighlightedText(row)) {
+            m_pane.m_table->scrollTo(provider->indexForTableRow(row), QAbstractItemView::EnsureVisible);
         }
-    }
-    if (target >= 0) {
-        m_pane.m_table->scrollTo(m_pane.m_provider->indexForTableRow(target), QAbstractItemView::PositionAtCenter);
     }
 }
 

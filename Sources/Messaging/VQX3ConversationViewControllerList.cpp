@@ -307,8 +307,11 @@ void VQX3ConversationViewController::reloadData() {
     if (!m_view) {
         return;
     }
-    // The conversation reports its rows as they change; the rows of messages not sent
-    // are the table's own.
+    // The conversation's rows are brought up to date (it reports them as they change);
+    // the rows of messages not sent are the table's own.
+    if (m_conversation) {
+        m_conversation->refreshQIBMessages();
+    }
     m_provider->reload();
     if (m_shouldScrollToFoundMessage) {
         m_shouldScrollToFoundMessage = false;
