@@ -4,6 +4,9 @@
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3AttachmentErrorIndicatorView.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
+#include <QStringListModel>
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
+#include "Sources/Messaging/VQX3ConversationView.h"
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3MessageAttachmentController.h"
@@ -180,7 +183,7 @@ protected:
     T* child(const QString& name) const {
         return host->controller->window()->findChild<T*>(name);
     }
-    QPushButton* send() const { return child<QPushButton>(Pane::SendButtonIdentifier); }
+    QAbstractButton* send() const { return child<QAbstractButton>(Pane::SendButtonIdentifier); }
     VQX3InputChatTextView* input() const { return child<VQX3InputChatTextView>(Pane::InputIdentifier); }
     QStringList serverBodies(const QString& id) const {
         QStringList bodies;
@@ -583,6 +586,82 @@ TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
     EXPECT_TRUE(input()->hasFocus());
 }
 
+TEST_F(ConversationViewTest, AClickInTheComposerAreaMovesTheKeyboardToTheInputAndOnlyThere) {
+    open(newConversation(ivan, 1));
+    QApplication::setActiveWindow(host->controller->window());
+    pane()->displaySubjectView(true);
+    auto* subject = child<QLineEdit>(Pane::SubjectFieldIdentifier);
+    subject->setFocus();
+    ASSERT_TRUE(runUntil([&] { return subject->hasFocus(); }));
+    // A click on the top bar leaves the keyboard where it is.
+    QTest::mouseClick(child<QWidget>(VQX3AutomationQIBConversationTopBarIdentifier), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(subject->hasFocus());
+    // One in the input area's margin (outside its controls) moves it to the input.
+    auto* composer = child<QWidget>(VQX3AutomationQIBComposerIdentifier);
+    ASSERT_FALSE(composer->childAt(QPoint(2, 2)));
+    QTest::mouseClick(composer, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(input()->hasFocus());
+    QTest::mouseClick(composer, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(input()->hasFocus());
+}
+
+TEST(ConversationViewParts, TheLoadingIndicatorSitsAtTopMiddleOrBottomAndTheBannerFollowsTheBottomRule) {
+    const struct {
+        unsigned position;
+        std::optional<double> constant;
+    } cases[] = {{0, 190.0}, {1, 0.0}, {2, -174.0}, {3, std::nullopt}, {7, std::nullopt}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3ConversationView::progressIndicatorConstant(c.position, 400, 16), c.constant) << c.position;
+    }
+    // A view whose table is away from its newest end shows the banner on request; a
+    // request equal to the banner's state changes nothing, also after scrolling.
+    VQX3ConversationView view;
+    auto* table = new QListView(&view);
+    QStringListModel rows(QStringList(60, QStringLiteral("row")));
+    table->setModel(&rows);
+    table->resize(200, 100);
+    auto* banner = new VQX3ConversationNewMessageBannerView(&view);
+    banner->hide();
+    auto* indicator = new VQX3ProgressIndicator(&view);
+    indicator->setFixedSize(16, 16);
+    VQX3ConversationView::Elements elements;
+    elements.flippedTableView = table;
+    elements.bannerNewMessageView = banner;
+    elements.progressIndicator = indicator;
+    view.awakeFromNib(elements, QStringLiteral("warning"));
+    view.resize(200, 140);
+    view.show();
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    ASSERT_TRUE(view.isAtBottom());
+    view.setNewMessageBannerViewHidden(false);
+    EXPECT_TRUE(banner->isHidden()) << "at the bottom the banner stays hidden";
+    table->verticalScrollBar()->setValue(0);
+    view.setNewMessageBannerViewHidden(false);
+    EXPECT_FALSE(banner->isHidden());
+    view.moveScrollToBottom();
+    EXPECT_TRUE(view.isAtBottom());
+    view.setNewMessageBannerViewHidden(false);
+    EXPECT_FALSE(banner->isHidden()) << "a request equal to its state changes nothing";
+    view.setNewMessageBannerViewHidden(true);
+    EXPECT_TRUE(banner->isHidden());
+    // The indicator goes to the table's top, middle or bottom; an unknown place keeps it.
+    const auto centreY = [&] { return indicator->geometry().center().y() - table->geometry().top(); };
+    view.setProgresIndicatorPosition(0);
+    EXPECT_NEAR(centreY(), 10, 1);
+    view.setProgresIndicatorPosition(3);
+    EXPECT_NEAR(centreY(), 10, 1);
+    view.setProgresIndicatorPosition(1);
+    EXPECT_NEAR(centreY(), 50, 1);
+    view.setProgresIndicatorPosition(2);
+    EXPECT_NEAR(centreY(), 100 - 16 - 10, 1);
+    // The warning lies over the whole view, dark, with the one-attachment text.
+    EXPECT_TRUE(view.attachmentWarningHidden());
+    view.setAttachmentWarningHidden(false);
+    EXPECT_EQ(view.warningAttachmentView()->geometry(), view.rect());
+    EXPECT_EQ(view.warningLabel()->text(), QStringLiteral("Please send one attachment\nat a time"));
+    EXPECT_NEAR(view.warningAttachmentView()->palette().color(QPalette::Window).alphaF(), 0.9, 0.01);
+}
+
 TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     const QString id = newConversation(ivan, 1);
     auto conversation = open(id);
@@ -664,6 +743,7 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
     EXPECT_EQ(warning->text(), QStringLiteral("Please send one attachment\nat a time"));
     EXPECT_FALSE(pane()->drops().drop(two.get()));
     EXPECT_FALSE(pane()->draftHasAttachment());
+    EXPECT_FALSE(warning->isVisible()) << "the drop ends the warning";
 
     // Exactly as large as the limit: refused with the size alert.
     const QString large = writeFile(QStringLiteral("large.txt"), limits.maxGenericFileSize);
@@ -705,6 +785,7 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
     ASSERT_TRUE(runUntil([&] { return !remove->isVisible(); }));
     // The pointer comes from outside the thumbnail onto it.
     QTest::mouseMove(host->controller->window(), QPoint(5, 5));
+    TestSupport::processEvents(); // the composer is laid out for the file before the pointer comes
     QTest::mouseMove(thumbnail, thumbnail->rect().center());
     ASSERT_TRUE(runUntil([&] { return remove->isVisible(); }));
     grab(QStringLiteral("composer-attachment-hovered.png"));
@@ -840,7 +921,7 @@ TEST_F(ConversationViewTest, ATabsCloseEntryClosesItAndTheMenusActOnTheConversat
         EXPECT_EQ(input()->toPlainText(), typed);
         palette->hide();
         child<QLineEdit>(Pane::SubjectFieldIdentifier)->setText(QStringLiteral("Quarterly"));
-        QTest::mouseClick(child<QPushButton>(Pane::SubjectDoneIdentifier), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(Pane::SubjectDoneIdentifier), Qt::LeftButton);
         EXPECT_FALSE(pane()->subjectViewIsVisible());
         ASSERT_TRUE(runUntil([&] { return server().conversation(first)->subject == QStringLiteral("Quarterly"); }));
         // The reported change is shown, not sent back as a change of its own.
@@ -1708,7 +1789,7 @@ TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTa
     open(id);
     auto* provider = pane()->messagesDataProvider();
     ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 15; }));
-    auto* banner = child<QPushButton>(Pane::BannerIdentifier);
+    auto* banner = child<QAbstractButton>(Pane::BannerIdentifier);
     ASSERT_TRUE(banner);
     auto* table = child<QListView>(Pane::MessageListIdentifier);
     ASSERT_TRUE(runUntil([&] { return pane()->reading().isAtBottom(); }));

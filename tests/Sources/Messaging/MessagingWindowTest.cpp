@@ -355,7 +355,7 @@ TEST_F(MessagingWindowTest, TheConversationPaneSendsWhatIsTypedAndShowsTheReplyA
     auto conversation = serverConversationWith(bob, 2);
     manager->openConversationWindowForConversation(conversation);
     auto* input = child<VQX3InputChatTextView>(VQX3ConversationViewController::InputIdentifier);
-    auto* send = child<QPushButton>(VQX3ConversationViewController::SendButtonIdentifier);
+    auto* send = child<QAbstractButton>(VQX3ConversationViewController::SendButtonIdentifier);
     auto* messages = child<QListView>(VQX3ConversationViewController::MessageListIdentifier);
     ASSERT_TRUE(input && send && messages);
     for (QWidget* control : {static_cast<QWidget*>(input), static_cast<QWidget*>(send), static_cast<QWidget*>(messages),
