@@ -27,6 +27,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -488,10 +489,15 @@ void VQX3ConversationViewController::configureForConversation(
     m_settingText = true;
     const QString entry = m_conversation ? m_conversation->entryMessage() : QString();
     if (m_conversation && m_conversation->messageIsAnimoji(entry)) {
-        // A chosen animated emoji waits again to be sent; the input stays empty.
+        // A chosen animated emoji waits again to be sent, from the next turn on; the
+        // input stays empty.
         m_input->clear();
         m_settingText = false;
-        m_emojis->setupAnimojiWithPreview(entry);
+        dispatchMain([weak = weak_from_this(), conversation = m_conversation, entry] {
+            if (auto self = weak.lock(); self && self->m_conversation == conversation) {
+                self->m_emojis->setupAnimojiWithPreview(entry);
+            }
+        });
     } else {
         m_input->setPlainText(entry);
         m_input->moveCursor(QTextCursor::End);
@@ -500,6 +506,7 @@ void VQX3ConversationViewController::configureForConversation(
             m_conversation->setMessageBody(entry);
         }
     }
+    resetCharacterCounter();
     setupComposingParticipants(m_conversation ? m_conversation->composingParticipants()
                                               : QList<std::shared_ptr<VQX3MessagingParticipant>>());
     updateDialButtonStates();

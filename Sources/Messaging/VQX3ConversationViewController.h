@@ -163,6 +163,8 @@ public:
     QAbstractButton* sendButton() const;
     void clearTextView();
     void resetInput();
+    // The counter shows the whole limit where the provider limits the length, else nothing.
+    void resetCharacterCounter();
     void updateButtonVisibility();
     void setInputTextViewEditable(bool editable);
     void resizeInputContainer();

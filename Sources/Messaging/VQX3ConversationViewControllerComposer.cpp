@@ -245,9 +245,12 @@ void VQX3ConversationViewController::updateButtonVisibility() {
     m_counter->setVisible(length > 0 && limited);
     m_clearMessage->setVisible(length > 0);
     const bool sending = m_conversation && m_conversation->sending();
+    // Any text within the limit (a provider without a known limit limits nothing), a
+    // waiting file without text, or a waiting animated emoji. Text of white space alone
+    // enables Send, which then sends nothing.
     bool enabled = false;
     if (length > 0 && (maximum <= 0 || length <= maximum)) {
-        enabled = !m_input->toPlainText().trimmed().isEmpty() || draftHasAttachment();
+        enabled = true;
     } else if (length == 0 && draftHasAttachment()) {
         enabled = true;
     }
@@ -297,10 +300,12 @@ void VQX3ConversationViewController::clearTextView() {
 
 void VQX3ConversationViewController::resetInput() {
     clearTextView();
-    if (maxMessageLength() > 0 && messageLengthLimited()) {
-        m_counter->setText(QString::number(maxMessageLength()));
-    }
+    resetCharacterCounter();
     updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::resetCharacterCounter() {
+    m_counter->setText(messageLengthLimited() ? QString::number(maxMessageLength()) : QString());
 }
 
 void VQX3ConversationViewController::setInputTextViewEditable(bool editable) { m_input->setReadOnly(!editable); }
@@ -345,6 +350,12 @@ void VQX3ConversationViewController::sendMessage() {
 
 void VQX3ConversationViewController::didSendMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didSendMessage"));
+    // A conversation opened from a link that asked to hear of the send: the program
+    // comes to the front; the address itself is opened once the server took the message.
+    if (m_conversation && m_conversation->messageSentCallbackURL().isValid() && m_view && m_view->window()) {
+        m_view->window()->raise();
+        m_view->window()->activateWindow();
+    }
     if (m_emojis->didSendAnimatedEmoji()) {
         // Text typed together with an emoji stays for the message that follows it.
         if (m_conversation && m_conversation->messageIsAnimoji(m_input->toPlainText())) {

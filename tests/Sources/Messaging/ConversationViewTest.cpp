@@ -563,6 +563,11 @@ TEST_F(ConversationViewTest, TheCounterFollowsTheLimitAndShiftReturnBreaksTheLin
     TestSupport::processEvents();
     EXPECT_EQ(input()->toPlainText(), QStringLiteral("   "));
     EXPECT_EQ(server().conversation(id)->messages.size(), before);
+    // Send is offered for any text within the limit; on white space it sends nothing.
+    EXPECT_TRUE(send()->isEnabled());
+    QTest::mouseClick(send(), Qt::LeftButton);
+    TestSupport::processEvents();
+    EXPECT_EQ(server().conversation(id)->messages.size(), before);
 
     input()->setPlainText(QStringLiteral("Two\nlines"));
     QTest::keyClick(input(), Qt::Key_Return);
@@ -570,6 +575,7 @@ TEST_F(ConversationViewTest, TheCounterFollowsTheLimitAndShiftReturnBreaksTheLin
     EXPECT_EQ(serverBodies(id).last(), QStringLiteral("Two\nlines"));
     EXPECT_TRUE(input()->toPlainText().isEmpty());
     EXPECT_EQ(pane()->inputHeight(), Pane::ClearedInputHeight);
+    EXPECT_EQ(counter->text(), QStringLiteral("100")) << "the sent message gives the whole limit back";
 }
 
 TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
