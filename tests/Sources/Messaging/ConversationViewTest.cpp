@@ -42,6 +42,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QBuffer>
@@ -731,6 +733,38 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
 }
 
 // --- Attachments ----------------------------------------------------------------------------
+
+TEST(AttachmentChooser, OffersNoProgramNoPackageAndWithoutRichContentOnlyGenericFiles) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto make = [&](const QString& name, bool directory) {
+        const QString path = folder.filePath(name);
+        if (directory) {
+            QDir().mkpath(path);
+        } else {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+        }
+        return path;
+    };
+    const struct {
+        QString name;
+        bool directory;
+        bool rich;
+        bool enabled;
+    } cases[] = {
+        {QStringLiteral("Tools.app"), true, true, false},    {QStringLiteral("Plain folder"), true, true, true},
+        {QStringLiteral("Plain folder"), true, false, true}, {QStringLiteral("setup.bat"), false, true, false},
+        {QStringLiteral("notes.txt"), false, true, true},    {QStringLiteral("notes.txt"), false, false, true},
+        {QStringLiteral("photo.jpg"), false, true, true},    {QStringLiteral("photo.jpg"), false, false, false},
+        {QStringLiteral("song.mp3"), false, false, false},   {QStringLiteral("clip.mp4"), false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3ConversationViewEnvironment::shouldEnableURL(make(c.name, c.directory), c.rich), c.enabled)
+            << c.name.toStdString() << " rich " << c.rich;
+    }
+}
 
 TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) {
     SimulatedMessagingServer::Limits limits;
