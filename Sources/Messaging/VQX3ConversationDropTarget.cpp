@@ -301,13 +301,18 @@ bool VQX3ConversationDropTarget::drop(const QMimeData* data, bool ownDrag) {
     }
     const QString path = m_draggedFiles.first();
     m_draggedFiles.clear();
+    const auto addAttachmentFromDragAndDrop = [](VQX3ConversationViewController& pane, const QString& file) {
+        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3ConversationViewController::ClassName,
+                       QStringLiteral("addAttachmentFromDragAndDrop"));
+        return pane.attachCopyOfFile(file);
+    };
     if (m_pane.draftHasAttachment()) {
-        m_pane.confirmReplacement([weak = m_pane.weak_from_this(), path] {
+        m_pane.confirmReplacement([weak = m_pane.weak_from_this(), path, addAttachmentFromDragAndDrop] {
             if (auto self = weak.lock()) {
-                self->attachCopyOfFile(path);
+                addAttachmentFromDragAndDrop(*self, path);
             }
         });
         return true;
     }
-    return m_pane.attachCopyOfFile(path);
+    return addAttachmentFromDragAndDrop(m_pane, path);
 }

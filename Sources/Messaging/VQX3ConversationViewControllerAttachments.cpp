@@ -111,6 +111,7 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
 }
 
 void VQX3ConversationViewController::didPasteFileFromClipboard() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didPasteFileFromClipboard"));
     attachClipboard(QApplication::clipboard()->mimeData());
 }
 

@@ -439,8 +439,8 @@ TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
     auto found = manager->searchedConversations().first();
     manager->openConversationWindowForConversation(found);
     auto* label = child<QLabel>(VQX3ConversationSearchBar::SearchLabelIdentifier);
-    auto* next = child<QPushButton>(VQX3ConversationSearchBar::SearchNextIdentifier);
-    auto* previous = child<QPushButton>(VQX3ConversationSearchBar::SearchPreviousIdentifier);
+    auto* next = child<QAbstractButton>(VQX3ConversationSearchBar::SearchNextIdentifier);
+    auto* previous = child<QAbstractButton>(VQX3ConversationSearchBar::SearchPreviousIdentifier);
     ASSERT_TRUE(label && next && previous);
     ASSERT_TRUE(runUntil([&] { return label->isVisible(); }));
     EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
