@@ -676,7 +676,7 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     QTest::keyClicks(input(), QStringLiteral("hello"));
     // Chosen in the chooser: previewed next to Send, not typed.
     QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
-    auto* chooser = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojisPopover::Identifier);
+    auto* chooser = host->controller->window()->findChild<QWidget*>(VQX3AnimatedEmojisPopover::Identifier);
     ASSERT_TRUE(chooser && chooser->isVisible());
     // While the chooser is open its button is off; the window going to the back gives it back.
     auto* animatedButton = child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier);
@@ -691,7 +691,7 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     ASSERT_TRUE(smile);
     QTest::mouseClick(smile, Qt::LeftButton);
     EXPECT_EQ(pane()->emojis().animatedEmojiToSend(), QStringLiteral("(smile)"));
-    auto* preview = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojiPreviewPopover::Identifier);
+    auto* preview = host->controller->window()->findChild<QWidget*>(VQX3AnimatedEmojiPreviewPopover::Identifier);
     ASSERT_TRUE(preview && preview->isVisible());
     EXPECT_EQ(input()->toPlainText(), QStringLiteral("hello"));
     grab(QStringLiteral("conversation-animated-emoji.png"));
