@@ -32,6 +32,7 @@
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
+#include "Platform/Desktop/SpellChecker.h"
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
@@ -578,6 +579,59 @@ TEST_F(ConversationViewTest, TheCounterFollowsTheLimitAndShiftReturnBreaksTheLin
     EXPECT_TRUE(input()->toPlainText().isEmpty());
     EXPECT_EQ(pane()->inputHeight(), Pane::ClearedInputHeight);
     EXPECT_EQ(counter->text(), QStringLiteral("100")) << "the sent message gives the whole limit back";
+}
+
+TEST_F(ConversationViewTest, TheInputChecksTheSpellingAsItIsTypedExceptASecret) {
+    if (!SpellChecker::shared().isAvailable()) {
+        GTEST_SKIP() << "no spelling dictionary on this machine";
+    }
+    open(newConversation(ivan, 1));
+    ASSERT_TRUE(input()->isContinuousSpellCheckingEnabled());
+    QTest::keyClicks(input(), QStringLiteral("Helo wrold, see you at 10 today"));
+    EXPECT_EQ(input()->misspelledWords(), (QStringList{QStringLiteral("Helo"), QStringLiteral("wrold")}));
+    const int wrold = int(input()->toPlainText().indexOf(QStringLiteral("wrold"))) + 2;
+    EXPECT_TRUE(input()->spellingSuggestionsAt(wrold).contains(QStringLiteral("world")));
+    EXPECT_TRUE(input()->spellingSuggestionsAt(int(input()->toPlainText().indexOf(QStringLiteral("today")))).isEmpty());
+    // A secret is never looked up; an input made without a placeholder does not check.
+    input()->setSecureMode(true);
+    EXPECT_TRUE(input()->misspelledWords().isEmpty());
+    input()->setSecureMode(false);
+    EXPECT_EQ(input()->misspelledWords().size(), 2);
+    VQX3InputChatTextView plain;
+    EXPECT_FALSE(plain.isContinuousSpellCheckingEnabled());
+    plain.setPlainText(QStringLiteral("wrold"));
+    EXPECT_TRUE(plain.misspelledWords().isEmpty());
+}
+
+TEST(SpellingDictionary, IsTheUsersLanguageThenItsBaseLanguageThenEnglish) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const QString& name :
+         {QStringLiteral("de_AT"), QStringLiteral("de_DE"), QStringLiteral("en_US"), QStringLiteral("fr_FR")}) {
+        for (const QString& extension : {QStringLiteral(".aff"), QStringLiteral(".dic")}) {
+            QFile file(folder.filePath(name + extension));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    const struct {
+        QString language;
+        QString dictionary;
+    } cases[] = {{QStringLiteral("fr_FR"), QStringLiteral("fr_FR.dic")},
+                 {QStringLiteral("de_CH"), QStringLiteral("de_AT.dic")},
+                 {QStringLiteral("it_IT"), QStringLiteral("en_US.dic")},
+                 {QStringLiteral("C"), QStringLiteral("en_US.dic")}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFileInfo(SpellChecker::dictionaryForLanguage(folder.path(), c.language).second).fileName(),
+                  c.dictionary)
+            << c.language.toStdString();
+    }
+    QTemporaryDir empty;
+    EXPECT_TRUE(SpellChecker::dictionaryForLanguage(empty.path(), QStringLiteral("en_US")).first.isEmpty());
+    // Without a dictionary every word is taken as it is.
+    SpellChecker none{QString(), QString()};
+    EXPECT_FALSE(none.isAvailable());
+    EXPECT_TRUE(none.isCorrect(QStringLiteral("wrold")));
+    EXPECT_TRUE(none.suggestions(QStringLiteral("wrold")).isEmpty());
 }
 
 TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
