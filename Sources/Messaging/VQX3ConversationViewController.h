@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Messaging/VQX3CaptureTypes.h"
+#include "VQX3AttachmentBubbleView.h"
 #include "VQX3ChatInputContainer.h"
 #include "VQX3ChatInputContainerAttachmentView.h"
 #include "VQX3ConversationDropTarget.h"
@@ -318,6 +319,7 @@ private:
     QPointer<VQX3HoverButton> m_pressedCallButton;
     QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;
     QString m_hoveredAttachmentMessageId;
+    VQX3AttachmentBubbleView::PairButton m_hoveredPairButton = VQX3AttachmentBubbleView::PairButton::None;
     std::vector<ObserverToken> m_observers;
     int m_lastIndicatorPosition = 0;
     int m_inputHeight = MinimumInputHeight;

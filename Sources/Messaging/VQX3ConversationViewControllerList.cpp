@@ -27,6 +27,7 @@
 #include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -250,10 +251,31 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
     if (hovered != m_hoveredAttachmentMessageId) {
         if (auto previous = m_attachmentControllers.value(m_hoveredAttachmentMessageId)) {
             previous->setBubbleHovered(false);
+            previous->setHoveredPairButton(VQX3AttachmentBubbleView::PairButton::None);
         }
         m_hoveredAttachmentMessageId = hovered;
         if (auto controller = file ? attachmentControllerForRow(tableRow) : nullptr) {
             controller->setBubbleHovered(true);
+        }
+    }
+    // Over an unsent file's Retry or Delete button: its hover picture and its tooltip.
+    auto pair = VQX3AttachmentBubbleView::PairButton::None;
+    const auto controller = file ? attachmentControllerForRow(tableRow) : nullptr;
+    if (controller && controller->bubble().look().sendFailedViewShown) {
+        const QRectF bubble(
+            VQX3QIBMessageRowDelegate::fileRowParts(m_table->visualRect(index), index).attachmentBubble);
+        pair = VQX3AttachmentBubbleView::pairButtonAt(bubble, position);
+    }
+    if (pair != m_hoveredPairButton) {
+        m_hoveredPairButton = pair;
+        if (controller) {
+            controller->setHoveredPairButton(pair);
+        }
+        const QString tip = VQX3AttachmentBubbleView::pairButtonToolTip(pair);
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(m_table->viewport()->mapToGlobal(position), tip, m_table->viewport());
         }
     }
 }
