@@ -488,6 +488,9 @@ TEST_F(ControlsFixture, VolumeSliderAndScrollerKnobs) {
     EXPECT_DOUBLE_EQ(volume.knobRect().center().x(), 100 - std::ceil(w / 2.0));
     EXPECT_DOUBLE_EQ(volume.fillRect().width(), 100 - w);
     EXPECT_DOUBLE_EQ(volume.barRect().height(), 8.0);
+    // Moved down by a quarter of its height, the knob sits on the bar, not below it.
+    volume.setKnobImageName("avsett-slider-knob");
+    EXPECT_NEAR(volume.knobRect().center().y(), volume.barRect().center().y(), volume.knobImage().height() / 8.0);
     volume.setKnobImageName("no-such-picture");
     EXPECT_TRUE(volume.knobImage().isNull());
     volume.setValue(5);
