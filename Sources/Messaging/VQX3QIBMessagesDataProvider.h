@@ -75,6 +75,9 @@ public:
         // The current search hit painted in the row's text: a QPoint of start and length
         // (UTF-16 units of the row's text), or none.
         HighlightRangeRole,
+        // The font the row's text is drawn in (QFont); none: the message font. The
+        // conference chat's rows give the theme's message font.
+        BodyFontRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;

@@ -721,9 +721,9 @@ TEST_F(CallHistoryViewsTest, ALongHistoryMakesRowsForTheScreenOnlyAndTheKeyboard
         return numbers;
     };
     // Rows for the screen and a few more, the whole history's height to scroll through.
-    const qsizetype screenful = std::max<qsizetype>(
-        VQX3CallLogsListView::MinimumShownRows,
-        list.scrollView()->viewport()->height() / rowHeight + 2 + 2 * VQX3CallLogsListView::ShownRowsMargin);
+    const qsizetype screenful = std::max<qsizetype>(VQX3CallLogsListView::MinimumShownRows,
+                                                    list.scrollView()->viewport()->height() / rowHeight + 2 +
+                                                        2 * VQX3CallLogsListView::ShownRowsMargin);
     EXPECT_LE(list.rows().size(), screenful);
     EXPECT_EQ(list.scrollView()->widget()->height(), 2000 * rowHeight);
     EXPECT_EQ(shown().first(), QStringLiteral("7000"));
