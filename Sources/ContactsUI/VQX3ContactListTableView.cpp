@@ -8,6 +8,7 @@
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Toolkit/VQX3Tables.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -315,7 +316,7 @@ void VQX3ContactListTableView::dropEvent(QDropEvent* event) {
     event->ignore();
 }
 
-void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
+void VQX3ContactListTableView::startDrag(Qt::DropActions) {
     // The badge of the dragged contacts (avatar and name) follows the pointer.
     const QModelIndexList indexes = selectedIndexes();
     if (QMimeData* data = indexes.isEmpty() || !model() ? nullptr : model()->mimeData(indexes)) {
@@ -341,7 +342,8 @@ void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
                        VQX3ContactsTableViewBaseDataProvider::ClassName, static_cast<const void*>(this),
                        static_cast<const void*>(drag), QCursor::pos().x(), QCursor::pos().y(), qint64(indexes.size()),
                        m_provider ? m_provider->description() : QString());
-        const Qt::DropAction operation = drag->exec(supportedActions, Qt::CopyAction);
+        // Rows go as a copy within the application, as the toolkit's drag-and-drop table sends them.
+        const Qt::DropAction operation = VQX3DragAndDropTableView::execRowDrag(drag);
         // The drag has ended, dropped or not.
         if (m_provider) {
             m_provider->draggingSessionEnded(this, drag, QCursor::pos(), operation);
