@@ -4,6 +4,9 @@
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Support/VQX3NSDate.h"
+#include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
+
+#include <QFont>
 
 #include <QSize>
 
@@ -49,8 +52,15 @@ int VQX3ConferenceChatMessagesModel::heightForMessage(const KXChatMessage& messa
     const bool own = message.sender() && message.sender()->isLocalUser();
     const int width = std::max(1, textWidthForTable(tableWidth, own));
     const qreal text = VQX3MessageTextMeasurer::heightForMessageSize(
-        QSizeF(width, std::numeric_limits<int>::max()), message.message().isNull() ? QString() : message.message());
+        QSizeF(width, std::numeric_limits<int>::max()), message.message().isNull() ? QString() : message.message(),
+        bodyFont());
     return int(std::ceil(text)) + RowPadding;
+}
+
+QFont VQX3ConferenceChatMessagesModel::bodyFont() {
+    return VQX3NSAttributedStringExtension::attributedStringForMessageBody(QStringLiteral(" "))
+        .attributesAtIndex(0)
+        .font();
 }
 
 int VQX3ConferenceChatMessagesModel::rowCount(const QModelIndex& parent) const {
@@ -82,6 +92,8 @@ QVariant VQX3ConferenceChatMessagesModel::data(const QModelIndex& index, int rol
     case Provider::HideTimeRole:
     case Provider::FailedRole:
         return false;
+    case Provider::BodyFontRole:
+        return bodyFont();
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2: %3")
             .arg(own ? Provider::userAndTimeText(4, QString()).trimmed() : (sender ? sender->displayName() : QString()),

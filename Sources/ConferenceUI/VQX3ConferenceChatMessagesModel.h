@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFont>
 #include <QList>
 
 #include <memory>
@@ -32,6 +33,9 @@ public:
     // or less 133 for others'.
     static int textWidthForTable(int tableWidth, bool own);
     static int heightForMessage(const KXChatMessage& message, int tableWidth);
+    // The text's font: the theme's message font, as the rows draw it and their heights
+    // measure it.
+    static QFont bodyFont();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -196,6 +196,39 @@ QRectF VQX3AttachmentBubbleView::deleteButtonRect(const QRectF& bubble) {
     return retryButtonRect(bubble).translated(ButtonSize + Margin, 0);
 }
 
+VQX3AttachmentBubbleView::PairButton VQX3AttachmentBubbleView::pairButtonAt(const QRectF& bubble,
+                                                                            const QPointF& point) {
+    if (retryButtonRect(bubble).contains(point)) {
+        return PairButton::Retry;
+    }
+    return deleteButtonRect(bubble).contains(point) ? PairButton::Delete : PairButton::None;
+}
+
+QString VQX3AttachmentBubbleView::pairButtonToolTip(PairButton button) {
+    switch (button) {
+    case PairButton::Retry:
+        return QStringLiteral("Retry");
+    case PairButton::Delete:
+        return QStringLiteral("Delete");
+    case PairButton::None:
+        break;
+    }
+    return QString();
+}
+
+std::pair<QString, QString> VQX3AttachmentBubbleView::pairButtonImages() const {
+    return {m_hoveredPairButton == PairButton::Retry ? QStringLiteral("qib-retry-h") : QStringLiteral("qib-retry-n"),
+            m_hoveredPairButton == PairButton::Delete ? QStringLiteral("qib-cancel-h")
+                                                      : QStringLiteral("qib-cancel-n")};
+}
+
+bool VQX3AttachmentBubbleView::setHoveredPairButton(PairButton button) {
+    if (!m_look.sendFailedViewShown) {
+        button = PairButton::None;
+    }
+    return std::exchange(m_hoveredPairButton, button) != button;
+}
+
 void VQX3AttachmentBubbleView::paint(QPainter& painter, const QRectF& bubble, const QImage& preview) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -259,8 +292,9 @@ void VQX3AttachmentBubbleView::paint(QPainter& painter, const QRectF& bubble, co
                          m_look.operationText);
     }
     if (m_look.sendFailedViewShown) {
-        painter.drawImage(retryButtonRect(bubble), VQX3ToolkitImages::imageNamed(QStringLiteral("qib-retry-n")));
-        painter.drawImage(deleteButtonRect(bubble), VQX3ToolkitImages::imageNamed(QStringLiteral("qib-cancel-n")));
+        const auto [retry, remove] = pairButtonImages();
+        painter.drawImage(retryButtonRect(bubble), VQX3ToolkitImages::imageNamed(retry));
+        painter.drawImage(deleteButtonRect(bubble), VQX3ToolkitImages::imageNamed(remove));
     }
     painter.restore();
 }

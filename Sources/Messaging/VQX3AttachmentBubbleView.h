@@ -79,6 +79,16 @@ public:
     // Where the Retry and Delete pair sits in a bubble of that rectangle.
     static QRectF retryButtonRect(const QRectF& bubble);
     static QRectF deleteButtonRect(const QRectF& bubble);
+    // The button of the pair under the pointer: its hover picture shows and its tooltip
+    // ("Retry", "Delete") goes with it.
+    enum class PairButton : int { None = 0, Retry = 1, Delete = 2 };
+    static PairButton pairButtonAt(const QRectF& bubble, const QPointF& point);
+    static QString pairButtonToolTip(PairButton button);
+    PairButton hoveredPairButton() const { return m_hoveredPairButton; }
+    // The pictures the pair shows now: Retry's and Delete's.
+    std::pair<QString, QString> pairButtonImages() const;
+    // Answers whether the hovered button changed.
+    bool setHoveredPairButton(PairButton button);
     // Paints the bubble into the rectangle over the preview (none: the field alone).
     void paint(QPainter& painter, const QRectF& bubble, const QImage& preview) const;
 
@@ -92,5 +102,6 @@ private:
     QString m_fileExtension;
     int m_status = Draft;
     bool m_hovered = false;
+    PairButton m_hoveredPairButton = PairButton::None;
     Look m_look;
 };

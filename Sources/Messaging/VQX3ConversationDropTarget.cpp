@@ -258,12 +258,12 @@ bool VQX3ConversationDropTarget::dragEnter(const QMimeData* data, bool ownDrag) 
         }
     }
     const bool one = m_draggedFiles.size() == 1 && m_dropAllowed;
-    m_pane.m_dropWarning->setText(
+    auto* view = m_pane.conversationView();
+    view->setAttachmentWarningHidden(one);
+    view->setAttachmentWarningLabelString(
         m_dropAllowed && m_draggedFiles.size() >= 2
             ? VQX3LocalizedString("VQX3SendOneAttachmentWaringTitle", "Please send one attachment\nat a time")
             : VQX3LocalizedString("VQX3FileCannotBeAddedAttachmentWaringTitle", "This file cannot be added"));
-    m_pane.m_dropWarning->setAccessibleName(m_pane.m_dropWarning->text());
-    m_pane.m_dropWarning->setVisible(!one);
     setFileDropOverlayShown(true);
     // The drag is taken whatever the warning says; the drop then attaches or not.
     return true;
@@ -275,7 +275,7 @@ void VQX3ConversationDropTarget::dragLeave() {
         return;
     }
     setFileDropOverlayShown(false);
-    m_pane.m_dropWarning->hide();
+    m_pane.conversationView()->setAttachmentWarningHidden(true);
 }
 
 bool VQX3ConversationDropTarget::drop(const QMimeData* data, bool ownDrag) {
@@ -293,20 +293,26 @@ bool VQX3ConversationDropTarget::drop(const QMimeData* data, bool ownDrag) {
     if (data && m_draggedFiles.isEmpty() && holdsLocalFiles(data)) {
         dragEnter(data);
     }
+    // The drop ends the warning, whether a file is attached or not.
+    m_pane.conversationView()->setAttachmentWarningHidden(true);
     if (m_draggedFiles.size() != 1) {
-        // Several files, or none that may be attached: the warning says why.
+        m_draggedFiles.clear();
         return false;
     }
-    m_pane.m_dropWarning->hide();
     const QString path = m_draggedFiles.first();
     m_draggedFiles.clear();
+    const auto addAttachmentFromDragAndDrop = [](VQX3ConversationViewController& pane, const QString& file) {
+        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3ConversationViewController::ClassName,
+                       QStringLiteral("addAttachmentFromDragAndDrop"));
+        return pane.attachCopyOfFile(file);
+    };
     if (m_pane.draftHasAttachment()) {
-        m_pane.confirmReplacement([weak = m_pane.weak_from_this(), path] {
+        m_pane.confirmReplacement([weak = m_pane.weak_from_this(), path, addAttachmentFromDragAndDrop] {
             if (auto self = weak.lock()) {
-                self->attachCopyOfFile(path);
+                addAttachmentFromDragAndDrop(*self, path);
             }
         });
         return true;
     }
-    return m_pane.attachCopyOfFile(path);
+    return addAttachmentFromDragAndDrop(m_pane, path);
 }

@@ -8,7 +8,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPushButton>
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 void VQX3ConversationSearchBar::build(QBoxLayout* layout, QWidget* parent) {
     m_searchContainer = new QWidget(parent);
@@ -18,20 +19,29 @@ void VQX3ConversationSearchBar::build(QBoxLayout* layout, QWidget* parent) {
     m_searchLabel = new QLabel(m_searchContainer);
     m_searchLabel->setObjectName(SearchLabelIdentifier);
     m_searchLabel->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchResultLabel", "Search result"));
-    m_searchPrevious = new QPushButton(QStringLiteral("\u25B2"), m_searchContainer);
-    m_searchPrevious->setObjectName(SearchPreviousIdentifier);
-    m_searchPrevious->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchPrevious", "Previous result"));
-    m_searchNext = new QPushButton(QStringLiteral("\u25BC"), m_searchContainer);
-    m_searchNext->setObjectName(SearchNextIdentifier);
-    m_searchNext->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchNext", "Next result"));
+    // Hover buttons with an arrow each: up to the older result, down to the newer one.
+    const auto arrowButton = [this](const QString& identifier, const QString& arrow, const QString& name) {
+        auto* button = new VQX3HoverButton(m_searchContainer);
+        button->setObjectName(identifier);
+        button->setButtonTitle(arrow);
+        button->setAccessibleName(name);
+        button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+        button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+        button->setFixedSize(24, 24);
+        return button;
+    };
+    m_searchPrevious = arrowButton(SearchPreviousIdentifier, QStringLiteral("\u25B2"),
+                                   VQX3LocalizedString("VQX3QIBSearchPrevious", "Previous result"));
+    m_searchNext = arrowButton(SearchNextIdentifier, QStringLiteral("\u25BC"),
+                               VQX3LocalizedString("VQX3QIBSearchNext", "Next result"));
     search->addStretch(1);
     search->addWidget(m_searchLabel);
     search->addWidget(m_searchPrevious);
     search->addWidget(m_searchNext);
     m_searchContainer->hide();
     layout->addWidget(m_searchContainer);
-    QObject::connect(m_searchPrevious, &QPushButton::clicked, parent, [this] { searchActionNext(true); });
-    QObject::connect(m_searchNext, &QPushButton::clicked, parent, [this] { searchActionNext(false); });
+    QObject::connect(m_searchPrevious, &QAbstractButton::clicked, parent, [this] { searchActionNext(true); });
+    QObject::connect(m_searchNext, &QAbstractButton::clicked, parent, [this] { searchActionNext(false); });
 }
 
 void VQX3ConversationSearchBar::updateSearchButtonsWithIndex(int index) {
@@ -65,18 +75,13 @@ void VQX3ConversationSearchBar::scrollToSearchedMessage() {
         return;
     }
     m_pane.m_table->doItemsLayout();
-    // The current result itself when it is shown, else the last row with a match.
-    const int current = m_pane.m_provider->tableRowForMessage(m_pane.m_conversation->currentSearchMessage());
-    int target = current;
-    if (target < 0) {
-        for (int row = 0; row < m_pane.m_provider->numberOfRows(); ++row) {
-            if (m_pane.m_provider->rowHasHighlightedText(row)) {
-                target = row;
-            }
+    // Every text or file row that paints the current hit is brought into view in turn,
+    // so the last of them stays in view.
+    auto* provider = m_pane.m_provider;
+    for (int row = 0; row < provider->numberOfRows(); ++row) {
+        if (provider->rowHasHighlightedText(row)) {
+            m_pane.m_table->scrollTo(provider->indexForTableRow(row), QAbstractItemView::EnsureVisible);
         }
-    }
-    if (target >= 0) {
-        m_pane.m_table->scrollTo(m_pane.m_provider->indexForTableRow(target), QAbstractItemView::PositionAtCenter);
     }
 }
 

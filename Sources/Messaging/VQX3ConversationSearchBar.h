@@ -5,7 +5,7 @@
 
 class QBoxLayout;
 class QLabel;
-class QPushButton;
+class VQX3HoverButton;
 class QWidget;
 class VQX3ConversationViewController;
 
@@ -36,6 +36,6 @@ private:
     VQX3ConversationViewController& m_pane;
     QPointer<QWidget> m_searchContainer;
     QPointer<QLabel> m_searchLabel;
-    QPointer<QPushButton> m_searchNext;
-    QPointer<QPushButton> m_searchPrevious;
+    QPointer<VQX3HoverButton> m_searchNext;
+    QPointer<VQX3HoverButton> m_searchPrevious;
 };

@@ -27,6 +27,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -49,7 +50,7 @@
 
 // The pane's root: takes drops of files and hands them to the controller.
 // A drag that started in this program has a source; one from outside has none.
-class VQX3ConversationViewController::DropArea : public QWidget {
+class VQX3ConversationViewController::DropArea : public VQX3ConversationView {
 public:
     // The pane it reports to; cleared when the pane goes before its view.
     VQX3ConversationViewController* pane = nullptr;
@@ -130,6 +131,27 @@ private:
     std::function<void()> m_endedEditing;
 };
 
+// A hover button of the pane with its two pictures (none for a titled one).
+VQX3HoverButton* paneHoverButton(QWidget* parent, const QString& identifier, const QString& name, const QString& normal,
+                                 const QString& hover) {
+    auto* button = new VQX3HoverButton(parent);
+    button->setObjectName(identifier);
+    button->setAccessibleName(name);
+    if (!normal.isEmpty()) {
+        button->setNormalImage(VQX3ToolkitImages::imageNamed(normal));
+        button->setHoverImage(VQX3ToolkitImages::imageNamed(hover));
+        button->setFixedSize(28, 28);
+    }
+    return button;
+}
+
+// A line of the theme's light grey between the pane's parts.
+QWidget* separatorLine(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    return line;
+}
+
 QPushButton* paneButton(QWidget* parent, const QString& identifier, const QString& title, const QString& accessible) {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(identifier);
@@ -143,6 +165,7 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
     // The read timer and the observations hold the controller weakly.
     const std::weak_ptr<VQX3ConversationViewController> weak = controller;
     controller->m_input->setInputChatDelegate(weak);
+    controller->m_banner->setDelegate(weak);
     controller->m_reading->startTimer(weak);
     auto& center = NotificationCenter::defaultCenter();
     controller->m_observers.push_back(center.addObserver(
@@ -202,7 +225,11 @@ QListView* VQX3ConversationViewController::messageTable() const { return m_table
 
 VQX3InputChatTextView* VQX3ConversationViewController::inputTextView() const { return m_input; }
 
-QPushButton* VQX3ConversationViewController::sendButton() const { return m_send; }
+QAbstractButton* VQX3ConversationViewController::sendButton() const { return m_send; }
+
+VQX3ConversationView* VQX3ConversationViewController::conversationView() const {
+    return static_cast<VQX3ConversationView*>(m_view.data());
+}
 
 QLineEdit* VQX3ConversationViewController::subjectField() const { return m_subjectField; }
 
@@ -248,12 +275,32 @@ void VQX3ConversationViewController::build() {
     buildComposer(layout);
     m_emojis->buildPopovers(m_view);
     m_drops->buildOverlays(m_view);
+    // The view gives its elements their looks and takes the warning and the loading
+    // indicator over the messages.
+    VQX3ConversationView::Elements elements;
+    elements.topBarContainerView = m_topBar;
+    elements.topSeparatorLineView = m_topSeparatorLine;
+    elements.subjectContainerView = m_subjectContainer;
+    elements.separatorView = m_subjectSeparatorLine;
+    elements.flippedTableView = m_table;
+    elements.progressIndicator = m_progress;
+    elements.bannerNewMessageView = m_banner;
+    elements.typingLabel = m_typing;
+    elements.bottomSeparatorLineView = m_bottomSeparatorLine;
+    elements.bottomContainerView = m_bottomContainer;
+    elements.bottomBorderView = m_bottomBorder;
+    elements.inputMessageTextView = m_input;
+    elements.attachmentButton = m_attach;
+    elements.doneButton = m_subjectDone;
+    elements.participantListButton = m_participantsButton;
+    conversationView()->awakeFromNib(elements, DropWarningIdentifier);
     updateDialButtonStates();
     updateButtonVisibility();
 }
 
 void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     auto* bar = new QWidget(m_view);
+    m_topBar = bar;
     bar->setObjectName(VQX3AutomationQIBConversationTopBarIdentifier);
     auto* header = new QHBoxLayout(bar);
     header->setContentsMargins(10, 6, 10, 6);
@@ -273,8 +320,6 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     m_participantsButton = hoverButton(ParticipantListButtonIdentifier,
                                        VQX3LocalizedString("VQX3QIBParticipantListButton", "Participants"),
                                        QStringLiteral("qib-pulldown-n"), QStringLiteral("qib-pulldown-h"));
-    m_participantsButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    m_participantsButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     header->addWidget(m_participantsButton);
     m_call = hoverButton(CallButtonIdentifier, VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"),
                          QStringLiteral("qib-audio-n"), QStringLiteral("qib-audio-h"));
@@ -293,6 +338,8 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     header->addWidget(m_videoCall);
     header->addWidget(m_menuButton);
     layout->addWidget(bar);
+    m_topSeparatorLine = separatorLine(m_view);
+    layout->addWidget(m_topSeparatorLine);
     buildSubjectEditor(layout);
     connectTopBar();
 }
@@ -301,19 +348,26 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
 void VQX3ConversationViewController::buildSubjectEditor(QBoxLayout* layout) {
     m_subjectContainer = new QWidget(m_view);
     m_subjectContainer->setObjectName(VQX3AutomationQIBSubjectEditorIdentifier);
-    m_subjectContainer->setAutoFillBackground(true);
-    auto* subject = new QHBoxLayout(m_subjectContainer);
+    auto* column = new QVBoxLayout(m_subjectContainer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* subject = new QHBoxLayout();
     subject->setContentsMargins(10, 4, 10, 4);
+    column->addLayout(subject);
+    m_subjectSeparatorLine = separatorLine(m_subjectContainer);
+    column->addWidget(m_subjectSeparatorLine);
     m_subjectField = new QLineEdit(m_subjectContainer);
     m_subjectField->setObjectName(SubjectFieldIdentifier);
     m_subjectField->setAccessibleName(VQX3LocalizedString("VQX3QIBSubjectField", "Subject"));
     m_subjectField->setPlaceholderText(
         VQX3LocalizedString("VQX3ConversationView.enterConversationSubject.title", "Enter conversation subject..."));
-    m_subjectClear = paneButton(m_subjectContainer, SubjectClearIdentifier, QStringLiteral("\u2715"),
-                                VQX3LocalizedString("VQX3QIBSubjectClear", "Clear the subject"));
-    VQX3ButtonPictures::setButtonPictures(m_subjectClear, QStringLiteral("qib-clear-n"), QStringLiteral("qib-clear-h"));
-    m_subjectDone = paneButton(m_subjectContainer, SubjectDoneIdentifier,
-                               VQX3LocalizedString("VQX3QIBSubjectDone", "Done"), QString());
+    m_subjectClear = paneHoverButton(m_subjectContainer, SubjectClearIdentifier,
+                                     VQX3LocalizedString("VQX3QIBSubjectClear", "Clear the subject"),
+                                     QStringLiteral("qib-clear-n"), QStringLiteral("qib-clear-h"));
+    m_subjectDone = paneHoverButton(m_subjectContainer, SubjectDoneIdentifier,
+                                    VQX3LocalizedString("VQX3Common.Done", "Done"), QString(), QString());
+    m_subjectDone->setButtonTitle(m_subjectDone->accessibleName());
+    m_subjectDone->setFixedWidth(m_subjectDone->sizeHint().width() + 12);
     m_subjectEmoji = paneButton(m_subjectContainer, SubjectEmojiIdentifier, QStringLiteral("\u263A"),
                                 VQX3LocalizedString("VQX3QIBSubjectEmojiButton", "Insert an emoji into the subject"));
     m_subjectEmoji->setToolTip(m_subjectEmoji->accessibleName());
@@ -375,7 +429,8 @@ void VQX3ConversationViewController::connectTopBar() {
             }
         }));
     // The editor's buttons act on the field without taking the keyboard from it.
-    for (QPushButton* button : {m_subjectDone.data(), m_subjectClear.data(), m_subjectEmoji.data()}) {
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{m_subjectDone.data(), m_subjectClear.data(), m_subjectEmoji.data()}) {
         button->setFocusPolicy(Qt::NoFocus);
     }
     QObject::connect(m_subjectDone, &QPushButton::clicked, m_view, [this] { changeConversationSubject(); });
@@ -426,7 +481,7 @@ void VQX3ConversationViewController::configureForConversation(
     // The conversation's properties: participants, subject, composer, attachment, typing.
     updateParticipantsTitle();
     showAttachmentStatus(QString());
-    m_dropWarning->hide();
+    conversationView()->setAttachmentWarningHidden(true);
     const QString subject = m_conversation ? m_conversation->conversationSubject() : QString();
     m_subjectField->setText(m_conversation && !m_conversation->entrySubject().isEmpty() ? m_conversation->entrySubject()
                                                                                         : subject);
@@ -434,10 +489,15 @@ void VQX3ConversationViewController::configureForConversation(
     m_settingText = true;
     const QString entry = m_conversation ? m_conversation->entryMessage() : QString();
     if (m_conversation && m_conversation->messageIsAnimoji(entry)) {
-        // A chosen animated emoji waits again to be sent; the input stays empty.
+        // A chosen animated emoji waits again to be sent, from the next turn on; the
+        // input stays empty.
         m_input->clear();
         m_settingText = false;
-        m_emojis->setupAnimojiWithPreview(entry);
+        dispatchMain([weak = weak_from_this(), conversation = m_conversation, entry] {
+            if (auto self = weak.lock(); self && self->m_conversation == conversation) {
+                self->m_emojis->setupAnimojiWithPreview(entry);
+            }
+        });
     } else {
         m_input->setPlainText(entry);
         m_input->moveCursor(QTextCursor::End);
@@ -446,6 +506,7 @@ void VQX3ConversationViewController::configureForConversation(
             m_conversation->setMessageBody(entry);
         }
     }
+    resetCharacterCounter();
     setupComposingParticipants(m_conversation ? m_conversation->composingParticipants()
                                               : QList<std::shared_ptr<VQX3MessagingParticipant>>());
     updateDialButtonStates();
@@ -463,6 +524,7 @@ void VQX3ConversationViewController::configureForConversation(
         m_input->setFocus();
     }
     m_bottomContainer->setVisible(!(m_conversation && m_conversation->isClosed()));
+    m_bottomSeparatorLine->setVisible(m_bottomContainer->isVisibleTo(m_view));
     if (m_conversation && !m_conversation->historicalMessagesDownloaded() && m_conversation->messagesArray().empty() &&
         !searching) {
         m_conversation->fetchMessagesEarlierThanLastMessage();
@@ -649,6 +711,7 @@ void VQX3ConversationViewController::didChangeSubject(const QString& subject) {
 void VQX3ConversationViewController::didChangeClosedStatus(bool closed) {
     VQX3Log::info(QStringLiteral("[%@] didChangeClosedStatus: %hhd"), ClassName, closed);
     m_bottomContainer->setVisible(!closed);
+    m_bottomSeparatorLine->setVisible(!closed);
 }
 
 void VQX3ConversationViewController::didChangeParticipants() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Messaging/VQX3CaptureTypes.h"
+#include "VQX3AttachmentBubbleView.h"
 #include "VQX3ChatInputContainer.h"
 #include "VQX3ChatInputContainerAttachmentView.h"
 #include "VQX3ConversationDropTarget.h"
@@ -9,6 +10,7 @@
 #include "VQX3ConversationReadMarker.h"
 #include "VQX3ConversationRowMenus.h"
 #include "VQX3ConversationSearchBar.h"
+#include "VQX3ConversationView.h"
 #include "VQX3ConversationViewEnvironment.h"
 #include "VQX3ConversationViewLayout.h"
 #include "VQX3InputChatTextView.h"
@@ -24,7 +26,9 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QBoxLayout;
+class VQX3RoundImageView;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -45,6 +49,7 @@ class VQX3QIBMessagingManager;
 class VQX3QIBSendMessageErrorMenuController;
 class VQX3Tap2CallMainController;
 class VQX3Timer;
+class VQX3ProgressIndicator;
 
 inline const QString VQX3AutomationQIBConversationViewIdentifier =
     QStringLiteral("VQX3AutomationQIBConversationViewIdentifier");
@@ -84,6 +89,7 @@ public:
 class VQX3ConversationViewController : public std::enable_shared_from_this<VQX3ConversationViewController>,
                                        public VQX3MessagingConversationDelegate,
                                        public VQX3InputChatTextViewDelegate,
+                                       public VQX3ConversationNewMessageBannerViewDelegate,
                                        public VQX3ConversationViewIdentifiers,
                                        public VQX3ConversationViewMetrics {
 public:
@@ -97,6 +103,8 @@ public:
 
     // The pane's widget; the window that shows it takes it into its parent tree.
     QWidget* view() const { return m_view; }
+    // The same widget as the conversation view it is.
+    VQX3ConversationView* conversationView() const;
     std::shared_ptr<VQX3MessagingConversation> messagingConversation() const { return m_conversation; }
     // The manager set with setMessagingManager(), while it lives.
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_manager.lock(); }
@@ -141,7 +149,7 @@ public:
     // What of the table is in view, and the reading of its unread messages.
     VQX3ConversationReadMarker& reading() const { return *m_reading; }
     void setNewMessageBannerViewHidden(bool hidden);
-    void newMessageBannerViewWasClicked();
+    void newMessageBannerViewWasClicked() override;
     // The search bar over the messages.
     VQX3ConversationSearchBar& searchBar() const { return *m_searchBar; }
     // The menus of the message rows.
@@ -153,9 +161,11 @@ public:
     // --- Composer ---------------------------------------------------------------------
     VQX3InputChatTextView* inputTextView() const;
     VQX3ChatInputContainer* chatInputContainer() const { return m_inputContainer; }
-    QPushButton* sendButton() const;
+    QAbstractButton* sendButton() const;
     void clearTextView();
     void resetInput();
+    // The counter shows the whole limit where the provider limits the length, else nothing.
+    void resetCharacterCounter();
     void updateButtonVisibility();
     void setInputTextViewEditable(bool editable);
     void resizeInputContainer();
@@ -268,21 +278,25 @@ private:
     QPointer<VQX3HoverButton> m_call;
     QPointer<VQX3HoverButton> m_videoCall;
     QPointer<VQX3HoverButton> m_menuButton;
+    QPointer<QWidget> m_topBar;
+    QPointer<QWidget> m_topSeparatorLine;
     QPointer<QWidget> m_subjectContainer;
+    QPointer<QWidget> m_subjectSeparatorLine;
+    QPointer<QWidget> m_bottomBorder;
     QPointer<QPropertyAnimation> m_subjectAnimation;
     QPointer<QLineEdit> m_subjectField;
-    QPointer<QPushButton> m_subjectClear;
+    QPointer<VQX3HoverButton> m_subjectClear;
     QPointer<QPushButton> m_subjectEmoji;
-    QPointer<QPushButton> m_subjectDone;
+    QPointer<VQX3HoverButton> m_subjectDone;
     QPointer<QListView> m_table;
     VQX3QIBMessagesDataProvider* m_provider = nullptr;
-    QPointer<QProgressBar> m_progress;
-    QPointer<QPushButton> m_banner;
+    QPointer<VQX3ProgressIndicator> m_progress;
+    QPointer<VQX3ConversationNewMessageBannerView> m_banner;
     QPointer<QWidget> m_typingContainer;
-    QPointer<QLabel> m_typingAvatar;
+    QPointer<VQX3RoundImageView> m_typingAvatar;
     QPointer<QLabel> m_typing;
     QPointer<QWidget> m_bottomContainer;
-    QPointer<QLabel> m_dropWarning;
+    QPointer<QWidget> m_bottomSeparatorLine;
     std::unique_ptr<VQX3ConversationDropTarget> m_drops;
     std::unique_ptr<VQX3ConversationRowMenus> m_rowMenus;
     std::unique_ptr<VQX3ConversationSearchBar> m_searchBar;
@@ -292,8 +306,8 @@ private:
     QPointer<VQX3ChatInputContainer> m_inputContainer;
     QPointer<VQX3InputChatTextView> m_input;
     QPointer<QLabel> m_counter;
-    QPointer<QPushButton> m_clearMessage;
-    QPointer<QPushButton> m_send;
+    QPointer<VQX3HoverButton> m_clearMessage;
+    QPointer<VQX3HoverButton> m_send;
     QPointer<QPushButton> m_attach;
     QPointer<QWidget> m_attachmentView;
     QPointer<VQX3ChatInputContainerAttachmentView> m_attachmentThumbnail;
@@ -305,6 +319,7 @@ private:
     QPointer<VQX3HoverButton> m_pressedCallButton;
     QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;
     QString m_hoveredAttachmentMessageId;
+    VQX3AttachmentBubbleView::PairButton m_hoveredPairButton = VQX3AttachmentBubbleView::PairButton::None;
     std::vector<ObserverToken> m_observers;
     int m_lastIndicatorPosition = 0;
     int m_inputHeight = MinimumInputHeight;

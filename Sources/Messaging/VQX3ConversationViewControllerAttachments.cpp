@@ -111,6 +111,7 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
 }
 
 void VQX3ConversationViewController::didPasteFileFromClipboard() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didPasteFileFromClipboard"));
     attachClipboard(QApplication::clipboard()->mimeData());
 }
 
@@ -303,7 +304,8 @@ void VQX3ConversationViewController::displayFileSelectionWindow() {
             VQX3Log::error(QStringLiteral("[%@] File cannot be added"), ClassName);
         }
     };
-    VQX3ConversationViewEnvironment::current().chooseFile(m_view, m_conversation->messagingConversationName(), chosen);
+    VQX3ConversationViewEnvironment::current().chooseFile(m_view, m_conversation->messagingConversationName(),
+                                                          richContentAllowed(), chosen);
 }
 
 bool VQX3ConversationViewController::pasteAction() {

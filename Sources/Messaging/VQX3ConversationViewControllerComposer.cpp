@@ -18,6 +18,10 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "VQX3ButtonPictures.h"
 
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
 #include <QLineEdit>
 #include <QApplication>
 #include <QBoxLayout>
@@ -67,12 +71,6 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     m_bottomContainer->setObjectName(VQX3AutomationQIBComposerIdentifier);
     auto* bottom = new QVBoxLayout(m_bottomContainer);
     bottom->setContentsMargins(10, 6, 10, 8);
-    m_dropWarning = new QLabel(m_bottomContainer);
-    m_dropWarning->setObjectName(DropWarningIdentifier);
-    m_dropWarning->setTextFormat(Qt::PlainText);
-    m_dropWarning->setAlignment(Qt::AlignCenter);
-    m_dropWarning->hide();
-    bottom->addWidget(m_dropWarning);
     auto* attachmentRow = new QHBoxLayout();
     bottom->addLayout(attachmentRow);
     auto* composer = new QHBoxLayout();
@@ -89,23 +87,31 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     m_counter->setAccessibleName(VQX3LocalizedString("VQX3QIBCharacterCounter", "Characters left"));
     m_counter->hide();
     composer->addWidget(m_counter);
-    m_clearMessage = new QPushButton(QStringLiteral("\u2715"), m_bottomContainer);
+    m_clearMessage = new VQX3HoverButton(m_bottomContainer);
     m_clearMessage->setObjectName(ClearMessageIdentifier);
     m_clearMessage->setAccessibleName(VQX3LocalizedString("VQX3QIBClearMessage", "Clear the message"));
+    m_clearMessage->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("qib-clear-n")));
+    m_clearMessage->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("qib-clear-h")));
+    m_clearMessage->setFixedSize(28, 28);
+    m_clearMessage->setCustomToolTip(m_clearMessage->accessibleName());
     m_clearMessage->hide();
-    composer->addWidget(m_clearMessage);
+    composer->addWidget(m_clearMessage, 0, Qt::AlignVCenter);
     m_emojis->buildButtons(m_bottomContainer);
-    for (QPushButton* small : {m_clearMessage.data(), m_emojis->emojiButton(), m_emojis->animatedEmojiButton()}) {
+    for (QPushButton* small : {m_emojis->emojiButton(), m_emojis->animatedEmojiButton()}) {
         small->setFixedWidth(34);
         small->setToolTip(small->accessibleName());
     }
-    VQX3ButtonPictures::setButtonPictures(m_clearMessage, QStringLiteral("qib-clear-n"), QStringLiteral("qib-clear-h"));
     VQX3ButtonPictures::setButtonPictures(m_emojis->emojiButton(), QStringLiteral("ic_input_emoji"),
                                           QStringLiteral("ic_input_emoji_h"));
     m_input->setMinimumWidth(160);
-    m_send = new QPushButton(VQX3LocalizedString("VQX3QIBSendButton", "Send"), m_bottomContainer);
+    m_send = new VQX3HoverButton(m_bottomContainer);
     m_send->setObjectName(SendButtonIdentifier);
+    m_send->setButtonTitle(VQX3LocalizedString("VQX3QIBSendButton", "Send"));
     m_send->setAccessibleName(m_send->text());
+    m_send->setNormalTitleColor(composerColor(QStringLiteral("VQX3MidBlue")));
+    m_send->setHoverTitleColor(composerColor(QStringLiteral("VQX3NavyBlue")));
+    m_send->setDisabledTitleColor(composerColor(QStringLiteral("VQX3MidGray")));
+    m_send->setFixedSize(m_send->sizeHint().width() + 16, 28);
     composer->addWidget(m_send, 0, Qt::AlignBottom);
     bottom->addLayout(composer);
     // The emoji and attachment controls go on a line of their own under the input, so
@@ -115,7 +121,13 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     buildAttachmentControls(tools, attachmentRow);
     tools->addStretch(1);
     bottom->addLayout(tools);
+    m_bottomSeparatorLine = new QWidget(m_view);
+    m_bottomSeparatorLine->setFixedHeight(1);
+    layout->addWidget(m_bottomSeparatorLine);
     layout->addWidget(m_bottomContainer);
+    m_bottomBorder = new QWidget(m_view);
+    m_bottomBorder->setFixedHeight(1);
+    layout->addWidget(m_bottomBorder);
     connectComposer();
 }
 
@@ -127,10 +139,9 @@ void VQX3ConversationViewController::buildTypingLine(QBoxLayout* layout) {
     auto* typingLayout = new QHBoxLayout(m_typingContainer);
     typingLayout->setContentsMargins(10, 0, 10, 0);
     typingLayout->setSpacing(6);
-    m_typingAvatar = new QLabel(m_typingContainer);
+    m_typingAvatar = new VQX3RoundImageView(m_typingContainer);
     m_typingAvatar->setObjectName(TypingAvatarIdentifier);
     m_typingAvatar->setFixedSize(TypingAvatarSize, TypingAvatarSize);
-    m_typingAvatar->setScaledContents(true);
     typingLayout->addWidget(m_typingAvatar, 0, Qt::AlignVCenter);
     m_typing = new QLabel(m_typingContainer);
     m_typing->setObjectName(TypingIdentifier);
@@ -154,8 +165,8 @@ void VQX3ConversationViewController::connectComposer() {
             sendMessage();
         }
     });
-    QObject::connect(m_send, &QPushButton::clicked, m_view, [this] { sendAction(); });
-    QObject::connect(m_clearMessage, &QPushButton::clicked, m_view, [this] { resetInput(); });
+    QObject::connect(m_send, &QAbstractButton::clicked, m_view, [this] { sendAction(); });
+    QObject::connect(m_clearMessage, &QAbstractButton::clicked, m_view, [this] { resetInput(); });
     m_emojis->connectButtons(m_view);
 }
 
@@ -234,9 +245,12 @@ void VQX3ConversationViewController::updateButtonVisibility() {
     m_counter->setVisible(length > 0 && limited);
     m_clearMessage->setVisible(length > 0);
     const bool sending = m_conversation && m_conversation->sending();
+    // Any text within the limit (a provider without a known limit limits nothing), a
+    // waiting file without text, or a waiting animated emoji. Text of white space alone
+    // enables Send, which then sends nothing.
     bool enabled = false;
     if (length > 0 && (maximum <= 0 || length <= maximum)) {
-        enabled = !m_input->toPlainText().trimmed().isEmpty() || draftHasAttachment();
+        enabled = true;
     } else if (length == 0 && draftHasAttachment()) {
         enabled = true;
     }
@@ -286,10 +300,12 @@ void VQX3ConversationViewController::clearTextView() {
 
 void VQX3ConversationViewController::resetInput() {
     clearTextView();
-    if (maxMessageLength() > 0 && messageLengthLimited()) {
-        m_counter->setText(QString::number(maxMessageLength()));
-    }
+    resetCharacterCounter();
     updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::resetCharacterCounter() {
+    m_counter->setText(messageLengthLimited() ? QString::number(maxMessageLength()) : QString());
 }
 
 void VQX3ConversationViewController::setInputTextViewEditable(bool editable) { m_input->setReadOnly(!editable); }
@@ -334,6 +350,12 @@ void VQX3ConversationViewController::sendMessage() {
 
 void VQX3ConversationViewController::didSendMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didSendMessage"));
+    // A conversation opened from a link that asked to hear of the send: the program
+    // comes to the front; the address itself is opened once the server took the message.
+    if (m_conversation && m_conversation->messageSentCallbackURL().isValid() && m_view && m_view->window()) {
+        m_view->window()->raise();
+        m_view->window()->activateWindow();
+    }
     if (m_emojis->didSendAnimatedEmoji()) {
         // Text typed together with an emoji stays for the message that follows it.
         if (m_conversation && m_conversation->messageIsAnimoji(m_input->toPlainText())) {
@@ -408,14 +430,14 @@ void VQX3ConversationViewController::setupComposingParticipants(
     if (!m_conversation || !m_conversation->isTypingStatusAllowed() || participants.isEmpty()) {
         m_typing->hide();
         m_typing->clear();
-        m_typingAvatar->clear();
+        m_typingAvatar->setImage(QImage());
         m_typingContainer->hide();
         return;
     }
     const QImage avatar = participants.size() == 1 && !participants.first()->avatarImage().isNull()
                               ? participants.first()->avatarImage()
                               : m_conversation->defaultAvatarForConversation();
-    m_typingAvatar->setPixmap(avatar.isNull() ? QPixmap() : QPixmap::fromImage(avatar));
+    m_typingAvatar->setImage(avatar);
     auto name = [&](int index) { return participants.at(index)->participantDisplayName(); };
     QString text;
     if (participants.size() == 1) {

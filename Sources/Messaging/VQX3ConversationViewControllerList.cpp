@@ -24,9 +24,10 @@
 #include <QMouseEvent>
 #include <QListView>
 #include <QMenu>
-#include <QProgressBar>
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -104,6 +105,9 @@ private:
 class BottomAnchoredListView : public QListView {
 public:
     using QListView::QListView;
+    // The free space above the messages is the list's to give up: it never holds the
+    // composer below from growing.
+    QSize minimumSizeHint() const override { return {QListView::minimumSizeHint().width(), 2 * frameWidth() + 40}; }
 
 protected:
     void updateGeometries() override {
@@ -193,21 +197,18 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
 
 // Under the messages: the loading bar and the new message banner.
 void VQX3ConversationViewController::buildProgressAndBanner(QBoxLayout* layout) {
-    m_progress = new QProgressBar(m_view);
+    // The spinning indicator lies over the messages; the view places it.
+    m_progress = new VQX3ProgressIndicator(m_view);
     m_progress->setObjectName(ProgressIdentifier);
     m_progress->setAccessibleName(VQX3LocalizedString("VQX3QIBLoadingMessages", "Loading messages"));
-    m_progress->setRange(0, 0);
-    m_progress->setMaximumHeight(6);
-    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(ProgressIndicatorSize, ProgressIndicatorSize);
+    m_progress->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_progress->hide();
-    layout->addWidget(m_progress);
 
-    m_banner = new QPushButton(VQX3LocalizedString("VQX3QIBNewMessageBanner", "New Message"), m_view);
+    m_banner = new VQX3ConversationNewMessageBannerView(m_view);
     m_banner->setObjectName(BannerIdentifier);
-    m_banner->setAccessibleName(m_banner->text());
     m_banner->hide();
     layout->addWidget(m_banner);
-    QObject::connect(m_banner, &QPushButton::clicked, m_view, [this] { newMessageBannerViewWasClicked(); });
 }
 
 // --- Row menus ------------------------------------------------------------------------
@@ -250,10 +251,31 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
     if (hovered != m_hoveredAttachmentMessageId) {
         if (auto previous = m_attachmentControllers.value(m_hoveredAttachmentMessageId)) {
             previous->setBubbleHovered(false);
+            previous->setHoveredPairButton(VQX3AttachmentBubbleView::PairButton::None);
         }
         m_hoveredAttachmentMessageId = hovered;
         if (auto controller = file ? attachmentControllerForRow(tableRow) : nullptr) {
             controller->setBubbleHovered(true);
+        }
+    }
+    // Over an unsent file's Retry or Delete button: its hover picture and its tooltip.
+    auto pair = VQX3AttachmentBubbleView::PairButton::None;
+    const auto controller = file ? attachmentControllerForRow(tableRow) : nullptr;
+    if (controller && controller->bubble().look().sendFailedViewShown) {
+        const QRectF bubble(
+            VQX3QIBMessageRowDelegate::fileRowParts(m_table->visualRect(index), index).attachmentBubble);
+        pair = VQX3AttachmentBubbleView::pairButtonAt(bubble, position);
+    }
+    if (pair != m_hoveredPairButton) {
+        m_hoveredPairButton = pair;
+        if (controller) {
+            controller->setHoveredPairButton(pair);
+        }
+        const QString tip = VQX3AttachmentBubbleView::pairButtonToolTip(pair);
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(m_table->viewport()->mapToGlobal(position), tip, m_table->viewport());
         }
     }
 }
@@ -307,8 +329,11 @@ void VQX3ConversationViewController::reloadData() {
     if (!m_view) {
         return;
     }
-    // The conversation reports its rows as they change; the rows of messages not sent
-    // are the table's own.
+    // The conversation's rows are brought up to date (it reports them as they change);
+    // the rows of messages not sent are the table's own.
+    if (m_conversation) {
+        m_conversation->refreshQIBMessages();
+    }
     m_provider->reload();
     if (m_shouldScrollToFoundMessage) {
         m_shouldScrollToFoundMessage = false;
@@ -361,7 +386,13 @@ void VQX3ConversationViewController::scrollToTheLastMessage() {
 
 void VQX3ConversationViewController::setProgressIndicatorHidden(bool hidden, int position) {
     m_lastIndicatorPosition = position;
-    m_progress->setVisible(!hidden);
+    m_progress->setHidden(hidden);
+    conversationView()->setProgresIndicatorPosition(unsigned(position));
+    if (hidden) {
+        m_progress->stopAnimation();
+    } else {
+        m_progress->startAnimation();
+    }
 }
 
 void VQX3ConversationViewController::didStartLoadingMessagesBefore() { setProgressIndicatorHidden(false, 0); }
@@ -435,8 +466,7 @@ void VQX3ConversationViewController::didChangeUnreadMessageCount() {
 // --- Banner -----------------------------------------------------------------------------
 
 void VQX3ConversationViewController::setNewMessageBannerViewHidden(bool hidden) {
-    // The banner stays hidden while the newest messages are in view.
-    m_banner->setVisible(!hidden && !m_reading->isAtBottom());
+    conversationView()->setNewMessageBannerViewHidden(hidden);
 }
 
 void VQX3ConversationViewController::didReceiveNewPrukMessage() {
@@ -446,11 +476,10 @@ void VQX3ConversationViewController::didReceiveNewPrukMessage() {
 }
 
 void VQX3ConversationViewController::newMessageBannerViewWasClicked() {
-    VQX3Log::info(QStringLiteral("Banner clicked"));
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
                    QStringLiteral("newMessageBannerViewWasClicked"));
     m_hasClickedNewMessagesBanner = true;
-    m_table->scrollToBottom();
+    conversationView()->moveScrollToBottom();
     setNewMessageBannerViewHidden(true);
     if (m_conversation) {
         m_conversation->markAllContentAsRead();

@@ -26,8 +26,13 @@ public:
     virtual ~VQX3ConversationViewEnvironment() = default;
     // Asks for a file for the named conversation; the answer is the chosen path, or
     // empty when the user gave up.
-    virtual void chooseFile(QWidget* parent, const QString& conversationName,
+    // Items the chooser does not offer are shown dimmed (see shouldEnableURL).
+    virtual void chooseFile(QWidget* parent, const QString& conversationName, bool richContentAllowed,
                             std::function<void(const QString& path)> chosen);
+    // Whether the file chooser offers the item: never a program; a folder only when its
+    // name has no extension (a plain folder opens, a package does not); without rich
+    // content only a file that is neither a picture, a video nor a sound.
+    static bool shouldEnableURL(const QString& path, bool richContentAllowed);
     virtual CallAvailability callAvailability();
 
     // The installed answers, or the program's own.

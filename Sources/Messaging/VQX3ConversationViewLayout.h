@@ -58,6 +58,7 @@ class VQX3ConversationViewMetrics {
 public:
     static constexpr int AttachmentThumbnailSize = 50;
     static constexpr int TypingAvatarSize = 20;
+    static constexpr int ProgressIndicatorSize = 20;
     // The subject editor slides open and shut in this time.
     static constexpr int SubjectAnimationMilliseconds = 1000;
     static constexpr int MessageIconSize = 32;

@@ -99,19 +99,32 @@ void VQX3EmojiPalettePopover::hideEvent(QHideEvent* event) {
 
 // --- Animated emojis -------------------------------------------------------------------
 
-VQX3AnimatedEmojisPopover::VQX3AnimatedEmojisPopover(QWidget* parent) : QFrame(parent, Qt::Popup) {
+VQX3AnimatedEmojisPopover::VQX3AnimatedEmojisPopover(QWidget* parent) {
+    // A window of its own that goes with the pane.
+    setParent(parent, windowFlags());
     setObjectName(Identifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiChooser", "Animated emojis"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_viewController = new VQX3AnimatedEmojisViewController(this);
+    setupPopover();
+}
+
+void VQX3AnimatedEmojisPopover::setupPopover() {
+    setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    setPreferredArrowPosition(1.0);
+    setClosesWhenResignsKey(true);
+    setClosesWhenAnyWindowDisappears(true);
+    setArrowHeight(20);
+    setArrowWidth(20);
+    setArrowBackgroundColor(Qt::transparent);
+    setPopoverBackgroundColor(Qt::transparent);
+    setHasShadow(true);
+    m_viewController = new VQX3AnimatedEmojisViewController();
     // The catalogue is read now, when the chooser is made.
     m_viewController->setEmojisDict(emojisDict());
     m_viewController->setEmojisSortedList(emojisSortedList());
-    layout->addWidget(m_viewController);
     m_animatedEmojisFrame = QRect(QPoint(), m_viewController->sizeHint());
-    resize(m_animatedEmojisFrame.size());
+    m_viewController->resize(m_animatedEmojisFrame.size());
+    setFloatingLevel(true);
+    setSubViewController(m_viewController);
 }
 
 QVariant VQX3AnimatedEmojisPopover::catalogueMember(const QString& member) {
@@ -165,12 +178,13 @@ void VQX3AnimatedEmojisPopover::show(QWidget* anchor, std::function<void(const Q
         }
     });
     m_closed = std::move(closed);
-    placeNextTo(this, anchor);
-    QFrame::show();
+    if (anchor) {
+        showRelativeToRect(QRectF(anchor->rect()), anchor);
+    }
 }
 
 void VQX3AnimatedEmojisPopover::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
+    VQX3ToggledPopover::hideEvent(event);
     if (auto closed = std::exchange(m_closed, {})) {
         closed();
     }
@@ -178,20 +192,11 @@ void VQX3AnimatedEmojisPopover::hideEvent(QHideEvent* event) {
 
 // --- Preview -----------------------------------------------------------------------------
 
-VQX3AnimatedEmojiPreviewPopover::VQX3AnimatedEmojiPreviewPopover(QWidget* parent) : QFrame(parent) {
+VQX3AnimatedEmojiPreviewPopover::VQX3AnimatedEmojiPreviewPopover(QWidget* parent) {
+    setParent(parent, windowFlags());
     setObjectName(Identifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiPreview", "Animated emoji to send"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
-    white.setAlphaF(0.9);
-    background.setColor(QPalette::Window, white);
-    setPalette(background);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_previewViewController = new VQX3AnimatedEmojiPreviewViewController(this);
-    layout->addWidget(m_previewViewController);
+    setupPopover();
     const QPointer<VQX3AnimatedEmojiPreviewPopover> weak(this);
     m_previewViewController->setCloseHandler([weak] {
         if (weak) {
@@ -203,20 +208,47 @@ VQX3AnimatedEmojiPreviewPopover::VQX3AnimatedEmojiPreviewPopover(QWidget* parent
 
 VQX3AnimatedEmojiPreviewPopover::~VQX3AnimatedEmojiPreviewPopover() { m_closeHandler = nullptr; }
 
+void VQX3AnimatedEmojiPreviewPopover::setupPopover() {
+    setEdgeMask(VQX3PopoverPlacement::Above);
+    setPreferredArrowPosition(0.85);
+    setClosesWhenResignsKey(false);
+    setClosesWhenOtherWindowsAcceptKey(true);
+    setArrowHeight(12);
+    setArrowWidth(24);
+    setRoundCorners(true);
+    QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    white.setAlphaF(0.9);
+    setArrowBackgroundColor(white);
+    setPopoverBackgroundColor(white);
+    setHasShadow(true);
+    m_previewViewController = new VQX3AnimatedEmojiPreviewViewController();
+    m_previewViewController->resize(m_previewViewController->sizeHint());
+    setFloatingLevel(true);
+    setSubViewController(m_previewViewController);
+}
+
+void VQX3AnimatedEmojiPreviewPopover::changeEvent(QEvent* event) {
+    VQX3Popover::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_anchor && m_anchor->window()) {
+        m_anchor->window()->activateWindow();
+    }
+}
+
 void VQX3AnimatedEmojiPreviewPopover::setAnimatedEmojiImageNamed(const QString& imageName) {
     m_imageName = imageName;
     m_previewViewController->showImageNamed(imageName, !VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled());
 }
 
 void VQX3AnimatedEmojiPreviewPopover::show(QWidget* anchor, std::function<void()> closeHandler) {
-    m_closeHandler = std::move(closeHandler);
-    adjustSize();
-    if (anchor && parentWidget()) {
-        const QPoint at = anchor->mapTo(parentWidget(), QPoint(anchor->width() - width(), -height() - 4));
-        move(at);
+    // Activating the conversation window does not dismiss the preview.
+    if (anchor && anchor->window()) {
+        windowsIgnoredForClosing().insert(anchor->window());
     }
-    QFrame::show();
-    raise();
+    m_anchor = anchor;
+    m_closeHandler = std::move(closeHandler);
+    if (anchor && anchor->parentWidget()) {
+        showRelativeToRect(QRectF(anchor->geometry()), anchor->parentWidget());
+    }
 }
 
 void VQX3AnimatedEmojiPreviewPopover::closePopover() {
@@ -224,5 +256,5 @@ void VQX3AnimatedEmojiPreviewPopover::closePopover() {
         handler();
     }
     m_previewViewController->stopAnimating();
-    hide();
+    VQX3Popover::closePopover();
 }

@@ -2,6 +2,8 @@
 
 #include "VQX3AnimatedEmojiCollectionItem.h"
 
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <QString>
@@ -36,13 +38,15 @@ private:
     std::function<void()> m_closed;
 };
 
-// The chooser of animated emojis: a popover above or below its anchor that holds the
-// picker (VQX3AnimatedEmojisViewController). Its catalogue comes from the resource
-// "animatedEmojis": "animated_emojis" (key to image name) and
+// The chooser of animated emojis: a toggled popover below or above its anchor that
+// holds the picker (VQX3AnimatedEmojisViewController). Its catalogue comes from the
+// resource "animatedEmojis": "animated_emojis" (key to image name) and
 // "animated_emojis_sorted_list" (the keys in the picker's order), read when the
 // chooser is made and, while missing, again on the next access. It closes after a
-// choice, after its close button and on a click outside it.
-class VQX3AnimatedEmojisPopover : public QFrame {
+// choice, after its close button, on a click outside it, when it resigns key, when any
+// window disappears and when the program goes to the back. The pane is its parent: it
+// goes with the pane.
+class VQX3AnimatedEmojisPopover : public VQX3ToggledPopover {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3AnimatedEmojisPopover");
     inline static const QString Identifier = QStringLiteral("VQX3AutomationQIBAnimatedEmojiChooserIdentifier");
@@ -60,7 +64,8 @@ public:
     // null key from the close button, before the picker closes. closed hears the picker
     // go, however it went.
     void show(QWidget* anchor, std::function<void(const QString& key)> completion, std::function<void()> closed = {});
-    void closePopover() { hide(); }
+    // The popover's looks and behaviour (edges, arrow, grounds, level, content).
+    void setupPopover();
 
     // A member of the catalogue resource, or an invalid value when it cannot be read.
     static QVariant catalogueMember(const QString& member);
@@ -76,11 +81,12 @@ private:
     std::function<void()> m_closed;
 };
 
-// The preview of the chosen animated emoji above the send button: it plays the emoji
-// unless the user turned animation off, then shows its still picture. It stays while
-// the user types; closing it, by its close button or by its owner, runs the close
-// handler first.
-class VQX3AnimatedEmojiPreviewPopover : public QFrame {
+// The preview of the chosen animated emoji, a popover above the send button: it plays
+// the emoji unless the user turned animation off, then shows its still picture. It
+// stays while the user types in the conversation window (which keeps the keyboard);
+// another window taking key status closes it. Closing it, by its close button or by
+// its owner, runs the close handler first.
+class VQX3AnimatedEmojiPreviewPopover : public VQX3Popover {
 public:
     inline static const QString Identifier = QStringLiteral("VQX3AutomationQIBAnimatedEmojiPreviewIdentifier");
     explicit VQX3AnimatedEmojiPreviewPopover(QWidget* parent);
@@ -91,10 +97,16 @@ public:
     QString animatedEmojiImageName() const { return m_imageName; }
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
     void show(QWidget* anchor, std::function<void()> closeHandler);
-    void closePopover();
+    void closePopover() override;
     bool isShown() const { return isVisible(); }
+    void setupPopover();
+
+protected:
+    // Becoming key gives the key back to the conversation window.
+    void changeEvent(QEvent* event) override;
 
 private:
+    QPointer<QWidget> m_anchor;
     QString m_imageName;
     QPointer<VQX3AnimatedEmojiPreviewViewController> m_previewViewController;
     std::function<void()> m_closeHandler;

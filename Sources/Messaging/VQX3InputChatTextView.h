@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTextEdit>
 
 #include <functional>
@@ -24,7 +25,10 @@ public:
 // character and never leaves the field: no copy, cut, drag, undo history or context
 // menu, and input methods are told the text is sensitive. A secret that must never be
 // seen belongs in a password line edit; secure mode is for the places that reuse this
-// input and only need the text masked.
+// input and only need the text masked. Made with a placeholder, it checks the spelling
+// as the user types: words the dictionary does not know are underlined in red and its
+// context menu offers the dictionary's spellings first (never in secure mode).
+class VQX3SpellCheckHighlighter;
 class VQX3InputChatTextView : public QTextEdit {
 public:
     explicit VQX3InputChatTextView(QWidget* parent = nullptr);
@@ -37,6 +41,15 @@ public:
     void setSecureMode(bool secure);
     // What the field draws: the text, or its mask in secure mode.
     QString displayedText() const;
+    // Continuous spell checking; toggling switches it on or off.
+    bool isContinuousSpellCheckingEnabled() const { return m_spellChecking; }
+    void setContinuousSpellCheckingEnabled(bool enabled);
+    void toggleContinuousSpellChecking() { setContinuousSpellCheckingEnabled(!m_spellChecking); }
+    // The words of the text underlined as misspelled now, in order.
+    QStringList misspelledWords() const;
+    // The dictionary's spellings for the word at the position, or none when it is spelled
+    // right (or checking is off).
+    QStringList spellingSuggestionsAt(int position) const;
 
     // Return without Shift.
     void setReturnHandler(std::function<void()> handler) { m_return = std::move(handler); }
@@ -56,7 +69,10 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    void updateSpellChecking();
     bool m_secureMode = false;
+    bool m_spellChecking = false;
+    QPointer<VQX3SpellCheckHighlighter> m_highlighter;
     std::function<void()> m_return;
     std::function<bool(const QMimeData*)> m_attachable;
     std::weak_ptr<VQX3InputChatTextViewDelegate> m_inputChatDelegate;

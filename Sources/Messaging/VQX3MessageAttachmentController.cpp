@@ -160,6 +160,12 @@ void VQX3MessageAttachmentController::refreshBubble() {
     }
 }
 
+void VQX3MessageAttachmentController::setHoveredPairButton(VQX3AttachmentBubbleView::PairButton button) {
+    if (m_bubble.setHoveredPairButton(button)) {
+        changed();
+    }
+}
+
 void VQX3MessageAttachmentController::setBubbleHovered(bool hovered) {
     if (hovered == m_bubble.isHovered()) {
         return;

@@ -57,6 +57,8 @@ public:
     // The bubble of the row, following the file's status; the row tells it the pointer.
     const VQX3AttachmentBubbleView& bubble() const { return m_bubble; }
     void setBubbleHovered(bool hovered);
+    // The button of the Retry and Delete pair under the pointer (None when it left them).
+    void setHoveredPairButton(VQX3AttachmentBubbleView::PairButton button);
     // The preview picture of the file, where the message has one.
     QString previewLocation() const;
     QUrl imgPath() const { return m_imgPath; }

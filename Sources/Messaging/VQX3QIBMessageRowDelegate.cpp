@@ -36,10 +36,11 @@ QColor rowTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QS
 
 // Draws the text wrapped at the width, with the matches of the phrase highlighted.
 void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text, const QVariant& highlight,
-                     const QColor& color, const QVariantList& links = {}) {
+                     const QColor& color, const QVariantList& links = {},
+                     const QFont& font = VQX3MessageTextMeasurer::messageFont()) {
     QString laidOut = text;
     laidOut.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(laidOut, VQX3MessageTextMeasurer::messageFont());
+    QTextLayout layout(laidOut, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -153,9 +154,10 @@ void paintSenderAvatar(QPainter* painter, const QRectF& avatarRect, const QModel
 
 // The bubble is as wide as its longest line, up to the text width; a file's leaves room
 // beside it for the name, the size and what failed.
-int messageBubbleWidth(const QString& body, int textWidth, bool file) {
+int messageBubbleWidth(const QString& body, int textWidth, bool file,
+                       const QFont& font = VQX3MessageTextMeasurer::messageFont()) {
     int natural = 0;
-    const QFontMetrics metrics(VQX3MessageTextMeasurer::messageFont());
+    const QFontMetrics metrics(font);
     for (const QString& line : QString(body).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'))) {
         // The text on one line and 12 more, as the bubble's text view is sized.
         natural = std::max(natural, metrics.horizontalAdvance(line) + 12);
@@ -352,7 +354,9 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     }
     const int textWidth = m_textWidthRule ? m_textWidthRule(rect.width(), own)
                                           : VQX3QIBMessagesDataProvider::textWidthForTable(rect.width(), own);
-    const int bubbleWidth = messageBubbleWidth(body, textWidth, file);
+    const QVariant fontValue = index.data(VQX3QIBMessagesDataProvider::BodyFontRole);
+    const QFont bodyFont = fontValue.isValid() ? fontValue.value<QFont>() : VQX3MessageTextMeasurer::messageFont();
+    const int bubbleWidth = messageBubbleWidth(body, textWidth, file, bodyFont);
     const int bubbleLeft = own ? rect.right() - kMargin - bubbleWidth : rect.left() + kMargin + 24;
     const QRectF bubble(bubbleLeft, top, bubbleWidth, rect.bottom() - top - 6);
     QPainterPath path;
@@ -365,6 +369,6 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
             paintAttachment(painter, textRect, index, controller.get(), m_previews, fileRowParts(rect, index)) + 8);
     }
     drawMessageText(painter, textRect, body, index.data(VQX3QIBMessagesDataProvider::HighlightRangeRole),
-                    rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList());
+                    rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList(), bodyFont);
     painter->restore();
 }

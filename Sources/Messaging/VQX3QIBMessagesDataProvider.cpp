@@ -200,7 +200,6 @@ void VQX3QIBMessagesDataProvider::configureWithConversation(
     beginResetModel();
     m_conversation = conversation;
     m_rows = rowsOf(conversation);
-    m_heights.clear();
     endResetModel();
 }
 
@@ -253,14 +252,6 @@ void VQX3QIBMessagesDataProvider::reload() {
     }
     beginResetModel();
     m_rows = std::move(fresh);
-    // Heights of messages that are gone go with them.
-    QHash<const KXMessage*, CachedHeight> kept;
-    for (const auto& message : m_rows) {
-        if (const auto it = m_heights.constFind(message.get()); it != m_heights.constEnd()) {
-            kept.insert(message.get(), *it);
-        }
-    }
-    m_heights = std::move(kept);
     endResetModel();
 }
 
@@ -290,9 +281,6 @@ void VQX3QIBMessagesDataProvider::conversationDidRemoveRows(int first, int count
     const int rows = int(m_rows.size());
     const int from = before + first;
     beginRemoveRows(QModelIndex(), rows - from - count, rows - from - 1);
-    for (int i = from; i < from + count; ++i) {
-        m_heights.remove(m_rows[size_t(i)].get());
-    }
     m_rows.erase(m_rows.begin() + from, m_rows.begin() + from + count);
     endRemoveRows();
 }
@@ -404,18 +392,13 @@ int VQX3QIBMessagesDataProvider::heightOfRow(int tableRow) const {
         text = textOfRow(tableRow);
         width = textWidthForTable(m_tableWidth, message->isFromMe());
     }
-    auto& cached = m_heights[message.get()];
-    if (cached.width == m_tableWidth && cached.text == text) {
-        return cached.height;
-    }
+    // Heights are not kept: each request lays the text out again, so a row follows its
+    // text, the width and a neighbour that hides its time label as soon as they change.
     const qreal textHeight =
         text.isEmpty()
             ? 0
             : VQX3MessageTextMeasurer::heightForMessageSize(QSizeF(width, std::numeric_limits<float>::max()), text);
-    cached.width = m_tableWidth;
-    cached.text = text;
-    cached.height = rowHeight(kind, textHeight, message->body().isEmpty(), shouldHideTimeLabel(tableRow));
-    return cached.height;
+    return rowHeight(kind, textHeight, message->body().isEmpty(), shouldHideTimeLabel(tableRow));
 }
 
 bool VQX3QIBMessagesDataProvider::rowHasHighlightedText(int tableRow) const {

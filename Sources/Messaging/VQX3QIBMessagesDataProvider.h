@@ -41,8 +41,8 @@ public:
 // The model of the message table of one conversation. The table row 0 is the newest
 // message and is drawn at the bottom; the list view reads from the top, so its index
 // row r is table row count - 1 - r. Heights follow the row kind, the text laid out at
-// the table's width and whether the row's time label is hidden; they are kept per
-// message and width until the message's text or the width changes.
+// the table's width and whether the row's time label is hidden, taken afresh at every
+// request.
 class VQX3QIBMessagesDataProvider : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -75,6 +75,9 @@ public:
         // The current search hit painted in the row's text: a QPoint of start and length
         // (UTF-16 units of the row's text), or none.
         HighlightRangeRole,
+        // The font the row's text is drawn in (QFont); none: the message font. The
+        // conference chat's rows give the theme's message font.
+        BodyFontRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;
@@ -167,11 +170,6 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    struct CachedHeight {
-        int width = -1;
-        int height = 0;
-        QString text;
-    };
     // How many rows of messages that were not sent come before the conversation's
     // rows, when the shown rows follow the conversation's one for one; -1 otherwise.
     int rowsBeforeConversationRows(int conversationRowCount) const;
@@ -184,7 +182,6 @@ private:
     std::vector<std::shared_ptr<KXMessage>> m_rows; // newest first
     QString m_phrase;
     int m_tableWidth = 400;
-    mutable QHash<const KXMessage*, CachedHeight> m_heights;
     struct CachedLinks {
         QString text;
         bool searched = false;

@@ -86,14 +86,14 @@ void VQX3QIBTabbedConversationDataProvider::updateConversations(
 }
 
 void VQX3QIBTabbedConversationDataProvider::selectionDidChange(int row) {
-    if (!shouldSelectRow(row)) {
-        row = -1;
+    // No row, or a row the shrunken list no longer has: nothing changes, the tabs keep
+    // their looks.
+    if (!shouldSelectRow(row) || row < 0 || row >= numberOfRows()) {
+        return;
     }
-    if (row >= 0 && row < numberOfRows()) {
-        if (auto delegate = m_delegate.lock(); delegate) {
-            if (auto conversation = conversationAtRow(row)) {
-                delegate->didChangeConversation(conversation);
-            }
+    if (auto delegate = m_delegate.lock(); delegate) {
+        if (auto conversation = conversationAtRow(row)) {
+            delegate->didChangeConversation(conversation);
         }
     }
     // Every tab learns whether it is the selected one; its ground follows.

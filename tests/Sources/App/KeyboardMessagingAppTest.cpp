@@ -116,7 +116,7 @@ TEST(KeyboardMessagingAppTest, ANewSearchKeepsTheFocusInTheFieldKeyAfterKeyAfter
     QWidget* window = conversation->window();
     QApplication::setActiveWindow(window);
     auto* input = window->findChild<QTextEdit*>(VQX3ConversationViewController::InputIdentifier);
-    auto* send = window->findChild<QPushButton*>(VQX3ConversationViewController::SendButtonIdentifier);
+    auto* send = window->findChild<QAbstractButton*>(VQX3ConversationViewController::SendButtonIdentifier);
     auto* messages = window->findChild<QAbstractItemView*>(VQX3ConversationViewController::MessageListIdentifier);
     ASSERT_TRUE(input && send && messages);
     input->setFocus();

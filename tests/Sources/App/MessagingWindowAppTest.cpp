@@ -90,7 +90,7 @@ TEST(MessagingWindowAppTest, AMessageToBobIsAnsweredInTheWindowAndTheTrayCountFo
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {
             auto* send =
-                conversationWindow->findChild<QPushButton*>(VQX3ConversationViewController::SendButtonIdentifier);
+                conversationWindow->findChild<QAbstractButton*>(VQX3ConversationViewController::SendButtonIdentifier);
             return send && send->isEnabled();
         },
         5000));

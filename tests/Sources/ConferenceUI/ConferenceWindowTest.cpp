@@ -62,6 +62,7 @@
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatMessagesModel.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 
 #include <QAccessible>
@@ -754,6 +755,23 @@ TEST(ConferenceChatRowsTest, TheTextWidthFollowsTheTableUntilThreeHundredPoints)
     EXPECT_GE(M::heightForMessage(empty, 300), M::RowPadding);
     const KXChatMessage longText(QString(400, QLatin1Char('w')), nullptr, nullptr, QDateTime());
     EXPECT_GT(M::heightForMessage(longText, 300), M::heightForMessage(empty, 300) + 30) << "a long text wraps";
+    // The text is the theme's message font, drawn and measured alike (the messaging
+    // window's rows keep their own).
+    const QFont theme = VQX3FontExtension::fontWithName(
+        VQX3FontExtension::fontNameForKeyPath(QStringLiteral("VQX3HelveticaNeue")).toString(),
+        float(int(VQX3FontExtension::fontSizeForKeyPath(QStringLiteral("VQX3DefaultFontSize")))));
+    EXPECT_EQ(M::bodyFont().family(), theme.family());
+    EXPECT_EQ(M::bodyFont().pixelSize(), theme.pixelSize());
+    EXPECT_NE(M::bodyFont().family(), VQX3MessageTextMeasurer::messageFont().family());
+    const QString words = QStringLiteral("A few words that wrap over more than one line in a narrow table, twice over");
+    const KXChatMessage text(words, nullptr, nullptr, QDateTime());
+    EXPECT_EQ(M::heightForMessage(text, 200),
+              int(std::ceil(VQX3MessageTextMeasurer::heightForMessageSize(
+                  QSizeF(M::textWidthForTable(200, false), std::numeric_limits<int>::max()), words, theme))) +
+                  M::RowPadding);
+    M model;
+    model.setMessages({std::make_shared<KXChatMessage>(words, nullptr, nullptr, QDateTime())});
+    EXPECT_EQ(model.index(0).data(VQX3QIBMessagesDataProvider::BodyFontRole).value<QFont>().family(), theme.family());
 }
 
 TEST(RosterToolbarBadgeTest, EachHoldHasItsPicture) {

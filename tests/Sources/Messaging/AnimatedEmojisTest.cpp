@@ -115,6 +115,15 @@ TEST_F(AnimatedEmojisTest, TheCatalogueAndItsStillsComeFromTheResources) {
 
 TEST_F(AnimatedEmojisTest, AChoiceReachesTheCompletionOnceAndClosesThePicker) {
     VQX3AnimatedEmojisPopover picker(&window);
+    // A toggled popover below or above its anchor, clear, with a 20-point arrow at the end.
+    EXPECT_EQ(picker.edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    EXPECT_EQ(picker.preferredArrowPosition(), 1.0);
+    EXPECT_EQ(picker.arrowHeight(), 20);
+    EXPECT_EQ(picker.arrowWidth(), 20);
+    EXPECT_TRUE(picker.closesWhenResignsKey());
+    EXPECT_TRUE(picker.closesWhenAnyWindowDisappears());
+    EXPECT_EQ(picker.popoverBackgroundColor().alpha(), 0);
+    EXPECT_TRUE(picker.isWindow());
     QStringList chosen;
     int closed = 0;
     picker.show(
@@ -142,11 +151,22 @@ TEST_F(AnimatedEmojisTest, ThePreviewPlaysOnlyWhileAnimationIsOn) {
     VQX3AnimatedEmojiPreviewPopover preview(&window);
     auto* content = preview.previewViewController();
     ASSERT_TRUE(content);
+    // A popover above its anchor, white at 0.9, that stays while its own window is used
+    // and closes when another one takes key status.
+    EXPECT_EQ(preview.edgeMask(), VQX3PopoverPlacement::Above);
+    EXPECT_EQ(preview.preferredArrowPosition(), 0.85);
+    EXPECT_EQ(preview.arrowHeight(), 12);
+    EXPECT_EQ(preview.arrowWidth(), 24);
+    EXPECT_TRUE(preview.roundCorners());
+    EXPECT_FALSE(preview.closesWhenResignsKey());
+    EXPECT_TRUE(preview.closesWhenOtherWindowsAcceptKey());
+    EXPECT_NEAR(preview.popoverBackgroundColor().alphaF(), 0.9, 0.01);
     int closes = 0;
 
     config->application().setEmojisAnimation(true);
     preview.setAnimatedEmojiImageNamed(QStringLiteral("animoji_smile"));
     preview.show(anchor, [&] { ++closes; });
+    EXPECT_TRUE(preview.windowsIgnoredForClosing().contains(anchor->window()));
     EXPECT_TRUE(content->isAnimating());
     EXPECT_TRUE(content->imageView()->movie());
 

@@ -88,6 +88,30 @@ TEST(AttachmentBubbleTest, ThePointerShowsTheDownloadPictureOnlyWhileTheFileCanB
     EXPECT_EQ(bubble.status(), Bubble::Downloading);
     bubble.updateAttachmentStatus(Bubble::SendingFailed);
     EXPECT_TRUE(bubble.look().sendFailedViewShown);
+    // Each button of the pair shows its hover picture and names itself under the pointer.
+    const QRectF area(0, 0, 96, 96);
+    using Pair = Bubble::PairButton;
+    const struct {
+        QPointF point;
+        Pair button;
+        QString tip;
+        const char* retryImage;
+        const char* deleteImage;
+    } pointer[] = {
+        {Bubble::retryButtonRect(area).center(), Pair::Retry, QStringLiteral("Retry"), "qib-retry-h", "qib-cancel-n"},
+        {Bubble::deleteButtonRect(area).center(), Pair::Delete, QStringLiteral("Delete"), "qib-retry-n",
+         "qib-cancel-h"},
+        {QPointF(2, 2), Pair::None, QString(), "qib-retry-n", "qib-cancel-n"},
+    };
+    for (const auto& c : pointer) {
+        const Pair at = Bubble::pairButtonAt(area, c.point);
+        EXPECT_EQ(at, c.button);
+        EXPECT_EQ(Bubble::pairButtonToolTip(at), c.tip);
+        bubble.setHoveredPairButton(at);
+        EXPECT_EQ(bubble.pairButtonImages(),
+                  (std::pair{QString::fromLatin1(c.retryImage), QString::fromLatin1(c.deleteImage)}));
+        EXPECT_EQ(bubble.hoveredPairButton(), c.button);
+    }
     bubble.updateAttachmentStatus(Bubble::Sending);
     EXPECT_FALSE(bubble.look().sendFailedViewShown);
     EXPECT_FALSE(bubble.look().buttonHidden);

@@ -6,6 +6,7 @@
 #include "Sources/Messaging/VQX3ChatInputContainerAttachmentView.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
@@ -178,7 +179,7 @@ protected:
         return pane()->chatInputContainer()->attachmentImageView()->accessibleDescription();
     }
     QLabel* status() const { return child<QLabel>(Pane::AttachmentStatusIdentifier); }
-    QPushButton* send() const { return child<QPushButton>(Pane::SendButtonIdentifier); }
+    QAbstractButton* send() const { return child<QAbstractButton>(Pane::SendButtonIdentifier); }
     QPushButton* attach() const { return child<QPushButton>(Pane::AttachButtonIdentifier); }
     // Presses the attachment button: the window's attachment menu, or none when the press
     // closed it.
@@ -625,7 +626,7 @@ TEST_F(ConversationPaneTest, TheTypingLineShowsWhoTypesWithTheirPicture) {
     server().setParticipantDetails(gina, {QStringLiteral("Gina"), QStringLiteral("Gale"), {}, {}, png});
     auto conversation = openConversationWith({gina, hank});
     auto* line = child<QWidget>(Pane::TypingLineIdentifier);
-    auto* avatar = child<QLabel>(Pane::TypingAvatarIdentifier);
+    auto* avatar = child<VQX3RoundImageView>(Pane::TypingAvatarIdentifier);
     auto* label = child<QLabel>(Pane::TypingIdentifier);
     ASSERT_TRUE(line && avatar && label);
     EXPECT_FALSE(line->isVisible());
@@ -636,14 +637,13 @@ TEST_F(ConversationPaneTest, TheTypingLineShowsWhoTypesWithTheirPicture) {
     ASSERT_TRUE(runUntil([&] { return line->isVisible(); }));
     EXPECT_TRUE(label->text().endsWith(QStringLiteral(" is typing...")));
     EXPECT_EQ(line->height(), 24);
-    ASSERT_TRUE(runUntil([&] {
-        return !avatar->pixmap().isNull() && avatar->pixmap().toImage().pixelColor(12, 12) == QColor(Qt::red);
-    }));
+    ASSERT_TRUE(
+        runUntil([&] { return !avatar->image().isNull() && avatar->image().pixelColor(12, 12) == QColor(Qt::red); }));
     // Two people: the conversation's own picture and a taller line.
     server().setComposing(conversation->conversationId(), hank, true);
     ASSERT_TRUE(runUntil([&] { return label->text().contains(QStringLiteral(" are typing...")); }));
-    EXPECT_FALSE(avatar->pixmap().isNull());
-    EXPECT_NE(avatar->pixmap().toImage().pixelColor(12, 12), QColor(Qt::red));
+    EXPECT_FALSE(avatar->image().isNull());
+    EXPECT_NE(avatar->image().pixelColor(12, 12), QColor(Qt::red));
     EXPECT_EQ(line->maximumHeight(), 36);
     host->controller->window()->resize(760, 520);
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {

@@ -4,6 +4,9 @@
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3AttachmentErrorIndicatorView.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
+#include <QStringListModel>
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
+#include "Sources/Messaging/VQX3ConversationView.h"
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3MessageAttachmentController.h"
@@ -29,6 +32,7 @@
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
+#include "Platform/Desktop/SpellChecker.h"
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
@@ -39,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QBuffer>
@@ -180,7 +186,7 @@ protected:
     T* child(const QString& name) const {
         return host->controller->window()->findChild<T*>(name);
     }
-    QPushButton* send() const { return child<QPushButton>(Pane::SendButtonIdentifier); }
+    QAbstractButton* send() const { return child<QAbstractButton>(Pane::SendButtonIdentifier); }
     VQX3InputChatTextView* input() const { return child<VQX3InputChatTextView>(Pane::InputIdentifier); }
     QStringList serverBodies(const QString& id) const {
         QStringList bodies;
@@ -268,6 +274,32 @@ TEST(MessageRows, PagingOlderMessagesGivesTheRowsABuildAnewGives) {
         conversation.refreshQIBMessages();
         ASSERT_TRUE(conversation.singledMessagesArray() == conversation.messages()) << "after " << first + 7;
     }
+}
+
+TEST(MessageRows, ARowsHeightFollowsAnOlderNeighbourThatHidesItsTimeLabel) {
+    const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+    auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
+    const auto message = [&](const QString& id, const QString& body, int seconds) {
+        return std::make_shared<KXMessage>(std::weak_ptr<KXMessagingConversation>(), id, KXMessageType::Text,
+                                           KXMessageStatus::Completed, body, bob, start.addSecs(seconds));
+    };
+    auto conversation = std::make_shared<VQX3MessagingConversation>(nullptr);
+    conversation->setEmojisDict({{QStringLiteral("(smile)"), QStringLiteral("animoji_smile")}});
+    conversation->addMessagesFromArray({message(QStringLiteral("m2"), QStringLiteral("(smile)"), 20)}, true);
+    conversation->refreshQIBMessages();
+    Provider provider;
+    provider.configureWithConversation(conversation);
+    ASSERT_EQ(provider.numberOfRows(), 1);
+    EXPECT_EQ(provider.heightOfRow(0), 89);
+    // An older message of the same sender ten seconds before comes in by paging: the
+    // emoji's line hides, and its height is taken again.
+    conversation->addMessagesFromArray({message(QStringLiteral("m1"), QStringLiteral("hello"), 10)}, true);
+    conversation->refreshQIBMessages();
+    provider.reload();
+    ASSERT_EQ(provider.numberOfRows(), 2);
+    EXPECT_TRUE(provider.shouldHideTimeLabel(0));
+    EXPECT_EQ(provider.heightOfRow(0), 89 - 28);
+    EXPECT_EQ(provider.heightOfRow(2), Provider::RowPadding) << "outside the rows";
 }
 
 TEST_F(ConversationViewTest, AConversationOf200MessagesShowsEachKindInItsOwnRow) {
@@ -408,8 +440,8 @@ TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
     auto found = manager->searchedConversations().first();
     manager->openConversationWindowForConversation(found);
     auto* label = child<QLabel>(VQX3ConversationSearchBar::SearchLabelIdentifier);
-    auto* next = child<QPushButton>(VQX3ConversationSearchBar::SearchNextIdentifier);
-    auto* previous = child<QPushButton>(VQX3ConversationSearchBar::SearchPreviousIdentifier);
+    auto* next = child<QAbstractButton>(VQX3ConversationSearchBar::SearchNextIdentifier);
+    auto* previous = child<QAbstractButton>(VQX3ConversationSearchBar::SearchPreviousIdentifier);
     ASSERT_TRUE(label && next && previous);
     ASSERT_TRUE(runUntil([&] { return label->isVisible(); }));
     EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
@@ -534,6 +566,11 @@ TEST_F(ConversationViewTest, TheCounterFollowsTheLimitAndShiftReturnBreaksTheLin
     TestSupport::processEvents();
     EXPECT_EQ(input()->toPlainText(), QStringLiteral("   "));
     EXPECT_EQ(server().conversation(id)->messages.size(), before);
+    // Send is offered for any text within the limit; on white space it sends nothing.
+    EXPECT_TRUE(send()->isEnabled());
+    QTest::mouseClick(send(), Qt::LeftButton);
+    TestSupport::processEvents();
+    EXPECT_EQ(server().conversation(id)->messages.size(), before);
 
     input()->setPlainText(QStringLiteral("Two\nlines"));
     QTest::keyClick(input(), Qt::Key_Return);
@@ -541,6 +578,60 @@ TEST_F(ConversationViewTest, TheCounterFollowsTheLimitAndShiftReturnBreaksTheLin
     EXPECT_EQ(serverBodies(id).last(), QStringLiteral("Two\nlines"));
     EXPECT_TRUE(input()->toPlainText().isEmpty());
     EXPECT_EQ(pane()->inputHeight(), Pane::ClearedInputHeight);
+    EXPECT_EQ(counter->text(), QStringLiteral("100")) << "the sent message gives the whole limit back";
+}
+
+TEST_F(ConversationViewTest, TheInputChecksTheSpellingAsItIsTypedExceptASecret) {
+    if (!SpellChecker::shared().isAvailable()) {
+        GTEST_SKIP() << "no spelling dictionary on this machine";
+    }
+    open(newConversation(ivan, 1));
+    ASSERT_TRUE(input()->isContinuousSpellCheckingEnabled());
+    QTest::keyClicks(input(), QStringLiteral("Helo wrold, see you at 10 today"));
+    EXPECT_EQ(input()->misspelledWords(), (QStringList{QStringLiteral("Helo"), QStringLiteral("wrold")}));
+    const int wrold = int(input()->toPlainText().indexOf(QStringLiteral("wrold"))) + 2;
+    EXPECT_TRUE(input()->spellingSuggestionsAt(wrold).contains(QStringLiteral("world")));
+    EXPECT_TRUE(input()->spellingSuggestionsAt(int(input()->toPlainText().indexOf(QStringLiteral("today")))).isEmpty());
+    // A secret is never looked up; an input made without a placeholder does not check.
+    input()->setSecureMode(true);
+    EXPECT_TRUE(input()->misspelledWords().isEmpty());
+    input()->setSecureMode(false);
+    EXPECT_EQ(input()->misspelledWords().size(), 2);
+    VQX3InputChatTextView plain;
+    EXPECT_FALSE(plain.isContinuousSpellCheckingEnabled());
+    plain.setPlainText(QStringLiteral("wrold"));
+    EXPECT_TRUE(plain.misspelledWords().isEmpty());
+}
+
+TEST(SpellingDictionary, IsTheUsersLanguageThenItsBaseLanguageThenEnglish) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const QString& name :
+         {QStringLiteral("de_AT"), QStringLiteral("de_DE"), QStringLiteral("en_US"), QStringLiteral("fr_FR")}) {
+        for (const QString& extension : {QStringLiteral(".aff"), QStringLiteral(".dic")}) {
+            QFile file(folder.filePath(name + extension));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    const struct {
+        QString language;
+        QString dictionary;
+    } cases[] = {{QStringLiteral("fr_FR"), QStringLiteral("fr_FR.dic")},
+                 {QStringLiteral("de_CH"), QStringLiteral("de_AT.dic")},
+                 {QStringLiteral("it_IT"), QStringLiteral("en_US.dic")},
+                 {QStringLiteral("C"), QStringLiteral("en_US.dic")}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFileInfo(SpellChecker::dictionaryForLanguage(folder.path(), c.language).second).fileName(),
+                  c.dictionary)
+            << c.language.toStdString();
+    }
+    QTemporaryDir empty;
+    EXPECT_TRUE(SpellChecker::dictionaryForLanguage(empty.path(), QStringLiteral("en_US")).first.isEmpty());
+    // Without a dictionary every word is taken as it is.
+    SpellChecker none{QString(), QString()};
+    EXPECT_FALSE(none.isAvailable());
+    EXPECT_TRUE(none.isCorrect(QStringLiteral("wrold")));
+    EXPECT_TRUE(none.suggestions(QStringLiteral("wrold")).isEmpty());
 }
 
 TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
@@ -557,13 +648,89 @@ TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
     EXPECT_TRUE(input()->hasFocus());
 }
 
+TEST_F(ConversationViewTest, AClickInTheComposerAreaMovesTheKeyboardToTheInputAndOnlyThere) {
+    open(newConversation(ivan, 1));
+    QApplication::setActiveWindow(host->controller->window());
+    pane()->displaySubjectView(true);
+    auto* subject = child<QLineEdit>(Pane::SubjectFieldIdentifier);
+    subject->setFocus();
+    ASSERT_TRUE(runUntil([&] { return subject->hasFocus(); }));
+    // A click on the top bar leaves the keyboard where it is.
+    QTest::mouseClick(child<QWidget>(VQX3AutomationQIBConversationTopBarIdentifier), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(subject->hasFocus());
+    // One in the input area's margin (outside its controls) moves it to the input.
+    auto* composer = child<QWidget>(VQX3AutomationQIBComposerIdentifier);
+    ASSERT_FALSE(composer->childAt(QPoint(2, 2)));
+    QTest::mouseClick(composer, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(input()->hasFocus());
+    QTest::mouseClick(composer, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(input()->hasFocus());
+}
+
+TEST(ConversationViewParts, TheLoadingIndicatorSitsAtTopMiddleOrBottomAndTheBannerFollowsTheBottomRule) {
+    const struct {
+        unsigned position;
+        std::optional<double> constant;
+    } cases[] = {{0, 190.0}, {1, 0.0}, {2, -174.0}, {3, std::nullopt}, {7, std::nullopt}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3ConversationView::progressIndicatorConstant(c.position, 400, 16), c.constant) << c.position;
+    }
+    // A view whose table is away from its newest end shows the banner on request; a
+    // request equal to the banner's state changes nothing, also after scrolling.
+    VQX3ConversationView view;
+    auto* table = new QListView(&view);
+    QStringListModel rows(QStringList(60, QStringLiteral("row")));
+    table->setModel(&rows);
+    table->resize(200, 100);
+    auto* banner = new VQX3ConversationNewMessageBannerView(&view);
+    banner->hide();
+    auto* indicator = new VQX3ProgressIndicator(&view);
+    indicator->setFixedSize(16, 16);
+    VQX3ConversationView::Elements elements;
+    elements.flippedTableView = table;
+    elements.bannerNewMessageView = banner;
+    elements.progressIndicator = indicator;
+    view.awakeFromNib(elements, QStringLiteral("warning"));
+    view.resize(200, 140);
+    view.show();
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    ASSERT_TRUE(view.isAtBottom());
+    view.setNewMessageBannerViewHidden(false);
+    EXPECT_TRUE(banner->isHidden()) << "at the bottom the banner stays hidden";
+    table->verticalScrollBar()->setValue(0);
+    view.setNewMessageBannerViewHidden(false);
+    EXPECT_FALSE(banner->isHidden());
+    view.moveScrollToBottom();
+    EXPECT_TRUE(view.isAtBottom());
+    view.setNewMessageBannerViewHidden(false);
+    EXPECT_FALSE(banner->isHidden()) << "a request equal to its state changes nothing";
+    view.setNewMessageBannerViewHidden(true);
+    EXPECT_TRUE(banner->isHidden());
+    // The indicator goes to the table's top, middle or bottom; an unknown place keeps it.
+    const auto centreY = [&] { return indicator->geometry().center().y() - table->geometry().top(); };
+    view.setProgresIndicatorPosition(0);
+    EXPECT_NEAR(centreY(), 10, 1);
+    view.setProgresIndicatorPosition(3);
+    EXPECT_NEAR(centreY(), 10, 1);
+    view.setProgresIndicatorPosition(1);
+    EXPECT_NEAR(centreY(), 50, 1);
+    view.setProgresIndicatorPosition(2);
+    EXPECT_NEAR(centreY(), 100 - 16 - 10, 1);
+    // The warning lies over the whole view, dark, with the one-attachment text.
+    EXPECT_TRUE(view.attachmentWarningHidden());
+    view.setAttachmentWarningHidden(false);
+    EXPECT_EQ(view.warningAttachmentView()->geometry(), view.rect());
+    EXPECT_EQ(view.warningLabel()->text(), QStringLiteral("Please send one attachment\nat a time"));
+    EXPECT_NEAR(view.warningAttachmentView()->palette().color(QPalette::Window).alphaF(), 0.9, 0.01);
+}
+
 TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     const QString id = newConversation(ivan, 1);
     auto conversation = open(id);
     QTest::keyClicks(input(), QStringLiteral("hello"));
     // Chosen in the chooser: previewed next to Send, not typed.
     QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
-    auto* chooser = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojisPopover::Identifier);
+    auto* chooser = host->controller->window()->findChild<QWidget*>(VQX3AnimatedEmojisPopover::Identifier);
     ASSERT_TRUE(chooser && chooser->isVisible());
     // While the chooser is open its button is off; the window going to the back gives it back.
     auto* animatedButton = child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier);
@@ -578,7 +745,7 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     ASSERT_TRUE(smile);
     QTest::mouseClick(smile, Qt::LeftButton);
     EXPECT_EQ(pane()->emojis().animatedEmojiToSend(), QStringLiteral("(smile)"));
-    auto* preview = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojiPreviewPopover::Identifier);
+    auto* preview = host->controller->window()->findChild<QWidget*>(VQX3AnimatedEmojiPreviewPopover::Identifier);
     ASSERT_TRUE(preview && preview->isVisible());
     EXPECT_EQ(input()->toPlainText(), QStringLiteral("hello"));
     grab(QStringLiteral("conversation-animated-emoji.png"));
@@ -621,6 +788,38 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
 
 // --- Attachments ----------------------------------------------------------------------------
 
+TEST(AttachmentChooser, OffersNoProgramNoPackageAndWithoutRichContentOnlyGenericFiles) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto make = [&](const QString& name, bool directory) {
+        const QString path = folder.filePath(name);
+        if (directory) {
+            QDir().mkpath(path);
+        } else {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+        }
+        return path;
+    };
+    const struct {
+        QString name;
+        bool directory;
+        bool rich;
+        bool enabled;
+    } cases[] = {
+        {QStringLiteral("Tools.app"), true, true, false},    {QStringLiteral("Plain folder"), true, true, true},
+        {QStringLiteral("Plain folder"), true, false, true}, {QStringLiteral("setup.bat"), false, true, false},
+        {QStringLiteral("notes.txt"), false, true, true},    {QStringLiteral("notes.txt"), false, false, true},
+        {QStringLiteral("photo.jpg"), false, true, true},    {QStringLiteral("photo.jpg"), false, false, false},
+        {QStringLiteral("song.mp3"), false, false, false},   {QStringLiteral("clip.mp4"), false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3ConversationViewEnvironment::shouldEnableURL(make(c.name, c.directory), c.rich), c.enabled)
+            << c.name.toStdString() << " rich " << c.rich;
+    }
+}
+
 TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) {
     SimulatedMessagingServer::Limits limits;
     limits.maxGenericFileSize = 5767168; // 5.5 MB: the alert says 5
@@ -638,6 +837,7 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
     EXPECT_EQ(warning->text(), QStringLiteral("Please send one attachment\nat a time"));
     EXPECT_FALSE(pane()->drops().drop(two.get()));
     EXPECT_FALSE(pane()->draftHasAttachment());
+    EXPECT_FALSE(warning->isVisible()) << "the drop ends the warning";
 
     // Exactly as large as the limit: refused with the size alert.
     const QString large = writeFile(QStringLiteral("large.txt"), limits.maxGenericFileSize);
@@ -679,6 +879,7 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
     ASSERT_TRUE(runUntil([&] { return !remove->isVisible(); }));
     // The pointer comes from outside the thumbnail onto it.
     QTest::mouseMove(host->controller->window(), QPoint(5, 5));
+    TestSupport::processEvents(); // the composer is laid out for the file before the pointer comes
     QTest::mouseMove(thumbnail, thumbnail->rect().center());
     ASSERT_TRUE(runUntil([&] { return remove->isVisible(); }));
     grab(QStringLiteral("composer-attachment-hovered.png"));
@@ -814,7 +1015,7 @@ TEST_F(ConversationViewTest, ATabsCloseEntryClosesItAndTheMenusActOnTheConversat
         EXPECT_EQ(input()->toPlainText(), typed);
         palette->hide();
         child<QLineEdit>(Pane::SubjectFieldIdentifier)->setText(QStringLiteral("Quarterly"));
-        QTest::mouseClick(child<QPushButton>(Pane::SubjectDoneIdentifier), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(Pane::SubjectDoneIdentifier), Qt::LeftButton);
         EXPECT_FALSE(pane()->subjectViewIsVisible());
         ASSERT_TRUE(runUntil([&] { return server().conversation(first)->subject == QStringLiteral("Quarterly"); }));
         // The reported change is shown, not sent back as a change of its own.
@@ -1682,7 +1883,7 @@ TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTa
     open(id);
     auto* provider = pane()->messagesDataProvider();
     ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 15; }));
-    auto* banner = child<QPushButton>(Pane::BannerIdentifier);
+    auto* banner = child<QAbstractButton>(Pane::BannerIdentifier);
     ASSERT_TRUE(banner);
     auto* table = child<QListView>(Pane::MessageListIdentifier);
     ASSERT_TRUE(runUntil([&] { return pane()->reading().isAtBottom(); }));

@@ -62,12 +62,13 @@ public:
         return environment;
     }
 
-    void chooseFile(QWidget* parent, const QString& conversationName,
+    void chooseFile(QWidget* parent, const QString& conversationName, bool richContentAllowed,
                     std::function<void(const QString& path)> chosen) override {
         if (fileChooser) {
             fileChooser(parent, std::move(chosen));
         } else {
-            VQX3ConversationViewEnvironment::chooseFile(parent, conversationName, std::move(chosen));
+            VQX3ConversationViewEnvironment::chooseFile(parent, conversationName, richContentAllowed,
+                                                        std::move(chosen));
         }
     }
     CallAvailability callAvailability() override {

@@ -230,6 +230,14 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     auto* messages = child<QListView>(VQX3ConversationViewController::MessageListIdentifier);
     ASSERT_TRUE(messages);
     EXPECT_EQ(messages->model()->rowCount(), 1);
+    // A selection the list no longer has (it shrank) changes nothing: no conversation is
+    // reported and the selected tab keeps its look.
+    for (const int stale : {2, 7}) {
+        tabs()->dataProvider()->selectionDidChange(stale);
+        EXPECT_EQ(host->controller->messagingConversation(), withCarol) << stale;
+        EXPECT_TRUE(tabs()->dataProvider()->rowViewAtRow(0)->selected()) << stale;
+        EXPECT_FALSE(tabs()->dataProvider()->rowViewAtRow(1)->selected()) << stale;
+    }
 
     // By identifier: nothing for an unknown one.
     manager->openConversationWindowForConversationId(QStringLiteral("no-such-conversation"));
@@ -347,7 +355,7 @@ TEST_F(MessagingWindowTest, TheConversationPaneSendsWhatIsTypedAndShowsTheReplyA
     auto conversation = serverConversationWith(bob, 2);
     manager->openConversationWindowForConversation(conversation);
     auto* input = child<VQX3InputChatTextView>(VQX3ConversationViewController::InputIdentifier);
-    auto* send = child<QPushButton>(VQX3ConversationViewController::SendButtonIdentifier);
+    auto* send = child<QAbstractButton>(VQX3ConversationViewController::SendButtonIdentifier);
     auto* messages = child<QListView>(VQX3ConversationViewController::MessageListIdentifier);
     ASSERT_TRUE(input && send && messages);
     for (QWidget* control : {static_cast<QWidget*>(input), static_cast<QWidget*>(send), static_cast<QWidget*>(messages),
