@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,9 @@ bool write(const QString& path, const QByteArray& data, QString* error,
     if (fd < 0) {
         return failed(target, QString(), -1, errno, "creating the temporary file", error);
     }
+    // Held until the close: a later start's removeLeftovers() takes only what no live
+    // write holds.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     const QString temporaryPath = QFile::decodeName(temporary);
     for (qsizetype written = 0; written < data.size();) {
         const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
@@ -188,6 +192,34 @@ bool write(const QString& path, const QByteArray& data, QString* error,
     }
     succeeded();
     return true;
+}
+
+int removeLeftovers(const QString& path) {
+    QFileInfo info(path);
+    if (info.isSymLink()) {
+        info = QFileInfo(info.symLinkTarget());
+    }
+    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+    int removed = 0;
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
+        const QByteArray leftover = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(leftover.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat status {};
+        const bool own = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+        if (own && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(leftover.constData()) == 0) {
+            ++removed;
+        }
+        ::close(fd);
+    }
+    if (removed > 0) {
+        qInfo("[AtomicFile] Removed %d temporary files an interrupted save of %s left", removed,
+              qPrintable(info.absoluteFilePath()));
+    }
+    return removed;
 }
 
 bool diskFull() {

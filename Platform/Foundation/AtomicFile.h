@@ -33,6 +33,11 @@ inline constexpr double RetrySeconds = 30.0;
 bool write(const QString& path, const QByteArray& data, QString* error = nullptr,
            std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// Removes the temporary files ("." + name + ".XXXXXX" beside path) that writes of
+// path left when their program was killed in the middle. A write in progress holds a
+// lock on its temporary file and is left alone. Answers how many went.
+int removeLeftovers(const QString& path);
+
 // Whether the last write failed because the disk was full (and none succeeded since).
 bool diskFull();
 

@@ -1,5 +1,6 @@
 #include "DamagedFile.h"
 
+#include "AtomicFile.h"
 #include "Clock.h"
 #include "Dispatch.h"
 #include "Error.h"
@@ -57,6 +58,9 @@ QString copyPathFor(const QFileInfo& info) {
 
 DictionaryLoad loadDictionary(const QString& path) {
     DictionaryLoad result;
+    if (!path.isEmpty()) {
+        AtomicFile::removeLeftovers(path);
+    }
     const QFileInfo info(path);
     if (path.isEmpty() || (!info.exists() && !info.isSymLink())) {
         return result;

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/file.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,4 +106,35 @@ TEST(AtomicFileTest, AFullDiskLeavesTheOldFileWholeIsToldOnceAndTheSaveIsMadeOnc
     EXPECT_EQ(told, 2);
     disk.free();
     UserDefaults::resetStandardUserDefaults();
+}
+
+// A save killed between its temporary file and the rename leaves ".<name>.XXXXXX"
+// beside the target; the next start's read of the user defaults removes it, but not a
+// temporary file that a live write still holds, nor anything else.
+TEST(AtomicFileTest, AStartRemovesTheTemporaryFilesOfAKilledSaveButNotOfALiveOne) {
+    const QString folder = TestSupport::homeDirectory() + QStringLiteral("/.config");
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("com.vornu.lorimel.plist");
+    for (const QString& leftover :
+         {QStringLiteral(".com.vornu.lorimel.plist.a1B2c3"), QStringLiteral(".com.vornu.lorimel.plist.zz99QQ"),
+          QStringLiteral(".com.vornu.lorimel.plist.live00"), QStringLiteral("com.vornu.lorimel.plist.keep12"),
+          QStringLiteral(".Other.plist.a1B2c3")}) {
+        QFile file(QDir(folder).filePath(leftover));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml");
+    }
+    // The write in progress holds its lock, as AtomicFile::write does.
+    QFile live(QDir(folder).filePath(QStringLiteral(".com.vornu.lorimel.plist.live00")));
+    ASSERT_TRUE(live.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(PropertyList::writeFile(QDir(folder).filePath(name), QVariantMap{{QStringLiteral("kept"), 1}}));
+
+    const auto defaults = std::make_shared<UserDefaults>(QStringLiteral("com.vornu.lorimel"));
+    EXPECT_EQ(defaults->filePath(), QDir(folder).filePath(name));
+    QStringList expected{QStringLiteral(".com.vornu.lorimel.plist.live00"), QStringLiteral(".Other.plist.a1B2c3"), name,
+                         QStringLiteral("com.vornu.lorimel.plist.keep12")};
+    expected.sort();
+    EXPECT_EQ(entries(folder), expected);
+    EXPECT_EQ(defaults->integerForKey(QStringLiteral("kept")), 1);
+    live.close();
 }
