@@ -7,7 +7,10 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <algorithm>
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -39,6 +42,18 @@ VQX3StorageNotices::VQX3StorageNotices() : m_windowWatch(std::make_unique<QObjec
     // values stay in memory and are saved with the next save that succeeds.
     m_observers.push_back(center.addObserver(AtomicFile::DidFailToSaveNotification, [this](const Notification&) {
         tell(VQX3LocalizedString("VQX3StorageNotices.diskFull.title", "The disk is full"), diskFullMessage());
+    }));
+    // The settings window's save that a full disk (or anything else) kept from the file:
+    // the person who pressed Done hears it, whatever the disk said before.
+    m_observers.push_back(center.addObserver(VQX3Config::DidFailToSaveNotification, [this](const Notification& n) {
+        if (n.userInfo.value(VQX3Config::DiskFullKey).toBool()) {
+            tell(VQX3LocalizedString("VQX3StorageNotices.diskFull.title", "The disk is full"), diskFullMessage());
+        } else {
+            tell(VQX3LocalizedString("VQX3StorageNotices.settingsNotSaved.title", "Settings cannot be saved"),
+                 VQX3LocalizedString("VQX3StorageNotices.settingsNotSaved.message",
+                                     "The settings file cannot be written just now. Your changes are kept and "
+                                     "saved as soon as it can be."));
+        }
     }));
     // Sign-in goes on without the keyring; the user hears once that passwords are not kept.
     m_observers.push_back(center.addObserver(SecretStore::DidFailToStoreNotification, [this](const Notification&) {
@@ -98,15 +113,35 @@ QString VQX3StorageNotices::failedWriteMessage(const QString& path) {
 
 void VQX3StorageNotices::tell(const QString& title, const QString& message) {
     VQX3Log::warn("[%@] %@: %@", ClassName, title, message);
+    // The same word already waiting to be read is not said twice.
+    const Unread said{title, message};
+    const auto same = [&said](const Unread& other) {
+        return other.title == said.title && other.message == said.message;
+    };
+    if (std::any_of(m_showing.cbegin(), m_showing.cend(), same) ||
+        std::any_of(m_unread.cbegin(), m_unread.cend(), same)) {
+        return;
+    }
     show(title, message);
 }
 
 void VQX3StorageNotices::show(const QString& title, const QString& message) {
     std::weak_ptr<VQX3StorageNotices*> alive = m_alive;
+    m_showing.append({title, message});
     auto alert = VQX3AlertHandler::sharedInstance().showAlertWithTitle(
         title, message, QString(), [alive, title, message](qint64 index) {
             const auto notices = alive.lock();
-            if (notices && index == VQX3Alert::ClosedByProgramIndex) {
+            if (!notices) {
+                return;
+            }
+            auto& showing = (*notices)->m_showing;
+            for (qsizetype i = 0; i < showing.size(); ++i) {
+                if (showing[i].title == title && showing[i].message == message) {
+                    showing.removeAt(i);
+                    break;
+                }
+            }
+            if (index == VQX3Alert::ClosedByProgramIndex) {
                 (*notices)->m_unread.append({title, message});
             }
         });

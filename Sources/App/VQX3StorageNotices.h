@@ -44,6 +44,7 @@ private:
     };
     std::vector<ObserverToken> m_observers;
     QList<Unread> m_unread;
+    QList<Unread> m_showing; // shown, not yet dismissed
     std::unique_ptr<QObject> m_windowWatch;
     std::shared_ptr<VQX3StorageNotices*> m_alive = std::make_shared<VQX3StorageNotices*>(this);
 };

@@ -138,3 +138,49 @@ TEST(AtomicFileTest, AStartRemovesTheTemporaryFilesOfAKilledSaveButNotOfALiveOne
     EXPECT_EQ(defaults->integerForKey(QStringLiteral("kept")), 1);
     live.close();
 }
+
+// A quit while the disk is still full keeps what could not be written in the runtime
+// folder (another file system); the next start writes it where it belongs, unless the
+// file was written since.
+TEST(AtomicFileTest, WhatAFullDiskKeptFromBeingWrittenIsKeptThroughAQuitAndWrittenAtTheNextStart) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    const QString runtime = TestSupport::homeDirectory() + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    const QString folder = TestSupport::homeDirectory() + QStringLiteral("/disk");
+    SmallDisk disk(folder, 64);
+    ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
+    const QString settings = folder + QStringLiteral("/com.vornu.lorimel.plist");
+    const QString stale = folder + QStringLiteral("/other.json");
+    ASSERT_TRUE(AtomicFile::write(settings, "old"));
+    ASSERT_TRUE(AtomicFile::write(stale, "old"));
+    disk.fill();
+    EXPECT_FALSE(AtomicFile::write(settings, "changed once"));
+    EXPECT_FALSE(AtomicFile::write(settings, "changed twice"));
+    EXPECT_FALSE(AtomicFile::write(stale, "kept"));
+    EXPECT_EQ(AtomicFile::keepUnsaved(), 2);
+    EXPECT_EQ(entries(AtomicFile::unsavedFolder()).size(), 2);
+    EXPECT_EQ(permissionsOf(AtomicFile::unsavedFolder()),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // Still full at the next start: nothing is lost, it waits for a later one.
+    EXPECT_EQ(AtomicFile::restoreUnsaved(), 0);
+    EXPECT_EQ(contents(settings), "old");
+    disk.free();
+    // Another start that had room wrote this file after it was kept.
+    QFile newer(stale);
+    ASSERT_TRUE(newer.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(newer.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    newer.close();
+    EXPECT_EQ(AtomicFile::restoreUnsaved(), 1);
+    EXPECT_EQ(contents(settings), "changed twice");
+    EXPECT_EQ(contents(stale), "old");
+    EXPECT_TRUE(entries(AtomicFile::unsavedFolder()).isEmpty());
+    // Once a write of each succeeds, nothing is kept at the next quit.
+    ASSERT_TRUE(AtomicFile::write(stale, "written"));
+    EXPECT_EQ(AtomicFile::keepUnsaved(), 0);
+}

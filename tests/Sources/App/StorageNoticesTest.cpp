@@ -4,10 +4,12 @@
 #include "MainWindowForAlerts.h"
 
 #include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
 #include "Sources/App/VQX3StorageNotices.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Notifications/VQX3AlertView.h"
@@ -106,6 +108,43 @@ TEST(StorageNoticesTest, SettingsThatCannotBeSavedOnAFullDiskAreToldOnce) {
         QStringLiteral("Settings cannot be saved while the disk is full")));
     disk.free();
     UserDefaults::resetStandardUserDefaults();
+}
+
+// Done in the settings on a full disk: the person hears of it even after an earlier
+// full-disk alert was read, the changed setting stays what the settings read back,
+// also once the edited copy is gone, and it is written as soon as there is room.
+TEST(StorageNoticesTest, ASettingSavedOnAFullDiskIsToldKeptAndWrittenOnceThereIsRoom) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    auto window = showMainWindowForAlerts();
+    SmallDisk disk(TestSupport::homeDirectory(), 256);
+    ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
+    auto notices = std::make_unique<VQX3StorageNotices>();
+    VQX3ConfigFactory factory;
+    ASSERT_TRUE(factory.savedConfig()->save());
+    const bool before = factory.savedConfig()->application().applicationAutoStart();
+    disk.fill();
+    EXPECT_FALSE(AtomicFile::write(TestSupport::homeDirectory() + QStringLiteral("/other"), "x"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).size() == 1; }));
+    for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+        alert->close(0);
+    }
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).isEmpty(); }));
+
+    auto edited = factory.savedConfig();
+    edited->application().setApplicationAutoStart(!before);
+    EXPECT_FALSE(edited->save());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).size() == 1; }));
+    EXPECT_EQ(alertTitles(*window), QStringList{QStringLiteral("The disk is full")});
+    edited.reset();
+    EXPECT_EQ(factory.savedConfig()->application().applicationAutoStart(), !before);
+
+    disk.free();
+    EXPECT_TRUE(AtomicFile::savePending());
+    EXPECT_FALSE(VQX3Config::unsavedValues(VQX3FileManager().configurationFilePath()));
+    EXPECT_EQ(factory.savedConfig()->application().applicationAutoStart(), !before);
 }
 
 // The start window closes before the main window is there: the alert the program had to
