@@ -71,10 +71,13 @@ DictionaryLoad loadDictionary(const QString& path) {
     } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            // Not damaged, only out of reach now: nothing is moved, and nothing is
-            // written over it while it cannot be read.
+            // Not damaged, only out of reach now (another user's file, most often):
+            // nothing is moved, nothing is written over it while it cannot be read,
+            // and the user hears why the settings are at their defaults.
             qWarning("[DamagedFile] Cannot read %s: %s", qPrintable(path), qPrintable(file.errorString()));
             result.mayWrite = false;
+            result.damage = Report{path, QString(), 0, file.errorString(), Kind::Unreadable};
+            add(*result.damage);
             return result;
         }
         const QByteArray bytes = file.readAll();
@@ -100,6 +103,10 @@ DictionaryLoad loadDictionary(const QString& path) {
     add(*result.damage);
     return result;
 }
+
+void report(const Report& report) { add(report); }
+
+QString copyPathFor(const QString& path) { return copyPathFor(QFileInfo(path)); }
 
 std::vector<Report> takeReports() {
     auto& w = waiting();

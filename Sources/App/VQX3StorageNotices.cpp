@@ -68,12 +68,33 @@ VQX3StorageNotices::VQX3StorageNotices() : m_windowWatch(std::make_unique<QObjec
                                              [this](const Notification&) { tellDamagedSettings(); }));
     UserDefaults::standardUserDefaults();
     tellDamagedSettings();
+    // The last run could not keep a password: this start asks for it again, and says why.
+    if (UserDefaults::standardUserDefaults().contains(SecretStore::NotKeptDefaultsKey)) {
+        UserDefaults::standardUserDefaults().removeObject(SecretStore::NotKeptDefaultsKey);
+        tell(VQX3LocalizedString("VQX3StorageNotices.secretsNotKept.title", "Passwords were not kept"),
+             VQX3LocalizedString("VQX3StorageNotices.secretsNotKept.message",
+                                 "The desktop's keyring was locked or not set up when you last signed in, so your "
+                                 "password could not be saved. That is why you are asked for it again. Unlock or set "
+                                 "up the keyring to have it kept."));
+    }
 }
 
 void VQX3StorageNotices::tellDamagedSettings() {
     for (const DamagedFile::Report& report : DamagedFile::takeReports()) {
-        tell(VQX3LocalizedString("VQX3StorageNotices.damagedSettings.title", "Settings were damaged"),
-             damagedSettingsMessage(report.damagedCopyPath, report.recoveredKeyCount));
+        switch (report.kind) {
+        case DamagedFile::Kind::Unreadable:
+            tell(VQX3LocalizedString("VQX3StorageNotices.unreadableSettings.title", "Settings cannot be read"),
+                 unreadableSettingsMessage(report.path, report.reason));
+            break;
+        case DamagedFile::Kind::SignInDetails:
+            tell(VQX3LocalizedString("VQX3StorageNotices.damagedSignIn.title", "Sign-in details were damaged"),
+                 damagedSignInMessage(report.damagedCopyPath));
+            break;
+        case DamagedFile::Kind::Damaged:
+            tell(VQX3LocalizedString("VQX3StorageNotices.damagedSettings.title", "Settings were damaged"),
+                 damagedSettingsMessage(report.damagedCopyPath, report.recoveredKeyCount));
+            break;
+        }
     }
 }
 
@@ -84,6 +105,25 @@ QString VQX3StorageNotices::damagedSettingsMessage(const QString& damagedCopyPat
                                           "The settings file could not be read whole. %1 settings were recovered; "
                                           "the others are back at their defaults.")
                           .arg(recoveredKeyCount);
+    if (!damagedCopyPath.isEmpty()) {
+        message +=
+            QLatin1Char(' ') + VQX3LocalizedString("VQX3StorageNotices.damagedCopy", "The damaged file is kept as %1.")
+                                   .arg(damagedCopyPath);
+    }
+    return message;
+}
+
+QString VQX3StorageNotices::unreadableSettingsMessage(const QString& path, const QString& reason) {
+    return VQX3LocalizedString("VQX3StorageNotices.unreadableSettings.message",
+                               "%1 cannot be read (%2); it may belong to another user. The settings are at their "
+                               "defaults for now, and the file is left as it is and not written over.")
+        .arg(path, reason);
+}
+
+QString VQX3StorageNotices::damagedSignInMessage(const QString& damagedCopyPath) {
+    QString message = VQX3LocalizedString("VQX3StorageNotices.damagedSignIn.message",
+                                          "The saved sign-in details could not be read, so you are asked for them "
+                                          "again.");
     if (!damagedCopyPath.isEmpty()) {
         message +=
             QLatin1Char(' ') + VQX3LocalizedString("VQX3StorageNotices.damagedCopy", "The damaged file is kept as %1.")

@@ -28,6 +28,8 @@ public:
 
     // The texts of the alerts, for the log and the tests.
     static QString damagedSettingsMessage(const QString& damagedCopyPath, qsizetype recoveredKeyCount);
+    static QString unreadableSettingsMessage(const QString& path, const QString& reason);
+    static QString damagedSignInMessage(const QString& damagedCopyPath);
     static QString replacedStoreMessage(const QString& path, const QString& damagedCopyPath);
     static QString failedWriteMessage(const QString& path);
     static QString diskFullMessage();
