@@ -82,10 +82,8 @@ void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString
     if (number.trimmed().isEmpty() || !session || !manager || m_consultation.lock()) {
         return;
     }
+    // The originating call is not held here: placing the consultation call holds it.
     m_pending = true;
-    if (session->callIsActive()) {
-        manager->holdCallWithId(session->callId());
-    }
     std::shared_ptr<VQX3CallSession> consultation;
     if (session->identity().isBLACall()) {
         // A call on someone else's line adds the participant on a free appearance of that line.

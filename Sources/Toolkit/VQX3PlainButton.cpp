@@ -49,6 +49,9 @@ VQX3PlainButtonUnderlayingButton::VQX3PlainButtonUnderlayingButton(VQX3PlainButt
     : QPushButton(owner), m_owner(owner) {
     setFlat(true);
     setFocusPolicy(Qt::NoFocus);
+    // The action runs on a click, whatever kind of button this is: a screen reader's
+    // toggle of an on-off kind is a click too, or its action would never run.
+    setProperty("vqx3PressedAsClicked", true);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_directAction) {
             m_directAction();

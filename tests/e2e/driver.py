@@ -105,7 +105,7 @@ class Driver:
         prune = (lambda node: not showing(node)) if visible else None
         for node, _ in walk(within if within is not None else self.root(), prune=prune):
             try:
-                if role is not None and node.getRoleName() != role:
+                if role is not None and node.getRoleName() not in ((role,) if isinstance(role, str) else role):
                     continue
                 label = node.name or ""
                 if name is not None and label != name:

@@ -9,6 +9,8 @@ CONTACT_FIRST, CONTACT_LAST, CONTACT_NUMBER = "Dana", "Doe", "5000"
 CONTACT_NAME = f"{CONTACT_FIRST} {CONTACT_LAST}"
 FAVORITE = "Carol Castillo"
 PRESENCE_NOTE = "Back at 3, in the lab"
+# A button that keeps an on state reads as a toggle or a check box, a plain one as a button.
+TOGGLES = ("push button", "toggle button", "check box")
 # What Bob answers a message with (the demo's colleagues answer as colleagues do).
 BOB_REPLIES = ("Sounds good to me.", "Sure, let me check and get back to you.",
                "Thanks! I'm with a customer right now, I'll call you after.", "Great, I'll put it in the calendar.")
@@ -39,7 +41,7 @@ def _open_contacts(d, driver):
 def add_a_contact(d, driver):
     d.step = "a new contact: the form from the add button"
     _open_contacts(d, driver)
-    d.press(d.wait_for("the add button", role="push button", name="Add contact or group"))
+    d.press(d.wait_for("the add button", role=TOGGLES, name="Add contact or group"))
     form = None
     for _ in range(3):
         # The add button opens its menu; its first item is New Contact.

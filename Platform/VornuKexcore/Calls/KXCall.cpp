@@ -285,6 +285,25 @@ void KXCall::startOnMainThread() {
                                             carriesVideo(m_videoMode))
                      : m_backend->placeMeetMeCall(service->localAddress(), service->endpoint(), m_remoteAddress,
                                                   m_conferencePasscode, carriesVideo(m_videoMode));
+    if (m_dialogId != 0) {
+        holdOtherRunningCalls();
+    }
+}
+
+void KXCall::holdOtherRunningCalls() {
+    auto service = m_service.lock();
+    if (!service || m_backend->holdsRunningCallsItself()) {
+        return;
+    }
+    const SimulatedCallEndpoint* self = service->endpoint().lock().get();
+    for (const std::shared_ptr<KXCall>& other : service->calls()) {
+        if (other.get() == this || other->m_state != KXCallState::Established || other->m_dialogId == 0) {
+            continue;
+        }
+        if (other->m_backend->holdDialog(other->m_dialogId, self, true) == 0) {
+            other->handleHold(true);
+        }
+    }
 }
 
 void KXCall::accept(KXCompletionHandler completionHandler) {
@@ -299,6 +318,7 @@ void KXCall::accept(KXCompletionHandler completionHandler) {
         complete(std::move(completionHandler), KXMakeError(code));
         return;
     }
+    holdOtherRunningCalls();
     later([completionHandler = std::move(completionHandler)](KXCall& call) mutable {
         if (call.m_state != KXCallState::Alerting && call.m_state != KXCallState::Ignored) {
             return;

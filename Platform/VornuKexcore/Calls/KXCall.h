@@ -136,6 +136,9 @@ private:
                                         std::shared_ptr<SimulatedCallServer> server, bool incoming);
     void startOnMainThread();
     void changeHold(bool hold, KXCompletionHandler completionHandler);
+    // The user's other established calls go on hold: one call at a time has the
+    // microphone, as when the user places or answers another.
+    void holdOtherRunningCalls();
     // Delivery: later, on the main thread, to the delegate of the moment.
     void notify(std::function<void(KXCallDelegate&, const std::shared_ptr<KXCall>&)> callback);
     void later(std::function<void(KXCall&)> work);

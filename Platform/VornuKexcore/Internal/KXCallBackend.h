@@ -82,6 +82,9 @@ public:
     // True when the outcome of transferToDialog comes later, as the endpoint's
     // dialogTransferFinished; false when the request going out is the transfer.
     virtual bool reportsTransferOutcome() const { return false; }
+    // True when the agent puts the user's running calls on hold by itself as the user
+    // places or answers another one; false when the call service does it.
+    virtual bool holdsRunningCallsItself() const { return false; }
     // Conferences where the server has no bridge for them: the user's own agent mixes
     // the calls. The conference comes back as the first dialog joining it (the
     // endpoint's dialogJoinedConference), with a roster of the people mixed; the

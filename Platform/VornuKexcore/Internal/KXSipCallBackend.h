@@ -63,6 +63,7 @@ public:
     int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) override;
     int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) override;
     bool reportsTransferOutcome() const override { return true; }
+    bool holdsRunningCallsItself() const override { return true; }
     bool mixesConferencesLocally() const override { return true; }
     int mixDialogs(qint64 hostDialogId, qint64 joiningDialogId) override;
     int dialIntoMix(qint64 hostDialogId, const QString& address, std::function<void(int code)> joined) override;

@@ -362,3 +362,35 @@ TEST_F(CallTest, AnIncomingCallCarriesItsAlertTypeAutoAnswerVideoOfferAndForward
     EXPECT_EQ(recorder->incoming->videoChannels().size(), 1);
     EXPECT_EQ(recorder->incoming->incomingVideoStatus(), KXIncomingVideoStatus::Offered);
 }
+
+TEST_F(CallTest, PlacingOrAnsweringAnotherCallHoldsTheRunningOne) {
+    auto recorder = std::make_shared<TelephonyRecorder>();
+    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
+    auto first = dial(user, QStringLiteral("5000"), recorder);
+    first->start();
+    advance(3.0);
+    ASSERT_EQ(first->state(), KXCallState::Established);
+    const qint64 firstDialog = server->lastDialogTo(QStringLiteral("5000"));
+    recorder->take();
+
+    // A second call placed: the first is held as it goes out, with its hold reported.
+    auto second = dial(user, QStringLiteral("5000"), recorder);
+    second->start();
+    settle();
+    EXPECT_EQ(first->state(), KXCallState::Held);
+    EXPECT_TRUE(server->isHeldByClient(firstDialog));
+    EXPECT_TRUE(recorder->take().contains(QStringLiteral("hold")));
+    advance(3.0);
+    ASSERT_EQ(second->state(), KXCallState::Established);
+
+    // An incoming call answered: the second is held too, the held first stays held.
+    server->placeIncomingCall(QStringLiteral("sip:carol@elsewhere.test"), QStringLiteral("Carol Chen"), Alice);
+    settle();
+    auto third = recorder->incoming;
+    ASSERT_TRUE(third);
+    third->accept();
+    settle();
+    EXPECT_EQ(third->state(), KXCallState::Established);
+    EXPECT_EQ(second->state(), KXCallState::Held);
+    EXPECT_EQ(first->state(), KXCallState::Held);
+}

@@ -78,9 +78,10 @@ TEST_F(FailureInjectionTest, EveryCallRequestFailsWithTheInjectedCodeAndLeavesTh
         case Request::Merge: {
             auto first = connected(QStringLiteral("6000"));
             auto second = connected(QStringLiteral("6000"));
+            ASSERT_EQ(first->state(), KXCallState::Held) << "placing the second call holds the first";
             second->conference()->addParticipantFromCall(first, [&](const std::optional<Error>& e) { result = e; });
             settle();
-            EXPECT_EQ(first->state(), KXCallState::Established);
+            EXPECT_EQ(first->state(), KXCallState::Held);
             EXPECT_FALSE(second->isConference());
             calls << first << second;
             break;

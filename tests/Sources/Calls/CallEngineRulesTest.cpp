@@ -277,8 +277,13 @@ TEST_F(CallEngineRulesTest, TheDisplayStaysAwakeWhileAnyCallIsEstablished) {
     ASSERT_TRUE(first);
     ASSERT_TRUE(TestSupport::runUntil([&] { return screenSaver.held == 1; }));
     EXPECT_TRUE(manager->systemSleepLocked());
+    // Placing the second call holds the first; while the second rings no call is
+    // established. Resumed, the first runs beside the second.
     auto second = placeAnsweredCall();
     ASSERT_TRUE(second);
+    EXPECT_TRUE(first->callIsHeld());
+    manager->unholdCallWithId(first->callId());
+    settle();
     manager->holdCallWithId(first->callId());
     settle();
     EXPECT_TRUE(manager->systemSleepLocked()) << "the other call is still established";
@@ -292,9 +297,9 @@ TEST_F(CallEngineRulesTest, TheDisplayStaysAwakeWhileAnyCallIsEstablished) {
     manager->endAllCalls();
     settle();
     EXPECT_FALSE(manager->systemSleepLocked());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return screenSaver.held == 0 && screenSaver.calls.size() == 4; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return screenSaver.held == 0 && screenSaver.calls.size() == 6; }));
     EXPECT_EQ(screenSaver.calls.first(), "Inhibit:LorimelTests:Vornu Lorimel Active Call");
-    EXPECT_EQ(screenSaver.calls.filter("UnInhibit").size(), 2);
+    EXPECT_EQ(screenSaver.calls.filter("UnInhibit").size(), 3);
 
     // Given back before the screen saver answered: the cookie goes back on arrival.
     DisplaySleepInhibitor quick(QDBusConnection::sessionBus());
