@@ -118,6 +118,11 @@ public:
         const auto error = portal ? portal->lastError() : std::nullopt;
         return error ? static_cast<int>(error->code()) : 0;
     }
+    void retrieveUnifiedPortalResources() override {
+        if (const auto portal = VQX3UnifiedPortalManager::current()) {
+            portal->retrieveResourcesForURL(QUrl(), QString());
+        }
+    }
     bool oAuthInUse() override {
         auto delegate = settingsClientDelegate();
         return delegate && delegate->oAuthManager() && delegate->oAuthManager()->isUsingOAuth();

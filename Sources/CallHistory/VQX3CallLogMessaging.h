@@ -41,6 +41,11 @@ public:
                                               ConversationsHandler handler) const;
     // Opens the messaging window on a known conversation.
     virtual void openConversationWindowForConversationId(const QString& /*conversationId*/) const {}
+    // Starts messaging with a contact's address on a provider (a new conversation where
+    // the provider allows several with the same people, when asked to prefer one).
+    virtual void startMessagingForProviderType(unsigned /*providerType*/, const QString& /*address*/,
+                                               const std::shared_ptr<VQX3Contact>& /*contact*/,
+                                               bool /*preferCreateNew*/) const {}
     // Starts a conversation with one address of a provider.
     virtual void createConversationForProviderType(unsigned /*providerType*/, const QString& /*address*/,
                                                    const std::shared_ptr<VQX3Contact>& /*contact*/) const {}

@@ -179,20 +179,9 @@ public:
             m_list->contextMenuDidRequestCallWithAddress(address, item, true);
         }
     }
-    void contextMenuDidRequestMessageWithAddress(const QString& address,
-                                                 const std::shared_ptr<VQX3Contact>& contact) override {
-        if (m_list) {
-            m_list->m_lastConversation = VQX3CallLogMessaging::openLastConversation(contact, address);
-        }
-    }
     void contextMenuDidRequestDetailsForCallLog(const VQX3CallLogItemPtr& item) override {
         if (m_list && m_list->m_detailsHandler && item) {
             m_list->m_detailsHandler(item);
-        }
-    }
-    void contextMenuDidRequestRemoveCallLog(const VQX3CallLogItemPtr& item) override {
-        if (m_list && m_list->m_manager && item) {
-            m_list->m_manager->removeCallLog(item);
         }
     }
 
@@ -664,9 +653,9 @@ void VQX3CallLogsListView::showContextMenuForContact(const std::shared_ptr<VQX3C
 
 void VQX3CallLogsListView::presentContactMenu(const std::shared_ptr<VQX3Contact>& contact,
                                               const VQX3CallLogItemPtr& item, int menuType, QWidget* row) {
-    m_contextMenu = std::make_unique<VQX3ContactContextMenuController>(contact, item, menuType, m_menuCallDelegate);
+    m_contextMenu = VQX3ContactContextMenuController::create(contact, item, unsigned(menuType), m_menuCallDelegate);
     QWidget* anchor = row ? row : this;
-    m_contextMenu->showRelativeToRect(row ? row->rect() : QRect(), anchor);
+    m_contextMenu->menuWindow()->showRelativeToRect(QRectF(row ? row->rect() : QRect()), anchor);
     m_contextMenu->setMenuOpen(true);
 }
 

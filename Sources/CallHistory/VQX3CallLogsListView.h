@@ -103,7 +103,9 @@ public:
     // `ShownRowsMargin` either side, and never fewer than `MinimumShownRows` while the
     // history has them.
     static constexpr quint64 ShownRowsMargin = 4;
-    static constexpr quint64 MinimumShownRows = 32;
+    // (Each row view costs its buttons and a contact look-up: a list not yet shown makes
+    // about a screenful, not more.)
+    static constexpr quint64 MinimumShownRows = 12;
     static std::pair<quint64, quint64> shownRowsRange(quint64 count, int rowHeight, int offset, int viewportHeight);
     VQX3PlaceholderView* placeholderView() const { return m_placeholder; }
     // The placeholder text for a manager state.
@@ -199,7 +201,7 @@ private:
     NewContactHandler m_newContactHandler;
     ContactMenuPresenter m_contactMenuPresenter;
     std::shared_ptr<MenuCallDelegate> m_menuCallDelegate;
-    std::unique_ptr<VQX3ContactContextMenuController> m_contextMenu;
+    std::shared_ptr<VQX3ContactContextMenuController> m_contextMenu;
     std::unique_ptr<VQX3CallLogConversationMenu> m_conversationMenu;
     std::unique_ptr<ObserverToken> m_updates;
     std::unique_ptr<ObserverToken> m_menuClosed;

@@ -1,285 +1,470 @@
 #include "VQX3ContactContextMenuController.h"
 
+#include "VQX3CallHistoryInstall.h"
+#include "VQX3CallLogContact.h"
 #include "VQX3CallLogMessaging.h"
-
 #include "VQX3CallLogsManager.h"
 
-#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAddresses.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
-#include "Sources/Support/VQX3ColorExtension.h"
-#include "Sources/Support/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3MenuItemViews.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 
-#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 
-#include <QVBoxLayout>
+namespace {
+
+template <typename T>
+std::shared_ptr<T> component() {
+    return VQX3Container::defaultContainer()->component<T>();
+}
+
+std::shared_ptr<VQX3FullModeMainWindowController> mainWindowController() {
+    auto windows = component<VQX3WindowManager>();
+    return std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
+                                                                               : nullptr);
+}
+
+QString localized(const char* key, const char* english) {
+    return VQX3LocalizedString(QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+} // namespace
+
+std::shared_ptr<VQX3ContactContextMenuController>
+VQX3ContactContextMenuController::create(std::shared_ptr<VQX3Contact> contact, const VQX3CallLogItemPtr& callLogItem,
+                                         unsigned menuType,
+                                         std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate,
+                                         const std::shared_ptr<ContactGroup>& group) {
+    return std::shared_ptr<VQX3ContactContextMenuController>(new VQX3ContactContextMenuController(
+        std::move(contact), callLogItem, menuType, std::move(callDelegate), group));
+}
 
 VQX3ContactContextMenuController::VQX3ContactContextMenuController(
-    std::shared_ptr<VQX3Contact> contact, VQX3CallLogItemPtr item, int menuType,
+    std::shared_ptr<VQX3Contact> contact, const VQX3CallLogItemPtr& callLogItem, unsigned menuType,
     std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate,
     const std::shared_ptr<ContactGroup>& group)
-    : m_contact(std::move(contact)), m_item(std::move(item)), m_menuType(menuType),
-      m_callDelegate(std::move(callDelegate)), m_group(group) {
-    setObjectName(VQX3AutomationContactContextMenuControllerIdentifier);
-    m_entries = entriesForContact(m_contact, m_item, m_menuType, group);
-    QStringList titles;
-    for (const auto& entry : m_entries) {
-        titles.append(entry.title);
+    : m_contact(std::move(contact)), m_group(group), m_logItem(callLogItem), m_menuType(menuType),
+      m_callDelegate(std::move(callDelegate)) {}
+
+VQX3ContactContextMenuController::~VQX3ContactContextMenuController() {
+    if (m_menuFlowController) {
+        m_menuFlowController->setDelegate({});
     }
-    m_menu.build({VQX3AutomationContactContextMenuWindowIdentifier, VQX3AutomationContactContextMenuViewIdentifier,
-                  VQX3AutomationContactContextMenuItemIdentifier, 200},
-                 titles, [this](qsizetype index) { choose(index); });
-    const auto& buttons = m_menu.buttons();
-    for (qsizetype i = 0; i < m_entries.size() && i < buttons.size(); ++i) {
-        buttons.at(i)->setEnabled(m_entries.at(i).enabled);
-        if (!m_entries.at(i).toolTip.isEmpty()) {
-            buttons.at(i)->setCustomToolTip(m_entries.at(i).toolTip);
-        }
+    if (m_window) {
+        m_window->release();
     }
+}
+
+// --- Lookups -----------------------------------------------------------------------------
+
+bool VQX3ContactContextMenuController::callingPossible() {
+    auto calls = component<VQX3CallSessionManager>();
+    return calls && calls->isCallingAllowed();
 }
 
 bool VQX3ContactContextMenuController::phoneEntriesEnabled() {
-    auto container = VQX3Container::defaultContainer();
-    if (auto calls = container->component<VQX3CallSessionManager>(); calls && !calls->isCallingAllowed()) {
+    if (!callingPossible()) {
         return false;
     }
+    auto connection = component<VQX3ConnectionManager>();
+    auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
     // In desk-phone mode the desk phone places the call: only once it is connected.
-    return !VQX3AudioFeatureManager::isSharedControlEstablishing();
+    return !sharedControl || !sharedControl->isSharedControlEnabled() || sharedControl->isConnectedToEndpoint();
 }
 
-VQX3ContactContextMenuController::~VQX3ContactContextMenuController() = default;
-
-VQX3Popover* VQX3ContactContextMenuController::menuWindow() const { return m_menu.window(); }
-
-namespace {
-
-using ContextMenuEntry = VQX3ContactContextMenuController::Entry;
-using ContextMenuAction = VQX3ContactContextMenuController::Action;
-
-// One entry per messaging address of the contact.
-void appendMessageEntries(QList<ContextMenuEntry>& entries, const std::shared_ptr<VQX3Contact>& contact) {
-    if (!contact) {
-        return;
-    }
-    for (const QString& address : VQX3CallLogMessaging::messagingAddressesForContact(contact)) {
-        entries.append({ContextMenuAction::Message,
-                        cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.message", "Message %@"), address),
-                        address});
-    }
-}
-
-// The details of the call or else of the contact, the contact's removal, and the
-// call's removal from the history.
-void appendDetailsEntries(QList<ContextMenuEntry>& entries, const std::shared_ptr<VQX3Contact>& contact,
-                          const VQX3CallLogItemPtr& item, const std::shared_ptr<VQX3ContactsManager>& contacts) {
-    if (item) {
-        entries.append(
-            {ContextMenuAction::Details, VQX3LocalizedString("UVQX3CallLogOpenDetails", "Open Call Details"), {}});
-    } else if (contact) {
-        entries.append(
-            {ContextMenuAction::Details, VQX3LocalizedString("VQX3ContactOpenDetails", "Open Contact Details"), {}});
-        if (contacts && contacts->canRemoveContact(contact)) {
-            entries.append({ContextMenuAction::RemoveContact,
-                            VQX3LocalizedString("VQX3ContactRemoveContact", "Remove Contact"),
-                            {}});
-        }
-    }
-    if (item) {
-        auto logs = VQX3Container::defaultContainer()->component<VQX3CallLogsManager>();
-        entries.append({ContextMenuAction::RemoveFromHistory,
-                        VQX3LocalizedString("VQX3CallLogRemoveFromHistory", "Remove From Call History"),
-                        {},
-                        nullptr,
-                        !logs || logs->removeCallLogAllowed()});
-    }
-}
-
-// The favourite star, and every group: one that already holds the contact says so and
-// is not chosen.
-void appendFavoriteAndGroupEntries(QList<ContextMenuEntry>& entries, const std::shared_ptr<VQX3Contact>& contact,
-                                   VQX3ContactsManager& contacts) {
-    if (contacts.isFavoriteFlagAvailableForContact(contact) && contacts.isFavoriteFlagEditableForContact(contact)) {
-        entries.append({ContextMenuAction::Favorite,
-                        contact->details().isFavorite()
-                            ? VQX3LocalizedString("VQX3ContactContextMenu.removeFavorite", "Remove from Favorites")
-                            : VQX3LocalizedString("VQX3ContactContextMenu.addFavorite", "Add to Favorites"),
-                        {}});
-    }
-    if (!contacts.contactGroupCapabilityAllowed()) {
-        return;
-    }
-    for (const auto& candidate : contacts.contactGroupManager().contactGroups()) {
-        if (!candidate) {
-            continue;
-        }
-        const bool member = candidate->containsContact(contact);
-        entries.append({ContextMenuAction::AddToGroup,
-                        cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.addToGroup", "Add to group %@"),
-                                    candidate->name()),
-                        {},
-                        candidate,
-                        !member && candidate->canAddContact(),
-                        member ? VQX3LocalizedString("VQX3ContactGroupContactAlreadyInThisGroup",
-                                                     "The contact is already in this group")
-                               : QString()});
-    }
-}
-
-} // namespace
-
-namespace {
-
-// The contact's call endpoints, or the entry's number as one phone address.
-QList<VQX3ContactEndpoint> callEndpointsForContact(const std::shared_ptr<VQX3Contact>& contact,
-                                                   const VQX3CallLogItemPtr& item) {
-    if (contact) {
-        const auto endpoints = contact->callEndpoints();
-        if (!endpoints.isEmpty()) {
-            return endpoints;
-        }
-    }
-    if (!item || item->remoteNumber().isEmpty()) {
+QList<VQX3ContactEndpoint> VQX3ContactContextMenuController::endpointsForEndpointType(unsigned type) const {
+    if (!m_contact) {
         return {};
     }
-    return {VQX3ContactEndpoint(VQX3ContactEndpoint::Phone, true,
-                                VQX3ContactEndpoint::defaultTypeNameForEndpointType(VQX3ContactEndpoint::Phone),
-                                item->remoteNumber(), false, false, false)};
-}
-
-} // namespace
-
-QList<VQX3ContactContextMenuController::Entry>
-VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Contact>& contact,
-                                                    const VQX3CallLogItemPtr& item, int menuType,
-                                                    const std::shared_ptr<ContactGroup>& group) {
-    QList<Entry> entries;
-    const auto numbers = callEndpointsForContact(contact, item);
-    const bool callable = numbers.isEmpty() || phoneEntriesEnabled();
-    const auto addNumbers = [&](Action action, const QString& format) {
-        for (const auto& endpoint : numbers) {
-            entries.append({action, cocoaFormat(format, endpoint.typeName(), endpoint.address()), endpoint.address(),
-                            nullptr, callable});
-        }
-    };
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
-    switch (menuType) {
-    case AudioNumbers:
-        addNumbers(Action::AudioCall, VQX3LocalizedString("VQX3ContactContextMenu.callNumber", "%@: %@"));
-        break;
-    case VideoNumbers:
-        addNumbers(Action::VideoCall, VQX3LocalizedString("VQX3ContactContextMenu.videoNumber", "%@: %@"));
-        break;
+    switch (type) {
+    case 0:
+        return m_contact->callEndpoints();
+    case 1:
+        return m_contact->mailEndpoints();
+    case 2:
+        return m_contact->validMessagingEndpoints();
     default:
-        addNumbers(Action::AudioCall, VQX3LocalizedString("VQX3ContactContextMenu.callFull", "Call %@: %@"));
-        addNumbers(Action::VideoCall, VQX3LocalizedString("VQX3ContactContextMenu.videoFull", "Video call %@: %@"));
-        appendMessageEntries(entries, contact);
-        appendDetailsEntries(entries, contact, item, contacts);
-        if (contacts && contact) {
-            appendFavoriteAndGroupEntries(entries, contact, *contacts);
-        }
-        break;
+        return {};
     }
-    // A row inside a group can leave it from any of its menus.
-    if (contact && group && contacts && contacts->contactGroupCapabilityAllowed() && group->canDeleteContact()) {
-        entries.append({Action::RemoveFromGroup,
-                        VQX3LocalizedString("VQX3ContactRemoveFromGroup", "Remove from Group"),
-                        {},
-                        group});
-    }
-    return entries;
 }
 
-void VQX3ContactContextMenuController::showRelativeToRect(const QRect& rect, QWidget* view) {
-    m_menu.showRelativeToRect(rect, view);
+QString VQX3ContactContextMenuController::validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint) const {
+    auto contacts = component<VQX3ContactsManager>();
+    if (!contacts || !m_contact) {
+        return endpoint.typeName();
+    }
+    return contacts->validTypeNameForEndpoint(endpoint, m_contact->details().isExtendedContactDetailsAvailable(),
+                                              endpointsForEndpointType(endpoint.endpointType()));
 }
 
-void VQX3ContactContextMenuController::closeMenu() { m_menu.close(); }
+// --- The tree ----------------------------------------------------------------------------
 
-void VQX3ContactContextMenuController::choose(qsizetype index) {
-    if (index < 0 || index >= m_entries.size()) {
-        return;
+std::shared_ptr<VQX3MenuNode> VQX3ContactContextMenuController::contactMenuNode() {
+    const auto item = logItem();
+    // A history entry of a caller without contact: the entry's own number.
+    if (!m_contact && item) {
+        m_contact = VQX3CallLogContact::create(item, nullptr);
     }
-    const Entry entry = m_entries.at(index);
-    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("menuItemClicked:"));
-    // The menu closes first; the choice may replace it.
-    closeMenu();
-    if (!entry.enabled) {
-        return;
+    auto root = VQX3MenuNode::make(QString());
+    if (!m_contact) {
+        return root;
     }
-    // The star, the groups and the removal are the contacts manager's business; it asks
-    // the user before a removal.
-    if (entry.action == Action::Favorite || entry.action == Action::AddToGroup ||
-        entry.action == Action::RemoveContact || entry.action == Action::RemoveFromGroup) {
-        auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
-        if (!contacts || !m_contact) {
-            return;
-        }
-        if (entry.action == Action::Favorite) {
-            contacts->setFavoriteFlag(!m_contact->details().isFavorite(), m_contact, std::nullopt, {});
-        } else if (entry.action == Action::AddToGroup && entry.group) {
-            contacts->addContactToGroup(m_contact, entry.group);
-        } else if (entry.action == Action::RemoveContact) {
-            VQX3Log::info("[%@] Remove contact requested.", ClassName);
-            contacts->removeContact(m_contact, [](const std::optional<Error>&) {});
-        } else if (entry.action == Action::RemoveFromGroup) {
-            auto group = m_group.lock();
-            if (!group) {
-                return;
+    auto contacts = component<VQX3ContactsManager>();
+    const std::weak_ptr<VQX3ContactContextMenuController> weak = weak_from_this();
+    QList<std::shared_ptr<VQX3MenuNode>> children;
+
+    // 1. The phone numbers.
+    const QList<VQX3ContactEndpoint> phones = m_contact->callEndpoints();
+    const auto preferredPhone =
+        item ? item->findPreferedEndpoint(phones) : VQX3ContactAddresses::findPreferedEndpoint(phones);
+    const bool calling = callingPossible();
+    const bool phonesEnabled = phoneEntriesEnabled();
+    if (m_menuType == VQX3ContactContextMenuTypeAudioCall || m_menuType == VQX3ContactContextMenuTypeVideoCall ||
+        m_menuType == VQX3ContactContextMenuTypeFull) {
+        for (qsizetype i = 0; i < phones.size(); ++i) {
+            const VQX3ContactEndpoint& endpoint = phones.at(i);
+            VQX3MenuNode::Values values;
+            values.title = validTypeNameForEndpoint(endpoint).toUpper();
+            values.description = endpoint.address();
+            if (calling) {
+                values.highlightedIconName = m_menuType == VQX3ContactContextMenuTypeVideoCall
+                                                 ? QStringLiteral("main_orange_video_n")
+                                                 : QStringLiteral("main_orange_voice_n");
             }
-            VQX3Log::info("[%@] Remove contact from group requested.", ClassName);
-            contacts->removeContactFromGroup(m_contact, group, [](const std::optional<Error>& error) {
-                if (!error) {
-                    return;
+            values.type =
+                m_menuType == VQX3ContactContextMenuTypeFull && calling ? AudioOrVideoPhoneNodeType : PhoneNodeType;
+            values.enabled = phonesEnabled;
+            values.representedFeatureEnabled = preferredPhone && *preferredPhone == endpoint;
+            values.drawSeparator = i == phones.size() - 1;
+            const QString address = endpoint.address();
+            values.onClickHandler = [weak, address](const std::shared_ptr<VQX3MenuNode>& node) {
+                if (auto self = weak.lock()) {
+                    self->phoneEntryClicked(node, address);
                 }
-                VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-                    VQX3LocalizedString("VQX3ErrorGroupRemoveContactsNotSupported",
-                                        "The contact could not be removed at this time."),
-                    VQX3AlertImageType::Error,
-                    QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
-                    VQX3MainWindowIdentifier, [](qint64) {});
+            };
+            children.append(VQX3MenuNode::make(std::move(values)));
+        }
+    }
+
+    // 2. The messaging addresses.
+    if (VQX3CallLogMessaging::isAnyMessagingProviderEnabled() &&
+        (m_menuType == VQX3ContactContextMenuTypeMessaging || m_menuType == VQX3ContactContextMenuTypeFull)) {
+        const QList<VQX3ContactEndpoint> addresses = m_contact->validMessagingEndpoints();
+        const auto preferredAddress =
+            item ? std::optional<VQX3ContactEndpoint>() : m_contact->defaultMessagingEndpoint();
+        for (qsizetype i = 0; i < addresses.size(); ++i) {
+            const VQX3ContactEndpoint& endpoint = addresses.at(i);
+            VQX3MenuNode::Values values;
+            values.title = validTypeNameForEndpoint(endpoint).toUpper();
+            values.description = endpoint.address();
+            values.type = MessagingNodeType;
+            values.representedFeatureEnabled = preferredAddress && *preferredAddress == endpoint;
+            values.drawSeparator = i == addresses.size() - 1;
+            const QString address = endpoint.address();
+            values.onClickHandler = [weak, address](const std::shared_ptr<VQX3MenuNode>& node) {
+                if (auto self = weak.lock()) {
+                    self->messagingEntryClicked(node, address);
+                }
+            };
+            auto node = VQX3MenuNode::make(std::move(values));
+            QVariantList actions;
+            for (unsigned action : VQX3ContactUtils::messagingActionsForContactAddress(address, *m_contact)) {
+                actions.append(action);
+            }
+            node->arguments().insert(MessagingActionsSetKey, actions);
+            children.append(node);
+        }
+    }
+
+    // A plain command: no description, a separator below.
+    const auto command = [&](const QString& title, bool enabled, void (VQX3ContactContextMenuController::*run)(),
+                             const QString& method) {
+        VQX3MenuNode::Values values;
+        values.title = title;
+        values.type = CommandNodeType;
+        values.enabled = enabled;
+        values.drawSeparator = true;
+        values.onClickHandler = [weak, run, method](const std::shared_ptr<VQX3MenuNode>&) {
+            if (auto self = weak.lock()) {
+                VQX3Log::debug("[%@] Called method: %@", ClassName, method);
+                (self.get()->*run)();
+            }
+        };
+        children.append(VQX3MenuNode::make(std::move(values)));
+    };
+
+    if (m_menuType == VQX3ContactContextMenuTypeFull) {
+        // 3. The details.
+        if (item) {
+            command(localized("UVQX3CallLogOpenDetails", "Open Call Details"), true,
+                    &VQX3ContactContextMenuController::openCallLogDetails, QStringLiteral("openCallLogDetails"));
+        } else {
+            command(localized("VQX3ContactOpenDetails", "Open Contact Details"), true,
+                    &VQX3ContactContextMenuController::openContactDetails, QStringLiteral("openContactDetails"));
+        }
+        // 4. The contact's removal.
+        if (!item && contacts && contacts->canRemoveContact(m_contact)) {
+            command(localized("VQX3ContactRemoveContact", "Remove Contact"), true,
+                    &VQX3ContactContextMenuController::removeContact, QStringLiteral("removeContact"));
+        }
+        // 5. The entry's removal from the history.
+        if (item) {
+            auto logs = component<VQX3CallLogsManager>();
+            command(localized("VQX3CallLogRemoveFromHistory", "Remove From Call History"),
+                    logs && logs->removeCallLogAllowed(), &VQX3ContactContextMenuController::removeCallLogItem,
+                    QStringLiteral("removeCallLogItem"));
+        }
+        // 6. "Add to Group", with the groups as its submenu.
+        if (contacts && contacts->lorimelContactMatchingContact(m_contact) &&
+            contacts->contactGroupCapabilityAllowed() && !contacts->sortedContactGroups().isEmpty()) {
+            VQX3MenuNode::Values values;
+            values.title = localized("VQX3ContactGroupAddToGroup", "Add to Group");
+            values.type = AddToGroupNodeType;
+            auto entry = VQX3MenuNode::make(std::move(values));
+            // Shown as an entry with a submenu at once.
+            entry->setChildren({std::make_shared<VQX3MenuNode>()});
+            children.append(entry);
+            const std::weak_ptr<VQX3MenuNode> weakEntry = entry;
+            dispatchMain([weak, weakEntry] {
+                auto self = weak.lock();
+                auto strongEntry = weakEntry.lock();
+                if (self && strongEntry) {
+                    self->fillAddToGroupSubmenu(strongEntry);
+                }
             });
         }
+    }
+
+    // 7. Out of the group the row stands in, from any menu.
+    const auto group = m_group.lock();
+    if (contacts && contacts->contactGroupCapabilityAllowed() && group && group->canDeleteContact()) {
+        command(localized("VQX3ContactRemoveFromGroup", "Remove from Group"), true,
+                &VQX3ContactContextMenuController::removeContactFromGroup, QStringLiteral("removeContactFromGroup"));
+    }
+    root->setChildren(children);
+    return root;
+}
+
+void VQX3ContactContextMenuController::fillAddToGroupSubmenu(const std::shared_ptr<VQX3MenuNode>& entry) {
+    auto contacts = component<VQX3ContactsManager>();
+    if (!contacts || !m_contact) {
         return;
     }
-    auto delegate = m_callDelegate.lock();
-    if (!delegate) {
-        return;
-    }
-    switch (entry.action) {
-    case Action::AudioCall:
-        delegate->contextMenuDidRequestAudioCallWithAddress(entry.address, m_item);
-        break;
-    case Action::VideoCall:
-        delegate->contextMenuDidRequestVideoCallWithAddress(entry.address, m_item);
-        break;
-    case Action::Message:
-        delegate->contextMenuDidRequestMessageWithAddress(entry.address, m_contact);
-        break;
-    case Action::Favorite:
-    case Action::AddToGroup:
-    case Action::RemoveContact:
-    case Action::RemoveFromGroup:
-        break;
-    case Action::Details:
-        VQX3Log::info("[%@] Open details requested.", ClassName);
-        if (m_item) {
-            delegate->contextMenuDidRequestDetailsForCallLog(m_item);
-        } else {
-            delegate->contextMenuDidRequestDetailsForContact(m_contact);
+    const std::weak_ptr<VQX3ContactContextMenuController> weak = weak_from_this();
+    QList<std::shared_ptr<VQX3MenuNode>> groups;
+    contacts->contactGroupManager().groupsWithContact(m_contact, [&](const std::shared_ptr<ContactGroup>& group,
+                                                                     bool holdsContact) {
+        if (!group) {
+            return;
         }
-        break;
-    case Action::RemoveFromHistory:
-        delegate->contextMenuDidRequestRemoveCallLog(m_item);
-        break;
+        VQX3MenuNode::Values values;
+        values.title = group->name();
+        values.identifier = group->name();
+        values.type = GroupNodeType;
+        values.enabled = !holdsContact && group->canAddContact();
+        const std::weak_ptr<ContactGroup> weakGroup = group;
+        values.onClickHandler = [weak, weakGroup](const std::shared_ptr<VQX3MenuNode>&) {
+            auto self = weak.lock();
+            auto strongGroup = weakGroup.lock();
+            if (self && strongGroup) {
+                self->addContactToGroup(strongGroup);
+            }
+        };
+        auto node = VQX3MenuNode::make(std::move(values));
+        if (holdsContact) {
+            node->setCustomTooltipMessageBlock([] {
+                return localized("VQX3ContactGroupContactAlreadyInThisGroup", "The contact is already in this group");
+            });
+        }
+        groups.append(node);
+        // The placeholder goes with the first group.
+        entry->setChildren(groups);
+    });
+    entry->setChildren(groups);
+}
+
+// --- The window ------------------------------------------------------------------------
+
+VQX3MenuWindow* VQX3ContactContextMenuController::menuWindow() {
+    auto tree = contactMenuNode();
+    if (m_window) {
+        m_menuFlowController->updateMenuWithRootNode(tree);
+        return m_window;
     }
+    m_menuFlowController = VQX3MenuFlowController::make(weak_from_this());
+    m_window = new VQX3MenuWindow(m_menuFlowController, tree);
+    m_window->setObjectName(VQX3AutomationContactContextMenuWindowIdentifier);
+    // Below or above the row, without an arrow.
+    m_window->setPreferredArrowPosition(0);
+    m_window->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    m_window->setArrowWidth(0);
+    m_window->setArrowHeight(0);
+    return m_window;
+}
+
+bool VQX3ContactContextMenuController::isMenuOpen() const {
+    return m_menuFlowController && m_menuFlowController->menuOpen();
+}
+
+double VQX3ContactContextMenuController::menuWidth() const {
+    return m_menuFlowController ? m_menuFlowController->widthOfView() : 0;
+}
+
+double VQX3ContactContextMenuController::menuHeight() const {
+    return m_menuFlowController ? m_menuFlowController->heightOfView() : 0;
+}
+
+void VQX3ContactContextMenuController::closeMenu() {
+    if (m_menuFlowController) {
+        m_menuFlowController->closeMenu();
+    }
+}
+
+void VQX3ContactContextMenuController::setMenuOpen(bool open) {
+    if (m_menuFlowController) {
+        m_menuFlowController->setMenuOpen(open);
+    }
+}
+
+void VQX3ContactContextMenuController::menuDidClose() {
+    NotificationCenter::defaultCenter().post(DidCloseNotification, QVariant::fromValue(static_cast<QObject*>(this)));
+    if (m_window) {
+        m_window->release();
+        m_window = nullptr;
+    }
+}
+
+// --- Clicks ------------------------------------------------------------------------------
+
+void VQX3ContactContextMenuController::phoneEntryClicked(const std::shared_ptr<VQX3MenuNode>& node,
+                                                         const QString& address) {
+    bool video = false;
+    if (node && node->type() == AudioOrVideoPhoneNodeType) {
+        // The row's own buttons say which: video while its video button was used.
+        const VQX3MenuItemView* row = node->holderView();
+        video = row && row->property("videoSelected").toBool();
+    } else {
+        video = m_menuType == VQX3ContactContextMenuTypeVideoCall;
+    }
+    video ? makeVideoCall(address) : makeAudioCall(address);
+}
+
+void VQX3ContactContextMenuController::messagingEntryClicked(const std::shared_ptr<VQX3MenuNode>& node,
+                                                             const QString& address) {
+    // The row's button that was clicked, if any: 0 the messaging server, 1 the cloud
+    // messaging service, 2 an invitation to the cloud collaboration service.
+    const VQX3MenuItemView* row = node ? node->holderView() : nullptr;
+    const QVariant action = row ? row->property("selectedActionType") : QVariant();
+    unsigned providerType = 0;
+    if (action.isValid()) {
+        if (action.toUInt() == 2) {
+            VQX3Log::error("[%@] Messaging action %lu is not supported.", ClassName, qulonglong(2));
+            return;
+        }
+        providerType = VQX3ContactUtils::providerTypeForMessagingAction(action.toUInt());
+    } else if (m_contact) {
+        const QList<unsigned> types = m_contact->prioritizedAvailableProviderTypesForMessagingAddress(address);
+        providerType = types.isEmpty() ? 0 : types.first();
+    }
+    VQX3CallLogMessaging::hooks().startMessagingForProviderType(providerType, address, m_contact, true);
+}
+
+// --- Commands ----------------------------------------------------------------------------
+
+void VQX3ContactContextMenuController::makeAudioCall(const QString& address) {
+    if (auto delegate = m_callDelegate.lock()) {
+        delegate->contextMenuDidRequestAudioCallWithAddress(address, logItem());
+    }
+    VQX3Analytics::reportCallOrigination(CallOrigination);
+}
+
+void VQX3ContactContextMenuController::makeVideoCall(const QString& address) {
+    if (auto delegate = m_callDelegate.lock()) {
+        delegate->contextMenuDidRequestVideoCallWithAddress(address, logItem());
+    }
+    VQX3Analytics::reportCallOrigination(CallOrigination);
+}
+
+void VQX3ContactContextMenuController::openContactDetails() {
+    auto main = mainWindowController();
+    auto contacts = component<VQX3ContactsManager>();
+    if (!main || !m_contact) {
+        return;
+    }
+    // A directory result not in the list opens as one that can be added.
+    main->switchToContactDetails(m_contact, contacts && contacts->canAddContact(m_contact)
+                                                ? VQX3ContactTabMode::AddableDirectoryContact
+                                                : VQX3ContactTabMode::ViewContact);
+}
+
+void VQX3ContactContextMenuController::openCallLogDetails() {
+    // The main window shows the entry's details; without one the opener does.
+    if (VQX3CallHistoryInstall::openCallLogDetailsInMainWindow(logItem())) {
+        return;
+    }
+    if (auto delegate = m_callDelegate.lock()) {
+        delegate->contextMenuDidRequestDetailsForCallLog(logItem());
+    }
+}
+
+void VQX3ContactContextMenuController::removeContact() {
+    auto contacts = component<VQX3ContactsManager>();
+    if (!contacts || !m_contact) {
+        return;
+    }
+    // The manager asks the user first.
+    contacts->removeContact(m_contact, [](const std::optional<Error>&) {
+        if (auto main = mainWindowController()) {
+            main->switchToPreviouslyOpenedListOfContacts(false);
+        }
+    });
+}
+
+void VQX3ContactContextMenuController::removeCallLogItem() {
+    auto logs = component<VQX3CallLogsManager>();
+    if (auto item = logItem(); logs && item) {
+        logs->removeCallLog(item);
+    }
+}
+
+void VQX3ContactContextMenuController::addContactToGroup(const std::shared_ptr<ContactGroup>& group) {
+    auto contacts = component<VQX3ContactsManager>();
+    if (contacts && m_contact && group) {
+        contacts->addContactToGroup(m_contact, group);
+    }
+}
+
+void VQX3ContactContextMenuController::removeContactFromGroup() {
+    auto contacts = component<VQX3ContactsManager>();
+    auto group = m_group.lock();
+    if (!contacts || !m_contact || !group) {
+        return;
+    }
+    // The manager asks the user first.
+    contacts->removeContactFromGroup(m_contact, group, [](const std::optional<Error>& error) {
+        if (!error) {
+            return;
+        }
+        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+            localized("VQX3ErrorGroupRemoveContactsNotSupported", "The contact could not be removed at this time."),
+            VQX3AlertImageType::Error,
+            QStringList{localized("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
+            VQX3MainWindowIdentifier, [](qint64) {});
+    });
 }

@@ -16,6 +16,7 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Tables.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -408,7 +409,7 @@ void VQX3CallStackViewController::startDrag(VQX3CallStackItemViewController* row
     const QPixmap picture = row->view()->grab().scaledToHeight(28, Qt::SmoothTransformation);
     drag->setPixmap(picture);
     drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
-    drag->exec(Qt::CopyAction);
+    VQX3DragAndDropTableView::execRowDrag(drag);
     VQX3Log::debug("[%@] Drag ended", ClassName);
 }
 

@@ -3,6 +3,9 @@
 #include "VQX3CollaborationZoomSettings.h"
 
 #include "Sources/Support/VQX3NumericHelpers.h"
+#include "Sources/Toolkit/VQX3ScrollViews.h"
+
+#include <QEvent>
 
 #include <QPainter>
 #include <QScrollBar>
@@ -25,8 +28,11 @@ void VQX3MagnifiedDocumentView::paintEvent(QPaintEvent*) {
 }
 
 VQX3MagnifyingScrollView::VQX3MagnifyingScrollView(QWidget* parent) : QScrollArea(parent) {
+    m_clipView = new VQX3CenteredClipView(QColor(Qt::transparent));
+    setViewport(m_clipView);
     setWidgetResizable(false);
-    setAlignment(Qt::AlignCenter);
+    // The clip view's centring places a small document, not the area's alignment.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -49,6 +55,7 @@ void VQX3MagnifyingScrollView::setDocumentView(VQX3MagnifiedDocumentView* docume
         setWidget(document);
         document->show();
     }
+    placeDocument();
 }
 
 double VQX3MagnifyingScrollView::fitFactor(const QSizeF& view, const QSizeF& content) {
@@ -74,15 +81,69 @@ void VQX3MagnifyingScrollView::setMagnification(double magnification, const QPoi
         const QPointF centre = centeredAtContentPoint * clamped;
         horizontalScrollBar()->setValue(static_cast<int>(centre.x() - viewport()->width() / 2.0));
         verticalScrollBar()->setValue(static_cast<int>(centre.y() - viewport()->height() / 2.0));
+        m_clipView->setMagnification(clamped);
+        placeDocument();
     }
     if (changed) {
         emit magnificationChanged(clamped);
     }
 }
 
+bool VQX3MagnifyingScrollView::centersDocumentView() const { return m_clipView->centersDocumentView(); }
+
 void VQX3MagnifyingScrollView::setCentersDocumentView(bool centers) {
-    m_centers = centers;
-    setAlignment(centers ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+    m_clipView->setCentersDocumentView(centers);
+    placeDocument();
+}
+
+void VQX3MagnifyingScrollView::placeDocument() {
+    QWidget* document = widget();
+    if (!document) {
+        return;
+    }
+    // In content coordinates: the visible part proposed by the scroll position, the
+    // document, and the visible area at this magnification.
+    const double m = m_magnification;
+    const QRectF proposed(QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()) / m,
+                          QSizeF(viewport()->size()) / m);
+    const QRectF content(QPointF(0, 0), QSizeF(document->size()) / m);
+    const QRectF bounds = VQX3CenteredClipView::constrainBoundsRect(proposed, content, QRectF(viewport()->rect()), m,
+                                                                    m_clipView->centersDocumentView());
+    document->move(QPointF(-bounds.x() * m, -bounds.y() * m).toPoint());
+}
+
+void VQX3MagnifyingScrollView::scrollContentsBy(int dx, int dy) {
+    QScrollArea::scrollContentsBy(dx, dy);
+    placeDocument();
+}
+
+void VQX3MagnifyingScrollView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    placeDocument();
+}
+
+bool VQX3MagnifyingScrollView::event(QEvent* event) {
+    const bool handled = QScrollArea::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        placeDocument();
+    }
+    return handled;
+}
+
+bool VQX3MagnifyingScrollView::eventFilter(QObject* watched, QEvent* event) {
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    if (watched == widget() && event->type() == QEvent::Resize) {
+        placeDocument();
+    }
+    return handled;
+}
+
+bool VQX3MagnifyingScrollView::viewportEvent(QEvent* event) {
+    // The clip view paints its own background.
+    if (event->type() == QEvent::Paint) {
+        return false;
+    }
+    return QScrollArea::viewportEvent(event);
 }
 
 QRectF VQX3MagnifyingScrollView::documentVisibleRect() const {

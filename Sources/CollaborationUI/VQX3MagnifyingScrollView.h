@@ -4,6 +4,8 @@
 #include <QScrollArea>
 #include <QSizeF>
 
+class VQX3CenteredClipView;
+
 // The document of a magnifying scroll view: it draws its content at its own size
 // (contentSize) and the scroll view scales it; input reaches it in content coordinates.
 class VQX3MagnifiedDocumentView : public QWidget {
@@ -26,8 +28,9 @@ private:
     double m_magnification = 1.0;
 };
 
-// A scroll view that magnifies its document between the collaboration limits and keeps
-// a document smaller than the view centred while centring is on.
+// A scroll view that magnifies its document between the collaboration limits. Its clip
+// view (the viewport) is a centred clip view, which fills its background colour and
+// keeps a document smaller than the view centred while centring is on.
 class VQX3MagnifyingScrollView : public QScrollArea {
     Q_OBJECT
 public:
@@ -39,8 +42,9 @@ public:
     void setMagnification(double magnification, const QPointF& centeredAtContentPoint);
     void setMagnification(double magnification);
     double magnification() const { return m_magnification; }
-    bool centersDocumentView() const { return m_centers; }
+    bool centersDocumentView() const;
     void setCentersDocumentView(bool centers);
+    VQX3CenteredClipView* clipView() const { return m_clipView; }
     // The visible part of the document, in content coordinates.
     QRectF documentVisibleRect() const;
     // Scrolls so that the content point is the visible rectangle's origin.
@@ -52,7 +56,16 @@ public:
 signals:
     void magnificationChanged(double magnification);
 
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
+    // Where the clip view's centring puts the document for the current scroll position.
+    void placeDocument();
     double m_magnification = 1.0;
-    bool m_centers = true;
+    VQX3CenteredClipView* m_clipView = nullptr;
 };

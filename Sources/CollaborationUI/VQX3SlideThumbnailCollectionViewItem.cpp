@@ -5,6 +5,7 @@
 #include "Sources/Collaboration/VQX3Slider.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3NumericHelpers.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QPainter>
@@ -163,8 +164,9 @@ void VQX3SlideThumbnailCollectionViewItem::paintEvent(QPaintEvent*) {
     if (!shown.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setOpacity(m_image.isNull() ? 1.0 : m_imageOpacity);
-        const QSize fitted = shown.size().scaled(ground.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(ground.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted), shown);
+        const QSizeF fitted = VQX3AspectFitSize(shown.width(), shown.height(), ground.width(), ground.height());
+        painter.drawImage(QRectF(QRectF(ground).center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
+                          shown);
     }
     painter.setOpacity(1.0);
     if (hasFocus()) {

@@ -5,6 +5,7 @@
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardCanvas.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3ScrollViews.h"
 
 #include <QMouseEvent>
 #include <QPixmap>
@@ -17,12 +18,9 @@ VQX3WhiteboardView::VQX3WhiteboardView(std::shared_ptr<KXWhiteboardDrawing> draw
     setObjectName(VQX3AutomationWhiteboardViewIdentifier);
     m_canvasView = new VQX3WhiteboardCanvasView(std::move(drawing), this);
     m_canvasView->whiteboardCanvas()->setWhiteboardSurface(surface);
-    auto* scroll = contentScrollView();
-    QPalette palette = scroll->palette();
-    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3OffWhite")));
-    scroll->setPalette(palette);
-    scroll->viewport()->setPalette(palette);
-    scroll->viewport()->setAutoFillBackground(true);
+    // A canvas smaller than the visible area sits centred on the clip view's "VQX3OffWhite".
+    contentScrollView()->clipView()->setBackgroundColor(
+        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3OffWhite")));
     setupSubviews();
     m_canvasView->installEventFilter(this);
     updateCursor();

@@ -2,6 +2,7 @@
 
 #include "VQX3ConferenceRosterParticipantListItemView.h"
 #include "VQX3ConferenceRosterParticipantListRowView.h"
+#include "Sources/Toolkit/VQX3Tables.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -224,7 +225,7 @@ void VQX3ConferenceRosterParticipantTableView::startDragFromRow(int row) {
         drag->setDragCursor(noPointer, action);
     }
     m_dataSource->tableViewDraggingSessionWillBegin(drag, mapFromGlobal(m_dragStart), rows);
-    drag->exec(Qt::CopyAction);
+    VQX3DragAndDropTableView::execRowDrag(drag);
     if (m_dataSource) {
         m_dataSource->tableViewDraggingSessionEnded();
     }

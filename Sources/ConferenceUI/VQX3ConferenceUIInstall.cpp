@@ -1,5 +1,7 @@
 #include "VQX3ConferenceUIInstall.h"
 
+#include "VQX3ParticipantsFilterItemView.h"
+
 #include "VQX3CollaborationHooks.h"
 
 #include "Sources/CallUI/VQX3CallMenuManager.h"
@@ -63,6 +65,8 @@ void VQX3ConferenceUIInstall::install() {
     // The recording row, the conference window's moderation dialogs and the add-someone
     // window of merged conferences.
     VQX3ConferenceModerationWindows::install();
+    // Every menu's plain commands (node type 7), the contact menus' among them.
+    VQX3ParticipantsFilterItemView::registerWithMenuItemViewFactory();
     // The window manager makes each conference window here.
     VQX3WindowManager::setConferenceWindowFactory(
         [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {

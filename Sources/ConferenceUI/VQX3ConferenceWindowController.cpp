@@ -17,6 +17,7 @@
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Toolkit/VQX3WindowPlacement.h"
@@ -86,6 +87,7 @@ void VQX3ConferenceWindowController::setUp() {
         rosterHidden ? VQX3LocalizedString("VQX3ConferenceWindow.toggleRoster", "Show roster")
                      : VQX3LocalizedString("VQX3ConferenceWindow.hideRoster", "Hide roster"));
     m_window->installEventFilter(this);
+    m_window->rightPanel()->setShouldCompressHorizontally(true);
     m_window->rightPanel()->installEventFilter(this);
     observeCallAndRoster();
     observeMeeting(session);

@@ -25,10 +25,14 @@
 #include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
 #include "Sources/RoomSystems/VQX3RoomSystemSharingManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3MouseViews.h"
+#include "Sources/Toolkit/VQX3NSLayoutConstraintExtension.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -64,12 +68,14 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     m_toolbar->setRosterDelegate(this);
     layout->addWidget(m_toolbar->view());
 
-    m_contentContainer = new QWidget(view);
+    // The roster slot collapses while empty and is at least 200 high while it shows a
+    // component.
+    m_contentContainer = new VQX3ContainerView(view);
     m_contentContainer->setObjectName(VQX3AutomationConferenceWindowRosterSlotIdentifier);
-    m_contentLayout = new QVBoxLayout(m_contentContainer);
-    m_contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_contentContainer->setMinimumHeight(ContentMinimumHeight);
-    m_contentContainer->hide();
+    m_contentContainer->setEmptyContainerConstraintsArray(
+        {VQX3NSLayoutConstraintExtension::constraintForConstantHeight(0, m_contentContainer)});
+    m_contentContainer->setFullContainerConstraintsArray({VQX3NSLayoutConstraintExtension::constraintForHeight(
+        ContentMinimumHeight, m_contentContainer, VQX3LayoutRelation::GreaterThanOrEqual)});
     layout->addWidget(m_contentContainer);
 
     m_splitter = new QSplitter(Qt::Vertical, view);
@@ -113,6 +119,20 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
         VQX3CallDidEndNotification, [this](const Notification&) { callDidEnd(); }, this,
         QVariant::fromValue(callSession ? callSession->callId() : 0)));
 }
+
+namespace {
+// Hands the drag handle's presses and releases to the panel while it exists.
+class DragRelay : public VQX3DragableViewDelegate {
+public:
+    DragRelay(std::function<void(QMouseEvent*)> down, std::function<void(QMouseEvent*)> up)
+        : m_down(std::move(down)), m_up(std::move(up)) {}
+    void mouseDown(QMouseEvent* event) override { m_down(event); }
+    void mouseUp(QMouseEvent* event) override { m_up(event); }
+
+private:
+    std::function<void(QMouseEvent*)> m_down, m_up;
+};
+} // namespace
 
 // The panel answers its room-system controls while it exists.
 class VQX3ConferenceWindowLeftPanelViewController::RoomSystemControlsDelegate
@@ -265,25 +285,28 @@ void VQX3ConferenceWindowLeftPanelViewController::addContentComponent(VQX3Detach
     if (!component || !component->view()) {
         return;
     }
+    // The slot's earlier component is taken out, not destroyed: its controller keeps it.
+    if (m_contentComponent && m_contentComponent != component) {
+        takeContentViewOut();
+    }
     m_contentComponent = component;
-    QWidget* view = component->view();
-    view->setParent(m_contentContainer);
-    m_contentLayout->addWidget(view);
-    view->show();
-    m_contentContainer->show();
+    m_contentContainer->addSubview(component->view());
     setVideoDetachedFromRoster(dynamic_cast<VQX3VideoComponentViewController*>(component) == nullptr);
 }
 
-void VQX3ConferenceWindowLeftPanelViewController::removeContentComponent() {
+void VQX3ConferenceWindowLeftPanelViewController::takeContentViewOut() {
     if (m_contentComponent && m_contentComponent->view() &&
         m_contentComponent->view()->parentWidget() == m_contentContainer) {
         QWidget* view = m_contentComponent->view();
-        m_contentLayout->removeWidget(view);
         view->hide();
         view->setParent(nullptr);
     }
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::removeContentComponent() {
+    // The container collapses as its one view leaves.
+    takeContentViewOut();
     m_contentComponent = nullptr;
-    m_contentContainer->hide();
     setVideoDetachedFromRoster(true);
 }
 
@@ -314,6 +337,66 @@ void VQX3ConferenceWindowLeftPanelViewController::enableChat() {
                                                          VQX3ConferenceChatToolbarView::ToolbarHeight);
     m_splitter->setSizes({total - OpenChatHeight - VQX3ConferenceChatToolbarView::ToolbarHeight,
                           OpenChatHeight + VQX3ConferenceChatToolbarView::ToolbarHeight});
+    // The drag handle lies above everything, six times as high as the chat toolbar's
+    // 1-point top separator and centred on it; the splitter's own handle is beneath it.
+    m_dragableView = new VQX3DragableView(m_view);
+    m_dragableView->setObjectName(VQX3AutomationConferenceWindowChatDragHandleIdentifier);
+    m_dragRelay = std::make_shared<DragRelay>([this](QMouseEvent* event) { dragableViewMouseDown(event); },
+                                              [this](QMouseEvent* event) { dragableViewMouseUp(event); });
+    m_dragableView->setDragableViewDelegate(m_dragRelay);
+    m_chatArea->installEventFilter(this);
+    placeDragableView();
+    m_dragableView->show();
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::placeDragableView() {
+    if (!m_dragableView || !m_view) {
+        return;
+    }
+    const int separatorY = m_chatArea->mapTo(m_view, QPoint(0, 0)).y();
+    const int height = 6 * DragHandleSeparatorHeight;
+    m_dragableView->setGeometry(0, separatorY - height / 2, m_view->width(), height);
+    m_dragableView->raise();
+}
+
+int VQX3ConferenceWindowLeftPanelViewController::chatAreaHeight() const { return chatHeight(); }
+
+void VQX3ConferenceWindowLeftPanelViewController::setChatAreaHeight(int height) {
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int bar = VQX3ConferenceChatToolbarView::ToolbarHeight;
+    if (height > 0 && !m_chat->chatView()->isVisibleTo(m_chatArea)) {
+        m_chat->chatView()->show();
+    }
+    m_splitter->setSizes({total - bar - height, bar + height});
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::dragableViewMouseDown(QMouseEvent* event) {
+    if (!m_chatEnabled) {
+        return;
+    }
+    m_dragging = true;
+    m_draggingStartY = event->globalPosition().y();
+    m_chatHeightYConstant = chatAreaHeight();
+    m_maxChatHeight = m_chatHeightYConstant + m_participantsContainer->height() - ParticipantListMinimumHeightWithChat;
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::chatDragged(QMouseEvent* event) {
+    if (!m_dragging || !m_chatEnabled) {
+        return;
+    }
+    // Dragging up makes the chat taller; never below the chat's minimum, never above
+    // what leaves the participant list its 157.
+    const int candidate = m_chatHeightYConstant + int(std::lround(m_draggingStartY - event->globalPosition().y()));
+    const int minimum = int(std::ceil(m_chat->chatView()->minimumHeightForChat()));
+    setChatAreaHeight(candidate >= m_maxChatHeight ? m_maxChatHeight : std::max(candidate, minimum));
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::dragableViewMouseUp(QMouseEvent*) {
+    if (m_dragging) {
+        chatResizeDidEnd();
+    }
+    m_dragging = false;
 }
 
 int VQX3ConferenceWindowLeftPanelViewController::chatHeight() const {
@@ -388,6 +471,16 @@ void VQX3ConferenceWindowLeftPanelViewController::counterDidUpdate() {
 bool VQX3ConferenceWindowLeftPanelViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_splitter->handle(1) && event->type() == QEvent::MouseButtonRelease) {
         chatResizeDidEnd();
+    }
+    // The handle leaves the drags to the panel: they arrive here from it.
+    if (watched == m_view && event->type() == QEvent::MouseMove && m_dragging) {
+        chatDragged(static_cast<QMouseEvent*>(event));
+        event->accept();
+        return true;
+    }
+    if ((watched == m_chatArea || watched == m_view) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeDragableView();
     }
     if (watched == m_view) {
         if (event->type() == QEvent::Show) {

@@ -4,6 +4,7 @@
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatViewController.h"
+#include "Sources/Toolkit/VQX3MouseViews.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,8 @@ class QSplitter;
 class QVBoxLayout;
 class VQX3CallSession;
 class VQX3ConferenceChatToolbarView;
+class VQX3ContainerView;
+class QMouseEvent;
 class VQX3Timer;
 class VQX3DetachableViewController;
 class VQX3RoomSystemControlsViewController;
@@ -28,6 +31,8 @@ inline const QString VQX3AutomationConferenceWindowRosterSlotIdentifier =
     QStringLiteral("VQX3AutomationConferenceWindowRosterSlotIdentifier");
 inline const QString VQX3AutomationConferenceWindowChatSplitterIdentifier =
     QStringLiteral("VQX3AutomationConferenceWindowChatSplitterIdentifier");
+inline const QString VQX3AutomationConferenceWindowChatDragHandleIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowChatDragHandleIdentifier");
 inline const QString VQX3AutomationConferenceWindowParticipantsContainerIdentifier =
     QStringLiteral("VQX3AutomationConferenceWindowParticipantsContainerIdentifier");
 inline const QString VQX3AutomationConferenceWindowChatAreaIdentifier =
@@ -45,6 +50,7 @@ class VQX3ConferenceWindowLeftPanelViewController : public QObject,
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceWindowLeftPanelViewController");
     static constexpr int ContentMinimumHeight = 200;
+    static constexpr int DragHandleSeparatorHeight = 1; // the chat toolbar's top separator
     static constexpr int ParticipantListHeight = 50;
     static constexpr int ParticipantListMinimumHeightWithChat = 157;
     static constexpr int OpenChatHeight = 256;
@@ -61,8 +67,10 @@ public:
     QWidget* participantListView() const { return m_participantList; }
     VQX3ConferenceChatToolbarView* chatToolbarView() const { return m_chatToolbar; }
     VQX3ConferenceWindowChatViewController* chatViewController() const { return m_chat.get(); }
-    QWidget* contentContainerView() const { return m_contentContainer; }
+    VQX3ContainerView* contentContainerView() const { return m_contentContainer; }
     QSplitter* chatSplitter() const { return m_splitter; }
+    // The handle over the chat's top edge by which the chat is resized; made with the chat.
+    VQX3DragableView* dragableView() const { return m_dragableView; }
 
     // The roster slot.
     VQX3DetachableViewController* contentComponentViewController() const { return m_contentComponent; }
@@ -110,7 +118,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeContentViewOut();
     void splitterMoved();
+    // The drag handle: pressed, followed and released.
+    void dragableViewMouseDown(QMouseEvent* event);
+    void chatDragged(QMouseEvent* event);
+    void dragableViewMouseUp(QMouseEvent* event);
+    void placeDragableView();
+    int chatAreaHeight() const;
+    void setChatAreaHeight(int height);
     // A drag of the chat's edge ended: the chat is open exactly while it has a height.
     void chatResizeDidEnd();
     void setVideoDetachedFromRoster(bool detached);
@@ -121,8 +137,7 @@ private:
     std::weak_ptr<VQX3CallSession> m_callSession;
     QPointer<QWidget> m_view;
     std::unique_ptr<VQX3ConferenceRosterToolbarViewController> m_toolbar;
-    QWidget* m_contentContainer = nullptr;
-    QVBoxLayout* m_contentLayout = nullptr;
+    VQX3ContainerView* m_contentContainer = nullptr;
     QPointer<VQX3DetachableViewController> m_contentComponent;
     QSplitter* m_splitter = nullptr;
     QWidget* m_participantsContainer = nullptr;
@@ -132,6 +147,12 @@ private:
     std::unique_ptr<VQX3ConferenceWindowChatViewController> m_chat;
     bool m_chatEnabled = false;
     bool m_chatVisible = false;
+    QPointer<VQX3DragableView> m_dragableView;
+    std::shared_ptr<VQX3DragableViewDelegate> m_dragRelay;
+    bool m_dragging = false;
+    double m_draggingStartY = 0;   // the pointer's y at the press, in screen coordinates
+    int m_chatHeightYConstant = 0; // the chat's height at the press
+    int m_maxChatHeight = 0;
     std::unique_ptr<ObserverToken> m_callEndToken;
     QPointer<VQX3ConferenceRosterVideoCallingFlyout> m_flyout;
     std::optional<VQX3ConferenceRosterVideoCallingFlyout::Mode> m_flyoutLastModeShowing;

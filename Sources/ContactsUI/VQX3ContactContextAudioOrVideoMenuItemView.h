@@ -16,6 +16,8 @@ class VQX3HoverButton;
 // it clear (the audio button keeps the menu open).
 class VQX3ContactContextAudioOrVideoMenuItemView : public VQX3ContactContextMenuItemView {
     Q_OBJECT
+    // Read by the menu's click handler through the node's holder view.
+    Q_PROPERTY(bool videoSelected READ isVideoSelected)
 public:
     static constexpr qint64 AudioOrVideoMenuNodeType = 10;
 

@@ -135,8 +135,6 @@ QString sectionTitle(int kind, qint64 elements, int filter) {
         format = VQX3LocalizedString("VQX3ContactGroupsParametrized", "Contact Groups (%lu)");
     } else if (filter == 0) {
         format = VQX3LocalizedString("VQX3AllContactsParametrized", "All Contacts (%lu)");
-    } else if (filter == 2) {
-        format = VQX3LocalizedString("VQX3LocalContactsParametrized", "Local Contacts (%lu)");
     } else {
         format = VQX3LocalizedString("VQX3LorimelContactsParametrized", "Lorimel Contacts (%lu)");
     }

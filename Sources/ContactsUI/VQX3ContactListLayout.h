@@ -88,8 +88,8 @@ std::vector<VQX3ContactListRow> rowsForSnapshot(const VQX3ContactListSnapshot& s
 // The rows of the Favorites list: one contact row each, the last with its separator.
 std::vector<VQX3ContactListRow> rowsForFavorites(const QList<VQX3ContactPtr>& favorites);
 // The title of a section header: kind 0 "Contact Groups (n)"; kind 1 "All Contacts
-// (n)" for filter 0, the enterprise list's "Lorimel Contacts (n)" for filter 1 and
-// "Local Contacts (n)" for the local contacts (filter 2).
+// (n)" for filter 0 and "Lorimel Contacts (n)" for any other filter (the headers do not
+// show with the local contacts' filter, 2, which lists the contacts plainly).
 QString sectionTitle(int kind, qint64 elements, int filter);
 // The title of a search header: "Contacts (12)", "Enterprise Directory (50+)" or the
 // bare title while the search runs or without a count.

@@ -13,6 +13,7 @@
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QLayout>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,10 +48,47 @@ void drawChevronLines(QPainter* painter, const QRectF& box, bool expanded, const
     painter->drawPolyline(arrow);
 }
 
+// A contact row's lines: the top one always, the bottom one on a list's last row.
 void drawSeparator(QPainter* painter, const QRect& rect, bool bottom) {
-    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), color("VQX3OffWhite"));
+    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), color("VQX3White"));
     if (bottom) {
-        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), color("VQX3OffWhite"));
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), color("VQX3White"));
+    }
+}
+
+// The name as the list sorts it: the runs the contact marks bold drawn bold, the line
+// cut with an ellipsis where it runs out of room.
+void drawName(QPainter* painter, const QRect& area, int flags, const QString& name, const QVariantList& boldRanges,
+              const QFont& font, const QFont& bold) {
+    // The pieces in order, each plain or bold.
+    QList<std::pair<QString, bool>> pieces;
+    qsizetype at = 0;
+    for (const QVariant& range : boldRanges) {
+        const QPoint r = range.toPoint(); // x the start, y the length
+        if (r.x() > at) {
+            pieces.append({name.mid(at, r.x() - at), false});
+        }
+        pieces.append({name.mid(r.x(), r.y()), true});
+        at = r.x() + r.y();
+    }
+    if (at < name.size()) {
+        pieces.append({name.mid(at), false});
+    }
+    int x = area.left();
+    for (const auto& [text, isBold] : pieces) {
+        const QFontMetrics metrics(isBold ? bold : font);
+        const int room = area.right() - x;
+        if (room <= 0) {
+            break;
+        }
+        const int width = metrics.horizontalAdvance(text);
+        const QString shown = width <= room ? text : metrics.elidedText(text, Qt::ElideRight, room);
+        painter->setFont(isBold ? bold : font);
+        painter->drawText(QRect(x, area.top(), room, area.height()), flags, shown);
+        if (width > room) {
+            break;
+        }
+        x += width;
     }
 }
 
@@ -156,9 +194,17 @@ void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionView
         const QFontMetrics metrics(painter->font());
         const int textLeft = rect.center().x() - metrics.horizontalAdvance(title) / 2;
         if (index.data(Provider::LoadingRole).toBool()) {
-            // The spinner: an open ring 5 points before the title.
+            // The spinner, 18 points, its right edge 5 points before the title: an open
+            // ring that turns once a second while the search runs.
+            static const QElapsedTimer clock = [] {
+                QElapsedTimer started;
+                started.start();
+                return started;
+            }();
+            const int turn = int(clock.elapsed() % 1000) * 360 / 1000;
             painter->setPen(QPen(color("VQX3BlueGray"), 2));
-            painter->drawArc(QRectF(textLeft - 23, rect.center().y() - 7, 14, 14), 90 * 16, 270 * 16);
+            painter->drawArc(QRectF(textLeft - 5 - 18 + 2, rect.center().y() - 9 + 2, 14, 14), (90 - turn) * 16,
+                             270 * 16);
         } else if (index.data(Provider::MoreMatchesRole).toBool()) {
             // The information button's picture, where its button comes under the pointer.
             const QRectF info(rect.right() + 1 - 23, rect.center().y() - 9, 18, 18);
@@ -280,16 +326,18 @@ void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOpt
     const int textRight = contactTextRight(option, index, hovered);
     const QColor nameColour = hovered ? color("VQX3White") : color("VQX3BlueGray");
     const QColor noteColour = hovered ? color("VQX3White") : color("VQX3MidGray");
-    QFont nameFont = font("VQX3DefaultFontName", "VQX3DefaultFontSize");
-    nameFont.setItalic(name.isEmpty());
-    painter->setFont(nameFont);
+    // A contact with nothing to sort by (no name, e-mail address or number) in italics.
+    const QString sorted = index.data(Provider::AttributedNameRole).toString();
+    const bool sortable = index.data(Provider::SortableRole).toBool();
+    const QFont nameFont = sortable ? font("VQX3DefaultFontName", "VQX3DefaultFontSize")
+                                    : font("VQX3HelveticaNeueItalic", "VQX3DefaultFontSize");
     painter->setPen(nameColour);
-    const QFontMetrics nameMetrics(nameFont);
     // Without a note the name sits in the middle.
     const QRect nameRect = note.isEmpty() ? QRect(textLeft, rect.top(), textRight - textLeft, rect.height())
                                           : QRect(textLeft, rect.top() + 3, textRight - textLeft, rect.height() / 2);
-    painter->drawText(nameRect, Qt::AlignLeft | (note.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
-                      nameMetrics.elidedText(name, Qt::ElideRight, nameRect.width()));
+    drawName(painter, nameRect, Qt::AlignLeft | (note.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
+             sorted.isEmpty() ? name : sorted, index.data(Provider::BoldRangesRole).toList(), nameFont,
+             font("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
     if (!note.isEmpty()) {
         const QFont noteFont = font("VQX3DefaultFontName", "VQX3DefaultMediumFontSize");
         painter->setFont(noteFont);
@@ -335,6 +383,7 @@ void VQX3ContactListRowDelegate::drawChevron(QPainter* painter, const QRectF& bo
 void VQX3ContactListRowDelegate::paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index,
                                             bool hovered) const {
     painter->fillRect(rect, color("VQX3White"));
+    drawSeparator(painter, rect, index.data(Provider::BottomSeparatorRole).toBool());
     const QRect tile = rect.adjusted(10, 4, -10, -4);
     painter->fillRect(tile, hovered ? color("VQX3MidOrange") : color("VQX3OffWhite"));
     const QColor text = hovered ? color("VQX3White") : color("VQX3BlueGray");

@@ -8,6 +8,7 @@
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Toolkit/VQX3Tables.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -15,7 +16,10 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -60,6 +64,27 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
             }
             viewport()->update();
         });
+        // A search section's spinner turns while its search runs.
+        if (!m_spinnerTimer) {
+            m_spinnerTimer = new QTimer(this);
+            m_spinnerTimer->setInterval(60);
+            connect(m_spinnerTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+        }
+        const auto followSpinners = [this] {
+            bool searching = false;
+            // Only search results have headers, and they open the list.
+            const bool results =
+                m_provider && m_provider->rowCount() > 0 && kindAt(m_provider->index(0)) == Kind::SearchHeader;
+            for (int row = 0; results && row < m_provider->rowCount() && !searching; ++row) {
+                const QModelIndex index = m_provider->index(row);
+                searching = kindAt(index) == Kind::SearchHeader &&
+                            index.data(VQX3ContactsTableViewBaseDataProvider::LoadingRole).toBool();
+            }
+            searching ? m_spinnerTimer->start() : m_spinnerTimer->stop();
+        };
+        connect(provider, &QAbstractItemModel::modelReset, this, followSpinners);
+        connect(provider, &QAbstractItemModel::dataChanged, this, followSpinners);
+        followSpinners();
         connect(provider, &VQX3ContactsTableViewBaseDataProvider::rowShouldScrollToTop, this, [this](int row) {
             if (m_provider) {
                 scrollTo(m_provider->index(row), QAbstractItemView::PositionAtTop);
@@ -67,6 +92,8 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
         });
     }
 }
+
+bool VQX3ContactListTableView::isSpinnerTurning() const { return m_spinnerTimer && m_spinnerTimer->isActive(); }
 
 bool VQX3ContactListTableView::activateRow(const QModelIndex& index) {
     if (!index.isValid()) {
@@ -157,9 +184,13 @@ void VQX3ContactListTableView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     if (isContactRow(index) && m_provider) {
-        QWidget* anchor =
-            hoverView() && hoverView()->index() == index ? static_cast<QWidget*>(hoverView()) : viewport();
-        m_provider->openContextMenuForContactAtRow(index.row(), VQX3ContactContextMenuController::FullMenu, anchor);
+        // The menu goes by the row: the row's own view while it is under the pointer.
+        if (hoverView() && hoverView()->index() == index) {
+            m_provider->openContextMenuForContactAtRow(index.row(), VQX3ContactContextMenuTypeFull, hoverView());
+        } else {
+            m_provider->openContextMenuForContactAtRow(index.row(), VQX3ContactContextMenuTypeFull, viewport(),
+                                                       visualRect(index));
+        }
         event->accept();
         return;
     }
@@ -180,11 +211,13 @@ void VQX3ContactListTableView::dragMoveEvent(QDragMoveEvent* event) {
     const QMimeData* data = event->mimeData();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (data->hasFormat(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType)) {
-        // A call goes onto a contact row.
+        // A call goes onto a contact row, which shows the drop overlay while it is over it.
         if (isContactRow(index)) {
-            setHoveredIndex(index);
-            event->acceptProposedAction();
+            showCallDropOverlay(index.row());
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
         } else {
+            hideCallDropOverlay();
             event->ignore();
         }
         return;
@@ -198,9 +231,69 @@ void VQX3ContactListTableView::dragMoveEvent(QDragMoveEvent* event) {
     event->ignore();
 }
 
+void VQX3ContactListTableView::dragLeaveEvent(QDragLeaveEvent* event) {
+    hideCallDropOverlay();
+    VQX3RowListView::dragLeaveEvent(event);
+}
+
+void VQX3ContactListTableView::showCallDropOverlay(int row) {
+    if (m_overlayFade) {
+        m_overlayFade->stop();
+    }
+    if (m_callDropRow != row) {
+        viewport()->update();
+    }
+    m_callDropRow = row;
+    m_overlayOpacity = m_overlayTarget = 1.0;
+    viewport()->update();
+}
+
+void VQX3ContactListTableView::hideCallDropOverlay() {
+    if (m_callDropRow < 0 || m_overlayTarget == 0) {
+        return;
+    }
+    m_overlayTarget = 0;
+    if (!m_overlayFade) {
+        m_overlayFade = new QVariantAnimation(this);
+        m_overlayFade->setDuration(500);
+        connect(m_overlayFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_overlayOpacity = value.toDouble();
+            viewport()->update();
+        });
+        connect(m_overlayFade, &QVariantAnimation::finished, this, [this] {
+            if (m_overlayTarget == 0) {
+                m_callDropRow = -1;
+                m_overlayOpacity = 0;
+                viewport()->update();
+            }
+        });
+    }
+    m_overlayFade->setStartValue(m_overlayOpacity);
+    m_overlayFade->setEndValue(0.0);
+    m_overlayFade->start();
+}
+
+void VQX3ContactListTableView::paintEvent(QPaintEvent* event) {
+    VQX3RowListView::paintEvent(event);
+    if (m_callDropRow < 0 || m_overlayOpacity <= 0 || !m_provider) {
+        return;
+    }
+    // The drop overlay: the theme's blue border over a translucent blue.
+    const QRect row = visualRect(m_provider->index(m_callDropRow));
+    QPainter painter(viewport());
+    painter.setOpacity(m_overlayOpacity);
+    QColor blue = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+    QColor fill = blue;
+    fill.setAlphaF(0.3f);
+    painter.fillRect(row, fill);
+    painter.setPen(QPen(blue, 2));
+    painter.drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+}
+
 void VQX3ContactListTableView::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     if (data->hasFormat(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType)) {
+        hideCallDropOverlay();
         const QModelIndex index = indexAt(event->position().toPoint());
         // Only a drag that started in this program carries a call of ours.
         const bool taken = m_provider && isContactRow(index) &&
@@ -223,7 +316,7 @@ void VQX3ContactListTableView::dropEvent(QDropEvent* event) {
     event->ignore();
 }
 
-void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
+void VQX3ContactListTableView::startDrag(Qt::DropActions) {
     // The badge of the dragged contacts (avatar and name) follows the pointer.
     const QModelIndexList indexes = selectedIndexes();
     if (QMimeData* data = indexes.isEmpty() || !model() ? nullptr : model()->mimeData(indexes)) {
@@ -232,14 +325,25 @@ void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
         const QImage badge = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
         if (!badge.isNull()) {
             drag->setPixmap(QPixmap::fromImage(badge));
-            drag->setHotSpot(QPoint(badge.height() / 2, badge.height() / 2));
+            // At its own size, its middle level with the middle of the row it left.
+            const QRect frame = visualRect(indexes.first());
+            const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+            drag->setHotSpot(dragImageHotSpot(frame, pointer, badge.size()));
+        }
+        // The pointer is hidden while contacts are dragged: the badge is the pointer. Over
+        // a place that refuses them the not-allowed pointer shows instead.
+        QPixmap hidden(1, 1);
+        hidden.fill(Qt::transparent);
+        for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+            drag->setDragCursor(hidden, action);
         }
         VQX3Log::debug("[%@] Table view %p dragging session %p will begin at point %fx%f for %ld row view(s). { "
                        "Called from: %@ }",
                        VQX3ContactsTableViewBaseDataProvider::ClassName, static_cast<const void*>(this),
                        static_cast<const void*>(drag), QCursor::pos().x(), QCursor::pos().y(), qint64(indexes.size()),
                        m_provider ? m_provider->description() : QString());
-        const Qt::DropAction operation = drag->exec(supportedActions, Qt::CopyAction);
+        // Rows go as a copy within the application, as the toolkit's drag-and-drop table sends them.
+        const Qt::DropAction operation = VQX3DragAndDropTableView::execRowDrag(drag);
         // The drag has ended, dropped or not.
         if (m_provider) {
             m_provider->draggingSessionEnded(this, drag, QCursor::pos(), operation);
@@ -248,6 +352,14 @@ void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
         m_provider->draggingSessionEnded(this);
     }
     clearSelection();
+}
+
+QPoint VQX3ContactListTableView::dragImageHotSpot(const QRect& rowFrame, const QPoint& pointer, const QSize& image) {
+    // The image's top lies (row height - image height) / 2 below the row's top; the
+    // pointer keeps its place over the image. Horizontally the image starts at the
+    // pointer less half its width.
+    const int imageTop = rowFrame.y() + (rowFrame.height() - image.height()) / 2;
+    return QPoint(image.width() / 2, pointer.y() - imageTop);
 }
 
 void VQX3ContactListTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {

@@ -2,6 +2,8 @@
 
 #include "Sources/Toolkit/VQX3RowList.h"
 
+class QTimer;
+class QVariantAnimation;
 class VQX3ContactsTableViewBaseDataProvider;
 
 // The table of a contact list: the rows of its provider, painted by the contact row
@@ -22,6 +24,17 @@ public:
     // Brings the window of the view forward for a right click on a row or a row's button;
     // false, and nothing done, while the window ignores right clicks.
     static bool takeRightClick(QWidget* view);
+    // Where the pointer holds the drag image: vertically centred on the row the drag
+    // left (in the viewport's top-left coordinates).
+    static QPoint dragImageHotSpot(const QRect& rowFrame, const QPoint& pointer, const QSize& image);
+
+    // The row a dragged call is over, which shows the drop overlay; -1 for none.
+    int callDropRow() const { return m_callDropRow; }
+    // The overlay's opacity now, and where it is going (1 shown, 0 gone).
+    double callDropOverlayOpacity() const { return m_overlayOpacity; }
+    double callDropOverlayTarget() const { return m_overlayTarget; }
+    // Whether a search section's spinner is turning.
+    bool isSpinnerTurning() const;
 
 signals:
     // A section header (0 groups, 1 contacts) or a group row was clicked.
@@ -38,13 +51,24 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     // Whatever drag was in progress is over once the selection changes.
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     bool activateRow(const QModelIndex& index);
+    // Shows the drop overlay over a row (at once to full opacity), or fades it out over
+    // 0.5 s and lets it go.
+    void showCallDropOverlay(int row);
+    void hideCallDropOverlay();
 
     int m_kind = 0;
     VQX3ContactsTableViewBaseDataProvider* m_provider = nullptr;
+    int m_callDropRow = -1;
+    double m_overlayOpacity = 0;
+    double m_overlayTarget = 0;
+    QVariantAnimation* m_overlayFade = nullptr;
+    QTimer* m_spinnerTimer = nullptr;
 };

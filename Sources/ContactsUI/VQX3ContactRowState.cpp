@@ -5,6 +5,7 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
@@ -43,6 +44,9 @@ VQX3ContactRowEnvironment VQX3ContactRowEnvironment::current() {
         e.callingAllowed = calls->isCallingAllowed();
     }
     auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    if (auto sharedControl = connection ? connection->sharedControlManager() : nullptr) {
+        e.sharedControlConnected = sharedControl->isConnectedToEndpoint();
+    }
     if (auto messaging = connection ? connection->messagingManager() : nullptr) {
         e.messagingAvailable = messaging->isMessagingAvailable();
         e.groupMessagingServiceAvailable = messaging->serviceAvailableForProviderType(0);

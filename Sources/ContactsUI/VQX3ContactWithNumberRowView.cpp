@@ -28,11 +28,9 @@ using VQX3ColorExtension::colorForKeyPath;
 
 namespace {
 
-// Why a contact without a phone number cannot be picked.
-QString disabledTooltip() {
-    return VQX3LocalizedString("VQX3ContactWithNumberRowView.noSavedNumber",
-                               "This contact does not have a saved number");
-}
+// Why a contact without a phone number cannot be picked (a text of its own, not in the
+// localised table).
+QString disabledTooltip() { return QStringLiteral("This contact doest not have a saved number"); }
 
 bool isBold(const VQX3AttributedString::Run& run) {
     return run.attributes.hasProperty(QTextFormat::FontWeight) && run.attributes.fontWeight() >= QFont::DemiBold;

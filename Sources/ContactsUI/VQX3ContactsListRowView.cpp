@@ -9,6 +9,9 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3MessagingNotifications.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -123,13 +126,13 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
     });
     connect(m_more, &QAbstractButton::clicked, this, [this] {
         if (auto* p = provider()) {
-            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::FullMenu, m_more);
+            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuTypeFull, this);
         }
     });
     // Right clicks on the call buttons list the other numbers, only while enabled.
     m_call->setRightAction([this](VQX3HoverButton* button) {
         if (auto* p = provider(); p && button->isEnabled() && VQX3ContactListTableView::takeRightClick(button)) {
-            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::AudioNumbers, button);
+            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuTypeAudioCall, this);
         }
     });
     // The message button's right click lists the contact's conversations, only while enabled.
@@ -140,9 +143,25 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
     });
     m_video->setRightAction([this](VQX3HoverButton* button) {
         if (auto* p = provider(); p && button->isEnabled() && VQX3ContactListTableView::takeRightClick(button)) {
-            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::VideoNumbers, button);
+            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuTypeVideoCall, this);
         }
     });
+    // The buttons follow the call gates and the contact and messaging capabilities while
+    // the row shows them.
+    const auto reconfigure = [this](const Notification&) {
+        if (index().isValid()) {
+            configure(index());
+        }
+    };
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, reconfigure,
+                                                                     VQX3NotificationAudioCallCanBeStarted);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, reconfigure,
+                                                                     VQX3NotificationVideoCallCanBeStarted);
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name :
+         {VQX3ContactServiceDidChangeCapabilitiesNotification, VQX3MessagingServiceDidChangeCapabilitiesNotification}) {
+        m_observers.push_back(center.addObserver(name, reconfigure, this));
+    }
     connect(m_contactButton, &QAbstractButton::clicked, this, [this] {
         auto* p = provider();
         const auto contact = index().data(VQX3ContactsTableViewBaseDataProvider::ContactRole).value<VQX3ContactPtr>();
@@ -157,6 +176,11 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
             p->changeFavoriteFlagForContactAtRow(row());
         }
     });
+}
+
+VQX3ContactsListRowView::~VQX3ContactsListRowView() {
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
 }
 
 int VQX3ContactsListRowView::widthForButtons() { return ButtonsWidth; }
@@ -263,6 +287,25 @@ VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3
     connect(m_im, &QAbstractButton::clicked, this,
             [this] { emit groupConversationRequested(index(), m_valid, m_invalid); });
     connect(m_more, &QAbstractButton::clicked, this, [this] { emit groupMenuRequested(index(), m_more); });
+    // The buttons follow the call and conference gates and the messaging capabilities.
+    const auto reconfigure = [this](const Notification&) {
+        if (index().isValid()) {
+            configure(index());
+        }
+    };
+    for (const QString& name :
+         {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationAudioConferenceCallCanBeStarted}) {
+        VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, reconfigure, name);
+    }
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, reconfigure,
+                                                                     VQX3NotificationVideoCallCanBeStarted);
+    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3MessagingServiceDidChangeCapabilitiesNotification, reconfigure, this));
+}
+
+VQX3ContactGroupListRowView::~VQX3ContactGroupListRowView() {
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
 }
 
 VQX3HoverButton* VQX3ContactGroupListRowView::makeButton(const QString& title, const QString& identifier) {

@@ -4,6 +4,10 @@
 
 #include "Sources/Toolkit/VQX3RowList.h"
 
+#include "Platform/Foundation/Notifications.h"
+
+#include <vector>
+
 class VQX3ContactsTableViewBaseDataProvider;
 class VQX3HoverButton;
 
@@ -45,6 +49,7 @@ public:
     static constexpr int ButtonsWidth = 260;
 
     explicit VQX3ContactsListRowView(QWidget* parent = nullptr);
+    ~VQX3ContactsListRowView() override;
 
     void configure(const QModelIndex& index) override;
     const VQX3ContactRowState& state() const { return m_state; }
@@ -69,6 +74,7 @@ private:
     VQX3HoverButton* m_more = nullptr;
     VQX3HoverButton* m_contactButton = nullptr;
     VQX3ContactRowState m_state;
+    std::vector<ObserverToken> m_observers;
 };
 
 // The actions of the contact group row under the pointer: a voice and a video
@@ -81,6 +87,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactGroupListRowView");
 
     explicit VQX3ContactGroupListRowView(QWidget* parent = nullptr);
+    ~VQX3ContactGroupListRowView() override;
 
     void configure(const QModelIndex& index) override;
     const VQX3ContactGroupRowState& state() const { return m_state; }
@@ -111,4 +118,5 @@ private:
     VQX3ContactGroupRowState m_state;
     QList<VQX3ContactPtr> m_valid;
     QList<VQX3ContactPtr> m_invalid;
+    std::vector<ObserverToken> m_observers;
 };

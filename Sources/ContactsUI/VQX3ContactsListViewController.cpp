@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/SharedInstances.h"
 
+#include "VQX3ContactListRowDelegate.h"
 #include "VQX3ContactListTableView.h"
 #include "VQX3ContactsListRowView.h"
 #include "VQX3ContactsTableViewDataProvider.h"
@@ -19,6 +20,7 @@
 #include "Sources/Messaging/VQX3Tap2CallMainController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -76,6 +78,8 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
                 &VQX3ContactsTableViewDataProvider::expandGroupAtRow);
         connect(m_table, &VQX3ContactListTableView::groupMenuRequested, this,
                 &VQX3ContactsListViewController::showGroupMenu);
+        // The choice of members of a group call.
+        m_tap2Call = VQX3Tap2CallMainController::create();
         wireGroupRows();
         // A contact removed while the choice of a group's members is open leaves the choice.
         m_contactDeleted = NotificationCenter::defaultCenter().addObserver(
@@ -88,7 +92,17 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
     }
 }
 
-VQX3ContactsListViewController::~VQX3ContactsListViewController() = default;
+VQX3ContactsListViewController::~VQX3ContactsListViewController() {
+    if (m_groupMenuFlowController) {
+        m_groupMenuFlowController->setDelegate({});
+        if (m_groupMenuFlowController->menuOpen()) {
+            m_groupMenuFlowController->closeMenu();
+        }
+    }
+    if (m_groupMenuWindow) {
+        m_groupMenuWindow->release();
+    }
+}
 
 void VQX3ContactsListViewController::wireGroupRows() {
     auto* view = qobject_cast<VQX3ContactGroupListRowView*>(m_table->hoverViewOfKind(1));
@@ -110,15 +124,12 @@ void VQX3ContactsListViewController::wireGroupRows() {
     // members to call together.
     connect(view, &VQX3ContactGroupListRowView::groupCallRequested, this,
             [this, view](const QModelIndex& index, bool video) {
-                VQX3Log::debug("[%@] Called method: %@", ClassName,
+                VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
                                video ? QStringLiteral("contactGroupListRowViewDidRequestVideoCallStart")
                                      : QStringLiteral("contactGroupListRowViewDidRequestAudioCallStart"));
                 const auto group = groupAt(index);
                 if (!group) {
                     return;
-                }
-                if (!m_tap2Call) {
-                    m_tap2Call = VQX3Tap2CallMainController::create();
                 }
                 m_tap2Call->showVideoCallMenu(video, false, group, QRectF(view->rect()), view);
             });
@@ -130,6 +141,9 @@ void VQX3ContactsListViewController::wireGroupRows() {
 
 void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, const QList<VQX3ContactPtr>& valid,
                                                             const QList<VQX3ContactPtr>& invalid) {
+    VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
+                   QStringLiteral("contactGroupListRowViewDidRequestConversationStart:withValidContacts:"
+                                  "andInvalidContacts:"));
     auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
     auto messaging = connection ? connection->messagingManager() : nullptr;
     if (!messaging || valid.isEmpty()) {
@@ -148,7 +162,8 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
         if (limits && limits->participantCountLimited() && unsigned(valid.size()) > limits->maxParticipantCount()) {
             VQX3Log::error("[%@] Can't start messaging conversation with '%lu' addresses, because it's not allowed for "
                            "'%lu' provider.. { Called from: %@ }",
-                           ClassName, qulonglong(addresses.size()), qulonglong(0), ClassName);
+                           VQX3ContactsTableViewDataProvider::ClassName, qulonglong(addresses.size()), qulonglong(0),
+                           VQX3ContactsTableViewDataProvider::ClassName);
             VQX3AlertHandler::sharedInstance().showAlertWithTitle(
                 VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
                 VQX3LocalizedString("VQX3ErrorFailed", "The operation failed."));
@@ -182,59 +197,137 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
         });
 }
 
+// The group menu's flow controller holds its delegate weakly: the row loses its
+// highlight once the menu has closed.
+class VQX3ContactsListViewController::GroupMenuCloser : public VQX3MenuFlowControlerDelegate {
+public:
+    explicit GroupMenuCloser(VQX3ContactsListViewController* tab) : m_tab(tab) {}
+    void menuDidClose() override {
+        if (m_tab) {
+            m_tab->setGroupMenuRow(-1);
+        }
+    }
+
+private:
+    QPointer<VQX3ContactsListViewController> m_tab;
+};
+
+void VQX3ContactsListViewController::setGroupMenuRow(int row) {
+    m_groupMenuRow = row;
+    if (auto* delegate = qobject_cast<VQX3ContactListRowDelegate*>(m_table->rowDelegate())) {
+        delegate->setMenuRow(row);
+    }
+    m_table->viewport()->update();
+}
+
+bool VQX3ContactsListViewController::isGroupMenuOpen() const {
+    return m_groupMenuFlowController && m_groupMenuFlowController->menuOpen();
+}
+
 void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWidget* anchor) {
+    // The more button opens and closes the menu.
+    if (isGroupMenuOpen()) {
+        m_groupMenuFlowController->closeMenu();
+        return;
+    }
     const auto group = groupAt(index);
     if (!group) {
         return;
     }
-    auto* menu = new QMenu(this);
-    menu->setObjectName(VQX3AutomationContactGroupMenuIdentifier);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* rename = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.EditName.Title", "Edit Group Name"));
-    rename->setEnabled(group->renameEnabled());
-    connect(rename, &QAction::triggered, this, [group] { group->rename(); });
-    QAction* add = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.AddContact.Title", "Add Contact to Group"));
-    add->setEnabled(group->canAddContact());
+    const std::weak_ptr<ContactGroup> weakGroup = group;
+    const QPointer<VQX3ContactsListViewController> guard(this);
+    // The three entries are made once and take the group's state at every opening.
+    if (!m_editGroupNameNode) {
+        m_editGroupNameNode =
+            VQX3MenuNode::make(VQX3LocalizedString("VQX3ContactGroup.EditName.Title", "Edit Group Name"));
+        VQX3MenuNode::Values add;
+        add.title = VQX3LocalizedString("VQX3ContactGroup.AddContact.Title", "Add Contact to Group");
+        add.drawSeparator = true;
+        m_addContactToGroupNode = VQX3MenuNode::make(std::move(add));
+        m_removeGroupNode =
+            VQX3MenuNode::make(VQX3LocalizedString("VQX3ContactGroup.Remove.RemoveGroup", "Remove Group"));
+    }
+    m_editGroupNameNode->setEnabled(group->renameEnabled());
+    m_editGroupNameNode->setOnClickHandler([guard, weakGroup](const std::shared_ptr<VQX3MenuNode>&) {
+        if (auto chosen = weakGroup.lock(); guard && chosen) {
+            VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
+                           QStringLiteral("contactGroupListRowViewDidRequestEditGroupName:"));
+            chosen->rename();
+        }
+    });
+    m_addContactToGroupNode->setEnabled(group->canAddContact());
     // A full group says why no more contacts can join it.
     auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
     const auto service = contacts ? contacts->contactService() : nullptr;
-    if (const unsigned limit = service ? service->maxNumberOfContactsPerGroup() : 0;
-        limit > 0 && unsigned(group->numberOfMembers()) >= limit) {
-        add->setToolTip(
+    const unsigned limit = service ? service->maxNumberOfContactsPerGroup() : 0;
+    if (limit > 0 && unsigned(group->numberOfMembers()) >= limit) {
+        const QString full =
             cocoaFormat(VQX3LocalizedString("VQX3AddContactToGroupMenuItem.tooltip.maxNumberOfContactsPerGroupReached",
                                             "You have already reached the maximum %lu contacts per group allowed."),
-                        qulonglong(limit)));
-        menu->setToolTipsVisible(true);
+                        qulonglong(limit));
+        m_addContactToGroupNode->setCustomTooltipMessageBlock([full] { return full; });
+    } else {
+        m_addContactToGroupNode->setCustomTooltipMessageBlock({});
     }
-    connect(add, &QAction::triggered, this, [group] {
-        NotificationCenter::defaultCenter().post(StartContactsGroupModeNotification, QVariant::fromValue(group));
+    m_addContactToGroupNode->setOnClickHandler([guard, weakGroup](const std::shared_ptr<VQX3MenuNode>&) {
+        if (auto chosen = weakGroup.lock(); guard && chosen) {
+            VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
+                           QStringLiteral("contactGroupListRowViewDidRequestAddContactToGroup:"));
+            NotificationCenter::defaultCenter().post(StartContactsGroupModeNotification, QVariant::fromValue(chosen));
+        }
     });
-    menu->addSeparator();
-    QAction* remove = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.Remove.RemoveGroup", "Remove Group"));
-    remove->setEnabled(group->removeEnabled());
-    connect(remove, &QAction::triggered, this, [group] {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-            cocoaFormat(VQX3LocalizedString("VQX3ContactGroup.Remove.Title", "Remove %@?"), group->name()),
-            VQX3LocalizedString("VQX3ContactGroup.Remove.Message",
-                                "This will not remove\nthe contact from\nyour Lorimel Contacts"),
-            QStringList{VQX3LocalizedString("VQX3ContactGroup.Remove.RemoveGroup", "Remove Group").toUpper(),
-                        VQX3LocalizedString("VQX3Common.cancel", "Cancel").toUpper()},
-            VQX3MainWindowIdentifier, QString(), [group](qint64 button) {
-                if (button != 0) {
-                    return;
+    m_removeGroupNode->setEnabled(group->removeEnabled());
+    m_removeGroupNode->setOnClickHandler([guard, weakGroup](const std::shared_ptr<VQX3MenuNode>&) {
+        if (auto chosen = weakGroup.lock(); guard && chosen) {
+            VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
+                           QStringLiteral("contactGroupListRowViewDidRequestRemoveGroup:"));
+            guard->askToRemoveGroup(chosen);
+        }
+    });
+    auto root = VQX3MenuNode::make(QString());
+    root->setChildren({m_editGroupNameNode, m_addContactToGroupNode, m_removeGroupNode});
+    if (!m_groupMenuWindow) {
+        if (!m_groupMenuCloser) {
+            m_groupMenuCloser = std::make_shared<GroupMenuCloser>(this);
+        }
+        m_groupMenuFlowController = VQX3MenuFlowController::make(m_groupMenuCloser);
+        m_groupMenuWindow = new VQX3MenuWindow(m_groupMenuFlowController, root);
+        m_groupMenuWindow->setObjectName(VQX3AutomationContactGroupMenuIdentifier);
+        // Below the button only, the arrow in the middle.
+        m_groupMenuWindow->setPreferredArrowPosition(0.5);
+        m_groupMenuWindow->setEdgeMask(VQX3PopoverPlacement::Below);
+    } else {
+        m_groupMenuFlowController->updateMenuWithRootNode(root);
+    }
+    QWidget* shownBy = anchor ? anchor : m_table->viewport();
+    const QRect bounds = anchor ? anchor->rect() : m_table->visualRect(index);
+    m_groupMenuWindow->showRelativeToRect(QRectF(bounds), shownBy);
+    m_groupMenuFlowController->setMenuOpen(true);
+    setGroupMenuRow(index.row());
+}
+
+void VQX3ContactsListViewController::askToRemoveGroup(const std::shared_ptr<ContactGroup>& group) {
+    const std::weak_ptr<ContactGroup> weakGroup = group;
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        cocoaFormat(VQX3LocalizedString("VQX3ContactGroup.Remove.Title", "Remove %@?"), group->name()),
+        VQX3LocalizedString("VQX3ContactGroup.Remove.Message",
+                            "This will not remove\nthe contact from\nyour Lorimel Contacts"),
+        QStringList{VQX3LocalizedString("VQX3ContactGroup.Remove.RemoveGroup", "Remove Group").toUpper(),
+                    VQX3LocalizedString("VQX3Common.cancel", "Cancel").toUpper()},
+        VQX3MainWindowIdentifier, QString(), [weakGroup](qint64 button) {
+            auto chosen = weakGroup.lock();
+            if (button != 0 || !chosen) {
+                return;
+            }
+            chosen->deleteGroup([](const std::optional<Error>& error) {
+                if (error) {
+                    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                        VQX3LocalizedString("VQX3ContactGroup.Remove.ErrorMessage",
+                                            "The Contact Group could not be deleted at this time."),
+                        VQX3AlertImageType::Error,
+                        QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
+                        VQX3MainWindowIdentifier, [](qint64) {});
                 }
-                group->deleteGroup([](const std::optional<Error>& error) {
-                    if (error) {
-                        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-                            VQX3LocalizedString("VQX3ContactGroup.Remove.ErrorMessage",
-                                                "The Contact Group could not be deleted at this time."),
-                            VQX3AlertImageType::Error,
-                            QStringList{
-                                VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
-                            VQX3MainWindowIdentifier, [](qint64) {});
-                    }
-                });
             });
-    });
-    menu->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
+        });
 }

@@ -3,14 +3,20 @@
 #include "VQX3ContactsTableViewBaseDataProvider.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+
 #include "Platform/Foundation/Notifications.h"
+
+#include <QPointer>
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class ContactGroup;
 class VQX3ContactListTableView;
+class VQX3MenuNode;
 class VQX3ContactsTableViewDataProvider;
 class VQX3FavoritesContactsTableViewDataProvider;
 class VQX3ContactsManager;
@@ -47,12 +53,19 @@ public:
     VQX3ContactsTableViewBaseDataProvider* dataProvider() const { return m_provider; }
     // The choice of members a group call offers; none before the first group call.
     std::shared_ptr<VQX3Tap2CallMainController> tap2CallMainController() const { return m_tap2Call; }
+    // The group menu of the group row it was opened for; none before the first opening.
+    VQX3MenuWindow* groupMenuWindow() const { return m_groupMenuWindow; }
+    bool isGroupMenuOpen() const;
+    int groupMenuRow() const { return m_groupMenuRow; }
 
 private:
     void wireGroupRows();
     void startGroupConversation(const QModelIndex& index, const QList<VQX3ContactPtr>& valid,
                                 const QList<VQX3ContactPtr>& invalid);
     void showGroupMenu(const QModelIndex& index, QWidget* anchor);
+    void askToRemoveGroup(const std::shared_ptr<ContactGroup>& group);
+    void setGroupMenuRow(int row);
+    class GroupMenuCloser;
 
     bool m_favorites = false;
     VQX3ContactListTableView* m_table = nullptr;
@@ -60,4 +73,11 @@ private:
     // The choice of members of a group call, made at the first one.
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
     ObserverToken m_contactDeleted;
+    std::shared_ptr<VQX3MenuFlowController> m_groupMenuFlowController;
+    std::shared_ptr<VQX3MenuFlowControlerDelegate> m_groupMenuCloser;
+    QPointer<VQX3MenuWindow> m_groupMenuWindow;
+    std::shared_ptr<VQX3MenuNode> m_editGroupNameNode;
+    std::shared_ptr<VQX3MenuNode> m_addContactToGroupNode;
+    std::shared_ptr<VQX3MenuNode> m_removeGroupNode;
+    int m_groupMenuRow = -1;
 };

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -77,16 +78,6 @@ public:
             m_provider->contextMenuDidRequestVideoCallWithAddress(address, item);
         }
     }
-    void contextMenuDidRequestMessageWithAddress(const QString& address, const VQX3ContactPtr& contact) override {
-        if (m_provider) {
-            m_provider->contextMenuDidRequestMessageWithAddress(address, contact);
-        }
-    }
-    void contextMenuDidRequestDetailsForContact(const VQX3ContactPtr& contact) override {
-        if (m_provider) {
-            m_provider->contextMenuDidRequestDetailsForContact(contact);
-        }
-    }
 
 private:
     QPointer<VQX3ContactsTableViewBaseDataProvider> m_provider;
@@ -99,7 +90,7 @@ public:
     explicit ConversationsMenuCloser(VQX3ContactsTableViewBaseDataProvider* provider) : m_provider(provider) {}
     void menuDidClose() override {
         if (m_provider) {
-            emit m_provider->scrollingEnabledChanged(true);
+            m_provider->conversationsMenuDidClose();
         }
     }
 
@@ -123,17 +114,8 @@ VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
             }
         }));
     m_menuClosedObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        VQX3ContactContextMenuController::DidCloseNotification, [this](const Notification&) {
-            // Menus of other lists are not ours: only our own menu, once closed, counts.
-            if (m_contextMenu && m_contextMenuRow >= 0 && !m_contextMenu->isMenuOpen()) {
-                const int row = m_contextMenuRow;
-                m_contextMenuRow = -1;
-                if (row >= 0 && row < rowCount()) {
-                    emit dataChanged(index(row), index(row));
-                }
-                emit scrollingEnabledChanged(true);
-            }
-        }));
+        VQX3ContactContextMenuController::DidCloseNotification,
+        [this](const Notification& notification) { contactListRowDidCloseMenuNotification(notification); }));
 }
 
 VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() {
@@ -155,13 +137,23 @@ std::shared_ptr<VQX3ContactsManager> VQX3ContactsTableViewBaseDataProvider::cont
 // --- Rows ------------------------------------------------------------------------------
 
 VQX3ContactsTableViewBaseDataProvider::Cache
-VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder) {
+VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row, int sortOrder,
+                                                   unsigned displayOrder) {
     Cache cache;
     if (row.contact) {
         cache.contact = QVariant::fromValue(row.contact);
         // The name as the list shows it: first and last name in the user's order, else
         // the fallbacks (display name, e-mail, number).
         cache.display = row.contact->contactDisplayForCase(0, displayOrder);
+        // And as the list sorts it, the sort key bold.
+        const VQX3AttributedString sorted = row.contact->attributedDisplayStringForSortOrder(sortOrder, displayOrder);
+        cache.sortedName = sorted.string();
+        for (const auto& run : sorted.runs()) {
+            if (!run.attributes.properties().isEmpty()) {
+                cache.boldRanges.append(QPoint(int(run.location), int(run.length)));
+            }
+        }
+        cache.sortable = !row.contact->sortStringForSortOrder(sortOrder).isEmpty();
         cache.note = row.contact->presenceNote();
         cache.presence = row.contact->presenceState();
         cache.favorite = row.contact->details().isFavorite();
@@ -170,16 +162,19 @@ VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row
 }
 
 void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListRow> rows) {
+    // A rebuild gives every row its favourite button back.
+    const QSet<const VQX3Contact*> pending = std::exchange(m_favoriteChanges, {});
     auto manager = contactsManager();
     const bool favoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
     const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
+    const int sortOrder = manager ? manager->contactsSortOrder() : VQX3Contact::ByLastName;
     if (rows == m_rows) {
         // The list stays as it is (a search typed on that finds the same, a refresh for
         // nothing): only a row whose contact now looks otherwise is drawn again.
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            Cache fresh = cacheForRow(m_rows[i], displayOrder);
+            Cache fresh = cacheForRow(m_rows[i], sortOrder, displayOrder);
             fresh.favorite = fresh.favorite && favoritesAllowed;
-            if (!fresh.looksAs(m_cache[i])) {
+            if (!fresh.looksAs(m_cache[i]) || pending.contains(m_rows[i].contact.get())) {
                 m_cache[i] = std::move(fresh);
                 const QModelIndex changed = index(int(i));
                 emit dataChanged(changed, changed);
@@ -194,7 +189,7 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
     m_rowsByContact.clear();
     m_rowsByContact.reserve(qsizetype(m_rows.size()));
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        m_cache.push_back(cacheForRow(m_rows[i], displayOrder));
+        m_cache.push_back(cacheForRow(m_rows[i], sortOrder, displayOrder));
         m_cache.back().favorite = m_cache.back().favorite && favoritesAllowed;
         if (m_rows[i].contact) {
             m_rowsByContact[m_rows[i].contact.get()].append(int(i));
@@ -213,12 +208,19 @@ VQX3ContactPtr VQX3ContactsTableViewBaseDataProvider::contactAtRow(int row) cons
     return entry && hasContact(entry->kind) ? entry->contact : nullptr;
 }
 
+QString VQX3ContactsTableViewBaseDataProvider::rowViewDescription(int row) const {
+    const auto* entry = rowAt(row);
+    return cocoaFormat(QStringLiteral("%@=%p { index=%ld, isContextMenuVisible=%hhd isHovered=%hhd, contact=%@ }"),
+                       QStringLiteral("VQX3ContactsListRowView"), static_cast<const void*>(entry), qint64(row),
+                       m_contextMenuRow >= 0 && m_contextMenuRow == row, false,
+                       entry && entry->contact ? entry->contact->description() : QStringLiteral("(null)"));
+}
+
 QString VQX3ContactsTableViewBaseDataProvider::description() const {
     return cocoaFormat(QStringLiteral("%@=%p"), ClassName, static_cast<const void*>(this));
 }
 
 namespace {
-QString rowDescription(int row) { return QStringLiteral("{ index=%1 }").arg(row); }
 
 // The row class that shows a row of this kind.
 QString rowClassName(Kind kind) {
@@ -252,6 +254,8 @@ QString VQX3ContactsTableViewBaseDataProvider::stringWithDragOperation(Qt::DropA
         return QStringLiteral("Link");
     case Qt::MoveAction:
         return QStringLiteral("Move");
+    case Qt::ActionMask:
+        return QStringLiteral("Every");
     default:
         return QStringLiteral("Unknown");
     }
@@ -270,7 +274,7 @@ VQX3ContactPtr VQX3ContactsTableViewBaseDataProvider::validContactAtRow(int row)
     }
     if (!entry->contact) {
         VQX3Log::error("[%@] Contacts list row view object %@ has nil contact object. { Called from: %@ }", ClassName,
-                       rowDescription(row), description());
+                       rowViewDescription(row), description());
         return nullptr;
     }
     return entry->contact;
@@ -331,6 +335,12 @@ QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, i
         return row.group ? QVariant::fromValue(row.group) : QVariant();
     case NoteRole:
         return cache.note;
+    case AttributedNameRole:
+        return cache.sortedName;
+    case BoldRangesRole:
+        return cache.boldRanges;
+    case SortableRole:
+        return cache.sortable;
     case PresenceStateRole:
         return int(cache.presence);
     case FavoriteRole:
@@ -437,13 +447,13 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
     auto* data = new QMimeData;
     // One contact shows its name with the sort key in bold; more show how many they are.
     const VQX3AttributedString name =
-        contacts.size() == 1
+        rows.size() == 1
             ? contacts.first()->attributedDisplayStringForSortOrder(
                   manager ? manager->contactsSortOrder() : VQX3Contact::ByLastName,
                   manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst)
             : VQX3AttributedString(cocoaFormat(
                   VQX3LocalizedString("VQX3ContactsTableViewDataProvider.dragMultipleContacts", "%lu contacts"),
-                  qulonglong(contacts.size())));
+                  qulonglong(rows.size())));
     const QImage avatar = contacts.first()->avatarImage();
     writeDragImages(data, avatar.isNull() ? VQX3Contact::defaultAvatarImage() : avatar, name);
     data->setText(name.string());
@@ -470,7 +480,7 @@ void VQX3ContactsTableViewBaseDataProvider::draggingSessionEnded(const void* tab
 void VQX3ContactsTableViewBaseDataProvider::startCall(int row, bool video) {
     VQX3Log::info(video ? "[%@] Start video call for contact from row view %@. { Called from: %@ }"
                         : "[%@] Start audio call for contact from row view %@. { Called from: %@ }",
-                  ClassName, rowDescription(row), description());
+                  ClassName, rowViewDescription(row), description());
     const auto contact = validContactAtRow(row);
     if (!contact) {
         return;
@@ -493,7 +503,7 @@ void VQX3ContactsTableViewBaseDataProvider::startVideoCallForContactAtRow(int ro
 
 void VQX3ContactsTableViewBaseDataProvider::startConversationForContactAtRow(int row) {
     VQX3Log::info("[%@] Open conversation for contact from row view %@. { Called from: %@ }", ClassName,
-                  rowDescription(row), description());
+                  rowViewDescription(row), description());
     const auto contact = contactAtRow(row);
     if (!contact) {
         VQX3Log::error("[%@] Can not start messaging with contact row at index '%ld' as it does not have a contact "
@@ -529,32 +539,32 @@ void VQX3ContactsTableViewBaseDataProvider::changeFavoriteFlagForContactAtRow(in
         return; // one change at a time: the button stays disabled until it answers
     }
     VQX3Log::info("[%@] Change favorite flag for contact from row view %@. { Called from: %@ }", ClassName,
-                  rowDescription(row), description());
+                  rowViewDescription(row), description());
     m_favoriteChanges.insert(contact.get());
     emit dataChanged(index(row), index(row));
     const QPointer<VQX3ContactsTableViewBaseDataProvider> guard(this);
     const std::weak_ptr<VQX3Contact> weak = contact;
-    manager->setFavoriteFlag(!contact->details().isFavorite(), contact, std::nullopt,
-                             [guard, weak](VQX3ContactsManager::FavoriteFlagUpdateStatus, const auto&, const auto&) {
-                                 const auto strong = weak.lock();
-                                 if (!guard || !strong) {
-                                     return;
-                                 }
-                                 guard->m_favoriteChanges.remove(strong.get());
-                                 // The row gets its button back (a changed contact also
-                                 // rebuilds the list when it reaches it).
-                                 for (int r : guard->rowsOfContact(strong.get())) {
-                                     emit guard->dataChanged(guard->index(r), guard->index(r));
-                                 }
-                             });
+    manager->setFavoriteFlag(
+        !contact->details().isFavorite(), contact, std::nullopt,
+        [guard, weak](VQX3ContactsManager::FavoriteFlagUpdateStatus status, const auto&, const auto&) {
+            const auto strong = weak.lock();
+            if (!guard || !strong) {
+                return;
+            }
+            // An updated or created contact reaches the list, which rebuilds its rows;
+            // a failed, unneeded or cancelled change gives the row its button back.
+            if (status == VQX3ContactsManager::ContactUpdated || status == VQX3ContactsManager::ContactCreated) {
+                return;
+            }
+            guard->m_favoriteChanges.remove(strong.get());
+            for (int r : guard->rowsOfContact(strong.get())) {
+                emit guard->dataChanged(guard->index(r), guard->index(r));
+            }
+        });
 }
 
 void VQX3ContactsTableViewBaseDataProvider::openDetailsForContactAtRow(int row) {
     openDetailsForContact(validContactAtRow(row));
-}
-
-void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestDetailsForContact(const VQX3ContactPtr& contact) {
-    openDetailsForContact(contact);
 }
 
 void VQX3ContactsTableViewBaseDataProvider::openDetailsForContact(const VQX3ContactPtr& contact) {
@@ -591,13 +601,25 @@ void VQX3ContactsTableViewBaseDataProvider::closeContextMenu() {
     }
 }
 
+void VQX3ContactsTableViewBaseDataProvider::conversationsMenuDidClose() {
+    // A contact menu opened since has the row mark now.
+    if (!m_contextMenu || !m_contextMenu->isMenuOpen()) {
+        const int row = m_contextMenuRow;
+        m_contextMenuRow = -1;
+        if (row >= 0 && row < rowCount()) {
+            emit dataChanged(index(row), index(row));
+        }
+    }
+    emit scrollingEnabledChanged(true);
+}
+
 bool VQX3ContactsTableViewBaseDataProvider::isConversationsMenuOpen() const {
     return m_conversationsMenuFlow && m_conversationsMenuFlow->menuOpen();
 }
 
 void VQX3ContactsTableViewBaseDataProvider::openConversationsListForContactAtRow(int row, QWidget* anchor) {
     VQX3Log::info("[%@] Open conversations list for contact from row view %@. { Called from: %@ }", ClassName,
-                  rowDescription(row), description());
+                  rowViewDescription(row), description());
     const auto contact = validContactAtRow(row);
     if (!contact) {
         return;
@@ -648,14 +670,25 @@ void VQX3ContactsTableViewBaseDataProvider::showConversationsMenu(const std::sha
         m_conversationsMenuWindow = new VQX3MenuWindow(m_conversationsMenuFlow, menu);
         m_conversationsMenuWindow->setObjectName(VQX3AutomationContactConversationsMenuWindowIdentifier);
     }
-    m_conversationsMenuWindow->showRelativeToRect(QRectF(anchor->rect()), anchor);
+    m_conversationsMenuWindow->showRelativeToRect(
+        contextMenuAnchorRect(QRectF(anchor->rect()), m_conversationsMenuFlow->widthOfView()), anchor);
+    // The row shows its menu's highlight while the menu is open.
+    m_contextMenuRow = int(row);
+    emit dataChanged(index(int(row)), index(int(row)));
     m_conversationsMenuFlow->setMenuOpen(true);
     emit scrollingEnabledChanged(false);
 }
 
-void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor) {
+QRectF VQX3ContactsTableViewBaseDataProvider::contextMenuAnchorRect(const QRectF& rowRect, double menuWidth) {
+    // Half the row's width less the menu's width from the row's left, 5 points below its
+    // top, as large as the row.
+    return QRectF(rowRect.x() + rowRect.width() / 2 - menuWidth, rowRect.y() + 5, rowRect.width(), rowRect.height());
+}
+
+void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor,
+                                                                           std::optional<QRect> rowRect) {
     VQX3Log::info("[%@] Open context menu for contact from row view %@. { Called from: %@ }", ClassName,
-                  rowDescription(row), description());
+                  rowViewDescription(row), description());
     const auto contact = validContactAtRow(row);
     if (!contact) {
         return;
@@ -666,13 +699,35 @@ void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int r
     const auto* entry = rowAt(row);
     const auto group = entry->kind == Kind::GroupMember ? entry->group : nullptr;
     m_contextMenu =
-        std::make_unique<VQX3ContactContextMenuController>(contact, nullptr, menuType, m_menuDelegate, group);
+        VQX3ContactContextMenuController::create(contact, nullptr, unsigned(menuType), m_menuDelegate, group);
+    m_contextMenu->setContactIndex(row);
+    m_contextMenu->setOwnerRowView(anchor);
     m_contextMenuRow = row;
+    VQX3MenuWindow* window = m_contextMenu->menuWindow();
     if (anchor) {
-        m_contextMenu->showRelativeToRect(anchor->rect(), anchor);
+        window->showRelativeToRect(
+            contextMenuAnchorRect(QRectF(rowRect.value_or(anchor->rect())), m_contextMenu->menuWidth()), anchor);
     }
-    m_contextMenu->setMenuOpen(true);
+    // The row shows its menu's highlight while the menu is open.
     emit dataChanged(index(row), index(row));
+    m_contextMenu->setMenuOpen(true);
+}
+
+void VQX3ContactsTableViewBaseDataProvider::contactListRowDidCloseMenuNotification(const Notification& notification) {
+    auto* menu = notification.object.value<QObject*>();
+    VQX3Log::debug("[%@] Did received '%@' notification with context menu object=%p. { Called from: %@ }", ClassName,
+                   VQX3ContactContextMenuController::DidCloseNotification, static_cast<const void*>(menu),
+                   description());
+    // Menus of other lists are not ours.
+    if (!m_contextMenu || menu != m_contextMenu.get()) {
+        return;
+    }
+    const int row = m_contextMenuRow;
+    m_contextMenuRow = -1;
+    if (row >= 0 && row < rowCount()) {
+        emit dataChanged(index(row), index(row));
+    }
+    emit scrollingEnabledChanged(true);
 }
 
 void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestAudioCallWithAddress(const QString& address,
@@ -699,21 +754,6 @@ void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestVideoCallWithAd
     }
 }
 
-void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestMessageWithAddress(const QString& address,
-                                                                                    const VQX3ContactPtr& contact) {
-    if (m_conversationStarter) {
-        m_conversationStarter(contact);
-        return;
-    }
-    const auto types =
-        contact ? contact->prioritizedAvailableProviderTypesForMessagingAddress(address) : QList<unsigned>();
-    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
-    auto messaging = connection ? connection->messagingManager() : nullptr;
-    if (messaging && !types.isEmpty()) {
-        messaging->startMessagingForProviderType(types.first(), {address}, {contact}, {}, false, {}, {}, false);
-    }
-}
-
 // --- A call dropped on a row --------------------------------------------------------------
 
 std::optional<quint64> VQX3ContactsTableViewBaseDataProvider::callIdFromMimeData(const QMimeData* data) {
@@ -731,6 +771,10 @@ std::optional<quint64> VQX3ContactsTableViewBaseDataProvider::callIdFromMimeData
 
 bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData* data, bool fromThisProcess, int row) {
     const auto callId = fromThisProcess ? callIdFromMimeData(data) : std::nullopt;
+    if (callId) {
+        VQX3Log::info("[%@] Transfer call with ID %ld to contact from row view %@. { Called from: %@ }", ClassName,
+                      qint64(*callId), rowViewDescription(row), description());
+    }
     const auto contact = callId ? contactAtRow(row) : nullptr;
     auto calls = contact ? VQX3ContactsUIComponents::component<VQX3CallSessionManager>() : nullptr;
     auto session = calls ? calls->callSessionWithID(qint64(*callId)) : nullptr;
@@ -738,9 +782,7 @@ bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData*
     if (!session || address.isEmpty() || session->isConference() || session->isYQConference()) {
         return false;
     }
-    VQX3Log::info("[%@] Transfer call with ID %ld to contact from row view %@. { Called from: %@ }", ClassName,
-                  qint64(*callId), rowDescription(row), description());
-    const QString target = cocoaFormat(QStringLiteral("%@ %@"), contact->firstName(), contact->lastName()).trimmed();
+    const QString target = cocoaFormat(QStringLiteral("%@ %@"), contact->firstName(), contact->lastName());
     const std::weak_ptr<VQX3CallSession> weakSession = session;
     VQX3AlertHandler::sharedInstance().showAlertWithMessage(
         cocoaFormat(

@@ -18,6 +18,7 @@
 #include <vector>
 
 class ObserverToken;
+struct Notification;
 class QMimeData;
 class VQX3ContactsManager;
 class VQX3ConversationMenuSelection;
@@ -78,8 +79,11 @@ public:
         BottomSeparatorRole,
         IndexRole,
         SectionRole,
-        ErrorRole,   // the error text of a failed search
-        ElementsRole // a header's or group's number of elements
+        ErrorRole,          // the error text of a failed search
+        ElementsRole,       // a header's or group's number of elements
+        AttributedNameRole, // the name as the list sorts it
+        BoldRangesRole,     // the ranges of it drawn bold, each a point (start, length)
+        SortableRole        // the contact has something to sort by
     };
 
     // Who carries out a call: by default the container's call session manager.
@@ -131,14 +135,21 @@ public:
     bool chooseContactsAtRows(const QList<int>& rows);
     // Opens a contact menu next to `anchor`: 0 the call numbers, 1 the video numbers,
     // 3 the full menu. At most one is open; the list does not scroll while it is.
-    void openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor);
+    // The menu shows by the row's rectangle in the anchor (by default the anchor's own).
+    void openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor,
+                                        std::optional<QRect> rowRect = std::nullopt);
     void closeContextMenu();
     VQX3ContactContextMenuController* contextMenu() const { return m_contextMenu.get(); }
+    // Where a row's menu is shown: x half the row's width less the menu's width, 5 below
+    // the row's top, the row's size (in the row's top-left coordinates).
+    static QRectF contextMenuAnchorRect(const QRectF& rowRect, double menuWidth);
     // The contact's conversations to continue and its addresses to start one at, next
     // to `anchor` once messaging has answered (the message button's right click).
     void openConversationsListForContactAtRow(int row, QWidget* anchor);
     VQX3MenuWindow* conversationsMenuWindow() const { return m_conversationsMenuWindow; }
     bool isConversationsMenuOpen() const;
+    // The conversations menu closed: the row loses its mark, the list scrolls again.
+    void conversationsMenuDidClose();
     int contextMenuRow() const { return m_contextMenuRow; }
     // A call of the call stack dropped on a row: only from this process, exactly 8
     // bytes, of a call that exists and is no conference; asks before transferring.
@@ -163,11 +174,11 @@ public:
     // --- VQX3ContactContextMenuControllerCallDelegate ---
     void contextMenuDidRequestAudioCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override;
     void contextMenuDidRequestVideoCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override;
-    void contextMenuDidRequestMessageWithAddress(const QString& address, const VQX3ContactPtr& contact) override;
-    void contextMenuDidRequestDetailsForContact(const VQX3ContactPtr& contact) override;
 
     // "VQX3ContactsTableViewBaseDataProvider=0x…", the end of the list's log lines.
     QString description() const;
+    // How a row's log lines name it: the row class, its index, its menu and its contact.
+    QString rowViewDescription(int row) const;
     // The list's selection changed: no contact drag is in progress any more.
     void selectionDidChange(const void* table = nullptr);
 
@@ -192,13 +203,16 @@ private:
         // the contact's own shared pointer, whose counts lie all over the heap.
         QVariant contact;
         QString display;
+        QString sortedName;
+        QVariantList boldRanges;
+        bool sortable = true;
         QString note;
         KXPresenceState presence = KXPresenceState::NoPresence;
         bool favorite = false;
         // The same look (the contact is the row's own).
         bool looksAs(const Cache& other) const {
-            return display == other.display && note == other.note && presence == other.presence &&
-                   favorite == other.favorite;
+            return display == other.display && sortedName == other.sortedName && boldRanges == other.boldRanges &&
+                   note == other.note && presence == other.presence && favorite == other.favorite;
         }
     };
     void startCall(int row, bool video);
@@ -207,7 +221,9 @@ private:
     void openDetailsForContact(const VQX3ContactPtr& contact);
     void showConversationsMenu(const std::shared_ptr<VQX3MenuNode>& menu, qsizetype row, QWidget* anchor);
     void handlePresenceLoaded(const VQX3Contact* contact);
-    static Cache cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder);
+    // "VQX3ContactContextMenuDidCloseNotification": our own menu closed.
+    void contactListRowDidCloseMenuNotification(const Notification& notification);
+    static Cache cacheForRow(const VQX3ContactListRow& row, int sortOrder, unsigned displayOrder);
 
     std::shared_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
@@ -216,7 +232,7 @@ private:
     QHash<const VQX3Contact*, QList<int>> m_rowsByContact;
     CallStarter m_callStarter;
     ConversationStarter m_conversationStarter;
-    std::unique_ptr<VQX3ContactContextMenuController> m_contextMenu;
+    std::shared_ptr<VQX3ContactContextMenuController> m_contextMenu;
     std::shared_ptr<VQX3ConversationMenuSelection> m_conversationSelection;
     std::shared_ptr<VQX3MenuFlowController> m_conversationsMenuFlow;
     std::shared_ptr<VQX3MenuFlowControlerDelegate> m_conversationsMenuCloser;

@@ -118,8 +118,11 @@ VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
 }
 
 void VQX3ContactsTableViewDataProvider::refreshContactsList() {
-    setRows(VQX3ContactListLayout::rowsForSnapshot(snapshot()));
-    VQX3Log::debug("[%@] Number of rows: %ld. { Called from: %@ }", ClassName, qint64(rowCount()), description());
+    const VQX3ContactListSnapshot shown = snapshot();
+    setRows(VQX3ContactListLayout::rowsForSnapshot(shown));
+    if (shown.displaySource == 1) {
+        VQX3Log::debug("[%@] Number of rows: %ld. { Called from: %@ }", ClassName, qint64(rowCount()), description());
+    }
     m_shouldClearResults = false;
 }
 
@@ -136,19 +139,33 @@ void VQX3ContactsTableViewDataProvider::refreshContactGroupsList(const QVariant&
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("refreshContactGroupsList:"));
     refreshContactsList();
     logGroups();
+    const auto changed = object.value<std::shared_ptr<ContactGroup>>();
     const QString name = object.typeId() == QMetaType::QString ? object.toString() : QString();
+    const auto isTheGroup = [changed, name](const VQX3ContactListRow& row) {
+        return row.kind == VQX3ContactListRow::Kind::Group && row.group &&
+               (changed ? row.group == changed : row.group->name() == name);
+    };
+    if (changed) {
+        // A changed group comes to the top of the list at once.
+        for (std::size_t i = 0; i < rows().size(); ++i) {
+            if (isTheGroup(rows()[i])) {
+                emit rowShouldScrollToTop(int(i));
+                break;
+            }
+        }
+        return;
+    }
     if (name.isEmpty()) {
         return;
     }
-    // After the table has taken the new rows.
+    // A group named by the change, after the table has taken the new rows.
     const QPointer<VQX3ContactsTableViewDataProvider> guard(this);
-    dispatchMain(this, [guard, name] {
+    dispatchMain(this, [guard, isTheGroup] {
         if (!guard) {
             return;
         }
         for (std::size_t i = 0; i < guard->rows().size(); ++i) {
-            const auto& row = guard->rows()[i];
-            if (row.kind == VQX3ContactListRow::Kind::Group && row.group && row.group->name() == name) {
+            if (isTheGroup(guard->rows()[i])) {
                 emit guard->rowShouldScrollToTop(int(i));
                 return;
             }

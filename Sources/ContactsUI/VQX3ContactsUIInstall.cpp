@@ -165,6 +165,23 @@ std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
 // The details pane's last call (the call history's), last message and messaging rows
 // (the messaging layer's).
 class ContactDetailsServices final : public VQX3ContactDetailsViewController::Services {
+    // The pane is the controller's delegate: it shows the conversation's last message
+    // while more than the user takes part in it.
+    struct Pane final : VQX3LastConversationControllerDelegate {
+        std::function<void(const QString&)> didUpdate;
+        void lastConversationDidUpdate(const std::shared_ptr<VQX3MessagingConversation>& conversation) override {
+            const bool shown = conversation && conversation->hasMoreThanOneActiveParticipant();
+            if (didUpdate) {
+                didUpdate(shown ? conversation->lastMessageString() : QString());
+            }
+        }
+    };
+    // What the pane keeps: the controller and its delegate.
+    struct Kept {
+        std::shared_ptr<Pane> pane;
+        std::shared_ptr<VQX3LastConversationController> controller;
+    };
+
 public:
     void latestCall(const VQX3ContactPtr& contact,
                     std::function<void(const QString& dateText, const QString& imageName)> completion) override {
@@ -184,21 +201,6 @@ public:
     }
     std::shared_ptr<void> lastConversationController(const VQX3ContactPtr& contact,
                                                      std::function<void(const QString& text)> didUpdate) override {
-        // The pane is the controller's delegate: it shows the conversation's last message
-        // while more than the user takes part in it.
-        struct Pane final : VQX3LastConversationControllerDelegate {
-            std::function<void(const QString&)> didUpdate;
-            void lastConversationDidUpdate(const std::shared_ptr<VQX3MessagingConversation>& conversation) override {
-                const bool shown = conversation && conversation->hasMoreThanOneActiveParticipant();
-                if (didUpdate) {
-                    didUpdate(shown ? conversation->lastMessageString() : QString());
-                }
-            }
-        };
-        struct Kept {
-            std::shared_ptr<Pane> pane;
-            std::shared_ptr<VQX3LastConversationController> controller;
-        };
         auto kept = std::make_shared<Kept>();
         kept->pane = std::make_shared<Pane>();
         kept->pane->didUpdate = std::move(didUpdate);
@@ -206,6 +208,13 @@ public:
         kept->controller->setDelegate(kept->pane);
         kept->controller->updateLastConversation();
         return kept;
+    }
+    void setMessagingAddress(const std::shared_ptr<void>& lastConversationController, const QString& address,
+                             unsigned providerType) override {
+        if (const auto kept = std::static_pointer_cast<Kept>(lastConversationController); kept && kept->controller) {
+            kept->controller->setMessagingAddress(address);
+            kept->controller->setProviderType(providerType);
+        }
     }
     void startMessaging(const QString& address, unsigned providerType) override {
         if (auto messaging = VQX3LastConversationController(nullptr).messagingManager()) {
@@ -254,6 +263,19 @@ public:
         if (auto conversation = manager ? manager->conversationWithId(conversationId) : nullptr) {
             manager->openConversationWindowForConversation(conversation);
         }
+    }
+    void startMessagingForProviderType(unsigned providerType, const QString& address,
+                                       const std::shared_ptr<VQX3Contact>& contact,
+                                       bool preferCreateNew) const override {
+        auto manager = signedInMessagingManager();
+        if (!manager || address.isEmpty()) {
+            return;
+        }
+        QList<std::shared_ptr<VQX3Contact>> contacts;
+        if (contact) {
+            contacts.append(contact);
+        }
+        manager->startMessagingForProviderType(providerType, {address}, contacts, {}, false, {}, {}, preferCreateNew);
     }
     void createConversationForProviderType(unsigned providerType, const QString& address,
                                            const std::shared_ptr<VQX3Contact>&) const override {

@@ -3,6 +3,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Dispatch.h"
@@ -48,8 +49,34 @@ QPushButton* textButton(QWidget* parent, const QString& objectName, const QStrin
     return button;
 }
 
+// A field's placeholder: the search font, "VQX3MidGray", cut at its end.
+QFont placeholderFont() {
+    return VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                          QStringLiteral("VQX3SearchFieldFontSize"));
+}
+
+void applyPlaceholder(QLineEdit* field, const QString& title) {
+    if (!field) {
+        return;
+    }
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    field->setPalette(colours);
+    field->setFont(placeholderFont());
+    field->setPlaceholderText(title);
+}
+
+// A field's custom tooltip; a plain field takes it as its tooltip.
+void setFieldTooltip(QLineEdit* field, const QString& tooltip) {
+    if (auto* custom = qobject_cast<VQX3TextField*>(field)) {
+        custom->setCustomTooltip(tooltip);
+    } else if (field) {
+        field->setToolTip(tooltip);
+    }
+}
+
 QLineEdit* rowField(QWidget* parent, const QString& objectName) {
-    auto* field = new QLineEdit(parent);
+    auto* field = new VQX3TextField(parent);
     field->setObjectName(objectName);
     field->setFrame(false);
     field->setFont(
@@ -104,7 +131,8 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
     setObjectName(VQX3AutomationUnifiedSearchViewIdentifier);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
+    // "Search" and "Cancel" stand 22 points right of the rows.
+    grid->setHorizontalSpacing(22);
     grid->setVerticalSpacing(0);
     auto* stack = new QVBoxLayout;
     stack->setSpacing(RowSpacing);
@@ -167,15 +195,18 @@ void VQX3UnifiedSearchView::buildFilterRows() {
                                 VQX3ToggleButton*& dismiss) {
         QWidget* row = rowContainer(this, rowName);
         auto* layout = static_cast<QHBoxLayout*>(row->layout());
-        magnifier = iconButton<VQX3HoverButton>(row, QString(), "dial-pad-search", "dial-pad-search",
+        magnifier = iconButton<VQX3HoverButton>(row, QString(), "main-search", "main-search",
                                                 VQX3LocalizedString("VQX3DialBar.search", "Search"));
         field = rowField(row, fieldName);
         clear = iconButton<VQX3HoverButton>(row, clearName, "us-clear-n", "us-clear-h",
                                             VQX3LocalizedString("VQX3DialBar.clearSearch", "Clear search"));
+        // Made as the enhanced-search toggle is: open and close pictures by its state.
         dismiss = iconButton<VQX3ToggleButton>(
-            row, QString(), "us-clear-n", "us-clear-h",
+            row, QString(), "meethistdetails-open-h", "meethistdetails-open-h",
             VQX3LocalizedString("VQX3MainWindowController.hideEnhancedSearchButoonTooltip", "Hide Enhanced Search"));
         dismiss->setCheckable(true);
+        dismiss->setAlternateNormalImage(image("meethistdetails-close-h"));
+        dismiss->setAlternateHoverImage(image("meethistdetails-close-h"));
         dismiss->setState(true);
         layout->addWidget(magnifier);
         layout->addWidget(field, 1);
@@ -195,9 +226,9 @@ void VQX3UnifiedSearchView::buildFilterRows() {
     const QString location = VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholderLocation", "Location");
     const QString department =
         VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholderDepartment", "Department");
-    m_searchLocationTextField->setPlaceholderText(location);
+    applyPlaceholder(m_searchLocationTextField, location);
     m_searchLocationTextField->setAccessibleName(location);
-    m_searchDepartmentTextField->setPlaceholderText(department);
+    applyPlaceholder(m_searchDepartmentTextField, department);
     m_searchDepartmentTextField->setAccessibleName(department);
 }
 
@@ -210,8 +241,16 @@ void VQX3UnifiedSearchView::buildButtonColumn(QGridLayout* grid) {
                                 VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel"));
     m_searchRequestButton->setFixedHeight(RowHeight);
     m_cancelButton->setFixedHeight(RowHeight);
-    grid->addWidget(m_searchRequestButton, 0, 1, Qt::AlignTop);
-    grid->addWidget(m_cancelButton, 1, 1, Qt::AlignBottom);
+    m_cancelButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // "Search" 2 points below the top, "Cancel" 4 above the bottom.
+    auto* top = new QVBoxLayout;
+    top->setContentsMargins(0, 2, 0, 0);
+    top->addWidget(m_searchRequestButton);
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 4);
+    bottom->addWidget(m_cancelButton);
+    grid->addLayout(top, 0, 1, Qt::AlignTop);
+    grid->addLayout(bottom, 1, 1, Qt::AlignBottom);
     grid->setColumnStretch(0, 1);
 }
 
@@ -271,12 +310,11 @@ void VQX3UnifiedSearchView::applyFocusChain(const QList<Control>& chain) {
 void VQX3UnifiedSearchView::configureWithEnhancedSearch(const VQX3UnifiedSearchEnhancedConfiguration& configuration,
                                                         double delay) {
     m_configuration = configuration;
-    if (m_searchTextField) {
-        m_searchTextField->setToolTip(
-            configuration.hasName
-                ? VQX3LocalizedString("VQX3MainWindowController.searchFieldNameTooltip", "Search for someone by name")
-                : VQX3LocalizedString("VQX3SearchField.tooltip", "Search for someone (F3) or enter a number to call"));
-    }
+    setFieldTooltip(
+        m_searchTextField,
+        configuration.hasName
+            ? VQX3LocalizedString("VQX3MainWindowController.searchFieldNameTooltip", "Search for someone by name")
+            : VQX3LocalizedString("VQX3SearchField.tooltip", "Search for someone (F3) or enter a number to call"));
     m_placeHolderString = configuration.hasName
                               ? VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholderName", "Name")
                               : m_plainPlaceholder;
@@ -348,20 +386,16 @@ void VQX3UnifiedSearchView::updateTextFieldsToolTip() {
     const bool on = m_enhancedSearchButton->state();
     VQX3Log::debug(QStringLiteral("[%@] Update text fields tooltip - enhancedSearchButton.state: %ld"), ClassName,
                    qint64(on));
-    m_searchLocationTextField->setToolTip(
-        on ? VQX3LocalizedString("VQX3MainWindowController.searchFieldLocationTooltip",
-                                 "Search for someone by location")
-           : QString());
-    m_searchDepartmentTextField->setToolTip(
-        on ? VQX3LocalizedString("VQX3MainWindowController.searchFieldDepartmentTooltip",
-                                 "Search for someone by department")
-           : QString());
+    setFieldTooltip(m_searchLocationTextField,
+                    on ? VQX3LocalizedString("VQX3MainWindowController.searchFieldLocationTooltip",
+                                             "Search for someone by location")
+                       : QString());
+    setFieldTooltip(m_searchDepartmentTextField,
+                    on ? VQX3LocalizedString("VQX3MainWindowController.searchFieldDepartmentTooltip",
+                                             "Search for someone by department")
+                       : QString());
 }
 
-void VQX3UnifiedSearchView::setPlaceholderTitle(const QString& title) {
-    if (m_searchTextField) {
-        m_searchTextField->setPlaceholderText(title);
-    }
-}
+void VQX3UnifiedSearchView::setPlaceholderTitle(const QString& title) { applyPlaceholder(m_searchTextField, title); }
 
 int VQX3UnifiedSearchView::preferredEnhancedSearchHeight() const { return heightForConfiguration(m_configuration); }

@@ -63,7 +63,7 @@ class VQX3UnifiedSearchView : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UnifiedSearchView");
-    static constexpr int RowHeight = 30;
+    static constexpr int RowHeight = 22;
     static constexpr int RowSpacing = 5;
     static constexpr int ButtonWidth = 22;
 

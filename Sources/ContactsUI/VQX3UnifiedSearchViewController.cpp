@@ -153,6 +153,7 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
     updateVideoButtonState();
     updateAudioButtonState();
     updateSearchButtonState();
+    setupCallButtonTooltips();
     updateEnhancedSearchButtonVisibility();
 }
 
@@ -216,6 +217,9 @@ void VQX3UnifiedSearchViewController::connectViewControls() {
     };
     rowField(view->searchLocationTextField(), view->clearLocationButton());
     rowField(view->searchDepartmentTextField(), view->clearDepartmentButton());
+    // Escape is the cancel button's key in every field of the search.
+    view->searchLocationTextField()->installEventFilter(this);
+    view->searchDepartmentTextField()->installEventFilter(this);
 }
 
 // The gates of the call buttons and the availability of messaging.
@@ -409,15 +413,13 @@ void VQX3UnifiedSearchViewController::setQibMessagesSearchActive(bool active) {
         return;
     }
     if (active) {
-        m_field->setPlaceholderText(QString());
+        m_view->setPlaceholderTitle(QString());
         setCancelButtonVisibility(true);
         setCallButtonsVisibility(false);
         setIMButtonVisibility(false);
     } else {
-        m_field->setPlaceholderText(
-            m_placeholder.isEmpty()
-                ? VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholder", "name or number")
-                : m_placeholder);
+        m_view->setPlaceholderTitle(
+            VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholder", "name or number"));
     }
 }
 
@@ -519,13 +521,14 @@ void VQX3UnifiedSearchViewController::updateSearchButtonState() {
 // --- Showing and hiding ---
 
 void VQX3UnifiedSearchViewController::setCallButtonsVisibility(bool visible) {
+    // The toggle makes room for the call buttons, whether or not they change now.
+    setEnhancedSearchButtonVisibility(!visible && enhancedSearchAvailable());
     if (visible == m_callButtonsVisible) {
         return;
     }
     VQX3Log::debug(QStringLiteral("[%@] setCallButtonsVisibility: %hhd. { Called from: %@ }"), ClassName, visible,
                    called());
     m_callButtonsVisible = visible;
-    setEnhancedSearchButtonVisibility(!visible && enhancedSearchAvailable() && !m_qibMessagesSearchActive);
     m_view->callAudioButton()->setVisible(visible);
     m_view->callVideoButton()->setVisible(visible);
     if (m_field) {
@@ -584,12 +587,30 @@ void VQX3UnifiedSearchViewController::updateVideoButtonState() {
     VQX3Log::debug(QStringLiteral("[%@] Video enabled: %@. { Called from: %@ }"), ClassName,
                    enabled ? QStringLiteral("YES") : QStringLiteral("NO"), called());
     m_view->callVideoButton()->setEnabled(enabled);
-    // A disabled button says why where desk-phone or other-phone mode is the reason.
-    const bool explained = environment.sharedControlEnabled || environment.otherPhoneActivated;
-    m_view->callVideoButton()->setCustomToolTip(
-        explained && !enabled ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
-                                                    "Video is disabled in the current mode")
-                              : VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
+}
+
+void VQX3UnifiedSearchViewController::setupCallButtonTooltips() {
+    // Shown only while desk-phone or other-phone mode is what stops the call, asked at
+    // each hover.
+    const QPointer<VQX3UnifiedSearchViewController> guard(this);
+    auto* video = m_view->callVideoButton();
+    video->setCustomToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                                "Video is disabled in the current mode"));
+    video->setCustomTooltipConditionBlock([guard] {
+        const auto environment = VQX3ContactRowEnvironment::current();
+        return guard && (environment.sharedControlEnabled || environment.otherPhoneActivated);
+    });
+    auto* audio = m_view->callAudioButton();
+    audio->setCustomToolTip(
+        VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                            "Desk phone is not available, switch to computer mode to enable calling"));
+    audio->setCustomTooltipConditionBlock([guard] {
+        const auto environment = VQX3ContactRowEnvironment::current();
+        return guard && environment.sharedControlEnabled && !environment.sharedControlConnected;
+    });
+    // Read by what they do, whatever their tooltips.
+    video->setAccessibleName(VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
+    audio->setAccessibleName(VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
 }
 
 void VQX3UnifiedSearchViewController::updateAudioButtonState() {
@@ -597,12 +618,6 @@ void VQX3UnifiedSearchViewController::updateAudioButtonState() {
     const bool full = actions().applicationMode() == VQXLClient::ApplicationModeFull;
     const bool enabled = full && environment.audioCallCanBeStarted;
     m_view->callAudioButton()->setEnabled(enabled);
-    const bool explained = environment.sharedControlEnabled && !environment.sharedControlConnected;
-    m_view->callAudioButton()->setCustomToolTip(
-        explained && !enabled
-            ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
-                                  "Desk phone is not available, switch to computer mode to enable calling")
-            : VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
 }
 
 void VQX3UnifiedSearchViewController::updateImButtonState() {
@@ -702,6 +717,11 @@ void VQX3UnifiedSearchViewController::startDirectMessagingWithAddress(const QStr
 }
 
 bool VQX3UnifiedSearchViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (m_view && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        (watched == m_view->searchLocationTextField() || watched == m_view->searchDepartmentTextField())) {
+        cancelSearchAction();
+        return true;
+    }
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape) {

@@ -126,6 +126,8 @@ public:
     bool isAddressValid() const;
     void updateVideoButtonState();
     void updateAudioButtonState();
+    // The call buttons' tooltips and their conditions, given once.
+    void setupCallButtonTooltips();
     void updateImButtonState();
     void callAudio();
     void callVideo();

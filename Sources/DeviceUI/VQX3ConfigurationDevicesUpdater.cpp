@@ -648,33 +648,39 @@ void VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices() {
     if (!model) {
         return;
     }
-    // Only choices that differ from the selection change anything.
+    // Only choices that differ from the selection change anything; a volume goes to the
+    // device chosen with it (none chosen: the one in use).
     auto differs = [](const QString& chosen, const QString& selected) {
         return !chosen.isEmpty() && chosen != selected;
     };
-    if (differs(model->tempSettings().tempMicrophoneDevice(), model->selectedMicrophoneName())) {
-        model->changeMicrophoneDevice(model->tempSettings().tempMicrophoneDevice());
-    }
-    if (differs(model->tempSettings().tempSpeakerDevice(), model->selectedSpeakerName())) {
-        model->changeSpeakerDevice(model->tempSettings().tempSpeakerDevice());
-    }
-    if (differs(model->tempSettings().tempRingingDevice(), model->selectedRingingName())) {
-        model->changeRingingDevice(model->tempSettings().tempRingingDevice());
-    }
+    auto& temp = model->tempSettings();
+    const auto chosenOr = [](const QString& chosen, const QString& inUse) { return chosen.isEmpty() ? inUse : chosen; };
     // During a call the camera belongs to the call: a camera choice waits for none.
     const auto camera = model->selectedCameraDevice();
     if (VQX3VideoFeatureManager::allowsChangeCameraSettings() &&
-        differs(model->tempSettings().tempCameraDevice(), camera ? camera->localizedName() : QString())) {
-        model->changeCameraDevice(model->tempSettings().tempCameraDevice());
+        differs(temp.tempCameraDevice(), camera ? camera->localizedName() : QString())) {
+        model->changeCameraDevice(temp.tempCameraDevice());
     }
-    if (auto level = model->tempSettings().tempMicrophoneVolume()) {
-        model->volumes().setMicrophoneVolume(*level, nameOf(model->selectedMicrophoneDevice()));
+    if (differs(temp.tempMicrophoneDevice(), model->selectedMicrophoneName())) {
+        model->changeMicrophoneDevice(temp.tempMicrophoneDevice());
     }
-    if (auto level = model->tempSettings().tempSpeakerVolume()) {
-        model->volumes().setSpeakerVolume(*level, nameOf(model->selectedSpeakerDevice()));
+    if (auto level = temp.tempMicrophoneVolume()) {
+        model->volumes().setMicrophoneVolume(
+            *level, chosenOr(temp.tempMicrophoneDevice(), nameOf(model->selectedMicrophoneDevice())));
     }
-    if (auto level = model->tempSettings().tempRingerVolume()) {
-        model->volumes().setRingingVolume(*level, nameOf(model->selectedRingingDevice()));
+    if (differs(temp.tempSpeakerDevice(), model->selectedSpeakerName())) {
+        model->changeSpeakerDevice(temp.tempSpeakerDevice());
+    }
+    if (auto level = temp.tempSpeakerVolume()) {
+        model->volumes().setSpeakerVolume(*level,
+                                          chosenOr(temp.tempSpeakerDevice(), nameOf(model->selectedSpeakerDevice())));
+    }
+    if (differs(temp.tempRingingDevice(), model->selectedRingingName())) {
+        model->changeRingingDevice(temp.tempRingingDevice());
+    }
+    if (auto level = temp.tempRingerVolume()) {
+        model->volumes().setRingingVolume(*level,
+                                          chosenOr(temp.tempRingingDevice(), nameOf(model->selectedRingingDevice())));
     }
     model->tempSettings().clearTempDevicesSettings();
 }

@@ -114,6 +114,7 @@ void VQX3DeviceSettingsViewController::buildView() {
             s->setObjectName(identifier + QStringLiteral("Slider"));
             s->setAccessibleName(accessible + QStringLiteral(" level"));
             s->setMinimumHeight(18);
+            s->setKnobImageName(QStringLiteral("avsett-slider-knob"));
             s->setVolumeColorName(QStringLiteral("VQX3Azure"));
             s->setBackgroundColorName(QStringLiteral("VQX3BlueGray"));
             *slider = s;

@@ -14,18 +14,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// A field is never narrower than its placeholder (what to type, or that it is required):
-// the grid of the address and the number rows give it that much.
-void fitPlaceholder(QLineEdit* field) {
-    const QString text = field->placeholderText();
-    const int frame = 2 * 2 + 2; // the field's own text margins and its cursor
-    field->setMinimumWidth(text.isEmpty() ? 0 : field->fontMetrics().horizontalAdvance(text) + frame);
-}
-
-} // namespace
-
 VQX3ContactDetailsEditableFieldView::VQX3ContactDetailsEditableFieldView(QWidget* parent) : QWidget(parent) {
     m_lineView = new QWidget(this);
     m_lineView->setObjectName(VQX3AutomationContactDetailsEditableFieldViewLineViewIdentifier);
@@ -39,9 +27,10 @@ VQX3ContactDetailsEditableFieldView::VQX3ContactDetailsEditableFieldView(QWidget
     m_removeTextButton->setObjectName(VQX3AutomationContactDetailsEditableFieldViewRemoveTextButtonIdentifier);
     m_removeTextButton->setAutoRaise(true);
     // The clear button's picture is the application's "login-x".
-    const QImage clearImage = VQX3ToolkitImages::imageNamed(QStringLiteral("login-x"));
-    m_removeTextButton->setIcon(QIcon(QPixmap::fromImage(clearImage)));
-    m_removeTextButton->setIconSize(clearImage.size());
+    const QImage clear = VQX3ToolkitImages::imageNamed(QStringLiteral("login-x"));
+    m_removeTextButton->setIcon(clear.isNull() ? style()->standardIcon(QStyle::SP_LineEditClearButton)
+                                               : QIcon(QPixmap::fromImage(clear)));
+    m_removeTextButton->setIconSize(QSize(16, 16));
     m_removeTextButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.clearField", "Clear"));
     m_removeTextButton->setFocusPolicy(Qt::NoFocus);
     connect(m_removeTextButton, &QToolButton::clicked, this, &VQX3ContactDetailsEditableFieldView::removeText);
@@ -51,6 +40,10 @@ VQX3ContactDetailsEditableFieldView::VQX3ContactDetailsEditableFieldView(QWidget
     m_inputTextField->setFrame(false);
     m_inputTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_inputTextField->setTextFieldDelegate(this);
+    // The field gives way to its neighbours (its text and placeholder are cut at the tail)
+    // and keeps its one-line height.
+    m_inputTextField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_inputTextField->setMinimumWidth(0);
     m_inputTextField->installEventFilter(this);
     m_textfieldFont = VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize"));
     connect(m_inputTextField, &QLineEdit::textEdited, this, &VQX3ContactDetailsEditableFieldView::textChangedByUser);
@@ -101,7 +94,6 @@ void VQX3ContactDetailsEditableFieldView::setPlaceholderString(const QString& te
     colours.setColor(QPalette::PlaceholderText, palette().color(QPalette::PlaceholderText));
     m_inputTextField->setPalette(colours);
     m_inputTextField->setPlaceholderText(text);
-    fitPlaceholder(m_inputTextField);
     if (m_inputTextField->accessibleName().isEmpty() || m_inputTextField->accessibleName() == m_accessibleTitle) {
         m_accessibleTitle = text;
         m_inputTextField->setAccessibleName(text);
@@ -120,7 +112,6 @@ void VQX3ContactDetailsEditableFieldView::setRequiredPlaceholderString(const QSt
     colours.setColor(QPalette::PlaceholderText, red);
     m_inputTextField->setPalette(colours);
     m_inputTextField->setPlaceholderText(text);
-    fitPlaceholder(m_inputTextField);
 }
 
 void VQX3ContactDetailsEditableFieldView::updateRequired(bool filled) {
@@ -140,7 +131,6 @@ void VQX3ContactDetailsEditableFieldView::setFontColor(const QColor& color) {
 void VQX3ContactDetailsEditableFieldView::setFontType(const QFont& font) {
     m_inputTextField->setFont(font);
     m_textfieldFont = font;
-    fitPlaceholder(m_inputTextField);
 }
 
 void VQX3ContactDetailsEditableFieldView::editable(bool editable) {

@@ -48,6 +48,7 @@ public:
     void setString(const QString& text);
     QString stringValue() const;
     int length() const { return int(stringValue().size()); }
+    int count() const { return length(); }
     void setPlaceholderString(const QString& text);
     void setRequiredPlaceholderString(const QString& text);
     // True: the plain placeholder; false: the red "required" one, where one was given.

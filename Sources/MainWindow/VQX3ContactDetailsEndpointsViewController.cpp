@@ -1,6 +1,7 @@
 #include "VQX3ContactDetailsEndpointsViewController.h"
 
 #include "VQX3ContactDetailsSectionNotesView.h"
+#include "VQX3ContactDetailsView.h"
 #include "VQX3ContactDetailsSectionRowView.h"
 #include "VQX3ContactSourceSectionTextView.h"
 #include "VQX3MainWindowImages.h"
@@ -11,7 +12,11 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAddresses.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
@@ -64,6 +69,12 @@ QString rowIdentifier(Type type, int row) {
 
 } // namespace
 
+std::optional<VQX3ContactEndpoint>
+VQX3ContactDetailsEndpointsViewControllerDelegate::didRequestPreferedEndpointFromEndpoints(
+    const QList<VQX3ContactEndpoint>& endpoints) {
+    return VQX3ContactAddresses::findPreferedEndpoint(endpoints);
+}
+
 VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewController(
     const VQX3ContactPtr& contact, std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
     QWidget* parent)
@@ -84,6 +95,15 @@ VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewContro
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
+}
+
+VQX3ContactDetailsEndpointsViewController::~VQX3ContactDetailsEndpointsViewController() {
+    if (m_endpointsListMenuFlowController && m_endpointsListMenuFlowController->menuOpen()) {
+        m_endpointsListMenuFlowController->closeMenu();
+    }
+    if (m_endpointsListMenuWindow) {
+        m_endpointsListMenuWindow->release();
+    }
 }
 
 QString VQX3ContactDetailsEndpointsViewController::contactNotes() const {
@@ -135,6 +155,7 @@ void VQX3ContactDetailsEndpointsViewController::rebuild() {
         m_content->deleteLater();
     }
     m_requiredFields.clear();
+    m_rows.clear();
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -147,6 +168,7 @@ void VQX3ContactDetailsEndpointsViewController::rebuild() {
     addSourcesSection();
     addGroupsSection();
     column->addStretch(1);
+    updateKeyViewChain();
 }
 
 void VQX3ContactDetailsEndpointsViewController::addNotesSection() {
@@ -275,7 +297,7 @@ void VQX3ContactDetailsEndpointsViewController::addGroupsSection() {
         const QString name = VQX3AutomationContactDetailsGroupRowIdentifier + QString::number(index);
         row->textValueField()->setObjectName(name);
         row->actionButton()->setObjectName(name + QStringLiteral("Remove"));
-        row->actionButton()->setToolTip(tooltip);
+        row->actionButton()->setCustomToolTip(tooltip);
         row->actionButton()->setAccessibleName(tooltip + QLatin1Char(' ') + group->name());
         section->elementsTableLayout()->addWidget(row);
     }
@@ -344,31 +366,22 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
         add->setObjectName(addButtonIdentifier(type));
         section->setAddEndpointButtonEnabled(m_endpoints.canAdd(type));
     }
-    int preferred = m_endpoints.preferedRow(type);
-    const auto delegate = m_delegate.lock();
-    if (delegate && !inEditMode()) {
-        // The embedding screen may say which endpoint is the preferred one.
-        if (const auto chosen = delegate->didRequestPreferedEndpointFromEndpoints(endpoints)) {
-            preferred = -1;
-            for (int row = 0; row < endpoints.size(); ++row) {
-                if (endpoints.at(row).endpointType() == chosen->endpointType() &&
-                    endpoints.at(row).address() == chosen->address()) {
-                    preferred = row;
-                    break;
-                }
-            }
-        }
-    }
-    VQX3ContactDetailsSectionRowView* previous = nullptr;
+    const auto preferred = preferedEndpoint(type);
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
     for (int row = 0; row < endpoints.size(); ++row) {
-        const VQX3ContactEndpoint& endpoint = endpoints.at(row);
+        VQX3ContactEndpoint endpoint = endpoints.at(row);
+        // In view mode a type name the list does not offer reads as the default one.
+        if (!inEditMode() && contacts) {
+            endpoint.setTypeName(contacts->validTypeNameForEndpoint(
+                endpoint, m_endpoints.capabilities().extendedContactDetails, endpoints));
+        }
         const QString rowName = rowIdentifier(type, row);
         auto* rowView = new VQX3ContactDetailsSectionRowView(inEditMode(), section->endpointsTableView());
         rowView->setRowType(type);
         rowView->setRowIndex(row);
         rowView->setDelegate(this);
         rowView->setActionDelegate(this);
-        rowView->configureWithEndpoint(endpoint, row == preferred);
+        rowView->configureWithEndpoint(endpoint, preferred && *preferred == endpoints.at(row));
         QLineEdit* field = rowView->endpointField()->inputTextField();
         field->setObjectName(rowName);
         field->setAccessibleName(headerFor(type) + QLatin1Char(' ') + endpoint.typeName());
@@ -393,14 +406,78 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
                 }
             }
         }
-        if (previous) {
-            previous->setNextKeyNavigatableObject(rowView);
-        }
-        previous = rowView;
         section->endpointsTableLayout()->addWidget(rowView);
-        if (delegate) {
-            delegate->didCreateContactDetailsSectionRowView(rowView);
+        m_rows.append(rowView);
+        if (auto d = m_delegate.lock()) {
+            d->didCreateContactDetailsSectionRowView(rowView);
         }
+    }
+}
+
+std::optional<VQX3ContactEndpoint> VQX3ContactDetailsEndpointsViewController::preferedEndpoint(Type type) const {
+    const auto& endpoints = m_endpoints.endpoints(type);
+    // The embedding screen's choice; without one, the contact's own rule.
+    if (auto d = m_delegate.lock()) {
+        if (auto chosen = d->didRequestPreferedEndpointFromEndpoints(endpoints)) {
+            return chosen;
+        }
+    }
+    return VQX3ContactAddresses::findPreferedEndpoint(endpoints);
+}
+
+QStringList VQX3ContactDetailsEndpointsViewController::supportedTypesForEndpointType(Type type) const {
+    if (!m_typeNames[type].isEmpty()) {
+        return m_typeNames[type];
+    }
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    if (!contacts) {
+        return {VQX3ContactEndpoint::defaultTypeNameForEndpointType(type)};
+    }
+    return contacts->supportedTypesForEndpointType(unsigned(type), m_endpoints.capabilities().extendedContactDetails,
+                                                   m_endpoints.endpoints(type));
+}
+
+void VQX3ContactDetailsEndpointsViewController::setDetailsView(VQX3ContactDetailsView* view) {
+    m_detailsView = view;
+    updateKeyViewChain();
+}
+
+QList<QWidget*> VQX3ContactDetailsEndpointsViewController::keyViewChain() const {
+    QList<QWidget*> chain;
+    // The rows of the call, message and e-mail tables in that order (the sources and
+    // groups rows take no keys), then the notes.
+    for (Type type : {Type::Phone, Type::Messaging, Type::Mail}) {
+        for (const auto& row : m_rows) {
+            if (row && row->rowType() == unsigned(type) && row->keyNavigationEnabled() && row->isVisibleTo(this)) {
+                chain.append(row->firstKeyView());
+            }
+        }
+    }
+    if (m_notesSection && m_notesSection->notesTextField()) {
+        chain.append(m_notesSection->notesTextField());
+    }
+    return chain;
+}
+
+void VQX3ContactDetailsEndpointsViewController::updateKeyViewChain() {
+    const QList<QWidget*> chain = keyViewChain();
+    if (chain.isEmpty()) {
+        return;
+    }
+    // From the details view's last field (the department while it takes text, else the
+    // third name) through the rows to the notes, and from the notes back to the first name.
+    if (m_detailsView) {
+        auto* dept = m_detailsView->contactDeptField();
+        QWidget* before = dept && dept->inputTextField()->isEnabled()
+                              ? dept->inputTextField()
+                              : m_detailsView->contactNameField3()->inputTextField();
+        QWidget::setTabOrder(before, chain.first());
+    }
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+        QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+    }
+    if (m_detailsView) {
+        QWidget::setTabOrder(chain.last(), m_detailsView->firstKeyView());
     }
 }
 
@@ -437,22 +514,57 @@ void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClick
 
 void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClickShowEndpointType(
     VQX3ContactDetailsSectionRowView* row) {
+    showEndpointTypesPopupRelativeToRow(row);
+}
+
+void VQX3ContactDetailsEndpointsViewController::showEndpointTypesPopupRelativeToRow(
+    VQX3ContactDetailsSectionRowView* row) {
+    // The type button opens and closes the pop-up.
+    if (m_endpointsListMenuFlowController && m_endpointsListMenuFlowController->menuOpen()) {
+        m_endpointsListMenuFlowController->closeMenu();
+        return;
+    }
+    if (!row) {
+        return;
+    }
     const Type type = Type(row->rowType());
     const int index = row->rowIndex();
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QStringList names = m_typeNames[type].isEmpty()
-                                  ? QStringList{VQX3ContactEndpoint::defaultTypeNameForEndpointType(type)}
-                                  : m_typeNames[type];
-    for (const QString& name : names) {
-        connect(menu->addAction(name.toUpper()), &QAction::triggered, this, [this, type, index, name] {
-            m_endpoints.setTypeName(type, index, name);
-            rebuild();
-            changed();
-        });
+    // One entry per supported type name, in capitals.
+    auto root = VQX3MenuNode::make(QString());
+    QList<std::shared_ptr<VQX3MenuNode>> children;
+    const QPointer<VQX3ContactDetailsEndpointsViewController> guard(this);
+    for (const QString& name : supportedTypesForEndpointType(type)) {
+        const QString shown = name.toUpper();
+        VQX3MenuNode::Values values;
+        values.title = shown;
+        values.onClickHandler = [guard, type, index, shown](const std::shared_ptr<VQX3MenuNode>&) {
+            if (guard) {
+                guard->m_endpoints.setTypeName(type, index, shown);
+                guard->updateRequiredHints();
+                guard->rebuild();
+                guard->changed();
+            }
+        };
+        children.append(VQX3MenuNode::make(std::move(values)));
     }
-    QToolButton* anchor = row->showEndpointTypesButton();
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    root->setChildren(children);
+    m_endpointsListMenuFlowController = VQX3MenuFlowController::make();
+    m_endpointsListMenuFlowController->setWidthOfView(190);
+    m_endpointsListMenuFlowController->setHeightOfView(34);
+    if (m_endpointsListMenuWindow) {
+        m_endpointsListMenuWindow->release();
+    }
+    m_endpointsListMenuWindow = new VQX3MenuWindow(m_endpointsListMenuFlowController, root);
+    m_endpointsListMenuWindow->setObjectName(VQX3AutomationContactDetailsEndpointTypesMenuWindowIdentifier);
+    m_endpointsListMenuWindow->setWindowOpacity(1.0);
+    m_endpointsListMenuWindow->setPopoverBackgroundColor(
+        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_endpointsListMenuWindow->setPreferredArrowPosition(0);
+    m_endpointsListMenuWindow->setArrowWidth(row->width());
+    m_endpointsListMenuWindow->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left);
+    m_endpointsListMenuFlowController->updateMenuWithRootNode(root);
+    m_endpointsListMenuWindow->showRelativeToRect(QRectF(row->rect()), row);
+    m_endpointsListMenuFlowController->setMenuOpen(true);
 }
 
 void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidChangeSectionField(
@@ -463,7 +575,7 @@ void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidChang
 }
 
 QList<unsigned> VQX3ContactDetailsEndpointsViewController::messagingActionsForContactAddress(const QString& address) {
-    return m_contact ? m_contact->prioritizedAvailableProviderTypesForMessagingAddress(address) : QList<unsigned>();
+    return m_contact ? VQX3ContactUtils::messagingActionsForContactAddress(address, *m_contact) : QList<unsigned>();
 }
 
 bool VQX3ContactDetailsEndpointsViewController::isSharedControlEnabled() const {

@@ -5,12 +5,16 @@
 #include "VQX3ContactDetailsSectionRowView.h"
 #include "VQX3ContactDetailsSectionTextRow.h"
 
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
+inline const QString VQX3AutomationContactDetailsEndpointTypesMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsEndpointTypesMenuWindowIdentifier");
 inline const QString VQX3AutomationContactDetailsGroupsHeaderIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsGroupsHeaderIdentifier");
 inline const QString VQX3AutomationContactDetailsNotesFieldIdentifier =
@@ -34,6 +38,7 @@ inline const QString VQX3AutomationContactDetailsMessageRowIdentifier =
 
 class ContactGroup;
 class QLineEdit;
+class VQX3ContactDetailsView;
 class QTimer;
 class QVBoxLayout;
 class VQX3ContactDetailsSectionNotesView;
@@ -51,15 +56,13 @@ public:
     virtual void didClickedVideoButtonWithAddress(const QString& address) = 0;
     virtual void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType) = 0;
     virtual void didClickedEmailButtonWithAddress(const QString& address) = 0;
-    virtual void didChangeEndpointFields() {}
-    // Which endpoint of a section to mark as the preferred one; nothing keeps the
-    // contact's own default.
+    // The endpoint to mark as the default among a list: by default the contact's rule
+    // (the only one, else the flagged one, else the best by the number-type priority).
     virtual std::optional<VQX3ContactEndpoint>
-    didRequestPreferedEndpointFromEndpoints(const QList<VQX3ContactEndpoint>&) {
-        return std::nullopt;
-    }
-    // Each endpoint row as it is made (an embedding screen may mark it).
+    didRequestPreferedEndpointFromEndpoints(const QList<VQX3ContactEndpoint>& endpoints);
+    // Each time an address row is configured.
     virtual void didCreateContactDetailsSectionRowView(VQX3ContactDetailsSectionRowView*) {}
+    virtual void didChangeEndpointFields() {}
 };
 
 // The lower half of a contact's details, one section under the other: "Make a call",
@@ -87,6 +90,8 @@ public:
                                               std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
                                               QWidget* parent = nullptr);
 
+    ~VQX3ContactDetailsEndpointsViewController() override;
+
     const VQX3ContactDetailsEndpoints& endpoints() const { return m_endpoints; }
     bool inEditMode() const { return m_endpoints.isEditMode(); }
     bool checkRequiredFields() const { return m_endpoints.checkRequiredFields(); }
@@ -101,9 +106,6 @@ public:
     // The supported type names of a list, as the type menu offers them.
     void setSupportedTypeNames(VQX3ContactEndpoint::Type type, const QStringList& names);
 
-    // The notes section shows only when asked (it is, unless told otherwise) and the
-    // contact has notes or the sections are in edit mode.
-    void setShowNotesSection(bool show);
     // The groups the contact could join or leave are computed from the manager's
     // groups (without showing the groups section).
     void setContactGroupsManager(std::weak_ptr<VQX3ContactsManager> manager);
@@ -128,6 +130,23 @@ public:
     VQX3ContactSourceSectionTextView* contactGroupsSection() const;
     // A group row's button: asks, then takes the contact out of the group.
     void removeContactFromGroup(const std::shared_ptr<ContactGroup>& group);
+    // Whether the details show the notes section when there are notes (on at first).
+    void setShowNotesSection(bool show);
+    bool showNotesSection() const { return m_showNotesSection; }
+    // The pane's details view, whose fields the Tab chain leaves from and wraps to.
+    void setDetailsView(VQX3ContactDetailsView* view);
+    // The endpoint shown as a list's default: the delegate's answer for the list.
+    std::optional<VQX3ContactEndpoint> preferedEndpoint(VQX3ContactEndpoint::Type type) const;
+    // The type names a row's endpoint can take, as the contacts manager offers them for
+    // the list as it is now.
+    QStringList supportedTypesForEndpointType(VQX3ContactEndpoint::Type type) const;
+    // The type pop-up of the row being edited; none while closed.
+    VQX3MenuWindow* endpointsListMenuWindow() const { return m_endpointsListMenuWindow; }
+    std::shared_ptr<VQX3MenuFlowController> endpointsListMenuFlowController() const {
+        return m_endpointsListMenuFlowController;
+    }
+    // The fields Tab goes through, in order.
+    QList<QWidget*> keyViewChain() const;
 
 private:
     void didClickedAddEndpointInTableView(QWidget* endpointsTableView) override;
@@ -157,6 +176,8 @@ private:
     void addGroupsSection();
     void addSourcesSection();
     void addNotesSection();
+    void updateKeyViewChain();
+    void showEndpointTypesPopupRelativeToRow(VQX3ContactDetailsSectionRowView* row);
 
     VQX3ContactDetailsEndpoints m_endpoints;
     VQX3ContactPtr m_contact;
@@ -178,4 +199,8 @@ private:
     QPointer<VQX3ContactDetailsSectionNotesView> m_notesSection;
     QPointer<VQX3ContactSourceSectionTextView> m_contactSourceSection;
     QPointer<VQX3ContactSourceSectionTextView> m_contactGroupsSection;
+    QPointer<VQX3ContactDetailsView> m_detailsView;
+    QList<QPointer<VQX3ContactDetailsSectionRowView>> m_rows;
+    std::shared_ptr<VQX3MenuFlowController> m_endpointsListMenuFlowController;
+    QPointer<VQX3MenuWindow> m_endpointsListMenuWindow;
 };

@@ -3,10 +3,17 @@
 #include "VQX3ContactDetailsEditableFieldView.h"
 #include "VQX3ContactDetailsSectionEditView.h"
 
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
 
+#include "Platform/Foundation/Localization.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QToolButton>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -92,9 +99,44 @@ VQX3ContactDetailsSectionNotesView::VQX3ContactDetailsSectionNotesView(bool edit
     // Read-only notes can still be selected and copied.
     m_notesTextField->setTextInteractionFlags(
         editModeActive ? Qt::TextEditorInteraction : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_notesTextField->installEventFilter(this);
+
+    m_removeTextButton = new QToolButton(m_notesView);
+    m_removeTextButton->setObjectName(VQX3AutomationContactDetailsSectionNotesViewRemoveTextButtonIdentifier);
+    m_removeTextButton->setAutoRaise(true);
+    const QImage clear = VQX3ToolkitImages::imageNamed(QStringLiteral("login-x"));
+    m_removeTextButton->setIcon(clear.isNull() ? style()->standardIcon(QStyle::SP_LineEditClearButton)
+                                               : QIcon(QPixmap::fromImage(clear)));
+    m_removeTextButton->setIconSize(QSize(16, 16));
+    m_removeTextButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.clearField", "Clear"));
+    m_removeTextButton->setFocusPolicy(Qt::NoFocus);
+    QSizePolicy keep = m_removeTextButton->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_removeTextButton->setSizePolicy(keep);
+    connect(m_removeTextButton, &QToolButton::clicked, this, [this] {
+        m_notesTextField->clear();
+        m_notesTextField->setToolTip(QString());
+    });
+    m_lineView = new QWidget(m_notesView);
+    m_lineView->setObjectName(VQX3AutomationContactDetailsSectionNotesViewLineViewIdentifier);
+    m_lineView->setFixedHeight(1);
+    QPalette line = m_lineView->palette();
+    line.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    m_lineView->setPalette(line);
+    connect(m_notesTextField->document(), &QTextDocument::contentsChanged, this,
+            [this] { m_notesTextField->setToolTip(m_notesTextField->toPlainText()); });
+
     auto* inner = new QVBoxLayout(m_notesView);
     inner->setContentsMargins(NotesLeftMargin, NotesVerticalMargin, NotesRightMargin, NotesVerticalMargin);
-    inner->addWidget(m_notesTextField);
+    inner->setSpacing(1);
+    auto* field = new QHBoxLayout;
+    field->setContentsMargins(0, 0, 0, 0);
+    field->setSpacing(0);
+    field->addWidget(m_notesTextField, 1);
+    field->addWidget(m_removeTextButton, 0, Qt::AlignVCenter);
+    inner->addLayout(field);
+    inner->addWidget(m_lineView);
+    inEditMode(false);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -102,6 +144,26 @@ VQX3ContactDetailsSectionNotesView::VQX3ContactDetailsSectionNotesView(bool edit
     column->addWidget(m_headerView);
     column->addWidget(m_notesView);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void VQX3ContactDetailsSectionNotesView::inEditMode(bool editing) {
+    m_editing = editing;
+    m_removeTextButton->setVisible(editing);
+    m_lineView->setAutoFillBackground(editing);
+    m_lineView->update();
+}
+
+bool VQX3ContactDetailsSectionNotesView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_notesTextField) {
+        if (event->type() == QEvent::FocusIn) {
+            inEditMode(m_editModeActive);
+        } else if (event->type() == QEvent::FocusOut) {
+            inEditMode(false);
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            inEditMode(m_editModeActive);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VQX3ContactDetailsSectionNotesView::setHeader(const QString& text) {

@@ -6,6 +6,12 @@
 inline const QString VQX3AutomationContactDetailsSectionNotesViewIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsSectionNotesViewIdentifier");
 
+inline const QString VQX3AutomationContactDetailsSectionNotesViewRemoveTextButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsSectionNotesViewRemoveTextButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsSectionNotesViewLineViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsSectionNotesViewLineViewIdentifier");
+
+class QToolButton;
 class VQX3ElidedLabel;
 
 // The wrapping text of the notes: at most maxLength characters (what is pasted beyond is
@@ -56,6 +62,11 @@ public:
     VQX3ElidedLabel* headerLabel() const { return m_headerLabel; }
     QWidget* notesView() const { return m_notesView; }
     VQX3ContactDetailsNotesTextField* notesTextField() const { return m_notesTextField; }
+    // As in every field of the pane: a clear button and an underline that show only while
+    // the notes are edited.
+    QToolButton* removeTextButton() const { return m_removeTextButton; }
+    QWidget* lineView() const { return m_lineView; }
+    bool isShowingEditDecorations() const { return m_editing; }
 
     // The title, shown in capitals.
     void setHeader(const QString& text);
@@ -67,8 +78,16 @@ public:
     void setViewHidden(bool hidden);
     bool isViewHidden() const { return m_viewHidden; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void inEditMode(bool editing);
+
     bool m_editModeActive = false;
+    bool m_editing = false;
+    QToolButton* m_removeTextButton = nullptr;
+    QWidget* m_lineView = nullptr;
     bool m_viewHidden = false;
     QWidget* m_headerView = nullptr;
     VQX3ElidedLabel* m_headerLabel = nullptr;

@@ -13,7 +13,6 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Platform/PhoneNumbers/PhoneNumbers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +59,7 @@ VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(bool inEditMo
     m_removeEndpointButton = new VQX3ToggleButton(this);
     m_defaultEndpointButton = new VQX3ToggleButton(this);
     m_endpointTypeLabel = new QLabel(this);
-    m_showEndpointTypesButton = new QToolButton(this);
+    m_showEndpointTypesButton = new VQX3HoverButton(this);
     m_endpointField = new VQX3ContactDetailsEditableFieldView(this);
     m_endpointField->setDelegate(this);
     m_actionFirstButton = new VQX3HoverButton(this);
@@ -122,13 +121,7 @@ void VQX3ContactDetailsSectionRowView::configureWithEndpoint(const VQX3ContactEn
 
     delete layout();
     configureEndpointButtons(endpoint, prefered, addressEditable);
-    if (!endpoint.address().isNull()) {
-        // Numbers are shown as people write them; the call buttons dial the number as stored.
-        m_endpointField->setString(
-            !m_inEditMode && m_endpointType == VQX3ContactEndpoint::Phone
-                ? PhoneNumbers::formatForDisplay(endpoint.address(), VQX3ContactsManager::numberRegion())
-                : endpoint.address());
-    }
+    m_endpointField->setString(endpoint.address()); // a null address leaves the text
     m_endpointField->editable(m_inEditMode && addressEditable);
     m_endpointField->setMaxLength(AddressMaxLength);
 
@@ -139,7 +132,9 @@ void VQX3ContactDetailsSectionRowView::configureWithEndpoint(const VQX3ContactEn
 
 void VQX3ContactDetailsSectionRowView::layoutEndpointRow() {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(ViewMargin, 0, ViewMargin, 0);
+    // The edit row ends a view margin from the edge; a view row ends with its last
+    // button's spacing, or the address field's margin when it has none.
+    row->setContentsMargins(ViewMargin, 0, m_inEditMode ? ViewMargin : 0, 0);
     row->setSpacing(0);
     row->addWidget(m_removeEndpointButton, 0, Qt::AlignVCenter);
     row->addSpacing(Spacing);
@@ -211,7 +206,7 @@ void VQX3ContactDetailsSectionRowView::configureEndpointButtons(const VQX3Contac
         setToggleImages(m_removeEndpointButton, QStringLiteral("contact-delete-n"), QStringLiteral("contact-delete-h"),
                         QStringLiteral("contact-delete-n"), QStringLiteral("contact-delete-h"));
         m_removeEndpointButton->setState(true);
-        m_removeEndpointButton->setButtonTitle(QStringLiteral("\u2212"));
+        m_removeEndpointButton->setButtonTitle(QString());
         m_removeEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.remove", "Remove") +
                                                   QLatin1Char(' ') + endpoint.typeName());
         m_removeEndpointButton->setEnabled(addressEditable);
@@ -225,6 +220,10 @@ void VQX3ContactDetailsSectionRowView::configureEndpointButtons(const VQX3Contac
         m_removeEndpointButton->setAlternateDisabledMode(true);
         m_removeEndpointButton->setEnabled(false);
         m_removeEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.default", "Default"));
+        // Hidden, its place kept: every row's texts start at the same edge.
+        QSizePolicy keep = m_removeEndpointButton->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_removeEndpointButton->setSizePolicy(keep);
         m_removeEndpointButton->setVisible(prefered);
     }
 
@@ -238,10 +237,10 @@ void VQX3ContactDetailsSectionRowView::configureEndpointButtons(const VQX3Contac
     m_endpointTypeLabel->setText(endpoint.typeName().toUpper());
 
     m_showEndpointTypesButton->setFixedSize(SmallButton, SmallButton);
-    m_showEndpointTypesButton->setAutoRaise(true);
-    m_showEndpointTypesButton->setProperty(NormalImageProperty, QStringLiteral("contact-expand-n"));
-    m_showEndpointTypesButton->setProperty(HoverImageProperty, QStringLiteral("contact-expand-h"));
-    m_showEndpointTypesButton->setArrowType(Qt::DownArrow);
+    // The expand picture; its alternate under the pointer and while the menu is open.
+    setImages(m_showEndpointTypesButton, QStringLiteral("contact-expand-n"), QStringLiteral("contact-expand-h"));
+    m_showEndpointTypesButton->setAlternateImage(image(QStringLiteral("contact-expand-h")));
+    m_showEndpointTypesButton->setButtonTitle(QString());
     m_showEndpointTypesButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.type", "Type") +
                                                  QLatin1Char(' ') + endpoint.typeName());
     m_showEndpointTypesButton->setEnabled(endpoint.isTypeNameEditable());

@@ -80,7 +80,7 @@ public:
 
     VQX3ToggleButton* removeEndpointButton() const { return m_removeEndpointButton; }
     QLabel* endpointTypeLabel() const { return m_endpointTypeLabel; }
-    QToolButton* showEndpointTypesButton() const { return m_showEndpointTypesButton; }
+    VQX3HoverButton* showEndpointTypesButton() const { return m_showEndpointTypesButton; }
     VQX3ContactDetailsEditableFieldView* endpointField() const { return m_endpointField; }
     VQX3ToggleButton* defaultEndpointButton() const { return m_defaultEndpointButton; }
     VQX3HoverButton* actionFirstButton() const { return m_actionFirstButton; }
@@ -131,7 +131,7 @@ private:
     QPointer<VQX3ContactDetailsSectionRowView> m_next;
     VQX3ToggleButton* m_removeEndpointButton = nullptr;
     QLabel* m_endpointTypeLabel = nullptr;
-    QToolButton* m_showEndpointTypesButton = nullptr;
+    VQX3HoverButton* m_showEndpointTypesButton = nullptr;
     VQX3ContactDetailsEditableFieldView* m_endpointField = nullptr;
     VQX3ToggleButton* m_defaultEndpointButton = nullptr;
     VQX3HoverButton* m_actionFirstButton = nullptr;

@@ -25,7 +25,7 @@ VQX3ContactDetailsSectionTextRow::VQX3ContactDetailsSectionTextRow(bool inEditMo
     connect(m_actionButton, &QAbstractButton::clicked, this, [this] { actionButtonClicked(); });
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(LeftMargin, 0, 0, 0);
+    row->setContentsMargins(LeftMargin, 0, RightMargin, 0);
     row->setSpacing(Padding);
     row->addWidget(m_textValueField, 1, Qt::AlignVCenter);
     row->addWidget(m_actionButton, 0, Qt::AlignVCenter);
@@ -38,10 +38,13 @@ void VQX3ContactDetailsSectionTextRow::configureWithString(const QString& text, 
     const bool hasButton = !actionButtonImage.isNull();
     m_actionButton->setFixedSize(hasButton ? ButtonWidth : 0,
                                  hasButton ? VQX3ContactDetailsSectionHeights::RowHeight : 0);
+    // A button without a picture has no width but keeps its place: the padding before it
+    // and the right margin after it stay.
+    QSizePolicy keep = m_actionButton->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_actionButton->setSizePolicy(keep);
     m_actionButton->setVisible(hasButton);
     m_actionButton->setFocusPolicy(hasButton ? Qt::TabFocus : Qt::NoFocus);
-    // Without a button the text reaches the right edge.
-    layout()->setSpacing(hasButton ? Padding : 0);
     m_textValueField->setText(text);
     m_textValueField->setAccessibleName(text);
 }

@@ -31,6 +31,8 @@ public:
     static constexpr int LeftMargin = 35;
     static constexpr int Padding = 8;
     static constexpr int ButtonWidth = 40;
+    // The standard space between the last element and the row's right edge.
+    static constexpr int RightMargin = 20;
 
     explicit VQX3ContactDetailsSectionTextRow(bool inEditMode, QWidget* parent = nullptr);
 

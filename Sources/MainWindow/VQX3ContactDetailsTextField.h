@@ -20,11 +20,18 @@ public:
     void setTextFieldDelegate(VQX3ContactDetailsTextFieldDelegate* delegate) { m_textFieldDelegate = delegate; }
     VQX3ContactDetailsTextFieldDelegate* textFieldDelegate() const { return m_textFieldDelegate; }
     bool isEditable() const { return !isReadOnly(); }
+    // What the field shows: its whole text while it has the focus, else the text cut at
+    // the tail with an ellipsis when it is longer than the field.
+    QString displayedText() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect textRect() const;
+    void scrollToVisible();
+
     VQX3ContactDetailsTextFieldDelegate* m_textFieldDelegate = nullptr;
 };

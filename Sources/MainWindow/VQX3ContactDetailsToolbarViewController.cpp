@@ -1,5 +1,8 @@
 #include "VQX3ContactDetailsToolbarViewController.h"
 
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -22,6 +25,9 @@ using Mode = VQX3ContactTabMode;
 // and a savable result are cancelled.
 bool showsBack(Mode mode) { return mode == Mode::ViewContact || mode == Mode::AddableDirectoryContact; }
 
+QString backTitle() { return VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleBack", "Back"); }
+QString cancelTitle() { return VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleCancel", "Cancel"); }
+
 } // namespace
 
 VQX3ContactDetailsToolbarViewController::VQX3ContactDetailsToolbarViewController(
@@ -29,6 +35,10 @@ VQX3ContactDetailsToolbarViewController::VQX3ContactDetailsToolbarViewController
     : QWidget(parent), m_delegate(delegate), m_mode(mode) {
     setObjectName(VQX3AutomationContactDetailsToolbarViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContactDetailsToolbar.AccessibleName", "Contact details toolbar"));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    setPalette(colours);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     m_leftButton = makeButton(VQX3AutomationContactDetailsToolbarBackButtonIdentifier,
@@ -65,13 +75,17 @@ VQX3ContactDetailsToolbarViewController::VQX3ContactDetailsToolbarViewController
             m_delegate->editContactDetails();
         }
     });
+    // The save state is taken before the request goes out, so that a result answered
+    // at once ends it rather than being overtaken by it.
     connect(m_addButton, &QPushButton::clicked, this, [this] {
+        setSaveButtonEnabled(false, QString());
         setSaveInProgress(true);
         if (m_delegate) {
             m_delegate->saveContactDetails();
         }
     });
     connect(m_doneButton, &QPushButton::clicked, this, [this] {
+        setSaveButtonEnabled(false, QString());
         setSaveInProgress(true);
         if (m_delegate) {
             m_delegate->updateContactDetails();
@@ -110,13 +124,17 @@ void VQX3ContactDetailsToolbarViewController::setSaveButtonEnabled(bool enabled,
     applyRightButtonState();
 }
 
+void VQX3ContactDetailsToolbarViewController::setLeftButtonTitle(const QString& title) {
+    m_leftButton->setText(title);
+    m_leftButton->setAccessibleName(title);
+    // The back picture shows before the title, except while the button reads Cancel.
+    static const QIcon back(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("contact-details-back"))));
+    m_leftButton->setIcon(title == cancelTitle() ? QIcon() : back);
+}
+
 void VQX3ContactDetailsToolbarViewController::setSaveInProgress(bool inProgress) {
+    setLeftButtonTitle(inProgress ? backTitle() : cancelTitle());
     m_saveInProgress = inProgress;
-    const QString left = inProgress || showsBack(m_mode)
-                             ? VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleBack", "Back")
-                             : VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleCancel", "Cancel");
-    m_leftButton->setText(left);
-    m_leftButton->setAccessibleName(left);
     applyRightButtonState();
 }
 
@@ -148,13 +166,8 @@ void VQX3ContactDetailsToolbarViewController::refreshButtonsState() {
     default:
         return; // no details: the buttons stay as they were
     }
-    const bool back = showsBack(m_mode);
     m_leftButton->setVisible(true);
-    const QString left = back || m_saveInProgress
-                             ? VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleBack", "Back")
-                             : VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleCancel", "Cancel");
-    m_leftButton->setText(left);
-    m_leftButton->setAccessibleName(left);
+    setLeftButtonTitle(showsBack(m_mode) ? backTitle() : cancelTitle());
     m_editButton->setVisible(m_mode == Mode::ViewContact);
     m_doneButton->setVisible(m_mode == Mode::EditContact);
     m_addButton->setVisible(m_mode == Mode::SavableSearchResult || m_mode == Mode::NewContact ||

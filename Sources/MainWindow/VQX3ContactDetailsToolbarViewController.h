@@ -71,6 +71,7 @@ public:
 
 private:
     void applyRightButtonState();
+    void setLeftButtonTitle(const QString& title);
     VQX3ContactDetailsToolbarViewControllerDelegate* m_delegate = nullptr;
     VQX3ContactTabMode m_mode = VQX3ContactTabMode::ViewContact;
     bool m_updateAllowed = false;

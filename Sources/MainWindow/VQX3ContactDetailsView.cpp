@@ -2,11 +2,18 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
 
 #include "Platform/Foundation/Localization.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,23 +140,47 @@ VQX3ContactDetailsView::VQX3ContactDetailsView(bool inEditMode, bool extendedCon
 
 VQX3ContactDetailsView::~VQX3ContactDetailsView() = default;
 
+namespace {
+
+// A hint on one line: cut at the tail when the pane is narrower, its whole text then
+// shown as the tooltip.
+class HintLabel : public VQX3ElidedLabel {
+public:
+    using VQX3ElidedLabel::VQX3ElidedLabel;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            if (shownText() == text()) {
+                QToolTip::hideText();
+                event->ignore();
+                return true;
+            }
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+            return true;
+        }
+        return VQX3ElidedLabel::event(event);
+    }
+};
+
+} // namespace
+
 QLabel* VQX3ContactDetailsView::makeHint(const QString& text, const QString& name) {
-    auto* hint = plainLabel(this, name);
+    auto* hint = new HintLabel(this);
+    hint->setObjectName(name);
+    hint->setTextInteractionFlags(Qt::NoTextInteraction);
     if (!m_editMode) {
         setBlockHeight(hint, 0);
         return hint;
     }
     hint->setText(text);
-    hint->setToolTip(text);
     hint->setAccessibleName(text);
     hint->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueItalic"),
                                                  QStringLiteral("VQX3DefaultFontSize")));
     colourText(hint, QPalette::WindowText, QStringLiteral("VQX3MidGray"));
-    // A long hint wraps onto more lines rather than widening the pane or being cut.
-    hint->setWordWrap(true);
-    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    hint->setSizePolicy(policy);
+    // Centred, kept 5 points inside the container; a long text gives way rather than
+    // widening the pane.
+    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     hint->setAlignment(Qt::AlignCenter);
     hint->setContentsMargins(5, 4, 5, 0);
     return hint;
@@ -193,8 +224,8 @@ void VQX3ContactDetailsView::buildAvatarSection(QVBoxLayout* container) {
     m_presence = plainLabel(avatarView, VQX3AutomationContactDetailsViewPresenceImageIdentifier);
     m_presence->setFixedSize(14, 14);
     m_presence->setScaledContents(true);
-    // On the picture's bottom right edge, as in the contact rows.
-    m_presence->move(14 + 60 - 14, 14 + 60 - 14);
+    // On the picture's top left corner.
+    m_presence->move(14, 14);
     m_presence->raise();
     auto* names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
@@ -208,14 +239,16 @@ void VQX3ContactDetailsView::buildAvatarSection(QVBoxLayout* container) {
     }
     names->addStretch(1);
     row->addLayout(names, 1);
-    m_favoriteButton = new QToolButton(avatarView);
+    m_favoriteButton = new VQX3HoverButton(avatarView);
     m_favoriteButton->setObjectName(VQX3AutomationContactDetailsFavoriteButtonIdentifier);
-    m_favoriteButton->setAutoRaise(true);
+    m_favoriteButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("contact-favorites-n")));
+    m_favoriteButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("contact-favorites-nh")));
+    m_favoriteButton->setButtonTitle(QString());
     m_favoriteButton->setFixedSize(24, 24);
     m_favoriteButton->setEnabled(false);
     m_favoriteButton->setAccessibleName(VQX3LocalizedString("VQX3Contacts.details.favorite", "Favorite"));
     row->addWidget(m_favoriteButton, 0, Qt::AlignTop);
-    connect(m_favoriteButton, &QToolButton::clicked, this, [this] {
+    connect(m_favoriteButton, &QAbstractButton::clicked, this, [this] {
         if (m_delegate) {
             m_delegate->didClickFavoriteButton();
         }
@@ -256,16 +289,9 @@ void VQX3ContactDetailsView::buildAddressSection(QVBoxLayout* container) {
     grid->addWidget(m_street, 0, 0, 1, 3);
     grid->addWidget(m_city, 1, 0);
     grid->addWidget(m_state, 1, 1);
-    if (m_editMode) {
-        // The form's fields show what to type ("State/Province", "Country") whole: three
-        // of them and their clear buttons do not fit one row of the narrowest pane, so the
-        // country goes beside the postcode.
-        grid->addWidget(m_country, 2, 0);
-        grid->addWidget(m_postcode, 2, 1, 1, 2);
-    } else {
-        grid->addWidget(m_country, 1, 2);
-        grid->addWidget(m_postcode, 2, 0, 1, 3);
-    }
+    // City, state and country side by side and equally wide; the postcode alone below.
+    grid->addWidget(m_country, 1, 2);
+    grid->addWidget(m_postcode, 2, 0, 1, 3);
     for (int column = 0; column < 3; ++column) {
         grid->setColumnStretch(column, 1);
     }
@@ -385,6 +411,11 @@ void VQX3ContactDetailsView::buildBottomArea(QVBoxLayout* outer) {
     m_addToGroupBorder = makeBorder(VQX3AutomationContactDetailsViewAddToGroupTopBorderIdentifier);
     m_addToGroup = makeButton(VQX3LocalizedString("VQX3Contacts.details.addToGroup", "Add to Group"), blue,
                               VQX3AutomationContactDetailsAddToGroupButtonIdentifier);
+    // The chevron, tinted blue, right of the title; centred at its own width.
+    m_addToGroup->setIcon(QIcon(QPixmap::fromImage(VQX3NSImageExtension::imageTintedWithColor(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("contact-list-chevron-white-show")),
+        VQX3ColorExtension::colorForKeyPath(blue)))));
+    m_addToGroup->setLayoutDirection(Qt::RightToLeft);
     m_removeBorder = makeBorder(VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier);
     m_removeContact =
         makeButton(VQX3LocalizedString("VQX3Contacts.details.remove", "Remove contact"),
@@ -397,6 +428,12 @@ void VQX3ContactDetailsView::buildBottomArea(QVBoxLayout* outer) {
                                                            m_removeContact, m_addToContactsBorder, m_addToContacts}) {
         column->addWidget(widget);
     }
+    // Add to Group sits centred at its own width.
+    column->setAlignment(m_addToGroup, Qt::AlignHCenter);
+    // The groups list's anchor: hidden, no place of its own; the controller moves it.
+    m_addToGroupComboBox = new VQX3CustomComboBox(m_bottomButtonsView);
+    m_addToGroupComboBox->setObjectName(VQX3AutomationContactDetailsAddToGroupComboBoxIdentifier);
+    m_addToGroupComboBox->hide();
     const auto wire = [this](QPushButton* button, void (VQX3ContactDetailsViewDelegate::*operation)()) {
         connect(button, &QPushButton::clicked, this, [this, operation] {
             if (m_delegate) {

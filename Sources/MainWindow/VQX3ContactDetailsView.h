@@ -81,12 +81,16 @@ inline const QString VQX3AutomationContactDetailsViewPresenceImageIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsViewPresenceImageIdentifier");
 inline const QString VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier");
+inline const QString VQX3AutomationContactDetailsAddToGroupComboBoxIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddToGroupComboBoxIdentifier");
 inline const QString VQX3AutomationContactDetailsViewVerticalLineIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsViewVerticalLineIdentifier");
 
 class QLabel;
 class QPushButton;
 class QToolButton;
+class VQX3HoverButton;
+class VQX3CustomComboBox;
 class QVBoxLayout;
 
 // The pane's buttons: each click reaches the controller once.
@@ -139,7 +143,7 @@ public:
     VQX3ContactDetailsEditableFieldView* contactNameField1() const { return m_name1; }
     VQX3ContactDetailsEditableFieldView* contactNameField2() const { return m_name2; }
     VQX3ContactDetailsEditableFieldView* contactNameField3() const { return m_name3; }
-    QToolButton* favoriteButton() const { return m_favoriteButton; }
+    VQX3HoverButton* favoriteButton() const { return m_favoriteButton; }
     QWidget* companyView() const { return m_companyView; }
     VQX3ContactDetailsEditableFieldView* contactCompanyField() const { return m_company; }
     VQX3ContactDetailsEditableFieldView* contactLocationField() const { return m_location; }
@@ -165,6 +169,8 @@ public:
     QPushButton* addContactToFavoritesButton() const { return m_addFavorite; }
     QPushButton* removeContactFromFavoritesButton() const { return m_removeFavorite; }
     QPushButton* addToGroupButton() const { return m_addToGroup; }
+    // The hidden anchor of the groups list the controller opens beside the button.
+    VQX3CustomComboBox* addToGroupComboBox() const { return m_addToGroupComboBox; }
     QPushButton* removeContactButton() const { return m_removeContact; }
     QPushButton* addToContactsButton() const { return m_addToContacts; }
     QWidget* favoriteContactTopBorder() const { return m_favoriteBorder; }
@@ -212,7 +218,7 @@ private:
     VQX3ContactDetailsEditableFieldView* m_name1 = nullptr;
     VQX3ContactDetailsEditableFieldView* m_name2 = nullptr;
     VQX3ContactDetailsEditableFieldView* m_name3 = nullptr;
-    QToolButton* m_favoriteButton = nullptr;
+    VQX3HoverButton* m_favoriteButton = nullptr;
     QWidget* m_companyView = nullptr;
     VQX3ContactDetailsEditableFieldView* m_company = nullptr;
     VQX3ContactDetailsEditableFieldView* m_location = nullptr;
@@ -238,6 +244,7 @@ private:
     QPushButton* m_addFavorite = nullptr;
     QPushButton* m_removeFavorite = nullptr;
     QPushButton* m_addToGroup = nullptr;
+    VQX3CustomComboBox* m_addToGroupComboBox = nullptr;
     QPushButton* m_removeContact = nullptr;
     QPushButton* m_addToContacts = nullptr;
     QWidget* m_favoriteBorder = nullptr;

@@ -1,5 +1,11 @@
 #include "VQX3ContactDetailsViewController.h"
 
+#include "VQX3MainWindowImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Support/VQX3CustomComboBoxDelegate.h"
+
 #include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
@@ -97,9 +103,17 @@ bool isAscii(const QString& text) {
 } // namespace
 
 // Hands the address sections' requests to the pane while it lives.
-class VQX3ContactDetailsViewController::Relay : public VQX3ContactDetailsEndpointsViewControllerDelegate {
+class VQX3ContactDetailsViewController::Relay : public VQX3ContactDetailsEndpointsViewControllerDelegate,
+                                                public VQX3CustomComboBoxDelegate {
 public:
     explicit Relay(VQX3ContactDetailsViewController* owner) : m_owner(owner) {}
+    // The groups list: a group chosen; anything else is no group.
+    void itemSelected(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) override {
+        if (m_owner && item && item->representedObject().canConvert<std::shared_ptr<ContactGroup>>()) {
+            m_owner->addContactToGroup(item->representedObject().value<std::shared_ptr<ContactGroup>>());
+        }
+    }
+    std::optional<double> popoverWidth() override { return AddToGroupListWidth; }
     void didClickedAudioButtonWithAddress(const QString& address) override {
         if (auto calls = callSessionManager(); calls && m_owner) {
             calls->startCallWithNumber(address);
@@ -115,7 +129,7 @@ public:
     void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType) override {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("didClickMessagingButtonWithAddress"));
         if (m_owner) {
-            services().startMessaging(address, providerType);
+            m_owner->startMessagingWithAddress(address, providerType);
         }
     }
     void didClickedEmailButtonWithAddress(const QString& address) override {
@@ -175,13 +189,7 @@ VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3Con
             }
         });
     }
-    if (contact && messagingEnabled()) {
-        m_lastConversationController = services().lastConversationController(contact, [guard](const QString& text) {
-            if (guard) {
-                guard->lastConversationDidUpdate(text);
-            }
-        });
-    }
+    updateLastConversationController();
     observeNotifications();
 }
 
@@ -297,6 +305,8 @@ void VQX3ContactDetailsViewController::showEvent(QShowEvent* event) {
 void VQX3ContactDetailsViewController::embedEndpoints(VQX3ContactDetailsEndpointsViewController* endpoints) {
     m_endpointsViewController = endpoints;
     m_detailView->contactDetailsEndpointsView()->layout()->addWidget(endpoints);
+    // Tab goes from the pane's fields through the rows to the notes and back.
+    endpoints->setDetailsView(m_detailView);
 }
 
 QWidget* VQX3ContactDetailsViewController::contactNameField1() const {
@@ -379,8 +389,9 @@ void VQX3ContactDetailsViewController::setupTextContent() {
     fill(company, view.companyView());
     fill(address, view.addressView());
     fill(managerValues, view.managerView());
-    // A caption without its value is not shown.
-    view.setManagerRowsVisible(!managerValues[0].text.isEmpty(), !managerValues[1].text.isEmpty());
+    // Both captions show while either value exists; the block goes only when both are empty.
+    const bool anyManagerValue = !managerValues[0].text.isEmpty() || !managerValues[1].text.isEmpty();
+    view.setManagerRowsVisible(anyManagerValue, anyManagerValue);
     styleCaption(view.managerLabel(), VQX3LocalizedString("VQX3ContactManagerLabel", "Manager:"));
     styleCaption(view.deptLabel(), VQX3LocalizedString("VQX3ContactDepartmentLabel", "Dept:"));
 }
@@ -399,38 +410,39 @@ void VQX3ContactDetailsViewController::setupEditContent() {
         QString placeholder;
         QString identifier;
         int maxLength;
+        QString property;
     };
     const int limit = VQX3ContactDetailsEditableFieldView::DefaultMaxLength;
     const Entry names[] = {
         {view.contactNameField1(), data.firstName, VQX3LocalizedString("VQX3ContactFirstName", "First Name"),
-         VQX3AutomationContactDetailsFirstNameFieldIdentifier, limit},
+         VQX3AutomationContactDetailsFirstNameFieldIdentifier, limit, QStringLiteral("firstName")},
         {view.contactNameField2(), data.lastName, VQX3LocalizedString("VQX3ContactLastName", "Last Name"),
-         VQX3AutomationContactDetailsLastNameFieldIdentifier, limit},
+         VQX3AutomationContactDetailsLastNameFieldIdentifier, limit, QStringLiteral("lastName")},
         {view.contactNameField3(), data.alias, VQX3LocalizedString("VQX3ContactNickName", "(Nickname)"),
-         VQX3AutomationContactDetailsNickNameFieldIdentifier, NickNameMaxLength}};
+         VQX3AutomationContactDetailsNickNameFieldIdentifier, NickNameMaxLength, QStringLiteral("alias")}};
     const Entry others[] = {
         {view.contactCompanyField(), data.company, VQX3LocalizedString("VQX3ContactCompany", "Company"),
-         VQX3AutomationContactDetailsCompanyFieldIdentifier, limit},
+         VQX3AutomationContactDetailsCompanyFieldIdentifier, limit, QStringLiteral("company")},
         {view.contactLocationField(), data.location,
          VQX3LocalizedString("VQX3ContactBuilding", "Building, office number"),
-         VQX3AutomationContactDetailsLocationFieldIdentifier, limit},
+         VQX3AutomationContactDetailsLocationFieldIdentifier, limit, QStringLiteral("location")},
         {view.contactAddressField(), data.streetAddress, VQX3LocalizedString("VQX3ContactAddress", "Address"),
-         VQX3AutomationContactDetailsAddressFieldIdentifier, limit},
+         VQX3AutomationContactDetailsAddressFieldIdentifier, limit, QStringLiteral("streetAddress")},
         {view.contactCityField(), data.city, VQX3LocalizedString("VQX3ContactCity", "City"),
-         VQX3AutomationContactDetailsCityFieldIdentifier, limit},
+         VQX3AutomationContactDetailsCityFieldIdentifier, limit, QStringLiteral("city")},
         {view.contactStateField(), data.state, VQX3LocalizedString("VQX3ContactState", "State/Province"),
-         VQX3AutomationContactDetailsStateFieldIdentifier, limit},
+         VQX3AutomationContactDetailsStateFieldIdentifier, limit, QStringLiteral("state")},
         {view.contactCountryField(), data.country, VQX3LocalizedString("VQX3ContactCountry", "Country"),
-         VQX3AutomationContactDetailsCountryFieldIdentifier, limit},
+         VQX3AutomationContactDetailsCountryFieldIdentifier, limit, QStringLiteral("country")},
         {view.contactPostcodeField(), data.postalCode, VQX3LocalizedString("VQX3ContactZip", "Zip/Postal Code"),
-         VQX3AutomationContactDetailsPostcodeFieldIdentifier, limit},
+         VQX3AutomationContactDetailsPostcodeFieldIdentifier, limit, QStringLiteral("postalCode")},
         {view.contactManagerField(), data.manager, VQX3LocalizedString("VQX3ContactManager", "Manager"),
-         VQX3AutomationContactDetailsManagerFieldIdentifier, limit},
+         VQX3AutomationContactDetailsManagerFieldIdentifier, limit, QStringLiteral("manager")},
         {view.contactDeptField(), data.department, VQX3LocalizedString("VQX3ContactDepartment", "Department"),
-         VQX3AutomationContactDetailsDepartmentFieldIdentifier, limit}};
-    // The stand-in service writes every field of a contact it lets change at all.
-    const bool allowed = true;
+         VQX3AutomationContactDetailsDepartmentFieldIdentifier, limit, QStringLiteral("department")}};
     const auto setUp = [&](const Entry& entry, const QString& sizeKey, bool disableWhenRead) {
+        // What the field's write capability allows; a name is made read-only, never disabled.
+        const bool allowed = KXCapability::isAllowed(m_editable->writeCapabilityForField(entry.property));
         styleField(entry.field, QStringLiteral("VQX3BlueGray"), sizeKey);
         entry.field->setPlaceholderString(entry.placeholder);
         entry.field->inputTextField()->setObjectName(entry.identifier);
@@ -480,15 +492,22 @@ void VQX3ContactDetailsViewController::setupRecentContentWithLogItem(const QStri
     view.recentCallLabel()->setText(hasCall ? dateText
                                             : VQX3LocalizedString("VQX3ContactNoRecentCalls", "No recent calls"));
     view.recentCallLabel()->setAccessibleName(view.recentCallLabel()->text());
-    // The button shows a sign in place of the image; it keeps the image's name.
-    view.recentCallButton()->setProperty("imageName", hasCall ? imageName + QStringLiteral("-n")
-                                                              : QStringLiteral("contact-lastc-d"));
-    view.recentCallButton()->setText(QStringLiteral("\u260E"));
-    view.recentCallButton()->setEnabled(false);
+    // The picture of the last call's kind, or of no call; a sign where the bundle has none.
+    const auto showPicture = [](QLabel* button, const QString& name, const QString& sign) {
+        button->setProperty("imageName", name);
+        const QImage picture = VQX3ToolkitImages::imageNamed(name);
+        if (picture.isNull()) {
+            button->setText(sign);
+        } else {
+            button->setPixmap(
+                QPixmap::fromImage(picture.scaled(36, 36, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        }
+        button->setEnabled(false);
+    };
+    showPicture(view.recentCallButton(), hasCall ? imageName + QStringLiteral("-n") : QStringLiteral("contact-lastc-d"),
+                QStringLiteral("\u260E"));
     if (view.recentMessageButton()) {
-        view.recentMessageButton()->setProperty("imageName", QStringLiteral("contact-lastm-d"));
-        view.recentMessageButton()->setText(QStringLiteral("\u2709"));
-        view.recentMessageButton()->setEnabled(false);
+        showPicture(view.recentMessageButton(), QStringLiteral("contact-lastm-d"), QStringLiteral("\u2709"));
     }
     if (view.recentMessageLabel() && !m_conversationReported) {
         view.recentMessageLabel()->setText(VQX3LocalizedString("VQX3ContactNoRecentMessages", "No recent messages"));
@@ -543,21 +562,18 @@ void VQX3ContactDetailsViewController::updateFavoriteButtons() {
 }
 
 void VQX3ContactDetailsViewController::setFavoriteButtonState(bool favorite) {
-    QToolButton* star = m_detailView->favoriteButton();
-    // A sign in place of the images; the button keeps their names.
-    star->setProperty("imageName",
-                      favorite ? QStringLiteral("contact-favorites-a") : QStringLiteral("contact-favorites-n"));
-    star->setProperty("hoverImageName",
-                      favorite ? QStringLiteral("contact-favorites-ah") : QStringLiteral("contact-favorites-nh"));
-    star->setText(favorite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+    VQX3HoverButton* star = m_detailView->favoriteButton();
+    star->setNormalImage(VQX3ToolkitImages::imageNamed(favorite ? QStringLiteral("contact-favorites-a")
+                                                                : QStringLiteral("contact-favorites-n")));
+    star->setHoverImage(VQX3ToolkitImages::imageNamed(favorite ? QStringLiteral("contact-favorites-ah")
+                                                               : QStringLiteral("contact-favorites-nh")));
+    star->setButtonTitle(QString());
     star->setCheckable(true);
     star->setChecked(favorite);
+    // Read as what a click does.
     star->setAccessibleName(favorite
                                 ? VQX3LocalizedString("VQX3Contacts.details.removeFavorite", "Remove as a Favorite")
                                 : VQX3LocalizedString("VQX3Contacts.details.addFavorite", "Add as a Favorite"));
-    QPalette colours = star->palette();
-    colours.setColor(QPalette::ButtonText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-    star->setPalette(colours);
 }
 
 bool VQX3ContactDetailsViewController::shouldShowContactGroup() const {
@@ -631,16 +647,18 @@ void VQX3ContactDetailsViewController::observeNotifications() {
                 guard->updateRemoveContactButton();
                 guard->updateFavoriteButtons();
                 guard->updateAddToGroupButton();
+                guard->m_detailView->addToGroupComboBox()->closePopover();
             }
         }));
     for (const QString& name :
          {ContactGroupManager::DidChangeNotification, ContactGroup::MembersDidChangeNotification}) {
         m_observers.push_back(centre.addObserver(name, [guard](const Notification&) {
             if (guard) {
-                guard->updateAddToGroupButton();
                 if (guard->m_endpointsViewController) {
                     guard->m_endpointsViewController->refreshContactGroups();
                 }
+                guard->updateAddToGroupButton();
+                guard->m_detailView->addToGroupComboBox()->closePopover();
             }
         }));
     }
@@ -676,34 +694,58 @@ void VQX3ContactDetailsViewController::didClickFavoriteButton() { setFavoriteFla
 void VQX3ContactDetailsViewController::didClickAddToContacts() { saveCurrentContactData(); }
 
 void VQX3ContactDetailsViewController::didClickAddToGroup() {
-    const auto groups = contactGroupsToAdd();
-    if (groups.isEmpty()) {
+    auto* comboBox = m_detailView->addToGroupComboBox();
+    auto* menu = new VQX3CustomComboBoxMenu(comboBox);
+    comboBox->setEnabled(true);
+    comboBox->setComboBoxMenu(menu);
+    comboBox->setDelegate(m_relay);
+    auto items = std::make_shared<VQX3ComboBoxItems>();
+    for (const auto& group : contactGroupsToAdd()) {
+        auto item = std::make_shared<VQX3CustomComboBoxMenuItem>(cocoaFormat(QStringLiteral("    %@"), group->name()),
+                                                                 QVariant::fromValue(group));
+        item->setIgnoreSelectionIndicator(true);
+        item->setShowTopSeparator(false);
+        items->append(item);
+    }
+    menu->setDeviceArray(items);
+    // A 1 by 1 anchor 60 points left of the button's centre: the 120-point list opens
+    // centred under the button.
+    QPushButton* button = m_detailView->addToGroupButton();
+    const QPoint centre = button->mapTo(comboBox->parentWidget(), button->rect().center());
+    comboBox->setGeometry(centre.x() - int(AddToGroupListWidth / 2), centre.y(), 1, 1);
+    comboBox->showPopOver();
+}
+
+void VQX3ContactDetailsViewController::updateLastConversationController() {
+    if (!m_contact || !messagingEnabled() || m_lastConversationController) {
         return;
     }
-    auto* menu = new QMenu(this);
-    menu->setObjectName(VQX3AutomationContactDetailsAddToGroupMenuIdentifier);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setMinimumWidth(120);
     const QPointer<VQX3ContactDetailsViewController> guard(this);
-    for (const auto& group : groups) {
-        const std::weak_ptr<ContactGroup> weakGroup = group;
-        connect(menu->addAction(QStringLiteral("    %1").arg(group->name())), &QAction::triggered, this,
-                [guard, weakGroup] {
-                    auto chosen = weakGroup.lock();
-                    auto contacts = guard ? guard->manager() : nullptr;
-                    if (!chosen || !contacts) {
-                        return;
-                    }
-                    guard->startProgressAnimation();
-                    contacts->addContactToGroup(guard->m_contact, chosen, [guard](const std::optional<Error>&) {
-                        if (guard) {
-                            guard->stopProgressAnimation();
-                        }
-                    });
-                });
+    m_lastConversationController = services().lastConversationController(m_contact, [guard](const QString& text) {
+        if (guard) {
+            guard->lastConversationDidUpdate(text);
+        }
+    });
+}
+
+void VQX3ContactDetailsViewController::startMessagingWithAddress(const QString& address, unsigned providerType) {
+    updateLastConversationController();
+    services().setMessagingAddress(m_lastConversationController, address, providerType);
+    services().startMessaging(address, providerType);
+}
+
+void VQX3ContactDetailsViewController::addContactToGroup(const std::shared_ptr<ContactGroup>& group) {
+    auto contacts = manager();
+    if (!group || !contacts) {
+        return;
     }
-    QPushButton* button = m_detailView->addToGroupButton();
-    menu->popup(button->mapToGlobal(QPoint(button->width() / 2 - 60, button->height() / 2)));
+    startProgressAnimation();
+    const QPointer<VQX3ContactDetailsViewController> guard(this);
+    contacts->addContactToGroup(m_contact, group, [guard](const std::optional<Error>&) {
+        if (guard) {
+            guard->stopProgressAnimation();
+        }
+    });
 }
 
 void VQX3ContactDetailsViewController::setFavoriteFlag(bool flag) {
@@ -910,8 +952,9 @@ void VQX3ContactDetailsViewController::updateCurrentContactData() {
 
 std::function<void(const std::shared_ptr<KXContact>&, const std::optional<Error>&)>
 VQX3ContactDetailsViewController::saveHandler() {
-    // The manager's error is shown over the main window; the pane, while it lives,
-    // ends its save.
+    // The result goes to the pane that saved, not to whichever pane is the newest: a
+    // contact saved elsewhere (the staging area's conversions) never ends an open form.
+    // The manager's error is shown over the main window.
     const QPointer<VQX3ContactDetailsViewController> guard(this);
     return [guard](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
         if (error) {

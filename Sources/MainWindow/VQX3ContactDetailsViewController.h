@@ -91,6 +91,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsViewController");
     // Field limits of the form.
     static constexpr int NickNameMaxLength = 64;
+    // The groups list opened by the add-to-group button.
+    static constexpr double AddToGroupListWidth = 120;
 
     // What the pane asks of the subsystems above the main window; the contacts' screens
     // install the answers. Each answer is given later, on the main thread. These are the
@@ -113,6 +115,10 @@ public:
                                    std::function<void(const QString& text)> /*didUpdate*/) {
             return nullptr;
         }
+        // Tells the kept last-conversation controller which address and provider type
+        // the user messages, so that it follows that conversation.
+        virtual void setMessagingAddress(const std::shared_ptr<void>& /*lastConversationController*/,
+                                         const QString& /*address*/, unsigned /*providerType*/) {}
         // Opens a conversation with the address on the provider type.
         virtual void startMessaging(const QString& /*address*/, unsigned /*providerType*/) {}
     };
@@ -194,6 +200,11 @@ private:
     void setFavoriteFlag(bool flag);
     void observeNotifications();
     void finishSaving(const std::shared_ptr<KXContact>& saved, bool failed);
+    void addContactToGroup(const std::shared_ptr<ContactGroup>& group);
+    // Makes the contact's last-conversation controller when messaging is on and there is
+    // none yet.
+    void updateLastConversationController();
+    void startMessagingWithAddress(const QString& address, unsigned providerType);
     std::function<void(const std::shared_ptr<KXContact>&, const std::optional<Error>&)> saveHandler();
     void endpointChanged();
     void didchangedValueInField() override;

@@ -699,6 +699,7 @@ VQX3UserPopupWindowController* VQX3UserDashboardViewController::userPopupWindowC
     if (!m_userPopupWindowController) {
         m_userPopupWindowController = new VQX3UserPopupWindowController(
             m_callFeatures, [] { return VQX3MainWindowHosts::ownUser().presenceManager(); }, this);
+        handUserDetailsToPopup();
     }
     return m_userPopupWindowController;
 }
@@ -718,7 +719,8 @@ void VQX3UserDashboardViewController::showUserPopupWindow(bool focusNote) {
     if (const QString number = VQX3CallEngineSettings::sipUserName(); !number.isEmpty()) {
         popup->setUserNumber(number);
     }
-    controller->showAt(m_avatarButton->mapToGlobal(QPoint(0, m_avatarButton->height())), focusNote);
+    // Over the main window's top-left corner.
+    controller->showAt(window()->mapToGlobal(QPoint(0, 0)), focusNote);
 }
 
 void VQX3UserDashboardViewController::cleanupUserPopup() {

@@ -196,6 +196,8 @@ public:
 
     // The signed-in user's name and picture, from the user details.
     void updateUserDetails();
+    // The user popup shows the name and picture the strip shows.
+    void handUserDetailsToPopup();
     QImage avatarImage() const { return m_avatarImage; }
     // The bundle's default avatar, or, without it, the user's initial on a disc.
     QImage defaultAvatarImage() const;

@@ -12,6 +12,7 @@
 #include "VQX3MainWindowImages.h"
 #include "VQX3QIBSearchSettingsMenuViewController.h"
 
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -157,11 +158,23 @@ void VQX3UserDashboardViewController::updateUserDetails() {
     m_hasAvatarImage = details->hasAvatarImage();
     m_avatarImage = m_hasAvatarImage ? details->avatarImage() : defaultAvatarImage();
     showAvatarImage();
+    handUserDetailsToPopup();
     update();
 }
 
+void VQX3UserDashboardViewController::handUserDetailsToPopup() {
+    auto* popup = userPopup();
+    if (!popup) {
+        return;
+    }
+    // The popup shows the same name (the display name when there is no other) and its
+    // own default picture where the user has none.
+    popup->setUserFirstName(m_userName.first, m_userName.second);
+    popup->setAvatarImage(m_hasAvatarImage ? m_avatarImage : QImage());
+}
+
 QImage VQX3UserDashboardViewController::defaultAvatarImage() const {
-    QImage image = VQX3MainWindowImages::imageNamed(QStringLiteral("presence-avatar-default"));
+    QImage image = VQX3ToolkitImages::imageNamed(QStringLiteral("presence-avatar-default"));
     if (!image.isNull()) {
         return image;
     }

@@ -1,9 +1,10 @@
 #include "VQX3UserPopupView.h"
 
-#include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3HoverTracking.h"
 
 #include "Platform/Foundation/Localization.h"
 
@@ -55,8 +56,25 @@ protected:
     }
 };
 
+// The number line: cut at its end like the name lines, its whole text in the toolkit's
+// custom tooltip.
+class NumberLabel : public VQX3HoverTracking<TailTruncatedLabel> {
+public:
+    using VQX3HoverTracking<TailTruncatedLabel>::VQX3HoverTracking;
+    void setCustomTooltip(const QString& tooltip) { m_tooltip.setText(tooltip); }
+    QString customTooltip() const { return m_tooltip.text(); }
+
+protected:
+    void hoverDidBegin() override { m_tooltip.showFor(this); }
+    void hoverDidEnd() override { m_tooltip.cancel(); }
+
+private:
+    VQX3HoverTooltip m_tooltip;
+};
+
+template <typename Label = TailTruncatedLabel>
 QLabel* textLine(QWidget* parent, const QString& identifier, int pixelSize, const char* colorKey) {
-    auto* label = new TailTruncatedLabel(parent);
+    auto* label = new Label(parent);
     label->setObjectName(identifier);
     label->setTextFormat(Qt::PlainText);
     label->setFont(helvetica(pixelSize));
@@ -67,6 +85,27 @@ QLabel* textLine(QWidget* parent, const QString& identifier, int pixelSize, cons
     label->setPalette(colours);
     return label;
 }
+
+// The note: while it is not being edited, a note too long for the field ends in an
+// ellipsis, as the name lines do; editing shows and scrolls the whole text.
+class NoteField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QRect area = contentsRect().adjusted(2, 0, -2, 0);
+        if (hasFocus() || text().isEmpty() || fontMetrics().horizontalAdvance(text()) <= area.width()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 
 QString unavailableText() {
     return VQX3LocalizedString("VQX3UserPopupWindow.presence.unavailable", "Presence service unavailable");
@@ -119,11 +158,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal pen = m_active ? 2 : 1;
-        painter.setPen(QPen(themeColor(m_active ? "VQX3MidBlue" : "VQX3LightGray"), pen));
-        painter.setBrush(themeColor("VQX3White"));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 4, 4);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The frame's picture stretched over the area.
+        painter.drawImage(QRectF(rect()), VQX3ToolkitImages::imageNamed(imageName()));
     }
 
 private:
@@ -189,7 +226,7 @@ void VQX3UserPopupView::buildNote(QVBoxLayout* column) {
     m_noteBackground = new NoteBackground(noteHolder);
     auto* noteRow = new QHBoxLayout(m_noteBackground);
     noteRow->setContentsMargins(InnerInset, 0, InnerInset, 0);
-    m_noteField = new QLineEdit(m_noteBackground);
+    m_noteField = new NoteField(m_noteBackground);
     m_noteField->setObjectName(VQX3AutomationUserPopupNoteFieldIdentifier);
     m_noteField->setFrame(false);
     m_noteField->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -228,7 +265,7 @@ void VQX3UserPopupView::buildHeader(QVBoxLayout* column) {
     texts->setSpacing(0);
     m_nameUpper = textLine(m_header, VQX3AutomationDashboardDisplayNameUpperPartIdentifier, 21, "VQX3BlueGray");
     m_nameLower = textLine(m_header, VQX3AutomationDashboardDisplayNameLowerPartIdentifier, 21, "VQX3BlueGray");
-    m_number = textLine(m_header, VQX3AutomationDashboardEndpointNumberIdentifier, 13, "VQX3MidBlue");
+    m_number = textLine<NumberLabel>(m_header, VQX3AutomationDashboardEndpointNumberIdentifier, 13, "VQX3MidBlue");
     texts->addWidget(m_nameUpper);
     texts->addWidget(m_nameLower);
     texts->addStretch(1);
@@ -243,15 +280,17 @@ void VQX3UserPopupView::buildHeader(QVBoxLayout* column) {
 }
 
 void VQX3UserPopupView::setAvatarImage(const QImage& image) {
-    const QImage shown = image.isNull() ? VQX3Contact::defaultAvatarImage() : image;
+    const QImage shown =
+        image.isNull() ? VQX3ToolkitImages::imageNamed(QStringLiteral("presence-avatar-default")) : image;
     if (shown.isNull() || !m_header) {
         return;
     }
     m_avatarButton->setIcon(
         QIcon(QPixmap::fromImage(VQX3NSImageExtension::roundImage(shown, QSizeF(AvatarSize, AvatarSize)))));
-    // Filling the width and height, cropped at the centre.
-    m_header->setBackground(
-        shown.scaled(PopupWidth, HeaderHeight, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    // Filling the header (scaling mode 2), a larger picture drawn whole and a smaller
+    // one on the full canvas (sizing mode 3).
+    m_header->setBackground(VQX3NSImageExtension::resizeImage(shown, QSizeF(PopupWidth, HeaderHeight),
+                                                              VQX3NSImageExtension::ScalingMode::Fill, 3));
 }
 
 void VQX3UserPopupView::setUserFirstName(const QString& firstName, const QString& lastName) {
@@ -266,10 +305,12 @@ void VQX3UserPopupView::setUserFirstName(const QString& firstName, const QString
 void VQX3UserPopupView::setUserNumberString(const QString& number) {
     m_number->setText(number);
     if (!number.isEmpty()) {
-        m_number->setToolTip(number);
+        static_cast<NumberLabel*>(m_number)->setCustomTooltip(number);
         m_number->setAccessibleName(number);
     }
 }
+
+QString VQX3UserPopupView::numberTooltip() const { return static_cast<NumberLabel*>(m_number)->customTooltip(); }
 
 void VQX3UserPopupView::setNoteString(const std::optional<QString>& note) {
     const QString text = note.value_or(unavailableText());

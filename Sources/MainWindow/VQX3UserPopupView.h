@@ -76,6 +76,8 @@ public:
     QLabel* nameUpperPartTextField() const { return m_nameUpper; }
     QLabel* nameLowerPartTextField() const { return m_nameLower; }
     QLabel* numberTextField() const { return m_number; }
+    // The number's custom tooltip: the whole number.
+    QString numberTooltip() const;
     QLineEdit* noteTextField() const { return m_noteField; }
     QWidget* noteBackgroundImageView() const;
     QPushButton* logoutButton() const { return m_logoutButton; }

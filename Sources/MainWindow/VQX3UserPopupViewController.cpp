@@ -1,6 +1,7 @@
 #include "VQX3UserPopupViewController.h"
 
 #include "VQX3MainWindowController.h"
+#include "VQX3PresenceTableCellView.h"
 #include "VQX3UserPopupOptionView.h"
 #include "VQX3WindowManager.h"
 
@@ -25,8 +26,11 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QWidgetAction>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,6 +75,55 @@ QAction* itemForState(QMenu* menu, KXPresenceState state) {
 
 std::shared_ptr<VQX3ConnectionManager> connectionManager() {
     return VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+}
+
+// One item of the presence menus, drawn as a presence choice cell: the state's picture
+// and title, the mark on the current choice, and the hover colour under the pointer. A
+// click on the cell chooses the item as a click on a plain item would.
+class PresenceMenuItem : public QWidgetAction {
+public:
+    PresenceMenuItem(const QString& title, const QImage& image, QObject* parent) : QWidgetAction(parent) {
+        m_cell = new VQX3PresenceTableCellView;
+        m_cell->presenceTitleTextField()->setFont(menuFont());
+        m_cell->installEventFilter(this);
+        setDefaultWidget(m_cell);
+        setTitleAndImage(title, image);
+    }
+    VQX3PresenceTableCellView* cell() const { return m_cell; }
+    void setTitleAndImage(const QString& title, const QImage& image) {
+        setText(title);
+        setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        if (m_cell) {
+            m_cell->setPresenceTitle(title);
+            m_cell->setPresenceIcon(image);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_cell && event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isEnabled()) {
+            // The menu closes first, then the choice is made.
+            if (auto* menu = qobject_cast<QMenu*>(m_cell->parentWidget())) {
+                menu->close();
+            }
+            trigger();
+            return true;
+        }
+        return QWidgetAction::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<VQX3PresenceTableCellView> m_cell;
+};
+
+void setItemTitleAndImage(QAction* item, const QString& title, const QImage& image) {
+    if (auto* presenceItem = dynamic_cast<PresenceMenuItem*>(item)) {
+        presenceItem->setTitleAndImage(title, image);
+    } else if (item) {
+        item->setText(title);
+        item->setIcon(QIcon(QPixmap::fromImage(image)));
+    }
 }
 
 } // namespace
@@ -189,7 +242,7 @@ QToolButton* VQX3UserPopupViewController::callFeaturesButton() const {
 
 QAction* VQX3UserPopupViewController::createMenuItemWithTitle(const QString& title, const QImage& image,
                                                               bool withAction) {
-    auto* item = new QAction(QIcon(QPixmap::fromImage(image)), title, this);
+    auto* item = new PresenceMenuItem(title, image, this);
     item->setFont(menuFont());
     if (withAction) {
         const QPointer<QAction> chosen(item);
@@ -202,7 +255,6 @@ VQX3UserPopupOptionView* VQX3UserPopupViewController::setupPresenceOption() {
     auto* row = new VQX3UserPopupOptionView(m_contentView->presenceContainerView());
     row->descriptionTextField()->setText(
         VQX3LocalizedString("VQX3UserPopupWindow.presence.description", "My Presence"));
-    row->optionButton()->setObjectName(VQX3AutomationUserPopupPresenceButtonIdentifier);
 
     m_presenceMenu = untitledMenu(row);
     QList<KXPresenceState> states;
@@ -274,12 +326,14 @@ void VQX3UserPopupViewController::setPresenceValue(const KXPresencePtr& presence
         selected = itemForState(m_presenceMenu, manual == KXPresenceState::NoPresence ? AutomaticState : manual);
         if (QAction* automatic = itemForState(m_presenceMenu, AutomaticState)) {
             if (manual == AutomaticState) {
-                automatic->setIcon(QIcon(QPixmap::fromImage(VQX3Presence::imageForPresenceState(overall))));
-                automatic->setText(cocoaFormat(QStringLiteral("%@ (%@)"), VQX3Presence::presenceTitleForState(overall),
-                                               VQX3LocalizedString("VQX3Presence.title.automatic.short", "Auto")));
+                setItemTitleAndImage(automatic,
+                                     cocoaFormat(QStringLiteral("%@ (%@)"),
+                                                 VQX3Presence::presenceTitleForState(overall),
+                                                 VQX3LocalizedString("VQX3Presence.title.automatic.short", "Auto")),
+                                     VQX3Presence::imageForPresenceState(overall));
             } else {
-                automatic->setIcon(QIcon(QPixmap::fromImage(VQX3Presence::imageForPresenceState(AutomaticState))));
-                automatic->setText(VQX3Presence::presenceTitleForState(AutomaticState));
+                setItemTitleAndImage(automatic, VQX3Presence::presenceTitleForState(AutomaticState),
+                                     VQX3Presence::imageForPresenceState(AutomaticState));
             }
         }
     } else {
@@ -297,15 +351,35 @@ void VQX3UserPopupViewController::setPresenceValue(const KXPresencePtr& presence
             m_presenceMenu->removeAction(first);
             first->deleteLater();
         }
-        selected = itemForState(m_presenceMenu, overall == KXPresenceState::OnACall ? overall : manual);
+        // The item whose title is the manual state's.
+        const QString title = VQX3Presence::presenceTitleForState(manual);
+        for (QAction* item : m_presenceMenu->actions()) {
+            if (item->text() == title) {
+                selected = item;
+                break;
+            }
+        }
     }
     // The selection belongs to the states' menu; the button shows it while it shows that menu.
-    m_presenceView->selectItem(selected, m_presenceMenu);
+    selectPresenceItem(selected);
+}
+
+void VQX3UserPopupViewController::selectPresenceItem(QAction* item) {
+    if (!m_presenceView || !m_presenceMenu) {
+        return;
+    }
+    m_presenceView->selectItem(item, m_presenceMenu);
+    // The current choice carries the mark in the menu.
+    for (QAction* each : m_presenceMenu->actions()) {
+        if (auto* presenceItem = dynamic_cast<PresenceMenuItem*>(each); presenceItem && presenceItem->cell()) {
+            presenceItem->cell()->setActivePresenceImageVisible(each == item);
+        }
+    }
 }
 
 void VQX3UserPopupViewController::didSelectPresenceState(QAction* item) {
-    if (m_presenceView && item) {
-        m_presenceView->selectItem(item);
+    if (item) {
+        selectPresenceItem(item);
     }
     auto manager = presenceManager();
     if (!manager) {
@@ -385,7 +459,6 @@ void VQX3UserPopupViewController::setupCallFeatureView() {
     auto* row = new VQX3UserPopupOptionView(m_contentView->callFeaturesContainerView());
     row->descriptionTextField()->setText(
         VQX3LocalizedString("VQX3UserPopupWindow.callFeatures.description", "Incoming Call Features"));
-    row->optionButton()->setObjectName(VQX3AutomationUserPopupCallFeaturesButtonIdentifier);
     QMenu* menu = m_callFeatureMenuViewController->optionsMenu();
     row->setMenu(menu);
     // The title item follows the features that are on.

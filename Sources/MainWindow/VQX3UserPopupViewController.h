@@ -13,10 +13,6 @@
 #include <memory>
 #include <vector>
 
-inline const QString VQX3AutomationUserPopupCallFeaturesButtonIdentifier =
-    QStringLiteral("VQX3AutomationUserPopupCallFeaturesButtonIdentifier");
-inline const QString VQX3AutomationUserPopupPresenceButtonIdentifier =
-    QStringLiteral("VQX3AutomationUserPopupPresenceButtonIdentifier");
 inline const QString VQX3AutomationUserPopupPresenceMenuIdentifier =
     QStringLiteral("VQX3AutomationUserPopupPresenceMenuIdentifier");
 
@@ -96,6 +92,8 @@ private:
     void callFeatureDidBecomeUnavilableNotification(const Notification& notification);
     std::optional<QString> currentNote() const;
     void hidePopupWindow();
+    // Selects an item of the states' menu and marks it as the current choice there.
+    void selectPresenceItem(QAction* item);
 
     std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> m_callFeaturesDelegate;
     PresenceManagerSource m_presenceManagerSource;

@@ -1,5 +1,7 @@
 #include "VQX3VideoWindowPlacement.h"
 
+#include "Sources/Support/VQX3NumericHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,11 +34,9 @@ QRect frameForWindow(const QPointF& rememberedCenter, const QSize& windowSize, c
     const QRect visible = index >= 0 ? visibleFrames.at(index) : QRect(0, 0, 0, 0);
     const double w = windowSize.width();
     const double h = windowSize.height();
-    // The lower bound is applied last, so it wins for a window larger than the frame.
-    const double cx =
-        std::max(visible.x() + w / 2, std::min(rememberedCenter.x(), visible.x() + visible.width() - w / 2));
-    const double cy =
-        std::max(visible.y() + h / 2, std::min(rememberedCenter.y(), visible.y() + visible.height() - h / 2));
+    // The lower bound wins for a window larger than the frame.
+    const double cx = VQX3ClampValue(rememberedCenter.x(), visible.x() + w / 2, visible.x() + visible.width() - w / 2);
+    const double cy = VQX3ClampValue(rememberedCenter.y(), visible.y() + h / 2, visible.y() + visible.height() - h / 2);
     return QRect(int(std::lround(cx - w / 2)), int(std::lround(cy - h / 2)), windowSize.width(), windowSize.height());
 }
 

@@ -37,13 +37,23 @@ VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : 
     scroll->setWidget(document);
     m_joinMeetingViewController = new VQX3VerdakJoinMeetingViewController(document);
     const QImage headerImage = VQX3ToolkitImages::imageNamed(QStringLiteral("tabBar-joinMeeting-normal"));
-    m_startMyMeetingHeaderView = new VQX3ContentTabSectionHeaderView(
-        headerImage, VQX3LocalizedString("VQX3MyMeetingRoom", "Lorimel Meetings"), document);
-    m_startMyMeetingHeaderView->setFixedHeight(30);
-    m_joinMeetingHeaderView = new VQX3ContentTabSectionHeaderView(
-        headerImage, VQX3LocalizedString("VQX3OtherMeetingRoom", "Other Meeting Room"), document);
-    m_joinMeetingHeaderView->setFixedHeight(30);
+    // Two sections, each a header over its content: the own room under "Lorimel Meetings",
+    // the join-other-meeting form under "Other Meeting Room".
+    const auto makeSection = [&](const QString& title) {
+        auto* section = new VQX3ContentTabSectionView(true, document);
+        section->headerView()->setImage(headerImage);
+        section->headerView()->setTitle(title);
+        section->headerView()->setFixedHeight(30);
+        section->setContentViewSpacing(m_rootStackView->spacing());
+        return section;
+    };
+    m_startMyMeetingSection = makeSection(VQX3LocalizedString("VQX3MyMeetingRoom", "Lorimel Meetings"));
+    m_startMyMeetingHeaderView = m_startMyMeetingSection->headerView();
+    m_joinMeetingSection = makeSection(VQX3LocalizedString("VQX3OtherMeetingRoom", "Other Meeting Room"));
+    m_joinMeetingHeaderView = m_joinMeetingSection->headerView();
+    m_joinMeetingSection->addContentView(m_joinMeetingViewController);
     m_startMyMeetingViewController = new VQX3VerdakStartMyMeetingItemViewController(this, document);
+    m_startMyMeetingSection->addContentView(m_startMyMeetingViewController);
     m_resourcesToken = NotificationCenter::defaultCenter().addObserver(
         VQX3UnifiedPortalManagerDidDownloadOwnResourcesNotification, [this](const Notification&) { setupViews(); },
         this);
@@ -69,23 +79,19 @@ void VQX3JoinMeetingViewController::setupViews() {
     const auto portal = VQX3UnifiedPortalManager::current();
     const auto conferencing = portal ? portal->portalConferencingConfiguration() : nullptr;
     const bool ownRoom = m_virtualRoomAccessAllowed && conferencing && !conferencing->virtualRooms().isEmpty();
-    for (QWidget* part :
-         {static_cast<QWidget*>(m_startMyMeetingHeaderView), static_cast<QWidget*>(m_startMyMeetingViewController),
-          static_cast<QWidget*>(m_joinMeetingHeaderView)}) {
-        part->setVisible(ownRoom);
-        if (ownRoom) {
-            m_rootStackView->addWidget(part);
-        }
-    }
+    // Without the own room only the form shows, without its header.
+    m_startMyMeetingSection->setVisible(ownRoom);
     if (ownRoom) {
+        m_rootStackView->addWidget(m_startMyMeetingSection);
         m_startMyMeetingViewController->updateSelectedVirtualRoom();
     }
-    m_rootStackView->addWidget(m_joinMeetingViewController);
+    m_joinMeetingSection->setHeaderHidden(!ownRoom);
+    m_rootStackView->addWidget(m_joinMeetingSection);
     const bool showBack = VQX3MeetingsSettings::current().applicationMode == VQXLApplicationMode::Guest &&
                           !VQX3AccountDefaults::dontShowBackButtonOnJoinMeetingView();
     if (showBack && !m_backButton) {
         m_backButton = new QPushButton(VQX3LocalizedString("VQX3LoginConfigurationWindowController.back.text", "Back"),
-                                       m_joinMeetingViewController->parentWidget());
+                                       m_rootStackView->parentWidget());
         m_backButton->setObjectName(VQX3AutomationJoinMeetingBackButtonIdentifier);
         m_backButton->setFlat(true);
         QPalette palette = m_backButton->palette();

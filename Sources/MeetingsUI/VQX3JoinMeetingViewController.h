@@ -9,6 +9,7 @@
 class QPushButton;
 class QVBoxLayout;
 class VQX3ContentTabSectionHeaderView;
+class VQX3ContentTabSectionView;
 class VQX3VerdakJoinMeetingViewController;
 class VQX3VerdakStartMyMeetingItemViewController;
 
@@ -39,6 +40,8 @@ public:
     }
     VQX3ContentTabSectionHeaderView* startMyMeetingHeaderView() const { return m_startMyMeetingHeaderView; }
     VQX3ContentTabSectionHeaderView* joinMeetingHeaderView() const { return m_joinMeetingHeaderView; }
+    VQX3ContentTabSectionView* startMyMeetingSection() const { return m_startMyMeetingSection; }
+    VQX3ContentTabSectionView* joinMeetingSection() const { return m_joinMeetingSection; }
     QPushButton* backButton() const { return m_backButton; }
     void backButtonClicked();
     // Pushes the own room's details.
@@ -53,6 +56,8 @@ private:
     VQX3VerdakStartMyMeetingItemViewController* m_startMyMeetingViewController = nullptr;
     VQX3ContentTabSectionHeaderView* m_startMyMeetingHeaderView = nullptr;
     VQX3ContentTabSectionHeaderView* m_joinMeetingHeaderView = nullptr;
+    VQX3ContentTabSectionView* m_startMyMeetingSection = nullptr;
+    VQX3ContentTabSectionView* m_joinMeetingSection = nullptr;
     ObserverToken m_resourcesToken;
     QPushButton* m_backButton = nullptr;
 };

@@ -257,6 +257,7 @@ void VQX3QIBRecordingViewController::buildMainView() {
     m_mediaTimelineView->setObjectName(VQX3AutomationQIBRecordingTimelineIdentifier);
     auto* slider = new VQX3DeviceSettingsSlider(m_mediaTimelineView);
     // Drawn as the device settings' level sliders: the played part filled over the bar.
+    slider->setKnobImageName(QStringLiteral("avsett-slider-knob"));
     slider->setVolumeColorName(QStringLiteral("VQX3Azure"));
     slider->setBackgroundColorName(QStringLiteral("VQX3BlueGray"));
     m_slider = slider;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Sources/Toolkit/VQX3MouseViews.h"
+
 #include <QList>
 #include <QVariantMap>
-#include <QWidget>
 
 #include <functional>
 
@@ -19,13 +20,18 @@ inline const QString VQX3AutomationClientCertificateSelectFromFileButtonIdentifi
 inline const QString VQX3AutomationCellWithClientIdentityCertificateIdentifier =
     QStringLiteral("VQX3AutomationCellWithClientIdentityCertificateIdentifier");
 
-class QComboBox;
 class QLabel;
 class QPushButton;
+class VQX3LineView;
+class VQX3LoginCertificateButtonView;
+class VQX3LoginCertificateFileView;
+class VQX3LoginCertificateLabelView;
+class VQX3LoginCertificatesListView;
 
 // The client identity row: the identity chosen now (with remove and details), the
-// keychain's identities to pick from and the button that imports one from a file.
-class VQX3CellWithClientIdentityCertificate : public QWidget {
+// keychain's identities to pick from and the button that imports one from a file. Mouse
+// events stop here rather than reaching the table row below.
+class VQX3CellWithClientIdentityCertificate : public VQX3MouseEventConsumingView {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CellWithClientIdentityCertificate");
@@ -42,17 +48,20 @@ public:
     // The installed row's text, and whether remove and Details show.
     void showInstalled(const QString& text, bool hasSelection);
     // The list: an empty first entry, then every identity with a common name; the
-    // entry at selectedIndex (-1: the empty entry) is shown without reporting it.
-    void configureWithIdentities(const QList<QVariantMap>& identities, int selectedIndex);
+    // selected identity's entry (the empty entry for none) is shown without reporting it.
+    void configureWithIdentities(const QList<QVariantMap>& identities, const QVariantMap& selectedIdentity);
 
     QLabel* installedCertificateLabel() const { return m_installedLabel; }
-    QLabel* installedCertificateFile() const { return m_installedFile; }
-    QPushButton* removeButton() const { return m_removeButton; }
-    QPushButton* detailsButton() const { return m_detailsButton; }
+    VQX3LoginCertificateFileView* installedCertificateFile() const { return m_installedFile; }
+    QPushButton* removeButton() const;
+    VQX3LoginCertificateButtonView* installedCertificateDetails() const { return m_installedDetails; }
+    QPushButton* detailsButton() const;
+    VQX3LineView* separator() const { return m_separator; }
     QLabel* installNewCertificateLabel() const { return m_installNewLabel; }
-    QLabel* selectFromKeychainLabel() const { return m_keychainLabel; }
-    QComboBox* keychainCertificatesList() const { return m_list; }
-    QPushButton* selectFromFileButton() const { return m_fromFileButton; }
+    VQX3LoginCertificateLabelView* selectFromKeychainLabel() const { return m_keychainLabel; }
+    VQX3LoginCertificatesListView* keychainCertificatesList() const { return m_list; }
+    VQX3LoginCertificateButtonView* selectFromFileButton() const { return m_fromFileButton; }
+    // The identities the list offers, in its order after the empty entry.
     QList<QVariantMap> listedIdentities() const { return m_listed; }
 
 private:
@@ -61,14 +70,12 @@ private:
     std::function<void(const QVariantMap&)> m_selection;
     std::function<void()> m_fromFile;
     QLabel* m_installedLabel = nullptr;
-    QLabel* m_installedFile = nullptr;
-    QPushButton* m_removeButton = nullptr;
-    QPushButton* m_detailsButton = nullptr;
+    VQX3LoginCertificateFileView* m_installedFile = nullptr;
+    VQX3LoginCertificateButtonView* m_installedDetails = nullptr;
+    VQX3LineView* m_separator = nullptr;
     QLabel* m_installNewLabel = nullptr;
-    QLabel* m_keychainLabel = nullptr;
-    QComboBox* m_list = nullptr;
-    QPushButton* m_fromFileButton = nullptr;
+    VQX3LoginCertificateLabelView* m_keychainLabel = nullptr;
+    VQX3LoginCertificatesListView* m_list = nullptr;
+    VQX3LoginCertificateButtonView* m_fromFileButton = nullptr;
     QList<QVariantMap> m_listed;
-    int m_shownIndex = 0;
-    bool m_configuring = false;
 };

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -11,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,15 +39,15 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     column->addWidget(m_contentContainerView, 1);
     makeConnectingOverlay();
 
-    m_rotationTimer.setInterval(180);
     for (const QString& name : progressAnimationImageNames()) {
         m_progressAnimationImages << QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name));
     }
-    connect(&m_rotationTimer, &QTimer::timeout, this, [this] { showSpinnerFrame(m_spinnerFrame + 1); });
     connect(m_connectButton, &QAbstractButton::clicked, this, [this] { answerCredentialChallenge(); });
     m_forwarder = new VQX3TabKeyForwarder(m_passwordTextField, this);
     setEnabled(true);
 }
+
+VQX3CellWithCredentials::~VQX3CellWithCredentials() = default;
 
 void VQX3CellWithCredentials::makeTitle(QVBoxLayout* column) {
     m_labelTextField = new QLabel(this);
@@ -111,10 +113,28 @@ void VQX3CellWithCredentials::makeConnectButton(QVBoxLayout* content) {
     m_connectButton->setFixedHeight(24);
     m_connectButton->setButtonTitle(
         VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.settingsConnect", "CONNECT"));
-    auto* buttonRow = new QHBoxLayout;
+    m_connectButton->setLayerCornerRadius(12.5);
+    m_connectButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                            QStringLiteral("VQX3DefaultFontSize")));
+    const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    QColor faded = orange;
+    faded.setAlphaF(0.4);
+    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    m_connectButton->setNormalBackgroundColor(orange);
+    m_connectButton->setHoverBackgroundColor(orange);
+    m_connectButton->setDisabledBackgroundColor(faded);
+    m_connectButton->setNormalTitleColor(white);
+    m_connectButton->setHoverTitleColor(white);
+    m_connectButton->setDisabledTitleColor(white);
+    m_connectButton->setTitleBaselineOffset(1.0);
+    m_connectButton->setAlternateDisabledMode(false);
+    m_connectButton->setMinimumWidth(100);
+    m_connectButtonRow = new QWidget(m_contentContainerView);
+    auto* buttonRow = new QHBoxLayout(m_connectButtonRow);
+    buttonRow->setContentsMargins(0, 8, 0, 0);
     buttonRow->addStretch(1);
     buttonRow->addWidget(m_connectButton);
-    content->addLayout(buttonRow);
+    content->addWidget(m_connectButtonRow);
 }
 
 void VQX3CellWithCredentials::makeConnectingOverlay() {
@@ -195,7 +215,7 @@ void VQX3CellWithCredentials::displayConnectedState(bool connected) {
     m_loginTextField->setReadOnly(connected);
     m_loginContainerView->setVisible(!(!connected && oauth));
     m_passwordContainerView->setVisible(!(connected || oauth));
-    m_passwordContainerView->setFixedHeight(connected ? 0 : 30);
+    m_passwordContainerView->setFixedHeight(connected ? 0 : 40);
 }
 
 void VQX3CellWithCredentials::displayInvalidCredentialError(bool show) {
@@ -233,6 +253,7 @@ void VQX3CellWithCredentials::displaySignInButton(bool show) {
             ? VQX3LocalizedString("VQX3SignIn", "Sign in").toUpper()
             : VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.settingsConnect", "CONNECT"));
     m_connectButton->setVisible(show);
+    m_connectButtonRow->setVisible(show);
 }
 
 void VQX3CellWithCredentials::displayConnectingPopup(bool show) {
@@ -241,7 +262,7 @@ void VQX3CellWithCredentials::displayConnectingPopup(bool show) {
         m_connectingPopupView->setGeometry(rect());
         m_connectingPopupView->raise();
     } else {
-        m_rotationTimer.stop();
+        m_rotationTimer.reset();
     }
     m_connectingPopupView->setVisible(show);
     setEnabled(!show);
@@ -262,8 +283,13 @@ void VQX3CellWithCredentials::showSpinnerFrame(int frame) {
 
 void VQX3CellWithCredentials::startConnectingSpinnerTimer() {
     showSpinnerFrame(0);
-    if (!m_rotationTimer.isActive()) {
-        m_rotationTimer.start();
+    if (!m_rotationTimer || !m_rotationTimer->isValid()) {
+        QPointer<VQX3CellWithCredentials> cell = this;
+        m_rotationTimer = VQX3Timer::scheduledTimerWithTimeInterval(0.18, true, [cell] {
+            if (cell) {
+                cell->showSpinnerFrame(cell->m_spinnerFrame + 1);
+            }
+        });
     }
 }
 

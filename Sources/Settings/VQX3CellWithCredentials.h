@@ -30,6 +30,7 @@ inline const QString VQX3AutomationCellWithCredentialsIdentifier =
 class QVBoxLayout;
 class VQX3HoverButton;
 class VQX3LineView;
+class VQX3Timer;
 
 class VQX3XSDConfigurationItem;
 
@@ -43,6 +44,7 @@ public:
     using CompletionHandler = std::function<void(int result, const QString& user, const QString& password)>;
 
     explicit VQX3CellWithCredentials(QWidget* parent = nullptr);
+    ~VQX3CellWithCredentials() override;
 
     void configureWithState(VQX3CredentialState state, VQX3XSDConfigurationCredentialsType credentialsType,
                             bool emptyPasswordAllowed, CompletionHandler handler);
@@ -116,12 +118,15 @@ private:
     QWidget* m_errorContainerView = nullptr;
     QLabel* m_errorMessage = nullptr;
     VQX3HoverButton* m_connectButton = nullptr;
+    // The button's row: 8 points above a 24-point button when shown, nothing when hidden.
+    QWidget* m_connectButtonRow = nullptr;
     std::weak_ptr<VQX3XSDConfigurationItem> m_delegate;
     VQX3CredentialState m_credentialState = VQX3CredentialState::Idle;
     VQX3XSDConfigurationCredentialsType m_credentialsType = VQX3XSDConfigurationCredentialsType::Unknown;
     int m_errorBorderWidth = 0;
     CompletionHandler m_completionHandler;
     QList<QPixmap> m_progressAnimationImages;
-    QTimer m_rotationTimer;
+    // The spinner's repeating timer while the overlay shows; none otherwise.
+    std::unique_ptr<VQX3Timer> m_rotationTimer;
     int m_spinnerFrame = 0;
 };

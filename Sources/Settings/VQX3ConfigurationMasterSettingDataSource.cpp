@@ -1,5 +1,6 @@
 #include "VQX3ConfigurationMasterSettingDataSource.h"
 
+#include "VQX3ConfigurationCellIdentifiers.h"
 #include "VQX3SettingsEnvironment.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -44,7 +45,10 @@ QWidget* VQX3ConfigurationMasterSettingDataSource::tableViewViewForRow(VQX3Confi
     }
     const ItemPtr item = m_settings[row];
     if (item->itemType() == VQX3XSDConfigurationItem::TypeButton) {
-        auto* cell = new VQX3MenuTableButtonCellView;
+        auto* cell = table.makeViewWithIdentifier<VQX3MenuTableButtonCellView>(VQX3MenuTableButtonCellViewIdentifier);
+        if (!cell) {
+            return nullptr;
+        }
         std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
         cell->configure(item->title(), [weak, cell] {
             if (auto i = weak.lock()) {
@@ -59,7 +63,10 @@ QWidget* VQX3ConfigurationMasterSettingDataSource::tableViewViewForRow(VQX3Confi
         }
         return cell;
     }
-    auto* cell = new VQX3MenuTableCellView;
+    auto* cell = table.makeViewWithIdentifier<VQX3MenuTableCellView>(VQX3MenuTableCellViewIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(VQX3AutomationMenuTableCellViewIdentifier);
     cell->setMenuLabel(item->title());
     cell->menuItemLabel()->setObjectName(item->labelAccessibilityDescription());

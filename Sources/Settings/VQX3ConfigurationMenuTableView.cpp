@@ -137,6 +137,35 @@ bool VQX3ConfigurationMenuTableView::eventFilter(QObject* watched, QEvent* event
     return QScrollArea::eventFilter(watched, event);
 }
 
+void VQX3ConfigurationMenuTableView::registerCellWithIdentifier(const QString& identifier, CellFactory factory) {
+    if (identifier.isEmpty() || !factory) {
+        return;
+    }
+    m_cellFactories.insert(identifier, std::move(factory));
+}
+
+QWidget* VQX3ConfigurationMenuTableView::makeViewWithIdentifier(const QString& identifier) const {
+    const auto found = m_cellFactories.constFind(identifier);
+    if (found == m_cellFactories.constEnd()) {
+        return nullptr;
+    }
+    QWidget* view = (*found)();
+    if (view) {
+        setIdentifierOfView(view, identifier);
+    }
+    return view;
+}
+
+QString VQX3ConfigurationMenuTableView::identifierOfView(const QWidget* view) {
+    return view ? view->property("VQX3CellIdentifier").toString() : QString();
+}
+
+void VQX3ConfigurationMenuTableView::setIdentifierOfView(QWidget* view, const QString& identifier) {
+    if (view) {
+        view->setProperty("VQX3CellIdentifier", identifier);
+    }
+}
+
 void VQX3ConfigurationMenuTableView::reloadData() {
     if (m_reloading) {
         return;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+
+#include <functional>
 
 inline const QString VQX3AutomationConfigurationMenuTableViewContentIdentifier =
     QStringLiteral("VQX3AutomationConfigurationMenuTableViewContentIdentifier");
@@ -38,7 +41,29 @@ public:
     explicit VQX3ConfigurationMenuTableView(QWidget* parent = nullptr);
     ~VQX3ConfigurationMenuTableView() override;
 
+    using CellFactory = std::function<QWidget*()>;
+
     void setDataSource(VQX3ConfigurationMenuTableDataSource* dataSource) { m_dataSource = dataSource; }
+    // The kinds of cell the table makes, each under its identifier; a later registration
+    // under the same identifier replaces the earlier one.
+    void registerCellWithIdentifier(const QString& identifier, CellFactory factory);
+    bool hasCellWithIdentifier(const QString& identifier) const { return m_cellFactories.contains(identifier); }
+    QStringList registeredCellIdentifiers() const { return m_cellFactories.keys(); }
+    // A new cell of the kind registered under the identifier, carrying it; nullptr when
+    // none is registered.
+    QWidget* makeViewWithIdentifier(const QString& identifier) const;
+    template <class Cell>
+    Cell* makeViewWithIdentifier(const QString& identifier) const {
+        QWidget* view = makeViewWithIdentifier(identifier);
+        auto* cell = dynamic_cast<Cell*>(view);
+        if (view && !cell) {
+            delete view;
+        }
+        return cell;
+    }
+    // The identifier a cell was made under (empty for one the table did not make).
+    static QString identifierOfView(const QWidget* view);
+    static void setIdentifierOfView(QWidget* view, const QString& identifier);
     // Drops the text-field delegates of the rows shown, then builds every row again.
     void reloadData();
     // Rebuilds one row in place.
@@ -65,6 +90,7 @@ private:
     QWidget* buildRow(int row);
 
     VQX3ConfigurationMenuTableDataSource* m_dataSource = nullptr;
+    QHash<QString, CellFactory> m_cellFactories;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QList<QPointer<QWidget>> m_rows;

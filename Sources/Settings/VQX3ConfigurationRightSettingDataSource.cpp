@@ -427,7 +427,8 @@ int VQX3ConfigurationRightSettingDataSource::tableViewHeightOfRow(VQX3Configurat
     return row >= 0 && row < all.size() ? heightForRow(all[row]) : 0;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::tableViewViewForRow(VQX3ConfigurationMenuTableView&, int row) {
+QWidget* VQX3ConfigurationRightSettingDataSource::tableViewViewForRow(VQX3ConfigurationMenuTableView& table, int row) {
+    m_table = &table;
     const QList<Row> all = rows();
     if (row < 0 || row >= all.size()) {
         return nullptr;

@@ -9,6 +9,7 @@
 #include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -204,6 +205,12 @@ private:
     void showInvalidCertificateAlert();
     void askForPassword(const QString& path, const QString& previous);
 
+    // A new cell of the kind the table registered under the identifier; nullptr when the
+    // table has none.
+    template <class Cell>
+    Cell* makeCell(const QString& identifier) const {
+        return m_table ? m_table->makeViewWithIdentifier<Cell>(identifier) : nullptr;
+    }
     QWidget* createCategoryCell(const ItemPtr& item);
     // The parts of a category row: its subitems provider taking the item's subitems and
     // title, the description at its right (and what it shows of the provider), and
@@ -212,6 +219,9 @@ private:
         QString text;
         bool shown = true;
         int width = 200;
+        // The description's own font and colour key, where it has them.
+        std::optional<QFont> font;
+        QString colorKey;
     };
     void bindCategoryProvider(VQX3XSDConfigurationItem& item, VQX3ConfigSubitemsProvider& provider);
     CategoryDescription describeCategory(VQX3MenuTableCellView& cell, const ItemPtr& item,
@@ -231,9 +241,13 @@ private:
     QWidget* createCertificateCell(const ItemPtr& item);
     QWidget* createClientIdentityCell(const ItemPtr& item);
     QWidget* createTextFieldAndButtonCell(const ItemPtr& item);
-    void configureCredentialsCell(VQX3CellWithCredentials& cell, const ItemPtr& item);
+    // The cell's state and its answer to the challenge; with answerPortalFailure, the
+    // meeting portal's row that the portal refused (last error 7) also stores the entered
+    // credentials in the portal's cache and has the portal download its resources again.
+    void configureCredentialsCell(VQX3CellWithCredentials& cell, const ItemPtr& item, bool answerPortalFailure = false);
 
     bool m_localVideoEnabled = false;
+    QPointer<VQX3ConfigurationMenuTableView> m_table;
     std::weak_ptr<VQX3ConfigurationRightSettingDataSourceDelegate> m_delegate;
     QVariantMap m_selectedClientIdentity;
     std::shared_ptr<VQX3ConfigurationDevicesUpdater> m_devicesUpdater;

@@ -2,6 +2,7 @@
 
 #include "VQX3CellWithClientIdentityCertificate.h"
 #include "VQX3CellWithCredentials.h"
+#include "VQX3ConfigurationCellIdentifiers.h"
 #include "VQX3ConfigurationRightSettingDataSource.h"
 #include "VQX3SettingsCells.h"
 #include "VQX3SettingsEnvironment.h"
@@ -118,7 +119,15 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
     if (provider) {
         bindCategoryProvider(*item, *provider);
     }
-    auto* cell = new VQX3MenuTableCellView;
+    auto* cell = makeCell<VQX3MenuTableCellView>(std::dynamic_pointer_cast<VQX3ConfigFollowersProvider>(provider)
+                                                     ? VQX3MenuFollowersProviderTableCellViewIdentifier
+                                                     : VQX3MenuTableCellViewIdentifier);
+    if (!cell) {
+        // A table without the kind gets a plain one, named by its class.
+        cell = new VQX3MenuTableCellView;
+        cell->resize(0, 0);
+        VQX3ConfigurationMenuTableView::setIdentifierOfView(cell, QStringLiteral("VQX3MenuTableCellView"));
+    }
     cell->setArrowVisibility(!item->subItems().isEmpty());
     cell->setSpinnerVisibility(false);
     cell->setRowSeparatorVisibility(true);
@@ -136,6 +145,13 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
     cell->descriptionLabel()->setFixedWidth(described.width);
     cell->descriptionLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cell->setEnabled(categoryEnabled(*item));
+    // The description keeps its own look over the row's enabled colour.
+    if (described.font) {
+        cell->descriptionLabel()->setFont(*described.font);
+    }
+    if (!described.colorKey.isEmpty()) {
+        cell->descriptionLabel()->setTextColor(VQX3ColorExtension::colorForKeyPath(described.colorKey));
+    }
     QWidget::setTabOrder(cell, cell);
     cell->setFocusPolicy(Qt::NoFocus);
     cell->setAccessibleName(item->title());
@@ -162,6 +178,9 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
                                                           const std::shared_ptr<VQX3ConfigSubitemsProvider>& provider) {
     CategoryDescription described;
     QString& description = described.text;
+    const QFont bold = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                      QStringLiteral("VQX3DefaultMediumFontSize"));
+    const QFont small = VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize"));
     const auto followers = std::dynamic_pointer_cast<VQX3ConfigFollowersProvider>(provider);
     const auto boolItem = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item->vqxlConfig());
     auto d = m_delegate.lock();
@@ -178,11 +197,15 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
             QColor grey = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
             grey.setAlphaF(0.7);
             cell.descriptionLabel()->setTextColor(grey);
+        } else {
+            described.font = bold;
         }
     } else if (item->certificateInfo()) {
         description = certificateSubstring(VQX3XMLSettingsProvider::subjectName(*item->certificateInfo()),
                                            QStringLiteral("CN=([^/]*)"));
         described.width = 100;
+        described.font = small;
+        described.colorKey = QStringLiteral("VQX3MidGray");
     } else if (item->titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
         const auto c = client();
         const qsizetype count = c ? c->certificates().size() : 0;
@@ -191,6 +214,7 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
                                         qulonglong(count))
                           : VQX3LocalizedString("VQX3ConfigurationUtils.MacOS", "SYSTEM");
         described.width = 160;
+        described.font = bold;
     } else if (item->titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
         if (m_selectedClientIdentity.isEmpty()) {
             description =
@@ -207,6 +231,8 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
                     : name;
         }
         described.width = 160;
+        described.font = bold;
+        cell.descriptionLabel()->setToolTip(QString());
     } else if (provider) {
         cell.setSpinnerVisibility(provider->isLoading());
         if (followers) {
@@ -219,6 +245,8 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
         described.shown = !provider->isLoading() && !provider->expanded();
         cell.setRowSeparatorVisibility(!provider->expanded());
         described.width = 160;
+        described.font = small;
+        described.colorKey = QStringLiteral("VQX3MidGray");
     } else {
         described.shown = false;
     }
@@ -242,7 +270,10 @@ bool VQX3ConfigurationRightSettingDataSource::categoryEnabled(const VQX3XSDConfi
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createSpinnerCell(const ItemPtr& owner) {
-    auto* cell = new VQX3CellWithSpinner;
+    auto* cell = makeCell<VQX3CellWithSpinner>(VQX3CellWithSpinnerIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     const auto provider = owner ? providerOf(*owner) : nullptr;
     if (provider) {
         cell->setSpinnerVisibility(provider->isLoading());
@@ -257,7 +288,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createSpinnerCell(const ItemPt
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createLabelCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithLabel;
+    auto* cell = makeCell<VQX3CellWithLabel>(VQX3LabelCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     QLabel* label = cell->labelTextField();
     if (!item->labelAccessibilityDescription().isEmpty()) {
         label->setObjectName(item->labelAccessibilityDescription());
@@ -292,7 +326,11 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createLicenseView(const ItemPt
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setHtml(licenseContentsFromFile(item->filename()));
     text->setAccessibleName(item->title());
-    layout->addWidget(text);
+    // As wide as the table less 20, from the leading edge: the width its height was measured at.
+    auto d = m_delegate.lock();
+    auto* table = d ? d->rightMenuTableView() : nullptr;
+    text->setFixedWidth(std::max(1, (table ? table->viewport()->width() : 0) - 20));
+    layout->addWidget(text, 0, Qt::AlignLeft);
     return container;
 }
 
@@ -300,7 +338,13 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const Item
     const auto kind = item->inputRules().convertToHyperlink().value_or(false) ? VQX3CellWithTextField::Kind::Hyperlink
                       : item->inputRules().obscureInput().value_or(false)     ? VQX3CellWithTextField::Kind::Secure
                                                                               : VQX3CellWithTextField::Kind::Plain;
-    auto* cell = new VQX3CellWithTextField(kind);
+    auto* cell = makeCell<VQX3CellWithTextField>(
+        kind == VQX3CellWithTextField::Kind::Hyperlink ? VQX3HyperlinkTextFieldCellIdentifier
+        : kind == VQX3CellWithTextField::Kind::Secure  ? VQX3SecureTextFieldCellIdentifier
+                                                       : VQX3TextFieldCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->menuItemLabel()->setFont(VQX3SettingsCellLook::labelFont());
     cell->setMenuLabel(item->title());
     cell->setRowSeparatorVisibility(true);
@@ -343,7 +387,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const Item
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createCheckBoxCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithCheckBox;
+    auto* cell = makeCell<VQX3CellWithCheckBox>(VQX3CheckBoxCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->menuItemLabel()->setFont(VQX3SettingsCellLook::labelFont());
     cell->menuItemLabel()->setWordWrap(true);
     cell->setMenuLabel(item->title());
@@ -417,7 +464,13 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
         // A follower row reports its choices to the pane.
         item->listeners().setDelegate(shared_from_this());
     }
-    auto* cell = new VQX3CellWithPopUpButton;
+    auto* cell = makeCell<VQX3CellWithPopUpButton>(valued ? VQX3CellPresenceFollowerIdentifier
+                                                   : item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton
+                                                       ? VQX3PopUpRightButtonCellIdentifier
+                                                       : VQX3PopUpButtonCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(valued ? VQX3AutomationCellPresenceFollowerIdentifier
                         : item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton
                             ? VQX3AutomationPopUpRightButtonCellIdentifier
@@ -515,8 +568,12 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
         button->setNormalBackgroundColor(orange);
         button->setHoverBackgroundColor(orange);
         button->setDisabledBackgroundColor(faded);
+        button->setLayerCornerRadius(12.5);
+        button->setTitleBaselineOffset(1);
         button->setMinimumWidth(140);
     } else {
+        button->setLayerCornerRadius(0);
+        button->setTitleBaselineOffset(0);
         button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                        QStringLiteral("VQX3DefaultFontSize")));
         button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
@@ -560,7 +617,13 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithAudioDevice;
+    auto* cell = makeCell<VQX3CellWithAudioDevice>(item->audioDeviceConfigurationType() ==
+                                                           qint64(VQX3AudioDeviceType::OutputDevice)
+                                                       ? VQX3MutedAudioDeviceCellIdentifier
+                                                       : VQX3AudioDeviceCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(item->audioDeviceConfigurationType() == qint64(VQX3AudioDeviceType::OutputDevice)
                             ? VQX3AutomationMutedAudioDeviceCellIdentifier
                             : VQX3AutomationAudioDeviceCellIdentifier);
@@ -590,7 +653,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const It
 QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const ItemPtr& item) {
     VQX3Log::debug("[%@] Called method: %@", ClassName,
                    QStringLiteral("tableView:createCellWithVideoDeviceConfigurationItem:"));
-    auto* cell = new VQX3CellWithVideoDevice;
+    auto* cell = makeCell<VQX3CellWithVideoDevice>(VQX3VideoDeviceCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(VQX3AutomationVideoDeviceCellIdentifier);
     cell->customComboBox()->setObjectName(VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier);
     cell->customComboBox()->setPlaceholderText(
@@ -623,7 +689,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const It
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithTCDevice;
+    auto* cell = makeCell<VQX3CellWithTCDevice>(VQX3CellWithTCDeviceIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     auto phone = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(item);
     if (!phone) {
         return cell;
@@ -691,7 +760,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createCertificateCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithCertificate;
+    auto* cell = makeCell<VQX3CellWithCertificate>(VQX3CertificateCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(VQX3AutomationCertificateCellIdentifier);
     const QSslCertificate certificate = item->certificateInfo().value_or(QSslCertificate());
     const QString subject = VQX3XMLSettingsProvider::subjectName(certificate);
@@ -726,7 +798,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCertificateCell(const It
 }
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldAndButtonCell(const ItemPtr& item) {
-    auto* cell = new VQX3CellWithTextFieldAndButton;
+    auto* cell = makeCell<VQX3CellWithTextFieldAndButton>(VQX3CellWithTextFieldAndButtonIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->configure(item->title(), item->buttonTitleKey().isEmpty()
                                        ? QString()
                                        : VQX3ConfigurationUtils::titleForKey(item->buttonTitleKey()));
@@ -806,7 +881,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
     if (credentialsDisabled(*item)) {
         return nullptr;
     }
-    auto* cell = new VQX3CellWithCredentials;
+    auto* cell = makeCell<VQX3CellWithCredentials>(VQX3CredentialsCellIdentifier);
+    if (!cell) {
+        return nullptr;
+    }
     cell->setObjectName(item->credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth
                             ? VQX3AutomationCellWithOAuthCredentialsIdentifier
                             : VQX3AutomationCellWithCredentialsIdentifier);
@@ -855,7 +933,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
 }
 
 void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellWithCredentials& cell,
-                                                                       const ItemPtr& item) {
+                                                                       const ItemPtr& item, bool answerPortalFailure) {
     const auto challenge = challengeForConfigurationItem(*item);
     const auto c = client();
     const auto mediator = c ? c->credentialMediator() : nullptr;
@@ -867,6 +945,27 @@ void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellW
                 found(result, user, password);
             };
         }
+    }
+    const auto portal =
+        mediator ? mediator->credentialCacheForService(QStringLiteral("VornuUnifiedPortalService")) : nullptr;
+    if (answerPortalFailure && portal && portal->service() == serviceNameForConfigurationItem(*item)) {
+        std::weak_ptr<VQXLCredentialCache> weakPortal = portal;
+        handler = [weakPortal, pending = std::move(handler)](int result, const QString& user, const QString& password) {
+            auto& e = VQX3SettingsEnvironment::current();
+            if (e.unifiedPortalLastErrorCode() == 7) {
+                if (const auto cache = weakPortal.lock()) {
+                    QVariantMap dump = cache->dump();
+                    dump.insert(VQXLCredentialCacheDumpAccountKey, user);
+                    dump.insert(VQXLCredentialCacheDumpPasswordKey, QVariant::fromValue(VQXLPasswordString(password)));
+                    cache->updateFromDump(dump);
+                    cache->save();
+                }
+                e.retrieveUnifiedPortalResources();
+            }
+            if (pending) {
+                pending(result, user, password);
+            }
+        };
     }
     if (item->credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth && handler) {
         std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();

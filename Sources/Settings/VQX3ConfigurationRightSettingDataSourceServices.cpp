@@ -6,6 +6,7 @@
 #include "VQX3ConfigurationRightSettingDataSource.h"
 #include "VQX3SettingsEnvironment.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -333,7 +334,7 @@ void VQX3ConfigurationRightSettingDataSource::configurationItemDidUpdateCredenti
         return;
     }
     const ItemPtr shared = item.shared_from_this();
-    configureCredentialsCell(*cell, shared);
+    configureCredentialsCell(*cell, shared, true);
     cell->setEnabled(!itemLocked(item));
 }
 
@@ -381,16 +382,9 @@ void VQX3ConfigurationRightSettingDataSource::refreshCellWithClientIdentityCerti
                            error ? error->localizedDescription() : QString());
         }
     }
-    int index = -1;
-    if (selected) {
-        for (int i = 0; i < identities.size(); ++i) {
-            if (VQXLKeychainUtilities::compareIdentity(identities[i], m_selectedClientIdentity) == 0) {
-                index = i;
-                break;
-            }
-        }
-    }
-    cell->configureWithIdentities(identities, index);
+    // The list shows the selection's entry (the first equal one), or its empty entry.
+    cell->configureWithIdentities(identities,
+                                  selected && !identities.isEmpty() ? m_selectedClientIdentity : QVariantMap());
 }
 
 void VQX3ConfigurationRightSettingDataSource::showInvalidCertificateAlert() {
@@ -451,9 +445,9 @@ void VQX3ConfigurationRightSettingDataSource::askForPassword(const QString& path
             VQX3LocalizedString("VQX3ClientCertificateInvalidPasswordAlertCancelButtonText", "Cancel");
         prompt.password = previous;
     } else {
-        prompt.message = VQX3LocalizedString("VQX3ClientCertificatePasswordAlertText",
-                                             "Enter password for your identity certificate: %1")
-                             .arg(QFileInfo(path).fileName());
+        prompt.message = cocoaFormat(VQX3LocalizedString("VQX3ClientCertificatePasswordAlertText",
+                                                         "Enter password for your identity certificate: %@"),
+                                     QFileInfo(path).fileName());
         prompt.completeButton = VQX3LocalizedString("VQX3ClientCertificatePasswordAlertCompleteButtonText", "Next");
         prompt.cancelButton = VQX3LocalizedString("VQX3ClientCertificatePasswordAlertCancelButtonText", "Cancel");
     }
@@ -608,10 +602,6 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
                 });
                 return;
             }
-            alert.title = VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error");
-            alert.message = error->localizedDescription();
-            alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
-            alert.errorEmblem = true;
-            VQX3SettingsEnvironment::current().showAlert(alert, {});
+            VQX3SettingsEnvironment::current().handleError(*error, QStringLiteral("VQX3ConfigurationWindowIdentifier"));
         });
 }

@@ -1,6 +1,9 @@
 #include "VQX3ConfigurationViewController.h"
 
+#include "VQX3CellWithCredentials.h"
+#include "VQX3ConfigurationCellIdentifiers.h"
 #include "VQX3ConfigurationWindow.h"
+#include "VQX3SettingsCells.h"
 #include "VQX3SettingsEnvironment.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -16,8 +19,13 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3UnifiedPortalNotifications.h"
+#include "Sources/DeviceUI/VQX3CellWithCheckBox.h"
+#include "Sources/DeviceUI/VQX3CellWithVideoDevice.h"
+#include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
+#include "Sources/Toolkit/VQX3MenuTableCells.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -35,10 +43,13 @@ const QString ConfigurationWindowIdentifier = QStringLiteral("VQX3ConfigurationW
 
 std::shared_ptr<VQX3ConfigurationViewController> VQX3ConfigurationViewController::create(QWidget* parent) {
     std::shared_ptr<VQX3ConfigurationViewController> controller(new VQX3ConfigurationViewController);
-    controller->m_master = VQX3ConfigurationMasterSettingDataSource::create(controller);
-    controller->m_right = VQX3ConfigurationRightSettingDataSource::create(controller);
     controller->build(parent);
     controller->observe();
+    controller->setupTableViewCell();
+    controller->m_master = VQX3ConfigurationMasterSettingDataSource::create(controller);
+    controller->m_right = VQX3ConfigurationRightSettingDataSource::create(controller);
+    controller->m_leftMenuTableView->setDataSource(controller->m_master.get());
+    controller->m_rightMenuTableView->setDataSource(controller->m_right.get());
     return controller;
 }
 
@@ -60,7 +71,6 @@ void VQX3ConfigurationViewController::build(QWidget* parent) {
     m_leftMenuTableView->setObjectName(VQX3AutomationConfigurationLeftMenuTableViewIdentifier);
     m_leftMenuTableView->setAccessibleName(VQX3LocalizedString("VQX3ConfigurationWindow.categories", "Categories"));
     m_leftMenuTableView->setFixedWidth(VQX3FontExtension::scaledLength(190));
-    m_leftMenuTableView->setDataSource(m_master.get());
     columns->addWidget(m_leftMenuTableView);
     auto* divider = new VQX3LineView(m_view);
     divider->setFixedWidth(1);
@@ -111,7 +121,6 @@ void VQX3ConfigurationViewController::build(QWidget* parent) {
     m_rightMenuTableView = new VQX3ConfigurationMenuTableView(m_view);
     m_rightMenuTableView->setObjectName(VQX3AutomationConfigurationRightMenuTableViewIdentifier);
     m_rightMenuTableView->setAccessibleName(VQX3LocalizedString("VQX3ConfigurationWindow.settings", "Settings"));
-    m_rightMenuTableView->setDataSource(m_right.get());
     right->addWidget(m_rightMenuTableView, 1);
     columns->addLayout(right, 1);
     m_backButton->hide();
@@ -127,6 +136,41 @@ void VQX3ConfigurationViewController::build(QWidget* parent) {
             self->backActionButton();
         }
     });
+}
+
+void VQX3ConfigurationViewController::setupTableViewCell() {
+    using Table = VQX3ConfigurationMenuTableView;
+    const auto registerCell = [](Table* table, const QString& identifier, Table::CellFactory factory) {
+        table->registerCellWithIdentifier(identifier, std::move(factory));
+    };
+    registerCell(m_leftMenuTableView, VQX3MenuTableCellViewIdentifier, [] { return new VQX3MenuTableCellView; });
+    registerCell(m_leftMenuTableView, VQX3MenuTableButtonCellViewIdentifier,
+                 [] { return new VQX3MenuTableButtonCellView; });
+
+    Table* right = m_rightMenuTableView;
+    registerCell(right, VQX3MenuTableCellViewIdentifier, [] { return new VQX3MenuTableCellView; });
+    registerCell(right, VQX3TextFieldCellIdentifier,
+                 [] { return new VQX3CellWithTextField(VQX3CellWithTextField::Kind::Plain); });
+    registerCell(right, VQX3SecureTextFieldCellIdentifier,
+                 [] { return new VQX3CellWithTextField(VQX3CellWithTextField::Kind::Secure); });
+    registerCell(right, VQX3HyperlinkTextFieldCellIdentifier,
+                 [] { return new VQX3CellWithTextField(VQX3CellWithTextField::Kind::Hyperlink); });
+    for (const QString& identifier :
+         {VQX3PopUpButtonCellIdentifier, VQX3PopUpRightButtonCellIdentifier, VQX3CellPresenceFollowerIdentifier}) {
+        registerCell(right, identifier, [] { return new VQX3CellWithPopUpButton; });
+    }
+    registerCell(right, VQX3CellWithTCDeviceIdentifier, [] { return new VQX3CellWithTCDevice; });
+    registerCell(right, VQX3CheckBoxCellIdentifier, [] { return new VQX3CellWithCheckBox; });
+    registerCell(right, VQX3LabelCellIdentifier, [] { return new VQX3CellWithLabel; });
+    registerCell(right, VQX3CredentialsCellIdentifier, [] { return new VQX3CellWithCredentials; });
+    for (const QString& identifier : {VQX3AudioDeviceCellIdentifier, VQX3MutedAudioDeviceCellIdentifier}) {
+        registerCell(right, identifier, [] { return new VQX3CellWithAudioDevice; });
+    }
+    registerCell(right, VQX3VideoDeviceCellIdentifier, [] { return new VQX3CellWithVideoDevice; });
+    registerCell(right, VQX3CertificateCellIdentifier, [] { return new VQX3CellWithCertificate; });
+    registerCell(right, VQX3CellWithTextFieldAndButtonIdentifier, [] { return new VQX3CellWithTextFieldAndButton; });
+    registerCell(right, VQX3CellWithSpinnerIdentifier, [] { return new VQX3CellWithSpinner; });
+    registerCell(right, VQX3MenuFollowersProviderTableCellViewIdentifier, [] { return new VQX3MenuTableCellView; });
 }
 
 void VQX3ConfigurationViewController::observe() {
@@ -358,6 +402,22 @@ void VQX3ConfigurationViewController::refreshVisibleCategory(const QString& key)
 void VQX3ConfigurationViewController::updatePresenceSettings(const std::shared_ptr<VQX3SettingsModel>& fresh) {
     if (!fresh || !m_settingsModel || !fresh->viewModel() || !m_settingsModel->viewModel()) {
         return;
+    }
+    // The edited data takes the fresh presence settings, which the fresh presence rows edit.
+    const auto data = m_settingsModel->vqxlSettingsModel();
+    if (const auto section = fresh->vqxlSettingsModel() ? fresh->vqxlSettingsModel()->presenceConfiguration() : nullptr;
+        data && section) {
+        data->setSection(section->key(), section);
+    }
+    const auto local = m_settingsModel->localSettingsModel();
+    if (const auto freshLocal = fresh->localSettingsModel(); local && freshLocal) {
+        for (const QString& key :
+             {VQX3ConfigFollowersProvider::FollowingMeConfigKey, VQX3ConfigFollowersProvider::BlockedByMeConfigKey,
+              VQX3ConfigFollowersProvider::PendingByMeConfigKey}) {
+            if (const auto provider = freshLocal->subitemsProvider(key)) {
+                local->setSubitemsProvider(key, provider);
+            }
+        }
     }
     const auto services = VQX3ConfigurationUtils::configItemWithTitle(QStringLiteral("servicesCategoryTitleKey"),
                                                                       fresh->viewModel()->subItems());

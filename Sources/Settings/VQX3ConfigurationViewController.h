@@ -109,6 +109,8 @@ public:
 private:
     VQX3ConfigurationViewController() = default;
     void build(QWidget* parent);
+    // Registers every kind of cell of the two lists under its identifier, once.
+    void setupTableViewCell();
     void observe();
     void refreshVisibleCategory(const QString& key);
     void setupOutlookAddOnConfiguration();

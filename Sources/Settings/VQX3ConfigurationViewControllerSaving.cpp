@@ -279,9 +279,8 @@ void VQX3ConfigurationViewController::saveSettings() {
     const auto factory = e.configFactory();
     const auto client = e.client();
     if (edited) {
-        for (const auto& provider : edited->subitemsProviders()) {
-            provider->saveSubitems();
-        }
+        // The lists the preferences share with the program (the other phones) are saved.
+        edited->saveLocalVQXItems();
     }
     const auto saved = factory ? factory->savedConfig() : nullptr;
     const SavedSettingsChanges changes =

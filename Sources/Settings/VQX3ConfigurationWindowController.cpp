@@ -46,7 +46,6 @@ void VQX3ConfigurationWindowController::showWindow(const QString& categoryKey, c
     if (auto previous = m_viewController->takeCompletionHandler()) {
         previous(VQX3ConfigurationWindowResult::Closed, nullptr);
     }
-    m_applicationMode = applicationMode;
     if (!m_window->isVisible() && !m_window->testAttribute(Qt::WA_Moved)) {
         // The first time, beside the main window rather than over its menu bar.
         VQX3WindowPlacement::placeBeside(m_window.get(), VQX3NSWindowExtension::getMainWindow());
@@ -76,8 +75,9 @@ void VQX3ConfigurationWindowController::configurationUpdateManagerDidUpdateConfi
     if (!isVisible()) {
         return;
     }
-    // A rebuilt model at the category shown; the opener's answer is kept.
-    m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(m_applicationMode), QString(),
+    // A model rebuilt for the client's mode now, at the category shown; the opener's
+    // answer is kept.
+    m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(std::nullopt), QString(),
                                    QString(), {}, true);
 }
 

@@ -54,7 +54,6 @@ private:
 
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<VQX3ConfigurationViewController> m_viewController;
-    std::optional<VQXLApplicationMode> m_applicationMode;
     std::vector<ObserverToken> m_observers;
     std::vector<ObserverToken> m_presenceObservers;
 };

@@ -1,5 +1,7 @@
 #include "VQX3SettingsCells.h"
 
+#include "Sources/Toolkit/VQX3TextFields.h"
+
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
@@ -182,6 +184,15 @@ VQX3CellWithTextField::VQX3CellWithTextField(Kind kind, QWidget* parent) : QWidg
     }
     row->addWidget(m_menuItemLabel);
     row->addWidget(m_field, 1);
+    if (kind == Kind::Hyperlink) {
+        m_hyperlinkField = new VQX3HyperlinkTextField(this);
+        m_hyperlinkField->setObjectName(VQX3AutomationConfigurationHyperlinkTextFieldIdentifier);
+        m_hyperlinkField->hide();
+        row->addWidget(m_hyperlinkField, 1);
+        // Every change of the text is drawn again as the link.
+        connect(m_field, &QLineEdit::textChanged, m_hyperlinkField,
+                [link = m_hyperlinkField](const QString& text) { link->setStringValue(text); });
+    }
     rowWithSeparator(this, row, &m_rowSeparatorView);
     VQX3SettingsCellLook::setTitleEnabled(m_menuItemLabel, true);
     m_forwarder = new VQX3TabKeyForwarder(m_field, this);
@@ -192,12 +203,20 @@ void VQX3CellWithTextField::setMenuLabel(const QString& text) {
     if (m_field->accessibleName().isEmpty()) {
         m_field->setAccessibleName(text);
     }
+    if (m_hyperlinkField) {
+        m_hyperlinkField->setAccessibleName(text);
+    }
 }
 
 void VQX3CellWithTextField::setRowSeparatorVisibility(bool visible) { m_rowSeparatorView->setVisible(visible); }
 
 void VQX3CellWithTextField::setEnabled(bool enabled) {
     m_field->setEnabled(enabled);
+    if (m_hyperlinkField) {
+        m_hyperlinkField->setEnabled(enabled);
+        m_field->setVisible(enabled);
+        m_hyperlinkField->setVisible(!enabled);
+    }
     VQX3SettingsCellLook::setTitleEnabled(m_menuItemLabel, enabled);
 }
 
@@ -249,6 +268,10 @@ VQX3CellWithTextFieldAndButton::VQX3CellWithTextFieldAndButton(QWidget* parent) 
     m_button = new VQX3HoverButton(this);
     m_button->setObjectName(VQX3AutomationCellWithTextFieldAndButtonButtonIdentifier);
     m_button->setFocusPolicy(Qt::StrongFocus);
+    m_button->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
+    m_button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    m_button->setDisabledTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     m_button->setEnabled(false);
     row->addWidget(m_field, 1);
     row->addWidget(m_button);
@@ -282,6 +305,26 @@ void VQX3CellWithTextFieldAndButton::setTextFieldValue(const QString& text) {
 }
 
 void VQX3CellWithTextFieldAndButton::setActionButtonEnabled(bool enabled) { m_button->setEnabled(enabled); }
+
+double VQX3CellWithTextFieldAndButton::buttonOpacity() const {
+    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_button->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+// The pointer over the row lightens an enabled button; a disabled one keeps its look.
+void VQX3CellWithTextFieldAndButton::enterEvent(QEnterEvent* event) {
+    if (m_button->isEnabled()) {
+        setOpacity(m_button, 0.7);
+    }
+    QWidget::enterEvent(event);
+}
+
+void VQX3CellWithTextFieldAndButton::leaveEvent(QEvent* event) {
+    if (m_button->isEnabled()) {
+        setOpacity(m_button, 1.0);
+    }
+    QWidget::leaveEvent(event);
+}
 
 // --- Certificate
 

@@ -23,6 +23,8 @@ inline const QString VQX3AutomationCellWithTextFieldAndButtonTextFieldIdentifier
     QStringLiteral("VQX3AutomationCellWithTextFieldAndButtonTextFieldIdentifier");
 inline const QString VQX3AutomationConfigurationTextFieldIdentifier =
     QStringLiteral("VQX3AutomationConfigurationTextFieldIdentifier");
+inline const QString VQX3AutomationConfigurationHyperlinkTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationHyperlinkTextFieldIdentifier");
 inline const QString VQX3AutomationRowSeparatorViewIdentifier =
     QStringLiteral("VQX3AutomationRowSeparatorViewIdentifier");
 inline const QString VQX3AutomationConfigurationCertificateDateEndTextFieldIdentifier =
@@ -130,6 +132,8 @@ private:
 };
 
 // A row with a title and an editable value.
+class VQX3HyperlinkTextField;
+
 class VQX3CellWithTextField : public QWidget, public VQX3TabKeyNavigatable {
     Q_OBJECT
 public:
@@ -139,6 +143,9 @@ public:
     Kind kind() const { return m_kind; }
     QLabel* menuItemLabel() const { return m_menuItemLabel; }
     QLineEdit* configurationTextField() const { return m_field; }
+    // The hyperlink kind's link: the field's text as a link, shown instead of the field
+    // while the row may not be edited, so that the address can still be opened.
+    VQX3HyperlinkTextField* hyperlinkTextField() const { return m_hyperlinkField; }
     void setMenuLabel(const QString& text);
     void setRowSeparatorVisibility(bool visible);
     void setEnabled(bool enabled);
@@ -152,6 +159,7 @@ private:
     Kind m_kind;
     QLabel* m_menuItemLabel = nullptr;
     QLineEdit* m_field = nullptr;
+    VQX3HyperlinkTextField* m_hyperlinkField = nullptr;
     VQX3LineView* m_rowSeparatorView = nullptr;
     VQX3TabKeyNavigatable* m_next = nullptr;
     VQX3TabKeyForwarder* m_forwarder = nullptr;
@@ -199,6 +207,11 @@ public:
     // Shows the text and reports it as if it had been typed.
     void setTextFieldValue(const QString& text);
     void setActionButtonEnabled(bool enabled);
+    double buttonOpacity() const;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     std::weak_ptr<VQX3CellWithTextFieldAndButtonDelegate> m_delegate;

@@ -192,6 +192,8 @@ VQX3ConnectionState VQX3SettingsDefaultEnvironment::connectionState() { return V
 
 int VQX3SettingsDefaultEnvironment::unifiedPortalLastErrorCode() { return 0; }
 
+void VQX3SettingsDefaultEnvironment::retrieveUnifiedPortalResources() {}
+
 bool VQX3SettingsDefaultEnvironment::cloudEnabled() { return false; }
 
 bool VQX3SettingsDefaultEnvironment::cloudConnected() { return false; }
@@ -218,6 +220,10 @@ void VQX3SettingsDefaultEnvironment::showAlert(const VQX3SettingsAlert& alert, B
                 handler(static_cast<int>(index));
             }
         });
+}
+
+void VQX3SettingsDefaultEnvironment::handleError(const Error& error, const QString& preferredWindowIdentifier) {
+    VQX3AlertHandler::sharedInstance().handleError(error, preferredWindowIdentifier, {});
 }
 
 void VQX3SettingsDefaultEnvironment::showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt,
@@ -261,6 +267,8 @@ void VQX3SettingsDefaultEnvironment::chooseCertificateFile(PathHandler handler) 
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(settingsWindow ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    // One file; no folder is made from the panel.
+    dialog->setOption(QFileDialog::ReadOnly, true);
     dialog->setNameFilter(QStringLiteral("Certificates (*.p12 *.pfx *.cer *.crt *.P12 *.PFX *.CER *.CRT)"));
     dialog->setLabelText(QFileDialog::Accept,
                          VQX3LocalizedString("VQX3ClientCertificateFromFileOpenPanelPrompt", "Choose file"));

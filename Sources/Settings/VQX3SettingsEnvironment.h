@@ -9,6 +9,7 @@
 
 class VQX3ConfigFactory;
 class VQX3SignInFlags;
+class Error;
 class VQXLChallenge;
 class VQXLClient;
 
@@ -99,6 +100,8 @@ public:
     // Service state.
     virtual VQX3ConnectionState connectionState() = 0;
     virtual int unifiedPortalLastErrorCode() = 0;
+    // The meeting portal downloads its resources again (after new credentials).
+    virtual void retrieveUnifiedPortalResources() = 0;
     virtual bool cloudEnabled() = 0;
     virtual bool cloudConnected() = 0;
     virtual bool oAuthInUse() = 0;
@@ -109,6 +112,9 @@ public:
 
     // Questions and panels.
     virtual void showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) = 0;
+    // An error as the alert handler shows errors: title and message from the error's
+    // translation, over the window named.
+    virtual void handleError(const Error& error, const QString& preferredWindowIdentifier) = 0;
     virtual void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler handler) = 0;
 
     // A progress alert with a Cancel button; the handler runs when it closes, by Cancel
@@ -180,6 +186,7 @@ public:
     // Service state.
     VQX3ConnectionState connectionState() override;
     int unifiedPortalLastErrorCode() override;
+    void retrieveUnifiedPortalResources() override;
     bool cloudEnabled() override;
     bool cloudConnected() override;
     bool oAuthInUse() override;
@@ -190,6 +197,7 @@ public:
 
     // Questions and panels.
     void showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) override;
+    void handleError(const Error& error, const QString& preferredWindowIdentifier) override;
     void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler handler) override;
 
     // A progress alert with a Cancel button; the handler runs when it closes, by Cancel

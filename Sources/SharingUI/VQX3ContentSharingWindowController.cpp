@@ -8,6 +8,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Platform/Desktop/X11Compositing.h"
 #include "Platform/Desktop/X11WindowList.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -368,44 +369,6 @@ void VQX3ContentSharingWindow::paintEvent(QPaintEvent*) {
         painter.drawText(label.adjusted(14, 0, -14, -2), Qt::AlignCenter, m_state);
     }
 }
-
-// --- Pointer ----------------------------------------------------------------------------------
-
-namespace {
-// The pointer picture in a window of its own, which the presenter drags about: through
-// the window manager where there is one, else by moving the window itself.
-class PointerImageView : public QLabel {
-public:
-    PointerImageView() = default;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) {
-            QLabel::mousePressEvent(event);
-            return;
-        }
-        event->accept();
-        if (windowHandle() && windowHandle()->startSystemMove()) {
-            return;
-        }
-        m_grabbedAt = event->position().toPoint();
-        m_dragging = true;
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (m_dragging) {
-            move(event->globalPosition().toPoint() - m_grabbedAt);
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        m_dragging = false;
-        QLabel::mouseReleaseEvent(event);
-    }
-
-private:
-    QPoint m_grabbedAt;
-    bool m_dragging = false;
-};
-} // namespace
 
 // --- Controller ---------------------------------------------------------------------------------
 
@@ -933,7 +896,8 @@ void VQX3ContentSharingWindowController::selectMarkerTool(bool on) {
         }
         return;
     }
-    auto* pointer = new PointerImageView;
+    // Dragging the picture drags its window.
+    auto* pointer = new VQX3DragableImageView;
     pointer->setObjectName(VQX3AutomationContentSharingPointerIdentifier);
     pointer->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.pointer", "Pointer"));
     pointer->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

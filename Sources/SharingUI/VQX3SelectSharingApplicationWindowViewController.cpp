@@ -19,10 +19,26 @@ namespace {
 QString pickerColour(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
 } // namespace
 
+namespace {
+class ConsumingRelay : public VQX3MouseEventConsumingViewDelegate {
+public:
+    explicit ConsumingRelay(std::function<void()> onPress) : m_onPress(std::move(onPress)) {}
+    void consumingViewDidHandleMouseDown(VQX3MouseEventConsumingView*, QMouseEvent*) override { m_onPress(); }
+
+private:
+    std::function<void()> m_onPress;
+};
+} // namespace
+
 VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWindowViewController(
     std::shared_ptr<VQX3ContentSharing> contentSharing, QList<std::shared_ptr<KXSharingApplicationWindow>> windows,
     QWidget* parent)
-    : QWidget(parent), m_contentSharing(std::move(contentSharing)), m_windowsList(std::move(windows)) {
+    : VQX3MouseEventConsumingView(parent), m_contentSharing(std::move(contentSharing)),
+      m_windowsList(std::move(windows)) {
+    // The picker's own area swallows the pointer; a press that no control inside took
+    // leaves the picker, like CANCEL.
+    m_consumingRelay = std::make_shared<ConsumingRelay>([this] { cancel(); });
+    setEventConsumingDelegate(m_consumingRelay);
     setObjectName(VQX3AutomationCollaborationSharingApplicationPickerIdentifier);
     const QString title = VQX3LocalizedString("VQX3ApplicationSharing.header", "Choose application");
     setAccessibleName(title);
@@ -188,12 +204,6 @@ void VQX3SelectSharingApplicationWindowViewController::close() {
     if (m_close) {
         m_close();
     }
-}
-
-void VQX3SelectSharingApplicationWindowViewController::mousePressEvent(QMouseEvent* event) {
-    // A press that no control took leaves the picker, like CANCEL.
-    event->accept();
-    cancel();
 }
 
 void VQX3SelectSharingApplicationWindowViewController::setConsumingView(QWidget* view) {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "Sources/Toolkit/VQX3MouseViews.h"
+
 #include <functional>
 #include <memory>
 
@@ -29,7 +31,7 @@ inline const QString VQX3AutomationCollaborationSharingCancelButtonIdentifier =
 // The panel that lists other applications' windows that can be shared: the presenter
 // marks one and shares it with SHARE, or leaves with CANCEL or a click beside the
 // controls. The list follows the desktop while it is open.
-class VQX3SelectSharingApplicationWindowViewController : public QWidget {
+class VQX3SelectSharingApplicationWindowViewController : public VQX3MouseEventConsumingView {
     Q_OBJECT
 
 public:
@@ -59,7 +61,6 @@ public:
     VQX3SelectSharingApplicationRowView* rowView(int row) const;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -78,4 +79,5 @@ private:
     QTimer* m_refresh = nullptr;
     std::function<void()> m_close;
     QPointer<QWidget> m_consumingView;
+    std::shared_ptr<VQX3MouseEventConsumingViewDelegate> m_consumingRelay;
 };

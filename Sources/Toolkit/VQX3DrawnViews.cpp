@@ -132,6 +132,30 @@ void VQX3RoundImageView::paintEvent(QPaintEvent*) {
     QPainter(this).drawPixmap(0, 0, drawn);
 }
 
+void VQX3RoundImageView::mousePressEvent(QMouseEvent* event) {
+    if (m_allowWindowDragging && m_dragger.press(this, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void VQX3RoundImageView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragger.move(this, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void VQX3RoundImageView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_dragger.release()) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
 VQX3BlurView::VQX3BlurView(QWidget* parent) : QWidget(parent) {}
 
 void VQX3BlurView::setBlurValue(qint64 value) {

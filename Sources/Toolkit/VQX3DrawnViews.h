@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3MouseViews.h"
+
 #include <QColor>
 #include <QImage>
 #include <QLabel>
@@ -81,12 +83,17 @@ public:
     void setBorderWidth(double width);
     bool allowWindowDragging() const { return m_allowWindowDragging; }
     void setAllowWindowDragging(bool allow) { m_allowWindowDragging = allow; }
+    // While window dragging is allowed, a press and drag on the image moves its window.
     bool mouseDownCanMoveWindow() const { return m_allowWindowDragging; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    VQX3WindowDragger m_dragger;
     QImage m_image;
     QColor m_borderColor = QColor(Qt::transparent);
     double m_borderWidth = 0;

@@ -2,7 +2,6 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "VQX3Accessibility.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3CustomComboBox.h"
 #include "VQX3Popover.h"
@@ -48,12 +47,16 @@ VQX3EditableComboBoxView::VQX3EditableComboBoxView(bool forSearch, QWidget* pare
     m_inputTextField->setPalette(palette);
     m_clearTextFieldButton = setupButtonWithNormalImaga(QStringLiteral("us-clear-n"), QStringLiteral("us-clear-h"));
     m_clearTextFieldButton->setParent(m_textFieldContainer);
-    m_clearTextFieldButton->setToolTip(VQX3LocalizedString("VQX3EditableComboBoxView.clearButton.tooltip", "Clear"));
+    // Named for screen readers; the buttons show no tooltip.
+    m_clearTextFieldButton->setAccessibleName(
+        VQX3LocalizedString("VQX3EditableComboBoxView.clearButton.accessibility", "Clear"));
     m_showListButton =
         setupButtonWithNormalImaga(QStringLiteral("meethistdetails-open-h"), QStringLiteral("meethistdetails-open-h"));
     m_showListButton->setParent(this);
-    m_showListButton->setToolTip(VQX3LocalizedString("VQX3EditableComboBoxView.showListButton.tooltip", "Show list"));
+    m_showListButton->setAccessibleName(
+        VQX3LocalizedString("VQX3EditableComboBoxView.showListButton.accessibility", "Show list"));
     m_showListButton->setFixedWidth(ButtonWidth);
+    m_showListButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding); // "V:|[_showListButton]|"
 
     auto* inner = new QHBoxLayout(m_textFieldContainer); // "H:|[_inputTextField][_clearTextFieldButton]|"
     inner->setContentsMargins(0, 0, 0, 0);
@@ -81,11 +84,13 @@ QPushButton* VQX3EditableComboBoxView::setupButtonWithNormalImaga(const QString&
     auto* button = new QPushButton;
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
-    QIcon icon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(image)));
-    icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(alternateImage)), QIcon::Active);
-    button->setIcon(icon);
+    // Momentary change: the alternate picture while the button is held down.
+    const QIcon normal(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(image)));
+    const QIcon alternate(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(alternateImage)));
+    button->setIcon(normal);
+    connect(button, &QPushButton::pressed, button, [button, alternate] { button->setIcon(alternate); });
+    connect(button, &QPushButton::released, button, [button, normal] { button->setIcon(normal); });
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    VQX3Accessibility::nameAfterToolTip(button);
     return button;
 }
 
@@ -164,6 +169,11 @@ void VQX3EditableComboBoxViewController::setDataArray(const QStringList& data) {
 }
 
 QString VQX3EditableComboBoxViewController::text() const { return m_view->inputTextField()->text(); }
+
+QLineEdit* VQX3EditableComboBoxViewController::textEditor() const {
+    QLineEdit* input = m_view->inputTextField();
+    return input->hasFocus() ? input : nullptr;
+}
 
 void VQX3EditableComboBoxViewController::setText(const QString& text) {
     m_view->inputTextField()->setText(text);

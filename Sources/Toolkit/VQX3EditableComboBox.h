@@ -9,6 +9,7 @@
 inline const QString VQX3AutomationTabBarSearchFieldIdentifier =
     QStringLiteral("VQX3AutomationTabBarSearchFieldIdentifier");
 
+class QLineEdit;
 class QPushButton;
 class QLabel;
 class VQX3ClickableTableViewDelegate;
@@ -79,6 +80,8 @@ public:
     std::shared_ptr<QStringList> dataArray() const { return m_itemList; }
     QString text() const;
     void setText(const QString& text);
+    // The input while it is being edited (it has the keyboard focus), otherwise none.
+    QLineEdit* textEditor() const;
     void clearTextFieldAction();
     void showListAction();
     void showContextMenuForItemCount(qint64 count);

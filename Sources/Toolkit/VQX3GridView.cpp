@@ -3,7 +3,6 @@
 #include "VQX3NSViewExtension.h"
 
 #include <QHash>
-#include <QPropertyAnimation>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -90,14 +89,19 @@ void VQX3GridRowView::removeView(QWidget* view) {
 
 void VQX3GridRowView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutCells();
+    if (!m_cellsPlacedByGrid) {
+        layoutCells();
+    }
+}
+
+QRect VQX3GridRowView::cellFrame(qint64 index, double rowHeight) const {
+    const double cellWidth = rowHeight * m_ratio;
+    return QRectF(double(index) * cellWidth, 0, cellWidth, rowHeight).toRect();
 }
 
 void VQX3GridRowView::layoutCells() {
-    const double cellWidth = double(height()) * m_ratio;
     for (qint64 index = 0; index < cellCount(); ++index) {
-        const QRectF frame(double(index) * cellWidth, 0, cellWidth, height());
-        m_cells.at(index)->setGeometry(frame.toRect());
+        m_cells.at(index)->setGeometry(cellFrame(index, height()));
     }
 }
 
@@ -209,11 +213,23 @@ void VQX3GridView::resizeEvent(QResizeEvent* event) {
     layoutRows();
 }
 
+namespace {
+QRect between(const QRect& from, const QRect& to, double progress) {
+    const auto mix = [progress](int a, int b) { return int(std::lround(a + (b - a) * progress)); };
+    return QRect(mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()),
+                 mix(from.height(), to.height()));
+}
+} // namespace
+
 void VQX3GridView::performLayoutChange(bool animated, const std::function<void()>& layoutActivity) {
     stopAnimation();
-    QHash<VQX3GridRowView*, QRect> before;
+    // Where everything is now, mid-way through an earlier change included.
+    QHash<QWidget*, QRect> before;
     for (VQX3GridRowView* row : m_rowViews) {
         before.insert(row, row->geometry());
+        for (qint64 index = 0; index < row->cellCount(); ++index) {
+            before.insert(row->cellContainerViewAtIndex(index), row->cellContainerViewAtIndex(index)->geometry());
+        }
     }
     m_layoutDeferred = true;
     layoutActivity();
@@ -222,38 +238,68 @@ void VQX3GridView::performLayoutChange(bool animated, const std::function<void()
         layoutRows();
         return;
     }
-    // Rows that were there glide from where they were; a new row starts in its place.
-    // The animation belongs to the grid and ends with it.
-    auto* group = new QParallelAnimationGroup(this);
+    struct Move {
+        QPointer<QWidget> view;
+        QRect from, to;
+    };
+    QList<Move> moves;
+    const auto startOf = [&before](QWidget* view, int holderHeight) {
+        // Made by this change: a zero frame at the holder's bottom-left corner.
+        return before.value(view, QRect(0, holderHeight, 0, 0));
+    };
     for (qint64 index = 0; index < rowCount(); ++index) {
         VQX3GridRowView* row = m_rowViews.at(index);
         const QRect target = rowFrame(index, rowCount(), row->cellCount(), height(), m_ratio).toRect();
-        const QRect start = before.value(row);
-        if (!before.contains(row) || start.isEmpty() || start == target) {
-            row->setGeometry(target);
-            row->layoutCells();
-            continue;
+        moves.append({row, startOf(row, height()), target});
+        for (qint64 column = 0; column < row->cellCount(); ++column) {
+            VQX3GridCellView* cell = row->cellContainerViewAtIndex(column);
+            moves.append({cell, startOf(cell, target.height()), row->cellFrame(column, target.height())});
         }
-        auto* move = new QPropertyAnimation(row, "geometry", group);
-        move->setDuration(200);
-        move->setStartValue(start);
-        move->setEndValue(target);
-        group->addAnimation(move);
     }
     updateGeometry();
-    if (group->animationCount() == 0) {
-        delete group;
+    const bool moving =
+        std::any_of(moves.cbegin(), moves.cend(), [](const Move& move) { return move.from != move.to; });
+    if (!moving) {
+        layoutRows();
         return;
     }
-    m_animation = group;
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    for (VQX3GridRowView* row : m_rowViews) {
+        row->setCellsPlacedByGrid(true);
+    }
+    // One animation of 0.2 s for the whole change; it belongs to the grid and ends with it.
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(200);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const auto place = [moves](double progress) {
+        for (const Move& move : moves) {
+            if (move.view) {
+                move.view->setGeometry(between(move.from, move.to, progress));
+            }
+        }
+    };
+    place(0.0);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [place](const QVariant& value) { place(value.toDouble()); });
+    connect(animation, &QAbstractAnimation::finished, this, [this] {
+        for (VQX3GridRowView* row : m_rowViews) {
+            row->setCellsPlacedByGrid(false);
+        }
+    });
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void VQX3GridView::stopAnimation() {
     if (m_animation) {
-        // Stopping lets the group go; the rows stay where they are until laid out.
-        m_animation->stop();
+        // Stopping lets the animation go; the rows and cells stay where they are until
+        // laid out.
+        QVariantAnimation* animation = m_animation;
         m_animation = nullptr;
+        animation->stop();
+    }
+    for (VQX3GridRowView* row : m_rowViews) {
+        row->setCellsPlacedByGrid(false);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <QParallelAnimationGroup>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -39,8 +39,12 @@ public:
     void removeView(QWidget* view);
     // The width of the row's cells at a row height.
     double widthForHeight(double height) const { return double(cellCount()) * height * m_ratio; }
+    // Where cell `index` sits in a row of this height, in the row's coordinates.
+    QRect cellFrame(qint64 index, double rowHeight) const;
     // Places the cells side by side at the row's current height.
     void layoutCells();
+    // While the grid animates a change it places the cells itself.
+    void setCellsPlacedByGrid(bool placed) { m_cellsPlacedByGrid = placed; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +52,7 @@ protected:
 private:
     double m_ratio;
     QList<VQX3GridCellView*> m_cells;
+    bool m_cellsPlacedByGrid = false;
 };
 
 // Rows of equal height stacked from the top; every cell has one ratio and the grid is
@@ -80,12 +85,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Runs a change of rows and cells; animated on screen, the rows glide to their new places.
+    // Runs a change of rows and cells; animated on screen, every row and cell moves from
+    // where it was to its new frame, and one made by the change grows from a zero frame
+    // at the bottom-left corner of what holds it.
     void performLayoutChange(bool animated, const std::function<void()>& layoutActivity);
     void layoutRows();
     void stopAnimation();
     double m_ratio;
     QList<VQX3GridRowView*> m_rowViews;
-    QPointer<QParallelAnimationGroup> m_animation;
+    QPointer<QVariantAnimation> m_animation;
     bool m_layoutDeferred = false;
 };

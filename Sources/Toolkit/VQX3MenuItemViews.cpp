@@ -202,6 +202,8 @@ VQX3IconBasicMenuItemView::VQX3IconBasicMenuItemView(std::shared_ptr<VQX3MenuNod
 VQX3SectionHeaderItemView::VQX3SectionHeaderItemView(std::shared_ptr<VQX3MenuNode> node)
     : VQX3CommonMenuItemView(std::move(node)) {
     m_hasHighlight = false;
+    // A header is no entry: it carries no identifier.
+    setObjectName(QString());
     m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                              QStringLiteral("VQX3MenuItemFontSize")));
     m_submenuIndicatorImageView->hide();

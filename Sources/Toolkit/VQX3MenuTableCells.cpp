@@ -7,11 +7,11 @@
 #include "VQX3DrawnViews.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3HoverButton.h"
+#include "VQX3ProgressIndicator.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 using VQX3ColorExtension::colorForKeyPath;
@@ -47,11 +47,9 @@ VQX3MenuTableCellView::VQX3MenuTableCellView(QWidget* parent) : VQX3HoverTrackin
     m_descriptionLabel->setTextColor(m_normalTitleColor);
     m_descriptionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_descriptionLabel);
-    m_spinnerView = new QProgressBar(this);
-    m_spinnerView->setRange(0, 0);
-    m_spinnerView->setTextVisible(false);
+    // A spinning indicator, hidden until it is shown and then turning.
+    m_spinnerView = new VQX3ProgressIndicator(this);
     m_spinnerView->setFixedSize(16, 16);
-    m_spinnerView->hide();
     row->addWidget(m_spinnerView);
     m_arrowImageView = new VQX3ImageView(this);
     m_arrowImageView->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-disclosure-closed-h")));
@@ -95,8 +93,11 @@ void VQX3MenuTableCellView::setArrowVisibility(bool visible) {
 }
 
 void VQX3MenuTableCellView::setSpinnerVisibility(bool visible) {
-    // The indeterminate bar animates for as long as it is shown.
-    m_spinnerView->setVisible(visible);
+    if (visible) {
+        m_spinnerView->startAnimation();
+    } else {
+        m_spinnerView->stopAnimation();
+    }
 }
 
 void VQX3MenuTableCellView::setRowSeparatorVisibility(bool visible) { m_rowSeparatorView->setVisible(visible); }

@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
-class QProgressBar;
 class VQX3HoverButton;
 class VQX3ImageView;
 class VQX3LineView;
+class VQX3ProgressIndicator;
 class VQX3TextLabel;
 class VQX3TooltipPresenter;
 
@@ -59,7 +59,7 @@ public:
     VQX3ImageView* arrowImageView() const { return m_arrowImageView; }
     VQX3LineView* highlightedColorView() const { return m_highlightedColorView; }
     VQX3LineView* rowSeparatorView() const { return m_rowSeparatorView; }
-    QProgressBar* spinnerView() const { return m_spinnerView; }
+    VQX3ProgressIndicator* spinnerView() const { return m_spinnerView; }
     // The title's width (0: as wide as it needs) and leading inset, set per list.
     void setLabelWidth(int width);
     void setLabelLeading(int leading);
@@ -78,7 +78,7 @@ private:
     VQX3ImageView* m_arrowImageView = nullptr;
     VQX3LineView* m_highlightedColorView = nullptr;
     VQX3LineView* m_rowSeparatorView = nullptr;
-    QProgressBar* m_spinnerView = nullptr;
+    VQX3ProgressIndicator* m_spinnerView = nullptr;
     QWidget* m_leadingSpace = nullptr;
     QColor m_hoveredBackgroundColor, m_normalBackgroundColor, m_hoveredTitleColor, m_normalTitleColor;
     VQX3HoverTooltip m_tooltip;

@@ -74,9 +74,25 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     std::weak_ptr<VQX3DragableViewDelegate> m_delegate;
+};
+
+// Moves a window by a press and drag on one of its views: through the window manager
+// where it can, else by following the pointer itself.
+class VQX3WindowDragger {
+public:
+    // True when the press starts a move of the view's window.
+    bool press(QWidget* view, QMouseEvent* event);
+    bool move(QWidget* view, QMouseEvent* event);
+    bool release();
+
+private:
+    QPoint m_grabbedAt;
+    bool m_dragging = false;
 };
 
 // An image by which the window can be moved.
@@ -88,6 +104,11 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    VQX3WindowDragger m_dragger;
 };
 
 class VQX3ResizingViewDelegate {

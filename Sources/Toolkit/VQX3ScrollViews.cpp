@@ -10,6 +10,11 @@
 VQX3CenteredClipView::VQX3CenteredClipView(const QColor& backgroundColor, QWidget* parent)
     : QWidget(parent), m_backgroundColor(backgroundColor) {}
 
+void VQX3CenteredClipView::setBackgroundColor(const QColor& color) {
+    m_backgroundColor = color;
+    update();
+}
+
 void VQX3CenteredClipView::setCentersDocumentView(bool centers) {
     m_centersDocumentView = centers;
     placeDocument();

@@ -14,6 +14,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CenteredClipView");
     explicit VQX3CenteredClipView(const QColor& backgroundColor = QColor(Qt::transparent), QWidget* parent = nullptr);
 
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
     bool centersDocumentView() const { return m_centersDocumentView; }
     void setCentersDocumentView(bool centers);
     QPointF draggingStartPoint() const { return m_draggingStartPoint; }

@@ -6,6 +6,7 @@
 #include "VQX3ControlParts.h"
 #include "VQX3HoverButton.h"
 #include "VQX3MouseViews.h"
+#include "VQX3ProgressIndicator.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <utility>
 
 using VQX3ColorExtension::colorForKeyPath;
 
@@ -45,6 +46,13 @@ QWidget* separatorLine(QWidget* parent) {
 
 // The platform's default animation length.
 constexpr int AnimationMilliseconds = 250;
+
+// The platform's ease-in-ease-out timing: the cubic Bézier (0.42, 0) (0.58, 1).
+QEasingCurve easeInEaseOut() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
 } // namespace
 
 VQX3DisclosureViewController::VQX3DisclosureViewController(const QString& title, qint64 featureType, QWidget* parent)
@@ -151,15 +159,23 @@ void VQX3DisclosureViewController::updateContentViewSizeWithAdditionalSizeUpdate
             m_contentViewSeparatorLine->show();
         }
     }
+    // A resize that interrupts a running one still ends it: its completion runs now.
+    const auto runOnce = [](const std::shared_ptr<Callback>& pending) {
+        if (pending && *pending) {
+            const Callback run = std::exchange(*pending, nullptr);
+            run();
+        }
+    };
     if (m_animation) {
         m_animation->stop();
     }
+    runOnce(std::exchange(m_pendingCompletion, nullptr));
     // The animation is owned by the application so that the completion still runs when
     // this controller goes away meanwhile; the height change itself is then skipped.
     auto* animation = new QVariantAnimation(QCoreApplication::instance());
     m_animation = animation;
     animation->setDuration(AnimationMilliseconds);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setEasingCurve(easeInEaseOut());
     animation->setStartValue(double(m_scrollView->height()));
     animation->setEndValue(target);
     QPointer<VQX3DisclosureViewController> self(this);
@@ -168,11 +184,9 @@ void VQX3DisclosureViewController::updateContentViewSizeWithAdditionalSizeUpdate
             self->m_scrollView->setFixedHeight(int(std::lround(value.toDouble())));
         }
     });
-    connect(animation, &QAbstractAnimation::finished, animation, [completion] {
-        if (completion) {
-            completion();
-        }
-    });
+    auto pending = std::make_shared<Callback>(std::move(completion));
+    m_pendingCompletion = pending;
+    connect(animation, &QAbstractAnimation::finished, animation, [pending, runOnce] { runOnce(pending); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     if (additional) {
         additional();
@@ -188,11 +202,9 @@ VQX3ContinuousActionController::VQX3ContinuousActionController(QWidget* parent) 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_spinner = new QProgressBar(this);
-    m_spinner->setTextVisible(false);
+    // A spinning indicator, shown only while it turns.
+    m_spinner = new VQX3ProgressIndicator(this);
     m_spinner->setFixedSize(14, 14);
-    m_spinner->setRange(0, 1);
-    m_spinner->hide();
     row->addWidget(m_spinner);
     m_titleLabel = new VQX3TextLabel(QString(), this);
     row->addWidget(m_titleLabel, 1);
@@ -234,14 +246,14 @@ void VQX3ContinuousActionController::resizeEvent(QResizeEvent* event) {
 void VQX3ContinuousActionController::setInProgress(bool inProgress) {
     m_inProgress = inProgress;
     updateTitle();
-    // An indeterminate bar is the running spinner; a shown determinate one never moves.
-    m_spinner->setRange(0, inProgress ? 0 : 1);
-    m_spinner->setVisible(inProgress);
+    if (inProgress) {
+        m_spinner->startAnimation();
+    } else {
+        m_spinner->stopAnimation();
+    }
 }
 
-bool VQX3ContinuousActionController::spinnerAnimating() const {
-    return m_spinner->maximum() == 0 && !m_spinner->isHidden();
-}
+bool VQX3ContinuousActionController::spinnerAnimating() const { return m_spinner->isAnimating(); }
 
 void VQX3ContinuousActionController::setUserInteractionEnabled(bool enabled) {
     m_userInteractionEnabled = enabled;

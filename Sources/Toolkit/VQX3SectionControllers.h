@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 
-class QProgressBar;
 class QScrollArea;
 class QVariantAnimation;
 class VQX3ContinuousActionController;
 class VQX3MouseClickHandlerView;
 class VQX3MouseClickHandlerViewDelegate;
+class VQX3ProgressIndicator;
 class VQX3TextLabel;
 class VQX3ToggleButton;
 
@@ -78,6 +78,7 @@ private:
     QScrollArea* m_scrollView = nullptr;
     QWidget* m_contentView = nullptr;
     QPointer<QVariantAnimation> m_animation;
+    std::shared_ptr<Callback> m_pendingCompletion; // the running resize's, until it has run
     std::shared_ptr<VQX3MouseClickHandlerViewDelegate> m_clickRelay;
 };
 
@@ -118,7 +119,7 @@ public:
         m_delegate = std::move(delegate);
     }
     VQX3TextLabel* titleLabel() const { return m_titleLabel; }
-    QProgressBar* spinner() const { return m_spinner; }
+    VQX3ProgressIndicator* spinner() const { return m_spinner; }
     bool spinnerAnimating() const;
     VQX3MouseClickHandlerView* clickView() const { return m_clickView; }
 
@@ -135,7 +136,7 @@ private:
     QString m_progressTitle, m_actionTitle;
     std::weak_ptr<VQX3ContinuousActionControllerDelegate> m_delegate;
     QColor m_titleColor, m_disabledTitleColor;
-    QProgressBar* m_spinner = nullptr;
+    VQX3ProgressIndicator* m_spinner = nullptr;
     VQX3TextLabel* m_titleLabel = nullptr;
     VQX3MouseClickHandlerView* m_clickView = nullptr;
     std::shared_ptr<VQX3MouseClickHandlerViewDelegate> m_clickRelay;

@@ -115,8 +115,12 @@ QRectF VQX3CustomSliderCell::knobRect(const QRectF& bounds, const Range& range) 
     return knob.translated(0, h * 0.25);
 }
 
+// The slider's own groove is 4 points thick and centred; the bar keeps its top and is
+// 8 points high, so it sits below the middle as the knob, moved down by a quarter of
+// its height, does.
 QRectF VQX3CustomSliderCell::barRect(const QRectF& bounds) const {
-    return QRectF(bounds.x(), bounds.y() + (bounds.height() - 8.0) / 2, bounds.width(), 8.0);
+    constexpr double GrooveThickness = 4.0;
+    return QRectF(bounds.x(), bounds.y() + (bounds.height() - GrooveThickness) / 2, bounds.width(), 8.0);
 }
 
 QRectF VQX3CustomSliderCell::fillRect(const QRectF& bounds, const Range& range) const {

@@ -30,7 +30,9 @@ VQX3Switch::VQX3Switch(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls ? Qt::TabFocus
                                                                                                 : Qt::NoFocus);
     setEnabled(true);
-    m_knobFrame = targetKnobFrame();
+    // The layers: the track and the knob keep the border colour they are made with.
+    m_layerBorderColor = m_borderColor;
+    reloadLayer();
 }
 
 QRectF VQX3Switch::knobRect(const QSizeF& size, bool on) {
@@ -67,21 +69,67 @@ void VQX3Switch::setEnabled(bool enabled) {
     reloadLayer();
 }
 
+VQX3Switch::Look VQX3Switch::lookForCurrentState() const {
+    Look look;
+    const bool on = showsOnSide();
+    look.trackColor = on ? m_backgroundOnColor : m_backgroundOffColor;
+    look.ringOpacity = on ? 0.0 : 1.0;
+    look.barOpacity = on ? 1.0 : 0.0;
+    look.trackOpacity = isEnabled() ? 1.0 : 0.5;
+    look.knobFrame = knobRect(QSizeF(size()), on);
+    return look;
+}
+
+namespace {
+double between(double from, double to, double progress) { return from + (to - from) * progress; }
+
+QColor between(const QColor& from, const QColor& to, double progress) {
+    if (!from.isValid() || !to.isValid()) {
+        return to;
+    }
+    return QColor::fromRgbF(
+        float(between(from.redF(), to.redF(), progress)), float(between(from.greenF(), to.greenF(), progress)),
+        float(between(from.blueF(), to.blueF(), progress)), float(between(from.alphaF(), to.alphaF(), progress)));
+}
+} // namespace
+
+// Every change of the look (track colour and opacity, the symbols' opacities, the
+// knob's place) moves there together over 0.4 s.
 void VQX3Switch::reloadLayer() {
-    const QRectF target = targetKnobFrame();
-    if (m_knobFrame == target || !isVisible()) {
+    const Look target = lookForCurrentState();
+    if (!isVisible()) {
         delete m_animation.data();
-        m_knobFrame = target;
+        m_target = m_shown = target;
         update();
         return;
     }
+    if (target == m_target && m_animation) {
+        return; // already on its way there
+    }
+    m_target = target;
     delete m_animation.data();
+    if (m_shown == target) {
+        update();
+        return;
+    }
+    m_from = m_shown;
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(AnimationMilliseconds);
-    m_animation->setStartValue(m_knobFrame);
-    m_animation->setEndValue(target);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_knobFrame = value.toRectF();
+        const double progress = value.toDouble();
+        m_shown.trackColor = between(m_from.trackColor, m_target.trackColor, progress);
+        m_shown.trackOpacity = between(m_from.trackOpacity, m_target.trackOpacity, progress);
+        m_shown.barOpacity = between(m_from.barOpacity, m_target.barOpacity, progress);
+        m_shown.ringOpacity = between(m_from.ringOpacity, m_target.ringOpacity, progress);
+        const QRectF from = m_from.knobFrame, to = m_target.knobFrame;
+        m_shown.knobFrame =
+            QRectF(between(from.x(), to.x(), progress), between(from.y(), to.y(), progress),
+                   between(from.width(), to.width(), progress), between(from.height(), to.height(), progress));
+        if (progress >= 1.0) {
+            m_shown = m_target;
+        }
         update();
     });
     m_animation->start(QAbstractAnimation::DeleteWhenStopped);
@@ -144,38 +192,45 @@ void VQX3Switch::mouseReleaseEvent(QMouseEvent* event) {
 
 void VQX3Switch::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The knob and the symbols follow the track's size at once.
     delete m_animation.data();
-    m_knobFrame = targetKnobFrame();
+    m_target = m_shown = lookForCurrentState();
 }
 
 void VQX3Switch::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
-        update();
+        reloadLayer(); // also when the window or panel that holds it changes
     }
 }
 
 void VQX3Switch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(trackOpacity());
+    const Look& look = m_shown;
     const QSizeF size = this->size();
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = size.height() / 2;
-    painter.setPen(QPen(m_borderColor, 1.0));
-    painter.setBrush(trackColor());
+    // The track's opacity holds for what it carries as well.
+    painter.setOpacity(look.trackOpacity);
+    painter.setPen(QPen(m_layerBorderColor, 1.0));
+    painter.setBrush(look.trackColor);
     painter.drawRoundedRect(track, radius, radius);
-    const bool on = showsOnSide();
-    painter.setPen(Qt::NoPen);
-    if (on) {
+    if (look.barOpacity > 0) {
+        painter.setOpacity(look.trackOpacity * look.barOpacity);
+        painter.setPen(Qt::NoPen);
         painter.setBrush(colorForKeyPath(QStringLiteral("VQX3White")));
         painter.drawRect(barRect(size));
-    } else {
+    }
+    if (look.ringOpacity > 0) {
+        painter.setOpacity(look.trackOpacity * look.ringOpacity);
+        // A 2-point border inside the ring's 10 by 10 points.
         painter.setPen(QPen(colorForKeyPath(QStringLiteral("VQX3DarkGray")), 2.0));
         painter.setBrush(colorForKeyPath(QStringLiteral("VQX3LightGray")));
         painter.drawRoundedRect(ringRect(size).adjusted(1, 1, -1, -1), 6, 6);
     }
-    painter.setPen(QPen(m_borderColor, 1.0));
+    painter.setOpacity(look.trackOpacity);
+    painter.setPen(QPen(m_layerBorderColor, 1.0));
     painter.setBrush(colorForKeyPath(QStringLiteral("VQX3White")));
-    painter.drawRoundedRect(m_knobFrame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.drawRoundedRect(look.knobFrame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }

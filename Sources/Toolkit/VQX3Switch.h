@@ -31,6 +31,8 @@ public:
     float fontSize() const { return m_fontSize; }
     void setFontSize(float size) { m_fontSize = size; }
     QColor backgroundOffColor() const { return m_backgroundOffColor; }
+    // The colour setters only store: the next reload uses the track colours, and the
+    // border colour is taken once, when the switch is set up.
     void setBackgroundOffColor(const QColor& color) { m_backgroundOffColor = color; }
     QColor backgroundOnColor() const { return m_backgroundOnColor; }
     void setBackgroundOnColor(const QColor& color) { m_backgroundOnColor = color; }
@@ -49,11 +51,22 @@ public:
 
     // Whether the on side shows: (not dragged and checked) or (dragged and towards on).
     bool showsOnSide() const;
-    double trackOpacity() const { return isEnabled() ? 1.0 : 0.5; }
-    QColor trackColor() const { return showsOnSide() ? m_backgroundOnColor : m_backgroundOffColor; }
-    // The knob where it is drawn now (moving during the animation) and where it goes.
-    QRectF knobFrame() const { return m_knobFrame; }
-    QRectF targetKnobFrame() const { return knobRect(QSizeF(size()), showsOnSide()); }
+
+    // What the last reload asked for; every change of it animates over 0.4 s.
+    struct Look {
+        QColor trackColor;
+        double trackOpacity = 1.0;
+        double barOpacity = 0.0;
+        double ringOpacity = 1.0;
+        QRectF knobFrame;
+        bool operator==(const Look&) const = default;
+    };
+    double trackOpacity() const { return m_target.trackOpacity; }
+    QColor trackColor() const { return m_target.trackColor; }
+    QRectF targetKnobFrame() const { return m_target.knobFrame; }
+    // The look drawn now, on its way to the target while the animation runs.
+    const Look& shownLook() const { return m_shown; }
+    QRectF knobFrame() const { return m_shown.knobFrame; }
 
     // Geometry in the switch's own top-left coordinates.
     static QRectF knobRect(const QSizeF& size, bool on);
@@ -71,6 +84,7 @@ protected:
 
 private:
     void reloadLayer();
+    Look lookForCurrentState() const;
     void invokeTargetAction();
     bool m_checked = false;
     bool m_active = false;
@@ -80,7 +94,10 @@ private:
     QColor m_backgroundOffColor;
     QColor m_backgroundOnColor;
     QColor m_borderColor;
-    QRectF m_knobFrame;
+    QColor m_layerBorderColor; // the border colour when the layers were set up
+    Look m_from;
+    Look m_target;
+    Look m_shown;
     QPointer<QVariantAnimation> m_animation;
     std::function<void(VQX3Switch*)> m_action;
     std::function<void(bool)> m_binding;

@@ -81,5 +81,9 @@ void VQX3DragAndDropTableView::startDrag(Qt::DropActions) {
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     drag->setPixmap(QPixmap(dragImageSize())); // an empty picture: nothing follows the pointer
-    drag->exec(sourceOperationMaskForDraggingContext(DraggingContext::WithinApplication), Qt::CopyAction);
+    execRowDrag(drag);
+}
+
+Qt::DropAction VQX3DragAndDropTableView::execRowDrag(QDrag* drag) {
+    return drag->exec(sourceOperationMaskForDraggingContext(DraggingContext::WithinApplication), Qt::CopyAction);
 }

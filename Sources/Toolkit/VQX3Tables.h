@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QDrag;
+
 class VQX3ClickableTableView;
 
 class VQX3ClickableTableViewDelegate {
@@ -55,6 +57,10 @@ public:
     explicit VQX3DragAndDropTableView(QWidget* parent = nullptr);
     static Qt::DropActions sourceOperationMaskForDraggingContext(DraggingContext context);
     static QSize dragImageSize() { return QSize(0, 35); }
+    // Runs a drag of rows as these tables do: a copy within the application. Lists that
+    // draw their own rows start their drags through it; they set their own feedback
+    // picture, the table's being empty.
+    static Qt::DropAction execRowDrag(QDrag* drag);
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;

@@ -16,6 +16,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NumericHelpers.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
@@ -29,7 +30,6 @@
 #include "Sources/Video/VQX3VideoRenderingView.h"
 
 #include <QApplication>
-#include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -116,7 +116,10 @@ QImage avatarImage(const QImage& image) {
     if (image.isNull()) {
         return image;
     }
-    const QImage square = image.scaled(100, 100, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    // Scaled to cover 100 x 100, then cut centred to the square.
+    const QSize cover =
+        VQX3AspectFillSize(image.width(), image.height(), 100, 100).toSize().expandedTo(QSize(100, 100));
+    const QImage square = image.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return square.copy((square.width() - 100) / 2, (square.height() - 100) / 2, 100, 100);
 }
 
@@ -822,11 +825,14 @@ void VQX3VideoComponentView::showCollaborationMenuOptions(QWidget* sender) {
 void VQX3VideoComponentView::buildOverlays() {
     m_noIncomingVideoContainer = createView(this, VQX3AutomationVideoComponentNoIncomingVideoOverlayIdentifier,
                                             themeColor(QStringLiteral("VQX3NavyBlack")));
+    // The background picture seen through the blur view (blur 30, saturation 1), which
+    // blurs what it holds; it reaches past the container's edges so that they stay sharp.
+    m_noIncomingVideoBlurView = new VQX3BlurView(m_noIncomingVideoContainer);
+    m_noIncomingVideoBlurView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_noIncomingVideoBlurView->setBlurValue(30);
+    m_noIncomingVideoBlurView->setSaturationValue(1);
     m_noIncomingVideoImageView =
-        createImageView(m_noIncomingVideoContainer, VQX3AutomationVideoComponentNoIncomingVideoBackgroundIdentifier);
-    auto* blur = new QGraphicsBlurEffect(m_noIncomingVideoImageView);
-    blur->setBlurRadius(30);
-    m_noIncomingVideoImageView->setGraphicsEffect(blur);
+        createImageView(m_noIncomingVideoBlurView, VQX3AutomationVideoComponentNoIncomingVideoBackgroundIdentifier);
     m_avatarImageView = new VQX3RoundImageView(m_noIncomingVideoContainer);
     m_avatarImageView->setObjectName(VQX3AutomationVideoComponentAvatarIdentifier);
     m_avatarImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -1018,7 +1024,8 @@ void VQX3VideoComponentView::relayout() {
     m_tileView->setGeometry(0, 0, width(), qMax(0, int(barTop) - ActiveTalkerBarHeight));
     m_noIncomingVideoContainer->setGeometry(full);
     m_avatarImageView->move((width() - m_avatarImageView->width()) / 2, (height() - m_avatarImageView->height()) / 2);
-    m_noIncomingVideoImageView->setGeometry(-60, -60, width() + 120, height() + 120);
+    m_noIncomingVideoBlurView->setGeometry(-60, -60, width() + 120, height() + 120);
+    m_noIncomingVideoImageView->setGeometry(m_noIncomingVideoBlurView->rect());
     for (QObject* child : m_noIncomingVideoContainer->children()) {
         if (auto* image = qobject_cast<QLabel*>(child); image && image != m_noIncomingVideoImageView) {
             image->adjustSize();

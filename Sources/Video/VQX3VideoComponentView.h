@@ -20,6 +20,7 @@ class KXVideoSink;
 class QAbstractButton;
 class QLabel;
 class QVariantAnimation;
+class VQX3BlurView;
 class VQX3HoverButton;
 class VQX3PIPBadgeButton;
 class VQX3RoundImageView;
@@ -337,6 +338,7 @@ private:
     std::shared_ptr<VQX3Contact> m_contact;
     std::unique_ptr<ObserverToken> m_avatarObserver;
     QLabel* m_noIncomingVideoImageView = nullptr;
+    VQX3BlurView* m_noIncomingVideoBlurView = nullptr;
     QWidget* m_activeTalkerBar = nullptr;
     QLabel* m_activeTalkerTextField = nullptr;
     QLabel* m_activeTalkerImageView = nullptr;

@@ -57,6 +57,8 @@ private:
 class QAbstractButton;
 class QHBoxLayout;
 class ObserverToken;
+class VQX3AutocompressingView;
+class VQX3ContainerView;
 class VQX3ToggleButton;
 
 // Told of the conference window's roster toggle.
@@ -67,9 +69,9 @@ public:
 };
 
 // A window that shows one conference call; alerts for that call pick it by call id.
-// Two panels side by side: the left one (the roster side) 300 wide while it holds a
-// view and 0 while empty, the right one (a component) taking the rest, 0 while empty;
-// the roster toggle sits on the border between them. The user cannot close it: only
+// Two panels side by side: the left one (the roster side) a container 300 wide while it
+// holds a view and 0 while empty, the right one (a component) taking the rest and
+// compressed to 0 while empty; the roster toggle sits on the border between them. The user cannot close it: only
 // its controller does.
 class VQX3ConferenceWindow : public VQX3BaseWindow {
     Q_OBJECT
@@ -85,13 +87,10 @@ public:
     qint64 conferenceCallId() const { return m_callId; }
     void setConferenceCallId(qint64 callId) { m_callId = callId; }
 
-    QWidget* leftPanel() const { return m_leftPanel; }
-    QWidget* rightPanel() const { return m_rightPanel; }
+    VQX3ContainerView* leftPanel() const { return m_leftPanel; }
+    VQX3AutocompressingView* rightPanel() const { return m_rightPanel; }
     VQX3ToggleButton* toggleRosterButton() const { return m_toggleRosterButton; }
     void setControlDelegate(VQX3ConferenceWindowDelegate* delegate) { m_controlDelegate = delegate; }
-    // The panel widths for a window width: 300 / 0 for the left one by whether it holds
-    // a view, the rest (or 0 while empty) for the right one.
-    static std::pair<int, int> panelWidths(int windowWidth, bool leftHoldsView, bool rightHoldsView);
     // Shows a view in a panel (the panel's only view) or empties it with nullptr; the
     // earlier view is taken out, not destroyed.
     void setLeftPanelView(QWidget* view);
@@ -100,7 +99,8 @@ public:
     QWidget* rightPanelView() const { return m_rightView; }
     // Lets the next close through (the controller's own close).
     void setClosingAllowed(bool allowed) { m_closingAllowed = allowed; }
-    // Lays the panels out at once (the window's size as it is).
+    // Lays the panels out at once (the window's size as it is): the panels' size rules
+    // are brought up to date and the layout runs.
     void layoutPanels();
     // A headset alert glued to this window locks its title-bar buttons, resizing and
     // moving while it stands; values of the wrong kind, or another window's, change
@@ -114,13 +114,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void placeView(QWidget* panel, QPointer<QWidget>& slot, QWidget* view);
+    static void takeOut(QWidget* panel, QPointer<QWidget>& slot);
+    void placeToggle();
 
     qint64 m_callId;
-    QWidget* m_leftPanel = nullptr;
-    QWidget* m_rightPanel = nullptr;
+    VQX3ContainerView* m_leftPanel = nullptr;
+    VQX3AutocompressingView* m_rightPanel = nullptr;
     VQX3ToggleButton* m_toggleRosterButton = nullptr;
     QPointer<QWidget> m_leftView;
     QPointer<QWidget> m_rightView;

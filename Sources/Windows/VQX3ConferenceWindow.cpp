@@ -2,7 +2,10 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSLayoutConstraintExtension.h"
+#include "Sources/Toolkit/VQX3NSViewExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
@@ -11,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -24,11 +28,25 @@ VQX3ConferenceWindow::VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* par
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(palette);
-    setMinimumHeight(std::max(LeftPanelMinHeight, RightPanelMinHeight));
-    m_leftPanel = new QWidget(this);
+    // The left panel: 0 wide while empty, exactly 300 while it holds a view.
+    m_leftPanel = new VQX3ContainerView(this);
     m_leftPanel->setObjectName(VQX3AutomationConferenceWindowLeftPanelContainerIdentifier);
-    m_rightPanel = new QWidget(this);
+    m_leftPanel->setEmptyContainerConstraintsArray(
+        {VQX3NSLayoutConstraintExtension::constraintForConstantWidth(0, m_leftPanel)});
+    m_leftPanel->setFullContainerConstraintsArray(
+        {VQX3NSLayoutConstraintExtension::constraintForConstantWidth(LeftPanelWidth, m_leftPanel)});
+    m_leftPanel->setMinimumHeight(LeftPanelMinHeight);
+    // The right panel: its controller turns horizontal compression on.
+    m_rightPanel = new VQX3AutocompressingView(this);
     m_rightPanel->setObjectName(VQX3AutomationConferenceWindowRightPanelContainerIdentifier);
+    m_rightPanel->setMinimumHeight(RightPanelMinHeight);
+    m_rightPanel->installEventFilter(this);
+    // "H:|-0-[_leftPanel]-0-[_rightPanel]-0-|", both from top to bottom.
+    auto* panels = new QHBoxLayout(this);
+    panels->setContentsMargins(0, 0, 0, 0);
+    panels->setSpacing(0);
+    panels->addWidget(m_leftPanel);
+    panels->addWidget(m_rightPanel, 1);
     m_toggleRosterButton = new VQX3ToggleButton(this);
     m_toggleRosterButton->setObjectName(VQX3AutomationConferenceWindowToggleRosterButtonIdentifier);
     m_toggleRosterButton->setAccessibleName(VQX3LocalizedString("VQX3ConferenceWindow.toggleRoster", "Show roster"));
@@ -91,31 +109,40 @@ void VQX3ConferenceWindow::changeEvent(QEvent* event) {
     }
 }
 
-std::pair<int, int> VQX3ConferenceWindow::panelWidths(int windowWidth, bool leftHoldsView, bool rightHoldsView) {
-    const int left = leftHoldsView ? LeftPanelWidth : 0;
-    const int right = rightHoldsView ? std::max(0, windowWidth - left) : 0;
-    return {left, right};
-}
-
-void VQX3ConferenceWindow::placeView(QWidget* panel, QPointer<QWidget>& slot, QWidget* view) {
-    if (slot == view) {
-        return;
-    }
+void VQX3ConferenceWindow::takeOut(QWidget* panel, QPointer<QWidget>& slot) {
+    // Taken out, not destroyed: the controllers keep their views.
     if (slot && slot->parentWidget() == panel) {
         slot->hide();
         slot->setParent(nullptr);
     }
-    slot = view;
+    slot = nullptr;
+}
+
+void VQX3ConferenceWindow::setLeftPanelView(QWidget* view) {
+    if (m_leftView == view) {
+        return;
+    }
+    takeOut(m_leftPanel, m_leftView);
     if (view) {
-        view->setParent(panel);
-        view->show();
+        m_leftView = view;
+        m_leftPanel->addSubview(view);
     }
     layoutPanels();
 }
 
-void VQX3ConferenceWindow::setLeftPanelView(QWidget* view) { placeView(m_leftPanel, m_leftView, view); }
-
-void VQX3ConferenceWindow::setRightPanelView(QWidget* view) { placeView(m_rightPanel, m_rightView, view); }
+void VQX3ConferenceWindow::setRightPanelView(QWidget* view) {
+    if (m_rightView == view) {
+        return;
+    }
+    takeOut(m_rightPanel, m_rightView);
+    if (view) {
+        m_rightView = view;
+        view->setParent(m_rightPanel);
+        VQX3NSViewExtension::fitView(view);
+        view->show();
+    }
+    layoutPanels();
+}
 
 void VQX3ConferenceWindow::layoutPanels() {
     // A view that left its panel for another window no longer counts.
@@ -125,19 +152,31 @@ void VQX3ConferenceWindow::layoutPanels() {
     if (m_rightView && m_rightView->parentWidget() != m_rightPanel) {
         m_rightView = nullptr;
     }
-    const auto [left, right] = panelWidths(width(), m_leftView != nullptr, m_rightView != nullptr);
-    m_leftPanel->setGeometry(0, 0, left, height());
-    m_rightPanel->setGeometry(left, 0, right, height());
-    if (m_leftView) {
-        m_leftView->setGeometry(m_leftPanel->rect());
+    m_rightPanel->updateCompressingConstraints();
+    if (layout()) {
+        layout()->activate();
     }
-    if (m_rightView) {
-        m_rightView->setGeometry(m_rightPanel->rect());
+    for (QWidget* panel : {static_cast<QWidget*>(m_leftPanel), static_cast<QWidget*>(m_rightPanel)}) {
+        if (panel->layout()) {
+            panel->layout()->activate();
+        }
     }
-    // On the border between the panels, centred vertically.
+    placeToggle();
+}
+
+void VQX3ConferenceWindow::placeToggle() {
+    // On the border between the panels (the right panel's left edge), centred vertically.
     const QSize toggle = m_toggleRosterButton->size();
-    m_toggleRosterButton->move(std::min(left, std::max(0, width() - toggle.width())), (height() - toggle.height()) / 2);
+    m_toggleRosterButton->move(std::min(m_rightPanel->x(), std::max(0, width() - toggle.width())),
+                               (height() - toggle.height()) / 2);
     m_toggleRosterButton->raise();
+}
+
+bool VQX3ConferenceWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_rightPanel && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeToggle();
+    }
+    return VQX3BaseWindow::eventFilter(watched, event);
 }
 
 void VQX3ConferenceWindow::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Error.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -169,6 +170,19 @@ public:
 
     std::shared_ptr<KXCapability> favoriteWriteCapability() const { return KXCapability::allowedCapability(); }
     std::shared_ptr<KXCapability> rankWriteCapability() const { return KXCapability::allowedCapability(); }
+    // Whether the user may change one single-value field, named as its property
+    // ("firstName", "company", "postalCode", ...): every field may change unless the
+    // service holds it read-only.
+    std::shared_ptr<KXCapability> writeCapabilityForField(const QString& field) const {
+        return KXCapability::when(!m_readOnlyFields.contains(field), KXCapabilityDenialReason::InsufficientPermission);
+    }
+    void setFieldReadOnly(const QString& field, bool readOnly) {
+        if (readOnly) {
+            m_readOnlyFields.insert(field);
+        } else {
+            m_readOnlyFields.remove(field);
+        }
+    }
 
     KXContactSourceType targetSource() const { return m_targetSource; }
     void setTargetSource(KXContactSourceType source) { m_targetSource = source; }
@@ -176,4 +190,5 @@ public:
 private:
     KXContactData m_data;
     KXContactSourceType m_targetSource = KXContactSourceType::Enterprise;
+    QSet<QString> m_readOnlyFields;
 };

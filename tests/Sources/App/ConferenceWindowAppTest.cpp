@@ -6,6 +6,7 @@
 #include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"

@@ -13,6 +13,7 @@
 #include "Sources/CallHistory/VQX3CallLogsListViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/CallHistory/VQX3PortalCallLogDetailsViewController.h"
 #include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
@@ -510,24 +511,20 @@ TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersN
     EXPECT_EQ(other.editableContact()->phoneNumbers().first().phoneNumber, QStringLiteral("5099"));
 }
 
-TEST_F(CallDetailsContactTest, TheFullContactMenuStarsAContactOfTheList) {
+TEST_F(CallDetailsContactTest, TheFullMenuOfAnEntryWithAContactOffersItsNumbersAndTheEntrysCommands) {
     auto item = std::make_shared<VQX3CallLogItem>(entry(32, 3, QStringLiteral("5002"), QDateTime::currentDateTime()));
     std::shared_ptr<VQX3Contact> dave;
     item->remoteContactFromParticipantWithCompletionHandler([&](const std::shared_ptr<VQX3Contact>& c) { dave = c; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return dave != nullptr; }));
-    ASSERT_FALSE(dave->details().isFavorite());
-    VQX3ContactContextMenuController menu(dave, item, VQX3ContactContextMenuController::FullMenu, {});
-    const auto entries = menu.entries();
-    const auto star = std::find_if(entries.cbegin(), entries.cend(), [](const auto& e) {
-        return e.action == VQX3ContactContextMenuController::Action::Favorite;
-    });
-    ASSERT_NE(star, entries.cend());
-    EXPECT_EQ(star->title, QStringLiteral("Add to Favorites"));
-    menu.choose(star - entries.cbegin());
-    EXPECT_TRUE(TestSupport::runUntil([&] {
-        const auto again = contacts->contactForPhoneNumberAddress(QStringLiteral("5002"));
-        return again && again->details().isFavorite();
-    }));
+    auto menu = VQX3ContactContextMenuController::create(dave, item, VQX3ContactContextMenuTypeFull, {});
+    QStringList titles;
+    for (const auto& node : menu->contactMenuNode()->children()) {
+        if (node->type() == VQX3ContactContextMenuController::CommandNodeType) {
+            titles << node->title();
+        }
+    }
+    // A history entry's menu: its details and its removal, never the contact's removal.
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Open Call Details"), QStringLiteral("Remove From Call History")}));
 }
 
 } // namespace details_screen

@@ -682,7 +682,7 @@ TEST(CallHistoryShownRows, TheRowsOnScreenWithAMarginAndNeverFewerThanTheMinimum
         {"no history", 0, 0, 700, {0, 0}},
         {"a short history: every row", 3, 0, 700, {0, 3}},
         {"an unshown list: the minimum", 10000, 0, 0, {0, minimum}},
-        {"a screen shorter than the minimum", 10000, 0, 700, {0, minimum}},
+        {"a screen shorter than the minimum", 10000, 0, 76, {0, minimum}},
         // 40 rows in view, one more for a row cut at either edge, and the margins.
         {"at the top", 10000, 0, 38 * 40, {0, 41 + 2 * margin}},
         {"scrolled: the margin above", 10000, 38 * 1000 + 10, 38 * 40, {1000 - margin, 1000 + 41 + margin}},
@@ -721,7 +721,10 @@ TEST_F(CallHistoryViewsTest, ALongHistoryMakesRowsForTheScreenOnlyAndTheKeyboard
         return numbers;
     };
     // Rows for the screen and a few more, the whole history's height to scroll through.
-    EXPECT_LE(list.rows().size(), qsizetype(VQX3CallLogsListView::MinimumShownRows));
+    const qsizetype screenful = std::max<qsizetype>(VQX3CallLogsListView::MinimumShownRows,
+                                                    list.scrollView()->viewport()->height() / rowHeight + 2 +
+                                                        2 * VQX3CallLogsListView::ShownRowsMargin);
+    EXPECT_LE(list.rows().size(), screenful);
     EXPECT_EQ(list.scrollView()->widget()->height(), 2000 * rowHeight);
     EXPECT_EQ(shown().first(), QStringLiteral("7000"));
     QAccessibleInterface* history = QAccessible::queryAccessibleInterface(list.scrollView());
@@ -735,7 +738,7 @@ TEST_F(CallHistoryViewsTest, ALongHistoryMakesRowsForTheScreenOnlyAndTheKeyboard
     ASSERT_TRUE(middle);
     EXPECT_EQ(middle->callLogItem(), manager->callLogItemForRow(1000));
     EXPECT_EQ(middle->mapTo(list.scrollView()->viewport(), QPoint(0, 0)).y(), 0);
-    EXPECT_LE(list.rows().size(), qsizetype(VQX3CallLogsListView::MinimumShownRows));
+    EXPECT_LE(list.rows().size(), screenful);
     for (auto* row : list.rows()) {
         EXPECT_EQ(row->callLogItem(), manager->callLogItemForRow(row->row()));
         EXPECT_EQ(row->geometry().top(), int(row->row()) * rowHeight);

@@ -13,6 +13,8 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
@@ -23,6 +25,7 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include <QDir>
@@ -34,8 +37,6 @@
 namespace contact_menus {
 
 using namespace CallLogEntries;
-
-using Action = VQX3ContactContextMenuController::Action;
 
 VQX3ContactPtr carolWithMail() {
     KXContactData data;
@@ -128,44 +129,27 @@ struct RowRecorder : VQX3CallLogViewDelegate {
     std::shared_ptr<VQX3Contact> listContact;
 };
 
-TEST(ContactMenus, EachMenuTypeOffersItsChoicesAndAnUnknownPartyItsOwnNumber) {
-    auto item = std::make_shared<VQX3CallLogItem>(entry(1, 4, QStringLiteral("5002"), QDateTime::currentDateTime()));
-    struct Case {
-        int menuType;
-        std::shared_ptr<VQX3Contact> contact;
-        QList<Action> actions;
-        QString firstAddress;
-    };
-    const auto carol = carolWithMail();
-    const QList<Case> cases{
-        {0, nullptr, {Action::AudioCall}, QStringLiteral("5002")},
-        {1, nullptr, {Action::VideoCall}, QStringLiteral("5002")},
-        {3,
-         nullptr,
-         {Action::AudioCall, Action::VideoCall, Action::Details, Action::RemoveFromHistory},
-         QStringLiteral("5002")},
-        {3,
-         carol,
-         {Action::AudioCall, Action::VideoCall, Action::Message, Action::Details, Action::RemoveFromHistory},
-         QStringLiteral("5001")},
-    };
-    for (const auto& c : cases) {
-        const auto entries = VQX3ContactContextMenuController::entriesForContact(c.contact, item, c.menuType);
-        QList<Action> actions;
-        for (const auto& e : entries) {
-            actions.append(e.action);
-        }
-        EXPECT_EQ(actions, c.actions) << c.menuType << bool(c.contact);
-        ASSERT_FALSE(entries.isEmpty());
-        EXPECT_EQ(entries.first().address, c.firstAddress);
+// The menu's first level as the window shows it: title, description and node type.
+struct Row {
+    QString title;
+    QString description;
+    qint64 type;
+    bool operator==(const Row&) const = default;
+};
+QList<Row> rowsOf(VQX3ContactContextMenuController& menu) {
+    QList<Row> rows;
+    for (const auto& node : menu.contactMenuNode()->children()) {
+        rows.append({node->title(), node->menuNodeDescription(), node->type()});
     }
+    return rows;
+}
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.title.toStdString() << "|" << row.description.toStdString() << "|" << row.type;
 }
 
-// Outside the full client the numbers are listed but cannot be called.
-TEST(ContactMenus, TheNumbersAreDisabledOutsideTheFullClient) {
-    auto item = std::make_shared<VQX3CallLogItem>(entry(1, 4, QStringLiteral("5002"), QDateTime::currentDateTime()));
-    for (const auto mode :
-         {VQXLApplicationMode::Full, VQXLApplicationMode::NamedMeetingOnly, VQXLApplicationMode::Guest}) {
+// The full client with its call session manager, or a meeting-only one.
+struct ClientMode {
+    explicit ClientMode(VQXLApplicationMode mode) {
         auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
         client->configurationManager()->setApplicationMode(mode);
         VQX3Container::containerWithAssemblies(
@@ -173,20 +157,93 @@ TEST(ContactMenus, TheNumbersAreDisabledOutsideTheFullClient) {
              std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
                  QStringLiteral("callSessionManager"))})
             ->makeDefault();
-        for (const int type : {0, 1, 3}) {
-            const auto entries = VQX3ContactContextMenuController::entriesForContact(nullptr, item, type);
-            ASSERT_FALSE(entries.isEmpty());
-            EXPECT_EQ(entries.first().action, type == 1 ? Action::VideoCall : Action::AudioCall);
-            EXPECT_EQ(entries.first().enabled, mode == VQXLApplicationMode::Full) << int(mode) << type;
-        }
-        VQX3ContactContextMenuController menu(nullptr, item, 0, {});
-        ASSERT_FALSE(menu.entryButtons().isEmpty());
-        EXPECT_EQ(menu.entryButtons().first()->isEnabled(), mode == VQXLApplicationMode::Full);
     }
-    VQX3Container::resetDefaultContainer();
+    ~ClientMode() { VQX3Container::resetDefaultContainer(); }
+};
+
+TEST(ContactMenus, EachMenuTypeBuildsItsTreeAndAnUnknownPartyGetsItsOwnNumber) {
+    ClientMode full(VQXLApplicationMode::Full);
+    FakeMessaging messaging;
+    auto item = std::make_shared<VQX3CallLogItem>(entry(1, 4, QStringLiteral("5002"), QDateTime::currentDateTime()));
+    const Row callDetails{QStringLiteral("Open Call Details"), QString(), 7};
+    const Row removeEntry{QStringLiteral("Remove From Call History"), QString(), 7};
+    struct Case {
+        unsigned menuType;
+        std::shared_ptr<VQX3Contact> contact;
+        QList<Row> rows;
+    };
+    const QList<Case> cases{
+        {0, nullptr, {{QStringLiteral("WORK"), QStringLiteral("5002"), 9}}},
+        {1, nullptr, {{QStringLiteral("WORK"), QStringLiteral("5002"), 9}}},
+        {3, nullptr, {{QStringLiteral("WORK"), QStringLiteral("5002"), 10}, callDetails, removeEntry}},
+        {3,
+         carolWithMail(),
+         {{QStringLiteral("WORK"), QStringLiteral("5001"), 10},
+          {QStringLiteral("WORK"), QStringLiteral("carol@lorimel.test"), 11},
+          callDetails,
+          removeEntry}},
+        {2, carolWithMail(), {{QStringLiteral("WORK"), QStringLiteral("carol@lorimel.test"), 11}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menuType);
+        auto menu = VQX3ContactContextMenuController::create(c.contact, item, c.menuType, {});
+        const QList<Row> rows = rowsOf(*menu);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            // The number's type is the entry's own, in capitals.
+            EXPECT_EQ(rows.at(i).description, c.rows.at(i).description) << i;
+            EXPECT_EQ(rows.at(i).type, c.rows.at(i).type) << i;
+            if (c.rows.at(i).type == 7) {
+                EXPECT_EQ(rows.at(i).title, c.rows.at(i).title) << i;
+            } else {
+                EXPECT_EQ(rows.at(i).title, rows.at(i).title.toUpper()) << i;
+            }
+        }
+        const auto nodes = menu->contactMenuNode()->children();
+        if (c.menuType != 2) {
+            const auto phone = nodes.first();
+            EXPECT_TRUE(phone->enabled());
+            // The preferred number is the one the entry was with.
+            EXPECT_EQ(phone->representedFeatureEnabled(), c.contact == nullptr);
+            EXPECT_EQ(phone->highlightedIconName(),
+                      c.menuType == 1 ? QStringLiteral("main_orange_video_n") : QStringLiteral("main_orange_voice_n"));
+        }
+        EXPECT_TRUE(nodes.last()->drawSeparator() || nodes.size() == 1);
+        if (c.contact && c.menuType >= 2) {
+            const auto address =
+                *std::find_if(nodes.cbegin(), nodes.cend(), [](const auto& n) { return n->type() == 11; });
+            EXPECT_FALSE(address->representedFeatureEnabled()) << "no preferred messaging address with a history entry";
+            EXPECT_EQ(address->arguments().value(VQX3ContactContextMenuController::MessagingActionsSetKey).toList(),
+                      QVariantList{0u});
+        }
+    }
+    // Without any messaging provider the addresses are left out.
+    messaging.enabled = false;
+    auto menu = VQX3ContactContextMenuController::create(carolWithMail(), item, 3, {});
+    EXPECT_EQ(rowsOf(*menu).size(), 3);
+}
+
+// Outside the full client the numbers are listed but cannot be called: disabled,
+// without an icon, and plain number rows even in the full menu.
+TEST(ContactMenus, TheNumbersAreDisabledOutsideTheFullClient) {
+    auto item = std::make_shared<VQX3CallLogItem>(entry(1, 4, QStringLiteral("5002"), QDateTime::currentDateTime()));
+    for (const auto mode :
+         {VQXLApplicationMode::Full, VQXLApplicationMode::NamedMeetingOnly, VQXLApplicationMode::Guest}) {
+        ClientMode client(mode);
+        const bool full = mode == VQXLApplicationMode::Full;
+        for (const unsigned type : {0u, 1u, 3u}) {
+            auto menu = VQX3ContactContextMenuController::create(nullptr, item, type, {});
+            const auto phone = menu->contactMenuNode()->children().value(0);
+            ASSERT_TRUE(phone);
+            EXPECT_EQ(phone->enabled(), full) << int(mode) << type;
+            EXPECT_EQ(phone->highlightedIconName().isEmpty(), !full) << int(mode) << type;
+            EXPECT_EQ(phone->type(), type == 3 && full ? 10 : 9) << int(mode) << type;
+        }
+    }
 }
 
 TEST(ContactMenus, APickedNumberIsDialledAndTheListScrollsAgainOnceTheMenuCloses) {
+    ClientMode client(VQXLApplicationMode::Full);
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
     auto manager = std::make_shared<VQX3CallLogsManager>();
     auto dave = std::make_shared<KXCallLogItem>(
@@ -202,31 +259,44 @@ TEST(ContactMenus, APickedNumberIsDialledAndTheListScrollsAgainOnceTheMenuCloses
     VQX3CallLogItemPtr shown;
     list->setDetailsHandler([&](const VQX3CallLogItemPtr& item) { shown = item; });
     ASSERT_EQ(list->rows().size(), 1);
+    int closed = 0;
+    QObject* closedMenu = nullptr;
+    auto token = NotificationCenter::defaultCenter().addObserver(VQX3ContactContextMenuController::DidCloseNotification,
+                                                                 [&](const Notification& n) {
+                                                                     ++closed;
+                                                                     closedMenu = n.object.value<QObject*>();
+                                                                 });
 
-    // The video button's right click: the numbers to video call.
+    // The video button's right click: the numbers to video call, below or above the row.
     list->showVideoCallMenuForContact(nullptr, 0);
     auto* menu = list->contextMenu();
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isMenuOpen());
     EXPECT_FALSE(list->scrollView()->scrollingEnabled());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->menuWindow()->isVisible(); }));
-    menu->menuWindow()->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-contact-menu.png")));
-    ASSERT_EQ(menu->entryButtons().size(), 1);
-    QTest::mouseClick(menu->entryButtons().first(), Qt::LeftButton);
+    ASSERT_TRUE(menu->window());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->window()->isVisible(); }));
+    EXPECT_EQ(menu->window()->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    menu->window()->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-contact-menu.png")));
+    auto* table = menu->window()->tableController();
+    ASSERT_EQ(table->numberOfRows(), 1);
+    table->tableViewDidClickedRow(0);
     ASSERT_EQ(dialled.size(), 1);
     EXPECT_EQ(dialled.first(), qMakePair(QStringLiteral("5002"), true));
     EXPECT_FALSE(menu->isMenuOpen());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closedMenu, menu) << "the closing names its menu";
+    EXPECT_FALSE(menu->window()) << "the window goes with the closing";
     EXPECT_TRUE(list->scrollView()->scrollingEnabled());
 
-    // The full menu; opening it closes nothing else open, and "Show details" opens them.
+    // The full menu: "Open Call Details" opens them.
     list->showMoreInfoForCallLogWithContact(nullptr, 0);
     auto* full = list->contextMenu();
-    ASSERT_TRUE(full);
-    const auto entries = full->entries();
-    const auto details =
-        std::find_if(entries.cbegin(), entries.cend(), [](const auto& e) { return e.action == Action::Details; });
-    ASSERT_NE(details, entries.cend());
-    full->choose(details - entries.cbegin());
+    ASSERT_TRUE(full && full->window());
+    const auto nodes = full->window()->rootMenuNode()->children();
+    const auto at = std::find_if(nodes.cbegin(), nodes.cend(),
+                                 [](const auto& n) { return n->title() == QStringLiteral("Open Call Details"); });
+    ASSERT_NE(at, nodes.cend());
+    full->window()->tableController()->tableViewDidClickedRow(at - nodes.cbegin());
     EXPECT_EQ(shown, manager->callLogItemForRow(0));
     VQX3CallLogItem::setCallGatesProvider({});
 }

@@ -17,6 +17,7 @@
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ScrollViews.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -79,6 +80,42 @@ struct WhiteboardComponentTest : ::testing::Test {
     std::shared_ptr<KXWhiteboardDrawing> drawing;
     std::unique_ptr<VQX3WhiteboardViewController> component;
 };
+
+namespace {
+// A document of a fixed content size that draws nothing.
+class PlainDocument : public VQX3MagnifiedDocumentView {
+public:
+    QSizeF contentSize() const override { return {200, 100}; }
+
+protected:
+    void paintContent(QPainter&) override {}
+};
+} // namespace
+
+// The magnifying scroll view's clip view centres a small document, also magnified, and
+// leaves it at the origin while centring is off.
+TEST(MagnifyingScrollViewRules, TheCentredClipViewPlacesASmallDocument) {
+    VQX3MagnifyingScrollView scroll;
+    scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll.resize(400, 300);
+    auto* document = new PlainDocument;
+    scroll.setDocumentView(document);
+    scroll.show();
+    TestSupport::processEvents();
+    ASSERT_TRUE(qobject_cast<VQX3CenteredClipView*>(scroll.viewport()));
+    EXPECT_EQ(document->pos(), QPoint(100, 100));
+    // Around the document the clip view shows its background colour.
+    scroll.clipView()->setBackgroundColor(Qt::red);
+    EXPECT_EQ(scroll.grab().toImage().pixelColor(10, 10), QColor(Qt::red));
+    scroll.setMagnification(2.0);
+    TestSupport::processEvents();
+    EXPECT_EQ(document->pos(), QPoint(0, 50)) << "as wide as the view: x stays; y = 50 - 150 / 2 = 25 points";
+    scroll.setMagnification(1.0);
+    scroll.setCentersDocumentView(false);
+    TestSupport::processEvents();
+    EXPECT_EQ(document->pos(), QPoint(0, 0));
+}
 
 TEST(WhiteboardPaletteRules, TheDragStaysWithinItsMarginsOnWholePoints) {
     const QSizeF superview(800, 600);

@@ -12,6 +12,7 @@
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -301,7 +302,11 @@ TEST_F(ConferenceWindowTest, TheRosterToggleCollapsesTheLeftPanelAndTheChatToggl
 
     // Dragging the chat's edge: never below the chat's minimum (its input bar and 36),
     // never above what leaves the participant list 157; the chat stays open.
-    QWidget* edge = panel->chatSplitter()->handle(1);
+    // The handle is the toolkit's drag handle over the chat's top edge.
+    QWidget* edge = panel->dragableView();
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->height(), 6);
+    EXPECT_EQ(edge->y() + edge->height() / 2, panel->chatToolbarView()->mapTo(edge->parentWidget(), QPoint()).y());
     const auto drag = [&](int dy) {
         const QPoint from = edge->rect().center();
         QMouseEvent down(QEvent::MouseButtonPress, from, edge->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});

@@ -3,7 +3,7 @@
 #include "Sources/Contacts/Presence/VQX3ConfigurationItemWatcher.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/ContactsUI/VQX3PresenceTableCellView.h"
+#include "Sources/MainWindow/VQX3PresenceTableCellView.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"

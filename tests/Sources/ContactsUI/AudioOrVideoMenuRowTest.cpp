@@ -21,8 +21,10 @@ TEST(AudioOrVideoMenuRowTest, TheButtonsShowWhileHighlightedAndTheVideoOneChoose
     values.title = QStringLiteral("Work");
     values.description = QStringLiteral("5000");
     values.type = VQX3ContactContextAudioOrVideoMenuItemView::AudioOrVideoMenuNodeType;
-    values.onClickHandler = [&](const std::shared_ptr<VQX3MenuNode>&) {
-        calls << (row && row->isVideoSelected() ? QStringLiteral("video") : QStringLiteral("audio"));
+    // As the contact menu reads it: the node's row tells through its property.
+    values.onClickHandler = [&](const std::shared_ptr<VQX3MenuNode>& clicked) {
+        const bool video = clicked->holderView() && clicked->holderView()->property("videoSelected").toBool();
+        calls << (video ? QStringLiteral("video") : QStringLiteral("audio"));
     };
     auto node = VQX3MenuNode::make(values);
 

@@ -1,6 +1,8 @@
 #include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
 #include "Sources/MainWindow/VQX3ContactDetailsView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsSectionRowView.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Messaging/VQX3LastConversationController.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
@@ -80,3 +82,57 @@ TEST_F(ContactDetailsLastMessageTest, TheLastMessageComesThroughTheScreensOwnLas
         << shown(withDave).toStdString();
 }
 } // namespace
+
+namespace {
+
+// The pane's answers with the messaging layer's last-conversation controller, recording
+// what the pane hands it.
+class RecordingServices : public VQX3ContactDetailsViewController::Services {
+public:
+    std::shared_ptr<int> controller = std::make_shared<int>(0);
+    int made = 0;
+    QStringList calls;
+    std::shared_ptr<void> lastConversationController(const VQX3ContactPtr&,
+                                                     std::function<void(const QString&)>) override {
+        ++made;
+        return controller;
+    }
+    void setMessagingAddress(const std::shared_ptr<void>& kept, const QString& address, unsigned type) override {
+        calls << QStringLiteral("follow %1 %2 %3").arg(kept == controller).arg(address).arg(type);
+    }
+    void startMessaging(const QString& address, unsigned type) override {
+        calls << QStringLiteral("start %1 %2").arg(address).arg(type);
+    }
+};
+
+} // namespace
+
+TEST_F(ContactDetailsLastMessageTest, AMessageButtonTellsTheKeptControllerWhatIsMessagedBeforeTheConversationStarts) {
+    auto services = std::make_shared<RecordingServices>();
+    VQX3ContactDetailsViewController::installServices(services);
+    const QString dave = QStringLiteral("dave@demo.lorimel.test");
+    KXContactData data;
+    data.contactId = QStringLiteral("Dave");
+    data.firstName = QStringLiteral("Dave");
+    data.IMAddresses.append({dave, QStringLiteral("work"), true});
+    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), false), {});
+    details.resize(380, 600);
+    details.show();
+    EXPECT_EQ(services->made, 1) << "one controller, made with the pane";
+    VQX3HoverButton* button = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        for (auto* row : details.findChildren<VQX3ContactDetailsSectionRowView*>()) {
+            if (row->endpoint().endpointType() == VQX3ContactEndpoint::Messaging &&
+                row->actionFirstButton()->isVisibleTo(row)) {
+                button = row->actionFirstButton();
+            }
+        }
+        return button != nullptr;
+    }));
+    button->click();
+    ASSERT_EQ(services->calls.size(), 2) << services->calls.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(services->calls.at(0).startsWith(QStringLiteral("follow 1 ") + dave));
+    EXPECT_TRUE(services->calls.at(1).startsWith(QStringLiteral("start ") + dave));
+    EXPECT_EQ(services->made, 1) << "the kept controller is used again";
+    VQX3ContactDetailsViewController::installServices(nullptr);
+}

@@ -160,8 +160,8 @@ TEST(ContactListLayoutTest, HeaderTitlesFollowKindFilterAndSearchState) {
         const char* title;
     };
     const Case cases[] = {
-        {0, 4, 0, "Contact Groups (4)"}, {1, 0, 0, "All Contacts (0)"},   {1, 7, 1, "Lorimel Contacts (7)"},
-        {1, 7, 2, "Local Contacts (7)"}, {0, 2, 2, "Contact Groups (2)"},
+        {0, 4, 0, "Contact Groups (4)"},   {1, 0, 0, "All Contacts (0)"},   {1, 7, 1, "Lorimel Contacts (7)"},
+        {1, 7, 2, "Lorimel Contacts (7)"}, {0, 2, 2, "Contact Groups (2)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(VQX3ContactListLayout::sectionTitle(c.kind, c.elements, c.filter), QLatin1String(c.title))

@@ -22,6 +22,7 @@
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
@@ -40,8 +41,8 @@
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
@@ -469,50 +470,136 @@ TEST_F(ContactListsTest, DraggingAFavouriteReRanksItThroughTheContactService) {
     }
 }
 
+// A favourite change keeps the row's button off until it answers: a changed contact
+// until the list is rebuilt with it, a change with nothing to do gives it back at once.
+TEST_F(ContactListsTest, TheFavouriteButtonStaysOffUntilTheChangeAnswersOrTheListIsRebuilt) {
+    load();
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"), KXContactSourceType::Enterprise);
+    ASSERT_TRUE(ada);
+    VQX3ContactsTableViewDataProvider provider(manager);
+    const int row = rowOf(provider, QStringLiteral("Ada"));
+    ASSERT_GE(row, 0);
+    ASSERT_FALSE(ada->details().isFavorite());
+    int rebuilds = 0;
+    QObject::connect(&provider, &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
+    provider.changeFavoriteFlagForContactAtRow(row);
+    EXPECT_TRUE(provider.isFavoriteChangePending(ada.get()));
+    provider.changeFavoriteFlagForContactAtRow(row);
+    // The changed contact reaches the list, which is made again: the button is back.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return ada->details().isFavorite(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !provider.isFavoriteChangePending(ada.get()); }));
+    EXPECT_TRUE(ada->details().isFavorite()) << "the second click sent nothing";
+
+    // The drag image is held level with the middle of the row it left.
+    EXPECT_EQ(VQX3ContactListTableView::dragImageHotSpot(QRect(0, 76, 300, 38), QPoint(40, 90), QSize(120, 30)),
+              QPoint(60, 10));
+    EXPECT_EQ(VQX3ContactsTableViewBaseDataProvider::stringWithDragOperation(Qt::ActionMask), QStringLiteral("Every"));
+}
+
+// A call dragged over a contact row lays the drop overlay over it, which fades in 0.5 s
+// once the call leaves; the name is drawn with its sort key bold, and in italics when
+// there is nothing to sort by.
+TEST_F(ContactListsTest, ACallOverARowShowsTheOverlayAndTheNameShowsItsSortKeyBold) {
+    load();
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    ASSERT_TRUE(ada);
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(360, 300);
+    tab.show();
+    auto* provider = tab.dataProvider();
+    auto* table = tab.tableView();
+    const int row = rowOf(*provider, QStringLiteral("Ada"));
+    ASSERT_GE(row, 0);
+    const QModelIndex index = provider->index(row);
+    EXPECT_EQ(index.data(VQX3ContactsTableViewBaseDataProvider::AttributedNameRole).toString(),
+              QStringLiteral("Ada Local"));
+    const QVariantList bold = index.data(VQX3ContactsTableViewBaseDataProvider::BoldRangesRole).toList();
+    ASSERT_EQ(bold.size(), 1);
+    const bool byFirstName = manager->contactsSortOrder() == VQX3Contact::ByFirstName;
+    EXPECT_EQ(bold.first().toPoint(), byFirstName ? QPoint(0, 3) : QPoint(4, 5)) << "the part the list sorts by";
+    EXPECT_TRUE(index.data(VQX3ContactsTableViewBaseDataProvider::SortableRole).toBool());
+
+    QMimeData call;
+    quint64 id = 7;
+    call.setData(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType,
+                 QByteArray(reinterpret_cast<const char*>(&id), sizeof id));
+    const QPoint at = table->visualRect(index).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(table->callDropRow(), row);
+    EXPECT_EQ(table->callDropOverlayOpacity(), 1.0);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(table->viewport(), &leave);
+    EXPECT_EQ(table->callDropOverlayTarget(), 0.0);
+    EXPECT_EQ(table->callDropRow(), row) << "fading";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return table->callDropRow() < 0; }, 2000));
+}
+
+namespace {
+QList<std::shared_ptr<VQX3MenuNode>> nodesOf(VQX3ContactContextMenuController& menu) {
+    return menu.contactMenuNode()->children();
+}
+qsizetype countOfType(const QList<std::shared_ptr<VQX3MenuNode>>& nodes, qint64 type) {
+    return std::count_if(nodes.cbegin(), nodes.cend(), [type](const auto& node) { return node->type() == type; });
+}
+std::shared_ptr<VQX3MenuNode> nodeTitled(const QList<std::shared_ptr<VQX3MenuNode>>& nodes, const QString& title) {
+    const auto it =
+        std::find_if(nodes.cbegin(), nodes.cend(), [&](const auto& node) { return node->title() == title; });
+    return it == nodes.cend() ? nullptr : *it;
+}
+} // namespace
+
 TEST_F(ContactListsTest, TheContactMenuOffersWhatItsTypeAsksForTheContact) {
     load();
     const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
     const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
     ASSERT_TRUE(bob);
     using Menu = VQX3ContactContextMenuController;
-    const auto actions = [](const QList<Menu::Entry>& entries) {
-        QList<Menu::Action> list;
-        for (const auto& entry : entries) {
-            list << entry.action;
-        }
-        return list;
+    const auto menuOf = [](const VQX3ContactPtr& contact, unsigned type) {
+        return Menu::create(contact, nullptr, type, {});
     };
     const int bobNumbers = int(bob->callEndpoints().size());
     ASSERT_GE(bobNumbers, 2);
-    EXPECT_EQ(actions(Menu::entriesForContact(bob, nullptr, Menu::AudioNumbers)),
-              QList<Menu::Action>(bobNumbers, Menu::Action::AudioCall));
-    EXPECT_EQ(actions(Menu::entriesForContact(bob, nullptr, Menu::VideoNumbers)),
-              QList<Menu::Action>(bobNumbers, Menu::Action::VideoCall));
-    const auto full = actions(Menu::entriesForContact(bob, nullptr, Menu::FullMenu));
-    EXPECT_EQ(full.count(Menu::Action::AudioCall), bobNumbers);
-    EXPECT_EQ(full.count(Menu::Action::VideoCall), bobNumbers);
-    EXPECT_GE(full.count(Menu::Action::Message), 1) << "an enterprise contact has a messaging address";
-    EXPECT_FALSE(full.contains(Menu::Action::RemoveFromHistory)) << "no history entry in a contact list";
-    const auto local = actions(Menu::entriesForContact(ada, nullptr, Menu::FullMenu));
-    EXPECT_EQ(local.count(Menu::Action::AudioCall), 1);
-    EXPECT_EQ(local.count(Menu::Action::Message), 0) << "a local contact with a number only";
+    for (const unsigned type : {0u, 1u}) {
+        const auto nodes = nodesOf(*menuOf(bob, type));
+        EXPECT_EQ(nodes.size(), bobNumbers) << type;
+        EXPECT_EQ(countOfType(nodes, Menu::PhoneNodeType), bobNumbers) << type;
+        EXPECT_EQ(std::count_if(nodes.cbegin(), nodes.cend(), [](const auto& n) { return n->drawSeparator(); }), 1)
+            << "a line under the last number";
+    }
+    const auto full = nodesOf(*menuOf(bob, 3));
+    EXPECT_EQ(countOfType(full, Menu::PhoneNodeType) + countOfType(full, Menu::AudioOrVideoPhoneNodeType), bobNumbers);
+    EXPECT_FALSE(nodeTitled(full, QStringLiteral("Remove From Call History"))) << "no history entry in a contact list";
+    const auto local = nodesOf(*menuOf(ada, 3));
+    EXPECT_EQ(countOfType(local, Menu::PhoneNodeType) + countOfType(local, Menu::AudioOrVideoPhoneNodeType), 1);
+    EXPECT_EQ(countOfType(local, Menu::MessagingNodeType), 0) << "a local contact with a number only";
 
     // Opened from the list: one menu at a time, and the list stops scrolling meanwhile.
     VQX3ContactsTableViewDataProvider provider(manager);
     QSignalSpy scrolling(&provider, &VQX3ContactsTableViewBaseDataProvider::scrollingEnabledChanged);
-    provider.openContextMenuForContactAtRow(rowOf(provider, QStringLiteral("Bob")), Menu::FullMenu, nullptr);
+    provider.openContextMenuForContactAtRow(rowOf(provider, QStringLiteral("Bob")), VQX3ContactContextMenuTypeFull,
+                                            nullptr);
     ASSERT_TRUE(provider.contextMenu());
+    EXPECT_EQ(provider.contextMenu()->contactIndex(), rowOf(provider, QStringLiteral("Bob")));
     EXPECT_EQ(scrolling.count(), 1);
     EXPECT_FALSE(scrolling.at(0).at(0).toBool());
     provider.contextMenu()->closeMenu();
     TestSupport::processEvents();
     EXPECT_TRUE(scrolling.last().at(0).toBool());
+    // The menu is shown half the row's width less its own from the row's left, 5 below.
+    EXPECT_EQ(VQX3ContactsTableViewBaseDataProvider::contextMenuAnchorRect(QRectF(0, 0, 400, 38), 200),
+              QRectF(0, 5, 400, 38));
+    EXPECT_EQ(VQX3ContactsTableViewBaseDataProvider::contextMenuAnchorRect(QRectF(10, 76, 300, 38), 200),
+              QRectF(-40, 81, 300, 38));
 }
 
-// The full menu of a list's contact opens its details and offers its removal; a member
-// row's menus, whatever their type, take the contact out of its group; a group that
-// already holds the contact is shown but not offered.
-TEST_F(ContactListsTest, AContactsMenuOpensItsDetailsAndAMemberRowTakesTheContactOutOfItsGroup) {
+// The full menu of a list's contact offers its details and its removal; a member row's
+// menus, whatever their type, take the contact out of its group; "Add to Group" lists
+// the groups, one that already holds the contact shown but not offered.
+TEST_F(ContactListsTest, AContactsMenuOffersItsDetailsAndAMemberRowTakesTheContactOutOfItsGroup) {
     load();
     VQX3Container::containerWithAssemblies(
         {std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(QStringLiteral("contacts"), manager)})
@@ -524,45 +611,31 @@ TEST_F(ContactListsTest, AContactsMenuOpensItsDetailsAndAMemberRowTakesTheContac
     const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
     ASSERT_TRUE(ada && bob);
     using Menu = VQX3ContactContextMenuController;
-    const auto find = [](const QList<Menu::Entry>& entries, Menu::Action action) {
-        const auto it = std::find_if(entries.cbegin(), entries.cend(),
-                                     [action](const Menu::Entry& e) { return e.action == action; });
-        return it == entries.cend() ? std::optional<Menu::Entry>() : std::optional<Menu::Entry>(*it);
-    };
-    const auto full = Menu::entriesForContact(ada, nullptr, Menu::FullMenu);
-    ASSERT_TRUE(find(full, Menu::Action::Details));
-    EXPECT_EQ(find(full, Menu::Action::Details)->title, QStringLiteral("Open Contact Details"));
-    ASSERT_TRUE(find(full, Menu::Action::RemoveContact));
-    EXPECT_EQ(find(full, Menu::Action::RemoveContact)->title, QStringLiteral("Remove Contact"));
-    EXPECT_FALSE(find(Menu::entriesForContact(ada, nullptr, Menu::AudioNumbers), Menu::Action::Details));
+    const auto full = nodesOf(*Menu::create(ada, nullptr, VQX3ContactContextMenuTypeFull, {}));
+    const auto details = nodeTitled(full, QStringLiteral("Open Contact Details"));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->type(), Menu::CommandNodeType);
+    EXPECT_TRUE(details->drawSeparator());
+    ASSERT_TRUE(nodeTitled(full, QStringLiteral("Remove Contact")));
+    EXPECT_FALSE(nodeTitled(full, QStringLiteral("Add to Group"))) << "no enterprise contact matches a local one";
+    EXPECT_FALSE(
+        nodeTitled(nodesOf(*Menu::create(ada, nullptr, VQX3ContactContextMenuTypeAudioCall, {})), details->title()));
 
-    // Chosen in the list's menu, the details open through the list's delegate.
-    struct Details : VQX3ContactsTableViewDataProviderDelegate {
-        QList<VQX3ContactPtr> shown;
-        void contactsTableViewDataProviderDidRequestDetailsForContact(VQX3ContactsTableViewBaseDataProvider&,
-                                                                      const VQX3ContactPtr& contact) override {
-            shown << contact;
-        }
-    };
-    const auto details = std::make_shared<Details>();
+    // Shown from the list next to its row.
     VQX3ContactsTableViewDataProvider provider(manager);
-    provider.setDelegate(details);
     QWidget anchor;
     anchor.resize(300, 40);
     anchor.show();
-    provider.openContextMenuForContactAtRow(rowOf(provider, QStringLiteral("Ada")), Menu::FullMenu, &anchor);
-    ASSERT_TRUE(provider.contextMenu());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return provider.contextMenu()->menuWindow()->isVisible(); }));
+    provider.openContextMenuForContactAtRow(rowOf(provider, QStringLiteral("Ada")), VQX3ContactContextMenuTypeFull,
+                                            &anchor);
+    ASSERT_TRUE(provider.contextMenu() && provider.contextMenu()->window());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider.contextMenu()->window()->isVisible(); }));
+    EXPECT_EQ(provider.contextMenu()->ownerRowView(), &anchor);
     if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
-        provider.contextMenu()->menuWindow()->grab().save(QString::fromLocal8Bit(folder) +
-                                                          QStringLiteral("/contact-list-full-menu.png"));
+        provider.contextMenu()->window()->grab().save(QString::fromLocal8Bit(folder) +
+                                                      QStringLiteral("/contact-list-full-menu.png"));
     }
-    const auto entries = provider.contextMenu()->entries();
-    const auto at = std::find_if(entries.cbegin(), entries.cend(),
-                                 [](const Menu::Entry& e) { return e.action == Menu::Action::Details; });
-    ASSERT_NE(at, entries.cend());
-    provider.contextMenu()->choose(at - entries.cbegin());
-    EXPECT_EQ(details->shown, QList<VQX3ContactPtr>{ada});
+    provider.closeContextMenu();
 
     // A group of the server holding Bob.
     SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Team"),
@@ -571,21 +644,30 @@ TEST_F(ContactListsTest, AContactsMenuOpensItsDetailsAndAMemberRowTakesTheContac
     const auto team = manager->sortedContactGroups().first();
     ASSERT_TRUE(team->containsContact(bob));
     ASSERT_TRUE(team->canDeleteContact());
-    for (const int type : {int(Menu::AudioNumbers), int(Menu::VideoNumbers), int(Menu::FullMenu)}) {
-        const auto inGroup = Menu::entriesForContact(bob, nullptr, type, team);
+    for (const unsigned type : {0u, 1u, 3u}) {
+        const auto inGroup = nodesOf(*Menu::create(bob, nullptr, type, {}, team));
         ASSERT_FALSE(inGroup.isEmpty());
-        EXPECT_EQ(inGroup.last().action, Menu::Action::RemoveFromGroup) << type;
-        EXPECT_EQ(inGroup.last().title, QStringLiteral("Remove from Group"));
-        EXPECT_FALSE(find(Menu::entriesForContact(bob, nullptr, type), Menu::Action::RemoveFromGroup)) << type;
+        EXPECT_EQ(inGroup.last()->title(), QStringLiteral("Remove from Group")) << type;
+        EXPECT_EQ(inGroup.last()->type(), Menu::CommandNodeType) << type;
+        EXPECT_FALSE(
+            nodeTitled(nodesOf(*Menu::create(bob, nullptr, type, {}, nullptr)), QStringLiteral("Remove from Group")))
+            << type;
     }
-    const auto add = find(Menu::entriesForContact(bob, nullptr, Menu::FullMenu), Menu::Action::AddToGroup);
+    // "Add to Group": a placeholder at once, then the groups as they are reported.
+    auto bobsMenu = Menu::create(bob, nullptr, VQX3ContactContextMenuTypeFull, {});
+    const auto add = nodeTitled(nodesOf(*bobsMenu), QStringLiteral("Add to Group"));
     ASSERT_TRUE(add);
-    EXPECT_FALSE(add->enabled);
-    EXPECT_EQ(add->toolTip, QStringLiteral("The contact is already in this group"));
-    const auto addAda = find(Menu::entriesForContact(ada, nullptr, Menu::FullMenu), Menu::Action::AddToGroup);
-    ASSERT_TRUE(addAda);
-    EXPECT_EQ(addAda->enabled, team->canAddContact());
-    EXPECT_TRUE(addAda->toolTip.isEmpty());
+    EXPECT_EQ(add->type(), Menu::AddToGroupNodeType);
+    EXPECT_FALSE(add->drawSeparator());
+    ASSERT_EQ(add->children().size(), 1);
+    EXPECT_TRUE(add->children().first()->title().isEmpty());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return add->children().first()->title() == QStringLiteral("Team"); }));
+    const auto teamNode = add->children().first();
+    EXPECT_EQ(teamNode->type(), Menu::GroupNodeType);
+    EXPECT_EQ(teamNode->identifier(), QStringLiteral("Team"));
+    EXPECT_FALSE(teamNode->enabled()) << "the group holds Bob already";
+    ASSERT_TRUE(teamNode->customTooltipMessageBlock());
+    EXPECT_EQ(teamNode->customTooltipMessageBlock()(), QStringLiteral("The contact is already in this group"));
 
     // A dragged group leaves no drag behind it: once the list deselects, its group rows
     // fold and unfold again.
@@ -723,9 +805,9 @@ TEST_F(ContactListsTest, TheGroupsChevronTellsAndTogglesItsGroupAlsoAfterADrag) 
     EXPECT_EQ(view->callButton()->accessibleName(), QStringLiteral("Call"));
 
     // The group's call button offers its member's numbers first; nothing is called yet.
-    EXPECT_FALSE(tab.tap2CallMainController());
+    ASSERT_TRUE(tab.tap2CallMainController()) << "made with the list";
+    EXPECT_FALSE(tab.tap2CallMainController()->isOpen());
     QTest::mouseClick(view->callButton(), Qt::LeftButton);
-    ASSERT_TRUE(tab.tap2CallMainController());
     auto menu = tab.tap2CallMainController()->contextMenu();
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isMenuOpen());
@@ -838,6 +920,12 @@ TEST_F(ContactListsTest, AGroupNamedByTheChangeComesToTheTopOfTheList) {
     EXPECT_NE(topRowKind(), VQX3ContactListRow::Kind::Group) << "no group of that name";
     NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification, QStringLiteral("Crew"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return topRowKind() == VQX3ContactListRow::Kind::Group; }));
+    // A change that names the group itself brings it up too.
+    table->scrollToBottom();
+    ASSERT_NE(topRowKind(), VQX3ContactListRow::Kind::Group);
+    NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification,
+                                             QVariant::fromValue(manager->sortedContactGroups().first()));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return topRowKind() == VQX3ContactListRow::Kind::Group; }));
 }
 
 // A right click on a row brings its window forward and opens the row's menu (a group's
@@ -888,14 +976,23 @@ TEST_F(ContactListsTest, ARightClickOpensTheRowsMenuUnlessTheWindowIgnoresRightC
     provider->closeContextMenu();
     rightClick(groupRow);
     EXPECT_EQ(groupMenus.count(), 1);
-    QMenu* groupMenu = nullptr;
-    EXPECT_TRUE(TestSupport::runUntil([&] {
-        groupMenu = tab.findChild<QMenu*>(VQX3AutomationContactGroupMenuIdentifier);
-        return groupMenu && groupMenu->isVisible();
-    }));
-    if (groupMenu) {
-        groupMenu->close();
+    // The group's menu window, below its button, with the three entries; the row keeps
+    // its highlight meanwhile; a right click again closes it.
+    ASSERT_TRUE(tab.groupMenuWindow());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return tab.groupMenuWindow()->isVisible(); }));
+    EXPECT_TRUE(tab.isGroupMenuOpen());
+    EXPECT_EQ(tab.groupMenuRow(), groupRow);
+    EXPECT_EQ(tab.groupMenuWindow()->edgeMask(), VQX3PopoverPlacement::Below);
+    QStringList entries;
+    for (const auto& node : tab.groupMenuWindow()->rootMenuNode()->children()) {
+        entries << node->title();
     }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Edit Group Name"), QStringLiteral("Add Contact to Group"),
+                                    QStringLiteral("Remove Group")}));
+    EXPECT_TRUE(tab.groupMenuWindow()->rootMenuNode()->children().at(1)->drawSeparator());
+    rightClick(groupRow);
+    EXPECT_FALSE(tab.isGroupMenuOpen());
+    EXPECT_EQ(tab.groupMenuRow(), -1);
 }
 
 // The search field searches what the user typed once the typing pauses; Escape ends

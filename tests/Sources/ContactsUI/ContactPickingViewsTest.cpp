@@ -160,7 +160,7 @@ TEST(ContactWithNumberRowViewTest, ANumberlessContactIsDimmedAndSaysWhyWithoutHi
         row.handleMouseEntered();
         EXPECT_EQ(row.displayNameLabel()->palette().color(QPalette::WindowText), before.color(QPalette::WindowText));
         EXPECT_EQ(row.defaultNumberContainer()->width(), 0);
-        EXPECT_EQ(tooltips->shown, QStringList{QStringLiteral("This contact does not have a saved number")});
+        EXPECT_EQ(tooltips->shown, QStringList{QStringLiteral("This contact doest not have a saved number")});
         EXPECT_EQ(tooltips->delays, QList<double>{0.5});
         row.handleMouseExited();
         row.cancelTooltip();

@@ -35,10 +35,10 @@ using C = VQX3UnifiedSearchView::Control;
 const QString FakeDialBarFieldName = QStringLiteral("fakeDialBarField");
 
 TEST(UnifiedSearchViewTest, RowsHeightAndTabChainFollowTheConfiguration) {
-    const int row = VQX3UnifiedSearchView::RowHeight, gap = VQX3UnifiedSearchView::RowSpacing;
-    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({}), row) << "one row at least";
-    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, false}), 2 * row + gap);
-    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, true}), 3 * row + 2 * gap);
+    // n x 27 - 5: rows of 22 points, 5 apart.
+    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({}), 22) << "one row at least";
+    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, false}), 49);
+    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, true}), 76);
 
     struct Case {
         Config config;
@@ -186,6 +186,18 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(view->callVideoButton())->text(QAccessible::Name),
               QStringLiteral("Video Call"));
+    // The tooltips only explain desk-phone and other-phone mode.
+    EXPECT_TRUE(view->callAudioButton()->customTooltipMessage().isEmpty());
+    EXPECT_TRUE(view->callVideoButton()->customTooltipMessage().isEmpty());
+    const VQX3ContactRowEnvironment gates = VQX3ContactRowEnvironment::current();
+    VQX3ContactRowEnvironment deskPhone = gates;
+    deskPhone.sharedControlEnabled = true;
+    deskPhone.sharedControlConnected = false;
+    VQX3ContactRowEnvironment::setProvider([deskPhone] { return deskPhone; });
+    EXPECT_EQ(view->callAudioButton()->customTooltipMessage(),
+              QStringLiteral("Desk phone is not available, switch to computer mode to enable calling"));
+    EXPECT_EQ(view->callVideoButton()->customTooltipMessage(), QStringLiteral("Video is disabled in the current mode"));
+    VQX3ContactRowEnvironment::setProvider([gates] { return gates; });
     press(view->callVideoButton());
     EXPECT_EQ(calls, QStringList{QStringLiteral("video 555 1234")});
     EXPECT_TRUE(field->text().isEmpty());

@@ -239,6 +239,10 @@ TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLis
     EXPECT_EQ(devices->selectedRingingDevice()->guid(), QStringLiteral("usb-out"));
     EXPECT_EQ(VQX3DeviceDefaults::preferredAudioRingingDevices().value(0).toString(), QStringLiteral("USB Headset"));
 
+    // The level sliders draw their knob picture over the bar.
+    for (auto* slider : {controller->microphoneSlider(), controller->speakerSlider(), controller->ringingSlider()}) {
+        EXPECT_FALSE(slider->knobImage().isNull()) << slider->objectName().toStdString();
+    }
     // A level set on the slider goes to the selected device.
     controller->speakerSlider()->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_DOUBLE_EQ(devices->volumes().getSpeakerLevel(), 0.0);

@@ -4,6 +4,9 @@
 
 #include "Sources/MainWindow/VQX3ContactDetailsEndpoints.h"
 #include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsSectionRowView.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -123,6 +126,68 @@ TEST(ContactDetailsEndpointsTest, TheEditFormShowsHintsAndKeepsWhatIsTyped) {
     EXPECT_EQ(sections.callEndpoints().size(), 2);
     EXPECT_TRUE(sections.findChild<QAbstractButton*>(VQX3AutomationContactDetailsCallRowIdentifier +
                                                      QStringLiteral("1Default")));
+}
+
+// The type button opens a menu of the supported names in capitals, one per row; a
+// choice stores the capitalised name; the button closes an open menu.
+TEST(ContactDetailsEndpointsTest, TheTypeButtonOpensAMenuOfTheNamesAndTheChoiceIsStoredInCapitals) {
+    VQX3ContactDetailsEndpointsViewController sections(Endpoints::forEditing({}, {}, {}, {}), QString(), true, {});
+    sections.setSupportedTypeNames(Type::Phone, {QStringLiteral("Home"), QStringLiteral("Mobile")});
+    sections.resize(480, 400);
+    sections.show();
+    auto* type =
+        sections.findChild<QAbstractButton*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("0Type"));
+    ASSERT_TRUE(type);
+    type->click();
+    VQX3MenuWindow* menu = sections.endpointsListMenuWindow();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(sections.endpointsListMenuFlowController()->menuOpen());
+    QStringList titles;
+    for (const auto& node : menu->rootMenuNode()->children()) {
+        titles << node->title();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("HOME"), QStringLiteral("MOBILE")}));
+    EXPECT_EQ(menu->edgeMask(), VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left);
+    menu->tableController()->tableViewDidClickedRow(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(sections.callEndpoints().first().typeName(), QStringLiteral("MOBILE"));
+    EXPECT_FALSE(sections.endpointsListMenuFlowController()->menuOpen());
+    // Open, then the button again: closed.
+    type =
+        sections.findChild<QAbstractButton*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("0Type"));
+    ASSERT_TRUE(type);
+    type->click();
+    ASSERT_TRUE(sections.endpointsListMenuFlowController()->menuOpen());
+    type->click();
+    EXPECT_FALSE(sections.endpointsListMenuFlowController()->menuOpen());
+}
+
+// The default marker shows on the endpoint the embedding screen names for the list.
+TEST(ContactDetailsEndpointsTest, TheDefaultMarkerIsTheEmbeddingScreensChoice) {
+    struct SecondIsPreferred : VQX3ContactDetailsEndpointsViewControllerDelegate {
+        void didClickedAudioButtonWithAddress(const QString&) override {}
+        void didClickedVideoButtonWithAddress(const QString&) override {}
+        void didClickMessagingButtonWithAddress(const QString&, unsigned) override {}
+        void didClickedEmailButtonWithAddress(const QString&) override {}
+        std::optional<VQX3ContactEndpoint>
+        didRequestPreferedEndpointFromEndpoints(const QList<VQX3ContactEndpoint>& endpoints) override {
+            return endpoints.size() > 1 ? std::optional(endpoints.at(1)) : std::nullopt;
+        }
+        int rows = 0;
+        void didCreateContactDetailsSectionRowView(VQX3ContactDetailsSectionRowView*) override { ++rows; }
+    };
+    auto delegate = std::make_shared<SecondIsPreferred>();
+    VQX3ContactDetailsEndpointsViewController sections(
+        Endpoints::forEditing({detailsEndpoint(Type::Phone, QStringLiteral("1"), true),
+                               detailsEndpoint(Type::Phone, QStringLiteral("2"))},
+                              {}, {}, {}),
+        QString(), true, delegate);
+    auto rows = sections.findChildren<VQX3ContactDetailsSectionRowView*>();
+    rows.removeIf([](auto* row) { return row->rowType() != unsigned(Type::Phone); });
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows.at(0)->prefered());
+    EXPECT_TRUE(rows.at(1)->prefered());
+    EXPECT_EQ(delegate->rows, 4) << "every address row, the empty e-mail and messaging ones too";
 }
 
 } // namespace contact_details_endpoints

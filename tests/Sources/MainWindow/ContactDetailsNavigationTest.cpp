@@ -14,6 +14,7 @@
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -336,4 +337,67 @@ TEST_F(ContactDetailsNavigationTest, TheListClosesTheDetailsOfAContactOnlyOnceIt
     controller->contactsTableViewDataProviderDidRequestCloseOfContactDetails(nullptr);
     EXPECT_FALSE(controller->contactDetailsViewController());
     EXPECT_EQ(dataView(), controller->contactsListViewController());
+}
+
+namespace {
+
+class ToolbarDelegate : public VQX3ContactDetailsToolbarViewControllerDelegate {
+public:
+    QStringList calls;
+    void closeContactDetails() override { calls << QStringLiteral("close"); }
+    void editContactDetails() override { calls << QStringLiteral("edit"); }
+    void saveContactDetails() override { calls << QStringLiteral("save"); }
+    void updateContactDetails() override { calls << QStringLiteral("update"); }
+};
+
+} // namespace
+
+TEST(ContactDetailsToolbarTest, EachModeSetsItsButtonsAndASaveHoldsThemUntilItsResult) {
+    using Mode = VQX3ContactTabMode;
+    ToolbarDelegate delegate;
+    VQX3ContactDetailsToolbarViewController toolbar(&delegate, Mode::ViewContact);
+    EXPECT_TRUE(toolbar.autoFillBackground());
+    EXPECT_EQ(toolbar.palette().color(QPalette::Window),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+
+    struct Case {
+        Mode mode;
+        const char* left;
+        QPushButton* right;
+        bool enabled;
+        bool label;
+    };
+    toolbar.setUpdateAllowed(true);
+    toolbar.setAddContactAllowed([] { return true; });
+    for (const Case& c : {Case{Mode::ViewContact, "Back", toolbar.editButton(), true, false},
+                          Case{Mode::EditContact, "Cancel", toolbar.doneButton(), true, false},
+                          Case{Mode::SavableSearchResult, "Cancel", toolbar.addButton(), true, true},
+                          Case{Mode::NewContact, "Cancel", toolbar.addButton(), false, true},
+                          Case{Mode::AddableDirectoryContact, "Back", toolbar.addButton(), true, true}}) {
+        toolbar.setMode(c.mode);
+        EXPECT_EQ(toolbar.leftButton()->text(), QString::fromLatin1(c.left)) << int(c.mode);
+        EXPECT_EQ(toolbar.leftButton()->icon().isNull(), QString::fromLatin1(c.left) == QStringLiteral("Cancel"))
+            << "the back picture shows only beside Back, mode " << int(c.mode);
+        EXPECT_FALSE(c.right->isHidden()) << int(c.mode);
+        EXPECT_EQ(c.right->isEnabled(), c.enabled) << int(c.mode);
+        EXPECT_EQ(!toolbar.contactLabel()->isHidden(), c.label) << "mode 4 leaves the label as it was";
+    }
+
+    // A save: the right button off without tooltip, Back with its picture, until the result.
+    toolbar.setMode(Mode::NewContact);
+    toolbar.setSaveButtonEnabled(true, QStringLiteral("ready"));
+    ASSERT_TRUE(toolbar.addButton()->isEnabled());
+    toolbar.addButton()->click();
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("save")});
+    EXPECT_FALSE(toolbar.addButton()->isEnabled());
+    EXPECT_TRUE(toolbar.addButton()->toolTip().isEmpty());
+    EXPECT_EQ(toolbar.leftButton()->text(), QStringLiteral("Back"));
+    EXPECT_FALSE(toolbar.leftButton()->icon().isNull());
+    toolbar.setSaveButtonEnabled(true, QStringLiteral("late report"));
+    EXPECT_FALSE(toolbar.addButton()->isEnabled()) << "no report re-enables the button during the save";
+    toolbar.setSaveInProgress(false);
+    EXPECT_EQ(toolbar.leftButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(toolbar.leftButton()->icon().isNull());
+    toolbar.setSaveButtonEnabled(true, QString());
+    EXPECT_TRUE(toolbar.addButton()->isEnabled()) << "the repeated validation sets it again";
 }

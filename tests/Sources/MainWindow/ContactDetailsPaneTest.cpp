@@ -7,6 +7,9 @@
 #include "Sources/MainWindow/VQX3ContactDetailsEditableFieldView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsView.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -24,6 +27,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +141,49 @@ TEST(ContactDetailsEditableFieldTest, PlaceholdersDecorationsAndTheTabChain) {
         delete gone;
     }
     EXPECT_EQ(readOnly->nextKeyNavigatableObject(), next) << "a gone field is no next field";
+}
+
+TEST(ContactDetailsEditableFieldTest, ALongTextEndsInAnEllipsisAndAFocusedFieldScrollsIntoSight) {
+    QScrollArea scroll;
+    auto* form = new QWidget;
+    form->resize(100, 1000);
+    auto* top = new VQX3ContactDetailsEditableFieldView(form);
+    top->setGeometry(0, 0, 100, 26);
+    auto* bottom = new VQX3ContactDetailsEditableFieldView(form);
+    bottom->setGeometry(0, 950, 100, 26);
+    auto* refusing = new VQX3ContactDetailsEditableFieldView(form);
+    refusing->setGeometry(0, 600, 100, 26);
+    scroll.setWidget(form);
+    scroll.resize(140, 200);
+    scroll.show();
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+
+    const QString longText = QStringLiteral("Extraordinarily long department name");
+    top->editable(true);
+    top->setString(longText);
+    EXPECT_TRUE(top->inputTextField()->displayedText().endsWith(QChar(0x2026)))
+        << top->inputTextField()->displayedText().toStdString();
+    EXPECT_EQ(top->stringValue(), longText) << "only the look is cut";
+    top->setString(QStringLiteral("Short"));
+    EXPECT_EQ(top->inputTextField()->displayedText(), QStringLiteral("Short"));
+
+    // A field that refuses the focus scrolls nothing; one that takes it comes into sight.
+    refusing->setDisabled(true);
+    refusing->inputTextField()->setFocus(Qt::TabFocusReason);
+    TestSupport::processEvents();
+    EXPECT_EQ(scroll.verticalScrollBar()->value(), 0);
+    bottom->editable(true);
+    bottom->setString(longText);
+    bottom->inputTextField()->setFocus(Qt::TabFocusReason);
+    TestSupport::processEvents();
+    ASSERT_TRUE(bottom->inputTextField()->hasFocus());
+    EXPECT_GT(scroll.verticalScrollBar()->value(), 0);
+    const int inputTop = bottom->inputTextField()->mapTo(form, QPoint(0, 0)).y();
+    const int shownTop = scroll.verticalScrollBar()->value();
+    EXPECT_GE(inputTop, shownTop) << "the focused field is in sight";
+    EXPECT_LE(inputTop + bottom->inputTextField()->height(), shownTop + scroll.viewport()->height());
+    EXPECT_EQ(bottom->inputTextField()->displayedText(), longText) << "a focused field shows its whole text";
 }
 
 TEST(ContactDetailsViewTest, ManagerCaptionsGoBesideTheirFieldsOnlyWhenBothAreShort) {
@@ -311,6 +360,30 @@ TEST_F(ContactDetailsPaneTest, TheProgressShadeStaysUntilTheLastOperationEndsAnd
     EXPECT_FALSE(pane->isProgressAnimationRunning());
 }
 
+TEST_F(ContactDetailsPaneTest, AFieldTheServiceHoldsReadOnlyIsShownButCannotChange) {
+    auto editable = std::make_shared<KXEditableContact>();
+    editable->setFirstName(QStringLiteral("Ada"));
+    editable->data().company = QStringLiteral("Lorimel");
+    editable->setFieldReadOnly(QStringLiteral("firstName"), true);
+    editable->setFieldReadOnly(QStringLiteral("company"), true);
+    auto pane = form(editable);
+    const auto* view = pane->detailView();
+    // A read-only name is shown, not editable, and never disabled; another read-only field
+    // is disabled as well; the rest can be typed into.
+    EXPECT_EQ(view->contactNameField1()->stringValue(), QStringLiteral("Ada"));
+    EXPECT_FALSE(view->contactNameField1()->isEditable());
+    EXPECT_FALSE(view->contactNameField1()->isDisabled());
+    EXPECT_EQ(view->contactCompanyField()->stringValue(), QStringLiteral("Lorimel"));
+    EXPECT_FALSE(view->contactCompanyField()->isEditable());
+    EXPECT_TRUE(view->contactCompanyField()->isDisabled());
+    EXPECT_FALSE(view->contactCompanyField()->keyNavigationEnabled()) << "Tab passes it by";
+    EXPECT_TRUE(view->contactNameField2()->isEditable());
+    EXPECT_TRUE(view->contactLocationField()->isEditable());
+    EXPECT_FALSE(view->contactLocationField()->isDisabled());
+    // Its value is written back unchanged.
+    EXPECT_EQ(pane->currentEditableContact()->data().company, QStringLiteral("Lorimel"));
+}
+
 TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress) {
     auto pane = form(std::make_shared<KXEditableContact>());
     pane->validateRequiredFields();
@@ -340,15 +413,33 @@ TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress)
     EXPECT_EQ(pane->currentEditableContact()->data().alias.size(), 64);
     TestSupport::processEvents();
     grab(pane.get(), QStringLiteral("contact-details-form"));
+
+    // Tab from the last address row goes to the notes, and from the notes to the first name.
+    auto* mail = input(pane.get(), VQX3AutomationContactDetailsMailRowIdentifier + QStringLiteral("0"));
+    auto* notes = pane->findChild<QWidget*>(VQX3AutomationContactDetailsNotesFieldIdentifier);
+    ASSERT_TRUE(mail && notes);
+    const auto nextTabStop = [](QWidget* from) {
+        QWidget* next = from->nextInFocusChain();
+        while (next != from &&
+               (!(next->focusPolicy() & Qt::TabFocus) || next->isAncestorOf(from) || from->isAncestorOf(next))) {
+            next = next->nextInFocusChain();
+        }
+        return next;
+    };
+    EXPECT_EQ(nextTabStop(mail), notes);
+    EXPECT_EQ(nextTabStop(notes), input(pane.get(), VQX3AutomationContactDetailsFirstNameFieldIdentifier));
 }
 
-TEST_F(ContactDetailsPaneTest, InTheNarrowestPaneEveryPlaceholderAndHintOfTheFormShowsWhole) {
-    // The main window's data area at its narrowest: "State/Province", "Country", "Number is
-    // required" and the hints read whole, the address fields inside the pane.
+TEST_F(ContactDetailsPaneTest, InTheNarrowestPaneTheFormStaysInsideAndCutsWhatIsTooLong) {
+    // The main window's data area at its narrowest: city, state and country share one
+    // line, their placeholders cut at the tail rather than widening the pane.
     auto pane = form(std::make_shared<KXEditableContact>());
     pane->validateRequiredFields();
     pane->resize(330, 600);
     TestSupport::processEvents();
+    auto* scroll = pane->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const int viewportRight = scroll->viewport()->mapTo(pane.get(), QPoint(scroll->viewport()->width(), 0)).x();
     int checked = 0;
     for (auto* field : pane->findChildren<VQX3ContactDetailsEditableFieldView*>()) {
         auto* line = field->findChild<QLineEdit*>();
@@ -356,29 +447,32 @@ TEST_F(ContactDetailsPaneTest, InTheNarrowestPaneEveryPlaceholderAndHintOfTheFor
             continue;
         }
         ++checked;
-        EXPECT_GE(line->width() - 4, line->fontMetrics().horizontalAdvance(line->placeholderText()))
-            << line->placeholderText().toStdString() << " in " << line->width() << " px";
+        EXPECT_LE(line->mapTo(pane.get(), QPoint(line->width(), 0)).x(), viewportRight)
+            << line->placeholderText().toStdString() << " lies inside the pane";
     }
     EXPECT_GE(checked, 8);
-    auto* scroll = pane->findChild<QScrollArea*>();
-    ASSERT_TRUE(scroll);
-    auto* country = pane->detailView()->contactCountryField();
-    auto* state = pane->detailView()->contactStateField();
-    ASSERT_TRUE(country && state);
-    const int viewportRight = scroll->viewport()->mapTo(pane.get(), QPoint(scroll->viewport()->width(), 0)).x();
-    for (auto* field : {state, country}) {
-        EXPECT_LE(field->mapTo(pane.get(), QPoint(field->width(), 0)).x(), viewportRight)
-            << "the address fields lie inside the pane";
-    }
+    const auto* view = pane->detailView();
+    EXPECT_EQ(view->contactCityField()->y(), view->contactStateField()->y());
+    EXPECT_EQ(view->contactCityField()->y(), view->contactCountryField()->y());
+    EXPECT_EQ(view->contactCityField()->width(), view->contactCountryField()->width());
+    EXPECT_GT(view->contactPostcodeField()->y(), view->contactCityField()->y());
     for (const QString& name : {VQX3AutomationContactDetailsViewFirstAndLastNameRequiredMessageIdentifier,
                                 VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier}) {
         auto* hint = pane->findChild<QLabel*>(name);
         ASSERT_TRUE(hint) << name.toStdString();
-        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << hint->text().toStdString() << " wraps whole";
+        EXPECT_LE(hint->mapTo(pane.get(), QPoint(hint->width(), 0)).x(), viewportRight)
+            << hint->text().toStdString() << " never widens the pane";
     }
+    // A hint longer than the pane is cut at its tail.
+    auto* hint = static_cast<VQX3ElidedLabel*>(
+        pane->findChild<QLabel*>(VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier));
+    pane->resize(200, 600);
+    TestSupport::processEvents();
+    EXPECT_TRUE(hint->shownText().endsWith(QChar(0x2026))) << hint->shownText().toStdString();
+    EXPECT_EQ(hint->text(), QStringLiteral("At least phone number OR email address is required."));
 }
 
-TEST_F(ContactDetailsPaneTest, ThePresenceDotSitsOnThePicturesBottomRight) {
+TEST_F(ContactDetailsPaneTest, ThePresenceDotSitsOnThePicturesTopLeft) {
     KXContactData data;
     data.contactId = QStringLiteral("c-7");
     data.firstName = QStringLiteral("Carol");
@@ -390,8 +484,11 @@ TEST_F(ContactDetailsPaneTest, ThePresenceDotSitsOnThePicturesBottomRight) {
     TestSupport::processEvents();
     const QRect picture = details.detailView()->avatarRoundImageView()->geometry();
     const QRect dot = details.detailView()->presenceImage()->geometry();
-    EXPECT_GT(dot.center().x(), picture.center().x());
-    EXPECT_GT(dot.center().y(), picture.center().y());
+    EXPECT_EQ(dot.topLeft(), picture.topLeft()) << "the badge on the picture's top left corner";
+    // The star shows its picture, the empty one for a contact that is no favourite.
+    EXPECT_EQ(details.detailView()->favoriteButton()->normalImage(),
+              VQX3ToolkitImages::imageNamed(QStringLiteral("contact-favorites-n")));
+    EXPECT_FALSE(details.detailView()->favoriteButton()->normalImage().isNull());
     EXPECT_TRUE(picture.adjusted(0, 0, 2, 2).contains(dot.center()));
 }
 
@@ -459,6 +556,10 @@ TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDe
     EXPECT_EQ(details.detailView()->contactNameField1()->stringValue(), QStringLiteral("Dora Dale"));
     EXPECT_EQ(details.detailView()->recentCallLabel()->text(), QStringLiteral("No recent calls"));
     grab(&details, QStringLiteral("contact-details-view"));
+    // The recent halves show the pictures of no call and no message.
+    EXPECT_FALSE(details.detailView()->recentCallButton()->pixmap().isNull());
+    EXPECT_EQ(details.detailView()->recentCallButton()->property("imageName").toString(),
+              QStringLiteral("contact-lastc-d"));
 
     // The shade stays while any of two blocking operations runs.
     details.startProgressAnimation();
@@ -497,7 +598,7 @@ TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDe
     TestSupport::runUntil([&] { return !plain.isProgressAnimationRunning(); });
 }
 
-TEST_F(ContactDetailsPaneTest, ADirectoryColleagueShowsOnlyTheRowsWithValuesAndFitsThePanesWidth) {
+TEST_F(ContactDetailsPaneTest, ADirectoryColleagueShowsItsBlocksAndFitsThePanesWidth) {
     KXContactData data;
     data.contactId = QStringLiteral("dir-carol");
     data.firstName = QStringLiteral("Carol");
@@ -516,11 +617,12 @@ TEST_F(ContactDetailsPaneTest, ADirectoryColleagueShowsOnlyTheRowsWithValuesAndF
     details.show();
     TestSupport::processEvents();
     const VQX3ContactDetailsView* view = details.detailView();
-    EXPECT_FALSE(view->managerLabel()->isVisibleTo(view)) << "no manager: no caption";
-    EXPECT_FALSE(view->contactManagerField()->isVisibleTo(view));
+    // A department alone still shows both captions: the block goes only without both.
+    EXPECT_TRUE(view->managerLabel()->isVisibleTo(view));
     EXPECT_TRUE(view->deptLabel()->isVisibleTo(view));
+    EXPECT_EQ(view->contactDeptField()->stringValue(), QStringLiteral("Engineering"));
     EXPECT_EQ(VQX3ContactDetailsView::blockHeight(view->managerView()),
-              VQX3ContactDetailsView::managerBlockHeight(view->managerCaptionsAreSideBySide(), 1));
+              VQX3ContactDetailsView::managerBlockHeight(view->managerCaptionsAreSideBySide(), 2));
     auto* scroll = details.findChild<QScrollArea*>();
     ASSERT_TRUE(scroll);
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
@@ -574,10 +676,10 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     contact_details_pane::grab(&pane, QStringLiteral("contact-details-groups"));
 
     // Leaving "Crew" asks first; Cancel keeps it, the first button takes the contact out.
-    auto* remove = endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
+    auto* remove = endpoints->findChild<VQX3HoverButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
                                                           QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
-    EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove the contact from this group."));
+    EXPECT_EQ(remove->customToolTip(), QStringLiteral("Remove the contact from this group."));
     const QString first = endpoints->contactGroups().at(0)->name();
     auto& alerts = VQX3AlertHandler::sharedInstance();
     remove->click();
@@ -587,13 +689,38 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     alert->pressButton(1);
     TestSupport::processEvents();
     EXPECT_EQ(endpoints->contactGroups().size(), 2);
-    remove = endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
+    remove = endpoints->findChild<VQX3HoverButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
                                                     QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
     remove->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
     alerts.openAlerts().value(0)->pressButton(0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return title() == QStringLiteral("GROUPS(1)"); }, 5000));
+
+    // Add to Group lists the groups without the contact in the toolkit's list, 120 wide,
+    // each name after four blanks; a choice adds the contact to that group.
+    auto* add = pane.detailView()->addToGroupButton();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return add->isEnabled() && add->isVisibleTo(&pane); }));
+    add->click();
+    auto* list = pane.detailView()->addToGroupComboBox();
+    ASSERT_TRUE(list->showingPopover());
+    const auto items = list->comboBoxMenu()->itemsArray();
+    ASSERT_TRUE(items && !items->isEmpty());
+    QStringList titles;
+    for (const auto& item : *items) {
+        titles << item->titleValue();
+        EXPECT_TRUE(item->ignoreSelectionIndicator());
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("    ") + first)) << titles.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("    ") + endpoints->contactGroups().at(0)->name()))
+        << "a group that holds the contact is not offered";
+    // A change of the contact service's capabilities closes the open list.
+    NotificationCenter::defaultCenter().post(VQX3ContactServiceDidChangeCapabilitiesNotification, QVariant());
+    EXPECT_FALSE(list->showingPopover());
+    add->click();
+    ASSERT_TRUE(list->showingPopover());
+    list->tableViewDidClickedRow(titles.indexOf(QStringLiteral("    ") + first));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return endpoints->contactGroups().size() == 2; }, 5000));
 }
 
 } // namespace contact_details_groups

@@ -178,3 +178,42 @@ TEST(ContactDetailsSectionRowTest, AnEditedAddressGoesIntoTheEndpointAtEveryKeys
     QTest::keyClicks(field, QString(300, QLatin1Char('x')));
     EXPECT_EQ(row.endpoint().address().size(), 256);
 }
+
+TEST(ContactDetailsSectionRowTest, RowsShowTheAddressAsStoredTheirPicturesAndTheirTrailingMargins) {
+    useClientInMode(VQXLApplicationMode::Full);
+    Delegate delegate;
+    delegate.actions = {0};
+    struct Case {
+        unsigned type;
+        QString address;
+        int trailing; // from the last shown control to the row's right edge
+    };
+    for (const Case& c : {Case{VQX3ContactEndpoint::Mail, QStringLiteral("bob@example.org"), 12},
+                          Case{VQX3ContactEndpoint::Messaging, QStringLiteral("bob@example.org"), 12},
+                          Case{VQX3ContactEndpoint::Phone, QStringLiteral("+15550101"), 12}}) {
+        SCOPED_TRACE(c.type);
+        Row row(false);
+        row.setDelegate(&delegate);
+        row.configureWithEndpoint(endpoint(c.type, c.address), c.type == VQX3ContactEndpoint::Mail);
+        row.resize(360, Row::RowHeight);
+        row.show();
+        TestSupport::processEvents();
+        EXPECT_EQ(row.endpointField()->stringValue(), c.address) << "the address as the contact has it";
+        EXPECT_EQ(row.endpointTypeLabel()->x(), 8 + 22 + 5) << "the texts start after the marker's place";
+        const QList<VQX3HoverButton*> buttons = shownButtons(row);
+        ASSERT_FALSE(buttons.isEmpty());
+        EXPECT_EQ(row.width() - 1 - buttons.last()->geometry().right(), c.trailing);
+    }
+
+    Row edit(true);
+    edit.configureWithEndpoint(endpoint(VQX3ContactEndpoint::Phone, QStringLiteral("+15550101"), true), false);
+    edit.resize(360, Row::RowHeight);
+    edit.show();
+    TestSupport::processEvents();
+    EXPECT_FALSE(edit.showEndpointTypesButton()->normalImage().isNull()) << "the expand picture";
+    EXPECT_FALSE(edit.showEndpointTypesButton()->hoverImage().isNull());
+    EXPECT_TRUE(edit.showEndpointTypesButton()->buttonTitle().isEmpty());
+    EXPECT_TRUE(edit.removeEndpointButton()->buttonTitle().isEmpty()) << "the delete picture alone";
+    EXPECT_FALSE(edit.removeEndpointButton()->normalImage().isNull());
+    EXPECT_EQ(edit.width() - 1 - edit.defaultEndpointButton()->geometry().right(), 8);
+}

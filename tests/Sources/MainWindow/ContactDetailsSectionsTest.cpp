@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,26 @@ TEST(ContactDetailsSectionsTest, NotesKeepTheirLimitWrapCollapseAndOpenAgainUnch
     EXPECT_TRUE(reading.notesTextField()->isReadOnly());
     EXPECT_TRUE(reading.notesTextField()->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_GT(reading.notesTextField()->height(), 3 * oneLine) << "the field grows with its lines";
+
+    // Like every field of the form, the notes show a clear button and an underline only
+    // while they are edited; read-only notes never do.
+    const auto focus = [](QWidget* field, bool in) {
+        QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &event);
+    };
+    EXPECT_FALSE(notes.isShowingEditDecorations());
+    EXPECT_FALSE(notes.removeTextButton()->isVisibleTo(&notes));
+    focus(notes.notesTextField(), true);
+    EXPECT_TRUE(notes.isShowingEditDecorations());
+    EXPECT_TRUE(notes.removeTextButton()->isVisibleTo(&notes));
+    EXPECT_EQ(notes.notesTextField()->toolTip(), QStringLiteral("Keep"));
+    QTest::mouseClick(notes.removeTextButton(), Qt::LeftButton);
+    EXPECT_TRUE(notes.notes().isEmpty());
+    EXPECT_TRUE(notes.notesTextField()->toolTip().isEmpty());
+    focus(notes.notesTextField(), false);
+    EXPECT_FALSE(notes.isShowingEditDecorations());
+    focus(reading.notesTextField(), true);
+    EXPECT_FALSE(reading.isShowingEditDecorations());
 }
 
 class TextRowDelegate : public VQX3ContactDetailsSectionTextRowDelegate {
@@ -188,10 +209,11 @@ TEST(ContactDetailsSectionsTest, ATextSectionResizesAfterThePassAndItsRowsReport
     EXPECT_EQ(plain->height(), 44);
     EXPECT_EQ(plain->actionButton()->width(), 0);
     EXPECT_EQ(plain->textValueField()->x(), 35);
-    EXPECT_EQ(plain->textValueField()->geometry().right(), plain->width() - 1) << "the text takes the whole row";
+    EXPECT_EQ(plain->textValueField()->geometry().right(), plain->width() - 1 - 8 - 20)
+        << "the text takes the row up to the padding and the right margin";
     EXPECT_EQ(group->actionButton()->width(), 40);
     EXPECT_EQ(group->actionButton()->x(), group->textValueField()->geometry().right() + 1 + 8);
-    EXPECT_LE(group->actionButton()->geometry().right(), group->width() - 1) << "a long text never pushes it out";
+    EXPECT_EQ(group->actionButton()->geometry().right(), group->width() - 1 - 20) << "a long text never pushes it out";
     EXPECT_NE(static_cast<VQX3ElidedLabel*>(group->textValueField())->shownText(), group->textValueField()->text());
 
     TextRowDelegate delegate;

@@ -23,6 +23,7 @@
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QPointer>
 #include <QTest>
 
@@ -52,6 +53,11 @@ TEST_F(DashboardStripTest, TheNameAndPictureFollowTheUserDetails) {
                                                                picture));
     EXPECT_EQ(strip.userNameText(), QStringLiteral("Nora Nilsen ")) << "the display name stands for the first name";
     EXPECT_EQ(strip.avatarImage().pixelColor(5, 5), QColor(Qt::darkGreen));
+    // The user popup is handed the same name and picture.
+    ASSERT_TRUE(strip.userPopup());
+    EXPECT_EQ(strip.userPopup()->nameUpperPartTextField()->text(), QStringLiteral("Nora Nilsen"));
+    const QImage round = strip.userPopup()->contentView()->avatarButton()->icon().pixmap(74, 74).toImage();
+    EXPECT_EQ(round.pixelColor(37, 37), QColor(Qt::darkGreen));
     provider->setUserDetails(std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact,
                                                                QStringLiteral("Alice"), QStringLiteral("Archer"),
                                                                QStringLiteral("A. Archer"), QString(), QImage()));

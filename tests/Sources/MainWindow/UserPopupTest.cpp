@@ -8,7 +8,9 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/MainWindow/VQX3PresenceTableCellView.h"
 #include "Sources/MainWindow/VQX3UserPopupOptionView.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/MainWindow/VQX3UserPopupViewController.h"
 #include "Sources/MainWindow/VQX3UserPopupWindow.h"
 #include "Sources/MainWindow/VQX3UserPopupWindowController.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -130,10 +133,10 @@ TEST_F(UserPopupTest, ItOffersTheAutomaticAndManualStatesAndPublishesTheNoteWhen
     // The header: the name on its two lines, the number whole in its tooltip.
     EXPECT_EQ(view()->nameUpperPartTextField()->text(), QStringLiteral("Alice"));
     EXPECT_EQ(view()->nameLowerPartTextField()->text(), QStringLiteral("Adams"));
-    EXPECT_EQ(view()->numberTextField()->toolTip(), QStringLiteral("1001"));
+    EXPECT_EQ(view()->contentView()->numberTooltip(), QStringLiteral("1001"));
     view()->setUserNumber(QString());
     EXPECT_TRUE(view()->numberTextField()->text().isEmpty());
-    EXPECT_EQ(view()->numberTextField()->toolTip(), QStringLiteral("1001")) << "an empty number keeps the tooltip";
+    EXPECT_EQ(view()->contentView()->numberTooltip(), QStringLiteral("1001")) << "an empty number keeps the tooltip";
     EXPECT_EQ(view()->width(), 270);
     TestSupport::processEvents();
     const QImage header = view()->grab(QRect(0, 0, 270, 118)).toImage();
@@ -199,7 +202,8 @@ TEST_F(UserPopupTest, WithoutTheAutomaticModeACallAddsItsOwnItemUntilItEnds) {
 
     reportSelf(S::Busy, S::OnACall);
     EXPECT_EQ(titles(), QStringList{VQX3Presence::presenceTitleForState(S::OnACall)} + expected);
-    EXPECT_EQ(view()->presenceButton()->text(), VQX3Presence::presenceTitleForState(S::OnACall));
+    EXPECT_EQ(view()->presenceButton()->text(), VQX3Presence::presenceTitleForState(S::Busy))
+        << "the selection follows the manual state's title";
     reportSelf(S::Busy, S::OnACall);
     EXPECT_EQ(titles().size(), 7) << "added once";
     reportSelf(S::Busy, S::Busy);
@@ -273,4 +277,65 @@ TEST_F(UserPopupTest, TheNoteKeepsToTheLengthTheServiceTakes) {
         popup.reset();
         manager->cleanup();
     }
+}
+
+TEST_F(UserPopupTest, TheStatesAreChoiceCellsThatMarkTheCurrentOneAndChooseOnAClickOrReturn) {
+    ASSERT_NO_FATAL_FAILURE(makePopup());
+    QMenu* menu = view()->presenceMenu();
+    const auto cellOf = [&](int row) {
+        auto* item = qobject_cast<QWidgetAction*>(menu->actions().value(row));
+        return item ? dynamic_cast<VQX3PresenceTableCellView*>(item->defaultWidget()) : nullptr;
+    };
+    const auto marked = [&] {
+        QList<int> rows;
+        for (int row = 0; row < menu->actions().size(); ++row) {
+            if (cellOf(row) && !cellOf(row)->activePresenceImage()->isHidden()) {
+                rows << row;
+            }
+        }
+        return rows;
+    };
+    ASSERT_TRUE(cellOf(2));
+    EXPECT_EQ(cellOf(2)->presenceTitleTextField()->text(), VQX3Presence::presenceTitleForState(S::Busy));
+    EXPECT_FALSE(cellOf(2)->presenceIconImage()->pixmap().isNull());
+    EXPECT_EQ(cellOf(2)->presenceTitleTextField()->palette().color(QPalette::WindowText),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+
+    reportSelf(S::Away, S::Away);
+    EXPECT_EQ(marked(), QList<int>{3}) << "only the current choice carries the mark";
+    reportSelf(S::Unspecified, S::Busy);
+    EXPECT_EQ(marked(), QList<int>{0});
+    EXPECT_EQ(cellOf(0)->presenceTitleTextField()->text(),
+              VQX3Presence::presenceTitleForState(S::Busy) + QStringLiteral(" (Auto)"))
+        << "the retitled automatic item shows in its cell";
+
+    // The pointer over a cell lights it; leaving it gives the row colour back.
+    popup->showAt(QPoint(20, 20));
+    view()->presenceButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->isVisible() && cellOf(5)->isVisible(); }));
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        menu->grab().save(QDir(folder).filePath(QStringLiteral("user-popup-presence-menu.png")));
+    }
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(cellOf(5), &enter);
+    EXPECT_EQ(cellOf(5)->highlightedColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(cellOf(5), &leave);
+    EXPECT_EQ(cellOf(5)->highlightedColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ContactListRowBackgroundColor")));
+
+    // A click on a cell closes the menu and publishes its state.
+    QTest::mouseClick(cellOf(4), Qt::LeftButton);
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return hasPublished(S::DoNotDisturb); }));
+    EXPECT_EQ(view()->presenceButton()->text(), VQX3Presence::presenceTitleForState(S::DoNotDisturb));
+    EXPECT_EQ(marked(), QList<int>{4});
+
+    // From the keyboard: Down to a state, Return chooses it.
+    view()->presenceButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->isVisible(); }));
+    menu->setActiveAction(menu->actions().at(1));
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return hasPublished(S::Available); }));
+    EXPECT_FALSE(menu->isVisible());
 }

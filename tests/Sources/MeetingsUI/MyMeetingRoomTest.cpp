@@ -120,6 +120,11 @@ TEST_F(MyMeetingRoomTest, TheJoinMeetingTabStartsTheOwnRoomAsItsOwner) {
     ASSERT_TRUE(tab.startMyMeetingViewController()->isVisible());
     EXPECT_EQ(tab.startMyMeetingHeaderView()->title(), QStringLiteral("Lorimel Meetings"));
     EXPECT_TRUE(tab.joinMeetingHeaderView()->isVisible());
+    // Each part is a section: its header first, then its content.
+    EXPECT_EQ(tab.startMyMeetingSection()->arrangedSubviews(),
+              (QList<QWidget*>{tab.startMyMeetingHeaderView(), tab.startMyMeetingViewController()}));
+    EXPECT_EQ(tab.joinMeetingSection()->arrangedSubviews(),
+              (QList<QWidget*>{tab.joinMeetingHeaderView(), tab.joinMeetingViewController()}));
     auto* start = tab.startMyMeetingViewController();
     EXPECT_EQ(start->virtualRoomDetailsButton()->text(), QStringLiteral("Alice's Meeting Room"));
     EXPECT_EQ(start->callButton()->accessibleName(), QStringLiteral("Start My Meeting"));
@@ -137,6 +142,7 @@ TEST_F(MyMeetingRoomTest, TheJoinMeetingTabStartsTheOwnRoomAsItsOwner) {
     tab.setVirtualRoomAccessAllowed(false);
     EXPECT_FALSE(start->isVisible());
     EXPECT_FALSE(tab.joinMeetingHeaderView()->isVisible());
+    EXPECT_EQ(tab.joinMeetingSection()->arrangedSubviews(), (QList<QWidget*>{tab.joinMeetingViewController()}));
 }
 
 TEST_F(MyMeetingRoomTest, TheDetailsFollowTheRoomChosenInTheirMenu) {

@@ -5,6 +5,7 @@
 #include "Platform/Simulation/RoomSystems/SimulatedRoomSystems.h"
 #include "Platform/VornuKexcore/Conference/KXConferenceDrovik.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"

@@ -16,12 +16,14 @@
 #include "Sources/Configuration/ScriptedSettingsSources.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Settings/VQX3CellWithClientIdentityCertificate.h"
 #include "Sources/Settings/VQX3CellWithCredentials.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/Settings/VQX3ConfigurationWindow.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
+#include "Sources/SignIn/VQX3LoginViews.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Sources/Settings/VQX3SettingsCells.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
@@ -33,6 +35,7 @@
 #include "Sources/DeviceUI/VQX3CellWithCheckBox.h"
 #include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -60,6 +63,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QtTest/qtestspontaneevent.h>
 #include <QDir>
 #include <QSet>
@@ -145,6 +149,9 @@ protected:
         void startInteractiveConfiguration(int method) override { t.methods << method; }
         void logoutWithCompletionHandler(Completion done) override { done(); }
         void setAnalyticsManualOptOut(bool optOut) override { t.analyticsOptOut = optOut; }
+        void setAutoAwayTimeout(qint64 seconds) override { t.autoAwaySeconds << seconds; }
+        int unifiedPortalLastErrorCode() override { return t.portalErrorCode; }
+        void retrieveUnifiedPortalResources() override { ++t.portalRetrievals; }
         int numberOfCallsIncludingPreparativeCalls(bool) override { return t.calls; }
         bool isSharedControlEnabled() override { return false; }
         bool logoutAffectingCallsExist() override { return t.calls > 0; }
@@ -236,6 +243,9 @@ protected:
     int progressClosed = 0;
     int calls = 0;
     std::optional<bool> analyticsOptOut;
+    QList<qint64> autoAwaySeconds;
+    int portalErrorCode = 0;
+    int portalRetrievals = 0;
     // The password question of a certificate import, where a test answers it.
     std::function<void(const VQX3SettingsPasswordPrompt&, VQX3SettingsEnvironment::PasswordHandler)> passwordPrompt;
 };
@@ -298,6 +308,8 @@ TEST_F(SettingsWindowTest, AConfigurationUpdateRebuildsAShownWindowAndAPolicyCha
 
     // A followers update without a policy change leaves the presence rows; with one they are replaced.
     const auto presence = presenceItem();
+    const auto presenceSection = rebuilt->vqxlSettingsModel()->presenceConfiguration();
+    ASSERT_TRUE(presenceSection);
     center.post(VQX3PresenceManager::FollowersUpdatedNotification);
     center.post(VQX3PresenceManager::FollowersUpdatedNotification, QVariant(),
                 {{QStringLiteral("VQX3PolicyDidChangeNotificationKey"), false}});
@@ -308,6 +320,8 @@ TEST_F(SettingsWindowTest, AConfigurationUpdateRebuildsAShownWindowAndAPolicyCha
     TestSupport::processEvents();
     EXPECT_NE(presenceItem(), presence);
     EXPECT_EQ(controller().settingsModel(), rebuilt) << "only the presence parts are taken";
+    EXPECT_NE(controller().settingsModel()->vqxlSettingsModel()->presenceConfiguration(), presenceSection)
+        << "the edited data takes the fresh presence settings";
     const auto policyPresence = presenceItem();
     center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
     TestSupport::processEvents();
@@ -534,6 +548,23 @@ TEST_F(SettingsWindowTest, TheReadOnlyCellsShowTheAboutTextLicencesAndCertificat
     auto* identityCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(identityRow));
     ASSERT_TRUE(identityCell);
     EXPECT_EQ(identityCell->descriptionLabel()->text(), QStringLiteral("NOT INSTALLED"));
+
+    // The descriptions' own looks: values in the bold font, counts and names small in mid grey.
+    const QFont bold = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                      QStringLiteral("VQX3DefaultMediumFontSize"));
+    EXPECT_EQ(identityCell->descriptionLabel()->font(), bold);
+    EXPECT_EQ(identityCell->descriptionLabel()->width(), 160);
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("presenceCategoryTitleKey"));
+    const int followers = rowWithTitleKey(QStringLiteral("presenceFollowingMeCategoryTitleKey"));
+    ASSERT_GE(followers, 0);
+    auto* followersCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(followers));
+    ASSERT_TRUE(followersCell);
+    EXPECT_EQ(VQX3ConfigurationMenuTableView::identifierOfView(followersCell),
+              QStringLiteral("VQX3MenuFollowersProviderTableCellViewIdentifier"));
+    EXPECT_EQ(followersCell->descriptionLabel()->font(),
+              VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize")));
+    EXPECT_EQ(followersCell->descriptionLabel()->textColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
 }
 
 TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOnesNamesAndDates) {
@@ -1027,6 +1058,14 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
     EXPECT_EQ(right().credentialsStateForConfigurationItem(*item), VQX3CredentialState::ReadyToConnect);
     EXPECT_EQ(cell->credentialState(), VQX3CredentialState::ReadyToConnect);
     EXPECT_TRUE(cell->connectButton()->isVisibleTo(cell));
+    // The connect button's own look; the password row is 40 high while not connected.
+    EXPECT_EQ(cell->connectButton()->normalBackgroundColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    EXPECT_EQ(cell->connectButton()->normalTitleColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    EXPECT_EQ(cell->connectButton()->layerCornerRadius(), 12.5);
+    EXPECT_EQ(cell->connectButton()->titleBaselineOffset(), 1.0);
+    EXPECT_EQ(cell->passwordContainerView()->height(), 40);
     cell->connectButton()->click();
     EXPECT_EQ(answered, (QStringList{QStringLiteral("0"), QStringLiteral("1001"), QStringLiteral("pw")}));
     EXPECT_TRUE(cell->connectingPopupView()->isVisibleTo(cell));
@@ -1129,8 +1168,9 @@ TEST_F(SettingsWindowTest, APkcs12ImportAsksForItsPasswordAndStoresNothingUntilI
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(right().selectedClientIdentity().value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString(),
               QStringLiteral("Test Identity"));
-    EXPECT_EQ(right().cellWithClientIdentityCertificate()->installedCertificateFile()->text(),
-              QStringLiteral("Test Identity"));
+    EXPECT_EQ(
+        right().cellWithClientIdentityCertificate()->installedCertificateFile()->certificateFileTextField()->text(),
+        QStringLiteral("Test Identity"));
     EXPECT_TRUE(SecretStoreTesting::lookup(VQXLClientIdentityManager::SecretService,
                                            stored().first().value(VQXLKeychainUtilitiesIdentityKey).toString()));
     // The choice counts as a change that needs a new sign-in, and saving makes it the identity in use.
@@ -1148,6 +1188,33 @@ TEST_F(SettingsWindowTest, APkcs12ImportAsksForItsPasswordAndStoresNothingUntilI
     EXPECT_EQ(alerts.last().message,
               QStringLiteral("The file you are trying to use is corrupted or is not valid certificate"));
     EXPECT_TRUE(alerts.last().errorEmblem);
+
+    // The keychain list shows the selection; the empty entry asks to remove it, Cancel puts
+    // the list back, and Remove leaves no identity, no remove and no Details button.
+    open(QStringLiteral("advancedCategoryTitleKey"), QStringLiteral("clientIdentityCertificateTitleKey"));
+    auto* identityCell = right().cellWithClientIdentityCertificate();
+    ASSERT_TRUE(identityCell);
+    QComboBox* list = identityCell->keychainCertificatesList()->selectionButton();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_TRUE(identityCell->removeButton()->isVisibleTo(identityCell));
+    const qsizetype asked = alerts.size();
+    list->setCurrentIndex(0);
+    ASSERT_EQ(alerts.size(), asked + 1);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Do you want to remove current identity certificate?"));
+    answer(1);
+    EXPECT_EQ(
+        right().cellWithClientIdentityCertificate()->keychainCertificatesList()->selectionButton()->currentIndex(), 1);
+    right().cellWithClientIdentityCertificate()->removeButton()->click();
+    answer(0);
+    identityCell = right().cellWithClientIdentityCertificate();
+    EXPECT_TRUE(right().selectedClientIdentity().isEmpty());
+    EXPECT_EQ(identityCell->installedCertificateFile()->certificateFileTextField()->text(),
+              QStringLiteral("No identity certificate is installed"));
+    EXPECT_FALSE(identityCell->removeButton()->isVisibleTo(identityCell));
+    EXPECT_FALSE(identityCell->installedCertificateDetails()->isVisibleTo(identityCell));
+    EXPECT_EQ(identityCell->keychainCertificatesList()->selectionButton()->currentIndex(), 0);
+    grab(QStringLiteral("settings-client-identity.png"));
 }
 
 TEST_F(SettingsWindowTest, AnalyticsStaysOffUntilTheUserTurnsItOn) {
@@ -1311,10 +1378,21 @@ TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNo
     VQX3CellWithTextFieldAndButton* cell = right().checkForServiceCell();
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->actionButton()->isEnabled()) << "no address yet";
+    EXPECT_EQ(cell->actionButton()->disabledTitleColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    // The pointer lightens only an enabled button.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(cell, &enter);
+    EXPECT_EQ(cell->buttonOpacity(), 1.0);
     cell->setTextFieldValue(QStringLiteral("not an address"));
     EXPECT_FALSE(cell->actionButton()->isEnabled());
     cell->setTextFieldValue(QStringLiteral("nobody@unknown.test"));
     EXPECT_TRUE(cell->actionButton()->isEnabled());
+    QApplication::sendEvent(cell, &enter);
+    EXPECT_DOUBLE_EQ(cell->buttonOpacity(), 0.7);
+    QApplication::sendEvent(cell, &leave);
+    EXPECT_DOUBLE_EQ(cell->buttonOpacity(), 1.0);
     calls = 1;
     NotificationCenter::defaultCenter().post(VQX3NotificationCallDidEstablish);
     EXPECT_FALSE(cell->actionButton()->isEnabled()) << "disabled while on a call";
@@ -1524,4 +1602,132 @@ TEST_F(SettingsWindowTest, TheWindowAndItsHeaderAreTheSettingsOwnViews) {
     EXPECT_EQ(header->configurationTitleLabel()->accessibleName(), longTitle);
     EXPECT_EQ(header->configurationTitleLabel()->toolTip(), longTitle);
     grab(QStringLiteral("settings-long-title.png"));
+}
+
+TEST_F(SettingsWindowTest, EachListMakesItsCellsFromTheKindsRegisteredUnderTheirIdentifiers) {
+    const QStringList left = controller().leftMenuTableView()->registeredCellIdentifiers();
+    EXPECT_EQ(QSet<QString>(left.begin(), left.end()), (QSet<QString>{QStringLiteral("VQX3MenuTableCellViewIdentifier"),
+                                                                      QStringLiteral("VQX3MenuTableButtonCellView")}));
+    for (const char* identifier :
+         {"VQX3MenuTableCellViewIdentifier", "VQX3TextFieldCellIdentifier", "VQX3SecureTextFieldCellIdentifier",
+          "VQX3HyperlinkTextFieldCellIdentifier", "VQX3PopUpButtonCellIdentifier", "VQX3PopUpRightButtonCellIdentifier",
+          "VQX3CellPresenceFollowerIdentifier", "VQX3CellWithTCDeviceIdentifier", "VQX3CheckBoxCellIdentifier",
+          "VQX3LabelCellIdentifier", "VQX3CredentialsCellIdentifier", "VQX3AudioDeviceCellIdentifier",
+          "VQX3MutedAudioDeviceCellIdentifier", "VQX3VideoDeviceCellIdentifier", "VQX3CertificateCellIdentifier",
+          "VQX3CellWithTextFieldAndButton", "VQX3CellWithSpinnerIdentifier",
+          "VQX3MenuFollowersProviderTableCellViewIdentifier"}) {
+        EXPECT_TRUE(table().hasCellWithIdentifier(QString::fromLatin1(identifier))) << identifier;
+    }
+    EXPECT_FALSE(table().makeViewWithIdentifier(QStringLiteral("noSuchCell")));
+
+    // The rows of a screen are the registered kinds: the speaker row is the muted kind,
+    // the category rows of the left list the plain menu kind.
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("audioVideoCategoryTitleKey"));
+    QStringList kinds;
+    for (int row = 0; row < table().numberOfRows(); ++row) {
+        if (QWidget* view = table().viewAtRow(row)) {
+            kinds << VQX3ConfigurationMenuTableView::identifierOfView(view);
+        }
+    }
+    EXPECT_TRUE(kinds.contains(QStringLiteral("VQX3AudioDeviceCellIdentifier"))) << kinds.join(' ').toStdString();
+    EXPECT_TRUE(kinds.contains(QStringLiteral("VQX3MutedAudioDeviceCellIdentifier"))) << kinds.join(' ').toStdString();
+    EXPECT_EQ(VQX3ConfigurationMenuTableView::identifierOfView(controller().leftMenuTableView()->viewAtRow(0)),
+              QStringLiteral("VQX3MenuTableCellViewIdentifier"));
+}
+
+TEST_F(SettingsWindowTest, TheDecisionLeavesTheMarksAsTheyWereAndASaveAppliesOnlyWhatChanged) {
+    client->setState(VQXLClientState::SignedIn);
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    auto data = controller().settingsModel()->vqxlSettingsModel();
+    for (const char* path :
+         {"sipConfiguration.sipPassword", "videoConfiguration.enableVideo", "unifiedLoginConfiguration.ssoUserId"}) {
+        data->setValueForKeyPath(QString::fromLatin1(path), QStringLiteral("x"));
+        data->itemForKeyPath(QString::fromLatin1(path))->setUpdated(true);
+    }
+    EXPECT_FALSE(controller().settingsRequireRelogin());
+    for (const char* path :
+         {"sipConfiguration.sipPassword", "videoConfiguration.enableVideo", "unifiedLoginConfiguration.ssoUserId"}) {
+        EXPECT_TRUE(data->itemForKeyPath(QString::fromLatin1(path))->updated()) << path;
+    }
+
+    // Configuring with no library change: the client hears the configuration is complete
+    // and keeps its own data; an auto-away time of 5 minutes is 300 seconds, and an
+    // unchanged one is not applied.
+    client->setState(VQXLClientState::Configuring);
+    int notified = 0;
+    client->configurationManager()->setChangeHandler([&](int) { ++notified; });
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    const auto before = client->configurationManager()->configurationData();
+    controller().settingsModel()->localSettingsModel()->application().setAutoAwayTime(5);
+    controller().doneAction();
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(client->configurationManager()->configurationData(), before);
+    EXPECT_EQ(autoAwaySeconds, QList<qint64>{300});
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    controller().doneAction();
+    EXPECT_EQ(autoAwaySeconds, QList<qint64>{300});
+}
+
+TEST_F(SettingsWindowTest, ThePortalRowThePortalRefusedStoresTheNewCredentialsAndReloadsThePortal) {
+    client->setState(VQXLClientState::SignedIn);
+    client->configurationManager()->configurationData()->setValueForKeyPath(
+        QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"), true);
+    const auto mediator = client->credentialMediator();
+    const auto portal = mediator->credentialCacheForService(QStringLiteral("VornuUnifiedPortalService"));
+    QStringList answered;
+    auto challenge = std::make_shared<VQXLChallenge>(portal, VQXLAuthenticationChallenge(), QVariantMap());
+    mediator->addPendingChallenge(challenge, [&](int action, const QString& user, const QString& password) {
+        answered << QString::number(action) << user << password;
+    });
+    portalErrorCode = 7;
+    window->window()->show();
+    open(QStringLiteral("accountsCategoryTitleKey"));
+    const int row = rowWithTitleKey(QStringLiteral("meetingsCategoryTitleKey"));
+    ASSERT_GE(row, 0);
+    const auto item = right().configItemForRow(row);
+    right().configurationItemDidUpdateCredentials(*item);
+    auto* cell = dynamic_cast<VQX3CellWithCredentials*>(table().viewAtRow(row));
+    ASSERT_TRUE(cell);
+    QTest::keyClicks(cell->loginTextField(), QStringLiteral("host"));
+    QTest::keyClicks(cell->passwordTextField(), QStringLiteral("pw"));
+    ASSERT_TRUE(cell->connectButton()->isVisibleTo(cell));
+    cell->connectButton()->click();
+    EXPECT_EQ(answered, (QStringList{QStringLiteral("0"), QStringLiteral("host"), QStringLiteral("pw")}));
+    EXPECT_EQ(portal->account(), QStringLiteral("host"));
+    EXPECT_EQ(portal->dump().value(VQXLCredentialCacheDumpPasswordKey).value<VQXLPasswordString>().string(),
+              QStringLiteral("pw"));
+    EXPECT_EQ(portalRetrievals, 1);
+}
+
+TEST_F(SettingsWindowTest, AnAddressFieldShowsItsTextAsALinkAndOnlyALinkWhileLocked) {
+    client->configurationManager()->configurationData()->setValueForKeyPath(
+        QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"), true);
+    const auto cellOfPortalAddress = [this]() -> VQX3CellWithTextField* {
+        open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("meetingsCategoryTitleKey"));
+        const int row = rowWithTitleKey(QStringLiteral("portalAddressTitleKey"));
+        return row >= 0 ? dynamic_cast<VQX3CellWithTextField*>(table().viewAtRow(row)) : nullptr;
+    };
+    const QString path = QStringLiteral("conferenceConfiguration.conferencePortalUri");
+    client->configurationManager()->configurationData()->setValueForKeyPath(
+        path, QStringLiteral("https://portal.example.org"));
+    VQX3CellWithTextField* cell = cellOfPortalAddress();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(VQX3ConfigurationMenuTableView::identifierOfView(cell),
+              QStringLiteral("VQX3HyperlinkTextFieldCellIdentifier"));
+    ASSERT_TRUE(cell->hyperlinkTextField());
+    EXPECT_EQ(cell->hyperlinkTextField()->stringValue(), QStringLiteral("https://portal.example.org"));
+    EXPECT_FALSE(cell->hyperlinkTextField()->accessibleName().isEmpty());
+
+    // Editable, the field edits and the link follows; locked, only the link shows.
+    if (cell->configurationTextField()->isEnabled()) {
+        EXPECT_FALSE(cell->hyperlinkTextField()->isVisibleTo(cell));
+        cell->configurationTextField()->selectAll();
+        QTest::keyClicks(cell->configurationTextField(), QStringLiteral("https://other.example.org"));
+        EXPECT_EQ(cell->hyperlinkTextField()->stringValue(), QStringLiteral("https://other.example.org"));
+    }
+    client->configurationManager()->configurationData()->itemForKeyPath(path)->setLocked(true);
+    cell = cellOfPortalAddress();
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->configurationTextField()->isVisibleTo(cell));
+    EXPECT_TRUE(cell->hyperlinkTextField()->isVisibleTo(cell));
 }

@@ -102,6 +102,30 @@ TEST_F(EditableComboFixture, TheListOpensWithEntriesAndAChoiceFillsTheInput) {
     EXPECT_EQ(reports->finished, 1);
 }
 
+// The buttons show their alternate picture while held down, the show-list button fills
+// the control's height, and the field editor exists only while the input is edited.
+TEST_F(EditableComboFixture, ButtonsAndTheFieldEditor) {
+    view()->setGeometry(0, 0, 240, 34);
+    QPushButton* clear = view()->clearTextFieldButton();
+    // Named for screen readers, with no tooltip of their own.
+    EXPECT_TRUE(clear->toolTip().isEmpty());
+    EXPECT_TRUE(view()->showListButton()->toolTip().isEmpty());
+    controller->setText(QStringLiteral("12"));
+    const qint64 normal = clear->icon().cacheKey();
+    QTest::mousePress(clear, Qt::LeftButton);
+    EXPECT_NE(clear->icon().cacheKey(), normal);
+    QTest::mouseRelease(clear, Qt::LeftButton);
+    EXPECT_EQ(clear->icon().cacheKey(), normal);
+    ASSERT_TRUE(runUntil([&] { return view()->showListButton()->height() == 34; }, 2000));
+
+    view()->inputTextField()->clearFocus();
+    EXPECT_EQ(controller->textEditor(), nullptr);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view()->inputTextField()->setFocus();
+    EXPECT_EQ(controller->textEditor(), view()->inputTextField());
+}
+
 TEST(EditableComboBoxGeometry, AnchorHangsFromTheOffsetButtonEdge) {
     // With no offsets the anchor's centre sits on the button's left edge.
     EXPECT_EQ(VQX3EditableComboBoxViewController::listAnchor(QSizeF(22, 24), 0, 0), QRectF(-11, 22, 22, 24));
@@ -167,11 +191,25 @@ TEST(GridView, AnAnimatedChangeMovesTheRowsToTheirPlacesInAFifthOfASecond) {
     clock.start();
     grid.addViewAtRow(new QWidget, 1);
     EXPECT_EQ(frame(0), QRect(0, 0, 200, 200)) << "the first row moves, it does not jump";
-    EXPECT_EQ(frame(1), QRect(0, 100, 100, 100)) << "a new row starts in its place";
+    EXPECT_EQ(frame(1), QRect(0, 200, 0, 0)) << "a new row grows from the grid's bottom-left corner";
     ASSERT_TRUE(TestSupport::runUntil([&] { return frame(0) == QRect(0, 0, 100, 100); }, 2000));
     EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_EQ(frame(1), QRect(0, 100, 100, 100));
     EXPECT_EQ(grid.rowViews().at(0)->cellContainerViewAtIndex(0)->geometry(), QRect(0, 0, 100, 100))
         << "the cells follow their row";
+    EXPECT_EQ(grid.rowViews().at(1)->cellContainerViewAtIndex(0)->geometry(), QRect(0, 0, 100, 100));
+
+    // Inside a row the cells move as well: a new one grows from the row's bottom-left
+    // corner, and when one goes the one after it glides into its place.
+    const auto cell = [&](int row, int column) {
+        return grid.rowViews().at(row)->cellContainerViewAtIndex(column)->geometry();
+    };
+    grid.addViewAtRow(new QWidget, 0);
+    EXPECT_EQ(cell(0, 1), QRect(0, 100, 0, 0));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return cell(0, 1) == QRect(100, 0, 100, 100); }, 2000));
+    grid.removeViewAtRow(0, 0);
+    EXPECT_EQ(cell(0, 0), QRect(100, 0, 100, 100)) << "it glides, it does not jump";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return cell(0, 0) == QRect(0, 0, 100, 100); }, 2000));
 
     // A change while another runs starts from where the rows are; a removed row takes its
     // animation with it.

@@ -173,6 +173,45 @@ TEST_F(ControlsFixture, SwitchTogglesOnClickAndFollowsADrag) {
     EXPECT_EQ(VQX3Switch::barRect(QSizeF(60, 24)), QRectF(60 * double(0.3f), 7, 2, 10));
 }
 
+// Shown, a change moves the whole look together: the track's colour, the symbols'
+// opacities and the knob go from where they are to where the state puts them. The
+// colour setters only store until the next reload; the border keeps its first colour.
+TEST_F(ControlsFixture, SwitchAnimatesItsWholeLookAndKeepsItsFirstBorderColour) {
+    auto* control = new VQX3Switch(&window);
+    control->setGeometry(10, 100, 60, 24);
+    control->show();
+    const QColor off = colorForKeyPath("VQX3LightGray"), on = colorForKeyPath("VQX3Green");
+    EXPECT_EQ(control->shownLook().trackColor, off);
+    EXPECT_EQ(control->shownLook().ringOpacity, 1.0);
+
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 12));
+    EXPECT_EQ(control->trackColor(), on);
+    EXPECT_EQ(control->shownLook().trackColor, off) << "the track colour moves, it does not jump";
+    bool halfway = false;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        const auto& look = control->shownLook();
+        halfway = halfway || (look.ringOpacity > 0 && look.ringOpacity < 1 && look.barOpacity > 0 &&
+                              look.knobFrame.x() > 0 && look.knobFrame.x() < control->targetKnobFrame().x());
+        return look.knobFrame == control->targetKnobFrame() && look.ringOpacity == 0.0;
+    }));
+    EXPECT_TRUE(halfway);
+    EXPECT_EQ(control->shownLook().trackColor, on);
+    EXPECT_EQ(control->shownLook().barOpacity, 1.0);
+    EXPECT_EQ(control->shownLook().ringOpacity, 0.0);
+
+    control->setBackgroundOnColor(Qt::red);
+    control->setBorderColor(Qt::blue);
+    EXPECT_EQ(control->trackColor(), on) << "stored only, until the next reload";
+    control->setChecked(true); // a reload with the same value
+    ASSERT_TRUE(TestSupport::runUntil([&] { return control->shownLook().trackColor == QColor(Qt::red); }));
+    const QImage drawn = control->grab().toImage();
+    EXPECT_NE(drawn.pixelColor(30, 0), QColor(Qt::blue)) << "the border keeps the colour it was set up with";
+
+    control->setEnabled(false);
+    EXPECT_EQ(control->trackOpacity(), 0.5);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return control->shownLook().trackOpacity == 0.5; }));
+}
+
 namespace {
 struct HoverCount : VQX3HoverTextFieldDelegate {
     int entered = 0, exited = 0;

@@ -5,6 +5,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuTableCells.h"
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
 #include "Sources/Toolkit/VQX3SectionControllers.h"
@@ -256,6 +257,13 @@ TEST_F(ControlsFixture, MenuTableCellHoverActiveAndTooltip) {
     EXPECT_FALSE(cell->tooltipHandler()->isTooltipShown());
     cell->setEnabled(false);
     EXPECT_NEAR(cell->menuItemLabel()->textColor().alphaF(), 0.7, 0.001);
+    // The spinner turns while shown.
+    cell->setSpinnerVisibility(true);
+    EXPECT_TRUE(cell->spinnerView()->isAnimating());
+    EXPECT_FALSE(cell->spinnerView()->isHidden());
+    cell->setSpinnerVisibility(false);
+    EXPECT_FALSE(cell->spinnerView()->isAnimating());
+    EXPECT_TRUE(cell->spinnerView()->isHidden());
 }
 
 TEST_F(ControlsFixture, MenuTableButtonCellClicksAndTooltip) {
@@ -488,6 +496,9 @@ TEST_F(ControlsFixture, VolumeSliderAndScrollerKnobs) {
     EXPECT_DOUBLE_EQ(volume.knobRect().center().x(), 100 - std::ceil(w / 2.0));
     EXPECT_DOUBLE_EQ(volume.fillRect().width(), 100 - w);
     EXPECT_DOUBLE_EQ(volume.barRect().height(), 8.0);
+    // Moved down by a quarter of its height, the knob sits on the bar, not below it.
+    volume.setKnobImageName("avsett-slider-knob");
+    EXPECT_NEAR(volume.knobRect().center().y(), volume.barRect().center().y(), volume.knobImage().height() / 8.0);
     volume.setKnobImageName("no-such-picture");
     EXPECT_TRUE(volume.knobImage().isNull());
     volume.setValue(5);
@@ -550,6 +561,16 @@ TEST_F(ControlsFixture, DisclosureSectionOpensAndClosesFromTheHeader) {
     EXPECT_TRUE(section->toggleButton()->state());
     ASSERT_TRUE(runUntil([&] { return section->currentContentHeight() == 0; }, 3000));
     EXPECT_FALSE(section->contentViewSeparatorLine()->isHidden());
+
+    // A resize that interrupts a running one ends it: the earlier completion runs once.
+    int earlier = 0;
+    section->setDisclosed(false);
+    section->updateContentViewSizeWithCompletionHandler([&] { ++earlier; });
+    section->setDisclosed(true);
+    section->updateContentViewSize();
+    EXPECT_EQ(earlier, 1);
+    ASSERT_TRUE(runUntil([&] { return section->currentContentHeight() == 0; }, 3000));
+    EXPECT_EQ(earlier, 1);
 
     // The completion still runs when the section is gone meanwhile.
     finished = false;

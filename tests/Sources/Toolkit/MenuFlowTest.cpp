@@ -148,9 +148,19 @@ TEST(MenuItemViewTest, RowsDrawTheirStatesFromTheNode) {
     EXPECT_EQ(describedRow->descriptionTextField()->text(), "to voicemail");
     EXPECT_EQ(describedRow->descriptionTextField()->textColor(), halfWhite);
 
-    std::unique_ptr<VQX3CommonMenuItemView> header(rowFor(node("Calls", 2)));
+    // Disabled later, a row other than the described one keeps the arrow it showed.
+    auto disabledParent = node("Transfer");
+    disabledParent->setChildren({node("a")});
+    std::unique_ptr<VQX3CommonMenuItemView> disabledRow(rowFor(disabledParent));
+    disabledParent->setEnabled(false);
+    EXPECT_EQ(disabledRow->submenuIndicatorImageView()->image(), disabledRow->normalSubmenuIndicator());
+
+    auto calls = node("Calls", 2);
+    calls->setAutomationIdentifier(VQX3AutomationMenuItemViewTitleTextFieldIdentifier);
+    std::unique_ptr<VQX3CommonMenuItemView> header(rowFor(calls));
     header->updateStateWithHighlightedState(true);
     EXPECT_EQ(header->titleTextField()->textColor(), white);
+    EXPECT_TRUE(header->objectName().isEmpty()) << "a section header carries no identifier";
 }
 
 TEST(MenuItemViewTest, TooltipFollowsTheNodeCallbacks) {

@@ -8,12 +8,16 @@
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 // Records the presses that reach it.
@@ -28,7 +32,13 @@ protected:
 
 struct ClickDelegate : VQX3MouseClickHandlerViewDelegate {
     int presses = 0;
-    void mouseClickHandlerViewDidMousePress(VQX3MouseClickHandlerView*) override { ++presses; }
+    std::function<void()> onPress;
+    void mouseClickHandlerViewDidMousePress(VQX3MouseClickHandlerView*) override {
+        ++presses;
+        if (onPress) {
+            onPress();
+        }
+    }
 };
 
 struct TableDelegate : VQX3ClickableTableViewDelegate {
@@ -131,9 +141,13 @@ TEST(ViewsTest, MouseViews) {
     line->setConsumeMouseEvents(true);
     host.show();
 
+    // The press goes on to the parent first, then the delegate hears of it.
+    int parentPressesSeenByDelegate = -1;
+    delegate->onPress = [&] { parentPressesSeenByDelegate = host.presses; };
     QTest::mouseClick(click, Qt::LeftButton);
     EXPECT_EQ(delegate->presses, 1);
-    EXPECT_EQ(host.presses, 1); // the press goes on to the parent
+    EXPECT_EQ(host.presses, 1);
+    EXPECT_EQ(parentPressesSeenByDelegate, 1);
     QTest::mouseClick(consuming, Qt::LeftButton);
     EXPECT_EQ(host.presses, 1);
     view->setUserInteractionEnabled(false);
@@ -144,6 +158,44 @@ TEST(ViewsTest, MouseViews) {
     EXPECT_FALSE(VQX3ResizingView::reportsPosition(271));
     EXPECT_EQ(VQX3RoundCornersView::roundedRect(QSizeF(100, 40), false), QRectF(0, -3, 100, 43));
     EXPECT_EQ(VQX3RoundCornersView::roundedRect(QSizeF(100, 40), true), QRectF(0, 0, 100, 43));
+}
+
+TEST(ViewsTest, HandlesShowTheirCursorsAndImagesMoveTheirWindows) {
+    // A drag handle: up-down over it, the arrow from the release until it is entered again.
+    QWidget host;
+    host.resize(200, 100);
+    auto* handle = new VQX3DragableView(&host);
+    handle->setGeometry(0, 40, 200, 6);
+    host.show();
+    EXPECT_EQ(handle->cursor().shape(), Qt::SizeVerCursor);
+    QTest::mouseClick(handle, Qt::LeftButton);
+    EXPECT_EQ(handle->cursor().shape(), Qt::ArrowCursor);
+    QEnterEvent enter(QPointF(5, 3), QPointF(5, 43), handle->mapToGlobal(QPointF(5, 3)));
+    QApplication::sendEvent(handle, &enter);
+    EXPECT_EQ(handle->cursor().shape(), Qt::SizeVerCursor);
+
+    // A round image that allows window dragging moves its window with a press and drag;
+    // one that does not leaves the window where it is.
+    for (const bool allowed : {true, false}) {
+        QWidget window;
+        window.setGeometry(100, 100, 200, 200);
+        auto* avatar = new VQX3RoundImageView(&window);
+        avatar->setGeometry(50, 50, 96, 96);
+        avatar->setAllowWindowDragging(allowed);
+        window.show();
+        const QPoint start = window.pos();
+        const QPointF at(40, 40);
+        QMouseEvent down(QEvent::MouseButtonPress, at, avatar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(avatar, &down);
+        const QPointF to = at + QPointF(30, 20);
+        QMouseEvent move(QEvent::MouseMove, to, avatar->mapToGlobal(at) + QPointF(30, 20), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QApplication::sendEvent(avatar, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, to, avatar->mapToGlobal(at) + QPointF(30, 20), Qt::LeftButton,
+                       Qt::NoButton, {});
+        QApplication::sendEvent(avatar, &up);
+        EXPECT_EQ(window.pos() - start, allowed ? QPoint(30, 20) : QPoint(0, 0)) << allowed;
+    }
 }
 
 TEST(ViewsTest, ClickableTableReportsRowsAfterRelease) {
