@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/UserDefaults.h"
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
@@ -259,6 +260,14 @@ void SecretStore::store(const QString& service, const QString& account, const QS
     Request request = newRequest(Operation::Store, service, account);
     request.secret = secret.toUtf8();
     request.completion = [completion = std::move(completion)](const Outcome& o) {
+        // Remembered for the next start, which asks for the password again: the person
+        // hears why there too.
+        auto& defaults = UserDefaults::standardUserDefaults();
+        if (!o.succeeded) {
+            defaults.setObject(NotKeptDefaultsKey, o.errorText.isEmpty() ? QStringLiteral("failed") : o.errorText);
+        } else if (defaults.contains(NotKeptDefaultsKey)) {
+            defaults.removeObject(NotKeptDefaultsKey);
+        }
         if (!o.succeeded && !failureNoticePosted.exchange(true)) {
             NotificationCenter::defaultCenter().post(DidFailToStoreNotification, QVariant(),
                                                      {{ErrorTextKey, o.errorText}});

@@ -22,6 +22,9 @@ public:
     // ErrorTextKey: the program goes on without keeping the secret and tells the user once.
     inline static const QString DidFailToStoreNotification = QStringLiteral("SecretStoreDidFailToStoreNotification");
     inline static const QString ErrorTextKey = QStringLiteral("SecretStoreErrorTextKey");
+    // The user-defaults key that holds why the last store failed, until one succeeds:
+    // a later start tells the person why the password is asked for again.
+    inline static const QString NotKeptDefaultsKey = QStringLiteral("LorimelSecretsNotKeptReason");
     // Lets the next failure be posted again (between tests).
     static void resetFailureNotice();
 

@@ -54,6 +54,7 @@ void URLEventCenter::refuse(qsizetype length) {
 
 namespace {
 const QString ShowRequestWord = QStringLiteral("!show");
+const QString RefusedLinkWord = QStringLiteral("!refused");
 } // namespace
 
 QString URLEventCenter::showRequest(const QString& activationToken) {
@@ -63,7 +64,28 @@ QString URLEventCenter::showRequest(const QString& activationToken) {
     return ShowRequestWord + QLatin1Char(' ') + QString::fromLatin1(QUrl::toPercentEncoding(activationToken));
 }
 
+QString URLEventCenter::refusedLinkNotice(qsizetype length) {
+    return RefusedLinkWord + QLatin1Char(' ') + QString::number(length);
+}
+
+QStringList URLEventCenter::forwardedTexts(const QStringList& urlTexts) {
+    QStringList texts;
+    for (const QString& text : urlTexts) {
+        const qsizetype length = text.toUtf8().size();
+        texts.append(length > MaximumLength ? refusedLinkNotice(length) : text);
+    }
+    return texts;
+}
+
 void URLEventCenter::receive(const QString& line) {
+    if (line.startsWith(RefusedLinkWord + QLatin1Char(' '))) {
+        bool ok = false;
+        const qsizetype length = line.mid(RefusedLinkWord.size() + 1).toLongLong(&ok);
+        if (ok && length > MaximumLength) {
+            refuse(length);
+        }
+        return;
+    }
     if (line == ShowRequestWord || line.startsWith(ShowRequestWord + QLatin1Char(' '))) {
         if (m_showHandler) {
             m_showHandler(QUrl::fromPercentEncoding(line.mid(ShowRequestWord.size() + 1).toLatin1()));

@@ -45,6 +45,12 @@ public:
     // The line that asks the running instance to show itself: "!show", then a blank and
     // the percent-encoded token when there is one. No URL text begins with "!".
     static QString showRequest(const QString& activationToken);
+    // What a later start sends in place of a link longer than MaximumLength, which no
+    // connection may carry: the running instance refuses it as if it had come, so that
+    // the person hears why nothing opened.
+    static QString refusedLinkNotice(qsizetype length);
+    // The texts to send for links: each too long a link as its notice.
+    static QStringList forwardedTexts(const QStringList& urlTexts);
 
     // The user's private folder for a program's lock and socket: XDG_RUNTIME_DIR when it
     // is set, a folder of the user's own, mode 0700; otherwise "<identifier>-<uid>" in the

@@ -33,8 +33,24 @@ inline constexpr double RetrySeconds = 30.0;
 bool write(const QString& path, const QByteArray& data, QString* error = nullptr,
            std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// Removes the temporary files ("." + name + ".XXXXXX" beside path) that writes of
+// path left when their program was killed in the middle. A write in progress holds a
+// lock on its temporary file and is left alone. Answers how many went.
+int removeLeftovers(const QString& path);
+
 // Whether the last write failed because the disk was full (and none succeeded since).
 bool diskFull();
+
+// What a full disk keeps from being written, kept through a quit: keepUnsaved() puts
+// the latest bytes of every file that could not be written on a full disk, and not
+// since, in the user's runtime folder (another file system, the user's alone), and
+// restoreUnsaved() at the next start writes them where they belong. A kept file whose
+// target was written after it was kept is stale and goes unused. Each answers how
+// many files it kept or restored.
+int keepUnsaved();
+int restoreUnsaved();
+// The folder keepUnsaved() writes to.
+QString unsavedFolder();
 
 // Keeps a failed save to be made again; key names it, and a newer save of the same key
 // replaces the older. The save answers whether it succeeded; one that fails again is

@@ -1,5 +1,6 @@
 #include "DamagedFile.h"
 
+#include "AtomicFile.h"
 #include "Clock.h"
 #include "Dispatch.h"
 #include "Error.h"
@@ -57,6 +58,9 @@ QString copyPathFor(const QFileInfo& info) {
 
 DictionaryLoad loadDictionary(const QString& path) {
     DictionaryLoad result;
+    if (!path.isEmpty()) {
+        AtomicFile::removeLeftovers(path);
+    }
     const QFileInfo info(path);
     if (path.isEmpty() || (!info.exists() && !info.isSymLink())) {
         return result;
@@ -67,10 +71,13 @@ DictionaryLoad loadDictionary(const QString& path) {
     } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            // Not damaged, only out of reach now: nothing is moved, and nothing is
-            // written over it while it cannot be read.
+            // Not damaged, only out of reach now (another user's file, most often):
+            // nothing is moved, nothing is written over it while it cannot be read,
+            // and the user hears why the settings are at their defaults.
             qWarning("[DamagedFile] Cannot read %s: %s", qPrintable(path), qPrintable(file.errorString()));
             result.mayWrite = false;
+            result.damage = Report{path, QString(), 0, file.errorString(), Kind::Unreadable};
+            add(*result.damage);
             return result;
         }
         const QByteArray bytes = file.readAll();
@@ -96,6 +103,10 @@ DictionaryLoad loadDictionary(const QString& path) {
     add(*result.damage);
     return result;
 }
+
+void report(const Report& report) { add(report); }
+
+QString copyPathFor(const QString& path) { return copyPathFor(QFileInfo(path)); }
 
 std::vector<Report> takeReports() {
     auto& w = waiting();

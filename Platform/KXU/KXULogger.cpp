@@ -11,6 +11,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 QString KXULogConfiguration::logFilePath() const {
     return QDir(m_directory).filePath(m_prefix + QStringLiteral(".log"));
@@ -42,11 +44,19 @@ private:
     std::shared_ptr<spdlog::logger> m_logger;
 };
 
+// An observer and the lock its calls hold: its removal waits for a call in progress
+// on another thread (recursive: an observer may log, or remove itself, as it runs).
+struct ObserverEntry {
+    KXULoggerFactory::Observer observer;
+    std::recursive_mutex calling;
+    bool removed = false; // under calling
+};
+
 struct LoggerState {
     std::mutex mutex;
     std::shared_ptr<KXULogger> logger;
     bool configured = false;
-    std::map<int, KXULoggerFactory::Observer> observers;
+    std::map<int, std::shared_ptr<ObserverEntry>> observers;
     int nextObserver = 1;
 };
 
@@ -63,9 +73,16 @@ void updateLowestTakenLevel(const LoggerState& s) {
 LoggerState& state() {
     static SharedSlot<LoggerState> slot([](LoggerState& s) {
         KXULoggerFactory::reset();
-        std::lock_guard lock(s.mutex);
-        s.observers.clear();
-        updateLowestTakenLevel(s);
+        std::map<int, std::shared_ptr<ObserverEntry>> dropped;
+        {
+            std::lock_guard lock(s.mutex);
+            dropped = std::exchange(s.observers, {});
+            updateLowestTakenLevel(s);
+        }
+        for (const auto& [id, entry] : dropped) {
+            std::lock_guard calling(entry->calling);
+            entry->removed = true;
+        }
     });
     return *slot;
 }
@@ -81,16 +98,21 @@ std::shared_ptr<KXULogger> makeConsoleLogger() {
 void SpdLogger::log(KXULogLevel level, const QString& line) {
     const QByteArray utf8 = line.toUtf8();
     m_logger->log(toSpd(level), spdlog::string_view_t(utf8.constData(), static_cast<size_t>(utf8.size())));
-    std::vector<KXULoggerFactory::Observer> observers;
+    std::vector<std::shared_ptr<ObserverEntry>> observers;
     {
         auto& s = state();
         std::lock_guard lock(s.mutex);
-        for (const auto& [id, observer] : s.observers) {
-            observers.push_back(observer);
+        for (const auto& [id, entry] : s.observers) {
+            observers.push_back(entry);
         }
     }
-    for (const auto& observer : observers) {
-        observer(level, line);
+    // Outside the state's lock; each under its own, so that one removed meanwhile is
+    // not called, and its removal waits for this call to end.
+    for (const auto& entry : observers) {
+        std::lock_guard calling(entry->calling);
+        if (!entry->removed) {
+            entry->observer(level, line);
+        }
     }
 }
 
@@ -162,16 +184,29 @@ int KXULoggerFactory::addObserver(Observer observer) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     const int id = s.nextObserver++;
-    s.observers.emplace(id, std::move(observer));
+    auto entry = std::make_shared<ObserverEntry>();
+    entry->observer = std::move(observer);
+    s.observers.emplace(id, std::move(entry));
     updateLowestTakenLevel(s);
     return id;
 }
 
 void KXULoggerFactory::removeObserver(int id) {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    s.observers.erase(id);
-    updateLowestTakenLevel(s);
+    std::shared_ptr<ObserverEntry> entry;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        const auto found = s.observers.find(id);
+        if (found == s.observers.end()) {
+            return;
+        }
+        entry = found->second;
+        s.observers.erase(found);
+        updateLowestTakenLevel(s);
+    }
+    // A call in progress on another thread ends before the observer's owner may go.
+    std::lock_guard calling(entry->calling);
+    entry->removed = true;
 }
 
 QString KXULoggerVersion::version() { return QStringLiteral("1.0.0"); }

@@ -65,7 +65,9 @@ public:
     static bool takesLevel(KXULogLevel level);
     // Back to the console logger; used at shutdown and between tests.
     static void reset();
-    // Also hands every line to an observer (tests read what was logged).
+    // Also hands every line to an observer (tests read what was logged), on the thread
+    // that logs it. Once removeObserver() returns, the observer runs no more, on any
+    // thread: a call in progress elsewhere has ended (its owner may go right after).
     static int addObserver(Observer observer);
     static void removeObserver(int id);
 };

@@ -6,10 +6,12 @@
 
 #include "Platform/Desktop/SecretStore.h"
 #include "Platform/Foundation/AtomicFile.h"
+#include "Platform/Foundation/DamagedFile.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QJsonObject>
 
 std::shared_ptr<VQXLCredentialMediator> VQXLCredentialMediator::create() {
@@ -85,7 +87,24 @@ QHash<QString, QString> VQXLCredentialMediator::storedAccounts() const {
     if (!file.open(QIODevice::ReadOnly)) {
         return accounts;
     }
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (!document.isObject()) {
+        // The accounts cannot be known: the person is asked again, and hears why; the
+        // damaged file is kept aside for a look.
+        const QString reason =
+            error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object");
+        QString copy = DamagedFile::copyPathFor(accountsFilePath());
+        if (!QFile::rename(accountsFilePath(), copy)) {
+            copy.clear();
+        }
+        VQX3Log::error("[%@] %@ is damaged (%@); the sign-in details are asked for again", ClassName,
+                       accountsFilePath(), reason);
+        DamagedFile::report({accountsFilePath(), copy, 0, reason, DamagedFile::Kind::SignInDetails});
+        return accounts;
+    }
+    const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         accounts.insert(it.key(), it.value().toString());
     }

@@ -184,8 +184,11 @@ void VQX3AppDelegate::finishApplicationTermination() {
     m_unreadObserver.reset();
     m_messagingLinkHandler.reset();
     VQX3AccountDefaults::setDontShowBackButtonOnJoinMeetingView(true);
-    // Settings a full disk kept in memory are saved now if there is room again.
-    AtomicFile::savePending();
+    // Settings a full disk kept in memory are saved now if there is room again; what
+    // still cannot be is kept for the next start.
+    if (!AtomicFile::savePending() || AtomicFile::diskFull()) {
+        AtomicFile::keepUnsaved();
+    }
     if (auto reply = std::exchange(m_terminateReply, nullptr)) {
         reply(true);
     }

@@ -109,6 +109,7 @@ void VQX3Application::endForLostDisplay() {
     std::atexit([] { std::_Exit(1); });
     releaseEverything();
     AtomicFile::savePending();
+    AtomicFile::keepUnsaved();
     KXULoggerFactory::logger()->flush();
     std::fflush(nullptr);
     std::_Exit(1);

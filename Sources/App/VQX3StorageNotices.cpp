@@ -7,7 +7,10 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <algorithm>
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -40,6 +43,18 @@ VQX3StorageNotices::VQX3StorageNotices() : m_windowWatch(std::make_unique<QObjec
     m_observers.push_back(center.addObserver(AtomicFile::DidFailToSaveNotification, [this](const Notification&) {
         tell(VQX3LocalizedString("VQX3StorageNotices.diskFull.title", "The disk is full"), diskFullMessage());
     }));
+    // The settings window's save that a full disk (or anything else) kept from the file:
+    // the person who pressed Done hears it, whatever the disk said before.
+    m_observers.push_back(center.addObserver(VQX3Config::DidFailToSaveNotification, [this](const Notification& n) {
+        if (n.userInfo.value(VQX3Config::DiskFullKey).toBool()) {
+            tell(VQX3LocalizedString("VQX3StorageNotices.diskFull.title", "The disk is full"), diskFullMessage());
+        } else {
+            tell(VQX3LocalizedString("VQX3StorageNotices.settingsNotSaved.title", "Settings cannot be saved"),
+                 VQX3LocalizedString("VQX3StorageNotices.settingsNotSaved.message",
+                                     "The settings file cannot be written just now. Your changes are kept and "
+                                     "saved as soon as it can be."));
+        }
+    }));
     // Sign-in goes on without the keyring; the user hears once that passwords are not kept.
     m_observers.push_back(center.addObserver(SecretStore::DidFailToStoreNotification, [this](const Notification&) {
         tell(VQX3LocalizedString("VQX3StorageNotices.secretsUnavailable.title", "Passwords cannot be kept"),
@@ -53,12 +68,33 @@ VQX3StorageNotices::VQX3StorageNotices() : m_windowWatch(std::make_unique<QObjec
                                              [this](const Notification&) { tellDamagedSettings(); }));
     UserDefaults::standardUserDefaults();
     tellDamagedSettings();
+    // The last run could not keep a password: this start asks for it again, and says why.
+    if (UserDefaults::standardUserDefaults().contains(SecretStore::NotKeptDefaultsKey)) {
+        UserDefaults::standardUserDefaults().removeObject(SecretStore::NotKeptDefaultsKey);
+        tell(VQX3LocalizedString("VQX3StorageNotices.secretsNotKept.title", "Passwords were not kept"),
+             VQX3LocalizedString("VQX3StorageNotices.secretsNotKept.message",
+                                 "The desktop's keyring was locked or not set up when you last signed in, so your "
+                                 "password could not be saved. That is why you are asked for it again. Unlock or set "
+                                 "up the keyring to have it kept."));
+    }
 }
 
 void VQX3StorageNotices::tellDamagedSettings() {
     for (const DamagedFile::Report& report : DamagedFile::takeReports()) {
-        tell(VQX3LocalizedString("VQX3StorageNotices.damagedSettings.title", "Settings were damaged"),
-             damagedSettingsMessage(report.damagedCopyPath, report.recoveredKeyCount));
+        switch (report.kind) {
+        case DamagedFile::Kind::Unreadable:
+            tell(VQX3LocalizedString("VQX3StorageNotices.unreadableSettings.title", "Settings cannot be read"),
+                 unreadableSettingsMessage(report.path, report.reason));
+            break;
+        case DamagedFile::Kind::SignInDetails:
+            tell(VQX3LocalizedString("VQX3StorageNotices.damagedSignIn.title", "Sign-in details were damaged"),
+                 damagedSignInMessage(report.damagedCopyPath));
+            break;
+        case DamagedFile::Kind::Damaged:
+            tell(VQX3LocalizedString("VQX3StorageNotices.damagedSettings.title", "Settings were damaged"),
+                 damagedSettingsMessage(report.damagedCopyPath, report.recoveredKeyCount));
+            break;
+        }
     }
 }
 
@@ -69,6 +105,25 @@ QString VQX3StorageNotices::damagedSettingsMessage(const QString& damagedCopyPat
                                           "The settings file could not be read whole. %1 settings were recovered; "
                                           "the others are back at their defaults.")
                           .arg(recoveredKeyCount);
+    if (!damagedCopyPath.isEmpty()) {
+        message +=
+            QLatin1Char(' ') + VQX3LocalizedString("VQX3StorageNotices.damagedCopy", "The damaged file is kept as %1.")
+                                   .arg(damagedCopyPath);
+    }
+    return message;
+}
+
+QString VQX3StorageNotices::unreadableSettingsMessage(const QString& path, const QString& reason) {
+    return VQX3LocalizedString("VQX3StorageNotices.unreadableSettings.message",
+                               "%1 cannot be read (%2); it may belong to another user. The settings are at their "
+                               "defaults for now, and the file is left as it is and not written over.")
+        .arg(path, reason);
+}
+
+QString VQX3StorageNotices::damagedSignInMessage(const QString& damagedCopyPath) {
+    QString message = VQX3LocalizedString("VQX3StorageNotices.damagedSignIn.message",
+                                          "The saved sign-in details could not be read, so you are asked for them "
+                                          "again.");
     if (!damagedCopyPath.isEmpty()) {
         message +=
             QLatin1Char(' ') + VQX3LocalizedString("VQX3StorageNotices.damagedCopy", "The damaged file is kept as %1.")
@@ -98,15 +153,35 @@ QString VQX3StorageNotices::failedWriteMessage(const QString& path) {
 
 void VQX3StorageNotices::tell(const QString& title, const QString& message) {
     VQX3Log::warn("[%@] %@: %@", ClassName, title, message);
+    // The same word already waiting to be read is not said twice.
+    const Unread said{title, message};
+    const auto same = [&said](const Unread& other) {
+        return other.title == said.title && other.message == said.message;
+    };
+    if (std::any_of(m_showing.cbegin(), m_showing.cend(), same) ||
+        std::any_of(m_unread.cbegin(), m_unread.cend(), same)) {
+        return;
+    }
     show(title, message);
 }
 
 void VQX3StorageNotices::show(const QString& title, const QString& message) {
     std::weak_ptr<VQX3StorageNotices*> alive = m_alive;
+    m_showing.append({title, message});
     auto alert = VQX3AlertHandler::sharedInstance().showAlertWithTitle(
         title, message, QString(), [alive, title, message](qint64 index) {
             const auto notices = alive.lock();
-            if (notices && index == VQX3Alert::ClosedByProgramIndex) {
+            if (!notices) {
+                return;
+            }
+            auto& showing = (*notices)->m_showing;
+            for (qsizetype i = 0; i < showing.size(); ++i) {
+                if (showing[i].title == title && showing[i].message == message) {
+                    showing.removeAt(i);
+                    break;
+                }
+            }
+            if (index == VQX3Alert::ClosedByProgramIndex) {
                 (*notices)->m_unread.append({title, message});
             }
         });

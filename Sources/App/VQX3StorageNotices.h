@@ -28,6 +28,8 @@ public:
 
     // The texts of the alerts, for the log and the tests.
     static QString damagedSettingsMessage(const QString& damagedCopyPath, qsizetype recoveredKeyCount);
+    static QString unreadableSettingsMessage(const QString& path, const QString& reason);
+    static QString damagedSignInMessage(const QString& damagedCopyPath);
     static QString replacedStoreMessage(const QString& path, const QString& damagedCopyPath);
     static QString failedWriteMessage(const QString& path);
     static QString diskFullMessage();
@@ -44,6 +46,7 @@ private:
     };
     std::vector<ObserverToken> m_observers;
     QList<Unread> m_unread;
+    QList<Unread> m_showing; // shown, not yet dismissed
     std::unique_ptr<QObject> m_windowWatch;
     std::shared_ptr<VQX3StorageNotices*> m_alive = std::make_shared<VQX3StorageNotices*>(this);
 };

@@ -2,6 +2,7 @@
 
 #include "VQX3Application.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FilePermissions.h"
 #include "Platform/Headset/SimulatedSpokesRuntime.h"
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
     if (const auto status = handOverToRunningInstance(instance, links)) {
         return *status;
     }
+    // What a full disk kept from being written when the last run quit goes where it
+    // belongs before anything reads it.
+    AtomicFile::restoreUnsaved();
     FilePermissions::tightenApplicationStorage(
         {QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
              .filePath(VQX3PublishedConfiguration::ApplicationGroupIdentifier + QStringLiteral(".plist"))});
@@ -118,5 +122,8 @@ int main(int argc, char** argv) {
     // The URL receiver exists now: the links of this start and of later ones reach it.
     instance.receive(links);
     QTimer::singleShot(0, &app, [delegate] { delegate->applicationDidFinishLaunching(QCoreApplication::arguments()); });
-    return app.exec();
+    const int status = app.exec();
+    // Written by what ended after the quit's own saves (the history's last write among them).
+    AtomicFile::keepUnsaved();
+    return status;
 }

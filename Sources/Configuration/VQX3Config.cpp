@@ -18,6 +18,10 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Platform/Foundation/SharedInstances.h"
 
+#include <QHash>
+
+#include <mutex>
+
 namespace {
 
 QString textOrEmpty(const QString& text) { return text.isNull() ? QString(QLatin1String("")) : text; }
@@ -25,6 +29,32 @@ QString textOrEmpty(const QString& text) { return text.isNull() ? QString(QLatin
 QString textFrom(const QVariantMap& dictionary, const QString& key) {
     const QVariant value = dictionary.value(key);
     return value.canConvert<QString>() && value.isValid() ? value.toString() : QString();
+}
+
+// The preferences each Config.plist holds in memory only, because its last write failed.
+struct UnsavedConfigurations {
+    std::mutex mutex;
+    QHash<QString, QVariantMap> values;
+};
+UnsavedConfigurations& unsavedConfigurations() {
+    static UnsavedConfigurations unsaved;
+    return unsaved;
+}
+
+// A later try of a failed save: the newest unsaved preferences of the file.
+bool writeUnsaved(const QString& path, const QVariantMap& values) {
+    if (!PropertyList::writeFile(path, values)) {
+        AtomicFile::saveLater(path, [path] {
+            const auto waiting = VQX3Config::unsavedValues(path);
+            return !waiting || writeUnsaved(path, *waiting);
+        });
+        return false;
+    }
+    std::lock_guard lock(unsavedConfigurations().mutex);
+    if (unsavedConfigurations().values.value(path) == values) {
+        unsavedConfigurations().values.remove(path);
+    }
+    return true;
 }
 
 } // namespace
@@ -178,18 +208,42 @@ bool VQX3Config::save() const {
             return true;
         }
     }
-    if (path.isEmpty() || !PropertyList::writeFile(path, toDictionary())) {
+    const QVariantMap values = toDictionary();
+    if (path.isEmpty() || !PropertyList::writeFile(path, values)) {
         VQX3Log::error("[%@] Failed to save configuration to '%@'", ClassName, path);
-        // Kept in memory and saved once a write succeeds again (a full disk has room).
-        if (std::weak_ptr<const VQX3Config> weak = weak_from_this(); !path.isEmpty() && !weak.expired()) {
-            AtomicFile::saveLater(path, [weak] {
-                const auto config = weak.lock();
-                return !config || config->save();
-            });
+        if (path.isEmpty()) {
+            return false;
+        }
+        // Kept in memory and saved once a write succeeds again (a full disk has room),
+        // even once the object that was saved is gone: the newest save of the file
+        // replaces an older one waiting. Until then a reload reads these, not the file.
+        bool told = false;
+        {
+            std::lock_guard lock(unsavedConfigurations().mutex);
+            told = unsavedConfigurations().values.contains(path);
+            unsavedConfigurations().values.insert(path, values);
+        }
+        AtomicFile::saveLater(path, [path] {
+            const auto waiting = unsavedValues(path);
+            return !waiting || writeUnsaved(path, *waiting);
+        });
+        if (!told) {
+            NotificationCenter::defaultCenter().post(DidFailToSaveNotification, QVariant(),
+                                                     QVariantMap{{DiskFullKey, AtomicFile::diskFull()}});
         }
         return false;
     }
+    {
+        std::lock_guard lock(unsavedConfigurations().mutex);
+        unsavedConfigurations().values.remove(path);
+    }
     return true;
+}
+
+std::optional<QVariantMap> VQX3Config::unsavedValues(const QString& path) {
+    std::lock_guard lock(unsavedConfigurations().mutex);
+    const auto found = unsavedConfigurations().values.constFind(path);
+    return found == unsavedConfigurations().values.cend() ? std::nullopt : std::optional<QVariantMap>(*found);
 }
 
 std::shared_ptr<VQXLClient> VQX3Config::client() const {

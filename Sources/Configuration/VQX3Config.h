@@ -105,7 +105,13 @@ public:
     void updatePropertiesFromDictionary(const QVariantMap& dictionary);
     QVariantMap toDictionary() const;
     // Writes Config.plist atomically; false (logged) when the write failed or writes are held.
+    // Preferences a failed write (a full disk) kept from the file stay what
+    // unsavedValues() answers for it, and are written again as soon as a write
+    // succeeds; the failure is posted (DidFailToSaveNotification).
     bool save() const;
+    inline static const QString DidFailToSaveNotification = QStringLiteral("VQX3ConfigDidFailToSaveNotification");
+    inline static const QString DiskFullKey = QStringLiteral("diskFull");
+    static std::optional<QVariantMap> unsavedValues(const QString& path);
     // What stands at the file's path could not be read and was not kept aside: the
     // preferences stay in memory and save() writes nothing over it.
     void holdWrites() { m_writesHeld = true; }

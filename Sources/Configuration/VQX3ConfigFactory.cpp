@@ -54,6 +54,10 @@ void VQX3ConfigFactory::reloadCurrentConfig() {
 std::shared_ptr<VQX3Config> VQX3ConfigFactory::savedConfig() {
     std::lock_guard lock(m_mutex);
     const QString path = m_fileManager->configurationFilePath();
+    // Preferences a full disk keeps from the file are the saved ones until they are written.
+    if (const auto unsaved = VQX3Config::unsavedValues(path)) {
+        return std::make_shared<VQX3Config>(*unsaved, m_fileManager);
+    }
     const DamagedFile::DictionaryLoad loaded = DamagedFile::loadDictionary(path);
     if (loaded.damage) {
         // What still reads, over the template's values for the rest; it replaces the

@@ -33,8 +33,9 @@ QStringList VQX3SingleInstance::linkArguments(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         const qsizetype colon = argument.indexOf(QLatin1Char(':'));
-        if (colon > 0 && argument.size() <= URLEventCenter::MaximumLength &&
-            schemes.contains(argument.left(colon).toLower())) {
+        // A link too long to be one of ours is still handed on: the instance that takes it
+        // refuses it and tells the person why, where dropping it here said nothing.
+        if (colon > 0 && schemes.contains(argument.left(colon).toLower())) {
             links.append(argument);
         }
     }
@@ -55,7 +56,8 @@ VQX3SingleInstance::Outcome VQX3SingleInstance::claim(const QStringList& links, 
     // A start without links asks the running instance to show itself, with the token
     // the desktop gave this start to activate a window with.
     const QStringList messages =
-        links.isEmpty() ? QStringList{URLEventCenter::showRequest(WindowActivation::tokenFromEnvironment())} : links;
+        links.isEmpty() ? QStringList{URLEventCenter::showRequest(WindowActivation::tokenFromEnvironment())}
+                        : URLEventCenter::forwardedTexts(links);
     // The running instance may still be starting: it is asked again until it listens.
     QElapsedTimer elapsed;
     elapsed.start();

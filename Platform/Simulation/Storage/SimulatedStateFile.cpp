@@ -10,7 +10,11 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <QHash>
 #include <QList>
+
+#include <mutex>
+#include <optional>
 
 #include <utility>
 
@@ -24,16 +28,48 @@ struct HeldWrites {
 };
 thread_local HeldWrites heldWrites;
 
+// The latest document of each file that could not be written, until one is.
+struct Unwritten {
+    std::mutex mutex;
+    QHash<QString, QJsonObject> documents;
+};
+Unwritten& unwritten() {
+    static Unwritten u;
+    return u;
+}
+
 bool writeNow(const QString& path, const QJsonObject& document) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        VQX3Log::error("[%@] Cannot make the folder of %@", stateFileClassName, path);
-        return false;
+    bool ok = QDir().mkpath(QFileInfo(path).absolutePath());
+    QString failure = QStringLiteral("its folder cannot be made");
+    ok = ok && AtomicFile::write(path, QJsonDocument(document).toJson(QJsonDocument::Compact), &failure);
+    {
+        auto& u = unwritten();
+        std::lock_guard lock(u.mutex);
+        if (ok) {
+            u.documents.remove(path);
+        } else {
+            u.documents.insert(path, document);
+        }
     }
-    if (QString failure; !AtomicFile::write(path, QJsonDocument(document).toJson(QJsonDocument::Compact), &failure)) {
-        VQX3Log::error("[%@] Cannot write %@: %@", stateFileClassName, path, failure);
-        return false;
+    if (ok) {
+        return true;
     }
-    return true;
+    VQX3Log::error("[%@] Cannot write %@: %@; it is written again once a write succeeds", stateFileClassName, path,
+                   failure);
+    // Made again with the latest document of the file, as soon as a write succeeds (a
+    // full disk has room again); a newer write that succeeded first leaves nothing to do.
+    AtomicFile::saveLater(path, [path] {
+        std::optional<QJsonObject> latest;
+        {
+            auto& u = unwritten();
+            std::lock_guard lock(u.mutex);
+            if (u.documents.contains(path)) {
+                latest = u.documents.value(path);
+            }
+        }
+        return !latest || writeNow(path, *latest);
+    });
+    return false;
 }
 } // namespace
 

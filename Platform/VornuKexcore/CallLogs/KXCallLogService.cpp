@@ -27,7 +27,11 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,12 @@ KXCallLogItem journalItem(const QJsonObject& row) {
     return item;
 }
 
+// One call, as a killed run may have kept it twice.
+bool sameCall(const KXCallLogItem& a, const KXCallLogItem& b) {
+    return a.remoteNumber == b.remoteNumber && a.callLogActionType == b.callLogActionType &&
+           a.startTime == b.startTime && a.endTime == b.endTime;
+}
+
 QVariant dateValue(const QDateTime& date) { return date.isValid() ? QVariant(date.toMSecsSinceEpoch()) : QVariant(); }
 
 QDateTime dateFrom(const QVariant& value) {
@@ -133,6 +143,9 @@ private:
 struct KXCallLogService::Store {
     QString path;
     QString connectionName = QStringLiteral("KXCallLogService-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Names this run's files of ended calls, which a start of its own must not take as
+    // an earlier run's. Set once, read from both threads.
+    QString runToken = QUuid::createUuid().toString(QUuid::Id128);
     bool opened = false;
 
     ~Store() {
@@ -218,6 +231,8 @@ struct KXCallLogService::Store {
     struct Pending {
         std::shared_ptr<KXCallLogItem> shown; // its record id is set once it is written
         KXCallLogItem item;
+        QString keptFile;            // the file that holds it until the store or the journal does
+        bool fromEarlierRun = false; // a killed run may have written it to the store already
     };
     QList<Pending> pending;
 
@@ -229,6 +244,8 @@ struct KXCallLogService::Store {
         const QFileInfo info(path);
         return info.dir().filePath(info.completeBaseName() + QStringLiteral(".pending.json"));
     }
+    // "CallLogs.ended-<run>-<n>.json": one ended call each, written at End.
+    QString keptFilePrefix() const { return QFileInfo(path).completeBaseName() + QStringLiteral(".ended-"); }
     QJsonArray otherUsersJournal;
     bool journalRead = false;
     bool journalOnDisk = false;
@@ -237,12 +254,16 @@ struct KXCallLogService::Store {
         if (std::exchange(journalRead, true)) {
             return;
         }
+        AtomicFile::removeLeftovers(journalPath());
+        QList<Pending> own;
+        readKeptFiles(user, own);
         QFile file(journalPath());
         if (!file.open(QIODevice::ReadOnly)) {
+            pending = own + pending;
             return;
         }
         journalOnDisk = true;
-        QList<Pending> own;
+        QList<Pending> kept = std::exchange(own, {});
         for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array()) {
             const QJsonObject row = value.toObject();
             if (row.value(QStringLiteral("userAddress")).toString() != user) {
@@ -256,12 +277,126 @@ struct KXCallLogService::Store {
         }
         VQX3Log::info("[%@] %ld calls that could not be written earlier are taken from %@",
                       QStringLiteral("KXCallLogService"), qint64(own.size()), journalPath());
+        // A run killed between writing the journal and removing a call's own file left
+        // the call in both.
+        for (Pending& waiting : kept) {
+            const bool inJournal = std::any_of(own.cbegin(), own.cend(), [&](const Pending& journaled) {
+                return sameCall(journaled.item, waiting.item);
+            });
+            if (inJournal) {
+                dropKeptFile(waiting);
+            } else {
+                own.append(waiting);
+            }
+        }
         pending = own + pending;
     }
 
-    void writeJournal(const QString& user) {
+    // The ended calls that an earlier run wrote at End and had not put in the store or
+    // the journal yet, oldest first. A file cut short (the run died while writing it)
+    // holds no call that had ended, and goes.
+    void readKeptFiles(const QString& user, QList<Pending>& into) {
+        const QFileInfo info(path);
+        QList<std::pair<QString, KXCallLogItem>> found;
+        for (const QFileInfo& file :
+             info.dir().entryInfoList({keptFilePrefix() + QStringLiteral("*.json")}, QDir::Files | QDir::Hidden)) {
+            if (file.fileName().contains(runToken)) {
+                continue;
+            }
+            QFile kept(file.absoluteFilePath());
+            QJsonParseError error{};
+            const QJsonDocument document =
+                kept.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(kept.readAll(), &error) : QJsonDocument();
+            if (!document.isObject()) {
+                QFile::remove(file.absoluteFilePath());
+                continue;
+            }
+            const QJsonObject row = document.object();
+            if (row.value(QStringLiteral("userAddress")).toString() != user) {
+                continue;
+            }
+            found.append({file.absoluteFilePath(), journalItem(row)});
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.second.endTime < b.second.endTime; });
+        for (const auto& [file, item] : found) {
+            auto shown = std::make_shared<KXCallLogItem>(item);
+            shown->recordId = 0;
+            into.append({shown, item, file, true});
+        }
+        if (!found.isEmpty()) {
+            VQX3Log::info("[%@] %ld calls ended just before the program stopped are taken in",
+                          QStringLiteral("KXCallLogService"), qint64(found.size()));
+        }
+    }
+
+    // Writes a call ended in this run to a file of its own, at once on the caller's
+    // thread. Only the write itself must be done: a killed program's data is the
+    // system's already, and the store syncs it with its own write a moment later.
+    QString keep(const QString& user, const KXCallLogItem& item, int number) const {
+        const QFileInfo info(path);
+        if (!QDir().mkpath(info.absolutePath())) {
+            return {};
+        }
+        const QString file = info.dir().filePath(keptFilePrefix() + runToken + QLatin1Char('-') +
+                                                 QString::number(number) + QStringLiteral(".json"));
+        const QByteArray bytes = QJsonDocument(journalRow(user, item)).toJson(QJsonDocument::Compact);
+        const QByteArray name = QFile::encodeName(file);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return {};
+        }
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            written += n;
+        }
+        const bool closed = ::close(fd) == 0;
+        if (written != bytes.size() || !closed) {
+            ::unlink(name.constData());
+            return {};
+        }
+        return file;
+    }
+
+    static void dropKeptFile(Pending& waiting) {
+        if (!waiting.keptFile.isEmpty()) {
+            QFile::remove(waiting.keptFile);
+            waiting.keptFile.clear();
+        }
+    }
+
+    // The record id of a call an earlier run may have stored before it died.
+    std::optional<qint64> stored(const QString& user, const KXCallLogItem& item) {
+        QSqlDatabase db;
+        if (!open(db)) {
+            return std::nullopt;
+        }
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT id FROM callLogs WHERE userAddress = ? AND remoteNumber IS ? AND "
+                                     "actionType = ? AND startTime IS ? AND endTime IS ? LIMIT 1"));
+        query.addBindValue(user);
+        query.addBindValue(item.remoteNumber);
+        query.addBindValue(static_cast<int>(item.callLogActionType));
+        query.addBindValue(dateValue(item.startTime));
+        query.addBindValue(dateValue(item.endTime));
+        if (query.exec() && query.next()) {
+            return query.value(0).toLongLong();
+        }
+        return std::nullopt;
+    }
+
+    // Whether the journal holds what is pending (or nothing needs it).
+    bool writeJournal(const QString& user) {
         if (pending.isEmpty() && !journalOnDisk) {
-            return;
+            return true;
         }
         QJsonArray rows = otherUsersJournal;
         for (const Pending& waiting : pending) {
@@ -269,14 +404,15 @@ struct KXCallLogService::Store {
         }
         if (rows.isEmpty()) {
             journalOnDisk = !QFile::remove(journalPath()) && QFileInfo::exists(journalPath());
-            return;
+            return true;
         }
         if (AtomicFile::write(journalPath(), QJsonDocument(rows).toJson(QJsonDocument::Compact))) {
             journalOnDisk = true;
-        } else {
-            VQX3Log::error("[%@] The calls that cannot be written are kept in memory only: %@ cannot be written either",
-                           QStringLiteral("KXCallLogService"), journalPath());
+            return true;
         }
+        VQX3Log::error("[%@] The calls that cannot be written are kept in memory only: %@ cannot be written either",
+                       QStringLiteral("KXCallLogService"), journalPath());
+        return false;
     }
 
     // Writes what is pending, in order, until a write fails; answers what went in with
@@ -284,14 +420,26 @@ struct KXCallLogService::Store {
     QList<std::pair<std::shared_ptr<KXCallLogItem>, qint64>> flush(const QString& user, bool writesFail = false) {
         QList<std::pair<std::shared_ptr<KXCallLogItem>, qint64>> written;
         while (!pending.isEmpty() && !writesFail) {
-            const auto id = insert(user, pending.first().item);
+            Pending& first = pending.first();
+            std::optional<qint64> id = first.fromEarlierRun ? stored(user, first.item) : std::nullopt;
+            if (!id) {
+                id = insert(user, first.item);
+            }
             if (!id) {
                 break;
             }
-            written.append({pending.first().shown, *id});
+            written.append({first.shown, *id});
+            dropKeptFile(first);
             pending.removeFirst();
         }
-        writeJournal(user);
+        if (writeJournal(user)) {
+            // The journal holds the rest now; a call the journal holds is not looked for
+            // in the store again.
+            for (Pending& waiting : pending) {
+                dropKeptFile(waiting);
+                waiting.fromEarlierRun = false;
+            }
+        }
         return written;
     }
 
@@ -513,16 +661,28 @@ void KXCallLogService::addCallLog(const KXCallLogItem& item) {
     writePending(shown, item);
 }
 
-void KXCallLogService::writePending(std::shared_ptr<KXCallLogItem> added, const KXCallLogItem& item) {
+QString KXCallLogService::keepEndedCall(const KXCallLogItem& item) {
+    if (!m_store || server().writesFail()) {
+        return {};
+    }
+    const QString file = m_store->keep(m_userAddress, item, ++m_keptCount);
+    if (file.isEmpty()) {
+        VQX3Log::error("[%@] An ended call cannot be kept at once: %@ cannot be written",
+                       QStringLiteral("KXCallLogService"), QFileInfo(m_store->path).absolutePath());
+    }
+    return file;
+}
+
+void KXCallLogService::writePending(std::shared_ptr<KXCallLogItem> added, const KXCallLogItem& item, QString keptFile) {
     std::weak_ptr<KXCallLogService> weak = weak_from_this();
     auto store = m_store;
     const QString user = m_userAddress;
     const bool writesFail = server().writesFail();
-    m_pool->start([weak, store, user, added, item, writesFail] {
+    m_pool->start([weak, store, user, added, item, writesFail, keptFile] {
         // A journal of an earlier run is taken in first, so that writing it anew keeps it.
         store->readJournal(user);
         if (added) {
-            store->pending.append({added, item});
+            store->pending.append({added, item, keptFile});
         }
         if (store->pending.isEmpty()) {
             return;
@@ -592,7 +752,11 @@ void KXCallLogService::logEndedCall(const KXCall& call, const QDateTime& endTime
     item.isConference = call.isConference();
     item.remoteParticipants.append(
         {KXCallLogParticipantSourceType::NetworkAddress, call.remoteDisplayName(), call.remoteNumber()});
-    addCallLog(item);
+    // On disk first, before anything else happens: the rest is the service thread's.
+    QString kept = keepEndedCall(item);
+    auto shown = std::make_shared<KXCallLogItem>(item);
+    shown->recordId = 0;
+    writePending(shown, item, std::move(kept));
 }
 
 void KXCallLogService::removeCallLogsWithArray(const QList<KXCallLogItemPtr>& items,

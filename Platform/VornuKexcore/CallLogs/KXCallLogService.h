@@ -42,6 +42,10 @@ public:
 
     // --- Fed by the call service -----------------------------------------------------
     // A call of this user ended: it is logged and the delegate hears of the addition.
+    // The call is on disk when this returns (a small file of its own beside the store,
+    // "CallLogs.ended-*.json", which goes once the store or the journal holds it), so
+    // that a program killed right after a call's End keeps the call; a later start
+    // takes such files in.
     void logEndedCall(const KXCall& call, const QDateTime& endTime);
     // Logs an entry as given (its record id is assigned here). The delegate hears of it
     // once it is written, or at once with record id 0 when it cannot be; the id is
@@ -58,7 +62,10 @@ private:
     void tell(std::function<void(KXCallLogServiceDelegate&, const std::shared_ptr<KXCallLogService>&)> callback);
     void remove(const QList<qint64>& ids, bool all, KXCompletionHandler completionHandler);
     // Writes the entry (when given) after the ones kept before it.
-    void writePending(std::shared_ptr<KXCallLogItem> added, const KXCallLogItem& item);
+    void writePending(std::shared_ptr<KXCallLogItem> added, const KXCallLogItem& item, QString keptFile = {});
+    // Writes the entry to a file of its own at once, on the calling thread; answers the
+    // file, or nothing when it cannot be written.
+    QString keepEndedCall(const KXCallLogItem& item);
     void pendingWritesDidChange(qsizetype left);
 
     QString m_userAddress;
@@ -67,4 +74,5 @@ private:
     std::shared_ptr<Store> m_store;
     std::shared_ptr<ScheduledTimer> m_retryTimer;
     bool m_writeFailing = false;
+    int m_keptCount = 0;
 };

@@ -358,6 +358,11 @@ void KXCall::end(KXCompletionHandler completionHandler) {
         }
     }
     m_state = KXCallState::Ending;
+    // The call is in the history on disk before End returns: a program killed a moment
+    // later keeps it.
+    if (service) {
+        service->logEndedCall(shared_from_this());
+    }
     later([completionHandler = std::move(completionHandler)](KXCall& call) mutable {
         call.finish(KXCallEndReason::EndedLocally);
         call.complete(std::move(completionHandler), std::nullopt);

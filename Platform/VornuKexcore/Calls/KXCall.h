@@ -197,6 +197,7 @@ private:
     bool m_presentationOnly = false;
     bool m_remotelyHeld = false;
     bool m_startRequested = false;
+    bool m_logged = false; // in the call history already (kept at End, before it finishes)
     // An attended transfer whose outcome the server reports later.
     struct PendingTransfer {
         TransferStatusHandler statusHandler;

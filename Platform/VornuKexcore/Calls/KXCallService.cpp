@@ -110,15 +110,24 @@ std::shared_ptr<KXCall> KXCallService::callWithDialog(qint64 dialogId) const {
 }
 
 void KXCallService::removeCall(const std::shared_ptr<KXCall>& call) {
-    if (!call || !m_calls.removeOne(call)) {
+    if (!call || !m_calls.contains(call)) {
         return;
     }
-    if (auto user = m_user.lock(); user && !call->isRemote()) {
-        user->callLogService()->logEndedCall(*call, Clock::current().now());
-    }
+    logEndedCall(call);
+    m_calls.removeOne(call);
     tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
         d.callServiceDidRemoveCall(self, call);
     });
+}
+
+void KXCallService::logEndedCall(const std::shared_ptr<KXCall>& call) {
+    if (!call || call->m_logged || call->isRemote() || !m_calls.contains(call)) {
+        return;
+    }
+    if (auto user = m_user.lock()) {
+        call->m_logged = true;
+        user->callLogService()->logEndedCall(*call, Clock::current().now());
+    }
 }
 
 void KXCallService::setAvailable(bool available) {

@@ -54,6 +54,9 @@ private:
     std::weak_ptr<SimulatedCallEndpoint> endpoint() const;
     std::shared_ptr<KXCall> callWithDialog(qint64 dialogId) const;
     void removeCall(const std::shared_ptr<KXCall>& call);
+    // Logs the call in the user's history, once: at End (before anything else happens,
+    // so that a program that dies at once keeps it) or when it is removed.
+    void logEndedCall(const std::shared_ptr<KXCall>& call);
     void setAvailable(bool available);
     void endAllCalls();
     // The calls went with the network: each ends as disconnected, the server is not asked.

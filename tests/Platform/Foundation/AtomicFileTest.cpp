@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/file.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,4 +106,81 @@ TEST(AtomicFileTest, AFullDiskLeavesTheOldFileWholeIsToldOnceAndTheSaveIsMadeOnc
     EXPECT_EQ(told, 2);
     disk.free();
     UserDefaults::resetStandardUserDefaults();
+}
+
+// A save killed between its temporary file and the rename leaves ".<name>.XXXXXX"
+// beside the target; the next start's read of the user defaults removes it, but not a
+// temporary file that a live write still holds, nor anything else.
+TEST(AtomicFileTest, AStartRemovesTheTemporaryFilesOfAKilledSaveButNotOfALiveOne) {
+    const QString folder = TestSupport::homeDirectory() + QStringLiteral("/.config");
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("com.vornu.lorimel.plist");
+    for (const QString& leftover :
+         {QStringLiteral(".com.vornu.lorimel.plist.a1B2c3"), QStringLiteral(".com.vornu.lorimel.plist.zz99QQ"),
+          QStringLiteral(".com.vornu.lorimel.plist.live00"), QStringLiteral("com.vornu.lorimel.plist.keep12"),
+          QStringLiteral(".Other.plist.a1B2c3")}) {
+        QFile file(QDir(folder).filePath(leftover));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml");
+    }
+    // The write in progress holds its lock, as AtomicFile::write does.
+    QFile live(QDir(folder).filePath(QStringLiteral(".com.vornu.lorimel.plist.live00")));
+    ASSERT_TRUE(live.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(PropertyList::writeFile(QDir(folder).filePath(name), QVariantMap{{QStringLiteral("kept"), 1}}));
+
+    const auto defaults = std::make_shared<UserDefaults>(QStringLiteral("com.vornu.lorimel"));
+    EXPECT_EQ(defaults->filePath(), QDir(folder).filePath(name));
+    QStringList expected{QStringLiteral(".com.vornu.lorimel.plist.live00"), QStringLiteral(".Other.plist.a1B2c3"), name,
+                         QStringLiteral("com.vornu.lorimel.plist.keep12")};
+    expected.sort();
+    EXPECT_EQ(entries(folder), expected);
+    EXPECT_EQ(defaults->integerForKey(QStringLiteral("kept")), 1);
+    live.close();
+}
+
+// A quit while the disk is still full keeps what could not be written in the runtime
+// folder (another file system); the next start writes it where it belongs, unless the
+// file was written since.
+TEST(AtomicFileTest, WhatAFullDiskKeptFromBeingWrittenIsKeptThroughAQuitAndWrittenAtTheNextStart) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    const QString runtime = TestSupport::homeDirectory() + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    const QString folder = TestSupport::homeDirectory() + QStringLiteral("/disk");
+    SmallDisk disk(folder, 64);
+    ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
+    const QString settings = folder + QStringLiteral("/com.vornu.lorimel.plist");
+    const QString stale = folder + QStringLiteral("/other.json");
+    ASSERT_TRUE(AtomicFile::write(settings, "old"));
+    ASSERT_TRUE(AtomicFile::write(stale, "old"));
+    disk.fill();
+    EXPECT_FALSE(AtomicFile::write(settings, "changed once"));
+    EXPECT_FALSE(AtomicFile::write(settings, "changed twice"));
+    EXPECT_FALSE(AtomicFile::write(stale, "kept"));
+    EXPECT_EQ(AtomicFile::keepUnsaved(), 2);
+    EXPECT_EQ(entries(AtomicFile::unsavedFolder()).size(), 2);
+    EXPECT_EQ(permissionsOf(AtomicFile::unsavedFolder()),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // Still full at the next start: nothing is lost, it waits for a later one.
+    EXPECT_EQ(AtomicFile::restoreUnsaved(), 0);
+    EXPECT_EQ(contents(settings), "old");
+    disk.free();
+    // Another start that had room wrote this file after it was kept.
+    QFile newer(stale);
+    ASSERT_TRUE(newer.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(newer.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    newer.close();
+    EXPECT_EQ(AtomicFile::restoreUnsaved(), 1);
+    EXPECT_EQ(contents(settings), "changed twice");
+    EXPECT_EQ(contents(stale), "old");
+    EXPECT_TRUE(entries(AtomicFile::unsavedFolder()).isEmpty());
+    // Once a write of each succeeds, nothing is kept at the next quit.
+    ASSERT_TRUE(AtomicFile::write(stale, "written"));
+    EXPECT_EQ(AtomicFile::keepUnsaved(), 0);
 }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 TEST(KXULoggerTest, WritesFormattedLinesToRollingFilesAndKeepsAtMostTheFileCount) {
     KXULogConfiguration configuration;
     configuration.setApplicationLogFilePrefix("Lorimel");
@@ -84,6 +88,46 @@ TEST(KXULoggerTest, ConfigureFailsForAnUnusableFolderAndKeepsTheConsole) {
     EXPECT_FALSE(KXULoggerFactory::configure(configuration));
     EXPECT_FALSE(KXULoggerFactory::isConfigured());
     VQX3Log::info("still logs");
+}
+
+// A line logged on a worker thread may still be in an observer when its owner removes
+// it (a test's log capture going out of scope): the removal waits for that call, so
+// that the owner can go, and the observer is not called after.
+TEST(KXULoggerTest, RemovingAnObserverWaitsForItsCallOnAnotherThread) {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> calls{0};
+    const int id = KXULoggerFactory::addObserver([&](KXULogLevel, const QString&) {
+        ++calls;
+        entered = true;
+        while (!release) {
+            std::this_thread::yield();
+        }
+        finished = true;
+    });
+    std::thread logging([] { KXULoggerFactory::logger()->log(KXULogLevel::Info, QStringLiteral("from a worker")); });
+    while (!entered) {
+        std::this_thread::yield();
+    }
+    std::atomic<bool> removed{false};
+    bool finishedWhenRemoved = false;
+    std::thread removing([&] {
+        KXULoggerFactory::removeObserver(id);
+        finishedWhenRemoved = finished;
+        removed = true;
+    });
+    // The removal has every chance to return early while the call is still in the observer.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+         !removed && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    release = true;
+    logging.join();
+    removing.join();
+    EXPECT_TRUE(finishedWhenRemoved) << "removeObserver returned while its observer still ran";
+    KXULoggerFactory::logger()->log(KXULogLevel::Info, QStringLiteral("after the removal"));
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(KXUAnalyticsTrackerTest, QueuesHitsLocallyOnlyWhileRunning) {

@@ -2,6 +2,7 @@
 // a new deployment on the same folder (in another process, or after the first was
 // killed) finds it, and what is damaged there is moved aside, not taken as data.
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
@@ -9,6 +10,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/Simulation/Storage/SimulatedStateFile.h"
 
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -250,4 +252,41 @@ TEST(KeptUserData, DemoColleaguesAnswerLikeColleaguesNotWithAnEcho) {
               SimulatedMessagingServer::cannedReply(QStringLiteral("carol@demo.lorimel.test"),
                                                     QStringLiteral("Lunch at noon?")))
         << "each colleague in a voice of their own";
+}
+
+// A message sent while the disk is full is written once there is room again, with what
+// came after it, and a new deployment on the folder has it.
+TEST(KeptUserData, AMessageSentOnAFullDiskIsWrittenOnceThereIsRoom) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    const QString folder = TestSupport::homeDirectory() + QStringLiteral("/demo");
+    SmallDisk disk(folder, 256);
+    ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
+    SimulatedDeployment::shared().keepUserDataIn(folder);
+    keptMessaging().setAutoReply(keptBob, false);
+    QString conversation;
+    ASSERT_EQ(keptMessaging().createConversation(keptAlice, {keptBob}, {}, 0, &conversation), 0);
+    disk.fill();
+    ASSERT_EQ(keptMessaging().postMessage(conversation, keptAlice, QStringLiteral("Sent on a full disk"), {}, nullptr),
+              0);
+    QFile file(QDir(folder).filePath(QStringLiteral("Messaging.json")));
+    const auto onDisk = [&file] {
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return bytes;
+    };
+    EXPECT_FALSE(onDisk().contains("Sent on a full disk"));
+
+    disk.free();
+    // Any write that succeeds tells the waiting ones there is room.
+    ASSERT_TRUE(AtomicFile::write(QDir(folder).filePath(QStringLiteral("other")), "room"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return onDisk().contains("Sent on a full disk"); }));
+    resetSharedInstances();
+    SimulatedDeployment::shared().keepUserDataIn(folder);
+    ASSERT_EQ(keptMessaging().conversationsOf(keptAlice).size(), 1);
+    EXPECT_EQ(keptMessaging().conversationsOf(keptAlice).at(0).messages.last().body,
+              QStringLiteral("Sent on a full disk"));
 }

@@ -10,6 +10,7 @@
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
 #include "Platform/VornuKexcore/Calls/KXVideoDetails.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSipCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSipVideo.h"

@@ -45,7 +45,8 @@ TEST(SingleInstanceTest, AKilledInstanceFreesTheLockAndOneThatDoesNotAnswerRefus
                   {QStringLiteral("/bin/app"), QStringLiteral("tel:1002"), QStringLiteral("--sign-in-as"),
                    QStringLiteral("SIP:bob@x"), QStringLiteral("http://x"),
                    QStringLiteral("tel:") + QString(URLEventCenter::MaximumLength, u'1')}),
-              (QStringList{QStringLiteral("tel:1002"), QStringLiteral("SIP:bob@x")}));
+              (QStringList{QStringLiteral("tel:1002"), QStringLiteral("SIP:bob@x"),
+                           QStringLiteral("tel:") + QString(URLEventCenter::MaximumLength, u'1')}));
     runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
@@ -91,6 +92,19 @@ TEST(SingleInstanceTest, ALaterStartWithoutLinksAsksTheRunningInstanceToShowItse
         ASSERT_TRUE(TestSupport::runUntil([&] { return !links.isEmpty(); }));
         EXPECT_EQ(links, QStringList{QStringLiteral("sip:1002@demo.lorimel.test")});
         EXPECT_TRUE(shows.isEmpty());
+
+        // A link longer than any of ours reaches the running instance, which refuses it
+        // (and the program tells why), not a start that says nothing.
+        QList<qsizetype> refused;
+        URLEventCenter::shared().setRefusalHandler([&](qsizetype length) { refused << length; });
+        links.clear();
+        VQX3SingleInstance withLongLink(identifier);
+        const QString longLink = QStringLiteral("tel:") + QString(URLEventCenter::MaximumLength, u'1');
+        withLongLink.claim(VQX3SingleInstance::linkArguments({QStringLiteral("/bin/app"), longLink}));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !refused.isEmpty(); }));
+        EXPECT_GT(refused.first(), URLEventCenter::MaximumLength);
+        EXPECT_TRUE(links.isEmpty());
+        URLEventCenter::shared().setRefusalHandler({});
     }
     qunsetenv("XDG_ACTIVATION_TOKEN");
     qunsetenv("DESKTOP_STARTUP_ID");
