@@ -12,11 +12,12 @@
 VQX3CellWithVideoDevice::VQX3CellWithVideoDevice(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationCellWithVideoDeviceIdentifier);
     auto* column = new QVBoxLayout(this);
-    m_comboBox = new QComboBox(this);
+    m_comboBox = new VQX3DeviceComboBox(this);
     m_comboBox->setObjectName(VQX3AutomationSettingsCameraComboBoxIdentifier);
-    m_comboBox->setAccessibleName(QStringLiteral("Camera"));
-    m_comboBox->setPlaceholderText(
+    m_comboBox->setRowName(QStringLiteral("Camera"));
+    m_comboBox->setPlaceholderString(
         VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder", "No device available"));
+    m_comboBox->setDeviceNames({}, QString());
     m_comboBox->setMinimumWidth(200);
     column->addWidget(m_comboBox);
 

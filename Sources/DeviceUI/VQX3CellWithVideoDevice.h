@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QComboBox>
+#include "VQX3DeviceComboBox.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -30,7 +31,7 @@ public:
     explicit VQX3CellWithVideoDevice(QWidget* parent = nullptr);
     ~VQX3CellWithVideoDevice() override;
 
-    QComboBox* customComboBox() const { return m_comboBox; }
+    VQX3DeviceComboBox* customComboBox() const { return m_comboBox; }
     QWidget* videoPreviewContainer() const { return m_videoPreviewContainer; }
     VQX3VideoPreviewView* videoPreview() const { return m_videoPreview; }
     VQX3CoverView* coverView() const { return m_coverView; }
@@ -44,7 +45,7 @@ public:
     void setEnabled(bool enabled);
 
 private:
-    QComboBox* m_comboBox = nullptr;
+    VQX3DeviceComboBox* m_comboBox = nullptr;
     QWidget* m_videoPreviewContainer = nullptr;
     VQX3VideoPreviewView* m_videoPreview = nullptr;
     VQX3CoverView* m_coverView = nullptr;

@@ -49,11 +49,12 @@ VQX3CellWithAudioDevice::VQX3CellWithAudioDevice(QWidget* parent) : QWidget(pare
     m_imageButton->setFixedSize(24, 24);
     m_imageButton->setIconSize(QSize(20, 20));
     m_imageButton->setAccessibleName(QStringLiteral("Device"));
-    m_comboBox = new QComboBox(this);
-    m_comboBox->setPlaceholderText(
+    m_comboBox = new VQX3DeviceComboBox(this);
+    m_comboBox->setPlaceholderString(
         VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder", "No device available"));
+    m_comboBox->setDeviceNames({}, QString());
     m_comboBox->setMinimumWidth(200);
-    m_comboBox->setAccessibleName(QStringLiteral("Device"));
+    m_comboBox->setRowName(QStringLiteral("Device"));
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(0, SliderMaximum);
     m_slider->setAccessibleName(QStringLiteral("Volume"));
@@ -296,9 +297,8 @@ void VQX3ConfigurationDevicesUpdater::refill(int type) {
         break;
     default: {
         // The notification device is a preference of its own: no list, no selection, level 0.
-        QSignalBlocker blockCombo(cell->customComboBox());
         QSignalBlocker blockSlider(cell->volumeSlider());
-        cell->customComboBox()->setCurrentIndex(-1);
+        cell->customComboBox()->showDevice(QString());
         cell->volumeSlider()->setValue(0);
         return;
     }
@@ -318,11 +318,8 @@ void VQX3ConfigurationDevicesUpdater::refill(int type) {
     }
     m_seenSelection[type] = selection;
     m_seenLevel[type] = currentLevel(type);
-    QSignalBlocker blockCombo(cell->customComboBox());
     QSignalBlocker blockSlider(cell->volumeSlider());
-    cell->customComboBox()->clear();
-    cell->customComboBox()->addItems(names);
-    cell->customComboBox()->setCurrentIndex(names.indexOf(shown));
+    cell->customComboBox()->setDeviceNames(names, shown);
     cell->volumeSlider()->setValue(sliderValue(level));
     if (type == Speaker) {
         updateSpeakerIcon(level);
@@ -448,10 +445,7 @@ void VQX3ConfigurationDevicesUpdater::updateVideoDeviceCell(VQX3CellWithVideoDev
     if (!pending.isEmpty() && names.contains(pending)) {
         shown = pending;
     }
-    QSignalBlocker block(cell->customComboBox());
-    cell->customComboBox()->clear();
-    cell->customComboBox()->addItems(names);
-    cell->customComboBox()->setCurrentIndex(names.indexOf(shown));
+    cell->customComboBox()->setDeviceNames(names, shown);
 }
 
 void VQX3ConfigurationDevicesUpdater::refillCameras(const QString& selection) {
@@ -461,10 +455,7 @@ void VQX3ConfigurationDevicesUpdater::refillCameras(const QString& selection) {
         return;
     }
     const QStringList names = model->cameraDeviceNames();
-    QSignalBlocker block(cell->customComboBox());
-    cell->customComboBox()->clear();
-    cell->customComboBox()->addItems(names);
-    cell->customComboBox()->setCurrentIndex(names.indexOf(selection));
+    cell->customComboBox()->setDeviceNames(names, selection);
 }
 
 void VQX3ConfigurationDevicesUpdater::startPreviewRenderingFromCameraWithName(const QString& name) {
@@ -567,9 +558,8 @@ void VQX3ConfigurationDevicesUpdater::updateVolumeSlider(int type) {
     const QString chosen = type == Microphone ? model->tempSettings().tempMicrophoneDevice()
                            : type == Speaker  ? model->tempSettings().tempSpeakerDevice()
                                               : model->tempSettings().tempRingingDevice();
-    if (const int index = cell->customComboBox()->findText(chosen); index >= 0) {
-        QSignalBlocker block(cell->customComboBox());
-        cell->customComboBox()->setCurrentIndex(index);
+    if (cell->customComboBox()->deviceNames().contains(chosen)) {
+        cell->customComboBox()->showDevice(chosen);
     }
     const double level = currentLevel(type);
     if (type == Speaker) {

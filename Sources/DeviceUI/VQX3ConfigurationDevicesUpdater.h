@@ -6,7 +6,6 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 
-#include <QComboBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,7 +31,7 @@ public:
     static constexpr int LevelMaximum = 100;
     explicit VQX3CellWithAudioDevice(QWidget* parent = nullptr);
     ~VQX3CellWithAudioDevice() override;
-    QComboBox* customComboBox() const { return m_comboBox; }
+    VQX3DeviceComboBox* customComboBox() const { return m_comboBox; }
     QSlider* volumeSlider() const { return m_slider; }
     QPushButton* deviceImageButton() const { return m_imageButton; }
     QString imageName() const { return m_imageName; }
@@ -55,7 +54,7 @@ private:
     void startLevel();
     void stopLevel();
 
-    QComboBox* m_comboBox = nullptr;
+    VQX3DeviceComboBox* m_comboBox = nullptr;
     QSlider* m_slider = nullptr;
     QPushButton* m_imageButton = nullptr;
     QVBoxLayout* m_column = nullptr;

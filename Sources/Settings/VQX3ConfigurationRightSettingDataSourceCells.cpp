@@ -627,21 +627,20 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const It
     cell->setObjectName(item->audioDeviceConfigurationType() == qint64(VQX3AudioDeviceType::OutputDevice)
                             ? VQX3AutomationMutedAudioDeviceCellIdentifier
                             : VQX3AutomationAudioDeviceCellIdentifier);
-    cell->customComboBox()->setObjectName(VQX3AutomationConfigurationAudioDevicesComboBoxIdentifier);
-    cell->customComboBox()->setPlaceholderText(
-        VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available"));
-    cell->customComboBox()->setAccessibleName(item->title());
-    cell->volumeSlider()->setAccessibleName(item->title());
+    VQX3DeviceComboBox* box = cell->customComboBox();
+    box->setComboBoxMenu(new VQX3CustomComboBoxMenu(box));
+    box->setObjectName(VQX3AutomationConfigurationAudioDevicesComboBoxIdentifier);
     cell->setEnabled(!itemLocked(*item));
+    // The item hears the user's choice of a device.
+    box->setDelegate(std::static_pointer_cast<VQX3CustomComboBoxDelegate>(item));
+    box->setPlaceholderString(
+        VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available"));
+    box->setRowName(item->title());
+    cell->volumeSlider()->setAccessibleName(item->title());
+    m_devicesUpdater->updateAudioDeviceCell(cell, item);
     item->listeners().setDelegate(shared_from_this());
     item->listeners().setDevicesDelegate(m_devicesUpdater);
-    m_devicesUpdater->updateAudioDeviceCell(cell, item);
     std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
-    QObject::connect(cell->customComboBox(), &QComboBox::textActivated, cell, [weak](const QString& name) {
-        if (auto i = weak.lock()) {
-            i->itemSelected(std::make_shared<VQX3CustomComboBoxMenuItem>(name, name));
-        }
-    });
     QObject::connect(cell->volumeSlider(), &QSlider::valueChanged, cell, [weak](int value) {
         if (auto i = weak.lock()) {
             i->audioSliderValueChanged(float(value) / float(VQX3CellWithAudioDevice::SliderMaximum));
@@ -658,23 +657,21 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const It
         return nullptr;
     }
     cell->setObjectName(VQX3AutomationVideoDeviceCellIdentifier);
-    cell->customComboBox()->setObjectName(VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier);
-    cell->customComboBox()->setPlaceholderText(
-        VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available"));
-    cell->customComboBox()->setAccessibleName(item->title());
+    VQX3DeviceComboBox* box = cell->customComboBox();
+    box->setComboBoxMenu(new VQX3CustomComboBoxMenu(box));
+    box->setObjectName(VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier);
+    box->setRowName(item->title());
     const bool allowed = VQX3SettingsEnvironment::current().allowsChangeCameraSettings();
     cell->setEnabled(!itemLocked(*item) && allowed);
+    // The item hears the user's choice of a camera.
+    box->setDelegate(std::static_pointer_cast<VQX3CustomComboBoxDelegate>(item));
     item->listeners().setDevicesDelegate(m_devicesUpdater);
+    box->setPlaceholderString(
+        VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available"));
     m_devicesUpdater->updateVideoDeviceCell(cell, item);
     item->listeners().setDelegate(shared_from_this());
     m_devicesUpdater->setCameraCellView(cell);
     m_devicesUpdater->setCameraConfigurationItem(item);
-    std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
-    QObject::connect(cell->customComboBox(), &QComboBox::textActivated, cell, [weak](const QString& name) {
-        if (auto i = weak.lock()) {
-            i->itemSelected(std::make_shared<VQX3CustomComboBoxMenuItem>(name, name));
-        }
-    });
     if (allowed) {
         // The capturer starts from the main thread; it opens the camera asynchronously.
         std::weak_ptr<VQX3ConfigurationDevicesUpdater> updater = m_devicesUpdater;

@@ -31,6 +31,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QVBoxLayout>
 
@@ -130,13 +131,7 @@ protected:
         cameraRow->setEnabled(true);
         updater->startPreviewRenderingFromCameraWithName(cameraRow->customComboBox()->currentText());
     }
-    QStringList cameraNames() const {
-        QStringList names;
-        for (int i = 0; i < cameraRow->customComboBox()->count(); ++i) {
-            names << cameraRow->customComboBox()->itemText(i);
-        }
-        return names;
-    }
+    QStringList cameraNames() const { return cameraRow->customComboBox()->deviceNames(); }
     bool previewRuns() {
         const quint64 before = cameraRow->videoPreview()->framesReceived();
         return TestSupport::runUntil([&] { return cameraRow->videoPreview()->framesReceived() > before; });
@@ -159,7 +154,10 @@ protected:
 TEST_F(SettingsCameraRowTest, ACameraChoiceIsPreviewedAndWaitsForDone) {
     showCameraRow();
     EXPECT_EQ(cameraRow->customComboBox()->currentText(), BuiltIn);
-    EXPECT_FALSE(cameraRow->customComboBox()->accessibleName().isEmpty());
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(cameraRow->customComboBox());
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Camera"));
+    EXPECT_EQ(spoken->text(QAccessible::Value), BuiltIn);
     ASSERT_TRUE(previewRuns());
     EXPECT_FALSE(coverShown());
     // The picture fades in once the frames' size is known.
@@ -180,7 +178,7 @@ TEST_F(SettingsCameraRowTest, ACameraChoiceIsPreviewedAndWaitsForDone) {
     EXPECT_EQ(devices->selectedCameraDevice()->localizedName(), BuiltIn) << "not before Done";
     // A list change keeps the unsaved choice shown.
     NotificationCenter::defaultCenter().post(VQX3CameraDeviceListChanged);
-    cameraRow->customComboBox()->setCurrentIndex(cameraRow->customComboBox()->findText(Usb));
+    cameraRow->customComboBox()->showDevice(Usb);
     NotificationCenter::defaultCenter().post(VQX3CameraDeviceListChanged);
     EXPECT_EQ(cameraRow->customComboBox()->currentText(), Usb);
     // A selection made elsewhere moves the drop-down; an object that is no name does not.
