@@ -25,9 +25,12 @@
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
+#include "Sources/Toolkit/VQX3Tables.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -393,6 +396,22 @@ void VQX3ErrorCenterViewController::setServices(std::shared_ptr<Services> servic
     m_services = std::move(services);
 }
 
+namespace {
+// Hands the table's row clicks to the list; nothing once the list is gone.
+class ErrorCenterTableClicks : public VQX3ClickableTableViewDelegate {
+public:
+    explicit ErrorCenterTableClicks(VQX3ErrorCenterViewController* list) : m_list(list) {}
+    void tableViewDidClickedRow(VQX3ClickableTableView*, qint64 row) override {
+        if (m_list) {
+            m_list->tableViewDidClickedRow(int(row));
+        }
+    }
+
+private:
+    QPointer<VQX3ErrorCenterViewController> m_list;
+};
+} // namespace
+
 VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationErrorCenterTableView);
     setFixedWidth(ListWidth);
@@ -402,18 +421,26 @@ VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : 
     setPalette(palette);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_rows->addStretch(1);
-    m_scroll->setWidget(m_list);
-    outer->addWidget(m_scroll);
+    m_tableView = new VQX3ClickableTableView(this);
+    m_model = new QStandardItemModel(0, 1, m_tableView);
+    m_tableView->setModel(m_model);
+    m_tableView->horizontalHeader()->hide();
+    m_tableView->horizontalHeader()->setStretchLastSection(true);
+    m_tableView->verticalHeader()->hide();
+    m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tableView->verticalHeader()->setMinimumSectionSize(1);
+    m_tableView->setShowGrid(false);
+    m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->setFocusPolicy(Qt::NoFocus);
+    m_tableView->setFrameShape(QFrame::NoFrame);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The rows lie on the list's own white.
+    m_tableView->viewport()->setAutoFillBackground(false);
+    m_tableClicks = std::make_shared<ErrorCenterTableClicks>(this);
+    m_tableView->setTableViewDelegate(m_tableClicks);
+    outer->addWidget(m_tableView);
     for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications()) {
         if (shouldDisplayErrorNotification(entry)) {
             addErrorNotification(entry);
@@ -577,31 +604,30 @@ int VQX3ErrorCenterViewController::computeErrorViewHeight() const {
 
 void VQX3ErrorCenterViewController::reloadData() {
     for (VQX3ErrorNotificationView* view : std::as_const(m_rowViews)) {
-        // A row may be the one whose click is being handled. Until it goes, automation
-        // finds only the new row of its entry.
+        // A row may be the one whose click is being handled; the table deletes it later.
+        // Until it goes, automation finds only the new row of its entry.
         view->hide();
         view->setObjectName(QString());
         view->setViewDelegate(nullptr);
-        view->setClickHandler({});
-        view->deleteLater();
     }
     m_rowViews.clear();
+    m_model->setRowCount(0);
+    m_model->setRowCount(numberOfRows());
     for (int row = 0; row < numberOfRows(); ++row) {
         const auto entry = errorNotificationAtRow(row);
-        auto* view = new VQX3ErrorNotificationView(m_list);
+        auto* view = new VQX3ErrorNotificationView;
         view->setViewDelegate(this);
         view->configureWithNotification(entry, attributedDescriptionForNotification(entry));
         view->descriptionTextField()->setFont(notificationDescriptionFont());
-        view->setFixedHeight(rowHeightForNotification(entry));
-        QPointer<VQX3ErrorCenterViewController> weak(this);
-        view->setClickHandler([weak, row] {
-            if (weak) {
-                weak->tableViewDidClickedRow(row);
-            }
-        });
-        m_rows->insertWidget(row, view);
+        // Presses on the row reach the table, which reports the click once released.
+        const int height = rowHeightForNotification(entry);
+        view->setFixedHeight(height);
+        m_tableView->verticalHeader()->resizeSection(row, height);
+        m_tableView->setIndexWidget(m_model->index(row, 0), view);
         m_rowViews.append(view);
     }
+    // The rows take their places now, not at the next paint.
+    m_tableView->doItemsLayout();
     if (popover()) {
         fitWindowHeightToContent();
     } else {

@@ -17,7 +17,9 @@
 inline const QString VQX3AutomationErrorCenterTableView = QStringLiteral("VQX3AutomationErrorCenterTableView");
 
 class ObserverToken;
-class QScrollArea;
+class QStandardItemModel;
+class VQX3ClickableTableView;
+class VQX3ClickableTableViewDelegate;
 class QVBoxLayout;
 class ScheduledTimer;
 class VQX3Popover;
@@ -121,6 +123,7 @@ public:
     void reloadData();
     void fitWindowHeightToContent();
     VQX3ErrorNotificationView* rowViewAtRow(int row) const;
+    VQX3ClickableTableView* tableView() const { return m_tableView; }
 
     // This list's own answers in place of the installed ones (none: the installed ones).
     void setServices(std::shared_ptr<Services> services);
@@ -153,9 +156,11 @@ private:
     std::shared_ptr<ScheduledTimer> m_refreshTimer;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_pendingNotify = false;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    // The list: one column of rows, each row a VQX3ErrorNotificationView; its clicks
+    // come to tableViewDidClickedRow() through m_tableClicks.
+    VQX3ClickableTableView* m_tableView = nullptr;
+    QStandardItemModel* m_model = nullptr;
+    std::shared_ptr<VQX3ClickableTableViewDelegate> m_tableClicks;
     QList<VQX3ErrorNotificationView*> m_rowViews;
     Services& rowServices() const { return m_services ? *m_services : services(); }
     std::shared_ptr<Services> m_services;

@@ -22,6 +22,8 @@ constexpr int PlainTextWidth = 211;
 VQX3ErrorNotificationView::VQX3ErrorNotificationView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
     setObjectName(VQX3AutomationErrorNotificationViewIdentifier);
     setAutoFillBackground(true);
+    // Its own ground, also inside a table, whose cells are drawn on another role.
+    setBackgroundRole(QPalette::Window);
     setAttribute(Qt::WA_Hover);
     m_imgView = new VQX3ImageView(this);
     m_descriptionTextField = new QLabel(this);

@@ -9,18 +9,22 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3RowList.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -56,20 +60,15 @@ void paintSpinner(QPainter& painter, const QRectF& rect, const QColor& colour) {
 // Paints a room-system row: its title in the colour of its state (0 normal, 1 under
 // the pointer, 2 disabled) and, while it is being connected or disconnected, a
 // progress mark.
-class RoomSystemRowDelegate : public VQX3RowDelegate {
+class RoomSystemRowDelegate : public QStyledItemDelegate {
 public:
-    using VQX3RowDelegate::VQX3RowDelegate;
-    int hoverViewKind(const QModelIndex&) const override { return -1; }
+    using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return {option.rect.width(), VQX3FontExtension::scaledLength(30)};
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         using State = VQX3RoomSystemListWindowController::RowState;
-        auto state = State(index.data(VQX3RoomSystemListWindowController::StateRole).toInt());
-        if (state == State::Idle && isHoveredIndex(index) &&
-            index.data(VQX3RoomSystemListWindowController::EnabledRole).toBool()) {
-            state = State::Hovered;
-        }
+        const auto state = State(index.data(VQX3RoomSystemListWindowController::StateRole).toInt());
         static const char* const colours[] = {"VQX3White", "VQX3MidOrange", "VQX3MidGray"};
         painter->save();
         painter->setFont(roomSystemFont());
@@ -121,6 +120,7 @@ VQX3RoomSystemListWindowController::~VQX3RoomSystemListWindowController() {
 
 void VQX3RoomSystemListWindowController::setManager(std::shared_ptr<VQX3RoomSystemSharingManager> manager) {
     m_retrieveActionController->setDelegate(weak_from_this());
+    m_list->setTableViewDelegate(weak_from_this());
     m_manager = std::move(manager);
     updateUI();
 }
@@ -163,22 +163,52 @@ void VQX3RoomSystemListWindowController::setUpWindow() {
 
 // The endpoints found; a click or Return connects to one.
 void VQX3RoomSystemListWindowController::buildEndpointList(QBoxLayout* column) {
-    m_model = new QStandardItemModel(this);
-    m_list = new VQX3RowListView(m_window);
+    m_model = new QStandardItemModel(0, 1, this);
+    m_list = new VQX3ClickableTableView(m_window);
     m_list->setObjectName(VQX3AutomationRoomSystemListIdentifier);
     m_list->setAccessibleName(VQX3LocalizedString("VQX3RoomSystemList.accessibilityName", "Endpoints"));
-    m_list->setRowDelegate(new RoomSystemRowDelegate(m_list));
+    m_list->setItemDelegate(new RoomSystemRowDelegate(m_list));
     m_list->setModel(m_model);
+    // One column that fills the table and may grow without limit; rows of 30 points.
+    m_list->horizontalHeader()->hide();
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->horizontalHeader()->setMaximumSectionSize(std::numeric_limits<int>::max());
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->verticalHeader()->setDefaultSectionSize(VQX3FontExtension::scaledLength(30));
+    m_list->setShowGrid(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_list->setReportsHoverEvents(true);
+    m_list->installEventFilter(this);
     m_spinnerTimer = new QTimer(this);
     m_spinnerTimer->setInterval(80);
     QObject::connect(m_spinnerTimer, &QTimer::timeout, m_list, [this] { m_list->viewport()->update(); });
-    auto rowAction = [this](const QModelIndex& index) { connectToRow(index.row()); };
-    QObject::connect(m_list, &QAbstractItemView::clicked, this, rowAction);
-    QObject::connect(m_list, &QAbstractItemView::activated, this, rowAction);
     column->addWidget(m_list, 1);
+}
+
+void VQX3RoomSystemListWindowController::tableViewDidClickedRow(VQX3ClickableTableView*, qint64 row) {
+    connectToRow(int(row));
+}
+
+void VQX3RoomSystemListWindowController::setRowState(qint64 row, RowState state) {
+    // Only an enabled room-system row changes: no row, the placeholder and rows past the
+    // list are left as they are.
+    if (row < 0 || row >= m_itemList.size() || row >= m_model->rowCount() || !m_itemList[row].enabled()) {
+        return;
+    }
+    m_model->item(int(row))->setData(int(state), StateRole);
+}
+
+void VQX3RoomSystemListWindowController::tableViewMouseDidHoverAtRowIndex(VQX3ClickableTableView*, qint64 row,
+                                                                          qint64 previousRow) {
+    setRowState(previousRow, RowState::Idle);
+    setRowState(row, RowState::Hovered);
 }
 
 void VQX3RoomSystemListWindowController::buildManualEntry(QBoxLayout* column) {
@@ -333,6 +363,9 @@ void VQX3RoomSystemListWindowController::updateUI() {
     m_retrieveActionController->setUserInteractionEnabled(!activityInProgress());
     m_retrieveActionController->setInProgress(searching);
     const bool idle = allowsSimultaneousRequests();
+    // Clicks and hovering are reported only while no request runs; the rows then take
+    // no keyboard either.
+    m_list->setUserInteractionEnabled(idle);
     m_list->setEnabled(idle);
     m_toggle->setEnabled(idle);
     m_addressField->setEnabled(idle);
@@ -527,6 +560,16 @@ void VQX3RoomSystemListWindowController::presentErorrIfNeeded(const Error& error
 }
 
 bool VQX3RoomSystemListWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_list->currentIndex().isValid()) {
+            // Return on the current row connects to it, as a click does.
+            if (m_list->userInteractionEnabled()) {
+                connectToRow(m_list->currentIndex().row());
+            }
+            return true;
+        }
+    }
     // Only a live window is compared: the pointer's cast is no good while one is torn down.
     if (event->type() == QEvent::Close && qobject_cast<VQX3BaseWindow*>(watched) && watched == m_window) {
         if (!allowsSimultaneousRequests() && m_manager &&

@@ -3,6 +3,7 @@
 #include "VQX3RoomSystemSharingManager.h"
 
 #include "Sources/Toolkit/VQX3SectionControllers.h"
+#include "Sources/Toolkit/VQX3Tables.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 
 #include <QObject>
@@ -17,7 +18,6 @@ class QLineEdit;
 class QStandardItemModel;
 class VQX3HoverButton;
 class VQX3RoomSystemListWindowController;
-class VQX3RowListView;
 class VQX3ToggleButton;
 
 inline const QString VQX3AutomationRoomSystemSearchButtonIdentifier =
@@ -46,6 +46,7 @@ public:
 class VQX3RoomSystemListWindowController : public QObject,
                                            public VQX3RoomSystemSharingManagerDelegate,
                                            public VQX3ContinuousActionControllerDelegate,
+                                           public VQX3ClickableTableViewDelegate,
                                            public std::enable_shared_from_this<VQX3RoomSystemListWindowController> {
     Q_OBJECT
 public:
@@ -84,7 +85,10 @@ public:
 
     // The rows shown above the manual entry.
     const QList<VQX3RoomSystemInfoViewModel>& itemList() const { return m_itemList; }
-    VQX3RowListView* roomSystemList() const { return m_list; }
+    VQX3ClickableTableView* roomSystemList() const { return m_list; }
+    // A click on a room-system row connects to it; the pointer lights the row it is on.
+    void tableViewDidClickedRow(VQX3ClickableTableView* table, qint64 row) override;
+    void tableViewMouseDidHoverAtRowIndex(VQX3ClickableTableView* table, qint64 row, qint64 previousRow) override;
     // The search control: its idle title, or its busy title beside a spinner while a
     // search runs; it takes presses only while no request is running.
     VQX3ContinuousActionController* retrieveActionController() const { return m_retrieveActionController; }
@@ -145,7 +149,7 @@ private:
     bool m_manualExpanded = false;
     QPointer<VQX3BaseWindow> m_window;
     VQX3ContinuousActionController* m_retrieveActionController = nullptr;
-    VQX3RowListView* m_list = nullptr;
+    VQX3ClickableTableView* m_list = nullptr;
     QStandardItemModel* m_model = nullptr;
     VQX3ToggleButton* m_toggle = nullptr;
     QLabel* m_manualTitle = nullptr;
@@ -155,6 +159,7 @@ private:
     // The manual entry: its title and, expanded, its address area.
     QWidget* m_manualContainer = nullptr;
     void updateManualEntryLook();
+    void setRowState(qint64 row, RowState state);
     // Turns the spinner of the row being connected or disconnected.
     QTimer* m_spinnerTimer = nullptr;
 };

@@ -36,7 +36,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include "Sources/Toolkit/VQX3Tables.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -366,7 +366,7 @@ void VQX3LoginConfigurationUtils::autoDiscoveryProfileConfigurationForWindowCont
     if (menu.size() < 3) {
         window->loginButton()->hide();
         window->setDiscoveryProfilesMenu(menu);
-        QListWidget* table = window->makeProfilesTable();
+        VQX3ClickableTableView* table = window->makeProfilesTable();
         table->setAccessibleName(
             loginText("VQX3LoginConfigurationUtils.autoDiscoveryProfiles.accessibility", "Auto Discovery Profiles"));
         Row row;

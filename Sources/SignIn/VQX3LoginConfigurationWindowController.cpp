@@ -21,7 +21,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include "Sources/Toolkit/VQX3Tables.h"
+
+#include <QStandardItemModel>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -292,25 +294,38 @@ void VQX3LoginConfigurationWindowController::setZrModeButton(QAbstractButton* bu
     }
 }
 
-QListWidget* VQX3LoginConfigurationWindowController::makeProfilesTable() {
+namespace {
+// A click on a profile row runs that profile's menu action.
+class ProfileTableClicks : public VQX3ClickableTableViewDelegate {
+public:
+    explicit ProfileTableClicks(std::function<void(qint64)> clicked) : m_clicked(std::move(clicked)) {}
+    void tableViewDidClickedRow(VQX3ClickableTableView*, qint64 row) override { m_clicked(row); }
+
+private:
+    std::function<void(qint64)> m_clicked;
+};
+} // namespace
+
+VQX3ClickableTableView* VQX3LoginConfigurationWindowController::makeProfilesTable() {
     auto* table = m_viewsProvider->selectionTableView();
+    auto* model = static_cast<QStandardItemModel*>(table->model());
     for (const MenuItem& item : m_discoveryProfilesMenu) {
-        auto* row = new QListWidgetItem(item.title.toUpper(), table);
-        row->setSizeHint(QSize(0, 30));
+        auto* row = new QStandardItem(item.title.toUpper());
         row->setFlags(Qt::ItemIsEnabled);
-        row->setData(Qt::AccessibleTextRole, item.title);
+        row->setData(item.title, Qt::AccessibleTextRole);
+        model->appendRow(row);
     }
     QPointer<VQX3LoginConfigurationWindowController> guard(this);
-    connect(table, &QListWidget::itemClicked, this, [guard, table](QListWidgetItem* item) {
-        if (!guard || !item) {
+    m_profilesTableClicks = std::make_shared<ProfileTableClicks>([guard](qint64 row) {
+        if (!guard) {
             return;
         }
-        const int row = table->row(item);
         const QList<MenuItem> menu = guard->m_discoveryProfilesMenu;
         if (row >= 0 && row < menu.size() && menu.at(row).action) {
             menu.at(row).action();
         }
     });
+    table->setTableViewDelegate(m_profilesTableClicks);
     return table;
 }
 

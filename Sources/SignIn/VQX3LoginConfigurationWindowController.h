@@ -28,7 +28,8 @@ inline const QString VQX3AutomationLoginInfoPopoverIdentifier =
 
 class Error;
 class QLabel;
-class QListWidget;
+class VQX3ClickableTableView;
+class VQX3ClickableTableViewDelegate;
 class VQX3LoginConfigurationButton;
 class VQX3LoginHeaderView;
 class VQX3LoginLinkButton;
@@ -156,7 +157,7 @@ public:
     QList<MenuItem> discoveryProfilesMenu() const { return m_discoveryProfilesMenu; }
     void setDiscoveryProfilesMenu(QList<MenuItem> menu) { m_discoveryProfilesMenu = std::move(menu); }
     // The profile table of a short profile list, filled from the menu.
-    QListWidget* makeProfilesTable();
+    VQX3ClickableTableView* makeProfilesTable();
 
     void enableInteraction(bool enable);
     void enableLoginButton(bool enable);
@@ -205,6 +206,8 @@ private:
     std::shared_ptr<VQXLClient> m_client;
     std::weak_ptr<VQX3SignInFlags> m_signInFlags;
     std::unique_ptr<VQX3LoginViewsProvider> m_viewsProvider;
+    // Receives the profile table's row clicks.
+    std::shared_ptr<VQX3ClickableTableViewDelegate> m_profilesTableClicks;
     std::shared_ptr<VQX3InputViewDelegate> m_inputDelegate;
     Delegate m_delegate;
     ObserverToken m_urlObserver;

@@ -12,7 +12,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTextCharFormat>
-#include <QListWidget>
+#include "Sources/Toolkit/VQX3Tables.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
 
 VQX3LoginViewsProvider::VQX3LoginViewsProvider(std::weak_ptr<VQX3InputViewDelegate> inputDelegate)
     : m_inputDelegate(std::move(inputDelegate)), m_store(std::make_unique<QWidget>()) {}
@@ -37,23 +40,37 @@ QComboBox* VQX3LoginViewsProvider::popUpButtonWithMenu(const QStringList& titles
     return button;
 }
 
-QListWidget* VQX3LoginViewsProvider::selectionTableView() {
-    auto* table = new QListWidget();
+VQX3ClickableTableView* VQX3LoginViewsProvider::selectionTableView() {
+    auto* table = new VQX3ClickableTableView();
     table->setObjectName(VQX3AutomationLoginTableIdentifier);
+    // One column "column", no header, no selection highlight; the rows stand 5 apart.
+    auto* model = new QStandardItemModel(0, 1, table);
+    model->setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("column")));
+    table->setModel(model);
+    table->horizontalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(RowHeight + RowSpacing);
+    table->setShowGrid(false);
     table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setFocusPolicy(Qt::NoFocus);
     table->setFrameShape(QFrame::NoFrame);
-    table->setSpacing(2);
+    table->setMouseTracking(true);
     table->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                   QStringLiteral("VQX3DefaultFontSize")));
     table->setCursor(Qt::PointingHandCursor);
     table->setStyleSheet(
-        QStringLiteral("QListWidget { background: transparent; color: %1; }"
-                       "QListWidget::item { border-bottom: 1px solid %2; padding-left: 6px; }"
-                       "QListWidget::item:hover { color: %3; }")
+        QStringLiteral("QTableView { background: transparent; color: %1; }"
+                       "QTableView::item { border: none; border-bottom: 1px solid %2; padding-left: 6px; "
+                       "margin-bottom: %4px; }"
+                       "QTableView::item:hover { color: %3; }")
             .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name(),
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3AlertSeparatorLineColor")).name(),
-                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name()));
+                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name())
+            .arg(RowSpacing));
     return table;
 }
 

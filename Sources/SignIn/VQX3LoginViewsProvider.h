@@ -17,7 +17,7 @@ inline const QString VQX3AutomationLoginTableIdentifier = QStringLiteral("VQX3Au
 inline const QString VQX3AutomationLoginTextFieldIdentifier = QStringLiteral("VQX3AutomationLoginTextFieldIdentifier");
 
 class QComboBox;
-class QListWidget;
+class VQX3ClickableTableView;
 class QPushButton;
 class VQX3HoverButton;
 class VQX3InputView;
@@ -36,6 +36,9 @@ class VQX3LoginConfigurationButton;
 // area keeps them.
 class VQX3LoginViewsProvider {
 public:
+    // The selection table's rows: 30 high, 5 apart.
+    static constexpr int RowHeight = 30;
+    static constexpr int RowSpacing = 5;
     inline static const char* const ReusableProperty = "VQX3LoginReusable";
 
     // The input containers report their edits to the delegate.
@@ -47,7 +50,7 @@ public:
     // A new pop-up showing the titles, the first title equal to the name selected (the
     // first item when none is; nothing for an empty list).
     QComboBox* popUpButtonWithMenu(const QStringList& titles, const QString& selectedItemName);
-    QListWidget* selectionTableView();
+    VQX3ClickableTableView* selectionTableView();
     VQX3InputView* textFieldWithLabel(const QString& label, const QString& text);
     VQX3InputView* passwordTextFieldWithLabel(const QString& label, const QString& text);
     // nullptr for a null text or name.

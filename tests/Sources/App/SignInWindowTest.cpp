@@ -51,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include "Sources/Toolkit/VQX3Tables.h"
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -327,11 +328,14 @@ TEST_F(SignInWindowTest, ProfilesAreRowsInPlainOrderBackReturnsAndARowChoosesThe
     launchAndEnterAddressOfAutoConfigUser(userEmail, QStringLiteral("pw"));
     ASSERT_TRUE(showsHeader(QStringLiteral("Choose your environment")));
     shoot(window(), QStringLiteral("00-profile"));
-    auto* table = window()->contentContainerView()->findChild<QListWidget*>(VQX3AutomationLoginTableIdentifier);
+    auto* table =
+        window()->contentContainerView()->findChild<VQX3ClickableTableView*>(VQX3AutomationLoginTableIdentifier);
     ASSERT_TRUE(table);
-    ASSERT_EQ(table->count(), 2);
-    EXPECT_EQ(table->item(0)->text(), QStringLiteral("ZETA")) << "capitals sort before small letters";
-    EXPECT_EQ(table->item(1)->text(), QStringLiteral("BETA"));
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), QStringLiteral("ZETA"))
+        << "capitals sort before small letters";
+    EXPECT_EQ(table->model()->index(1, 0).data().toString(), QStringLiteral("BETA"));
+    EXPECT_EQ(table->rowHeight(0), 35) << "rows of 30 points, 5 apart";
     EXPECT_FALSE(window()->loginButton()->isVisibleTo(window()));
 
     press(window()->backCancelButton());
@@ -339,9 +343,13 @@ TEST_F(SignInWindowTest, ProfilesAreRowsInPlainOrderBackReturnsAndARowChoosesThe
     type(userField(), userEmail);
     pressNext();
     ASSERT_TRUE(showsHeader(QStringLiteral("Choose your environment")));
-    table = window()->contentContainerView()->findChild<QListWidget*>(VQX3AutomationLoginTableIdentifier);
+    table = window()->contentContainerView()->findChild<VQX3ClickableTableView*>(VQX3AutomationLoginTableIdentifier);
     ASSERT_TRUE(table);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1)).center());
+    // A click below the rows chooses nothing; one on a row chooses its profile.
+    const QRect lastRow = table->visualRect(table->model()->index(1, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(lastRow.center().x(), lastRow.bottom() + 10));
+    EXPECT_TRUE(showsHeader(QStringLiteral("Choose your environment")));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lastRow.center());
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
     EXPECT_EQ(app->client()->configurationManager()->lastProfileName(), QStringLiteral("beta"));
     type(userField(), userEmail);

@@ -142,10 +142,13 @@ TEST_F(ListFixture, RowActionsByType) {
     }
     list->tableViewDidClickedRow(99); // no entry: nothing
 
-    // A press on the row itself does the same as the table's click.
+    // A click on the row itself does the same as the table's click, once released.
     center.addNotification(5);
     list->reloadData();
+    settingsShown.clear();
     QTest::mousePress(list->rowViewAtRow(0), Qt::LeftButton);
+    EXPECT_TRUE(settingsShown.isEmpty()) << "nothing before the release";
+    QTest::mouseRelease(list->rowViewAtRow(0), Qt::LeftButton);
     EXPECT_EQ(settingsShown, QStringList({"accountsCategoryTitleKey"}));
     EXPECT_TRUE(list->rowViewAtRow(0)->chevronImgView()->isVisibleTo(list->rowViewAtRow(0)));
 }

@@ -296,6 +296,52 @@ TEST_F(RoomSystemListTest, ARestartAskedForWhileAStartIsPendingTakesThatStartOve
     EXPECT_EQ(second, 1);
 }
 
+TEST_F(RoomSystemListTest, ThePointerLightsEnabledRowsAndAClickOnARowConnectsToIt) {
+    installVolume(QStringLiteral("40"));
+    rooms().removeAllRoomSystems();
+    search();
+    ASSERT_EQ(rows(), QStringList{"No endpoint detected"});
+    VQX3ClickableTableView* table = list->roomSystemList();
+    ASSERT_TRUE(table->reportsHoverEvents());
+    auto state = [&](int row) {
+        return VQX3RoomSystemListWindowController::RowState(
+            table->model()->index(row, 0).data(VQX3RoomSystemListWindowController::StateRole).toInt());
+    };
+    auto centre = [&](int row) { return table->visualRect(table->model()->index(row, 0)).center(); };
+    using State = VQX3RoomSystemListWindowController::RowState;
+    // The placeholder neither lights up nor connects.
+    QTest::mouseMove(table->viewport(), centre(0));
+    EXPECT_EQ(state(0), State::Dimmed);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre(0));
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Disconnected);
+
+    rooms().addRoomSystem({QStringLiteral("Harbour Room"), QStringLiteral("10.20.0.31"), QString()});
+    rooms().addRoomSystem({QStringLiteral("Lighthouse Room"), QStringLiteral("10.20.0.32"), QString()});
+    search();
+    ASSERT_EQ(rows(), QStringList({"Harbour Room", "Lighthouse Room"}));
+    QTest::mouseMove(table->viewport(), centre(0) + QPoint(4, 0));
+    EXPECT_EQ(state(0), State::Hovered);
+    QTest::mouseMove(table->viewport(), centre(1));
+    EXPECT_EQ(state(0), State::Idle);
+    EXPECT_EQ(state(1), State::Hovered);
+    // Below the last row: the row left goes back to normal, and a click there does nothing.
+    const QPoint below(centre(1).x(), table->visualRect(table->model()->index(1, 0)).bottom() + 20);
+    QTest::mouseMove(table->viewport(), below);
+    EXPECT_EQ(state(1), State::Idle);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Disconnected);
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre(1));
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Connecting);
+    // While connecting every row is grey and the table reports nothing.
+    EXPECT_FALSE(table->userInteractionEnabled());
+    EXPECT_EQ(state(0), State::Dimmed);
+    QTest::mouseMove(table->viewport(), centre(0));
+    EXPECT_EQ(state(0), State::Dimmed);
+    ASSERT_TRUE(runUntil([&] { return list->connected(); }));
+    EXPECT_EQ(rooms().connectedAddress(), "10.20.0.32");
+}
+
 TEST_F(RoomSystemListTest, TheListWindowLooksRight) {
     installVolume(QStringLiteral("40"));
     search();
