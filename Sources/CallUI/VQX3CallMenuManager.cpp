@@ -629,9 +629,11 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
     const bool receiveOnly =
         VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
             .toBool();
+    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
     const bool enabled = session->sharing().startSharingCapabilityAllowed();
-    VQX3Log::info("[%@] Start sharing: allows collaboration %hhd, BFCP %hhd, receive only %hhd, enabled %hhd",
-                  ClassName, canAdd, bfcp, receiveOnly, enabled);
+    VQX3Log::info("[%@] Start sharing: Mirrowel %hhd, allows collaboration %hhd, BFCP %hhd, receive only %hhd, "
+                  "presentation only %hhd, enabled %hhd",
+                  ClassName, mirrowel, canAdd, bfcp, receiveOnly, session->meeting().presentationOnlyMode(), enabled);
     WeakSession weakCall = session;
     return node(
         {.title = VQX3LocalizedString("VQX3CallMenu.title.startSharing", "Start Sharing…"),
@@ -646,10 +648,10 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
              if (!call) {
                  return;
              }
-             // A call whose collaboration runs (over BFCP, or the conference's)
-             // offers what to share; any other gets one added first.
-             const bool running = call->sharing().canStartBFCPSharingInP2PCall() ||
-                                  (call->isConference() && call->sharing().collaborationState().exists);
+             // A call whose collaboration runs (a point-to-point call's over BFCP, or
+             // the conference's) offers what to share; any other gets one added first.
+             const bool exists = call->sharing().collaborationState().exists;
+             const bool running = exists && (call->sharing().canStartBFCPSharingInP2PCall() || call->isConference());
              if (!running || !sharing().openCollaborationOptions(call->callId())) {
                  call->sharing().addCollaboration();
              }
@@ -709,39 +711,39 @@ VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::autoCallbackMenuNode(const std::shared_ptr<VQX3CallSession>& session) {
     auto features = callFeatureManager();
     WeakSession weakCall = session;
-    return node(
-        {.title = VQX3LocalizedString("VQX3CallMenu.title.automaticCallback", "Automatic Callback"),
-         .description =
-             VQX3LocalizedString("VQX3CallMenu.description.automaticCallback", "Call menu automatic callback"),
-         .identifier = VQX3AutomaticCallbackFeatureIdentifier,
-         .automationIdentifier = VQX3AutomationCallMenuAutomaticCallbackIdentifier,
-         .type = OnOffRow,
-         .enabled = features && features->isAutomaticCallbackAllowed(),
-         .representedFeatureEnabled = features && features->isAutomaticCallbackEnabled(),
-         .drawSeparator = true,
-         .onClickHandler = [features, weakCall](const NodePtr& clicked) {
-             VQX3Log::info("[%@] automatic callback menu item", ClassName);
-             auto service = features ? features->callFeatureService() : nullptr;
-             if (!service) {
-                 return;
-             }
-             const bool enable = !features->isAutomaticCallbackEnabled();
-             std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
-             service->setAutoCallbackEnabled(enable, [enable, weakCall, weakEntry](const std::optional<Error>& error) {
-                 if (error) {
-                     VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd failure", ClassName, enable);
-                     VQX3AlertHandler::sharedInstance().handleError(*error);
-                     return;
-                 }
-                 VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd sucess", ClassName, enable);
-                 if (auto entry = weakEntry.lock()) {
-                     entry->setRepresentedFeatureEnabled(enable);
-                 }
-                 if (auto call = weakCall.lock(); call && enable) {
-                     call->endCall();
-                 }
-             });
-         }});
+    return node({.title = VQX3LocalizedString("VQX3CallMenu.title.automaticCallback", "Automatic Callback"),
+                 .description = VQX3LocalizedString("VQX3CallMenu.description.automaticCallback",
+                                                    "Calls back a busy line once it is free"),
+                 .identifier = VQX3AutomaticCallbackFeatureIdentifier,
+                 .automationIdentifier = VQX3AutomationCallMenuAutomaticCallbackIdentifier,
+                 .type = OnOffRow,
+                 .enabled = features && features->isAutomaticCallbackAllowed(),
+                 .representedFeatureEnabled = features && features->isAutomaticCallbackEnabled(),
+                 .drawSeparator = true,
+                 .onClickHandler = [features, weakCall](const NodePtr& clicked) {
+                     VQX3Log::info("[%@] automatic callback menu item", ClassName);
+                     auto service = features ? features->callFeatureService() : nullptr;
+                     if (!service) {
+                         return;
+                     }
+                     const bool enable = !features->isAutomaticCallbackEnabled();
+                     // The answer sets the entry it was asked from, whatever became of the menu.
+                     service->setAutoCallbackEnabled(enable, [enable, weakCall,
+                                                              entry = clicked](const std::optional<Error>& error) {
+                         if (error) {
+                             VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd failure", ClassName, enable);
+                             VQX3AlertHandler::sharedInstance().handleError(*error);
+                             return;
+                         }
+                         VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd sucess", ClassName, enable);
+                         if (entry) {
+                             entry->setRepresentedFeatureEnabled(enable);
+                         }
+                         if (auto call = weakCall.lock(); call && enable) {
+                             call->endCall();
+                         }
+                     });
+                 }});
 }
 
 VQX3CallMenuManager::NodePtr
@@ -800,7 +802,6 @@ VQX3CallMenuManager::callStatisticsMenuWithCallSession(const std::shared_ptr<VQX
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.callStatistics", "Call Statistics"),
                  .automationIdentifier = VQX3AutomationCallMenuCallStatisticsIdentifier,
                  .type = type,
-                 .drawSeparator = type == PlainRow,
                  .onClickHandler = [callId](const NodePtr&) {
                      VQX3Log::info("[%@] Show call statistic.", ClassName);
                      statistics().showCallStatistics(callId);
@@ -891,8 +892,8 @@ void VQX3CallMenuManager::toggleConferenceSetting(const std::weak_ptr<KXConferen
         return;
     }
     const bool wanted = !conferenceSettingState(*conference, which);
-    std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
-    auto done = [weakConference, weakEntry, which](const std::optional<Error>& error) {
+    // The answer shows the conference's state on the entry it was asked from.
+    auto done = [weakConference, entry = clicked, which](const std::optional<Error>& error) {
         static const char* const failures[] = {"[%@] Set lecture mode active error: %@",
                                                "[%@] Set entry exit tone active error: %@",
                                                "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
@@ -905,7 +906,7 @@ void VQX3CallMenuManager::toggleConferenceSetting(const std::weak_ptr<KXConferen
             VQX3Log::debug("[%@] Update continuation status success.", ClassName);
         }
         auto conference = weakConference.lock();
-        if (auto entry = weakEntry.lock(); entry && conference) {
+        if (entry && conference) {
             entry->setRepresentedFeatureEnabled(conferenceSettingState(*conference, which));
         }
     };

@@ -10,11 +10,16 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "Sources/Core/VQX3CallFeatureNotifications.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3CollaborationNotifications.h"
@@ -130,6 +135,21 @@ const char* muteModeBadge(VQX3AudioMuteMode mode) {
     return nullptr;
 }
 
+// Tells whether the pointer entered or left a view.
+class BadgeHover : public QObject {
+public:
+    BadgeHover(QObject* parent, std::function<void(bool)> hovered) : QObject(parent), m_hovered(std::move(hovered)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+            m_hovered(event->type() == QEvent::Enter);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(bool)> m_hovered;
+};
+
 } // namespace
 
 // --- Root view ----------------------------------------------------------------------------------
@@ -161,6 +181,7 @@ VQX3CallStackActiveItemViewController::VQX3CallStackActiveItemViewController(qin
     // The active row follows its own list of notifications, not the plain row's.
     m_tokens.clear();
     observeActiveRowNotifications();
+    m_tooltipHandler = VQX3TooltipPresenter::make();
 }
 
 VQX3CallStackActiveItemViewController::~VQX3CallStackActiveItemViewController() {
@@ -171,6 +192,10 @@ VQX3CallStackActiveItemViewController::~VQX3CallStackActiveItemViewController() 
 }
 
 double VQX3CallStackActiveItemViewController::expectedViewHeight() {
+    // Once laid out, the row is as high as its view; until then the height of its kind.
+    if (m_view && std::abs(double(m_view->height())) >= 0.00001 && m_view->testAttribute(Qt::WA_Resized)) {
+        return m_view->height();
+    }
     auto session = callSession();
     return VQX3FontExtension::scaledLength(
         int(session && session->identity().isBLACall() ? ActiveBridgedLineRowHeight : ActiveRowHeight));
@@ -210,8 +235,8 @@ void VQX3CallStackActiveItemViewController::buildLineHeader(QWidget* root, QVBox
     headerRow->addStretch(1);
     if (session && session->identity().isBLACall()) {
         m_header->setFixedHeight(24);
-        m_headerTitle->setText(VQX3CallIdentity::ownerUserPart(session->identity().lineAppearanceOwnerAddress()));
         column->setContentsMargins(5, 5, 5, 0);
+        updateLineAppearanceTitle();
     } else {
         m_header->setFixedHeight(0);
         m_header->hide();
@@ -240,9 +265,10 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     m_title = new CallTitleLabel(top);
     m_title->setObjectName(VQX3AutomationCallStackActiveItemCallTitleTextFieldIdentifier);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-    m_title->setFont(titleFont);
+    m_title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
+                                                    QStringLiteral("VQX3CallStackCallTitleFontSize")));
+    // "VQX3White" would be white on the rows' white "VQX3CallStackItemBackgroundColor" in
+    // the light theme; the title takes the text colour of the theme instead.
     textColor(m_title, QStringLiteral("VQX3DefaultTextFieldTextColor"));
     texts->addWidget(m_title);
     auto* statusRow = new QHBoxLayout();
@@ -256,6 +282,9 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     statusRow->addWidget(m_timer);
     m_muteMode = badge(top, VQX3AutomationCallStackActiveItemMuteModeIndicatorViewIdentifier);
     m_muteMode->setFixedWidth(20);
+    // Pointing at the mute-mode badge of a desk-phone call says why mute is off.
+    m_muteMode->setAttribute(Qt::WA_Hover);
+    m_muteMode->installEventFilter(new BadgeHover(m_muteMode, [this](bool entered) { muteModeBadgeHovered(entered); }));
     m_recording = badge(top, VQX3AutomationCallStackActiveItemRecordingIndicatorIdentifier);
     m_streamed = badge(top, VQX3AutomationCallStackActiveItemStreamedConferenceIndicatorIdentifier);
     m_lecture = badge(top, VQX3AutomationCallStackActiveItemLectureModeModeratorIndicatorIdentifier);
@@ -277,6 +306,8 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     m_speakerLabel = new QLabel(m_speakerLine);
     m_speakerLabel->setObjectName(VQX3AutomationCallStackActiveItemActiveSpeakerLabelIdentifier);
     textColor(m_speakerLabel, QStringLiteral("VQX3CallStackActiveSpeakerTextColor"));
+    m_speakerLabel->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
     speakerRow->addWidget(speakerIcon);
     speakerRow->addWidget(m_speakerLabel, 1);
     m_speakerLine->hide();
@@ -441,6 +472,7 @@ void VQX3CallStackActiveItemViewController::observeCallTitle() {
         row.updateMidCallMenuItems();
     });
     observeLoaded(VQX3ContactReloadedNotification, false, [](Self& row) {
+        row.updateLineAppearanceTitle();
         row.updateAvatarImage();
         row.updateCallTitle();
     });
@@ -650,8 +682,9 @@ void VQX3CallStackActiveItemViewController::refreshActiveTalkerIndicator() {
     if (!talkers.isEmpty()) {
         const std::shared_ptr<KXParticipant> talker = talkers.first();
         if (talker->isLocalUser()) {
-            auto sessions = callSessionManager();
-            const QString own = sessions && sessions->user() ? sessions->user()->displayName() : QString();
+            auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+            auto details = contacts ? contacts->userDetailsProvider() : nullptr;
+            const QString own = details ? details->displayName() : QString();
             text = QStringLiteral("%1 (%2)").arg(own,
                                                  VQX3LocalizedString("VQX3CallStackActiveItemViewController.me", "Me"));
         } else {
@@ -676,11 +709,55 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     }
     m_participants->hide();
     m_avatar->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 40));
-    if (auto resolved = session ? session->identity().remoteContact() : std::nullopt; resolved && resolved->contact) {
-        const QImage avatar = std::static_pointer_cast<VQX3Contact>(resolved->contact)->avatarImage();
-        if (!avatar.isNull()) {
-            m_avatar->setPixmap(QPixmap::fromImage(avatar));
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    if (!session || !contacts) {
+        return;
+    }
+    // The far end's contact gives the picture once it is found; a contact's picture
+    // fetched later comes with the contact's reload.
+    QPointer<QLabel> avatar(m_avatar);
+    QPointer<VQX3CallStackActiveItemViewController> self(this);
+    contacts->resolveContact(session->identity().remoteAddress(), 0,
+                             [avatar, self](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+                                 if (!contact || contact->avatarImage().isNull()) {
+                                     return;
+                                 }
+                                 if (self) {
+                                     self->m_remoteAvatar = contact->avatarImage();
+                                 }
+                                 if (avatar) {
+                                     avatar->setPixmap(QPixmap::fromImage(contact->avatarImage()));
+                                 }
+                             });
+}
+
+void VQX3CallStackActiveItemViewController::updateLineAppearanceTitle() {
+    auto session = callSession();
+    if (!session || !session->identity().isBLACall() || !m_headerTitle) {
+        return;
+    }
+    QPointer<QLabel> title(m_headerTitle);
+    session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler([title](const QString& name) {
+        if (title) {
+            title->setText(name);
         }
+    });
+}
+
+void VQX3CallStackActiveItemViewController::muteModeBadgeHovered(bool entered) {
+    if (!m_tooltipHandler) {
+        return;
+    }
+    if (!entered) {
+        m_tooltipHandler->cancelCurrentTooltip();
+        return;
+    }
+    auto session = callSession();
+    if (session && session->call() && VQX3CallEngineSettings::isSharedControlEnabled() &&
+        session->call()->callType() == KXCallType::SIP) {
+        m_tooltipHandler->showTooltipForView(m_muteMode,
+                                             VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                                                 "Mute is disabled in the current mode"));
     }
 }
 
@@ -695,7 +772,7 @@ void VQX3CallStackActiveItemViewController::updateCallTitle() {
 }
 
 void VQX3CallStackActiveItemViewController::toggleDialPad() {
-    if (m_dialPad && m_dialPad->isShown() && m_dialPad->type() == VQX3DialPadWindowController::CallStackType) {
+    if (m_dialPad && m_dialPad->dialPadOpened()) {
         m_dialPad->hideDialPad();
         return;
     }

@@ -51,6 +51,7 @@ inline const QString VQX3AutomationCallStackActiveItemVideoButtonIdentifier =
 
 class QLabel;
 class QVBoxLayout;
+class VQX3TooltipPresenter;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 class VQX3CallStackActiveItemViewController;
@@ -154,6 +155,8 @@ private:
     void callServiceStateDidChange();
     void updateTimer();
     void admissionEvent(const QString& name);
+    void updateLineAppearanceTitle();
+    void muteModeBadgeHovered(bool entered);
 
     QLabel* m_avatar = nullptr;
     QLabel* m_title = nullptr;
@@ -177,4 +180,5 @@ private:
     QPointer<VQX3DialPadWindowController> m_dialPad;
     // The timer line shows the call time, unless an admission text stands in.
     bool m_timerBound = true;
+    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
 };

@@ -2,7 +2,7 @@
 
 #include "VQX3CallStackRules.h"
 
-#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include <QDragEnterEvent>
@@ -12,16 +12,11 @@
 
 VQX3CallStackDragAndDropItemView::VQX3CallStackDragAndDropItemView(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
-    m_overlay = new QWidget(this);
+    // Laid over the whole row and drawn only while a drop would be taken.
+    m_overlay = VQX3OverlayView::addOverlayToView(this);
     m_overlay->setObjectName(VQX3AutomationCallStackDropOverlayIdentifier);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlay->setAutoFillBackground(true);
-    QPalette dim = m_overlay->palette();
-    QColor shade = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
-    shade.setAlpha(70);
-    dim.setColor(QPalette::Window, shade);
-    m_overlay->setPalette(dim);
-    m_overlay->hide();
+    m_overlay->setAlphaValue(0.0);
 }
 
 void VQX3CallStackDragAndDropItemView::setAcceptsDraggedTypes(bool accepts) {
@@ -29,7 +24,7 @@ void VQX3CallStackDragAndDropItemView::setAcceptsDraggedTypes(bool accepts) {
     setAcceptDrops(accepts);
 }
 
-bool VQX3CallStackDragAndDropItemView::overlayShown() const { return m_overlay && m_overlay->isVisible(); }
+bool VQX3CallStackDragAndDropItemView::overlayShown() const { return m_overlay && m_overlay->targetAlphaValue() > 0; }
 
 bool VQX3CallStackDragAndDropItemView::carriesKnownType(const QMimeData* data) {
     return data && (data->hasFormat(VQX3CallStackRules::CallIdPasteboardType) ||
@@ -37,10 +32,9 @@ bool VQX3CallStackDragAndDropItemView::carriesKnownType(const QMimeData* data) {
 }
 
 void VQX3CallStackDragAndDropItemView::showOverlay(bool shown) {
-    m_overlay->setGeometry(rect());
-    m_overlay->setVisible(shown);
-    if (shown) {
+    if (m_overlay->targetAlphaValue() != (shown ? 1.0 : 0.0)) {
         m_overlay->raise();
+        m_overlay->animateAlphaValue(shown ? 1.0 : 0.0);
     }
 }
 
@@ -82,12 +76,5 @@ void VQX3CallStackDragAndDropItemView::dropEvent(QDropEvent* event) {
         event->accept();
     } else {
         event->ignore();
-    }
-}
-
-void VQX3CallStackDragAndDropItemView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (m_overlay) {
-        m_overlay->setGeometry(rect());
     }
 }

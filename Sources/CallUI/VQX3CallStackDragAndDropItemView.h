@@ -8,6 +8,7 @@ inline const QString VQX3AutomationCallStackDropOverlayIdentifier =
     QStringLiteral("VQX3AutomationCallStackDropOverlayIdentifier");
 
 class QMimeData;
+class VQX3OverlayView;
 
 // What a drag over a call row carries: its data, and whether it started in this
 // program (a dragged call is taken only then).
@@ -35,7 +36,7 @@ public:
     void setDragDelegate(VQX3CallStackDragDelegate* delegate) { m_dragDelegate = delegate; }
     // A preparative row takes no drag at all.
     void setAcceptsDraggedTypes(bool accepts);
-    QWidget* overlay() const { return m_overlay; }
+    VQX3OverlayView* overlay() const { return m_overlay; }
     bool overlayShown() const;
 
 protected:
@@ -43,13 +44,12 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static bool carriesKnownType(const QMimeData* data);
     void showOverlay(bool shown);
     VQX3CallStackDragDelegate* m_dragDelegate = nullptr;
-    QWidget* m_overlay = nullptr;
+    VQX3OverlayView* m_overlay = nullptr;
     bool m_acceptsTypes = true;
     bool m_lastAnswer = false;
 };

@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
@@ -91,9 +93,8 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     m_displayName->setObjectName(VQX3AutomationCallStackItemSubViewDisplayNameTextFieldIdentifier);
     m_displayName->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Caller's name"));
-    QFont bold = m_displayName->font();
-    bold.setBold(true);
-    m_displayName->setFont(bold);
+    m_displayName->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                          QStringLiteral("VQX3DefaultFontSize")));
     // The rows are light in this theme: the name takes the text colour.
     QPalette white = m_displayName->palette();
     white.setColor(QPalette::WindowText,
@@ -110,10 +111,10 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
 }
 
 void VQX3CallStackItemSubView::makeControls() {
-    m_answer = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier,
-                                           QStringLiteral("VQX3CallStackItemSubView.answerCallButton.accessibility"),
-                                           QStringLiteral("Call Stck Answer Call"),
-                                           QStringLiteral("call-appearance-answer-audio"));
+    m_answer =
+        makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier,
+                                    QStringLiteral("VQX3CallStackItemSubView.answerCallButton.accessibility"),
+                                    QStringLiteral("Answer the call"), QStringLiteral("call-appearance-answer-audio"));
     m_answerVideo = makeButton<VQX3HoverButton>(
         this, VQX3AutomationCallStackItemSubViewAnswerVideoCallButtonIdentifier,
         QStringLiteral("VQX3CallStackItemSubView.answerVideoCallButton.accessibility"),
@@ -133,7 +134,12 @@ void VQX3CallStackItemSubView::makeControls() {
     m_pause = makeToggle(this, VQX3AutomationCallStackItemSubViewPauseCallButtonIdentifier,
                          QStringLiteral("VQX3CallStackItemSubView.pauseCallButton.accessibility"),
                          QStringLiteral("Hold the call"), QStringLiteral("call-appearance-pause-call"), true);
-    m_tip = makeLabel(this, VQX3AutomationCallStackItemSubViewTipLabelIdentifier);
+    // The tip is cut at its end with an ellipsis when the row is too narrow for it.
+    m_tip = new VQX3ElidedLabel(this);
+    m_tip->setObjectName(VQX3AutomationCallStackItemSubViewTipLabelIdentifier);
+    m_tip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_tip->setMinimumWidth(0);
+    m_tip->hide();
     m_tip->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Tip"));
     QPalette tip = m_tip->palette();
     tip.setColor(QPalette::WindowText,
@@ -176,6 +182,8 @@ void VQX3CallStackItemSubView::applyContent(Content content, const QPalette& whi
         m_transferLabel->setText(
             VQX3LocalizedString("VQX3CallStackItemTransferringSubview.transferringLabel", "TRANSFERRING"));
         m_transferLabel->setPalette(white);
+        m_transferLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                                QStringLiteral("VQX3CallStackLabelFontSize")));
         m_dots = makeLabel(this, VQX3AutomationCallStackItemSubViewTransferAnimationIdentifier);
         m_dots->setFixedSize(24, 6);
         m_animation = new QTimer(this);

@@ -29,6 +29,7 @@
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Support/VQX3NSString.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -363,7 +364,15 @@ VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewF
     auto* item = static_cast<VQX3CallStackItemView*>(m_view.data());
     auto* content = VQX3CallStackItemSubView::subViewForContent(kind);
     item->remoteCallIndicatorImageView()->setVisible(kind == VQX3CallStackRules::Content::Remote);
-    item->avatarView()->setWindowOpacity(1.0);
+    // Only the remote and the on-hold contents set the avatar's opacity.
+    if (kind == VQX3CallStackRules::Content::Remote || kind == VQX3CallStackRules::Content::OnHold) {
+        auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(item->avatarView()->graphicsEffect());
+        if (!opacity) {
+            opacity = new QGraphicsOpacityEffect(item->avatarView());
+            item->avatarView()->setGraphicsEffect(opacity);
+        }
+        opacity->setOpacity(kind == VQX3CallStackRules::Content::OnHold ? 0.75 : 1.0);
+    }
     if (kind == VQX3CallStackRules::Content::Incoming && session) {
         auto sessions = callSessionManager();
         const bool otherPhone = otherPhonesActive();
@@ -399,13 +408,23 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
         item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("conference-avatars"), 36));
     } else {
         item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("incoming-call-default-avatar"), 36));
-        if (auto resolved = session ? session->identity().remoteContact() : std::nullopt;
-            resolved && resolved->contact) {
-            auto contact = std::static_pointer_cast<VQX3Contact>(resolved->contact);
-            const QImage avatar = contact->avatarImage();
-            if (!avatar.isNull()) {
-                item->avatarView()->setPixmap(QPixmap::fromImage(avatar));
-            }
+        // The far end's contact gives the picture once it is found; a picture fetched
+        // later comes with the contact's reload.
+        if (auto contacts = session ? contactsManager() : nullptr) {
+            QPointer<QLabel> avatar(item->avatarView());
+            QPointer<VQX3CallStackItemViewController> self(this);
+            contacts->resolveContact(session->identity().remoteAddress(), 0,
+                                     [avatar, self](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+                                         if (!contact || contact->avatarImage().isNull()) {
+                                             return;
+                                         }
+                                         if (self) {
+                                             self->m_remoteAvatar = contact->avatarImage();
+                                         }
+                                         if (avatar) {
+                                             avatar->setPixmap(QPixmap::fromImage(contact->avatarImage()));
+                                         }
+                                     });
         }
     }
     const bool showCount = conference && !(session && session->isYQConference());
@@ -511,9 +530,11 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
     }
     const QString address = session->identity().lineAppearanceOwnerAddress();
     const QString owner = VQX3CallIdentity::ownerUserPart(address);
-    showLineAppearanceTitle(m_lineOwnerName.value_or(owner));
-    // The owner's contact gives the name; until it answers, and when none is found, the
-    // header shows the line's own part of the address.
+    // The header stays collapsed until the owner's name is known (a name found before
+    // is shown again at once).
+    if (m_lineOwnerName) {
+        showLineAppearanceTitle(*m_lineOwnerName);
+    }
     if (address.isEmpty()) {
         return;
     }
@@ -698,6 +719,11 @@ void VQX3CallStackItemViewController::closeMidCallMenu() {
 
 // --- Drops --------------------------------------------------------------------------------------
 
+QImage VQX3CallStackItemViewController::remoteAvatarImage() const {
+    return m_remoteAvatar.isNull() ? VQX3ToolkitImages::imageNamed(QStringLiteral("incoming-call-default-avatar"))
+                                   : m_remoteAvatar;
+}
+
 bool VQX3CallStackItemViewController::callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo& info) {
     auto session = currentSession();
     if (!session || isPreparativeCall()) {
@@ -742,8 +768,8 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
             if (!contact) {
                 continue;
             }
-            QString contactName = contact->contactDisplayForCase(1, order);
-            if (contactName.isEmpty()) {
+            QString contactName = contact->contactFirstLastNameInOrder(order);
+            if (contactName.isEmpty()) { // a contact known by its display name alone
                 contactName = contact->displayName();
             }
             const QString address = contact->phoneAddress();
@@ -760,7 +786,7 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
                         if (session->transfers().addNewYQParticipantCapabilityAllowed()) {
                             session->transfers().addDraggedContactToCallWithContactNumber(address);
                         } else if (auto sessions = VQX3CallSessionManager::current()) {
-                            sessions->addParticipants({address}, callId, {});
+                            sessions->addParticipantToConference(address, callId);
                         }
                     });
                 continue;

@@ -7,6 +7,7 @@
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 
 #include <QObject>
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -123,6 +124,10 @@ public:
     // Rebuilds the content for the call's state.
     void refreshCallStackItem();
 
+    // The far end's contact picture once the contacts found it, else the default one:
+    // the picture a dragged call shows.
+    QImage remoteAvatarImage() const;
+
     bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo& info) override;
     bool performCallDropOperation(const VQX3CallStackDraggingInfo& info, QWidget* window) override;
 
@@ -135,6 +140,7 @@ protected:
     void observe(const QString& name, bool thisCallOnly, std::function<void(VQX3CallStackItemViewController&)> work);
     std::vector<ObserverToken> m_tokens;
     QPointer<QWidget> m_view;
+    QImage m_remoteAvatar;
 
 private:
     void observePlainRowNotifications();

@@ -4,8 +4,11 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QScrollArea>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <utility>
 
 VQX3CallStackView::VQX3CallStackView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationCallStackViewIdentifier);
@@ -56,24 +59,37 @@ void VQX3CallStackView::removeTableView() {
 }
 
 void VQX3CallStackView::updateViewHeight(double target, bool animated, std::function<void()> completion) {
-    QPointer<VQX3CallStackView> self(this);
-    const auto finish = [self, completion] {
-        if (self && completion) {
-            completion();
+    // A resize that comes while the last one is still animating takes over from it; the
+    // completion of the one cut short still runs, once, as soon as the event loop is
+    // back (its caller may hold a lock that only the completion lets go).
+    if (m_heightAnimation->state() != QAbstractAnimation::Stopped) {
+        m_heightAnimation->stop();
+        if (auto cutShort = std::exchange(m_pendingCompletion, {})) {
+            QTimer::singleShot(0, this, std::move(cutShort));
         }
-    };
-    m_heightAnimation->stop();
+    }
     m_heightAnimation->disconnect(this);
     if (!animated || qRound(target) == height()) {
         setFixedHeight(qRound(target));
-        finish();
+        m_pendingCompletion = {};
+        if (completion) {
+            completion();
+        }
         return;
     }
+    m_pendingCompletion = std::move(completion);
     m_heightAnimation->setDuration(AnimationMilliseconds);
     m_heightAnimation->setStartValue(double(height()));
     m_heightAnimation->setEndValue(target);
     connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setFixedHeight(qRound(value.toDouble())); });
-    connect(m_heightAnimation, &QVariantAnimation::finished, this, finish, Qt::SingleShotConnection);
+    connect(
+        m_heightAnimation, &QVariantAnimation::finished, this,
+        [this] {
+            if (auto done = std::exchange(m_pendingCompletion, {})) {
+                done();
+            }
+        },
+        Qt::SingleShotConnection);
     m_heightAnimation->start();
 }

@@ -34,7 +34,8 @@ public:
     void addTableView();
     void removeTableView();
     // Goes to the height, over 0.175 s when animated, then runs the completion (once,
-    // and only while the view exists).
+    // and only while the view exists). A new height asked for during the animation
+    // takes over; the completion of the one it cut short runs at once.
     void updateViewHeight(double height, bool animated, std::function<void()> completion);
     int viewHeight() const { return height(); }
 
@@ -43,4 +44,5 @@ private:
     QPointer<QWidget> m_tableView;
     QVBoxLayout* m_tableRows = nullptr;
     QVariantAnimation* m_heightAnimation = nullptr;
+    std::function<void()> m_pendingCompletion;
 };

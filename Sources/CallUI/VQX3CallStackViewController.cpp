@@ -15,10 +15,13 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/Contacts/Model/VQX3ContactDragImage.h"
+#include "Sources/Support/VQX3AttributedString.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Tables.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -62,12 +65,6 @@ VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : VQX3
        &VQX3CallStackViewController::createCallStackItemForPreparativeCallID);
     on(VQX3CallSessionManagerDidRemovePreparativeCallNotification,
        &VQX3CallStackViewController::removeItemViewControllerForPreparativeCallID);
-    // The list resizes itself whenever it or a row says its height may change.
-    m_tokens.push_back(center.addObserver(VQX3CallStackViewWillResizeNotification, [self](const Notification&) {
-        if (self) {
-            self->updateViewHeightWithCompletionHandler({});
-        }
-    }));
 }
 
 VQX3CallStackViewController::~VQX3CallStackViewController() {
@@ -298,9 +295,14 @@ void VQX3CallStackViewController::reloadData() {
     const auto rows = itemViewControllers();
     if (size_t(rows.size()) !=
         m_callIDToItemViewControllerMap.size() + m_preparativeCallIDToItemViewControllerMap.size()) {
+        auto sessions = callSessionManager();
+        auto active = sessions ? sessions->findActiveCall() : nullptr;
         VQX3Log::warn("[%@] itemViewControllers has different size than callIDToViewControllerMap and "
-                      "preparativeCallIdToItemViewControllerMap. %@",
-                      ClassName, callSessionManagerSortedCallsString());
+                      "preparativeCallIdToItemViewControllerMap. Rows: %lu, calls: %lu, preparative calls: %lu, "
+                      "active call: %lu, sessions: %@",
+                      ClassName, qint64(rows.size()), qint64(m_callIDToItemViewControllerMap.size()),
+                      qint64(m_preparativeCallIDToItemViewControllerMap.size()), active ? active->callId() : 0,
+                      callSessionManagerSortedCallsString());
     }
     // Rows that stay keep their widgets; only their order and heights are set again.
     int index = 0;
@@ -374,30 +376,59 @@ QString VQX3CallStackViewController::callSessionManagerSortedCallsString() const
 
 // --- Dragging a call ----------------------------------------------------------------------------
 
+namespace {
+QByteArray pngData(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The badge of a dragged call: its far end's picture and name, framed blue while it is
+// dragged and orange over a row that takes it.
+QImage callDragImage(const QImage& avatar, const QString& name, const QString& borderKey) {
+    return VQX3ContactDragImage::contactImageWithAvatar(
+        avatar, 28, VQX3AttributedString(name), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")),
+        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")),
+        VQX3ColorExtension::colorForKeyPath(borderKey));
+}
+} // namespace
+
 QMimeData* VQX3CallStackViewController::mimeDataForRowIndexes(const QList<int>& rowIndexes) {
     const auto rows = itemViewControllers();
     auto sessions = callSessionManager();
-    QList<qint64> ids;
     for (int index : rowIndexes) {
         if (index < 0 || index >= rows.size() || !sessions) {
             continue;
         }
-        const qint64 callId = rows[index]->callID().value_or(-1);
-        auto session = sessions->callSessionWithID(callId);
-        if (session && session->transfers().canBeDragged()) {
-            ids << callId;
+        // The row's call id is the key its controller is kept under; a preparative row
+        // has none.
+        qint64 callId = -1;
+        for (const auto& [key, controller] : m_callIDToItemViewControllerMap) {
+            if (controller.get() == rows[index]) {
+                callId = key;
+            }
         }
+        auto session = sessions->callSessionWithID(callId);
+        if (!session || !session->transfers().canBeDragged()) {
+            continue;
+        }
+        // A drag carries one call: the first dragged row whose call may be dragged.
+        auto* data = new QMimeData();
+        data->setData(VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(callId));
+        const QImage avatar = rows[index]->remoteAvatarImage();
+        const QString name = session->identity().remoteDisplayName();
+        data->setData(VQX3CallStackRules::CallDragImagePasteboardType,
+                      pngData(callDragImage(avatar, name, QStringLiteral("VQX3MidBlue"))));
+        data->setData(VQX3CallStackRules::CallDropImagePasteboardType,
+                      pngData(callDragImage(avatar, name, QStringLiteral("VQX3MidOrange"))));
+        return data;
     }
-    if (ids.isEmpty()) {
-        return nullptr;
-    }
-    auto* data = new QMimeData();
-    // One call travels per drag here: the first that may be dragged.
-    data->setData(VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(ids.first()));
-    return data;
+    return nullptr;
 }
 
-void VQX3CallStackViewController::startDrag(VQX3CallStackItemViewController* row) {
+void VQX3CallStackViewController::startDrag(VQX3CallStackItemViewController* row, const QPoint& pressPoint) {
     const int index = itemViewControllers().indexOf(row);
     QMimeData* data = mimeDataForRowIndexes({index});
     if (!data) {
@@ -406,9 +437,18 @@ void VQX3CallStackViewController::startDrag(VQX3CallStackItemViewController* row
     VQX3Log::debug("[%@] Dragging a call", ClassName);
     auto* drag = new QDrag(row->view());
     drag->setMimeData(data);
-    const QPixmap picture = row->view()->grab().scaledToHeight(28, Qt::SmoothTransformation);
+    QPixmap picture;
+    picture.loadFromData(data->data(VQX3CallStackRules::CallDragImagePasteboardType), "PNG");
     drag->setPixmap(picture);
-    drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+    // The badge is centred on the row's height wherever the row was taken; across, it
+    // is centred on the pointer.
+    const int rowMiddle = row->view()->height() / 2;
+    drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2 + pressPoint.y() - rowMiddle));
+    // The pointer is hidden for the drag; a place that refuses the call shows the
+    // not-allowed pointer.
+    QPixmap hidden(1, 1);
+    hidden.fill(Qt::transparent);
+    drag->setDragCursor(hidden, Qt::CopyAction);
     VQX3DragAndDropTableView::execRowDrag(drag);
     VQX3Log::debug("[%@] Drag ended", ClassName);
 }
@@ -428,7 +468,7 @@ bool VQX3CallStackViewController::eventFilter(QObject* watched, QEvent* event) {
             m_pressedRow = nullptr;
             for (auto* row : itemViewControllers()) {
                 if (row->isViewLoaded() && row->view() == view) {
-                    startDrag(row);
+                    startDrag(row, m_pressPoint);
                     return true;
                 }
             }

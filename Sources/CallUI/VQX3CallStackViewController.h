@@ -64,7 +64,7 @@ private:
     void store(std::map<qint64, RowPtr>& map, qint64 key, RowPtr row);
     void retire(RowPtr row);
     void reloadData();
-    void startDrag(VQX3CallStackItemViewController* row);
+    void startDrag(VQX3CallStackItemViewController* row, const QPoint& pressPoint);
 
     std::map<qint64, RowPtr> m_callIDToItemViewControllerMap;
     std::map<qint64, RowPtr> m_preparativeCallIDToItemViewControllerMap;

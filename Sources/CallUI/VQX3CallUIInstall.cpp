@@ -49,6 +49,18 @@ QWidget* makeDialBar(QWidget* parent) {
 // window's menu.
 class MainWindowCallMenus final : public VQX3MainWindowHosts::NeutralCallControls {
 public:
+    void updateCallStackViewHeight(QWidget* callStackView, std::function<void()> done) override {
+        if (auto* stack = dynamic_cast<VQX3CallStackViewController*>(callStackView)) {
+            stack->updateViewHeightWithCompletionHandler(std::move(done));
+        } else if (done) {
+            done();
+        }
+    }
+    void toggleDialPadForCallStackActiveItem(QWidget* callStackView) override {
+        if (auto* stack = dynamic_cast<VQX3CallStackViewController*>(callStackView)) {
+            stack->toggleDialPadForCallStackActiveItem();
+        }
+    }
     void showVideoWindowCallMenu(qint64 callId, QWidget* anchor) override {
         auto sessions = VQX3CallSessionManager::current();
         auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
@@ -59,10 +71,15 @@ public:
             VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
         }
     }
-    void toggleDialPadForCallStackActiveItem(QWidget* callStack) override {
-        if (auto* stack = dynamic_cast<VQX3CallStackViewController*>(callStack)) {
-            stack->toggleDialPadForCallStackActiveItem();
+    // The features button of the bottom bar: a call feature, or a bridged line.
+    bool anyCallFeatureAvailable() override {
+        auto connection = defaultComponent<VQX3ConnectionManager>();
+        auto features = connection ? connection->callFeatureManager() : nullptr;
+        if (features && features->isAnyCallFeatureAvailable()) {
+            return true;
         }
+        auto sessions = VQX3CallSessionManager::current();
+        return sessions && !sessions->bridgedLineAppearanceGroups().isEmpty();
     }
     void fillFeaturesMenu(QMenu* featuresMenu) override {
         if (featuresMenu) {

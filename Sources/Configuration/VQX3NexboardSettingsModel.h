@@ -2,6 +2,7 @@
 
 #include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariantMap>
 
@@ -102,3 +103,4 @@ private:
 };
 
 using VQX3NexboardSettingsModelPtr = std::shared_ptr<VQX3NexboardSettingsModel>;
+Q_DECLARE_METATYPE(VQX3NexboardSettingsModelPtr)

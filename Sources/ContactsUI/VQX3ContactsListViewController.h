@@ -51,6 +51,12 @@ public:
     bool isFavorites() const { return m_favorites; }
     VQX3ContactListTableView* tableView() const { return m_table; }
     VQX3ContactsTableViewBaseDataProvider* dataProvider() const { return m_provider; }
+    // Rebuilds the rows from the manager (the main window asks when messaging comes).
+    Q_INVOKABLE void refreshContactsList() {
+        if (m_provider) {
+            m_provider->refreshContactsList();
+        }
+    }
     // The choice of members a group call offers; none before the first group call.
     std::shared_ptr<VQX3Tap2CallMainController> tap2CallMainController() const { return m_tap2Call; }
     // The group menu of the group row it was opened for; none before the first opening.

@@ -773,12 +773,7 @@ void VQX3ClientDelegate::clientIdentityManagerDidRemoveClientIdentity(VQXLClient
 
 void VQX3ClientDelegate::publishLoginNotification() {
     VQX3Log::info("[%@] Signed in", ClassName);
-    if (m_windowManager) {
-        m_windowManager->signInWindows().closeLoginWindow();
-        m_windowManager->signInWindows().closeLogoutWindow();
-        // The main window replaces the splash when it appears.
-        m_windowManager->showMainWindow();
-    }
+    // The window manager shows the main window on it, after the form's delay.
     post(VQXLClientDidLoginNotification);
 }
 

@@ -24,6 +24,10 @@ public:
     void setHighlighted(bool highlighted);
     bool isHighlighted() const { return m_highlighted; }
     QSize sizeHint() const override { return QSize(52, 40); }
+    // Where the label's and the letters' centres lie in a key of that size (top-left origin).
+    static QPointF labelCentre(int type, bool subtitleHidden, const QSizeF& size);
+    static QPointF lettersCentre(const QSizeF& size);
+    static bool hasLetters(int type);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

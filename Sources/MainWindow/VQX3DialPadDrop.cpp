@@ -33,12 +33,6 @@ void VQX3DialPadView::dragEnterEvent(QDragEnterEvent* event) {
         event->ignore();
         return;
     }
-    if (!m_dropOverlay) {
-        // The toolkit's overlay over the whole pad, transparent until contacts are over it.
-        m_dropOverlay = VQX3OverlayView::addOverlayToView(this);
-        m_dropOverlay->setObjectName(VQX3AutomationDialPadDropOverlayIdentifier);
-        m_dropOverlay->setAlphaValue(0.0);
-    }
     m_dropOverlay->animateAlphaValue(1.0);
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -81,9 +75,9 @@ bool VQX3DialPadView::performDragOperation() {
         return false;
     }
     for (const auto& contact : dragged) {
-        // The field takes what a user could type: an address it would refuse stays out.
-        const QString address = contact ? contact->phoneAddress() : QString();
-        dialPadTextView()->setText(acceptsReplacement(address, int(address.size())) ? address : QString());
+        // The contact's preferred phone address as it stands (the empty text without one);
+        // the last contact wins.
+        setText(contact ? contact->phoneAddress() : QString());
     }
     updateButtonStates();
     return true;

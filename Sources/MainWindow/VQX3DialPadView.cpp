@@ -10,6 +10,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -238,7 +239,7 @@ VQX3DialPadView::VQX3DialPadView(VQX3DialPadViewDelegate* delegate, QWidget* par
     QPalette colours = palette();
     colours.setColor(QPalette::Window, themeColor("VQX3BlueGray"));
     setPalette(colours);
-    setFixedWidth(Width + 40);
+    setFixedWidth(Width);
     setMinimumHeight(MinimumHeight);
 
     auto* column = new QVBoxLayout(this);
@@ -294,6 +295,13 @@ VQX3DialPadView::VQX3DialPadView(VQX3DialPadViewDelegate* delegate, QWidget* par
     connect(m_duringCallDialingBar, &QPushButton::clicked, this, &VQX3DialPadView::addPeerAction);
     connect(m_duringTransferDailingBar, &QPushButton::clicked, this, &VQX3DialPadView::transferCallAction);
 
+    // The plain buttons' titles: the theme's button blue, orange under the pointer, grey
+    // while disabled.
+    for (QPushButton* plain : {m_duringCallDialingBar, m_duringTransferDailingBar}) {
+        VQX3DialingBar::setTitleColors(plain, themeColor("VQX3DialPadViewHoverButtonTextColor"),
+                                       themeColor("VQX3MidOrange"), themeColor("VQX3MidGray"));
+    }
+
     // The keys, one in each slot of the grid: 1 2 3, 4 5 6, 7 8 9, * 0 #.
     m_dialPadGrid = new VQX3DialPadGrid(this);
     const auto placeholders = m_dialPadGrid->buttonPlaceholders();
@@ -305,6 +313,19 @@ VQX3DialPadView::VQX3DialPadView(VQX3DialPadViewDelegate* delegate, QWidget* par
     }
     column->addWidget(m_dialPadGrid);
     setFocusProxy(m_field);
+
+    // A veil over the whole pad, seen only while contacts are dragged over it.
+    m_dropOverlay = VQX3OverlayView::addOverlayToView(this);
+    m_dropOverlay->setObjectName(VQX3AutomationDialPadDropOverlayIdentifier);
+    m_dropOverlay->setAlphaValue(0.0);
+    observeCallGates(true);
+}
+
+void VQX3DialPadView::paintEvent(QPaintEvent* event) {
+    VQX3View::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(themeColor("VQX3MidGray"));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 VQX3DialPadView::~VQX3DialPadView() {
@@ -374,18 +395,10 @@ void VQX3DialPadView::hideSubtitles(bool hidden) {
 
 // --- Keys typed ------------------------------------------------------------------------
 
-void VQX3DialPadView::addKeyMonitor() {
-    if (!m_keyMonitorInstalled) {
-        m_keyMonitorInstalled = true;
-        observeCallGates(true);
-    }
-}
+void VQX3DialPadView::addKeyMonitor() { m_keyMonitorInstalled = true; }
 
 void VQX3DialPadView::removeKeyMonitor() {
-    if (m_keyMonitorInstalled) {
-        m_keyMonitorInstalled = false;
-        observeCallGates(false);
-    }
+    m_keyMonitorInstalled = false;
     removeAllHighlights();
 }
 
@@ -395,7 +408,6 @@ void VQX3DialPadView::observeCallGates(bool observe) {
         VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
         return;
     }
-    // The call gates are watched (and polled) only while the pad is shown.
     QPointer<VQX3DialPadView> guard(this);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
         this,
@@ -460,11 +472,8 @@ void VQX3DialPadView::returnPressed() {
     if (!m_keyMonitorInstalled || !m_delegate) {
         return;
     }
-    // Return does what the pad's bar offers: in a transfer, the transfer.
-    if (!m_duringTransferDailingBar->isHidden()) {
-        transferCallAction();
-        return;
-    }
+    // Return calls while dialling and adds during a call; it does nothing in the other
+    // modes.
     if (m_delegate->canMakeAudioCall()) {
         audioCall();
     } else if (m_delegate->canAddToCall()) {
@@ -606,8 +615,7 @@ void VQX3DialPadView::addPeerAction() {
     }
     const QString number = text();
     m_delegate->addPeer(number);
-    // The setup of a call takes several numbers in a row: its pad stays open.
-    if (!setup && m_windowController) {
+    if (m_windowController) {
         m_windowController->hideDialPad();
     }
     m_dialingBar->redialCallButton()->setEnabled(true);
@@ -625,6 +633,7 @@ void VQX3DialPadView::transferCallAction() {
         m_windowController->hideDialPad();
     }
     m_dialingBar->redialCallButton()->setEnabled(true);
+    m_duringTransferDailingBar->hide(); // taken out of the bar until a display puts it back
 }
 
 void VQX3DialPadView::clearTextField() {

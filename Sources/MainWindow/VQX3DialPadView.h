@@ -31,6 +31,7 @@ class QPushButton;
 class QToolButton;
 class VQX3DialButton;
 class VQX3DialPadTextField;
+class VQX3OverlayView;
 
 // What the dial pad's content asks of the one that runs it: what the current mode lets
 // the keys and Return do, and the requests the user makes.
@@ -188,6 +189,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Calls the address in the field, or the last one when it is empty.

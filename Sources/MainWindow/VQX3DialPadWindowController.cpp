@@ -71,9 +71,8 @@ void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QW
     if (relatedTo) {
         const double position =
             arrowPositionForAnchor(relatedTo->geometry(), relatedTo->rect() == buttonBounds, sizeHint().width());
-        if (position >= 0 && position <= 1) {
-            m_arrowPosition = position;
-        }
+        // A centre beyond the pad's width would put the pad off its anchor.
+        m_arrowPosition = std::clamp(position, 0.0, 1.0);
         const QScreen* screen = relatedTo->screen();
         move(frameForAnchor(QRect(relatedTo->mapToGlobal(buttonBounds.topLeft()), buttonBounds.size()), sizeHint(),
                             screen ? screen->availableGeometry() : QRect(), m_edgeMask, m_arrowPosition)
@@ -207,13 +206,9 @@ void VQX3DialPadWindowController::keyReleaseEvent(QKeyEvent* event) {
 QString VQX3DialPadWindowController::dialPadText() const { return dialPadView()->text(); }
 
 void VQX3DialPadWindowController::setDialPadText(const QString& text) {
-    QString digits;
-    for (const QChar c : text) {
-        if (VQX3DialPadHelper::isStringProperForDialPad(QString(c))) {
-            digits += c;
-        }
-    }
-    dialPadView()->setText(digits.left(VQX3DialPadHelper::MaximumDialStringLength));
+    // The text as it stands (a null text writes the empty one); the openers hand over only
+    // the dial characters they accepted.
+    dialPadView()->setText(text.isNull() ? QString(QLatin1String("")) : text);
     dialPadView()->updateButtonStates();
 }
 

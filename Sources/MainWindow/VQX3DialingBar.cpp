@@ -65,13 +65,18 @@ QPushButton* VQX3DialingBar::makeBarButton(QWidget* parent, const QString& objec
     button->setFlat(true);
     button->setAutoDefault(true); // Return presses it while it has the focus
     button->setCursor(Qt::PointingHandCursor);
+    setTitleColors(button, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")),
+                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")),
+                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    return button;
+}
+
+void VQX3DialingBar::setTitleColors(QPushButton* button, const QColor& normal, const QColor& hover,
+                                    const QColor& disabled) {
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 3px 8px; }"
                                          "QPushButton:hover { color: %2; } QPushButton:focus { color: %2; }"
                                          "QPushButton:disabled { color: %3; }")
-                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
-                                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name(),
-                                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")).name()));
-    return button;
+                              .arg(normal.name(), hover.name(), disabled.name()));
 }
 
 VQX3DialingBar::VQX3DialingBar(QWidget* parent) : QWidget(parent) {

@@ -42,6 +42,9 @@ public:
     // the picture alone (the title then names it for a screen reader only).
     static QPushButton* makeBarButton(QWidget* parent, const QString& objectName, const QString& title,
                                       const QString& imageBase = QString(), bool withTitle = true);
+    // The title's colours of such a button: normal, under the pointer or with the focus,
+    // and disabled.
+    static void setTitleColors(QPushButton* button, const QColor& normal, const QColor& hover, const QColor& disabled);
 
 private:
     QPushButton* m_audioCallButton;

@@ -32,7 +32,7 @@ bool VQX3EngagementBarControl::engagementBarShownFor(qint64 visibilityType, VQXL
 }
 
 void VQX3EngagementBarControl::updateEngagementBarVisibility() {
-    if (!m_manager.isMainWindowOpen()) {
+    if (!m_manager.isMainWindowShown()) {
         return;
     }
     auto factory = defaultComponent<VQX3ConfigFactory>();

@@ -38,6 +38,8 @@ VQX3FullModeMainWindowController::~VQX3FullModeMainWindowController() = default;
 
 void VQX3FullModeMainWindowController::compose() {
     VQX3MainWindowController::compose();
+    // The Messages badge from the start.
+    didUpdateConversation();
     installKeyHandler();
     if (auto* button = m_dialPad->dialPadButton()) {
         const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
@@ -84,9 +86,64 @@ void VQX3FullModeMainWindowController::showContent(const QString& className, VQX
 }
 
 void VQX3FullModeMainWindowController::switchToIM() {
-    showContent(QStringLiteral("VQX3ConversationsListViewController"), VQX3DashboardTab::Messaging,
-                tabBarViewController()->imButton());
+    if (!userDashboardViewController()) {
+        return;
+    }
+    userDashboardViewController()->setActiveTab(VQX3DashboardTab::Messaging);
+    tabBarViewController()->selectButton(tabBarViewController()->imButton());
+    if (!m_conversationListViewController) {
+        m_conversationListViewController = VQX3MainWindowHosts::makeView(
+            QStringLiteral("VQX3ConversationsListViewController"), clientMainViewController()->dataContainer());
+    }
+    // A list made for an earlier manager follows the current one.
+    VQX3MainWindowHosts::messaging().updateMessagingManager(m_conversationListViewController);
+    if (auto* navigation = contentNavigationController()) {
+        navigation->setRootViewController(m_conversationListViewController);
+    }
+    setCurrentContent(m_conversationListViewController, currentToolBarViewController());
     dialBar().updateDialBarButtons(false, false);
+}
+
+void VQX3FullModeMainWindowController::searchMessgesActionWithState(bool on) {
+    m_messageSearchActive = on;
+    VQX3MainWindowHosts::messaging().setSearchActive(m_conversationListViewController, on);
+    // The dial bar's field searches messages, or the messaging manager's search ends.
+    VQX3MainWindowHosts::messageSearch().searchMessages(on);
+    QWidget* tabBar = clientMainViewController() ? clientMainViewController()->tabBarContainer() : nullptr;
+    if (!tabBar) {
+        return;
+    }
+    if (m_messageSearchAnimation) {
+        m_messageSearchAnimation->stop();
+    }
+    // The tab bar slides out of view upwards, and back.
+    const int shown = std::max(tabBar->sizeHint().height(), tabBar->minimumSizeHint().height());
+    auto* slide = new QPropertyAnimation(tabBar, "maximumHeight", tabBar);
+    slide->setDuration(DefaultAnimationDuration);
+    slide->setStartValue(tabBar->height());
+    slide->setEndValue(on ? 0 : shown);
+    const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+    QObject::connect(slide, &QAbstractAnimation::finished, tabBar, [weak, tabBar, on] {
+        if (!weak.lock()) {
+            return;
+        }
+        if (!on) {
+            tabBar->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        if (QWidget* parent = tabBar->parentWidget()) {
+            parent->updateGeometry();
+        }
+    });
+    m_messageSearchAnimation = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void VQX3FullModeMainWindowController::navigationControllerDidNavigateBackToController(
+    VQX3NavigationController& navigation, QWidget* controller) {
+    VQX3MainWindowController::navigationControllerDidNavigateBackToController(navigation, controller);
+    if (controller && controller == callLogs().callLogsListViewController()) {
+        dialBar().updateDialBarButtons(true, false);
+    }
 }
 
 void VQX3FullModeMainWindowController::imTabClicked() {
@@ -107,6 +164,7 @@ void VQX3FullModeMainWindowController::toCompactMode() {
             dialBarViewController(),
             std::max(34, dialBarViewController() ? dialBarViewController()->sizeHint().height() : 0));
     }
+    dialBar().updateDialBarButtons(false, false);
 }
 
 void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTime&) {
@@ -115,18 +173,14 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
         if (number.isEmpty()) {
             VQX3Log::warn("[%@] Call link without a usable number %@", ClassName,
                           VQX3ProtocolHandler::logDescription(url));
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-                QString(),
-                VQX3LocalizedString("VQX3MainWindowController.FailedToAddNumberFromURL",
-                                    "Could not add number to staging area, because URL is invalid."),
-                VQX3MainWindowIdentifier);
-            return;
+        } else {
+            m_stagedURLs.append(url);
+            m_stagedNumbers.append(number);
         }
         // The staging area is in the main window: a link opened while it is closed
-        // brings it back.
+        // brings it back. A link without a number is refused there, with the alert
+        // "Could not add number to staging area, because URL is invalid.".
         bringAppToFront();
-        m_stagedURLs.append(url);
-        m_stagedNumbers.append(number);
         if (m_stagingArea->isConferenceStagingAreaVisible()) {
             m_stagingArea->addNumberFromURL(url);
         } else {

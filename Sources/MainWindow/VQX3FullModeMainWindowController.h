@@ -49,6 +49,15 @@ public:
 
     // --- Messaging and search ------------------------------------------------------------
     void switchToMessagingTab() override;
+    // The message search on: the Messages list shows results, the dial bar's field
+    // searches messages and the tab bar slides out of view; off: the search is
+    // cancelled and the tab bar comes back.
+    void searchMessgesActionWithState(bool on) override;
+    bool isMessageSearchActive() const { return m_messageSearchActive; }
+    QWidget* conversationListViewController() const { return m_conversationListViewController; }
+    // Back at the call history list, the dial bar shows its filter button, not its add button.
+    void navigationControllerDidNavigateBackToController(VQX3NavigationController& navigation,
+                                                         QWidget* controller) override;
     // A search typed in the dial bar while another list shows goes to the Contacts list.
     void didStartSearch() override;
     // The call-feature menus' forwarding prompt is the user dashboard strip's.
@@ -78,6 +87,8 @@ public:
     // (a SIP address may instead be a plain "user@host") and stay within
     // MaximumLinkNumberLength characters; a null text otherwise.
     static constexpr int MaximumLinkNumberLength = 64;
+    // The desktop's default animation duration, in milliseconds.
+    static constexpr int DefaultAnimationDuration = 250;
     static QString dialStringFromURL(const QUrl& url);
     // Asks once per run, when the preferences want it and the application does not
     // handle every link scheme it declares, whether it should become their handler;
@@ -192,4 +203,9 @@ private:
     QVariantList selectedContactsForStaging() const;
     QList<QUrl> m_stagedURLs;
     QStringList m_stagedNumbers;
+    // The Messages list, made on the first switch to Messages and kept.
+    QPointer<QWidget> m_conversationListViewController;
+    // The strip's message search is on; the tab bar is out of view meanwhile.
+    bool m_messageSearchActive = false;
+    QPointer<QAbstractAnimation> m_messageSearchAnimation;
 };

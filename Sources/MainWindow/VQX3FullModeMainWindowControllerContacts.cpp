@@ -137,6 +137,7 @@ void VQX3FullModeMainWindowController::favoritesTabClicked() {
                   QStringLiteral("tab bar"));
     m_contactDetailsSource = contactDetailsFavoritesTabSource();
     releaseDetailsPane();
+    dialBar().cancelDialBarSearch();
     switchToFavorites();
     const VQX3ContactPtr opened = m_contactDetailsSource->currentlyOpenedContact();
     switch (m_contactDetailsSource->contactTabMode()) {
@@ -306,10 +307,14 @@ void VQX3FullModeMainWindowController::switchToLastOpenedTab() {
         m_contactDetailsSource->setContactTabMode(Mode::NoDetails);
     }
     releaseDetailsPane();
-    if (QWidget* content = currentContentViewController()) {
+    QWidget* content = currentContentViewController();
+    if (content) {
         clientMainViewController()->setDataView(content);
     }
     setContentToolbarViewController(currentToolBarViewController());
+    // The history's filter button with the history list, the add button with a Contacts list.
+    dialBar().updateDialBarButtons(content && content == callLogs().callLogsListViewController(),
+                                   content && content == m_contactsListViewController);
 }
 
 void VQX3FullModeMainWindowController::setContentToolbarViewController(QWidget* toolbar) {

@@ -86,8 +86,9 @@ bool VQX3FullModeMainWindowController::keyDown(const QKeyEvent& event) {
         return false;
     }
     auto manager = stagingCallSessionManager();
-    // Only a character typed opens the pad for its tone; Return, Escape and the other
-    // keys without one are handled below.
+    // Only a character typed opens the pad for its tone. Return, Escape and the other
+    // keys without one reach the window here also after a field or an alert has used
+    // them (they go on to the parent), so they are handled below.
     const QString typed = event.text();
     if (manager && manager->findActiveCallForDTFMTone() && !typed.isEmpty() && typed.at(0).isPrint() &&
         !typed.at(0).isSpace()) {

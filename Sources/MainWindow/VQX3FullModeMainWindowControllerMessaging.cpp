@@ -80,8 +80,17 @@ void VQX3FullModeMainWindowController::updateAudioVideoProfilesButtonForRecordin
 
 void VQX3FullModeMainWindowController::messagingManagerDidChangeProviderAvailabilityNotification() {
     auto* tabs = tabBarViewController();
-    if (tabs && tabs->imButton() && tabs->imButton()->state()) {
+    if (tabs && tabs->imButton() && tabs->imButton()->state() && !m_messageSearchActive) {
         switchToIM();
+    }
+    const auto unread = VQX3MainWindowHosts::messaging().unreadConversations();
+    if (unread && unread->messagingAvailable) {
+        // The lists' messaging shortcuts follow.
+        for (QWidget* list : {m_contactsListViewController.data(), m_favoritesContactsListViewController.data()}) {
+            if (list) {
+                QMetaObject::invokeMethod(list, "refreshContactsList");
+            }
+        }
     }
     didUpdateConversation();
 }

@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -290,7 +291,16 @@ void VQX3MainWindowBottomBarViewController::updateCallFeaturesButtonState() {
     m_featuresManagerButton->setEnabled(available);
     // Once shown the button stays; it is only disabled when the features go.
     if (available && m_featuresManagerButton->isHidden()) {
+        // It comes in from nothing, and the audio/video button slides next to it.
+        const int width = m_featuresManagerButton->width();
+        m_featuresManagerButton->setMaximumWidth(0);
         m_featuresManagerButton->setHidden(false);
+        auto* slide = new QPropertyAnimation(m_featuresManagerButton, "maximumWidth", m_featuresManagerButton);
+        slide->setDuration(250);
+        slide->setEasingCurve(QEasingCurve::InOutQuad);
+        slide->setStartValue(0);
+        slide->setEndValue(width);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
 }
 
@@ -358,6 +368,4 @@ void VQX3MainWindowBottomBarViewController::setState(VQX3StagingAreaState state)
 void VQX3MainWindowBottomBarViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
-    painter.fillRect(QRect(0, m_footerBar->y(), width(), 1),
-                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")).lighter(130));
 }

@@ -168,6 +168,14 @@ void VQX3MainWindowController::compose() {
 
     m_userDashboardViewController = new VQX3UserDashboardViewController(m_userDashboardNibName);
     m_userDashboardViewController->setDashboardDelegate(this);
+    m_userDashboardViewController->setMessageSearchAction(
+        [weak = std::weak_ptr<VQX3MainWindowController>(weak_from_this())](bool on) {
+            if (auto strong = weak.lock()) {
+                strong->searchMessgesActionWithState(on);
+            } else {
+                VQX3MainWindowHosts::messageSearch().searchMessages(on);
+            }
+        });
     m_tabBarViewController = new VQX3MainWindowTabBarViewController(this);
     m_dialBar->make();
     m_callLogDetailsToolbarViewController =
@@ -415,6 +423,10 @@ void VQX3MainWindowController::audioVideoProfilesButtonClicked(QWidget* sender) 
 }
 
 // --- Content switching ---------------------------------------------------------------
+
+void VQX3MainWindowController::searchMessgesActionWithState(bool on) {
+    VQX3MainWindowHosts::messageSearch().searchMessages(on);
+}
 
 void VQX3MainWindowController::setCurrentContent(QWidget* content, QWidget* toolbar) {
     m_currentContentViewController = content;

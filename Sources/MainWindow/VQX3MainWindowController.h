@@ -164,6 +164,9 @@ public:
     virtual void switchToContactsWithSearchFocus(bool) {}
     virtual void switchToJoinMeeting() {}
     virtual void switchToIM() {}
+    // The user strip's message-search switch: the search field searches messages (on)
+    // or contacts again (off).
+    virtual void searchMessgesActionWithState(bool on);
     virtual void handleURL(const QUrl&, const QDateTime&) {}
     virtual void toggleMainWindowDialPadWithString(const QString&) {}
     // Opens or hides the main window's dial pad at the dial bar (the full form has one).

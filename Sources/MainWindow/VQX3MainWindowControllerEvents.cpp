@@ -131,9 +131,12 @@ void VQX3MainWindowController::resizeCallStack() {
     }
     m_clientMainViewController->lockDataContainerHeight();
     std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
-    Clock::current().schedule(0.2, false, [weak] {
-        if (auto self = weak.lock(); self && self->m_clientMainViewController) {
-            self->m_clientMainViewController->unlockDataContainerHeight();
-        }
+    // The list animates to its new height; the container is let go 0.2 s after that.
+    VQX3MainWindowHosts::callControls().updateCallStackViewHeight(m_callStackViewController, [weak] {
+        Clock::current().schedule(0.2, false, [weak] {
+            if (auto self = weak.lock(); self && self->m_clientMainViewController) {
+                self->m_clientMainViewController->unlockDataContainerHeight();
+            }
+        });
     });
 }

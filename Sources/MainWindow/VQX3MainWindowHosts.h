@@ -182,12 +182,19 @@ public:
     virtual void closeConversationWindow() = 0;
     // Opens the messaging window on the conversation (a notification's "open").
     virtual void openConversationWindow(const QString& conversationId) = 0;
+    // The Messages list (a "VQX3ConversationsListViewController" view) follows the
+    // signed-in user's current messaging manager.
+    virtual void updateMessagingManager(QWidget* conversationList) = 0;
+    // The Messages list shows the search results (on) or the conversations (off).
+    virtual void setSearchActive(QWidget* conversationList, bool active) = 0;
 };
 class NeutralMessaging : public Messaging {
 public:
     std::optional<UnreadConversations> unreadConversations() override { return std::nullopt; }
     void closeConversationWindow() override {}
     void openConversationWindow(const QString&) override {}
+    void updateMessagingManager(QWidget*) override {}
+    void setSearchActive(QWidget*, bool) override {}
 };
 
 // The user strip's message-search switch: the search field searches messages when on,
@@ -213,8 +220,14 @@ public:
     virtual void fillFeaturesMenu(QMenu* featuresMenu) = 0;
     virtual void showVideoWindowCallMenu(qint64 callId, QWidget* anchor) = 0;
     virtual bool anyCallFeatureAvailable() = 0;
-    // Opens or closes the keypad of the active call's row of this call stack (a view
-    // made for "VQX3CallStackViewController"); nothing without such a row.
+    // The call stack the main window hosts (a view made for "VQX3CallStackViewController"):
+    // animate it to its height and then run done; open or close the keypad of its active
+    // call's row (nothing without such a row).
+    virtual void updateCallStackViewHeight(QWidget*, std::function<void()> done) {
+        if (done) {
+            done();
+        }
+    }
     virtual void toggleDialPadForCallStackActiveItem(QWidget*) {}
 };
 class NeutralCallControls : public CallControls {
@@ -223,6 +236,12 @@ public:
     void fillFeaturesMenu(QMenu*) override {}
     void showVideoWindowCallMenu(qint64, QWidget*) override {}
     bool anyCallFeatureAvailable() override { return false; }
+    void updateCallStackViewHeight(QWidget*, std::function<void()> done) override {
+        if (done) {
+            done();
+        }
+    }
+    void toggleDialPadForCallStackActiveItem(QWidget*) override {}
 };
 
 // The call history: its count of missed calls, its action filter (-1 all, 1 missed, 2

@@ -18,8 +18,8 @@ QFont barFont() {
 VQX3MainWindowStatusBarView::VQX3MainWindowStatusBarView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationMainWindowStatusBarViewIdentifier);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 8, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(ButtonMargins, 0, ButtonMargins, 0);
+    row->setSpacing(ButtonSpacing);
     m_statusImage = new VQX3ImageView(this);
     m_statusImage->setFixedSize(12, 12);
     m_statusNote = new VQX3TextLabel(QString(), this);
@@ -33,15 +33,15 @@ VQX3MainWindowStatusBarView::VQX3MainWindowStatusBarView(QWidget* parent) : QWid
     m_changeButton->setButtonTitle(change);
     m_changeButton->setAccessibleName(change);
     m_changeButton->setFont(barFont());
-    m_changeButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
-    m_changeButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    m_changeButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    m_changeButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightBlue")));
     m_closeButton = new VQX3HoverButton(this);
     m_closeButton->setObjectName(VQX3AutomationStatusBarCloseButtonIdentifier);
     m_closeButton->setButtonTitle(QStringLiteral("X"));
     m_closeButton->setAccessibleName(VQX3LocalizedString("VQX3Common.Close", "Close"));
     m_closeButton->setFont(barFont());
-    m_closeButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_closeButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    m_closeButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    m_closeButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightBlue")));
     row->addWidget(m_statusImage);
     row->addWidget(m_statusNote, 1);
     row->addWidget(m_changeButton);
@@ -63,6 +63,4 @@ void VQX3MainWindowStatusBarView::mousePressEvent(QMouseEvent* event) {
 void VQX3MainWindowStatusBarView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3IceBlue")));
-    painter.fillRect(QRect(0, height() - 1, width(), 1),
-                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
 }

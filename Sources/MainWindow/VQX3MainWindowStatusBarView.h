@@ -22,6 +22,9 @@ class VQX3TextLabel;
 class VQX3MainWindowStatusBarView : public QWidget {
     Q_OBJECT
 public:
+    // The strip's outer margins and the space between its parts.
+    static constexpr int ButtonMargins = 8;
+    static constexpr int ButtonSpacing = 8;
     explicit VQX3MainWindowStatusBarView(QWidget* parent = nullptr);
     VQX3ImageView* statusImage() const { return m_statusImage; }
     VQX3TextLabel* statusNote() const { return m_statusNote; }

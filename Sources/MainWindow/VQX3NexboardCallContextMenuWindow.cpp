@@ -5,6 +5,32 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+
+#include <QFontMetricsF>
+#include <QPointer>
+
+namespace {
+// The title first and the picture to its right, the two centred together in the button.
+class ImageRightOfTitleCell final : public VQX3ButtonCell {
+public:
+    void placeImageAndTitle(const QRectF& frame, double, QRectF* imageRect, QRectF* titleRect,
+                            Qt::Alignment* titleAlignment) const override {
+        constexpr double Gap = 4;
+        const double title = m_button ? QFontMetricsF(m_button->font()).horizontalAdvance(m_button->buttonTitle()) : 0;
+        const QSizeF image = imageRect->size();
+        const double content = title + (image.isEmpty() ? 0 : Gap + image.width());
+        const double left = frame.left() + std::max(0.0, (frame.width() - content) / 2);
+        *titleRect = QRectF(left, titleRect->top(), title + 1, titleRect->height());
+        if (!image.isEmpty()) {
+            *imageRect =
+                QRectF(QPointF(left + title + Gap, frame.top() + (frame.height() - image.height()) / 2), image);
+        }
+        *titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    }
+    QPointer<VQX3HoverButton> m_button;
+};
+} // namespace
 
 VQX3NexboardCallContextMenuWindow::VQX3NexboardCallContextMenuWindow(
     bool video, VQX3AlternateCallMethodMenuWindowDelegate* callDelegate)
@@ -15,7 +41,10 @@ VQX3NexboardCallContextMenuWindow::VQX3NexboardCallContextMenuWindow(
     setArrowWidth(0);
     setClosesWhenResignsKey(true);
     setClosesWhenOtherWindowsAcceptKey(true);
-    m_button = new VQX3HoverButton(this);
+    setHasShadow(true);
+    auto cell = std::make_shared<ImageRightOfTitleCell>();
+    m_button = new VQX3HoverButton(cell, this);
+    cell->m_button = m_button;
     m_button->setObjectName(video ? VQX3AutomationNexboardCallUsingVideoButtonIdentifier
                                   : VQX3AutomationNexboardCallUsingAudioButtonIdentifier);
     m_button->resize(200, 50);

@@ -18,7 +18,8 @@ VQX3NexboardSectionFooterButton::VQX3NexboardSectionFooterButton(VQX3NexboardSec
     m_button = new VQX3HoverButton(this);
     m_button->setObjectName(Identifier);
     m_button->setNormalTitleColor(m_transformer.textColor());
-    m_button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    // A plain borderless button: it neither highlights when pressed nor changes under the pointer.
+    m_button->setHoverTitleColor(m_transformer.textColor());
     m_button->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3FontSize10")));
     m_button->setFocusPolicy(Qt::StrongFocus);
     connect(m_button, &QAbstractButton::clicked, this, [this] { toggleCalendarScope(); });

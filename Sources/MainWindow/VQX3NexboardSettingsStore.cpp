@@ -21,6 +21,22 @@ std::function<QString()>& userExtensionProvider() {
     static SharedSlot<std::function<QString()>> provider;
     return *provider;
 }
+
+// The layout objects of the configuration object they were read from.
+struct StoredLayouts {
+    std::weak_ptr<VQX3Config> config;
+    QHash<QString, VQX3NexboardSettingsModelPtr> layouts;
+};
+
+QHash<QString, VQX3NexboardSettingsModelPtr>& storedLayoutsOf(const std::shared_ptr<VQX3Config>& config) {
+    static SharedSlot<StoredLayouts> slot;
+    StoredLayouts& stored = *slot;
+    if (stored.config.lock() != config) {
+        stored.config = config;
+        stored.layouts.clear();
+    }
+    return stored.layouts;
+}
 } // namespace
 
 VQX3NexboardSettingsModel::Environment environment() {
@@ -54,6 +70,10 @@ VQX3NexboardSettingsModelPtr storedSettingsModel(const QString& extension) {
     if (!config || extension.isNull()) {
         return nullptr;
     }
+    auto& layouts = storedLayoutsOf(config);
+    if (const auto shared = layouts.value(extension)) {
+        return shared;
+    }
     const QVariantMap stored = config->application().nexboardSettings();
     const auto it = stored.constFind(extension);
     if (it == stored.cend()) {
@@ -62,6 +82,7 @@ VQX3NexboardSettingsModelPtr storedSettingsModel(const QString& extension) {
     auto model = std::make_shared<VQX3NexboardSettingsModel>(it->toMap());
     // The key names the user, whatever the entry says.
     model->setUserExtension(extension);
+    layouts.insert(extension, model);
     return model;
 }
 
@@ -77,18 +98,19 @@ VQX3NexboardSettingsModelPtr settingsModelOfSignedInUser() {
     return defaultSettingsModelWithUserExtension(extension);
 }
 
-bool saveSettingsModel(const VQX3NexboardSettingsModel& model, const QString& saverMark) {
+bool saveSettingsModel(const VQX3NexboardSettingsModelPtr& model, const QString& saverMark) {
     auto config = currentConfig();
-    if (model.userExtension().isEmpty() || !config) {
+    if (!model || model->userExtension().isEmpty() || !config) {
         return false;
     }
     QVariantMap stored = config->application().nexboardSettings();
-    stored.insert(model.userExtension(), model.dictionary());
+    stored.insert(model->userExtension(), model->dictionary());
     config->application().setNexboardSettings(stored);
+    storedLayoutsOf(config).insert(model->userExtension(), model);
     if (!config->save()) {
         return false;
     }
-    NotificationCenter::defaultCenter().post(VQX3NexboardSettingsDidChangeNotification, model.userExtension(),
+    NotificationCenter::defaultCenter().post(VQX3NexboardSettingsDidChangeNotification, QVariant::fromValue(model),
                                              {{saverMark, true}});
     return true;
 }
@@ -101,9 +123,10 @@ bool adjustStoredLayoutsToMessagingProviders(bool anyMessagingProviderEnabled) {
     QVariantMap stored = config->application().nexboardSettings();
     bool changed = false;
     for (auto it = stored.begin(); it != stored.end(); ++it) {
-        VQX3NexboardSettingsModel model(it->toMap());
-        if (model.adjustToMessagingProviders(anyMessagingProviderEnabled)) {
-            *it = model.dictionary();
+        // The shared object of a holder changes with it.
+        auto model = storedSettingsModel(it.key());
+        if (model && model->adjustToMessagingProviders(anyMessagingProviderEnabled)) {
+            *it = model->dictionary();
             changed = true;
         }
     }

@@ -32,7 +32,10 @@ VQX3NexboardSettingsModel::Environment environment();
 QString currentUserExtension();
 std::shared_ptr<VQX3Config> currentConfig();
 
-// The layout stored for an extension, or none.
+// The layout stored for an extension, or none. The stored layouts are shared objects:
+// every holder (the dashboard, the options) gets the same one and changes it in place;
+// a change reaches the file only when one of them saves. A configuration read anew
+// from the file gives new objects.
 VQX3NexboardSettingsModelPtr storedSettingsModel(const QString& extension);
 // The layout of the signed-in user: the stored one, else the mode's default (which is
 // not written until the user saves a change).
@@ -42,7 +45,8 @@ VQX3NexboardSettingsModelPtr defaultSettingsModelWithUserExtension(const QString
 // Stores the layout under its extension, writes the preferences and posts the change
 // with the saver's mark. False (nothing stored, nothing posted) without an extension or
 // a configuration, or when the file cannot be written.
-bool saveSettingsModel(const VQX3NexboardSettingsModel& model, const QString& saverMark);
+// The saved object becomes the stored layout and is the notification's object.
+bool saveSettingsModel(const VQX3NexboardSettingsModelPtr& model, const QString& saverMark);
 
 // Keeps the messages section of every stored layout in step with the provisioned
 // providers; saves once and posts (without object) when a layout changed.

@@ -334,7 +334,7 @@ void VQX3NexboardSettingsViewController::saveNexboardSettings() {
         VQX3Log::error("[%@] cannot save nexboard settings, because user extension is nil!", ClassName);
         return;
     }
-    VQX3NexboardSettingsStore::saveSettingsModel(*m_settingsModel,
+    VQX3NexboardSettingsStore::saveSettingsModel(m_settingsModel,
                                                  VQX3NexboardSettingsViewControllerNotificationIndetifier);
 }
 

@@ -101,7 +101,7 @@ void VQX3NexboardViewController::calendarScopeDidChange() {
         VQX3Log::error("[%@] can't save calendar scope change, because userExtension is nil.", ClassName);
         return;
     }
-    VQX3NexboardSettingsStore::saveSettingsModel(*m_settingsModel, VQX3NexboardViewControllerNotificationIndetifier);
+    VQX3NexboardSettingsStore::saveSettingsModel(m_settingsModel, VQX3NexboardViewControllerNotificationIndetifier);
 }
 
 void VQX3NexboardViewController::shouldSwitchToTabForSectionType(qint64 sectionType) {

@@ -7,6 +7,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QPainter>
@@ -22,6 +23,10 @@
 #include <QPushButton>
 
 VQX3ParticipantViewController::~VQX3ParticipantViewController() {
+    if (m_menuWindow) {
+        m_menuWindow->closeMenuWindow();
+        m_menuWindow->deleteLater();
+    }
     if (m_view) {
         m_view->hide();
         m_view->deleteLater();
@@ -74,8 +79,8 @@ void VQX3ParticipantViewController::setupUI() {
     m_view->setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QHBoxLayout(m_view);
     layout->setContentsMargins(4, 2, 2, 2);
-    const QString plain = entry->displayName();
     const bool contact = entry->contact() != nullptr;
+    const QString plain = displayText();
     m_avatarImage = avatarImage();
     m_avatarWithOverlayImage = VQX3NSImageExtension::addOverlayToRoundImage(m_avatarImage);
     m_avatarImageView = new QLabel(m_view);
@@ -215,98 +220,122 @@ void VQX3ParticipantViewController::setSelected(bool selected) {
 }
 
 void VQX3ParticipantViewController::buildMenu() {
-    m_menu = new QMenu(m_view);
-    m_menu->setObjectName(VQX3AutomationStagingAreaParticipantMenuIdentifier);
+    // A new configuration shows its own menu.
+    if (m_menuWindow) {
+        m_menuWindow->closeMenuWindow();
+        m_menuWindow->deleteLater();
+    }
+    m_menuWindow.clear();
+    m_menuFlowController.reset();
     const std::weak_ptr<VQX3ParticipantViewController> weak = weak_from_this();
     const VQX3ContactPtr contact = m_contactModel->contact();
-    QAction* header = m_menu->addAction(contact ? QStringLiteral("%1 %2").arg(contact->firstName(), contact->lastName())
-                                                : m_contactModel->number());
-    header->setEnabled(false);
-    m_menu->addSeparator();
+    const auto text = [](const char* key, const char* english) {
+        return VQX3LocalizedString(key, QString::fromUtf8(english));
+    };
+    QList<std::shared_ptr<VQX3MenuNode>> children;
+    children << VQX3MenuNode::make(
+        {.title = contact ? QStringLiteral("%1 %2").arg(contact->firstName(), contact->lastName())
+                          : m_contactModel->number(),
+         .type = 0,
+         .drawSeparator = true});
     if (contact) {
-        QMenu* call = m_menu->addMenu(VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.call", "Call"));
-        call->setObjectName(VQX3AutomationStagingAreaParticipantCallMenuIdentifier);
-        const QList<VQX3ContactEndpoint> endpoints = contact->callEndpoints();
-        if (endpoints.isEmpty()) {
-            call->addAction(
-                    VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.nophoneavailable", "No phone available"))
-                ->setEnabled(false);
+        auto call = VQX3MenuNode::make({.title = text("VQX3StagingAreaParticipantMenu.title.call", "Call"),
+                                        .automationIdentifier = VQX3AutomationStagingAreaParticipantCallMenuIdentifier,
+                                        .type = 0});
+        QList<std::shared_ptr<VQX3MenuNode>> phones;
+        for (const VQX3ContactEndpoint& endpoint : contact->callEndpoints()) {
+            auto row = VQX3MenuNode::make({.title = validTypeNameForEndpoint(endpoint).toUpper(),
+                                           .description = endpoint.address(),
+                                           .type = 15,
+                                           .representedFeatureEnabled = endpoint.address() == m_contactModel->number(),
+                                           .onClickHandler = [weak](const std::shared_ptr<VQX3MenuNode>& node) {
+                                               auto strong = weak.lock();
+                                               if (!strong || !node) {
+                                                   return;
+                                               }
+                                               strong->m_contactModel->setNumber(node->menuNodeDescription());
+                                               if (strong->m_delegate) {
+                                                   strong->m_delegate->updateParticipant(strong->m_contactModel);
+                                               }
+                                           }});
+            phones << row;
         }
-        auto* numbers = new QActionGroup(call);
-        for (const VQX3ContactEndpoint& endpoint : endpoints) {
-            const QString address = endpoint.address();
-            QAction* row =
-                call->addAction(QStringLiteral("%1  %2").arg(validTypeNameForEndpoint(endpoint).toUpper(), address));
-            row->setCheckable(true);
-            row->setChecked(address == m_contactModel->number());
-            row->setData(address);
-            numbers->addAction(row);
-            QObject::connect(row, &QAction::triggered, m_menu, [weak, address] {
-                auto strong = weak.lock();
-                if (!strong) {
-                    return;
-                }
-                strong->m_contactModel->setNumber(address);
-                if (strong->m_delegate) {
-                    strong->m_delegate->updateParticipant(strong->m_contactModel);
-                }
-            });
+        if (phones.isEmpty()) {
+            phones << VQX3MenuNode::make(
+                {.title = text("VQX3StagingAreaParticipantMenu.title.nophoneavailable", "No phone available"),
+                 .type = 0,
+                 .enabled = false});
         }
-        addMessageMenu(contact, weak);
-        m_menu->addSeparator();
+        call->setChildren(phones);
+        children << call;
+        auto message =
+            VQX3MenuNode::make({.title = text("VQX3StagingAreaParticipantMenu.title.message", "Message"),
+                                .automationIdentifier = VQX3AutomationStagingAreaParticipantMessageMenuIdentifier,
+                                .type = 0,
+                                .drawSeparator = true});
+        message->setChildren(messageRows(contact, weak));
+        children << message;
     }
-    QAction* remove = m_menu->addAction(
-        VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.removefromsetup", "Remove from setup"));
-    remove->setObjectName(VQX3AutomationStagingAreaParticipantMenuRemoveIdentifier);
-    QObject::connect(remove, &QAction::triggered, m_menu, [weak] {
-        auto strong = weak.lock();
-        if (strong && strong->m_delegate) {
-            strong->m_delegate->removeParticipant(strong->m_contactModel);
-        }
-    });
+    children << VQX3MenuNode::make(
+        {.title = text("VQX3StagingAreaParticipantMenu.title.removefromsetup", "Remove from setup"),
+         .automationIdentifier = VQX3AutomationStagingAreaParticipantMenuRemoveIdentifier,
+         .type = 0,
+         .onClickHandler = [weak](const std::shared_ptr<VQX3MenuNode>&) {
+             auto strong = weak.lock();
+             if (strong && strong->m_delegate) {
+                 strong->m_delegate->removeParticipant(strong->m_contactModel);
+             }
+         }});
+    m_menuModel = VQX3MenuNode::make({.automationIdentifier = VQX3AutomationStagingAreaParticipantMenuIdentifier});
+    m_menuModel->setChildren(children);
 }
 
-void VQX3ParticipantViewController::addMessageMenu(const VQX3ContactPtr& contact,
-                                                   const std::weak_ptr<VQX3ParticipantViewController>& weak) {
-    QMenu* message = m_menu->addMenu(VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.message", "Message"));
-    message->setObjectName(VQX3AutomationStagingAreaParticipantMessageMenuIdentifier);
-    const QList<VQX3ContactEndpoint> messaging = contact->validMessagingEndpoints();
-    if (messaging.isEmpty()) {
-        message
-            ->addAction(
-                VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.noaddressavailable", "No address available"))
-            ->setEnabled(false);
-    }
+QList<std::shared_ptr<VQX3MenuNode>>
+VQX3ParticipantViewController::messageRows(const VQX3ContactPtr& contact,
+                                           const std::weak_ptr<VQX3ParticipantViewController>& weak) {
     // Only addresses that validation found usable can be picked.
     const bool validated = m_contactModel->messagingAddressValidationResult() == std::optional<bool>(true);
-    auto* addresses = new QActionGroup(message);
-    for (const VQX3ContactEndpoint& endpoint : messaging) {
-        const QString address = endpoint.address();
-        QAction* row =
-            message->addAction(QStringLiteral("%1  %2").arg(validTypeNameForEndpoint(endpoint).toUpper(), address));
-        row->setCheckable(true);
-        row->setChecked(address == m_contactModel->messagingAddress());
-        row->setEnabled(validated);
-        row->setData(address);
-        addresses->addAction(row);
-        QObject::connect(row, &QAction::triggered, m_menu, [weak, address] {
-            auto strong = weak.lock();
-            if (!strong) {
-                return;
-            }
-            strong->m_contactModel->setMessagingAddress(address);
-            if (strong->m_delegate) {
-                strong->m_delegate->updateParticipant(strong->m_contactModel);
-            }
-        });
+    QList<std::shared_ptr<VQX3MenuNode>> rows;
+    for (const VQX3ContactEndpoint& endpoint : contact->validMessagingEndpoints()) {
+        rows << VQX3MenuNode::make(
+            {.title = validTypeNameForEndpoint(endpoint).toUpper(),
+             .description = endpoint.address(),
+             .type = 15,
+             .enabled = validated,
+             .representedFeatureEnabled = endpoint.address() == m_contactModel->messagingAddress(),
+             .onClickHandler = [weak](const std::shared_ptr<VQX3MenuNode>& node) {
+                 auto strong = weak.lock();
+                 if (!strong || !node) {
+                     return;
+                 }
+                 strong->m_contactModel->setMessagingAddress(node->menuNodeDescription());
+                 if (strong->m_delegate) {
+                     strong->m_delegate->updateParticipant(strong->m_contactModel);
+                 }
+             }});
     }
+    if (rows.isEmpty()) {
+        rows << VQX3MenuNode::make(
+            {.title =
+                 VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.noaddressavailable", "No address available"),
+             .type = 0,
+             .enabled = false});
+    }
+    return rows;
 }
 
 void VQX3ParticipantViewController::menuRequestedAtLocation(const QPointF& location) {
-    if (!m_menu || !m_view) {
+    if (!m_menuModel || !m_view) {
         return;
     }
-    m_menu->popup(m_view->window()->mapToGlobal(location.toPoint()));
+    // From the window's content into the item's view.
+    const QPointF point = m_view->mapFrom(m_view->window(), location.toPoint());
+    if (!m_menuWindow) {
+        m_menuFlowController = VQX3MenuFlowController::make();
+        m_menuWindow = new VQX3MenuWindow(m_menuFlowController, m_menuModel);
+        m_menuWindow->setObjectName(VQX3AutomationStagingAreaParticipantMenuIdentifier);
+    }
+    m_menuWindow->showRelativeToRect(QRectF(point, QSizeF(0, 0)), m_view);
 }
 
 QString VQX3ParticipantViewController::typeName() const {
@@ -357,17 +386,24 @@ QImage VQX3ParticipantViewController::avatarImage() const {
     const VQX3ContactPtr contact = m_contactModel ? m_contactModel->contact() : nullptr;
     QImage picture = contact ? contact->avatarImage() : QImage();
     if (picture.isNull()) {
-        // The default avatar: the first letter of the name on the theme's blue.
-        picture = QImage(AvatarSize, AvatarSize, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-        QPainter painter(&picture);
-        painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-        QFont font = painter.font();
-        font.setPixelSize(AvatarSize / 2);
-        painter.setFont(font);
-        const QString name = m_contactModel ? m_contactModel->displayName() : QString();
-        painter.drawText(QRect(0, 0, AvatarSize, AvatarSize), Qt::AlignCenter,
-                         contact ? name.left(1).toUpper() : QStringLiteral("#"));
+        picture = VQX3ToolkitImages::imageNamed(QStringLiteral("default-avatar-n"));
     }
     return VQX3NSImageExtension::roundImage(picture, QSizeF(AvatarSize, AvatarSize));
+}
+
+QString VQX3ParticipantViewController::displayText() const {
+    const VQX3ContactPtr contact = m_contactModel ? m_contactModel->contact() : nullptr;
+    if (!contact) {
+        return m_contactModel ? m_contactModel->number() : QString();
+    }
+    // As the contact lists show it: in the contacts manager's sort and display order.
+    if (const auto manager = participantContactsManager()) {
+        const QString shown =
+            contact->attributedDisplayStringForSortOrder(manager->contactsSortOrder(), manager->contactDisplayOrder())
+                .string();
+        if (!shown.isEmpty()) {
+            return shown;
+        }
+    }
+    return m_contactModel->displayName();
 }

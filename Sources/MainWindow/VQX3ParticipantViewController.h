@@ -5,7 +5,8 @@
 #include "Sources/Windows/VQX3ParticipantView.h"
 
 #include <QLabel>
-#include <QMenu>
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include <QPointer>
 #include <QPushButton>
 
@@ -56,7 +57,10 @@ public:
                               VQX3ParticipantViewControllerDelegate* delegate, QWidget* parent);
     std::shared_ptr<VQX3StagedContactModel> contactModel() const { return m_contactModel; }
     VQX3ParticipantView* view() const { return m_view; }
-    QMenu* menu() const { return m_menu; }
+    // The right-click menu: its model, rebuilt at every configuration, and its window,
+    // made on the first request.
+    std::shared_ptr<VQX3MenuNode> menuModel() const { return m_menuModel; }
+    VQX3MenuWindow* menuWindow() const { return m_menuWindow; }
     // The close button, and the inner button of it that takes the click.
     VQX3PlainButton* closePlainButton() const { return m_closeButton; }
     QPushButton* closeButton() const;
@@ -74,8 +78,11 @@ public:
     bool isSelected() const { return m_selected; }
     QImage avatarWithOverlayImage() const { return m_avatarWithOverlayImage; }
     QLabel* nameTextField() const { return m_nameTextField; }
-    // The contact's picture, or the default one, cut to a circle.
+    // The contact's picture, or the bundle's "default-avatar-n", cut to a circle.
     QImage avatarImage() const;
+    // The contact's name in the contacts manager's sort and display order; a bare
+    // number shows itself.
+    QString displayText() const;
     static constexpr int AvatarSize = 56;
     static constexpr int AvatarDisplaySize = 28;
     // Wider names end in an ellipsis.
@@ -86,7 +93,8 @@ public:
 
 private:
     // The submenu of the contact's messaging addresses.
-    void addMessageMenu(const VQX3ContactPtr& contact, const std::weak_ptr<VQX3ParticipantViewController>& weak);
+    QList<std::shared_ptr<VQX3MenuNode>> messageRows(const VQX3ContactPtr& contact,
+                                                     const std::weak_ptr<VQX3ParticipantViewController>& weak);
     // The close button (shown once selected) and the item's selection by mouse and keyboard.
     void buildCloseButton(QHBoxLayout* layout, const QString& plain, bool contact);
     // The name and type lines beside the picture.
@@ -98,7 +106,9 @@ private:
     std::shared_ptr<VQX3StagedContactModel> m_contactModel;
     VQX3ParticipantViewControllerDelegate* m_delegate = nullptr;
     QPointer<VQX3ParticipantView> m_view;
-    QPointer<QMenu> m_menu;
+    std::shared_ptr<VQX3MenuNode> m_menuModel;
+    std::shared_ptr<VQX3MenuFlowController> m_menuFlowController;
+    QPointer<VQX3MenuWindow> m_menuWindow;
     QPointer<VQX3PlainButton> m_closeButton;
     QPointer<QLabel> m_typeTextField;
     QPointer<QLabel> m_avatarImageView;

@@ -14,6 +14,7 @@
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QGraphicsOpacityEffect>
@@ -45,6 +46,10 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     const int place = column ? column->indexOf(m_groupNameField) : -1;
     m_contactGroupNameView = new QWidget(this);
     m_contactGroupNameView->setObjectName(VQX3AutomationStagingAreaGroupNameRowIdentifier);
+    m_contactGroupNameView->setAutoFillBackground(true);
+    QPalette rowPalette = m_contactGroupNameView->palette();
+    rowPalette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    m_contactGroupNameView->setPalette(rowPalette);
     auto* row = new QHBoxLayout(m_contactGroupNameView);
     row->setContentsMargins(5, 5, 5, 5);
     if (column && place >= 0) {
@@ -94,7 +99,7 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
         enableCreateGroupButton(isValidContactGroup());
     });
     connect(m_clearGroupNameButton, &QAbstractButton::clicked, this, [this] { clearGroupNameField(); });
-    connect(m_createGroupButton, &QPushButton::clicked, this, [this] { contactsGroupButtonAction(); });
+    connect(m_createGroupButton, &QAbstractButton::clicked, this, [this] { contactsGroupButtonAction(); });
 }
 
 void VQX3StagingAreaViewController::showEvent(QShowEvent* event) {

@@ -14,6 +14,8 @@
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 
@@ -61,6 +63,9 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     setObjectName(VQX3AutomationStagingAreaViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3StagingArea.AccessibleName", "Staging area"));
     setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    setPalette(background);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 6, 12, 6);
     column->setSpacing(4);
@@ -96,13 +101,14 @@ void VQX3StagingAreaViewController::connectButtonsAndObservers() {
     connect(m_videoCallButton, &QAbstractButton::clicked, this, [this] { callButtonClicked(true); });
     connect(m_dialpadButton, &QAbstractButton::clicked, this, [this] {
         VQX3Log::debug("[%@] Dialpad button clicked", ClassName);
-        if (m_dialPad && m_dialPad->isShown() && m_dialPad->type() == VQX3DialPadWindowController::StagingAreaType) {
+        // The window manager's one dial pad: open (from here or elsewhere), it closes.
+        if (!m_dialPad) {
+            m_dialPad = sharedDialPadWindowController(window());
+        }
+        if (m_dialPad->isShown()) {
             m_dialPad->hideDialPad();
             m_dialpadButton->updateTitleAndImage();
             return;
-        }
-        if (!m_dialPad) {
-            m_dialPad = sharedDialPadWindowController(window());
         }
         m_dialPad->showDialPadWindowOfType(2, VQX3DialPadWindowController::AddMode, m_dialpadButton,
                                            m_dialpadButton->rect(), this);
@@ -136,8 +142,11 @@ void VQX3StagingAreaViewController::connectButtonsAndObservers() {
 
 void VQX3StagingAreaViewController::buildButtonRow(QVBoxLayout* column) {
     auto* row = new QHBoxLayout;
-    m_peopleCountLabel = new QLabel(this);
+    // Cut at the tail when the row is narrow; it gives way before the buttons.
+    m_peopleCountLabel = new VQX3TextLabel(QString(), this);
     m_peopleCountLabel->setObjectName(VQX3AutomationStagingAreaPeopleCountIdentifier);
+    m_peopleCountLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_peopleCountLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(m_peopleCountLabel);
     const QString keypad = VQX3LocalizedString("VQX3KeypadTooltip", "Keypad");
     m_dialpadButton = makeImageButton(VQX3AutomationStagingDialPadButtonIdentifier, keypad,
@@ -171,9 +180,11 @@ void VQX3StagingAreaViewController::buildButtonRow(QVBoxLayout* column) {
     row->addWidget(m_videoCallButton);
     row->addWidget(m_presentationButton);
     row->addWidget(m_chatButton);
-    m_createGroupButton = makeButton(
-        VQX3AutomationStagingAreaCreateGroupButtonIdentifier,
-        VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"), this);
+    m_createGroupButton = new VQX3HoverButton(this);
+    m_createGroupButton->setObjectName(VQX3AutomationStagingAreaCreateGroupButtonIdentifier);
+    m_createGroupButton->setFocusPolicy(Qt::StrongFocus);
+    setupButton(m_createGroupButton,
+                VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
     m_createGroupButton->setEnabled(false);
     row->addWidget(m_createGroupButton);
     column->addLayout(row);
@@ -476,11 +487,14 @@ void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     m_contactGroupNameView->setVisible(state == VQX3StagingAreaState::NewContactGroup);
     m_contactGroupNameView->setFixedHeight(group ? ContactsGroupNameRowHeight : 0);
     m_createGroupButton->setVisible(group);
-    m_createGroupButton->setText(
-        state == VQX3StagingAreaState::AddToSelectedGroup
-            ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
-            : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
-    m_createGroupButton->setAccessibleName(m_createGroupButton->text());
+    setupButton(m_createGroupButton,
+                state == VQX3StagingAreaState::AddToSelectedGroup
+                    ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
+                    : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
+    // In state 2 the name row is hidden but the strip keeps its height.
+    QSizePolicy rowPolicy = m_contactGroupNameView->sizePolicy();
+    rowPolicy.setRetainSizeWhenHidden(state == VQX3StagingAreaState::AddToSelectedGroup);
+    m_contactGroupNameView->setSizePolicy(rowPolicy);
     updateContactGroupNumberLabelWithNumber(int(m_stagedContacts.size()));
     m_audioCallButton->setVisible(!group);
     m_videoCallButton->setVisible(!group);
@@ -488,6 +502,20 @@ void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     m_chatButton->setVisible(!group && !m_chatButtonCollapsed);
     m_dialpadButton->setVisible(!group);
     m_peopleCountLabel->setVisible(group);
+}
+
+void VQX3StagingAreaViewController::setupButton(VQX3HoverButton* button, const QString& label) {
+    button->setButtonTitle(label);
+    button->setAccessibleName(label);
+    button->setDisabledTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    const QColor blue = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+    button->setNormalTitleColor(blue);
+    QColor hover = blue;
+    hover.setAlphaF(0.7);
+    button->setHoverTitleColor(hover);
+    button->setLineBreakMode(Qt::ElideRight);
+    button->setAlternateDisabledMode(false);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(label) + 16);
 }
 
 void VQX3StagingAreaViewController::refreshButtons() {

@@ -73,6 +73,7 @@ class VQX3OverlayView;
 class QLineEdit;
 class QPushButton;
 class VQX3HoverButton;
+class VQX3TextLabel;
 
 class VQX3StagingAreaViewControllerDelegate {
 public:
@@ -165,6 +166,9 @@ public:
     static bool isCallLink(const QUrl& url);
     // The call buttons in the default state, the group-name field while a group is made.
     void setupStagingAreaVisibilityForMode();
+    // The create button's look: its title, "VQX3MidBlue" (0.7 under the pointer),
+    // "VQX3MidGray" when disabled, cut at the tail.
+    static void setupButton(VQX3HoverButton* button, const QString& label);
     void updateAudioButtonState();
     void updateVideoButtonState();
     // Both call buttons again, after the settings were saved and the user signed in anew.
@@ -212,12 +216,12 @@ public:
     void contactsGroupButtonAction();
     void clearGroupNameField();
     static bool isAGroupNameRelatedError(const Error& error);
-    QPushButton* createGroupButton() const { return m_createGroupButton; }
+    VQX3HoverButton* createGroupButton() const { return m_createGroupButton; }
     VQX3HoverButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
     // Fades the name field's clear button in or out over 0.2 s, unless it was last
     // asked for the same already.
     void setClearGroupNameButtonVisibility(bool visible);
-    QLabel* peopleCountLabel() const { return m_peopleCountLabel; }
+    VQX3TextLabel* peopleCountLabel() const { return m_peopleCountLabel; }
 
     // Members of a server-side group are enterprise contacts: staged address-book
     // contacts and directory results are replaced by their enterprise twins, or, with
@@ -303,7 +307,7 @@ private:
     VQX3StagingAreaViewControllerDelegate* m_delegate = nullptr;
     QList<VQX3StagedContactPtr> m_stagedContacts;
     QLabel* m_hintLabel = nullptr;
-    QLabel* m_peopleCountLabel = nullptr;
+    VQX3TextLabel* m_peopleCountLabel = nullptr;
     QWidget* m_collectionView = nullptr;
     QHBoxLayout* m_itemsLayout = nullptr;
     QLineEdit* m_groupNameField = nullptr;
@@ -327,7 +331,7 @@ private:
     VQX3HoverButton* m_clearGroupNameButton = nullptr;
     bool m_clearGroupNameButtonShown = false;
     QPointer<QAbstractAnimation> m_clearGroupNameButtonFade;
-    QPushButton* m_createGroupButton = nullptr;
+    VQX3HoverButton* m_createGroupButton = nullptr;
     bool m_viewDisabled = false;
     int m_peopleCountOnEdition = 0;
     // Consent prompts and direct conversions under way; while any runs, or contacts

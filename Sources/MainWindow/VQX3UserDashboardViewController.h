@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -98,6 +99,9 @@ public:
     ~VQX3UserDashboardViewController() override;
     QString nibName() const { return m_nibName; }
     void setDashboardDelegate(void* delegate) { m_dashboardDelegate = delegate; }
+    // What the message-search switch asks of the main window (on when the search
+    // switches to messages, off when it leaves); the plain message search without one.
+    void setMessageSearchAction(std::function<void(bool on)> action) { m_messageSearchAction = std::move(action); }
     void* dashboardDelegate() const { return m_dashboardDelegate; }
     VQX3DashboardTab activeTab() const { return m_activeTab; }
     // Names the tab on the active-tab button.
@@ -268,6 +272,7 @@ private:
     // The message-search option, made once; each popover shows it.
     QPointer<VQX3QIBSearchSettingsMenuViewController> m_searchSettingsMenuViewController;
     bool m_searchMessagesOn = false;
+    std::function<void(bool on)> m_messageSearchAction;
     void showAvatarImage();
     QImage m_avatarImage;
     bool m_hasAvatarImage = false;

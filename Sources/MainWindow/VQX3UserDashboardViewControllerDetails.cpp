@@ -281,7 +281,11 @@ void VQX3UserDashboardViewController::searchMessages(bool on) {
     if (auto* popover = qobject_cast<VQX3Popover*>(m_messagingSearchMenuWindow.data())) {
         popover->closePopover();
     }
-    VQX3MainWindowHosts::messageSearch().searchMessages(on);
+    if (m_messageSearchAction) {
+        m_messageSearchAction(on);
+    } else {
+        VQX3MainWindowHosts::messageSearch().searchMessages(on);
+    }
 }
 
 void VQX3UserDashboardViewController::cancelQIBSearch() {

@@ -42,8 +42,8 @@ VQX3WindowManager::VQX3WindowManager()
       m_engagementBar(std::make_unique<VQX3EngagementBarControl>(*this)),
       m_signInWindows(std::make_unique<VQX3SignInWindows>(*this)),
       m_conferencePrompts(std::make_unique<VQX3ConferencePrompts>(*this)) {
-    observeCallNotifications();
     observeAccountNotifications();
+    observeCallNotifications();
     addEventMonitors();
 }
 
@@ -95,13 +95,12 @@ void VQX3WindowManager::closeConfigurationWindow() {
 
 void VQX3WindowManager::showMainWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showMainWindow"));
-    if (m_mainWindowShown || m_mainWindowAppearance) {
+    if (m_mainWindowOpen) {
         VQX3Log::debug("[%@] not showing the main window, because it is already being shown.", ClassName);
         return;
     }
     VQX3Log::info("[%@] showing main window.", ClassName);
     m_mdaSignOutStarted = false;
-    const QDateTime asked = Clock::current().now();
     if (!m_mainWindowController) {
         auto container = VQX3Container::defaultContainer();
         m_mainWindowController = container ? container->component<VQX3MainWindowController>() : nullptr;
@@ -110,46 +109,44 @@ void VQX3WindowManager::showMainWindow() {
         VQX3Log::error("[%@] No main window controller", ClassName);
         return;
     }
-    // The window's appearance delay counts from the request: the time spent making the
-    // window is part of it, not added to it.
-    const double spent = static_cast<double>(asked.msecsTo(Clock::current().now())) / 1000.0;
-    const double delay =
-        std::max(0.0, static_cast<double>(m_mainWindowController->windowAppearanceDelay()) - std::max(0.0, spent));
-    if (m_mainWindowController->windowAppearanceDelay() > 0) {
-        // The wait before the main window shows the splash, not an empty screen.
-        showSplashScreenWindow();
-        m_splash->window()->raise();
+    // Hidden until the show step.
+    if (QWidget* window = m_mainWindowController->mainWindow()) {
+        window->hide();
     }
+    const double delay = static_cast<double>(std::max<qint64>(0, m_mainWindowController->windowAppearanceDelay()));
     m_mainWindowAppearance = Clock::current().schedule(delay, false, [this] {
         m_mainWindowAppearance.reset();
-        if (!m_mainWindowController) {
-            VQX3Log::warn("[%@] mainWindowController has become nil!", ClassName);
-            return;
-        }
+        m_canShowSettingsWindow = true;
         closeSplashScreenWindow();
         closeConfigurationWindow();
         m_signInWindows->closeLogoutWindow();
         m_signInWindows->closeLoginWindow();
-        m_canShowSettingsWindow = true;
+        if (!m_mainWindowController) {
+            // Nobody may act as if a main window had opened.
+            VQX3Log::warn("[%@] mainWindowController has become nil!", ClassName);
+            m_mainWindowOpen = false;
+            return;
+        }
         m_mainWindowController->showWindow();
-        // A controller without a window shows nothing: nobody may act as if a main
-        // window had opened.
+        // A controller without a window shows nothing either.
         const QWidget* window = m_mainWindowController->mainWindow();
         if (!window || !window->isVisible()) {
             VQX3Log::error("[%@] The main window did not open", ClassName);
+            m_mainWindowOpen = false;
             m_mainWindowShown = false;
             m_canShowSettingsWindow = false;
             return;
         }
         m_mainWindowShown = true;
         VQX3Log::info("[%@] Main window shown", ClassName);
-        NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);
+        NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen, QVariant::fromValue(static_cast<void*>(this)));
         m_engagementBar->updateEngagementBarVisibility();
         // What the start read and built once and freed goes back to the system.
         VQX3HeapRelease::releaseSoon(5.0);
     });
     // Listed at once, while it is still hidden.
     listMainWindowInWindowMenu();
+    m_mainWindowOpen = true;
 }
 
 void VQX3WindowManager::closeMainWindow() {
@@ -163,9 +160,8 @@ void VQX3WindowManager::closeMainWindow() {
         unlistMainWindowFromWindowMenu();
     }
     m_mainWindowController.reset();
+    m_mainWindowOpen = false;
     m_mainWindowShown = false;
-    // Until the main window shows again after the next sign-in.
-    m_canShowSettingsWindow = false;
 }
 
 void VQX3WindowManager::showConfigurationWindow() {
@@ -184,7 +180,7 @@ void VQX3WindowManager::showConfigurationWindowWithSelectedCategoryKey(
 }
 
 void VQX3WindowManager::switchMainWindowToNexboardWithSettingsWindow(bool settings) {
-    if (!m_mainWindowShown || !m_mainWindowController) {
+    if (!m_mainWindowOpen || !m_mainWindowController) {
         return;
     }
     m_mainWindowController->switchToNexboard();
@@ -194,37 +190,37 @@ void VQX3WindowManager::switchMainWindowToNexboardWithSettingsWindow(bool settin
 }
 
 void VQX3WindowManager::switchMainWindowToFavorites() {
-    if (m_mainWindowShown && m_mainWindowController) {
+    if (m_mainWindowOpen && m_mainWindowController) {
         m_mainWindowController->switchToFavorites();
     }
 }
 
 void VQX3WindowManager::switchMainWindowToContactsWithSearchFocus(bool focus) {
-    if (m_mainWindowShown && m_mainWindowController) {
+    if (m_mainWindowOpen && m_mainWindowController) {
         m_mainWindowController->switchToContactsWithSearchFocus(focus);
     }
 }
 
 void VQX3WindowManager::switchMainWindowToCallLogs() {
-    if (m_mainWindowShown && m_mainWindowController) {
+    if (m_mainWindowOpen && m_mainWindowController) {
         m_mainWindowController->callLogs().switchToCallLogs();
     }
 }
 
 void VQX3WindowManager::switchMainWindowToJoinMeeting() {
-    if (m_mainWindowShown && m_mainWindowController) {
+    if (m_mainWindowOpen && m_mainWindowController) {
         m_mainWindowController->switchToJoinMeeting();
     }
 }
 
 void VQX3WindowManager::switchMainWindowToMeetings() {
-    if (m_mainWindowShown && m_mainWindowController) {
+    if (m_mainWindowOpen && m_mainWindowController) {
         m_mainWindowController->switchToMeetings();
     }
 }
 
 void VQX3WindowManager::switchMainWindowToMessages() {
-    if (m_mainWindowShown && m_mainWindowController) {
+    if (m_mainWindowOpen && m_mainWindowController) {
         m_mainWindowController->switchToIM();
     }
 }
@@ -295,14 +291,18 @@ void VQX3WindowManager::showInApplicationTutorial(bool cloudAccountsEnabled) {
 
 void VQX3WindowManager::shutdown() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shutdown"));
-    closeSplashScreenWindow();
+    m_signInWindows->closeLoginWindow();
+    m_signInWindows->closeLogoutWindow();
     closeMainWindow();
+    m_engagementBar->closeEngagementBar();
     closeConfigurationWindow();
+    m_signInWindows->closeBrowserWindow();
     closeDebugWindow();
+    // What the process leaves behind at its end goes with it.
+    closeSplashScreenWindow();
     closeConversationsWindow();
     releaseClosedConversationsWindows();
     m_presenter = nullptr;
-    m_signInWindows->closeBrowserWindow();
     m_signInWindows->m_loginWindow.reset();
     m_signInWindows->m_logoutWindow.reset();
 }

@@ -109,9 +109,10 @@ public:
     VQX3SignInWindows& signInWindows() const { return *m_signInWindows; }
 
     void closeConfigurationWindow();
-    // Takes the main window controller from the container (or keeps the one it has),
-    // waits the form's appearance delay, closes the splash, settings, logout and
-    // sign-in windows, shows the main window and posts "VQX3MainWindowDidOpen".
+    // Run on "VQXLClientDidLoginNotification". Takes the main window controller from the
+    // container (or keeps the one it has), keeps the window hidden for the form's
+    // appearance delay, then closes the splash, settings, signed-out and sign-in
+    // windows, shows the main window and posts "VQX3MainWindowDidOpen".
     void showMainWindow();
     // Closes the main window, drops its controller and cancels a pending showing.
     void closeMainWindow();
@@ -120,7 +121,12 @@ public:
     void setMainWindowController(std::shared_ptr<VQX3MainWindowController> controller) {
         m_mainWindowController = std::move(controller);
     }
-    bool isMainWindowOpen() const { return m_mainWindowShown; }
+    // Set from the request to show it (hidden during its delay) until it closes.
+    bool isMainWindowOpen() const { return m_mainWindowOpen; }
+    // Set once the delayed show step has shown it and posted "VQX3MainWindowDidOpen".
+    bool isMainWindowShown() const { return m_mainWindowShown; }
+    // Whether a main window controller exists.
+    bool mainWindowLoaded() const { return m_mainWindowController != nullptr; }
     // False while a sign-in starts and while all data is wiped; true once the main
     // window has shown after sign-in and after a wipe finished.
     bool canShowSettingsWindow() const { return m_canShowSettingsWindow; }
@@ -304,6 +310,7 @@ private:
     std::vector<std::shared_ptr<VQX3ConversationsWindowControlling>> m_closingConversationsWindowControllers;
     std::shared_ptr<int> m_conversationsAlive = std::make_shared<int>(0);
     std::shared_ptr<ScheduledTimer> m_mainWindowAppearance;
+    bool m_mainWindowOpen = false;
     bool m_mainWindowShown = false;
     bool m_canShowSettingsWindow = false;
     int m_configurationWindowRequests = 0;

@@ -85,7 +85,7 @@ bool VQX3WindowManager::dialFromClipboard() {
 }
 
 void VQX3WindowManager::changeFocusToMainWindow() {
-    if (m_mainWindowShown && m_mainWindowController) {
+    if (m_mainWindowOpen && m_mainWindowController) {
         m_mainWindowController->showWindow();
     }
 }
@@ -120,6 +120,8 @@ void VQX3WindowManager::observeAccountNotifications() {
                            [this](const Notification&) { m_engagementBar->updateEngagementBarVisibility(); }));
     m_accountObservers.push_back(center.addObserver(QStringLiteral("VQXLClientDidStartLoginNotification"),
                                                     [this](const Notification&) { m_canShowSettingsWindow = false; }));
+    m_accountObservers.push_back(center.addObserver(QStringLiteral("VQXLClientDidLoginNotification"),
+                                                    [this](const Notification&) { showMainWindow(); }));
     m_accountObservers.push_back(
         center.addObserver(VQX3AppDelegateWillWipeAllDataNotification, [this](const Notification&) {
             m_canShowSettingsWindow = false;

@@ -117,6 +117,16 @@ public:
             messaging->openConversationWindowForConversationId(conversationId);
         }
     }
+    void updateMessagingManager(QWidget* conversationList) override {
+        if (auto* list = dynamic_cast<VQX3ConversationListViewController*>(conversationList)) {
+            list->updateMessagingManager(signedInMessagingManager());
+        }
+    }
+    void setSearchActive(QWidget* conversationList, bool active) override {
+        if (auto* list = dynamic_cast<VQX3ConversationListViewController*>(conversationList)) {
+            list->setSearchActive(active);
+        }
+    }
 };
 
 } // namespace

@@ -39,7 +39,7 @@ void VQX3AbstractNotificationView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(m_border, 1));
     painter.setBrush(m_background);
     // A card with a small gap below it, so that stacked rows stand apart.
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -4.5), 6, 6);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -4.5), m_cornerRadius, m_cornerRadius);
 }
 
 QLabel* VQX3AbstractNotificationView::makeTextLabel(const QString& objectName, const QString& colorKey) {

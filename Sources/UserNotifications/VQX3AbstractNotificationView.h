@@ -27,6 +27,7 @@ public:
     void closeAction();
 
 protected:
+    void setCornerRadius(double radius) { m_cornerRadius = radius; }
     void paintEvent(QPaintEvent* event) override;
     void setCardColors(const QString& borderKey, const QString& backgroundKey);
     // A label in the row's text font and colour.
@@ -41,4 +42,5 @@ private:
     VQX3UserNotificationPtr m_userNotification;
     QColor m_border;
     QColor m_background;
+    double m_cornerRadius = 6;
 };

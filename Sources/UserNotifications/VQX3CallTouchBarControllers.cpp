@@ -4,6 +4,8 @@
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/Container/VQX3Container.h"
 
@@ -53,6 +55,36 @@ bool VQX3ActiveCallTouchBarController::shouldShowConferenceModeratorItems(const 
 VQX3CallTouchBarItem VQX3ActiveCallTouchBarController::groupItem() {
     return {QStringLiteral("VQX3TouchBar.activeCallItem.customizationLabel"), QStringLiteral("Active Call Group"),
             QString()};
+}
+
+VQX3ActiveCallTouchBarState
+VQX3ActiveCallTouchBarController::stateForCall(const VQX3CallSession* session,
+                                               const VQX3ActiveCallTouchBarState& previous) {
+    VQX3ActiveCallTouchBarState state;
+    state.buttonWidth = buttonWidth(shouldShowConferenceModeratorItems(session));
+    if (!session) {
+        return state;
+    }
+    const auto& media = session->media();
+    const bool muted = media.isAudioMuted();
+    state.muteEnabled = muted ? media.unmuteCapabilityAllowed() : media.muteCapabilityAllowed();
+    state.blockVideoEnabled = media.videoBlockAllowed();
+    state.muteHighlighted = muted;
+    state.holdHighlighted = session->callIsHeld();
+    state.blockVideoHighlighted = session->callState() == KXCallState::Held
+                                      ? previous.blockVideoHighlighted
+                                      : media.videoBlocked() || media.isVideoBlockedByRemote();
+    return state;
+}
+
+void VQX3ActiveCallTouchBarController::setCallId(qint64 callId) {
+    m_callId = callId;
+    updateItems();
+}
+
+void VQX3ActiveCallTouchBarController::updateItems() {
+    const auto call = session();
+    m_state = stateForCall(call.get(), m_state);
 }
 
 VQX3TouchBarPtr VQX3ActiveCallTouchBarController::touchBar() { return std::make_shared<VQX3TouchBar>(); }
@@ -116,6 +148,62 @@ QList<VQX3CallTouchBarItem> VQX3IncomingCallTouchBarController::items() {
 VQX3CallTouchBarItem VQX3IncomingCallTouchBarController::groupItem() {
     return {QStringLiteral("VQX3TouchBar.incomingCallItem.customizationLabel"), QStringLiteral("Incoming Call Group"),
             QString()};
+}
+
+VQX3IncomingCallTouchBarDetails
+VQX3IncomingCallTouchBarController::detailsFor(bool conference, bool hasContact, bool answerVideoEnabled,
+                                               const QString& remoteDisplayName, const QString& endpointType,
+                                               const VQX3IncomingCallTouchBarDetails& previous) {
+    VQX3IncomingCallTouchBarDetails details = previous;
+    if (conference) {
+        details.avatarImageName = QStringLiteral("conference-avatars");
+        details.avatarFollowsContact = false;
+    } else if (hasContact) {
+        details.avatarFollowsContact = true;
+    }
+    details.answerVideoEnabled = answerVideoEnabled;
+    if (!remoteDisplayName.isEmpty()) {
+        details.name = remoteDisplayName;
+    }
+    details.endpointTypeShown = !endpointType.isEmpty();
+    if (details.endpointTypeShown) {
+        details.endpointType = endpointType;
+    }
+    return details;
+}
+
+void VQX3IncomingCallTouchBarController::setCallId(qint64 callId) {
+    m_callId = callId;
+    updateTouchBarItems();
+}
+
+void VQX3IncomingCallTouchBarController::updateTouchBarItems() {
+    auto call = session();
+    if (!call) {
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<VQX3CallSession> weakCall = call;
+    call->identity().remoteContactWithCompletionHandler(
+        [this, alive, weakCall](const std::optional<VQX3CallSession::ResolvedContact>& resolved,
+                                const std::optional<Error>&) {
+            auto call = weakCall.lock();
+            if (!alive.lock() || !call) {
+                return;
+            }
+            const auto contact =
+                resolved ? std::static_pointer_cast<VQX3Contact>(resolved->contact) : std::shared_ptr<VQX3Contact>();
+            QString endpointType;
+            if (contact) {
+                if (const auto endpoint = contact->phoneEndpointForAddress(contact->phoneAddress())) {
+                    endpointType = endpoint->typeName();
+                }
+            }
+            const bool video = call->media().callHasVideo() && VQX3VideoFeatureManager::videoCallCanBeAccepted(*call);
+            m_details =
+                detailsFor(call->isConference(), contact != nullptr, video,
+                           call->identity().remoteDisplayNameForRemoteContact(resolved), endpointType, m_details);
+        });
 }
 
 VQX3TouchBarPtr VQX3IncomingCallTouchBarController::touchBar() {

@@ -24,6 +24,38 @@ constexpr int Large = 160;
 constexpr int Small = 100;
 } // namespace VQX3TouchBarButtonSize
 
+// What the active call's buttons show (`updateItems`): which are enabled, which are
+// highlighted in the highlight colour, and the buttons' width.
+struct VQX3ActiveCallTouchBarState {
+    inline static const QString HighlightColorKey = QStringLiteral("VQX3MidBlue");
+    bool muteEnabled = false;
+    bool blockVideoEnabled = false;
+    bool muteHighlighted = false;
+    bool holdHighlighted = false;
+    bool blockVideoHighlighted = false;
+    int buttonWidth = VQX3TouchBarButtonSize::Large;
+    bool operator==(const VQX3ActiveCallTouchBarState&) const = default;
+};
+
+// What the ringing call's items show (`updateTouchBarItems`): the avatar's picture
+// (or the contact's own), whether video may answer, the name and the endpoint's type
+// in their fonts and colours; an empty name or type keeps the field as it was.
+struct VQX3IncomingCallTouchBarDetails {
+    inline static const QString NameFontKey = QStringLiteral("VQX3HelveticaNeue");
+    inline static const QString NameSizeKey = QStringLiteral("VQX3TouchBarIncomingCallTitleSize");
+    inline static const QString NameColorKey = QStringLiteral("VQX3White");
+    inline static const QString EndpointFontKey = QStringLiteral("VQX3HelveticaNeue");
+    inline static const QString EndpointSizeKey = QStringLiteral("VQX3DefaultSmallFontSize");
+    inline static const QString EndpointColorKey = QStringLiteral("VQX3MidGray");
+    QString avatarImageName = QStringLiteral("incoming-call-default-avatar");
+    bool avatarFollowsContact = false;
+    bool answerVideoEnabled = false;
+    QString name;
+    QString endpointType;
+    bool endpointTypeShown = false;
+    bool operator==(const VQX3IncomingCallTouchBarDetails&) const = default;
+};
+
 // The bar of controls of the active or held call: end, hold, block video (for a video
 // call) and mute, and a conference moderator's controls. No Linux desktop has such a
 // bar (VQX3TouchBarManager::touchBarAvailable() answers false), so create() makes no
@@ -41,9 +73,16 @@ public:
     static int buttonWidth(bool conferenceModeratorItems);
     static bool shouldShowConferenceModeratorItems(const VQX3CallSession* session);
     static VQX3CallTouchBarItem groupItem();
+    // The buttons' state for the call as it is now; a held call (state 6) keeps the
+    // block-video highlight it had, and a call that is gone disables and lights nothing.
+    static VQX3ActiveCallTouchBarState stateForCall(const VQX3CallSession* session,
+                                                    const VQX3ActiveCallTouchBarState& previous);
 
     qint64 callId() const { return m_callId; }
-    void setCallId(qint64 callId) { m_callId = callId; }
+    // Stores the call and refreshes the buttons.
+    void setCallId(qint64 callId);
+    void updateItems();
+    const VQX3ActiveCallTouchBarState& state() const { return m_state; }
     // A new bar at every request.
     VQX3TouchBarPtr touchBar();
     void endCallClicked();
@@ -55,6 +94,7 @@ private:
     VQX3ActiveCallTouchBarController() = default;
     std::shared_ptr<VQX3CallSession> session() const;
     qint64 m_callId = 0;
+    VQX3ActiveCallTouchBarState m_state;
 };
 
 // The bar of controls of a ringing call: the caller's avatar and name, answer with
@@ -67,9 +107,17 @@ public:
 
     static QList<VQX3CallTouchBarItem> items();
     static VQX3CallTouchBarItem groupItem();
+    // The caller's details from the call and its remote contact (none when nobody was
+    // found); what the contact does not give keeps its previous value.
+    static VQX3IncomingCallTouchBarDetails detailsFor(bool conference, bool hasContact, bool answerVideoEnabled,
+                                                      const QString& remoteDisplayName, const QString& endpointType,
+                                                      const VQX3IncomingCallTouchBarDetails& previous);
 
     qint64 callId() const { return m_callId; }
-    void setCallId(qint64 callId) { m_callId = callId; }
+    // Stores the call and refreshes the caller's details.
+    void setCallId(qint64 callId);
+    void updateTouchBarItems();
+    const VQX3IncomingCallTouchBarDetails& details() const { return m_details; }
     // Made on the first request and kept, with the incoming call's priority.
     VQX3TouchBarPtr touchBar();
     // A call held on another device of the user or on a bridged line is joined.
@@ -82,6 +130,8 @@ private:
     std::shared_ptr<VQX3CallSession> session() const;
     qint64 m_callId = 0;
     VQX3TouchBarPtr m_touchBar;
+    VQX3IncomingCallTouchBarDetails m_details;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The main window's bar of call controls: the ringing call's (unless it was ignored),

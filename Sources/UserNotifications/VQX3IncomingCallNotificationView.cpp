@@ -50,11 +50,15 @@ void VQX3IncomingCallNotificationView::makeWidgets() {
     m_title->setFixedHeight(TitleHeight);
     m_title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                     QStringLiteral("VQX3DefaultSmallFontSize")));
-    m_name = makeTextLabel(VQX3AutomationIncomingCallNameIdentifier, QStringLiteral("VQX3NavyBlack"));
-    m_name->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
-                                                   QStringLiteral("VQX3DefaultMediumFontSize")));
-    m_name->setWordWrap(false);
-    m_number = makeTextLabel(VQX3AutomationIncomingCallNumberIdentifier, QStringLiteral("VQX3BlueGray"));
+    // The caller's name wraps onto at most two lines; the second line is smaller and grey.
+    m_name = makeTextLabel(VQX3AutomationIncomingCallNameIdentifier, QStringLiteral("VQX3BlueGray"));
+    m_name->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueRegular"),
+                                                   QStringLiteral("VQX3DefaultFontSize")));
+    m_name->setWordWrap(true);
+    m_name->setMaximumHeight(2 * m_name->fontMetrics().lineSpacing());
+    m_number = makeTextLabel(VQX3AutomationIncomingCallNumberIdentifier, QStringLiteral("VQX3MidGray"));
+    m_number->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueRegular"),
+                                                     QStringLiteral("VQX3DefaultMediumFontSize")));
     m_deskPhone = new QLabel(this);
     m_deskPhone->setObjectName(VQX3AutomationIncomingCallDeskPhoneIdentifier);
     m_deskPhone->setAccessibleName(VQX3LocalizedString("VQX3IncomingCallNotificationView.deskPhone", "Desk phone"));
@@ -271,8 +275,10 @@ void VQX3IncomingCallNotificationView::showForwarding(VQX3IncomingCallNotificati
         m_title->setText(title);
         m_titleBand->setToolTip(forwardingTooltip(cause, forwarder));
         setBandColour(QStringLiteral("VQX3OffWhite"));
+        setTitleColour(QStringLiteral("VQX3DarkGrey"));
         raiseTitleOnce();
     } else if (!m_showsLineOwner) {
+        setTitleColour(QStringLiteral("VQX3BlueGray"));
         m_titleIcon->hide();
         m_titleBand->setToolTip(QString());
         setBandColour(QString());
@@ -409,6 +415,12 @@ void VQX3IncomingCallNotificationView::setBandColour(const QString& key) {
     colours.setColor(QPalette::Window,
                      key.isEmpty() ? QColor(Qt::transparent) : VQX3ColorExtension::colorForKeyPath(key));
     m_titleBand->setPalette(colours);
+}
+
+void VQX3IncomingCallNotificationView::setTitleColour(const QString& key) {
+    QPalette colours = m_title->palette();
+    colours.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(key));
+    m_title->setPalette(colours);
 }
 
 void VQX3IncomingCallNotificationView::raiseTitleOnce() {

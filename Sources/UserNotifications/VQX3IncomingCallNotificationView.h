@@ -119,6 +119,7 @@ private:
     void showContactAvatar();
     void updateAcceptButton();
     void raiseTitleOnce();
+    void setTitleColour(const QString& key);
     void setBandColour(const QString& key);
     QWidget* m_titleBand;
     QLabel* m_title;

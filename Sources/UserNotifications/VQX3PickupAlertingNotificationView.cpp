@@ -3,7 +3,14 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3FontExtension.h"
 
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/UserNotifications/VQX3NotificationImages.h"
+
+#include <QApplication>
 #include <QBoxLayout>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -11,11 +18,25 @@ VQX3PickupAlertingNotificationView::VQX3PickupAlertingNotificationView(QWidget* 
     : VQX3AbstractNotificationView(parent) {
     setObjectName(VQX3AutomationPickupAlertingNotificationViewIdentifier);
     setCardColors(QStringLiteral("VQX3IncomingCallNotificationBorderColor"), QStringLiteral("VQX3White"));
+    setCornerRadius(0); // the pickup card has square corners
     m_title = makeTextLabel(VQX3AutomationPickupTitleIdentifier, QStringLiteral("VQX3BlueGray"));
-    m_name = makeTextLabel(VQX3AutomationPickupNameIdentifier, QStringLiteral("VQX3NavyBlack"));
-    m_name->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
-                                                   QStringLiteral("VQX3DefaultMediumFontSize")));
-    m_number = makeTextLabel(VQX3AutomationPickupNumberIdentifier, QStringLiteral("VQX3BlueGray"));
+    // The caller area: the caller's picture and name, shown for one call with details.
+    m_callerView = new QWidget(this);
+    auto* caller = new QHBoxLayout(m_callerView);
+    caller->setContentsMargins(0, 0, 0, 0);
+    caller->setSpacing(8);
+    m_callerAvatar = new VQX3RoundImageView(m_callerView);
+    m_callerAvatar->setObjectName(VQX3AutomationPickupAvatarIdentifier);
+    m_callerAvatar->setFixedSize(AvatarSize, AvatarSize);
+    m_callerAvatar->setAccessibleName(
+        VQX3LocalizedString("VQX3IncomingCallNotificationView.avatar", "Caller's picture"));
+    m_name = makeTextLabel(VQX3AutomationPickupNameIdentifier, QStringLiteral("VQX3BlueGray"));
+    m_name->setParent(m_callerView);
+    m_name->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueRegular"),
+                                                   QStringLiteral("VQX3DefaultFontSize")));
+    caller->addWidget(m_callerAvatar, 0, Qt::AlignVCenter);
+    caller->addWidget(m_name, 1);
+    m_callerView->hide();
     auto* pickUp = makeButton(VQX3AutomationPickupButtonIdentifier,
                               VQX3LocalizedString("VQX3PickupAlertingNotificationView.pickUp", "Pick Up"),
                               VQX3LocalizedString("VQX3PickupAlertingNotificationView.pickUp", "Pick Up"));
@@ -33,8 +54,7 @@ VQX3PickupAlertingNotificationView::VQX3PickupAlertingNotificationView(QWidget* 
     layout->setContentsMargins(LeftPadding, 8, RightPadding, 12);
     layout->setSpacing(1);
     layout->addWidget(m_title);
-    layout->addWidget(m_name);
-    layout->addWidget(m_number);
+    layout->addWidget(m_callerView);
     layout->addStretch(1);
     layout->addLayout(buttons);
     connect(pickUp, &QPushButton::clicked, this, [this] {
@@ -58,10 +78,46 @@ void VQX3PickupAlertingNotificationView::configureWithDataSource(VQX3IncomingCal
         return;
     }
     m_title->setText(dataSource->titleForNotificationID(notificationId));
-    const QString name = dataSource->displayNameForNotificationID(notificationId);
-    const QString address = dataSource->remoteParticipantAddressForNotificationID(notificationId);
-    m_name->setText(name.isEmpty() ? address : name);
-    m_name->setVisible(!m_name->text().isEmpty());
-    m_number->setText(name.isEmpty() ? QString() : address);
-    m_number->setVisible(!m_number->text().isEmpty());
+    // Title and name show at most two lines.
+    m_title->setMaximumHeight(2 * m_title->fontMetrics().lineSpacing() + 2);
+    m_configuration = std::make_shared<int>(0);
+    QFont system = QApplication::font();
+    switch (dataSource->notificationTypeForNotificationID(notificationId)) {
+    case 17:
+    case 18:
+        m_callerView->hide();
+        m_title->setFont(system);
+        break;
+    case 16: {
+        m_name->setText(dataSource->displayNameForNotificationID(notificationId));
+        m_name->setMaximumHeight(2 * m_name->fontMetrics().lineSpacing() + 2);
+        m_callerAvatar->setImage(
+            VQX3NotificationImages::imageNamed(QStringLiteral("incoming-call-default-avatar"), AvatarSize).toImage());
+        if (auto contacts = dataSource->contactsManager()) {
+            QPointer<VQX3PickupAlertingNotificationView> guard(this);
+            std::weak_ptr<int> configuration = m_configuration;
+            std::weak_ptr<VQX3ContactsManager> weakContacts = contacts;
+            contacts->resolveContact(
+                dataSource->remoteParticipantAddressForNotificationID(notificationId), 0,
+                [guard, configuration, weakContacts](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+                    auto manager = weakContacts.lock();
+                    if (!guard || !contact || configuration.expired()) {
+                        return;
+                    }
+                    guard->m_name->setText(
+                        contact->contactDisplayForCase(1, manager ? manager->contactDisplayOrder() : 0));
+                    if (!contact->avatarImage().isNull()) {
+                        guard->m_callerAvatar->setImage(contact->avatarImage());
+                    }
+                });
+        }
+        m_callerView->show();
+        // The small system font beside the caller area (11 of the regular 13).
+        system.setPointSizeF(system.pointSizeF() * 11.0 / 13.0);
+        m_title->setFont(system);
+        break;
+    }
+    default:
+        break;
+    }
 }

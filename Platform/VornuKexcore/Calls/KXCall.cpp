@@ -554,6 +554,13 @@ void KXCall::transferToRemoteAddress(const QString& remoteAddress, TransferStatu
         report(KXTransferStatus::None, KXMakeError(code));
         return;
     }
+    if (m_backend->reportsTransferOutcome()) {
+        // The far end has taken the request; the transfer is done once it reached the
+        // target, and fails, keeping the call, when it could not.
+        report(KXTransferStatus::Accepted, std::nullopt);
+        m_pendingTransfer = PendingTransfer{std::move(statusHandler), {}, previous};
+        return;
+    }
     report(KXTransferStatus::Accepted, std::nullopt);
     report(KXTransferStatus::StatusCompleted, std::nullopt);
     later([](KXCall& call) {

@@ -45,11 +45,17 @@ struct KXSipCallBackend::LocalMix {
 namespace {
 
 const QString ClassName = QStringLiteral("KXSipCallBackend");
-// A call handed on is ended by this side at the latest this long after the request.
-constexpr int TransferGraceMilliseconds = 10000;
+// A blind transfer whose far end reports no outcome by then has failed; one whose far
+// end calls the target that long without a refusal has worked.
+constexpr int BlindTransferMilliseconds = 32000;
+constexpr int BlindTransferSettleMilliseconds = 4000;
 // An attended transfer whose far end reports no outcome by then has failed.
 constexpr int AttendedTransferMilliseconds = 32000;
 constexpr int RegistrationExpirySeconds = 600;
+// Over UDP nothing tells the agent that the server restarted and forgot the user: the
+// registration is refreshed often enough that calls reach the user again within a
+// minute (which also keeps a NAT's mapping open).
+constexpr int DatagramRegistrationExpirySeconds = 60;
 // A telephone event lasts about 100 ms; the next digit follows after a pause.
 constexpr int DigitSpacingMilliseconds = 250;
 constexpr int MailboxSubscriptionSeconds = 3600;
@@ -304,19 +310,26 @@ public:
                         int dtmf) override {
         defer([dtmf](KXSipCallBackend& backend) { backend.digitReceived(dtmf); });
     }
-    void onMessageReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::ChatRoom>& room,
+    void onMessageReceived(const std::shared_ptr<linphone::Core>& core, const std::shared_ptr<linphone::ChatRoom>& room,
                            const std::shared_ptr<linphone::ChatMessage>& message) override {
         // Plain text (also the text of a message/cpim wrapper, which the agent opens).
         const std::string type = message ? message->getContentType() : std::string();
         if (type.rfind("text/plain", 0) != 0 && type.rfind("message/cpim", 0) != 0) {
             return;
         }
+        // A far end asks for delivery and read notices in the CPIM wrapper of its message
+        // (RFC 5438); one that sends plain text asks for none and gets none. The agent
+        // sends the delivery notice right after this event, by its policy.
+        const bool asksForNotices = KXSipCallBackend::asksForNotices(message->getCustomHeader("Content-Type"));
+        if (auto policy = core ? core->getImNotifPolicy() : nullptr) {
+            policy->setSendImdnDelivered(asksForNotices);
+        }
         auto from = message->getFromAddress();
         const QString address = from ? QString::fromStdString(from->asStringUriOnly()) : QString();
         const QString name = from ? QString::fromStdString(from->getDisplayName()) : QString();
         const QString text = QString::fromStdString(message->getUtf8Text());
-        defer([address, name, text, room](KXSipCallBackend& backend) {
-            backend.textMessageReceived(address, name, text, room);
+        defer([address, name, text, room, asksForNotices](KXSipCallBackend& backend) {
+            backend.textMessageReceived(address, name, text, room, asksForNotices);
         });
     }
     void onPublishStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>& event,
@@ -505,9 +518,14 @@ bool KXSipCallBackend::setUp() {
     m_core->setVideoActivationPolicy(videoPolicy);
     m_core->setUserAgent("Lorimel", "1.0");
     // A far end that asks for delivery and read notices (IMDN) gets them: delivered as a
-    // message arrives, read once the user has read its conversation.
+    // message arrives, read once the user has read its conversation; the others get
+    // none (each message sets the policy for its own notices). This user does not say
+    // that it is typing.
     if (auto notices = m_core->getImNotifPolicy()) {
         notices->enableAll();
+        notices->setSendImdnDelivered(false);
+        notices->setSendImdnDisplayed(false);
+        notices->setSendIsComposing(false);
     }
     if (!hasSoundDevice()) {
         // No sound card: media runs from a file, so that calls still connect.
@@ -773,6 +791,11 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
         });
         return;
     }
+    // The user's name goes with the address: the far ends show it for the calls and
+    // messages that come from this user.
+    if (const QString name = m_configuration.displayName.trimmed(); !name.isEmpty()) {
+        identity->setDisplayName(name.toStdString());
+    }
     const QString user = m_configuration.userName.isEmpty() ? plainAddress(address).section(QLatin1Char('@'), 0, 0)
                                                             : m_configuration.userName;
     m_core->clearAllAuthInfo();
@@ -784,7 +807,8 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
     params->enableOutboundProxy(true);
     params->enableRegister(true);
     params->enablePublish(false);
-    params->setExpires(RegistrationExpirySeconds);
+    params->setExpires(m_configuration.transport == KXSipTransport::UDP ? DatagramRegistrationExpirySeconds
+                                                                        : RegistrationExpirySeconds);
     params->setNatPolicy(m_core->getNatPolicy());
     m_account = m_core->createAccount(params);
     m_core->addAccount(m_account);
@@ -1019,11 +1043,23 @@ void KXSipCallBackend::textMessageFinished(const std::shared_ptr<linphone::ChatM
     }
 }
 
+bool KXSipCallBackend::asksForNotices(const std::string& contentType) {
+    return QString::fromStdString(contentType)
+        .trimmed()
+        .startsWith(QStringLiteral("message/cpim"), Qt::CaseInsensitive);
+}
+
 void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
-                                           const QString& text, const std::shared_ptr<linphone::ChatRoom>& room) {
+                                           const QString& text, const std::shared_ptr<linphone::ChatRoom>& room,
+                                           bool asksForNotices) {
     const QString from = plainAddress(fromAddress);
     if (room) {
         m_receivedRooms.insert(from.toLower(), room);
+    }
+    if (asksForNotices) {
+        m_noticeAskingSenders.insert(from.toLower());
+    } else {
+        m_noticeAskingSenders.remove(from.toLower());
     }
     if (!text.isEmpty()) {
         deliverTextMessage(from, fromDisplayName, text);
@@ -1039,7 +1075,14 @@ void KXSipCallBackend::textMessagesFromAddressRead(const QString& fromAddress) {
     // Sends the read notices the sender asked for, of every message of the room not yet
     // marked read.
     if (room->getUnreadMessagesCount() > 0) {
+        auto policy = m_core->getImNotifPolicy();
+        if (policy) {
+            policy->setSendImdnDisplayed(m_noticeAskingSenders.contains(from));
+        }
         room->markAsRead();
+        if (policy) {
+            policy->setSendImdnDisplayed(false);
+        }
         wakeAgent();
     }
 }
@@ -1611,15 +1654,45 @@ int KXSipCallBackend::transferDialog(qint64 dialogId, const SimulatedCallEndpoin
     if (entry->call->transferTo(address) != 0) {
         return KXErrorFailed;
     }
+    // The call stays until the far end reports (in its NOTIFY) that it reached the
+    // target, or that it could not: then the user keeps the call.
     entry->transferring = true;
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
     std::weak_ptr<linphone::Call> weakCall = entry->call;
-    QTimer::singleShot(TransferGraceMilliseconds, m_pacer->context(), [weakCall] {
-        if (auto call = weakCall.lock(); call && call->getState() != linphone::Call::State::End &&
-                                         call->getState() != linphone::Call::State::Released) {
-            call->terminate();
+    QTimer::singleShot(BlindTransferMilliseconds, m_pacer->context(), [weak, weakCall] {
+        auto self = weak.lock();
+        const qint64 id = self ? self->dialogIdOf(weakCall.lock()) : 0;
+        if (Dialog* pending = self ? self->dialog(id) : nullptr;
+            pending && pending->transferring && pending->transferTarget == 0) {
+            VQX3Log::error("[%@] the far end did not say how the transfer went", ClassName);
+            self->finishBlindTransfer(id, false, KXErrorNoAnswer);
         }
     });
     return 0;
+}
+
+void KXSipCallBackend::finishBlindTransfer(qint64 dialogId, bool succeeded, int code) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->transferring) {
+        return;
+    }
+    auto ep = endpoint();
+    if (!succeeded) {
+        entry->transferring = false;
+        if (ep) {
+            ep->dialogTransferFinished(dialogId, false, code);
+        }
+        return;
+    }
+    // The far end calls the target now: this side of the call is done.
+    auto call = entry->call;
+    m_dialogs.remove(dialogId);
+    if (call && call->getState() != linphone::Call::State::End && call->getState() != linphone::Call::State::Released) {
+        call->terminate();
+    }
+    if (ep) {
+        ep->dialogTransferFinished(dialogId, true, 0);
+    }
 }
 
 int KXSipCallBackend::transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint*) {
@@ -1713,19 +1786,36 @@ void KXSipCallBackend::transferStateChanged(const std::shared_ptr<linphone::Call
         }
         return;
     }
+    // A blind transfer: done once the target rings for the far end, or once the far end
+    // has been calling it for a while without a refusal (agents that tell only the
+    // final answer); a refusal (the target unknown, busy, turned down) leaves the call
+    // with the user.
     switch (static_cast<linphone::Call::State>(state)) {
-    case linphone::Call::State::OutgoingProgress:
+    case linphone::Call::State::OutgoingProgress: {
+        std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+        std::weak_ptr<linphone::Call> weakCall = call;
+        QTimer::singleShot(BlindTransferSettleMilliseconds, m_pacer->context(), [weak, weakCall] {
+            auto self = weak.lock();
+            const qint64 pending = self ? self->dialogIdOf(weakCall.lock()) : 0;
+            if (pending != 0) {
+                self->finishBlindTransfer(pending, true, 0);
+            }
+        });
+        break;
+    }
     case linphone::Call::State::OutgoingRinging:
+    case linphone::Call::State::OutgoingEarlyMedia:
     case linphone::Call::State::Connected:
     case linphone::Call::State::StreamsRunning:
+        finishBlindTransfer(id, true, 0);
+        break;
     case linphone::Call::State::Error:
     case linphone::Call::State::End: {
-        // The far end took the transfer (or gave it up): this side of the call is done.
-        m_dialogs.remove(id);
-        const auto callState = call->getState();
-        if (callState != linphone::Call::State::End && callState != linphone::Call::State::Released) {
-            call->terminate();
-        }
+        auto info = call->getErrorInfo();
+        const int protocolCode = info ? info->getProtocolCode() : 0;
+        const int code = codeForReason(call->getReason(), protocolCode);
+        VQX3Log::error("[%@] the far end could not reach the transfer's target (%d)", ClassName, protocolCode);
+        finishBlindTransfer(id, false, code == KXErrorConnectionFailure ? int(KXErrorFailed) : code);
         break;
     }
     default:
@@ -1928,10 +2018,17 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (ended.transferring) {
             // The other end of an attended transfer left its call with this user; that is
             // told once the transfer's outcome is known.
+            bool attendedTarget = false;
             for (Dialog& other : m_dialogs) {
                 if (other.transferTarget == id) {
                     other.transferTargetEnded = true;
+                    attendedTarget = true;
                 }
+            }
+            if (!attendedTarget && ended.transferTarget == 0 && ep) {
+                // The far end of a blind transfer hung up before it said how the transfer
+                // went: it took the call elsewhere.
+                ep->dialogTransferFinished(id, true, 0);
             }
             break;
         }

@@ -124,7 +124,10 @@ public:
     void notifyReceived(const std::shared_ptr<linphone::Event>& subscription, const QString& event,
                         const QByteArray& body);
     void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text,
-                             const std::shared_ptr<linphone::ChatRoom>& room);
+                             const std::shared_ptr<linphone::ChatRoom>& room, bool asksForNotices);
+    // Whether a message of this content type (as it came over SIP) asks for delivery and
+    // read notices: only a CPIM wrapper can.
+    static bool asksForNotices(const std::string& contentType);
     // A message this user sent was taken by the far end (0) or refused (the code).
     void textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code);
     void publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state);
@@ -158,7 +161,7 @@ private:
         bool remotelyHeld = false;
         // The far end asked to add video; its request waits for the user's answer.
         bool videoRequested = false;
-        // This side handed the call on; it ends once the far end took the transfer.
+        // This side handed the call on; it ends once the far end reached the target.
         bool transferring = false;
         // An attended transfer of this call: the call whose far end it joins, and
         // whether that call ended while the outcome was awaited.
@@ -206,6 +209,9 @@ private:
     // The attended transfer of the dialog came to its end: on success both calls go; on
     // failure both stay as they were.
     void finishAttendedTransfer(qint64 dialogId, bool succeeded, int code);
+    // The blind transfer of the dialog came to its end: on success the call goes; on
+    // failure it stays with the user.
+    void finishBlindTransfer(qint64 dialogId, bool succeeded, int code);
     // A dialog of the local conference ended: its person leaves the roster; the first
     // dialog's end ends the conference and hangs up the rest.
     void leaveLocalMix(qint64 dialogId);
@@ -246,6 +252,8 @@ private:
     // The chat rooms messages came in, by the sender's plain address: reading them
     // answers the sender's requests for read notices.
     QHash<QString, std::shared_ptr<linphone::ChatRoom>> m_receivedRooms;
+    // The senders whose latest message asked for notices.
+    QSet<QString> m_noticeAskingSenders;
     QString m_receivedDigits;
     qint64 m_nextDialogId = 1;
     bool m_registered = false;

@@ -1,5 +1,7 @@
 #include "KXUser.h"
 
+#include <algorithm>
+
 #include "Platform/VornuKexcore/Collaboration/KXCollaborationService.h"
 
 #include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
@@ -35,9 +37,14 @@
 #include <atomic>
 #include <utility>
 
+#include <algorithm>
+
 namespace {
 // A registration that failed for a reason that may pass is tried again after this long.
 constexpr double DefaultRetryInterval = 30.0;
+// After a lost registration: this many tries this soon after each other.
+constexpr int QuickRetries = 3;
+constexpr double QuickRetrySeconds = 3.0;
 double& retryIntervalSetting() {
     static double seconds = DefaultRetryInterval;
     return seconds;
@@ -256,6 +263,7 @@ void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
     auto provider = m_configuration.credentialProvider.lock();
     if (code == 0) {
         m_registered = true;
+        m_quickRetries = 0;
         VQX3Log::info("[%@] %@ registered with %@", QStringLiteral("KXUser"), m_address, m_backend->serverName());
         if (fromProvider && provider) {
             provider->credentialProviderDidReceiveCredentialAccepted(
@@ -292,7 +300,11 @@ void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
     }
     if (willRetry) {
         std::weak_ptr<KXUser> weak = self;
-        m_retryTimer = dispatchAfter(retryInterval(), [weak] {
+        // Right after a lost registration the server is often only restarting: the
+        // first tries follow quickly, the rest at the usual interval.
+        const double wait = m_quickRetries > 0 ? std::min(QuickRetrySeconds, retryInterval()) : retryInterval();
+        m_quickRetries = std::max(0, m_quickRetries - 1);
+        m_retryTimer = dispatchAfter(wait, [weak] {
             if (auto user = weak.lock()) {
                 // Each round starts again at the first server.
                 user->useRegistrar(0);
@@ -330,8 +342,11 @@ void KXUser::registrationLost(int code, bool dropCalls) {
         delegate->userDidFailToRegisterWithServer(self, m_signalingServer, KXMakeError(code));
         delegate->userDidFailToRegisterWithAllServers(self, true);
     }
+    // The registration is tried again at once: a server that restarted and forgot it
+    // takes it back, and calls reach the user again.
+    m_quickRetries = QuickRetries;
     std::weak_ptr<KXUser> weak = self;
-    m_retryTimer = dispatchAfter(retryInterval(), [weak] {
+    m_retryTimer = dispatchAfter(0, [weak] {
         if (auto user = weak.lock()) {
             user->beginRegistration();
         }

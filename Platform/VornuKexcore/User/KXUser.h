@@ -140,6 +140,8 @@ private:
     bool m_registered = false;
     bool m_unregistrationQueued = false;
     int m_attempt = 0;
+    // Tries left to make soon after a lost registration.
+    int m_quickRetries = 0;
     // The account's servers in the order they are tried, and the one in use.
     QList<KXSipServerAddress> m_registrars;
     int m_registrarIndex = 0;

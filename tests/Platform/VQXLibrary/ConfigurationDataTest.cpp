@@ -7,9 +7,12 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigItemInt.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemLdapScope.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSchema.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
 #include "Platform/VQXLibrary/VQXLXSDVideoConfiguration.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +111,29 @@ TEST(VideoConfigurationTest, ResolutionFollowsTheBandwidth) {
     EXPECT_EQ(VQXLXSDVideoConfiguration::adjustVideoResolution(5, 4096), 5);
     EXPECT_EQ(VQXLXSDVideoConfiguration::adjustVideoResolution(5, 1024), 3);
     EXPECT_EQ(VQXLXSDVideoConfiguration::adjustVideoResolution(4, 10), 1);
+}
+
+// The README's "Using your own servers" names every SIP setting a provider's user may
+// give in a settings file (the deployment's own switches aside).
+TEST(ReadmeSettingsTest, UsingYourOwnServersNamesEverySipSetting) {
+    const QString resources = qEnvironmentVariable("LORIMEL_RESOURCES_DIR");
+    if (resources.isEmpty()) {
+        GTEST_SKIP() << "LORIMEL_RESOURCES_DIR names no source tree";
+    }
+    QFile readme(resources + QStringLiteral("/../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << readme.fileName().toStdString();
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("## Using your own servers"));
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
+    const QString section = text.mid(start, end < 0 ? -1 : end - start);
+    const QStringList deploymentOnly{QStringLiteral("sipEnabled"), QStringLiteral("sipSso"),
+                                     QStringLiteral("enableMirrowel")};
+    const auto sip = VQXLXSDConfigurationSchema::makeSection(QStringLiteral("sipConfiguration"));
+    ASSERT_TRUE(sip);
+    for (const QString& key : sip->configurationKeys()) {
+        if (!deploymentOnly.contains(key)) {
+            EXPECT_TRUE(section.contains(QLatin1Char('`') + key + QLatin1Char('`'))) << key.toStdString();
+        }
+    }
 }

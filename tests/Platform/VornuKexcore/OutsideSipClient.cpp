@@ -23,7 +23,7 @@ OutsideSipClient::~OutsideSipClient() { stop(); }
 
 bool OutsideSipClient::isInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("baresip")).isEmpty(); }
 
-bool OutsideSipClient::start(const QString& user, const QString& password, const QString& contactAddress) {
+bool OutsideSipClient::start(const QString& user, const QString& password, const QString& contactAddress, int port) {
     if (!m_folder.isValid()) {
         m_error = QStringLiteral("no folder for the client's configuration");
         return false;
@@ -32,7 +32,9 @@ bool OutsideSipClient::start(const QString& user, const QString& password, const
     // namespace, which it takes only when named); sound through the bridge, since the sine source
     // runs only at 48 kHz and ends the call by itself otherwise.
     const QByteArray config = "poll_method epoll\n"
-                              "sip_listen 127.0.0.1:5072\n"
+                              "sip_listen 127.0.0.1:" +
+                              QByteArray::number(port) +
+                              "\n"
                               "audio_player aubridge,x\n"
                               "audio_source aubridge,x\n"
                               "audio_alert aubridge,x\n"

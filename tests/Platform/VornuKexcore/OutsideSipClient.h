@@ -19,8 +19,9 @@ public:
     OutsideSipClient& operator=(const OutsideSipClient&) = delete;
 
     static bool isInstalled();
-    // Starts and waits for the registration; false with the reason in error().
-    bool start(const QString& user, const QString& password, const QString& contactAddress);
+    // Starts and waits for the registration; false with the reason in error(). Each client
+    // of a test listens on a port of its own.
+    bool start(const QString& user, const QString& password, const QString& contactAddress, int port = 5072);
     void stop();
     // A command as typed at its prompt ("/message Hello", "/accept", "/hangup").
     void command(const QString& line);

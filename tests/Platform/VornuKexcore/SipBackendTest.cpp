@@ -226,18 +226,22 @@ class NoticeAskingPeer : public linphone::ChatMessageListener, LoopbackAgent {
 public:
     QList<linphone::ChatMessage::State> states;
 
-    bool start() {
-        return startAs("carol", "carol-secret", 5092,
+    bool start(const std::string& name = "carol", int port = 5092) {
+        return startAs(name, name + "-secret", port,
                        [](linphone::Core& core) { core.getImNotifPolicy()->enableAll(); });
     }
-    void send(const std::shared_ptr<NoticeAskingPeer>& self, const char* to, const std::string& text) {
+    // In a CPIM wrapper, which asks for the notices; without, plain text that cannot.
+    void send(const std::shared_ptr<NoticeAskingPeer>& self, const char* to, const std::string& text,
+              bool asking = true) {
         auto factory = linphone::Factory::get();
         auto params = m_core->createDefaultChatRoomParams();
         params->setBackend(linphone::ChatRoomBackend::Basic);
         params->enableGroup(false);
         const std::list<std::shared_ptr<linphone::Address>> participants{factory->createAddress(to)};
         m_room = m_core->createChatRoom(params, m_account->getParams()->getIdentityAddress(), participants);
-        m_room->allowCpim();
+        if (asking) {
+            m_room->allowCpim();
+        }
         m_message = m_room->createMessageFromUtf8(text);
         m_message->addListener(self);
         m_message->send();
@@ -944,7 +948,8 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
     bobCall->transferToRemoteAddress(QStringLiteral("carol@localhost"),
                                      [&](KXTransferStatus status, const std::optional<Error>&) { statuses << status; });
     ASSERT_TRUE(runUntil([&] { return carol.recorder->incoming != nullptr; }, Patience));
-    EXPECT_EQ(bobCall->state(), KXCallState::Ended);
+    // Bob's call is done once Alice's agent has called Carol for a while without a refusal.
+    ASSERT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
     EXPECT_EQ(statuses.last(), KXTransferStatus::StatusCompleted);
     EXPECT_EQ(aliceCall->state(), KXCallState::BeingTransferred);
     auto carolCall = carol.recorder->incoming;
@@ -1400,7 +1405,7 @@ TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAreKeptAcrossARestartA
 
 // A far end that asks for delivery and read notices hears that its message reached the
 // user, and that the user read it once the conversation is read.
-TEST_F(SipBackendTest, AFarEndThatAsksHearsItsMessageWasDeliveredAndThenRead) {
+TEST_F(SipBackendTest, AFarEndThatAsksHearsItsMessageWasDeliveredAndThenReadAndOneThatDoesNotHearsNothing) {
     RUN_INSIDE_NAMESPACE();
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
@@ -1425,7 +1430,28 @@ TEST_F(SipBackendTest, AFarEndThatAsksHearsItsMessageWasDeliveredAndThenRead) {
     ASSERT_TRUE(runUntil([&] { return marked; }, Patience));
     EXPECT_EQ(conversation->unreadMessageCount(), 0);
     EXPECT_TRUE(runUntil([&] { return carol->states.contains(linphone::ChatMessage::State::Displayed); }, Patience));
+
     carol->stop();
+
+    // Plain text asks for no notices: the sender, delivered its message, hears nothing
+    // more of it, not even once the user has read it.
+    auto bob = std::make_shared<NoticeAskingPeer>();
+    ASSERT_TRUE(bob->start("bob", 5093));
+    bob->send(bob, "sip:alice@localhost", "Plain text", false);
+    ASSERT_TRUE(runUntil([&] { return conversations->snapshot().size() == 2; }, Patience));
+    EXPECT_TRUE(runUntil([&] { return bob->states.contains(linphone::ChatMessage::State::Delivered); }, Patience));
+    for (const auto& each : conversations->snapshot()) {
+        marked = false;
+        each->markAllContentAsReadWithCompletionHandler([&](const std::optional<Error>&) { marked = true; });
+        ASSERT_TRUE(runUntil([&] { return marked; }, Patience));
+    }
+    EXPECT_FALSE(runUntil(
+        [&] {
+            return bob->states.contains(linphone::ChatMessage::State::DeliveredToUser) ||
+                   bob->states.contains(linphone::ChatMessage::State::Displayed);
+        },
+        2000));
+    bob->stop();
 }
 
 KXPresencePtr presenceOf(KXPresenceState state, const QString& note) {
@@ -1805,6 +1831,60 @@ TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationAndPresenc
     EXPECT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Ended; }, Patience));
     EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, 60000));
     KXUser::setRegistrationRetryInterval(0);
+}
+
+TEST_F(SipBackendTest, AfterARegistrarRestartedWithoutItsRegistrationsCallsReachTheUserAgainWithinAMinute) {
+    RUN_INSIDE_NAMESPACE();
+    if (!OutsideSipClient::isInstalled()) {
+        GTEST_SKIP() << "baresip is not installed";
+    }
+    struct Case {
+        const char* name;
+        KXSipTransport transport;
+        // Over a connection the restart is noticed: the service goes and comes back.
+        bool noticed;
+    };
+    for (const Case& c : {Case{"tcp", KXSipTransport::TCP, true}, Case{"udp", KXSipTransport::UDP, false}}) {
+        SCOPED_TRACE(c.name);
+        Party alice = signIn(QStringLiteral("alice"), c.transport);
+        ASSERT_TRUE(alice.user->isRegistered());
+        server.stop();
+        ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
+        QElapsedTimer restarted;
+        restarted.start();
+        if (c.noticed) {
+            ASSERT_TRUE(runUntil([&] { return alice.heard("registeredAll"); }, Patience))
+                << alice.recorder->events.join(',').toStdString();
+            EXPECT_TRUE(alice.heard("failedAll:retry")) << alice.recorder->events.join(',').toStdString();
+        }
+        // The far end calls until the server finds her (a refused call ends at once).
+        OutsideSipClient carol;
+        ASSERT_TRUE(carol.start(QStringLiteral("carol"), Passwords.value(QStringLiteral("carol")),
+                                QStringLiteral("alice@localhost")))
+            << carol.error().toStdString();
+        alice.recorder->incoming.reset();
+        int refused = 0;
+        while (!alice.recorder->incoming && restarted.elapsed() < 65000) {
+            carol.command(QStringLiteral("/dial sip:alice@localhost"));
+            runUntil(
+                [&] {
+                    return alice.recorder->incoming != nullptr ||
+                           carol.output().count(QStringLiteral("404 Not Found")) > refused;
+                },
+                Patience);
+            refused = int(carol.output().count(QStringLiteral("404 Not Found")));
+            if (!alice.recorder->incoming) {
+                // Once a second at most: the server is asked, not flooded.
+                runUntil([] { return false; }, 1000);
+            }
+        }
+        ASSERT_TRUE(alice.recorder->incoming) << carol.output().toStdString();
+        EXPECT_LT(restarted.elapsed(), 65000);
+        alice.recorder->incoming->end();
+        carol.stop();
+        alice.user->stop();
+        ASSERT_TRUE(runUntil([&] { return alice.heard("unregisteredAll"); }, Patience));
+    }
 }
 
 // Both parties read their call's audio figures until media has flowed both ways.

@@ -118,9 +118,10 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
     const QStringList tabButtons{QStringLiteral("button Nexboard"),      QStringLiteral("button Favorites list"),
                                  QStringLiteral("button Contacts list"), QStringLiteral("button History list"),
                                  QStringLiteral("button Calendar"),      QStringLiteral("button Conversation list")};
-    const QStringList bottom{QStringLiteral("button New Conversation"),
-                             QStringLiteral("button Manage audio and video devices"),
-                             QStringLiteral("button Options and Settings")};
+    // The features button is there once the demo's call features are.
+    const QStringList bottom{
+        QStringLiteral("button New Conversation"), QStringLiteral("button Manage audio and video devices"),
+        QStringLiteral("button Open Feature Manager"), QStringLiteral("button Options and Settings")};
     const QStringList strip{QStringLiteral("button My account"), QStringLiteral("button Presence"),
                             QStringLiteral("button Voicemail")};
     auto* tabs = main->tabBarViewController();

@@ -236,6 +236,10 @@ TEST_F(SignInWindowTest, EmailAddressAWrongPasswordAndItsRetryThenSignedIn) {
     type(passwordField(), QStringLiteral("bob-demo"));
     pressNext();
     ASSERT_TRUE(waitForSignIn());
+    // The sign-in window stays while the main window waits for its delay and goes when
+    // it shows.
+    EXPECT_TRUE(window()->isVisible());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return app->windowManager()->isMainWindowShown(); }, 8000));
     EXPECT_FALSE(window()->isVisible());
     EXPECT_EQ(logins, 1);
 }
@@ -487,6 +491,7 @@ TEST_F(SignInWindowTest, SigningOutShowsTheSignedOutWindowWhoseSignInSignsInAgai
     EXPECT_EQ(signedOut()->headerView()->labelTextField()->text(), QStringLiteral("SIGNING IN"));
     EXPECT_FALSE(signedOut()->loginButton()->isEnabled());
     ASSERT_TRUE(TestSupport::runUntil([&] { return logins == 2; }, 8000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return app->windowManager()->isMainWindowShown(); }, 8000));
     EXPECT_FALSE(signedOut()->isVisible());
 }
 

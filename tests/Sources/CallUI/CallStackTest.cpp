@@ -15,19 +15,25 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
+#include "Sources/CallUI/VQX3CallStackDragAndDropItemView.h"
 #include "Sources/CallUI/VQX3CallStackItemSubView.h"
 #include "Sources/CallUI/VQX3CallStackItemViewController.h"
 #include "Sources/CallUI/VQX3CallStackRules.h"
 #include "Sources/CallUI/VQX3CallStackViewController.h"
+#include "Sources/Calls/VQX3CallMenuFeatureIdentifiers.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -35,6 +41,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -70,6 +78,13 @@ protected:
         layout->addStretch(1);
         window->resize(320, 320);
         window->show();
+        // The main window resizes the list when it says it will change; here the test does.
+        resizing = NotificationCenter::defaultCenter().addObserver(
+            VQX3CallStackViewWillResizeNotification, [this](const Notification&) {
+                if (stack) {
+                    stack->updateViewHeightWithCompletionHandler({});
+                }
+            });
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
@@ -81,6 +96,7 @@ protected:
         }
         manager->endAllCalls();
         settle();
+        resizing = {};
         window.reset();
         menus.reset();
         VQX3CallMenuManager::resetSharedInstance();
@@ -154,6 +170,7 @@ protected:
     std::shared_ptr<VQX3CallMenuManager> menus;
     std::unique_ptr<QWidget> window;
     VQX3CallStackViewController* stack = nullptr;
+    ObserverToken resizing;
     std::shared_ptr<KXUser> bob;
     std::shared_ptr<CallStackFarEnd> bobEvents = std::make_shared<CallStackFarEnd>();
 };
@@ -219,6 +236,11 @@ TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTur
     EXPECT_EQ(held->contentSubView()->content(), VQX3CallStackRules::Content::OnHold);
     EXPECT_TRUE(held->contentSubView()->pauseCallButton()->state());
     EXPECT_TRUE(held->contentSubView()->timerTextField()->text().startsWith(QStringLiteral("Hold ")));
+    auto* heldItem = dynamic_cast<VQX3CallStackItemView*>(held->view());
+    ASSERT_TRUE(heldItem);
+    auto* dimmed = qobject_cast<QGraphicsOpacityEffect*>(heldItem->avatarView()->graphicsEffect());
+    ASSERT_TRUE(dimmed) << "a held call's picture is dimmed";
+    EXPECT_DOUBLE_EQ(dimmed->opacity(), 0.75);
     EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 44 + 2);
 
     held->contentSubView()->pauseCallButton()->click();
@@ -378,6 +400,19 @@ TEST_F(CallStackTest, DraggingTheHeldCallOntoTheActiveOneOffersToMergeThem) {
     std::unique_ptr<QMimeData> dragged(stack->mimeDataForRowIndexes({1}));
     ASSERT_TRUE(dragged);
     EXPECT_EQ(VQX3CallStackRules::draggedCallId(dragged.get(), true), held->callId());
+    // Its badge while dragged and over a row that takes it: the far end's picture and
+    // name, framed blue and orange.
+    for (const auto& [type, border] :
+         {std::pair{VQX3CallStackRules::CallDragImagePasteboardType, QStringLiteral("VQX3MidBlue")},
+          std::pair{VQX3CallStackRules::CallDropImagePasteboardType, QStringLiteral("VQX3MidOrange")}}) {
+        const QImage badge = QImage::fromData(dragged->data(type));
+        ASSERT_FALSE(badge.isNull()) << type.toStdString();
+        EXPECT_EQ(badge.height(), 34);
+        EXPECT_EQ(badge.pixelColor(badge.width() / 2, 0).name(), VQX3ColorExtension::colorForKeyPath(border).name())
+            << type.toStdString();
+        EXPECT_EQ(badge.pixelColor(1, 1).name(),
+                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name());
+    }
     EXPECT_FALSE(activeRow(active)->callAcceptsDropWithDraggingInfo({dragged.get(), false}))
         << "the same data from another program is refused";
     EXPECT_FALSE(row(held)->callAcceptsDropWithDraggingInfo({dragged.get(), true})) << "not onto itself";
@@ -556,6 +591,13 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
         VQXLClientState clientState() override { return VQXLClientState::Initial; }
     };
     VQX3ConfigurationUtils::installClient(std::make_shared<Unconfigured>());
+    // What the call controls install for the main window: its list's resizing.
+    struct CallStackResizing : VQX3MainWindowHosts::NeutralCallControls {
+        void updateCallStackViewHeight(QWidget* view, std::function<void()> done) override {
+            static_cast<VQX3CallStackViewController*>(view)->updateViewHeightWithCompletionHandler(std::move(done));
+        }
+    };
+    VQX3MainWindowHosts::install(std::make_shared<CallStackResizing>());
     auto controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
         VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
     ASSERT_TRUE(controller);
@@ -577,7 +619,50 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     manager->endAllCalls();
     settle();
     EXPECT_TRUE(TestSupport::runUntil([&] { return hosted->height() == 0; }));
+    // The calls came and went in quick resizes, each cutting the last one's animation
+    // short: every one of them still lets the main window's list area go again, or the
+    // contacts' results stay squeezed into the height they had during the calls.
+    auto* client = controller->clientMainViewController();
+    ASSERT_TRUE(client && client->dataContainer());
+    QWidget* dataContainer = client->dataContainer();
+    advance(0.3);
+    EXPECT_EQ(dataContainer->maximumHeight(), QWIDGETSIZE_MAX)
+        << "the list area is still held at " << dataContainer->maximumHeight();
     controller.reset();
+}
+
+TEST_F(CallStackTest, TheConferenceMenusListTheirEntriesInOrderWithTheirKindsAndSeparators) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto session = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(waitUntilStarted(session));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return session->callState() == KXCallState::Established && session->conference() &&
+               session->conferenceLocalParticipant();
+    }));
+    settle();
+    // One line per entry: title, kind, and "|" when a separator follows it.
+    const auto lines = [](const std::shared_ptr<VQX3MenuNode>& root) {
+        QStringList out;
+        for (const auto& entry : root->children()) {
+            out << entry->title() + QLatin1Char(' ') + QString::number(entry->type()) +
+                       (entry->drawSeparator() ? QStringLiteral(" |") : QString());
+        }
+        return out;
+    };
+    auto menus = VQX3CallMenuManager::sharedInstance();
+    EXPECT_EQ(lines(menus->participantConferenceCallMenuForCallSession(session)),
+              QStringList({"Become moderator 0", "Leave meeting 0 |", "Dial-in information 0", "Call Statistics 0"}));
+    const QStringList conference = lines(menus->conferenceCallMenuForCallSession(session));
+    EXPECT_TRUE(conference.contains(QStringLiteral("Dial-in information 5"))) << conference.join(", ").toStdString();
+    EXPECT_EQ(conference.last(), QStringLiteral("Call Statistics 5"));
+    auto extend = menus->conferenceCallMenuForCallSession(session)->children();
+    for (const auto& entry : extend) {
+        if (entry->identifier() == VQX3ExtendMeetingFeatureIdentifier) {
+            EXPECT_EQ(lines(entry), QStringList({"15 minutes 5", "30 minutes 5", "60 minutes 5"}));
+        }
+    }
 }
 
 TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCallsVideo) {
@@ -603,4 +688,55 @@ TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCalls
         [&] { return session->media().conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::Unrestricted; }));
     session->endCall();
     settle();
+}
+
+// A row's drop veil fades in only while its controller takes the drag, and out when the
+// drag leaves or drops.
+TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
+    struct Answering : VQX3CallStackDragDelegate {
+        bool accepts = false;
+        int drops = 0;
+        bool performCallDropOperation(const VQX3CallStackDraggingInfo&, QWidget*) override { return ++drops > 0; }
+        bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo&) override { return accepts; }
+    } delegate;
+    VQX3CallStackDragAndDropItemView row;
+    row.show();
+    row.resize(300, 44);
+    row.setDragDelegate(&delegate);
+    ASSERT_TRUE(row.overlay());
+    EXPECT_EQ(row.overlay()->alphaValue(), 0.0);
+    EXPECT_EQ(row.overlay()->geometry(), row.rect());
+    QMimeData call;
+    call.setData(VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7));
+    const auto enter = [&] {
+        QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&row, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(enter()) << "refused";
+    EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
+    delegate.accepts = true;
+    EXPECT_TRUE(enter());
+    EXPECT_EQ(row.overlay()->targetAlphaValue(), 1.0) << "fades in";
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&row, &leave);
+    EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0) << "fades out";
+    EXPECT_TRUE(enter());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&row, &drop);
+    EXPECT_EQ(delegate.drops, 1);
+    EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
+}
+
+TEST(CallStackRowViewsTest, TheNameAndTheTransferLabelTakeTheirThemeFonts) {
+    std::unique_ptr<VQX3CallStackItemSubView> transferring(
+        VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Transferring));
+    EXPECT_EQ(transferring->displayNameTextField()->font(),
+              VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                             QStringLiteral("VQX3DefaultFontSize")));
+    ASSERT_TRUE(transferring->transferLabel());
+    EXPECT_EQ(transferring->transferLabel()->text(), QStringLiteral("TRANSFERRING"));
+    EXPECT_EQ(transferring->transferLabel()->font(),
+              VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                             QStringLiteral("VQX3CallStackLabelFontSize")));
 }

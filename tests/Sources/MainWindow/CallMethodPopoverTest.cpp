@@ -35,6 +35,11 @@ TEST(CallMethodPopoverTest, ItsOneButtonCallsByTheOtherMethodOnceAndClosesThePop
         popover.showRelativeToRect(QRectF(anchor.rect()), &anchor);
         ASSERT_TRUE(popover.isVisible());
         EXPECT_TRUE(popover.closesWhenResignsKey());
+        EXPECT_TRUE(popover.hasShadow());
+        if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+            popover.button()->grab().save(
+                QStringLiteral("%1/call-method-popover-%2.png").arg(dir, video ? QStringLiteral("video") : "audio"));
+        }
         EXPECT_EQ(popover.button()->accessibleName(),
                   video ? QStringLiteral("Call using Video") : QStringLiteral("Call using Audio"));
         QTest::mouseClick(popover.button(), Qt::LeftButton);

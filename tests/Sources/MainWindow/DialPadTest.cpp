@@ -7,6 +7,7 @@
 #include "Sources/MainWindow/VQX3DialButton.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -90,6 +91,53 @@ TEST(DialPadHelperTest, DialCharactersAndDialStrings) {
                                                      {"5;rm", false}}) {
         EXPECT_EQ(isStringProperForDialPad(QString::fromUtf8(row.text)), row.digit) << row.text;
     }
+}
+
+// The label sits 14 from the left edge beside the letters and 26 where there are none
+// ("*", "#", or letters hidden); "*" sits below the middle, the digits above it.
+TEST(DialButtonTest, TheLabelAndLettersArePlacedFromTheKeysEdges) {
+    const QSizeF key(60, 40);
+    struct Row {
+        int type;
+        bool hidden;
+        QPointF label;
+    };
+    for (const Row& row : std::initializer_list<Row>{{0, false, {14, 16}},
+                                                     {4, false, {14, 16}},
+                                                     {4, true, {26, 16}},
+                                                     {StarButtonType, false, {26, 24}},
+                                                     {PoundButtonType, false, {26, 16}}}) {
+        EXPECT_EQ(VQX3DialButton::labelCentre(row.type, row.hidden, key), row.label) << row.type;
+    }
+    EXPECT_EQ(VQX3DialButton::lettersCentre(key), QPointF(42, 17));
+
+    VQX3DialButton pound(PoundButtonType);
+    pound.setSubtitleHidden(true);
+    EXPECT_FALSE(pound.isSubtitleHidden()) << "a key without letters ignores it";
+    VQX3DialButton two(1);
+    two.setSubtitleHidden(true);
+    EXPECT_TRUE(two.isSubtitleHidden());
+}
+
+// A hovered or highlighted key shows the theme's value background; a pressed one shows
+// white at 15 % over it; otherwise the key is clear.
+TEST(DialButtonTest, HighlightAndPressShowTheirBackgrounds) {
+    QWidget sheet;
+    sheet.setAutoFillBackground(true);
+    QPalette black = sheet.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    sheet.setPalette(black);
+    auto* key = new VQX3DialButton(PoundButtonType, &sheet);
+    key->setGeometry(0, 0, 60, 40);
+    const auto corner = [&] { return sheet.grab().toImage().pixelColor(2, 2); };
+    EXPECT_EQ(corner(), QColor(Qt::black));
+    key->setHighlighted(true);
+    const QColor value = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DialButtonValueBackgroundColor"));
+    EXPECT_EQ(corner(), value);
+    key->setHighlighted(false);
+    key->setDown(true);
+    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    EXPECT_NEAR(corner().red(), qRound(white.red() * 0.15), 2);
 }
 
 // Records what the pad asks of its opener.
@@ -187,17 +235,16 @@ TEST_F(DialPadTest, EachModeShowsItsBar) {
     EXPECT_EQ(pad->keyButton(1)->accessibleName(), QStringLiteral("2 ABC"));
 }
 
-// Return does what the mode's bar offers: a call while dialling, an add during a call,
-// the transfer while transferring; nothing while tones are sent or in the setup of a
-// call (its bar takes the click).
+// Return calls while dialling and adds during a call; it does nothing while tones are
+// sent, in the setup of a call (its bar takes the click) or in a transfer (its button
+// does).
 TEST_F(DialPadTest, ReturnCallsAddsOrTransfersOnlyWhereItsModeLetsIt) {
     struct Row {
         int type;
         int mode;
         const char* request;
     };
-    for (const Row& row :
-         {Row{1, 0, "audio 5000"}, Row{2, 2, ""}, Row{1, 3, "add 5000"}, Row{1, 4, "transfer 5000 to 0"}}) {
+    for (const Row& row : {Row{1, 0, "audio 5000"}, Row{2, 2, ""}, Row{1, 3, "add 5000"}, Row{1, 4, ""}}) {
         delegate.requests.clear();
         open(row.type, row.mode, &delegate);
         pad->textField()->clear();
@@ -387,7 +434,7 @@ TEST_F(DialPadTest, TheBoundCallIsUsedOnceAndNeverCarriedToTheNextOpening) {
     QTest::keyClicks(pad->textField(), QStringLiteral("5008"));
     QTest::mouseClick(pad->addButton(), Qt::LeftButton);
     EXPECT_EQ(delegate.requests.last(), QStringLiteral("add 5008"));
-    EXPECT_TRUE(pad->isVisible()) << "the setup strip takes several numbers";
+    EXPECT_FALSE(pad->isVisible()) << "an added number closes the pad, as during a call";
 }
 
 TEST_F(DialPadTest, TheModeFollowsTheCallsAndThePadClosesWithTheLastCall) {
@@ -527,6 +574,11 @@ TEST(DialPadDropTest, DroppedContactsLeaveTheLastOnesNumberInTheField) {
     EXPECT_TRUE(drop({person(QStringLiteral("Bob"), QStringLiteral("+1 555 0102")),
                       person(QStringLiteral("Carol"), QStringLiteral("1003"))}));
     EXPECT_EQ(pad->textField()->text(), QStringLiteral("1003"));
+    // A phone address without a digit is taken as it stands, and is no address to call.
+    EXPECT_TRUE(drop({person(QStringLiteral("Desk"), QStringLiteral("reception"))}));
+    EXPECT_EQ(pad->textField()->text(), QStringLiteral("reception"));
+    EXPECT_FALSE(pad->callButton()->isEnabled());
+    EXPECT_FALSE(pad->transferButton()->isEnabled());
     EXPECT_TRUE(drop({person(QStringLiteral("Nora"), QString())}));
     EXPECT_TRUE(pad->textField()->text().isEmpty()) << "a contact without a phone leaves the field empty";
     pad->textField()->setText(QStringLiteral("42"));

@@ -302,8 +302,11 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
     pad->clearButton()->click();
     EXPECT_TRUE(pad->dialPadText().isEmpty());
     QTest::keyClicks(pad, AnswersNumber);
-    // Return transfers, as the Transfer button does.
+    // Return does nothing in a transfer; the Transfer button transfers.
     QTest::keyClick(pad, Qt::Key_Return);
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(recorder->names.count(VQX3CallDidBeginTransfer), 0);
+    QTest::mouseClick(transfer, Qt::LeftButton);
     ASSERT_TRUE(TestSupport::runUntil([&] { return call->callState() == KXCallState::Ended; }));
     EXPECT_EQ(recorder->names.count(VQX3CallDidBeginTransfer), 1);
     EXPECT_TRUE(server->receivedDigits(dialog).isEmpty()) << "the transfer number is no tone";

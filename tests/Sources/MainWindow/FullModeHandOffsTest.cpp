@@ -143,15 +143,38 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
             return VQX3MainWindowHosts::UnreadConversations{unread, true};
         }
         void closeConversationWindow() override { ++closed; }
+        void updateMessagingManager(QWidget* list) override { followed << list; }
+        void setSearchActive(QWidget* list, bool active) override { searched << std::pair{list, active}; }
         const qint64& unread;
         int& closed;
+        QList<QWidget*> followed;
+        QList<std::pair<QWidget*, bool>> searched;
     };
     int closed = 0;
-    VQX3MainWindowHosts::install(std::make_shared<Messaging>(unread, closed));
+    auto messaging = std::make_shared<Messaging>(unread, closed);
+    VQX3MainWindowHosts::install(messaging);
     QWidget* messages = controller->currentContentViewController();
     NotificationCenter::defaultCenter().post(VQX3MessagingManagerDidChangeProviderAvailability);
-    EXPECT_NE(controller->currentContentViewController(), messages) << "rebuilt for the new manager";
+    EXPECT_EQ(controller->currentContentViewController(), messages) << "the Messages list is kept";
+    EXPECT_EQ(messaging->followed, QList<QWidget*>{messages}) << "and follows the current manager";
     EXPECT_TRUE(controller->tabBarViewController()->imButton()->state());
+
+    // The message search: the list shows results and the tab bar slides out of view;
+    // availability changes meanwhile leave the list alone; off brings the tab bar back.
+    QWidget* tabBar = controller->clientMainViewController()->tabBarContainer();
+    const int tabBarHeight = tabBar->height();
+    ASSERT_GT(tabBarHeight, 0);
+    controller->userDashboardViewController()->searchMessages(true);
+    EXPECT_EQ(messaging->searched.last(), (std::pair<QWidget*, bool>{messages, true}));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return tabBar->height() == 0; }));
+    NotificationCenter::defaultCenter().post(VQX3MessagingManagerDidChangeProviderAvailability);
+    EXPECT_EQ(messaging->followed.size(), 1) << "not rebuilt while messages are searched";
+    controller->userDashboardViewController()->searchMessages(false);
+    EXPECT_EQ(messaging->searched.last(), (std::pair<QWidget*, bool>{messages, false}));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return tabBar->height() == tabBarHeight; }));
+    controller->switchToFavorites();
+    controller->switchToIM();
+    EXPECT_EQ(controller->currentContentViewController(), messages) << "made once, shown again";
     EXPECT_FALSE(controller->tabBarViewController()->conversationBadgeView()->isHidden());
     unread = 0;
     controller->didUpdateConversation();

@@ -570,6 +570,10 @@ TEST_F(MainWindowControllerTest, ACallLinkWithoutAUsableNumberStagesNothingAndSa
     controller->mainWindow()->show();
     dispatch(QStringLiteral("tel:5000%0A5001"));
     EXPECT_TRUE(full->stagedURLs().isEmpty());
+    // The closed staging area opens for the link and then refuses it; it stays open.
+    ASSERT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    EXPECT_TRUE(full->stagingArea().isConferenceStagingAreaVisible());
+    EXPECT_TRUE(full->stagingArea().stagingAreaViewController()->stagedContacts().isEmpty());
     const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first()->message(),

@@ -279,23 +279,28 @@ TEST_F(NexboardTest, TwoUsersKeepTheirOwnLayoutsInThePreferencesFile) {
 
     std::swap(alice->sectionModels()[0], alice->sectionModels()[1]);
     int posted = 0;
+    VQX3NexboardSettingsModelPtr postedLayout;
     auto token = NotificationCenter::defaultCenter().addObserver(
         VQX3NexboardSettingsDidChangeNotification, [&](const Notification& n) {
             ++posted;
+            postedLayout = n.object.value<VQX3NexboardSettingsModelPtr>();
             EXPECT_TRUE(n.userInfo.value(QStringLiteral("me")).toBool());
         });
-    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(*alice, QStringLiteral("me")));
+    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(alice, QStringLiteral("me")));
+    EXPECT_EQ(postedLayout, alice) << "the notification carries the saved layout";
+    // Every holder gets the stored object itself and sees a change made in place.
+    EXPECT_EQ(VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice")), alice);
+    EXPECT_EQ(VQX3NexboardSettingsStore::settingsModelOfSignedInUser(), alice);
 
     VQX3NexboardSettingsStore::setUserExtensionProvider([] { return QStringLiteral("bob"); });
     auto bob = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
     EXPECT_EQ(typesOf(*bob), (QList<qint64>{0, 2, 3})) << "another user starts from the default";
     bob->sectionModels().at(1)->setEnabled(false);
-    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(*bob, QStringLiteral("me")));
+    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(bob, QStringLiteral("me")));
     EXPECT_EQ(posted, 2);
 
     // Without an extension nothing is stored and nothing is told.
-    Layout nobody;
-    EXPECT_FALSE(VQX3NexboardSettingsStore::saveSettingsModel(nobody, QStringLiteral("me")));
+    EXPECT_FALSE(VQX3NexboardSettingsStore::saveSettingsModel(std::make_shared<Layout>(), QStringLiteral("me")));
     EXPECT_EQ(posted, 2);
 
     const QJsonObject file = readConfigFromOutside();
@@ -402,7 +407,7 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
 
     // A layout saved elsewhere rebuilds it: a hidden section leaves, its place stays.
     stored->sectionModels().at(1)->setEnabled(false);
-    VQX3NexboardSettingsStore::saveSettingsModel(*stored, VQX3NexboardSettingsViewControllerNotificationIndetifier);
+    VQX3NexboardSettingsStore::saveSettingsModel(stored, VQX3NexboardSettingsViewControllerNotificationIndetifier);
     EXPECT_EQ(dashboard->buildCount(), builds + 1);
     EXPECT_EQ(typesOf(dashboard->shownSections()), (QList<qint64>{0, 1, 3}));
 
@@ -417,7 +422,7 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
     // An unknown section shows as an empty one; a type without a section shows nothing.
     VQX3NexboardSections::setSectionFactory(Section::MessagesSection, nullptr);
     stored->sectionModels().append(std::make_shared<Section>(7, true));
-    VQX3NexboardSettingsStore::saveSettingsModel(*stored, VQX3NexboardSettingsViewControllerNotificationIndetifier);
+    VQX3NexboardSettingsStore::saveSettingsModel(stored, VQX3NexboardSettingsViewControllerNotificationIndetifier);
     EXPECT_EQ(typesOf(dashboard->shownSections()), (QList<qint64>{0, 1, 3, 7}));
     EXPECT_FALSE(dashboard->sectionViews().at(1)) << "an empty slot shows nothing";
     ASSERT_TRUE(dashboard->sectionViews().at(3));

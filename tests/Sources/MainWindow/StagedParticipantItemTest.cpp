@@ -87,9 +87,12 @@ protected:
     }
     static QStringList callRows(const std::shared_ptr<VQX3ParticipantViewController>& item) {
         QStringList rows;
-        auto* call = item->menu()->findChild<QMenu*>(VQX3AutomationStagingAreaParticipantCallMenuIdentifier);
-        for (QAction* action : call ? call->actions() : QList<QAction*>()) {
-            rows << action->text();
+        for (const auto& node : item->menuModel()->children()) {
+            if (node->automationIdentifier() == VQX3AutomationStagingAreaParticipantCallMenuIdentifier) {
+                for (const auto& row : node->children()) {
+                    rows << row->title() + QStringLiteral("  ") + row->menuNodeDescription();
+                }
+            }
         }
         return rows;
     }
@@ -129,11 +132,10 @@ TEST_F(StagedParticipantItemTest, AddressLabelsAreTheOnesTheContactEditorOffers)
     EXPECT_EQ(bare->nameTextField()->text(), QStringLiteral("5006"));
     EXPECT_EQ(bare->nameTextField()->objectName(), VQX3AutomationStagingAreaCollectionViewItemNameIdentifier);
     QStringList entries;
-    for (QAction* action : bare->menu()->actions()) {
-        if (!action->isSeparator()) {
-            entries << action->text();
-        }
+    for (const auto& node : bare->menuModel()->children()) {
+        entries << node->title();
     }
+    EXPECT_TRUE(bare->menuModel()->children().first()->drawSeparator()) << "the header stands apart";
     EXPECT_EQ(entries, (QStringList{QStringLiteral("5006"), QStringLiteral("Remove from setup")}));
 }
 

@@ -455,22 +455,28 @@ TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
     staging->addPeer(AnswersNumber);
     auto item = staging->participantViewController(0);
-    ASSERT_TRUE(item && item->menu());
+    ASSERT_TRUE(item && item->menuModel());
+    const auto child = [](const std::shared_ptr<VQX3MenuNode>& root, const QString& identifier) {
+        for (const auto& node : root->children()) {
+            if (node->automationIdentifier() == identifier) {
+                return node;
+            }
+        }
+        return std::shared_ptr<VQX3MenuNode>();
+    };
 
     // A right click asks for the menu; its Call rows are the contact's numbers.
     QTest::mouseClick(item->view(), Qt::RightButton);
-    EXPECT_TRUE(item->menu()->isVisible());
-    grab(item->menu(), QStringLiteral("staging-area-participant-menu"));
-    auto* call = item->menu()->findChild<QMenu*>(VQX3AutomationStagingAreaParticipantCallMenuIdentifier);
+    ASSERT_TRUE(item->menuWindow());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return item->menuWindow()->isVisible(); }));
+    grab(item->menuWindow(), QStringLiteral("staging-area-participant-menu"));
+    auto call = child(item->menuModel(), VQX3AutomationStagingAreaParticipantCallMenuIdentifier);
     ASSERT_TRUE(call);
-    QList<QAction*> rows;
-    for (QAction* action : call->actions()) {
-        if (action->isCheckable()) {
-            rows << action;
-        }
-    }
+    const auto rows = call->children();
     ASSERT_EQ(rows.size(), endpoints.size());
-    EXPECT_TRUE(rows.first()->isChecked()) << "the number it was staged with";
+    EXPECT_EQ(rows.first()->type(), 15) << "a row with a description and a check mark";
+    EXPECT_TRUE(rows.first()->representedFeatureEnabled()) << "the number it was staged with";
+    EXPECT_FALSE(rows.at(1)->representedFeatureEnabled());
     const auto kind = [](const VQX3ContactEndpoint& endpoint) {
         return endpoint.typeName().isEmpty() ? QStringLiteral("Work") : endpoint.typeName();
     };
@@ -478,28 +484,32 @@ TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
     EXPECT_EQ(staging->participantViewController(1)->typeTextField()->text(), QStringLiteral("Other"));
     // The Message rows are the contact's messaging addresses, to be picked only once
     // validation found them usable.
-    auto* message = item->menu()->findChild<QMenu*>(VQX3AutomationStagingAreaParticipantMessageMenuIdentifier);
+    auto message = child(item->menuModel(), VQX3AutomationStagingAreaParticipantMessageMenuIdentifier);
     ASSERT_TRUE(message);
     const auto messaging = contact->validMessagingEndpoints();
-    ASSERT_EQ(message->actions().size(), std::max<qsizetype>(1, messaging.size()));
-    for (QAction* action : message->actions()) {
-        EXPECT_EQ(action->isEnabled(),
+    ASSERT_EQ(message->children().size(), std::max<qsizetype>(1, messaging.size()));
+    for (const auto& row : message->children()) {
+        EXPECT_EQ(row->enabled(),
                   !messaging.isEmpty() &&
                       staging->stagedContacts().at(0)->messagingAddressValidationResult() == std::optional<bool>(true));
     }
-    item->menu()->hide();
-    rows.at(1)->trigger();
+    item->menuWindow()->closeMenuWindow();
+    rows.at(1)->onClickHandler()(rows.at(1));
     TestSupport::processEvents();
     EXPECT_EQ(staging->stagedContacts().at(0)->number(), endpoints.at(1).address());
     EXPECT_EQ(staging->numbers(), (QStringList{endpoints.at(1).address(), AnswersNumber}));
     EXPECT_EQ(staging->participantViewController(0)->typeTextField()->text(), kind(endpoints.at(1)));
+    auto again = child(staging->participantViewController(0)->menuModel(),
+                       VQX3AutomationStagingAreaParticipantCallMenuIdentifier);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->children().at(1)->representedFeatureEnabled()) << "configured again, the chosen row is ticked";
 
     // Remove from setup, from the menu of the number's item.
     auto numberItem = staging->participantViewController(1);
     ASSERT_TRUE(numberItem);
-    QAction* remove = numberItem->menu()->findChild<QAction*>(VQX3AutomationStagingAreaParticipantMenuRemoveIdentifier);
+    auto remove = child(numberItem->menuModel(), VQX3AutomationStagingAreaParticipantMenuRemoveIdentifier);
     ASSERT_TRUE(remove);
-    remove->trigger();
+    remove->onClickHandler()(remove);
     TestSupport::processEvents();
     EXPECT_EQ(staging->stagedContacts().size(), 1);
     EXPECT_EQ(staging->stagedContacts().first()->contact(), contact);
@@ -722,7 +732,7 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     auto* staging = open();
     ASSERT_TRUE(staging);
     auto* name = staging->groupNameField();
-    QPushButton* create = staging->createGroupButton();
+    auto* create = staging->createGroupButton();
     ASSERT_TRUE(name->isVisible() && create->isVisible());
     controller->mainWindow()->activateWindow();
     EXPECT_TRUE(TestSupport::runUntil([&] { return name->hasFocus(); })) << "the name is typed first";
@@ -872,7 +882,7 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
     EXPECT_EQ(controller->stagingArea().selectedContactsGroup().value<std::shared_ptr<ContactGroup>>(), group);
     EXPECT_FALSE(staging->groupNameField()->isVisible()) << "the group has its name";
-    QPushButton* add = staging->createGroupButton();
+    auto* add = staging->createGroupButton();
     ASSERT_TRUE(add->isVisible());
     EXPECT_EQ(add->text(), QStringLiteral("Add to Group"));
     EXPECT_FALSE(add->isEnabled()) << "nobody staged";
@@ -898,7 +908,7 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     EXPECT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::NewContactGroup);
     EXPECT_TRUE(staging->stagedContacts().isEmpty()) << "group mode starts cleared";
     EXPECT_TRUE(staging->groupNameField()->isVisible());
-    EXPECT_EQ(staging->createGroupButton()->text(), QStringLiteral("Create Group"));
+    EXPECT_EQ(staging->createGroupButton()->buttonTitle(), QStringLiteral("Create Group"));
     controller->bottomBarViewController()->setState(VQX3StagingAreaState::Default);
 }
 
@@ -911,7 +921,7 @@ TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefu
     const VQX3ContactPtr contact = bob();
     ASSERT_TRUE(contact);
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
-    QPushButton* add = staging->createGroupButton();
+    auto* add = staging->createGroupButton();
     ASSERT_TRUE(add->isEnabled());
 
     auto& server = SimulatedDeployment::shared().store<SimulatedContactGroups>();

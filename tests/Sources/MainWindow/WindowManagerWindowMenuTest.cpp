@@ -107,28 +107,54 @@ public:
 
 } // namespace
 
-TEST(WindowManagerWindowMenu, TheWaitBeforeTheMainWindowShowsTheSplashAndTheWindowComesAtItsEnd) {
+TEST(WindowManagerWindowMenu, TheSignInShowsTheMainWindowHiddenForItsDelayThenClosesTheStartUpWindows) {
     auto clock = std::make_shared<ManualClock>();
     Clock::setCurrent(clock);
     VQX3MainWindowHosts::resetServices();
+    TestSupport::LogCapture log;
     {
         auto controller = std::make_shared<WaitingMainWindowController>(VQX3MainWindowController::WindowNibName,
                                                                         QString(), QString());
         controller->compose();
         ASSERT_TRUE(controller->mainWindow());
+        controller->mainWindow()->show();
         VQX3WindowManager windows;
         windows.setMainWindowController(controller);
-        EXPECT_FALSE(windows.isSplashScreenVisible());
-        windows.showMainWindow();
-        EXPECT_TRUE(windows.isSplashScreenVisible()) << "the wait shows the splash, not an empty screen";
+        QVariant openedBy;
+        int opened = 0;
+        auto observer = NotificationCenter::defaultCenter().addObserver(VQX3MainWindowDidOpen,
+                                                                        [&](const Notification& notification) {
+                                                                            ++opened;
+                                                                            openedBy = notification.object;
+                                                                        });
+        // The start-up splash stays until the show step.
+        windows.showSplashScreenWindow();
+        NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidLoginNotification"));
+        EXPECT_FALSE(controller->mainWindow()->isVisible()) << "ordered out for the delay";
+        EXPECT_TRUE(windows.isMainWindowOpen());
+        EXPECT_FALSE(windows.isMainWindowShown());
+        NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidLoginNotification"));
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("[VQX3WindowManager] not showing the main window, because it is already being shown.")));
         clock->advance(2.9);
         TestSupport::processEvents();
         EXPECT_TRUE(windows.isSplashScreenVisible());
         EXPECT_FALSE(controller->mainWindow()->isVisible());
+        EXPECT_FALSE(windows.canShowSettingsWindow());
+        EXPECT_EQ(opened, 0);
         clock->advance(0.2);
         TestSupport::processEvents();
-        EXPECT_TRUE(windows.isMainWindowOpen());
-        EXPECT_FALSE(windows.isSplashScreenVisible()) << "the main window replaces the splash";
+        EXPECT_TRUE(windows.isMainWindowShown());
+        EXPECT_TRUE(controller->mainWindow()->isVisible());
+        EXPECT_TRUE(windows.canShowSettingsWindow());
+        EXPECT_FALSE(windows.isSplashScreenVisible()) << "the show step closes the splash";
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(openedBy.value<void*>(), static_cast<void*>(&windows)) << "posted by the window manager";
+
+        windows.closeMainWindow();
+        EXPECT_FALSE(windows.isMainWindowOpen());
+        EXPECT_FALSE(windows.isMainWindowShown());
+        EXPECT_TRUE(windows.canShowSettingsWindow()) << "only a new sign-in or a wipe takes it away";
         windows.shutdown();
     }
     Clock::setCurrent(nullptr);

@@ -22,6 +22,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/UserNotifications/VQX3PickupAlertingNotificationView.h"
 #include "Sources/UserNotifications/VQX3CustomNotificationWindow.h"
 #include "Sources/UserNotifications/VQX3CustomScreenNotificationDataProvider.h"
 #include "Sources/UserNotifications/VQX3DeviceConnectedNotificationView.h"
@@ -123,9 +124,19 @@ TEST_F(NotificationProvidersTest, ListRowsMeasureByKindAndExtraHeightsBelongToTh
     EXPECT_EQ(window.heights, QList<double>{0});
 
     auto shortTitle = newRecord(Type::PickupAlerting);
-    shortTitle->setUserInfo({{VQX3PickupAlertingCalledNameKey, QStringLiteral("Ann")}});
+    shortTitle->setUserInfo({{VQX3PickupAlertingCalledNameKey, QStringLiteral("Ann")},
+                             {VQX3PickupAlertingCallingNameKey, QStringLiteral("Bob Brandt")}});
     manager->addUserNotification(shortTitle, VQX3UserNotificationManager::NeverExpires);
     EXPECT_EQ(window.heights.last(), 106);
+    // One call with details shows its caller's picture and name.
+    auto* pickup = dynamic_cast<VQX3PickupAlertingNotificationView*>(table.viewAtRow(0));
+    ASSERT_TRUE(pickup);
+    auto* avatar = pickup->findChild<QWidget*>(VQX3AutomationPickupAvatarIdentifier);
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(avatar->isVisibleTo(pickup));
+    auto* caller = pickup->findChild<QLabel*>(VQX3AutomationPickupNameIdentifier);
+    ASSERT_TRUE(caller);
+    EXPECT_EQ(caller->text(), QStringLiteral("Bob Brandt"));
     advance(1);
     auto longTitle = newRecord(Type::PickupAlerting);
     longTitle->setUserInfo(

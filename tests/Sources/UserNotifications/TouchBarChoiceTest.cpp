@@ -78,3 +78,35 @@ TEST(TouchBarChoiceTest, TheCallBarsListTheirItemsInOrderAndNoneIsMadeWithoutABa
     EXPECT_FALSE(bars.incomingCallTouchBarController());
     EXPECT_FALSE(bars.activeCallTouchBarController());
 }
+
+TEST(TouchBarChoiceTest, TheRingingCallsDetailsKeepWhatTheContactDoesNotGive) {
+    using C = VQX3IncomingCallTouchBarController;
+    const VQX3IncomingCallTouchBarDetails start;
+    EXPECT_EQ(start.avatarImageName, QStringLiteral("incoming-call-default-avatar"));
+    // A two-party call with a contact that has a typed phone endpoint.
+    auto bob = C::detailsFor(false, true, true, QStringLiteral("Bob Brennan"), QStringLiteral("Work"), start);
+    EXPECT_TRUE(bob.avatarFollowsContact);
+    EXPECT_TRUE(bob.answerVideoEnabled);
+    EXPECT_EQ(bob.name, QStringLiteral("Bob Brennan"));
+    EXPECT_TRUE(bob.endpointTypeShown);
+    EXPECT_EQ(bob.endpointType, QStringLiteral("Work"));
+    // The next call of nobody known, audio only, without a name: the name stays, the type
+    // drops out of the stack, the avatar keeps its picture.
+    auto unknown = C::detailsFor(false, false, false, QString(), QString(), bob);
+    EXPECT_EQ(unknown.name, QStringLiteral("Bob Brennan"));
+    EXPECT_FALSE(unknown.endpointTypeShown);
+    EXPECT_FALSE(unknown.answerVideoEnabled);
+    EXPECT_TRUE(unknown.avatarFollowsContact);
+    // A conference shows the conference picture.
+    auto conference = C::detailsFor(true, false, false, QStringLiteral("Weekly Planning"), QString(), start);
+    EXPECT_EQ(conference.avatarImageName, QStringLiteral("conference-avatars"));
+    EXPECT_FALSE(conference.avatarFollowsContact);
+}
+
+TEST(TouchBarChoiceTest, ACallThatIsGoneDisablesAndLightsNothing) {
+    VQX3ActiveCallTouchBarState lit;
+    lit.muteEnabled = lit.blockVideoEnabled = lit.muteHighlighted = lit.holdHighlighted = true;
+    lit.blockVideoHighlighted = true;
+    lit.buttonWidth = VQX3TouchBarButtonSize::Small;
+    EXPECT_EQ(VQX3ActiveCallTouchBarController::stateForCall(nullptr, lit), VQX3ActiveCallTouchBarState{});
+}
