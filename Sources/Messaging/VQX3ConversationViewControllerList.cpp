@@ -302,7 +302,7 @@ void VQX3ConversationViewController::scrollViewDidScroll() {
     if (m_conversation->hasUnreadMessages()) {
         m_reading->readMessagesInRange(first, count);
     }
-    if (!m_conversation->historicalMessagesDownloaded() && count > 0 && first + count == m_provider->numberOfRows()) {
+    if (!m_conversation->hasDownloadedWholeHistory() && count > 0 && first + count == m_provider->numberOfRows()) {
         m_conversation->fetchMessagesEarlierThanLastMessage();
         m_conversationChanged = false;
         return;

@@ -24,7 +24,11 @@ bool newerFirst(const std::shared_ptr<KXMessage>& a, const std::shared_ptr<KXMes
 VQX3MessagingConversation::VQX3MessagingConversation(std::shared_ptr<KXMessagingConversation> conversation)
     : m_conversation(std::move(conversation)) {}
 
-VQX3MessagingConversation::~VQX3MessagingConversation() = default;
+VQX3MessagingConversation::~VQX3MessagingConversation() {
+    if (m_searchConversationWatcher) {
+        m_searchConversationWatcher->cancel();
+    }
+}
 
 std::shared_ptr<VQX3MessagingConversation>
 VQX3MessagingConversation::create(const std::shared_ptr<KXMessagingConversation>& conversation,
@@ -39,23 +43,46 @@ VQX3MessagingConversation::create(const std::shared_ptr<KXMessagingConversation>
 }
 
 std::shared_ptr<VQX3MessagingConversation>
-VQX3MessagingConversation::createForSearch(const std::shared_ptr<KXMessagingSearchConversation>& searchConversation) {
+VQX3MessagingConversation::createForSearch(const std::shared_ptr<KXMessagingSearchConversation>& searchConversation,
+                                           std::function<void()> gathered) {
     if (!searchConversation) {
         return nullptr;
     }
     auto result = std::make_shared<VQX3MessagingConversation>(searchConversation->conversation());
     result->m_searchConversation = searchConversation;
     result->m_searchActive = true;
-    QList<std::shared_ptr<KXMessage>> found = searchConversation->messages();
-    for (const auto& message : found) {
-        if (message && !result->m_searchedMessages.contains(message)) {
-            result->m_searchedMessages.append(message);
-        }
-    }
-    result->addMessagesFromArray(found, false);
+    result->m_startLoadingSearchMessages = false;
+    result->m_searchMessagesGathered = std::move(gathered);
     result->prepareParticipantsArray();
     result->updateConversationName();
+    // The found messages come through a watcher of the search conversation.
+    result->m_searchConversationWatcher = std::make_shared<KXMessageWatcher>();
+    searchConversation->retrieveSearchMessagesWithWatcher(result->m_searchConversationWatcher);
+    result->m_searchConversationWatcher->addDelegate(result->weak_from_this());
     return result;
+}
+
+void VQX3MessagingConversation::dataRetrievalWatcherDidComplete(const std::shared_ptr<KXMessageWatcher>& watcher) {
+    if (!watcher || watcher != m_searchConversationWatcher) {
+        return;
+    }
+    QList<std::shared_ptr<KXMessage>> added;
+    for (const auto& message : watcher->snapshot()) {
+        if (message && !m_searchedMessages.contains(message)) {
+            m_searchedMessages.append(message);
+            added.append(message);
+        }
+    }
+    // Until a found message is selected, the list shows what was found.
+    addMessagesFromArray(added, false);
+    if (m_searchMessagesGathered) {
+        m_searchMessagesGathered();
+    }
+}
+
+bool VQX3MessagingConversation::hasDownloadedWholeHistory() const {
+    return !m_messages.empty() && !m_historicalMessagesDownloaded && m_numberMessagesBefore == 0 &&
+           m_messagesBeforeRequests.contains(m_messages.back()->messageId());
 }
 
 void VQX3MessagingConversation::setUp() {
@@ -228,6 +255,7 @@ void VQX3MessagingConversation::startLoadingMessagesBeforeMessage(const std::sha
         }
     }
     m_numberMessagesBefore = number;
+    m_historicalMessagesDownloaded = true;
     startRetrieval(m_conversation->messagesBeforeMessage(anchor, number));
     if (number == SearchWindowSize) {
         m_lastDataRetrivalRequestedId = m_dataRetrieval->serviceRequestId();
@@ -259,7 +287,6 @@ void VQX3MessagingConversation::setProperMessagesWithRequstedId(qint64 requestId
         return -1;
     };
     QList<std::shared_ptr<KXMessage>> page;
-    bool olderPage = false;
     if (m_currentSearchMessage &&
         (m_numberMessagesAfter == SearchWindowSize || m_numberMessagesBefore == SearchWindowSize)) {
         // The window around the found message: 10 newer, it, 10 older.
@@ -277,7 +304,6 @@ void VQX3MessagingConversation::setProperMessagesWithRequstedId(qint64 requestId
         }
     } else if (m_numberMessagesBefore == PageSize) {
         m_numberMessagesBefore = 0;
-        olderPage = true;
         const qsizetype oldest = m_messages.empty() ? -1 : indexOf(m_messages.back());
         if (oldest >= 0) {
             for (qsizetype i = oldest + 1; i <= oldest + PageSize && i < known.size(); ++i) {
@@ -290,10 +316,6 @@ void VQX3MessagingConversation::setProperMessagesWithRequstedId(qint64 requestId
         for (qsizetype i = std::max<qsizetype>(newest - PageSize, 0); i < newest; ++i) {
             page.append(known.at(i));
         }
-    }
-    if (olderPage && page.size() < PageSize) {
-        // Nothing older is left to page to.
-        m_historicalMessagesDownloaded = true;
     }
     addMessagesFromArray(page, false);
     messagesDidChange();
@@ -350,12 +372,11 @@ void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<K
                 }
             }
             addMessagesFromArray(shown, true);
-            if (values.size() < PageSize) {
-                m_historicalMessagesDownloaded = true;
-            }
         }
         announceOpeningMessage(values);
     }
+    // The older page asked for, if any, is in.
+    m_historicalMessagesDownloaded = false;
     updateLastMessage();
     auto self = shared_from_this();
     if (auto delegate = view()) {
@@ -404,6 +425,7 @@ void VQX3MessagingConversation::dataRetrievalDidFailWithError(const std::shared_
     m_startLoadingSearchMessages = false;
     m_numberMessagesBefore = 0;
     m_numberMessagesAfter = 0;
+    m_historicalMessagesDownloaded = false;
     if (auto delegate = view(); delegate && waited) {
         delegate->didFinishedLoadingMessagesWithDataRetrievalRequestedId(retrieval->serviceRequestId());
     }

@@ -95,7 +95,8 @@ class VQX3MessagingConversation : public VQX3ConversationAttachments,
                                   public std::enable_shared_from_this<VQX3MessagingConversation>,
                                   public KXMessagingConversationDelegate,
                                   public KXMessageRetrievalDelegate,
-                                  public KXMessageDataSetDelegate {
+                                  public KXMessageDataSetDelegate,
+                                  public KXDataRetrievalWatcherOfDelegate<KXMessage> {
 public:
     static constexpr int PageSize = 15;
     inline static const QString ClassName = QStringLiteral("VQX3MessagingConversation");
@@ -108,9 +109,13 @@ public:
     static std::shared_ptr<VQX3MessagingConversation>
     create(const std::shared_ptr<KXMessagingConversation>& conversation,
            const std::weak_ptr<VQX3MessagingConversationContentDelegate>& contentDelegate);
-    // The search form: only gathers the found messages.
+    // The search form: only gathers the found messages, which its watcher brings later;
+    // `gathered` runs once they are in.
     static std::shared_ptr<VQX3MessagingConversation>
-    createForSearch(const std::shared_ptr<KXMessagingSearchConversation>& searchConversation);
+    createForSearch(const std::shared_ptr<KXMessagingSearchConversation>& searchConversation,
+                    std::function<void()> gathered = {});
+    std::shared_ptr<KXMessageWatcher> searchConversationWatcher() const { return m_searchConversationWatcher; }
+    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXMessageWatcher>& watcher) override;
     ~VQX3MessagingConversation() override;
 
     std::shared_ptr<KXMessagingConversation> conversation() const { return m_conversation; }
@@ -202,9 +207,12 @@ public:
     void setLastVisibleRect(const QRectF& rect) { m_lastVisibleRect = rect; }
     QRectF lastVisibleRect() const { return m_lastVisibleRect; }
     bool downloaded() const { return m_downloaded; }
-    // Every older message has been loaded: the first load or an older page came back
-    // with less than a page (as the messaging window reads it).
+    // A page of older messages is loading: from its request until the next retrieval
+    // completes.
     bool historicalMessagesDownloaded() const { return m_historicalMessagesDownloaded; }
+    // Every older message is loaded: the oldest loaded message was paged from already
+    // and no older page is loading.
+    bool hasDownloadedWholeHistory() const;
     // The received date of the newest cloud message announced to the view.
     QDateTime lastPrukMessageDate() const { return m_lastPrukMessageDate; }
     // Loads the first page, or the 15 messages older than the oldest loaded one.
@@ -295,6 +303,8 @@ private:
 
     std::shared_ptr<KXMessagingConversation> m_conversation;
     std::shared_ptr<KXMessagingSearchConversation> m_searchConversation;
+    std::shared_ptr<KXMessageWatcher> m_searchConversationWatcher;
+    std::function<void()> m_searchMessagesGathered;
     std::weak_ptr<VQX3MessagingConversationDelegate> m_delegate;
     std::weak_ptr<VQX3MessagingConversationContentDelegate> m_contentDelegate;
     bool m_searchActive = false;

@@ -72,7 +72,14 @@ void VQX3QIBConversationSearch::dataRetrievalWatcherDidComplete(const std::share
             return conversation->conversationId() == found->conversationId();
         });
         if (!known) {
-            if (auto conversation = VQX3MessagingConversation::createForSearch(found)) {
+            // The list shows a result's count once its found messages are in.
+            auto gathered = [weak = messagingManager().weak_from_this()] {
+                auto manager = weak.lock();
+                if (auto delegate = manager ? manager->m_searchDelegate.lock() : nullptr) {
+                    delegate->didUpdateConversation();
+                }
+            };
+            if (auto conversation = VQX3MessagingConversation::createForSearch(found, gathered)) {
                 conversation->setSearchedPhrase(m_searchHistory.value(0));
                 m_searched.append(conversation);
             }

@@ -1208,6 +1208,22 @@ void KXMessagingService::searchConversationsWithQuery(const KXMessagingQuery& qu
     });
 }
 
+void KXMessagingSearchConversation::retrieveSearchMessagesWithWatcher(
+    const std::shared_ptr<KXMessageWatcher>& watcher) {
+    if (!watcher) {
+        return;
+    }
+    const int failure = server(m_conversation.get()).failure(KXMessageStoreOperation::Retrieve);
+    dispatchMain([watcher, messages = m_messages, failure] {
+        if (failure) {
+            watcher->fail(KXMakeError(failure));
+            return;
+        }
+        watcher->add(messages);
+        watcher->complete();
+    });
+}
+
 void KXMessagingService::markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages) {
     QStringList ids;
     for (const auto& message : messages) {

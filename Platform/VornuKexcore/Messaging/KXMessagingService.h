@@ -355,6 +355,8 @@ private:
 using KXConversationWatcher = KXDataRetrievalWatcherOf<KXMessagingConversation>;
 
 // One conversation found by a search: the conversation and the matching messages.
+using KXMessageWatcher = KXDataRetrievalWatcherOf<KXMessage>;
+
 class KXMessagingSearchConversation {
 public:
     KXMessagingSearchConversation(std::shared_ptr<KXMessagingConversation> conversation,
@@ -363,6 +365,9 @@ public:
     std::shared_ptr<KXMessagingConversation> conversation() const { return m_conversation; }
     QString conversationId() const { return m_conversation ? m_conversation->conversationId() : QString(); }
     QList<std::shared_ptr<KXMessage>> messages() const { return m_messages; }
+    // Fills the watcher with the found messages, as the server reported them, and
+    // completes it later on the main thread; a failed retrieval fails it.
+    void retrieveSearchMessagesWithWatcher(const std::shared_ptr<KXMessageWatcher>& watcher);
 
 private:
     std::shared_ptr<KXMessagingConversation> m_conversation;

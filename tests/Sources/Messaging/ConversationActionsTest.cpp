@@ -73,6 +73,52 @@ TEST_F(ConversationActionsTest, PagesNewerMessagesOncePerAnchorUntilAFailure) {
     EXPECT_EQ(view->loadingAfter, 3);
 }
 
+// An older page is loading from its request until the next retrieval completes; the
+// whole history is in once the oldest loaded message was paged from and nothing came.
+TEST_F(ConversationActionsTest, AnOlderPageLoadsUntilTheNextRetrievalCompletesAndThenTheHistoryIsWhole) {
+    auto conversation = conversationFromBob({}, 20);
+    ASSERT_TRUE(conversation);
+    auto view = std::make_shared<ConversationViewRecorder>();
+    conversation->setMessagingDelegate(view);
+    ASSERT_EQ(conversation->messagesArray().size(), 15u);
+    EXPECT_FALSE(conversation->historicalMessagesDownloaded()) << "a short first load is no older page";
+    EXPECT_FALSE(conversation->hasDownloadedWholeHistory());
+
+    conversation->fetchMessagesEarlierThanLastMessage();
+    EXPECT_TRUE(conversation->historicalMessagesDownloaded());
+    EXPECT_FALSE(conversation->hasDownloadedWholeHistory());
+    ASSERT_TRUE(runUntil([&] { return !conversation->historicalMessagesDownloaded(); }));
+    EXPECT_EQ(conversation->messagesArray().size(), 20u);
+    EXPECT_FALSE(conversation->hasDownloadedWholeHistory()) << "the new oldest message was not paged from";
+    conversation->fetchMessagesEarlierThanLastMessage();
+    EXPECT_TRUE(conversation->historicalMessagesDownloaded());
+    ASSERT_TRUE(runUntil([&] { return !conversation->historicalMessagesDownloaded(); }));
+    EXPECT_EQ(conversation->messagesArray().size(), 20u);
+    EXPECT_TRUE(conversation->hasDownloadedWholeHistory());
+    conversation->fetchMessagesEarlierThanLastMessage();
+    EXPECT_FALSE(conversation->historicalMessagesDownloaded()) << "each anchor is paged from once";
+    EXPECT_EQ(view->loadingBefore, 2);
+
+    // The window around a found message asks for older messages too; a newer page does not.
+    const auto stored = server().conversation(conversation->conversationId())->messages;
+    conversation->searchMessagesResultForMessage(conversation->conversation()->messageWithId(stored.at(3).messageId));
+    EXPECT_TRUE(conversation->historicalMessagesDownloaded());
+    ASSERT_TRUE(runUntil([&] { return !conversation->startLoadingSearchMessages(); }));
+    EXPECT_FALSE(conversation->historicalMessagesDownloaded());
+    processEvents();
+    conversation->fetchMessagesLaterThanMessage(conversation->messagesArray().front(), 15);
+    EXPECT_FALSE(conversation->historicalMessagesDownloaded());
+    ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 20u; }));
+
+    // A failure frees the anchors: the history may be paged again.
+    server().setFailure(SimulatedMessagingOperation::Retrieve, KXErrorTimeout);
+    conversation->fetchMessagesLaterThanMessage(conversation->messagesArray().back(), 15);
+    processEvents(10);
+    server().setFailure(SimulatedMessagingOperation::Retrieve, 0);
+    EXPECT_FALSE(conversation->historicalMessagesDownloaded());
+    EXPECT_FALSE(conversation->hasDownloadedWholeHistory());
+}
+
 TEST_F(ConversationActionsTest, ASubjectChangeBecomesTheNameAndARefusalIsShown) {
     auto conversation = conversationFromBob({carol});
     ASSERT_TRUE(conversation);

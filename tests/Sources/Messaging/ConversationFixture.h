@@ -17,12 +17,14 @@ class ConversationViewRecorder : public VQX3MessagingConversationDelegate {
 public:
     void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override { ++updates; }
     void didMarkAllContentAsRead() override { ++markedRead; }
+    void didStartLoadingMessagesBefore() override { ++loadingBefore; }
     void didStartLoadingMessagesAfter() override { ++loadingAfter; }
     void didChangeParticipants() override { ++participantChanges; }
     void didChangeSubject(const QString& subject) override { subjects.append(subject); }
     void didChangeClosedStatus(bool closed) override { closedStates.append(closed); }
     int updates = 0;
     int markedRead = 0;
+    int loadingBefore = 0;
     int loadingAfter = 0;
     int participantChanges = 0;
     QStringList subjects;

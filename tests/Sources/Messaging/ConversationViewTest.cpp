@@ -481,6 +481,37 @@ TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
     manager->cancelSearch();
 }
 
+// A search list that fits in the pane: the oldest message was paged from and nothing
+// older came, so reaching the newest row asks for the newer messages.
+TEST_F(ConversationViewTest, AShortSearchListPagesNewerMessagesOnceTheHistoryIsIn) {
+    const QString id = newConversation(ivan, 14);
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+    manager->searchPhrase(QStringLiteral("Message 0"));
+    ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
+    ASSERT_EQ(manager->searchedConversations().size(), 1);
+    auto found = manager->searchedConversations().first();
+    ASSERT_TRUE(runUntil([&] { return found->numberOfSearchResults() == 1; }));
+    manager->openConversationWindowForConversation(found);
+    ASSERT_TRUE(host->controller);
+    host->controller->window()->resize(760, 2400);
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    // The window and the messages the conversation knows fit; scrolling in place asks
+    // once for older messages and then no more.
+    ASSERT_TRUE(runUntil([&] {
+        if (!found->startLoadingSearchMessages() && !found->messagesArray().empty()) {
+            pane()->scrollViewDidScroll();
+        }
+        return found->hasDownloadedWholeHistory();
+    }));
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << "the list fits";
+    EXPECT_EQ(found->messagesArray().size(), 14u);
+    pane()->scrollViewDidScroll();
+    EXPECT_FALSE(found->historicalMessagesDownloaded()) << "no older page is asked for again";
+    TestSupport::processEvents();
+    EXPECT_EQ(found->messagesArray().front()->body(), QStringLiteral("Message 13"));
+    manager->cancelSearch();
+}
+
 TEST(SearchHighlight, PaintsTheFirstMatchInsideTheCurrentMessagesPartOrTheWholePart) {
     // A row of three parts joined by two carriage returns: they start at 0, 3 and 7.
     const QList<std::pair<QString, QString>> parts{{"m1", "a"}, {"m2", "bb"}, {"m3", "say NEEDLE needle"}};

@@ -33,6 +33,7 @@ TEST_F(SearchWindowTest, AFoundMessageOpensWithTenMessagesOnEachSide) {
     ASSERT_EQ(manager->searchedConversations().size(), 1);
     auto found = manager->searchedConversations().first();
     EXPECT_EQ(found->searchedPhrase(), QStringLiteral("Message 3"));
+    ASSERT_TRUE(runUntil([&] { return found->searchConversationWatcher()->completed(); }));
     // "Message 3" and "Message 30" to "Message 39": oldest first, the newest current.
     ASSERT_EQ(found->numberOfSearchResults(), 11);
     EXPECT_EQ(found->searchResults().first()->body(), QStringLiteral("Message 3"));
@@ -73,4 +74,70 @@ TEST_F(SearchWindowTest, AFoundMessageOpensWithTenMessagesOnEachSide) {
     ASSERT_EQ(nearEnd.size(), 13);
     EXPECT_EQ(nearEnd.first(), QStringLiteral("Message 59"));
     EXPECT_EQ(nearEnd.last(), QStringLiteral("Message 47"));
+}
+
+namespace {
+class SearchListRecorder : public VQX3MessagingManagerConversationDelegate {
+public:
+    void didUpdateConversation() override { ++updates; }
+    int updates = 0;
+};
+} // namespace
+
+// The search form asks its search conversation for the found messages through a watcher
+// and gathers them when it completes; a failed retrieval leaves it empty.
+TEST_F(SearchWindowTest, TheSearchFormGathersTheFoundMessagesWhenItsWatcherCompletes) {
+    auto conversation = conversationFromBob({}, 20);
+    ASSERT_TRUE(conversation);
+    const auto loaded = conversation->messagesArray();
+    ASSERT_GE(loaded.size(), 3u);
+    // Newest first, as the server reports them; one of them twice.
+    auto search = std::make_shared<KXMessagingSearchConversation>(
+        conversation->conversation(), QList<std::shared_ptr<KXMessage>>{loaded[0], loaded[2], loaded[0]});
+    int gathered = 0;
+    auto form = VQX3MessagingConversation::createForSearch(search, [&] { ++gathered; });
+    ASSERT_TRUE(form && form->searchConversationWatcher());
+    EXPECT_TRUE(form->searchActive());
+    EXPECT_FALSE(form->startLoadingSearchMessages());
+    EXPECT_EQ(form->numberOfSearchResults(), 0) << "nothing is gathered before the watcher completes";
+    ASSERT_TRUE(runUntil([&] { return gathered == 1; }));
+    ASSERT_EQ(form->numberOfSearchResults(), 2);
+    EXPECT_EQ(form->searchResults(), (QList{loaded[2], loaded[0]}));
+    EXPECT_EQ(form->currentSearchMessage(), loaded[0]);
+    // A completion heard again adds nothing twice; another watcher is not listened to.
+    form->searchConversationWatcher()->completeAgain();
+    auto other = std::make_shared<KXMessageWatcher>();
+    other->add({loaded[1]});
+    form->dataRetrievalWatcherDidComplete(other);
+    EXPECT_EQ(form->numberOfSearchResults(), 2);
+    // Going away ends the watcher.
+    const auto watcher = form->searchConversationWatcher();
+    form.reset();
+    EXPECT_TRUE(watcher->isCancelled());
+
+    // Through the manager: the list hears of the search's start, its end and, once the
+    // found messages are in, again.
+    auto list = std::make_shared<SearchListRecorder>();
+    manager->setSearchDelegate(list);
+    manager->searchPhrase(QStringLiteral("Message 1"));
+    ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
+    ASSERT_EQ(manager->searchedConversations().size(), 1);
+    auto found = manager->searchedConversations().first();
+    ASSERT_TRUE(runUntil([&] { return found->searchConversationWatcher()->completed(); }));
+    EXPECT_EQ(found->numberOfSearchResults(), 11);
+    EXPECT_EQ(list->updates, 3);
+    manager->cancelSearch();
+
+    // The server finds the messages but cannot give them: the form stays empty.
+    server().setFailure(SimulatedMessagingOperation::Retrieve, KXErrorTimeout);
+    manager->searchPhrase(QStringLiteral("Message 1"));
+    ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
+    ASSERT_EQ(manager->searchedConversations().size(), 1);
+    auto failed = manager->searchedConversations().first();
+    ASSERT_TRUE(runUntil([&] { return failed->searchConversationWatcher()->completed(); }));
+    server().setFailure(SimulatedMessagingOperation::Retrieve, 0);
+    processEvents();
+    EXPECT_EQ(failed->numberOfSearchResults(), 0);
+    EXPECT_FALSE(failed->currentSearchMessage());
+    manager->cancelSearch();
 }
