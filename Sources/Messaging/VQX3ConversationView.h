@@ -71,7 +71,7 @@ public:
     };
     inline static const QString WarningAttachmentViewIdentifier =
         QStringLiteral("VQX3AutomationQIBAttachmentWarningViewIdentifier");
-    // The loading indicator's distance from the message area's centre, as the Part's
+    // The loading indicator's distance from the message area's centre, as the layout's
     // constraint constant measures it (positive towards the top).
     static std::optional<double> progressIndicatorConstant(unsigned position, double scrollViewHeight,
                                                            double indicatorHeight);

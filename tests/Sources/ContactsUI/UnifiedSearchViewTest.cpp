@@ -241,7 +241,7 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     EXPECT_EQ(field->text(), QStringLiteral("1002")) << "a refused call leaves the search";
 }
 
-// The toggle opens the location and department rows; Tab walks the Part's chain;
+// The toggle opens the location and department rows; Tab walks the rows' chain;
 // typing then searches nothing, Return searches all three fields; closing keeps the
 // enhanced state, and the next character opens the rows again; Escape ends it all.
 TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCloseWithTheSearch) {
