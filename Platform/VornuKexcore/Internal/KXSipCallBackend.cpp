@@ -45,9 +45,12 @@ struct KXSipCallBackend::LocalMix {
 namespace {
 
 const QString ClassName = QStringLiteral("KXSipCallBackend");
-// A blind transfer whose far end reports no outcome by then has failed; one whose far
-// end calls the target that long without a refusal has worked.
-constexpr int BlindTransferMilliseconds = 32000;
+// A far end that takes a transfer says so at once in its first NOTIFY; one still silent
+// after this long never will (the agent refuses a NOTIFY that overtakes the answer to its
+// REFER, and the far end then stops telling), so the transfer has failed and the user
+// keeps the call. One whose far end calls the target for the settle time without a
+// refusal has worked.
+constexpr int BlindTransferMilliseconds = 10000;
 constexpr int BlindTransferSettleMilliseconds = 4000;
 // An attended transfer whose far end reports no outcome by then has failed.
 constexpr int AttendedTransferMilliseconds = 32000;
@@ -1766,6 +1769,7 @@ void KXSipCallBackend::transferStateChanged(const std::shared_ptr<linphone::Call
     if (!entry || !entry->transferring) {
         return;
     }
+    VQX3Log::debug("[%@] the far end's call to the transfer target is in state %d", ClassName, state);
     if (entry->transferTarget != 0) {
         // An attended transfer: the far end's final answer from the target decides.
         switch (static_cast<linphone::Call::State>(state)) {

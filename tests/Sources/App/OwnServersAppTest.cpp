@@ -288,7 +288,12 @@ TEST_F(OwnServersAppTest, ABlindTransferTheFarEndCannotCompleteKeepsTheCallAndSa
     auto* transfer = pad->findChild<QAbstractButton*>(VQX3AutomationDialPadTransferButtonIdentifier);
     ASSERT_TRUE(transfer && transfer->isVisible() && transfer->isEnabled());
     QTest::mouseClick(transfer, Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return !alerts.openAlerts().isEmpty(); }, Patience)) << carol->output().toStdString();
+    // The refusal comes in the far end's NOTIFY; when that NOTIFY overtakes the answer to
+    // the REFER, the agent refuses it and the far end tells nothing more, so the transfer
+    // fails once the far end has been silent for ten seconds.
+    constexpr int SilentFarEndPatience = 10000 + Patience;
+    ASSERT_TRUE(runUntil([&] { return !alerts.openAlerts().isEmpty(); }, SilentFarEndPatience))
+        << carol->output().toStdString();
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(runUntil([&] { return endedCalls(*carol) > ended; }, 2000)) << carol->output().toStdString();
     EXPECT_EQ(call->callState(), KXCallState::Established);
