@@ -671,7 +671,7 @@ TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
     ASSERT_TRUE(area);
     EXPECT_EQ(area->inputTextView(), input());
     QApplication::setActiveWindow(host->controller->window());
-    auto* elsewhere = child<QPushButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier);
+    auto* elsewhere = child<QAbstractButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier);
     elsewhere->setFocus();
     ASSERT_TRUE(runUntil([&] { return elsewhere->hasFocus(); }));
     // The area's edge, outside the input itself.
@@ -760,11 +760,12 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     auto conversation = open(id);
     QTest::keyClicks(input(), QStringLiteral("hello"));
     // Chosen in the chooser: previewed next to Send, not typed.
-    QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier),
+                      Qt::LeftButton);
     auto* chooser = host->controller->window()->findChild<QWidget*>(VQX3AnimatedEmojisPopover::Identifier);
     ASSERT_TRUE(chooser && chooser->isVisible());
     // While the chooser is open its button is off; the window going to the back gives it back.
-    auto* animatedButton = child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier);
+    auto* animatedButton = child<QAbstractButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier);
     EXPECT_FALSE(animatedButton->isEnabled());
     QEvent activation(QEvent::ActivationChange);
     QCoreApplication::sendEvent(pane()->view(), &activation);
@@ -807,14 +808,14 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     QTest::mouseClick(child<QListView>(Pane::MessageListIdentifier)->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(pane()->emojis().animatedEmojiToSend().isEmpty());
     // The palette types ordinary emojis into the input.
-    QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier), Qt::LeftButton);
     auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
     ASSERT_TRUE(palette && palette->isVisible());
     QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
                       Qt::LeftButton);
     EXPECT_EQ(input()->toPlainText(), VQX3EmojiPalettePopover::emojis().first());
     palette->hide();
-    EXPECT_TRUE(child<QPushButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier)->isEnabled());
+    EXPECT_TRUE(child<QAbstractButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier)->isEnabled());
 }
 
 // --- Attachments ----------------------------------------------------------------------------
@@ -1037,7 +1038,7 @@ TEST_F(ConversationViewTest, ATabsCloseEntryClosesItAndTheMenusActOnTheConversat
         // The editor's own emoji button types into the subject, not the message.
         child<QLineEdit>(Pane::SubjectFieldIdentifier)->clear();
         const QString typed = input()->toPlainText();
-        QTest::mouseClick(child<QPushButton>(Pane::SubjectEmojiIdentifier), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(Pane::SubjectEmojiIdentifier), Qt::LeftButton);
         auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
         ASSERT_TRUE(palette && palette->isVisible());
         QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
