@@ -302,6 +302,47 @@ TEST(MessageRows, ARowsHeightFollowsAnOlderNeighbourThatHidesItsTimeLabel) {
     EXPECT_EQ(provider.heightOfRow(2), Provider::RowPadding) << "outside the rows";
 }
 
+TEST(MessageRows, AMessageWithoutIdIsShownAndToldOncePerShowing) {
+    const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+    auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
+    const auto message = [&](const QString& id, const QString& body, int seconds, bool coalesced) {
+        auto made = std::make_shared<KXMessage>(std::weak_ptr<KXMessagingConversation>(), id, KXMessageType::Text,
+                                                KXMessageStatus::Completed, body, bob, start.addSecs(seconds));
+        made->setCoalesced(coalesced);
+        return made;
+    };
+    // The row's first message without id, then one shown with it.
+    const struct {
+        QString firstId, secondId;
+        const char* warning;
+    } cases[] = {
+        {QString(), QStringLiteral("m2"), "[VQX3QIBIncomingMessageView] Coalesced message properties - status: "},
+        {QStringLiteral("m1"), QString(), "[VQX3QIBIncomingMessageView] Single message id is nil."},
+    };
+    for (const auto& c : cases) {
+        auto conversation = std::make_shared<VQX3MessagingConversation>(nullptr);
+        conversation->addMessagesFromArray({message(c.secondId, QStringLiteral("second"), 12, true),
+                                            message(c.firstId, QStringLiteral("first"), 10, false)},
+                                           true);
+        conversation->refreshQIBMessages();
+        TestSupport::LogCapture log;
+        Provider provider;
+        provider.configureWithConversation(conversation);
+        ASSERT_EQ(provider.numberOfRows(), 1) << "one row of both messages";
+        EXPECT_EQ(provider.textOfRow(0), QStringLiteral("first\r\rsecond")) << "still shown";
+        provider.heightOfRow(0);
+        const auto told = [&] { return log.textsAt(KXULogLevel::Warn).filter(QString::fromLatin1(c.warning)).size(); };
+        EXPECT_EQ(told(), 1) << c.warning;
+        EXPECT_EQ(log.textsAt(KXULogLevel::Warn)
+                      .filter(QStringLiteral("Range for selection message cannot be set up. { Called from: "))
+                      .size(),
+                  1);
+        provider.configureWithConversation(conversation);
+        provider.textOfRow(0);
+        EXPECT_EQ(told(), 2) << "told again when the rows are taken again";
+    }
+}
+
 TEST_F(ConversationViewTest, AConversationOf200MessagesShowsEachKindInItsOwnRow) {
     const QString id = newConversation(ivan, 200);
     QString ignored;
