@@ -228,6 +228,7 @@ public:
     void didNotSendMessage() override;
     void didFinishSendingMessage() override;
     void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override;
+    void didAddMessages(const QList<std::shared_ptr<KXMessage>>&) override;
     // The conversation's rows that changed go to the table's model as they are told.
     void didRemoveMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int first, int count) override;
     void didInsertMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int first, int count) override;

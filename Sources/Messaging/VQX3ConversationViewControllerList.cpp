@@ -449,6 +449,10 @@ void VQX3ConversationViewController::didUpdateMessages(const std::shared_ptr<VQX
     updateParticipantsTitle();
 }
 
+void VQX3ConversationViewController::didAddMessages(const QList<std::shared_ptr<KXMessage>>&) {
+    scrollToTheLastMessage();
+}
+
 // --- Read marking ---------------------------------------------------------------------
 
 void VQX3ConversationViewController::didChangeUnreadMessageCount() {

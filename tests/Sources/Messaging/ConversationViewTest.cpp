@@ -406,6 +406,20 @@ TEST_F(ConversationViewTest, ScrollingToTheTopAsksForFifteenOlderMessagesOnce) {
     EXPECT_FALSE(conversation->historicalMessagesDownloaded());
 }
 
+TEST_F(ConversationViewTest, AddedMessagesOnlyTakeTheListToTheNewestMessage) {
+    const QString id = newConversation(ivan, 40);
+    auto conversation = open(id);
+    auto* bar = child<QListView>(Pane::MessageListIdentifier)->verticalScrollBar();
+    ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->numberOfRows() == 15; }));
+    ASSERT_GT(bar->maximum(), 0);
+    TestSupport::LogCapture log;
+    pane()->didAddMessages({});
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ConversationViewController] numberOfRows: 15")))
+        << "the list is taken again at its newest end";
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(log.contains(QStringLiteral("Called method: didUpdateMessages:"))) << "nothing else of an update";
+}
+
 TEST_F(ConversationViewTest, UnreadMessagesInViewAreMarkedReadInOneBatchAtTheNextTick) {
     const QString id = newConversation(ivan, 12);
     QString ignored;
