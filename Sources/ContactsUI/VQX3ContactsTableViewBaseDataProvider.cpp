@@ -53,8 +53,10 @@ QByteArray pngData(const QImage& image) {
     return bytes;
 }
 
-// What a drag of contacts carries besides their names: the badge that follows the
-// pointer (avatar and name) and the round avatar a drop target shows under it.
+// What a drag of contacts carries: the badge that follows the pointer (avatar and name)
+// and the round avatar a drop target shows under it, both under the program's own
+// types. The contacts themselves stay in the contacts manager; no name goes out as
+// text, which any other program could take.
 void writeDragImages(QMimeData* data, const QImage& avatar, const VQX3AttributedString& name) {
     const QImage round = VQX3NSImageExtension::roundImage(avatar, QSizeF(55, 55));
     data->setData(VQX3StagingAreaDropImagePasteboardType, pngData(VQX3NSImageExtension::addOverlayToRoundImage(round)));
@@ -432,7 +434,6 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
             QImage avatar = VQX3ToolkitImages::imageNamed(QStringLiteral("default-group-avatar"));
             writeDragImages(data, avatar.isNull() ? VQX3Contact::defaultAvatarImage() : avatar,
                             VQX3AttributedString(name));
-            data->setText(name);
             if (manager) {
                 manager->setDraggedContacts(entry->group->members());
                 manager->setDraggingState(VQX3ContactsDraggingState::ContactGroup);
@@ -456,7 +457,6 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
                   qulonglong(rows.size())));
     const QImage avatar = contacts.first()->avatarImage();
     writeDragImages(data, avatar.isNull() ? VQX3Contact::defaultAvatarImage() : avatar, name);
-    data->setText(name.string());
     VQX3Log::info("[%@] Dragging %lu contact(s). { Called from: %@ }", ClassName, qulonglong(contacts.size()),
                   description());
     if (manager) {
