@@ -35,6 +35,7 @@
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QFocusEvent>
 #include <QIcon>
@@ -472,6 +473,10 @@ void VQX3ConversationViewController::configureForConversation(
         m_searchBar->updateSearchButtonsWithIndex(m_conversation->currentSearchMessageNumber());
     }
     // The conversation's properties: participants, subject, composer, attachment, typing.
+    // A file chooser still open was for the conversation shown before: it is ended.
+    if (auto* panel = m_view->findChild<QFileDialog*>(VQX3AutomationQIBAttachFileDialogIdentifier)) {
+        panel->reject();
+    }
     updateParticipantsTitle();
     showAttachmentStatus(QString());
     conversationView()->setAttachmentWarningHidden(true);

@@ -68,6 +68,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QRegularExpression>
+#include <QFileDialog>
 #include <QTest>
 #include <QToolButton>
 
@@ -418,6 +419,21 @@ TEST_F(ConversationViewTest, AddedMessagesOnlyTakeTheListToTheNewestMessage) {
         << "the list is taken again at its newest end";
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_FALSE(log.contains(QStringLiteral("Called method: didUpdateMessages:"))) << "nothing else of an update";
+}
+
+TEST_F(ConversationViewTest, AnotherConversationShownEndsTheOpenFileChooser) {
+    const QString first = newConversation(ivan, 1);
+    const QString second = newConversation(jane, 1);
+    open(first);
+    pane()->displayFileSelectionWindow();
+    QPointer<QFileDialog> chooser = child<QFileDialog>(VQX3AutomationQIBAttachFileDialogIdentifier);
+    ASSERT_TRUE(chooser && chooser->isVisible());
+    EXPECT_EQ(chooser->windowModality(), Qt::WindowModal);
+    TestSupport::LogCapture log;
+    open(second);
+    EXPECT_TRUE(runUntil([&] { return !chooser || !chooser->isVisible(); })) << "the chooser was for the first one";
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ConversationViewController] Choose file panel close")));
+    EXPECT_FALSE(pane()->draftHasAttachment());
 }
 
 TEST_F(ConversationViewTest, UnreadMessagesInViewAreMarkedReadInOneBatchAtTheNextTick) {
