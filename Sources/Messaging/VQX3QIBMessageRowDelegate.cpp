@@ -304,6 +304,34 @@ QRect VQX3QIBMessageRowDelegate::attachmentBubbleRect(const QRectF& contentRect)
     return QRect(int(contentRect.left()), int(contentRect.top()), side, side);
 }
 
+VQX3QIBMessageRowDelegate::MessageText VQX3QIBMessageRowDelegate::messageText(const QRect& row,
+                                                                              const QModelIndex& index) const {
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    if (kind != VQX3MessageRowKind::OutgoingMessage && kind != VQX3MessageRowKind::IncomingMessage) {
+        return {};
+    }
+    // The same places as the row's painting: the sender's line, then the bubble.
+    const bool own = kind == VQX3MessageRowKind::OutgoingMessage;
+    const bool failed = own && index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool();
+    int top = row.top() + 4;
+    if (!index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool() || failed) {
+        top += kNameHeight;
+    }
+    const int textWidth = m_textWidthRule ? m_textWidthRule(row.width(), own)
+                                          : VQX3QIBMessagesDataProvider::textWidthForTable(row.width(), own);
+    const QVariant fontValue = index.data(VQX3QIBMessagesDataProvider::BodyFontRole);
+    MessageText text;
+    text.font = fontValue.isValid() ? fontValue.value<QFont>() : VQX3MessageTextMeasurer::messageFont();
+    const QString body = index.data(VQX3QIBMessagesDataProvider::BodyRole).toString();
+    const int bubbleWidth = messageBubbleWidth(body, textWidth, false, text.font);
+    const int bubbleLeft = own ? row.right() - kMargin - bubbleWidth : row.left() + kMargin + 24;
+    const QRectF bubble(bubbleLeft, top, bubbleWidth, row.bottom() - top - 6);
+    text.rect = bubble.adjusted(kBubbleHorizontalPadding, kBubbleVerticalPadding, -kBubbleHorizontalPadding,
+                                -kBubbleVerticalPadding);
+    text.fill = own ? rowTheme("VQX3LightOrangeColor") : rowTheme("VQX3OffWhite");
+    return text;
+}
+
 QSize VQX3QIBMessageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QSize size = index.data(Qt::SizeHintRole).toSize();
     return size.isValid() ? size : QStyledItemDelegate::sizeHint(option, index);

@@ -29,6 +29,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TextViews.h"
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -1633,6 +1634,53 @@ TEST_F(ConversationViewTest, AnotherPersonsRowsShowTheSendersPictureAndOwnRowsNo
     EXPECT_FALSE(value(mine, Provider::AvatarRole).isValid());
     EXPECT_FALSE(value(theirs, Provider::PresenceImageRole).isValid()) << "a sender no contact stands for has no dot";
     grab(QStringLiteral("conversation-rows-avatar.png"));
+}
+
+TEST_F(ConversationViewTest, ADragOverAMessagesTextSelectsItForCopyingAsPlainText) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Harbour plans for Monday"), {}, &ignored), 0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 1; }));
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    auto* delegate = dynamic_cast<VQX3QIBMessageRowDelegate*>(table->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const QModelIndex index = provider->indexForTableRow(0);
+    ASSERT_EQ(provider->kindOfRow(0), Kind::IncomingMessage);
+    const auto text = delegate->messageText(table->visualRect(index), index);
+    ASSERT_FALSE(text.rect.isEmpty());
+    EXPECT_TRUE(delegate->messageText(table->visualRect(index), QModelIndex()).rect.isEmpty()) << "only text rows";
+    QWidget* area = table->viewport();
+    const auto send = [&](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, area->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(area, &event);
+    };
+    const QPointF from(text.rect.left() + 1, text.rect.center().y());
+    // A click is the row's: nothing is taken for selection.
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from, Qt::NoButton);
+    EXPECT_FALSE(child<VQX3CopyTextView>(Pane::MessageTextViewIdentifier));
+    // A drag from the first letter across the first word selects it.
+    const qreal word = QFontMetricsF(text.font).horizontalAdvance(QStringLiteral("Harbour"));
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPointF(word / 2, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPointF(word - 1, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPointF(word - 1, 0), Qt::NoButton);
+    auto* selection = child<VQX3CopyTextView>(Pane::MessageTextViewIdentifier);
+    ASSERT_TRUE(selection && selection->isVisible());
+    EXPECT_TRUE(selection->isReadOnly());
+    EXPECT_TRUE(QRectF(selection->geometry()).intersects(text.rect)) << "laid over the bubble's text";
+    EXPECT_EQ(selection->textCursor().selectedText(), QStringLiteral("Harbour"));
+    grab(QStringLiteral("message-text-selection.png"));
+    selection->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Harbour"));
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasHtml()) << "plain text only";
+    // Scrolling or new rows end it; so does a press elsewhere in the list.
+    send(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(2, 2), Qt::NoButton);
+    EXPECT_TRUE(runUntil([&] { return !child<VQX3CopyTextView>(Pane::MessageTextViewIdentifier); }));
+    QApplication::clipboard()->clear();
 }
 
 TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDownloadAsksFirst) {
