@@ -351,9 +351,11 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
     const QModelIndex index = m_table->indexAt(position);
     const int tableRow = index.isValid() ? m_provider->tableRowForIndex(index) : -1;
     const auto message = tableRow >= 0 ? m_provider->messageAtRow(tableRow) : nullptr;
+    // The joined names of several people list them while the pointer is over the text.
     const bool overJoined =
         message && m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants &&
-        m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1;
+        m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1 &&
+        VQX3QIBMessageRowDelegate::participantsTextRect(m_table->visualRect(index), index).contains(position);
     m_provider->setHoveredTableRow(overJoined ? tableRow : -1);
     if (overJoined) {
         m_rowMenus->showAddedParticipantsForRow(tableRow);

@@ -70,6 +70,9 @@ public:
         QColor fill;
     };
     MessageText messageText(const QRect& row, const QModelIndex& index) const;
+    // Where a joined or left row's text is drawn: the label whose hover lists the
+    // people who joined; an empty rectangle for any other kind of row.
+    static QRect participantsTextRect(const QRect& row, const QModelIndex& index);
 
 private:
     VQX3QIBMessagesDataProvider* m_provider;

@@ -1352,7 +1352,7 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_TRUE(text(2).contains(QStringLiteral(" and 2 other joined conversation at "))) << text(2).toStdString();
     grab(QStringLiteral("conversation-event-rows.png"));
 
-    // The pointer over the joined row opens the list once; off it, the list closes.
+    // The pointer over the joined text opens the list once; off it, the list closes.
     int announced = 0;
     bool lastOpen = false;
     auto token = NotificationCenter::defaultCenter().addObserver(
@@ -1361,7 +1361,14 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
             lastOpen = n.object.toBool();
         });
     auto* table = child<QListView>(Pane::MessageListIdentifier);
-    const QPoint overJoined = table->visualRect(provider->indexForTableRow(2)).center();
+    const QRect joinedRow = table->visualRect(provider->indexForTableRow(2));
+    // Beside the text, in the row's empty edge, nothing opens: the text is the label.
+    const QRect label = VQX3QIBMessageRowDelegate::participantsTextRect(joinedRow, provider->indexForTableRow(2));
+    ASSERT_TRUE(label.isValid() && label.left() > joinedRow.left() + 6);
+    QTest::mouseMove(table->viewport(), QPoint(joinedRow.left() + 3, joinedRow.center().y()));
+    EXPECT_EQ(announced, 0);
+    EXPECT_FALSE(provider->indexForTableRow(2).data(Provider::HoveredRole).toBool());
+    const QPoint overJoined = label.center();
     QTest::mouseMove(table->viewport(), overJoined);
     QTest::mouseMove(table->viewport(), overJoined + QPoint(4, 0));
     const auto menu = pane()->rowMenus().addedParticipantsMenuController();
