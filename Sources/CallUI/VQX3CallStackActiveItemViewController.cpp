@@ -1,4 +1,6 @@
 #include "VQX3CallStackActiveItemViewController.h"
+
+#include "Sources/CallUI/VQX3CallStackRules.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
 
 #include "VQX3CallMenuManager.h"
@@ -80,6 +82,13 @@ void fillBackground(QWidget* widget, const QString& key) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(key));
+    widget->setPalette(palette);
+}
+
+// A text on the row's background: the key's colour where it reads there, else the fallback's.
+void rowTextColor(QWidget* widget, const QString& key, const QString& fallbackKey) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, VQX3CallStackRules::rowTextColor(key, fallbackKey));
     widget->setPalette(palette);
 }
 
@@ -267,9 +276,7 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                     QStringLiteral("VQX3CallStackCallTitleFontSize")));
-    // "VQX3White" would be white on the rows' white "VQX3CallStackItemBackgroundColor" in
-    // the light theme; the title takes the text colour of the theme instead.
-    textColor(m_title, QStringLiteral("VQX3DefaultTextFieldTextColor"));
+    rowTextColor(m_title, QStringLiteral("VQX3White"), QStringLiteral("VQX3DefaultTextFieldTextColor"));
     texts->addWidget(m_title);
     auto* statusRow = new QHBoxLayout();
     statusRow->setSpacing(4);
@@ -278,7 +285,7 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     // Read as what it shows: the running time (or the progress text) is its value.
     VQX3Accessibility::nameWithValue(
         m_timer, VQX3LocalizedString("VQX3CallStackActiveItemViewController.callTimer.name", "Call time"));
-    textColor(m_timer, QStringLiteral("VQX3BlueGray"));
+    rowTextColor(m_timer, QStringLiteral("VQX3MidGray"), QStringLiteral("VQX3BlueGray"));
     statusRow->addWidget(m_timer);
     m_muteMode = badge(top, VQX3AutomationCallStackActiveItemMuteModeIndicatorViewIdentifier);
     m_muteMode->setFixedWidth(20);
