@@ -138,6 +138,14 @@ VQX3CallMenuManager::Sharing& VQX3CallMenuManager::sharing() {
     return InstalledAnswers::current<Sharing, NeutralSharing>();
 }
 
+std::function<void()> VQX3CallMenuManager::ConferenceWindows::dialInInfoWindowForCallId(qint64 callId) {
+    return [callId] { conferenceWindows().showDialInInformation(callId); };
+}
+
+std::function<void()> VQX3CallMenuManager::Statistics::callStatisticsWindowForCallId(qint64 callId) {
+    return [callId] { statistics().showCallStatistics(callId); };
+}
+
 VQX3CallMenuManager::Statistics& VQX3CallMenuManager::statistics() {
     return InstalledAnswers::current<Statistics, NeutralStatistics>();
 }
@@ -798,13 +806,16 @@ void VQX3CallMenuManager::parkCall() {
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::callStatisticsMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 type) {
-    const qint64 callId = session->callId();
+    // The call's statistics window is fetched now; the click shows that window.
+    auto window = statistics().callStatisticsWindowForCallId(session->callId());
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.callStatistics", "Call Statistics"),
                  .automationIdentifier = VQX3AutomationCallMenuCallStatisticsIdentifier,
                  .type = type,
-                 .onClickHandler = [callId](const NodePtr&) {
+                 .onClickHandler = [window](const NodePtr&) {
                      VQX3Log::info("[%@] Show call statistic.", ClassName);
-                     statistics().showCallStatistics(callId);
+                     if (window) {
+                         window();
+                     }
                  }});
 }
 
@@ -1164,15 +1175,18 @@ VQX3CallMenuManager::cameraControlMenuNodeWithCallSession(const std::shared_ptr<
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 itemType) {
-    const qint64 callId = session->callId();
+    // The call's dial-in information window is fetched now; the click shows that window.
+    auto window = conferenceWindows().dialInInfoWindowForCallId(session->callId());
     return node({.title = VQX3LocalizedString("VQX3DialInMenuItemTitle", "Dial-in information"),
                  .identifier = VQX3DialInInformationIdentifier,
                  .automationIdentifier = VQX3AutomationConferenceMenuDialInIdentifier,
                  .type = itemType,
                  .enabled = session->moderation().isDialInformationRetrievalAllowed(),
-                 .onClickHandler = [callId](const NodePtr&) {
+                 .onClickHandler = [window](const NodePtr&) {
                      VQX3Log::info("[%@] Show dial-in information.. { Called from: %@ }", ClassName, ClassName);
-                     conferenceWindows().showDialInInformation(callId);
+                     if (window) {
+                         window();
+                     }
                  }});
 }
 
