@@ -155,22 +155,18 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     controller->collaboration()->collaborationWhiteboard()->stopWhiteboardSharingWithCompletionHandler();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->whiteboardViewController() == nullptr; }, 5000));
 
-    // The conference's "…" menu, the video window's More options and the Call menu offer
-    // the same sharing menu while the collaboration runs.
+    // The conference shares through its window's Share button: the conference menu has
+    // no Start Sharing, and the call menus offer it only as far as the call lets a
+    // collaboration be added, which a running one does not.
     auto menus = VQX3CallMenuManager::sharedInstance();
-    const QList<std::shared_ptr<VQX3MenuNode>> sharingTrees{menus->conferenceCallMenuForCallSession(call),
-                                                            menus->videoWindowCallMenuForCallSession(call),
-                                                            menus->callMenuForCallSession(call)};
-    for (const auto& sharingTree : sharingTrees) {
+    EXPECT_FALSE(
+        menuEntry(menus->conferenceCallMenuForCallSession(call), VQX3AutomationCallMenuStartSharingIdentifier));
+    for (const auto& sharingTree :
+         {menus->videoWindowCallMenuForCallSession(call), menus->callMenuForCallSession(call)}) {
         VQX3CallMenuManager::updateMenuItemsWithRootNode(sharingTree, *call);
         auto startSharing = menuEntry(sharingTree, VQX3AutomationCallMenuStartSharingIdentifier);
-        ASSERT_TRUE(startSharing && startSharing->onClickHandler());
-        EXPECT_TRUE(startSharing->enabled());
-        startSharing->onClickHandler()(startSharing);
-        QWidget* offered = VQX3PresenterSharing::openSharingMenu();
-        ASSERT_TRUE(offered && offered->isVisible()) << "Start Sharing opens what to share";
-        offered->close();
-        TestSupport::processEvents();
+        ASSERT_TRUE(startSharing);
+        EXPECT_EQ(startSharing->enabled(), call->sharing().addCollaborationCapabilityAllowed());
     }
 
     // Another participant's sharing takes the content area while it lasts.

@@ -654,9 +654,10 @@ TEST_F(CallStackTest, TheConferenceMenusListTheirEntriesInOrderWithTheirKindsAnd
     auto menus = VQX3CallMenuManager::sharedInstance();
     EXPECT_EQ(lines(menus->participantConferenceCallMenuForCallSession(session)),
               QStringList({"Become moderator 0", "Leave meeting 0 |", "Dial-in information 0", "Call Statistics 0"}));
-    const QStringList conference = lines(menus->conferenceCallMenuForCallSession(session));
-    EXPECT_TRUE(conference.contains(QStringLiteral("Dial-in information 5"))) << conference.join(", ").toStdString();
-    EXPECT_EQ(conference.last(), QStringLiteral("Call Statistics 5"));
+    EXPECT_EQ(lines(menus->conferenceCallMenuForCallSession(session)),
+              QStringList({"Moderator Controls 5 |", "Add Someone to Call… 5", "Drop Last Participant 5",
+                           "Extend Meeting 5", "Exclusion 5", "Extend Call 5", "Park Call 5 |", "Control Camera 5 |",
+                           "Dial-in information 5", "Call Statistics 5"}));
     auto extend = menus->conferenceCallMenuForCallSession(session)->children();
     for (const auto& entry : extend) {
         if (entry->identifier() == VQX3ExtendMeetingFeatureIdentifier) {
