@@ -23,6 +23,8 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/UserNotifications/VQX3PickupAlertingNotificationView.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/UserNotifications/VQX3CustomNotificationWindow.h"
 #include "Sources/UserNotifications/VQX3CustomScreenNotificationDataProvider.h"
 #include "Sources/UserNotifications/VQX3DeviceConnectedNotificationView.h"
@@ -269,7 +271,7 @@ public:
         return name ? *name : QStringLiteral("Caller %1").arg(id);
     }
     QString displayNumberForNotificationID(quint64) override { return number; }
-    qint64 notificationTypeForNotificationID(quint64) override { return 10; }
+    qint64 notificationTypeForNotificationID(quint64) override { return type; }
     qint64 callIDForNotificationID(quint64 id) override { return qint64(id) + 500; }
     bool canAcceptVideoCallForNotificationID(quint64) override { return false; }
     bool isConferenceCallForNotificationID(quint64) override { return conference; }
@@ -285,6 +287,7 @@ public:
     std::shared_ptr<VQX3ContactsManager> contacts;
     QString forwarder;
     qint64 cause = 3;
+    qint64 type = 10;
     bool conference = false;
     double raised = 0;
 };
@@ -446,6 +449,26 @@ TEST_F(UserNotificationsTest, TheCallersContactNamesThePanelAndTheMatchingEndpoi
     EXPECT_EQ(panel.additionalInfoTextField()->text(), QStringLiteral("Mobile"));
     EXPECT_EQ(panel.nameCenterOffset(), VQX3IncomingCallNotificationView::AdditionalInfoNameOffset);
     EXPECT_FALSE(panel.avatarImageView()->image().isNull());
+
+    // A pickup alert of the same caller names the contact and follows its picture when
+    // the contact's picture arrives later.
+    LateLineOwner pickupSource = source;
+    pickupSource.type = 16;
+    VQX3PickupAlertingNotificationView pickup;
+    pickup.configureWithDataSource(&pickupSource, nullptr, 0);
+    auto* pickupName = pickup.findChild<QLabel*>(VQX3AutomationPickupNameIdentifier);
+    auto* pickupAvatar = pickup.findChild<VQX3RoundImageView*>(VQX3AutomationPickupAvatarIdentifier);
+    ASSERT_TRUE(pickupName && pickupAvatar);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pickupName->text() == panel.displayNameTextField()->text(); }));
+    VQX3ContactPtr resolved;
+    contacts->resolveContact(person.mobilePhone, 0,
+                             [&](const VQX3ContactPtr& contact, const std::optional<Error>&) { resolved = contact; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return resolved != nullptr; }));
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    resolved->setAvatarImage(red);
+    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification, QVariant::fromValue(resolved));
+    EXPECT_EQ(pickupAvatar->image().pixelColor(4, 4), QColor(Qt::red)) << "the later picture is followed";
 
     // A contact answer that comes once the panel shows another call stays off it.
     LateLineOwner other;
