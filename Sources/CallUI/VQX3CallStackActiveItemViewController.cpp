@@ -27,6 +27,8 @@
 #include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/MainWindow/VQX3FullModeDialPad.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -423,10 +425,26 @@ void VQX3CallStackActiveItemViewController::observeCallControls() {
     observeLoaded(VQX3CallDidChangeMuteStatusNotification, true, [](Self& row) { row.updateMuteButtonState(); });
     for (const QString& name :
          {VQX3SharedControlManagerDidEnableSharedControlNotification,
-          VQX3SharedControlManagerDidDisableSharedControlNotification, VQX3CallDidFailToChangeMuteStatusNotification,
-          VQX3ActiveParticipantDidChangeAudioStatus}) {
+          VQX3SharedControlManagerDidDisableSharedControlNotification, VQX3CallDidFailToChangeMuteStatusNotification}) {
         observeLoaded(name, false, [](Self& row) { row.updateMuteButtonState(); });
     }
+    // The conference's own participant as it was when this row was made (any participant
+    // while the call had none then) tells of its audio.
+    auto session = callSession();
+    const std::weak_ptr<KXActiveParticipant> local =
+        session ? session->conferenceLocalParticipant() : std::shared_ptr<KXActiveParticipant>();
+    const bool anyParticipant = local.expired();
+    QPointer<VQX3CallStackActiveItemViewController> self(this);
+    m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3ActiveParticipantDidChangeAudioStatus, [self, local, anyParticipant](const Notification& notification) {
+            if (!self || !self->isViewLoaded()) {
+                return;
+            }
+            const auto participant = notification.object.value<std::shared_ptr<KXActiveParticipant>>();
+            if (anyParticipant || (participant && participant == local.lock())) {
+                self->updateMuteButtonState();
+            }
+        }));
     for (const QString& name :
          {VQX3CallDidDeescalateToAudioNotification, VQX3CallDidFailToDeescalateToAudioNotification,
           VQX3CallDidEscalateToVideoNotification, VQX3CallDidFailToEscalateToVideoNotification,
@@ -788,8 +806,17 @@ void VQX3CallStackActiveItemViewController::toggleDialPad() {
     }
     constexpr int CallStackType = 3;
     constexpr int DTMFMode = 1;
+    // The main window's controller takes the keys (it sends them into the active call);
+    // a main window without a dial pad of its own (the limited one) leaves them to this
+    // row, which sends them into its call.
+    VQX3DialPadWindowDelegate* delegate = this;
+    auto windows = defaultComponent<VQX3WindowManager>();
+    if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+            windows ? windows->mainWindowController() : nullptr)) {
+        delegate = &full->dialPad();
+    }
     m_dialPad->showDialPadWindowOfType(CallStackType, DTMFMode, m_dialpad, m_dialpad ? m_dialpad->rect() : QRect(),
-                                       this);
+                                       delegate);
 }
 
 void VQX3CallStackActiveItemViewController::dialPadDidSelectDialButton(int buttonType) {

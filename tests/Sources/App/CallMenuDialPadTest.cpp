@@ -9,6 +9,8 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
+#include "Sources/CallUI/VQX3CallStackViewController.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -181,6 +183,29 @@ TEST_F(CallMenuDialPadTest, WithoutADialBarAddingByNumberOpensTheConferenceWindo
     QTest::keyClicks(pad, SimulatedTelephonyDemo::AnsweringNumber);
     QTest::mouseClick(pad->addButton(), Qt::LeftButton);
     EXPECT_TRUE(TestSupport::runUntil([&] { return call->conference()->participants().size() > before; }, 10000));
+}
+
+// The active call row's keypad opens the tone pad with the main window's controller as
+// its delegate: the keys go into the active call through the main window.
+TEST_F(CallMenuDialPadTest, TheActiveRowsKeypadOpensTheTonePadForTheMainWindow) {
+    auto call = answeredCall();
+    ASSERT_TRUE(call);
+    auto* stack = dynamic_cast<VQX3CallStackViewController*>(controller->callStackViewController());
+    ASSERT_TRUE(stack);
+    VQX3CallStackActiveItemViewController* active = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        active =
+            dynamic_cast<VQX3CallStackActiveItemViewController*>(stack->itemViewControllerForCallID(call->callId()));
+        return active && active->dialpadButton();
+    }));
+    active->dialpadButton()->click();
+    auto* pad = app->windowManager()->dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::DTMFMode);
+    EXPECT_TRUE(controller->dialPad().isDialPadOpened()) << "shown for the main window's controller";
+    active->dialpadButton()->click();
+    EXPECT_FALSE(pad->isVisible());
+    EXPECT_FALSE(controller->dialPad().isDialPadOpened());
 }
 
 class CallMenuDialPadLimitedTest : public CallMenuDialPadTest {
