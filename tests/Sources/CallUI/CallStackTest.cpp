@@ -693,6 +693,24 @@ TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCalls
 
 // A row's drop veil fades in only while its controller takes the drag, and out when the
 // drag leaves or drops.
+// The bridged line's header opens to 24 points at once, or grows to them when the
+// update is animated (a call that starts); an empty title collapses it.
+TEST(CallStackRowViewsTest, TheBridgedLineHeaderOpensAtOnceOrGrowsWhenAnimated) {
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.resize(300, 73);
+    row.show();
+    QWidget* header = row.lineAppearanceHeaderView();
+    row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"));
+    EXPECT_EQ(header->height(), 24);
+    row.updateLineAppearanceWithTitle(QString());
+    EXPECT_TRUE(header->isHidden());
+    row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"), true);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_LT(header->height(), 24) << "it grows";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return header->height() == 24; }));
+    EXPECT_EQ(row.lineAppearanceHeaderTitleTextField()->text(), QStringLiteral("Support Line"));
+}
+
 TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     struct Answering : VQX3CallStackDragDelegate {
         bool accepts = false;
