@@ -23,6 +23,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCursor>
 #include <QAccessibleActionInterface>
 #include <QDir>
 #include <QElapsedTimer>
@@ -190,6 +191,22 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(160, 310, 560, 300); }));
     ASSERT_TRUE(TestSupport::runUntil([&] { return far().receivedFrames(callId).width == 560; }));
+    // Dragged past the screen's left edge the region is not sent; the release pulls it
+    // back onto the screen, and sends it. (The last release asked the first move of
+    // this drag to check the place, which it passes.)
+    QTest::mousePress(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    for (const int by : {-10, -190}) {
+        QMouseEvent offScreen(QEvent::MouseMove, QPointF(2, 2), toolbar->mapToGlobal(QPointF(2, 2)) + QPointF(by, 0),
+                              Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(toolbar, &offScreen);
+        TestSupport::settle();
+    }
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->sharingWindow()->x() == -50; }));
+    TestSupport::settle();
+    EXPECT_EQ(sharing->sharingFrame(), QRect(150, 310, 560, 300));
+    QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(10, 310, 560, 300); }));
+    EXPECT_EQ(controller->sharingWindow()->geometry(), QRect(0, 300, 580, 320));
 
     // Grant control opens the list centred under the toolbar, its button on while it
     // is open; a second press closes it.
@@ -245,6 +262,12 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     EXPECT_EQ(toolbar->pickedColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9")));
     pressAccessibly(toolbar->penButton());
     ASSERT_TRUE(controller->canvas());
+    // The canvas lies behind the border, which takes the pointer only on its band.
+    {
+        auto* window = controller->sharingWindow();
+        EXPECT_EQ(window->childAt(5, 160), window->resizableBorderedView());
+        EXPECT_EQ(window->childAt(200, 160), controller->canvas());
+    }
     pressAccessibly(toolbar->colorButton());
     QPointer<QWidget> picker;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -287,15 +310,26 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     pressAccessibly(toolbar->pointerButton());
     ASSERT_TRUE(controller->pointerWindow());
     EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(controller->pointerWindow()->winId())));
-    // The pointer is dragged about.
+    // The pointer's picture starts at the frame's centre, along its window's bottom; it
+    // is dragged about by the picture, and follows the region when the region moves.
     auto* pointer = controller->pointerWindow();
+    EXPECT_EQ(pointer->geometry(), VQX3SharingGeometry::pointerWindowFrame(controller->sharingWindow()->geometry()));
+    auto* picture = pointer->childAt(10, 34);
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(pointer->mask().contains(QPoint(10, 10)));
     const QPoint pointerAt = pointer->pos();
-    QTest::mousePress(pointer, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(10, 10), pointer->mapToGlobal(QPointF(10, 10)) + QPointF(30, 20),
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(10, 10), picture->mapToGlobal(QPointF(10, 10)) + QPointF(30, 20),
                      Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(pointer, &drag);
-    QTest::mouseRelease(pointer, Qt::LeftButton, {}, QPoint(10, 10));
+    QApplication::sendEvent(picture, &drag);
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(pointer->pos(), pointerAt + QPoint(30, 20));
+    QTest::mousePress(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    QMouseEvent along(QEvent::MouseMove, QPointF(2, 2), toolbar->mapToGlobal(QPointF(2, 2)) + QPointF(40, 10),
+                      Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(toolbar, &along);
+    QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pointer->pos() == pointerAt + QPoint(70, 30); }));
 
     // Stop reaches the SDK and the window goes.
     pressAccessibly(toolbar->stopButton());
@@ -337,6 +371,12 @@ TEST_F(PresenterScreensTest, ARegionIsResizedByItsBorderAndShowsOnlyItsBorder) {
     // A press inside the region resizes nothing.
     drag(QPoint(200, 150), QPoint(50, 50));
     EXPECT_EQ(frame->geometry(), QRect(510, 200, 540, 300));
+    // A frame below the smallest region both ways gives way to the region shared, with
+    // its 10 around it; one below it in one way only is taken as it is.
+    frame->setFrame(QRect(100, 100, 500, 250));
+    EXPECT_EQ(frame->geometry(), QRect(510, 200, 540, 300));
+    frame->setFrame(QRect(100, 100, 500, 400));
+    EXPECT_EQ(frame->geometry(), QRect(100, 100, 500, 400));
 
     sharing->endSharingWithCompletionHandler();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
@@ -373,12 +413,21 @@ TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAft
     // It slides up out of view, then the label slides in.
     ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->stripOffset() == -42 && !frame->isStateLabelSlidOut(); }));
 
-    // The pointer comes back: the toolbar slides in and stays while the pointer is over it.
-    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), toolbar->mapToGlobal(QPointF(10, 10)));
-    QApplication::sendEvent(toolbar, &enter);
+    // The pointer moves in the band along the frame's top, away from the toolbar: the
+    // label slides out of view first, then the toolbar slides in.
+    QCursor::setPos(display.topLeft() + QPoint(20, 30));
+    bool early = false;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        early = early || (frame->bottomConstraint() < VQX3ContentSharingWindow::LabelSlideDistance &&
+                          toolbar->stripOffset() != -42);
+        return toolbar->stripOffset() == 0;
+    }));
+    EXPECT_FALSE(early) << "the toolbar came before the label had gone";
     EXPECT_FALSE(controller->isSharingToolbarHidden());
     EXPECT_TRUE(frame->isStateLabelSlidOut());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->stripOffset() == 0; }));
+    // It stays while the pointer is over it.
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), toolbar->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(toolbar, &enter);
     TestSupport::advance(*clock, 6);
     EXPECT_FALSE(controller->isSharingToolbarHidden()) << "not while the pointer is over it";
     QEvent leave(QEvent::Leave);
@@ -538,6 +587,11 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     pressAccessibly(controller->toolbarWindow()->endRemoteControlButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sdk->isControlGranted(); }));
     EXPECT_TRUE(clickAt(QPoint(150, 150)).isEmpty());
+    // The end, told by this sharing, gives the frame back its orange and takes the
+    // bar's close button out of use.
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return controller->sharingWindow()->borderColorKey() == QStringLiteral("VQX3MidOrange"); }));
+    EXPECT_FALSE(controller->toolbarWindow()->endRemoteControlButton()->isEnabled());
 
     // Granted, then the sharing stops: control ends with it.
     list.grantControlAction();
