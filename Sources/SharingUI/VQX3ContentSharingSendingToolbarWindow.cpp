@@ -10,6 +10,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Foundation/Localization.h"
@@ -17,14 +18,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QIcon>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRegion>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,7 +55,6 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     // slide out of the window.
     m_strip = new VQX3RoundCornersView(this);
     m_strip->setFixedHeight(VQX3SharingGeometry::ToolbarStripHeight);
-    m_strip->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 0px; }"));
     auto* row = new QHBoxLayout(m_strip);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(2);
@@ -106,7 +104,7 @@ void VQX3ContentSharingSendingToolbarWindow::makeButtons() {
     m_pointer->setCheckable(true);
     m_pause->setCheckable(true);
     // Colour, change of screen and grant control are on while their popover is open.
-    for (QToolButton* button : {m_color, m_changeScreen, m_remoteControl}) {
+    for (VQX3HoverButton* button : {m_color, m_changeScreen, m_remoteControl}) {
         button->setCheckable(true);
     }
     m_stop->setFixedSize(45, 30);
@@ -139,7 +137,12 @@ void VQX3ContentSharingSendingToolbarWindow::layOutStripButtons(QHBoxLayout* row
     row->addWidget(m_remoteControl);
     row->addWidget(separator());
     row->addWidget(m_pause);
-    row->addWidget(m_stop);
+    // Stop sits 2 above the strip's middle: the top of a 34-high holder centred on it.
+    auto* stopHolder = new QWidget(m_strip);
+    stopHolder->setFixedSize(m_stop->width(), m_stop->height() + 4);
+    m_stop->setParent(stopHolder);
+    m_stop->move(0, 0);
+    row->addWidget(stopHolder);
 }
 
 // The bar under the strip that shows who controls the shared desktop.
@@ -154,28 +157,29 @@ void VQX3ContentSharingSendingToolbarWindow::makeRemoteControlBar() {
 }
 
 void VQX3ContentSharingSendingToolbarWindow::connectButtons() {
-    connect(m_pen, &QToolButton::toggled, this, [this](bool on) {
+    connect(m_pen, &QAbstractButton::toggled, this, [this](bool on) {
         setToggleTooltip(m_pen, on ? VQX3LocalizedString("VQX3ContentSharing.hideDrawingButton.tooltip",
                                                          "Clear drawings, notes and de-activate the pen tool")
                                    : VQX3LocalizedString("VQX3ContentSharing.showDrawingButton.tooltip",
                                                          "Pen tool for making notes and drawings"));
         emit penToggled(on);
     });
-    connect(m_pointer, &QToolButton::toggled, this, [this](bool on) {
+    connect(m_pointer, &QAbstractButton::toggled, this, [this](bool on) {
         setToggleTooltip(m_pointer,
                          on ? VQX3LocalizedString("VQX3ContentSharing.hidePointerButton.tooltip", "Hide pointer tool")
                             : VQX3LocalizedString("VQX3ContentSharing.showPointerButton.tooltip", "Show pointer tool"));
     });
-    connect(m_pointer, &QToolButton::toggled, this, &VQX3ContentSharingSendingToolbarWindow::pointerToggled);
-    connect(m_color, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::colorSelected);
-    connect(m_changeScreen, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::changeScreen);
-    connect(m_remoteControl, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::remoteControlAction);
-    connect(m_stop, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::stopRequested);
+    connect(m_pointer, &QAbstractButton::toggled, this, &VQX3ContentSharingSendingToolbarWindow::pointerToggled);
+    connect(m_color, &QAbstractButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::colorSelected);
+    connect(m_changeScreen, &QAbstractButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::changeScreen);
+    connect(m_remoteControl, &QAbstractButton::clicked, this,
+            &VQX3ContentSharingSendingToolbarWindow::remoteControlAction);
+    connect(m_stop, &QAbstractButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::stopRequested);
     connect(m_endRemoteControl, &QPushButton::clicked, this,
             &VQX3ContentSharingSendingToolbarWindow::endRemoteControlRequested);
     // The button keeps its look until the sharing reports the pause or the resume: a
     // failed pause must not show a paused screen that is still being sent.
-    connect(m_pause, &QToolButton::clicked, this, [this] {
+    connect(m_pause, &QAbstractButton::clicked, this, [this] {
         const bool wasPaused = !m_pause->isChecked();
         m_pause->setChecked(wasPaused);
         if (wasPaused) {
@@ -186,44 +190,39 @@ void VQX3ContentSharingSendingToolbarWindow::connectButtons() {
     });
 }
 
-QToolButton* VQX3ContentSharingSendingToolbarWindow::addButton(const QString& identifier, const QString& tooltip,
-                                                               const QString& pictures) {
-    auto* button = new QToolButton(m_strip);
+VQX3HoverButton* VQX3ContentSharingSendingToolbarWindow::addButton(const QString& identifier, const QString& tooltip,
+                                                                   const QString& pictures) {
+    // A borderless toggle on a clear ground: each click flips it, and it shows its "-a"
+    // picture while on.
+    auto* button = new VQX3HoverButton(m_strip);
     button->setObjectName(identifier);
+    button->setButtonType(VQX3HoverButton::Toggle);
     // A screen reader's press or toggle clicks the button, as the pointer does: the
     // on/off ones (pause, stop, the popovers' buttons) act on their click.
     button->setProperty("vqx3PressedAsClicked", true);
-    button->setAccessibleName(tooltip);
-    button->setToolTip(tooltip);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
+    button->setNormalBackgroundColor(Qt::transparent);
+    button->setHoverBackgroundColor(Qt::transparent);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setFixedSize(30, 30);
-    button->setIconSize(QSize(30, 30));
     setPictures(button, pictures);
+    setToggleTooltip(button, tooltip);
     return button;
 }
 
-void VQX3ContentSharingSendingToolbarWindow::setPictures(QToolButton* button, const QString& stem) {
+void VQX3ContentSharingSendingToolbarWindow::setPictures(VQX3HoverButton* button, const QString& stem) {
     // Normal "-n", under the pointer "-h", on "-a": the program's own pictures.
-    QIcon icon;
     const auto picture = [&stem](const char* state) {
-        return QPixmap::fromImage(VQX3ToolkitImages::imageNamed(stem + QLatin1String(state)));
+        return VQX3ToolkitImages::imageNamed(stem + QLatin1String(state));
     };
-    const QPixmap normal = picture("-n");
-    const QPixmap hover = picture("-h");
-    const QPixmap active = picture("-a");
-    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
-    icon.addPixmap(hover, QIcon::Active, QIcon::Off);
-    icon.addPixmap(active, QIcon::Normal, QIcon::On);
-    icon.addPixmap(active, QIcon::Active, QIcon::On);
-    button->setIcon(icon);
-    button->setIconSize(normal.size());
+    button->setNormalImage(picture("-n"));
+    button->setHoverImage(picture("-h"));
+    button->setAlternateImage(picture("-a"));
+    button->updateTitleAndImage();
     button->setProperty("pictures", stem);
 }
 
-void VQX3ContentSharingSendingToolbarWindow::setToggleTooltip(QToolButton* button, const QString& tooltip) {
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
+void VQX3ContentSharingSendingToolbarWindow::setToggleTooltip(VQX3HoverButton* button, const QString& tooltip) {
+    button->setCustomToolTip(tooltip);
 }
 
 void VQX3ContentSharingSendingToolbarWindow::updatePauseButtonsForPausedSharing(bool paused) {
@@ -254,7 +253,7 @@ void VQX3ContentSharingSendingToolbarWindow::closeColorPickerPopover() {
     }
 }
 
-void VQX3ContentSharingSendingToolbarWindow::openPopup(QWidget* popup, QToolButton* button) {
+void VQX3ContentSharingSendingToolbarWindow::openPopup(QWidget* popup, VQX3HoverButton* button) {
     // One popover at a time; its button is on while it is open.
     closeColorPickerPopover();
     if (m_popup) {

@@ -13,8 +13,8 @@ class QHBoxLayout;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
-class QToolButton;
 class VQX3Collaboration;
+class VQX3HoverButton;
 class VQX3Popover;
 class VQX3RoundCornersView;
 class VQX3RemoteControlPresenterView;
@@ -58,13 +58,13 @@ public:
                                                     QWidget* parent = nullptr);
     ~VQX3ContentSharingSendingToolbarWindow() override;
 
-    QToolButton* penButton() const { return m_pen; }
-    QToolButton* pointerButton() const { return m_pointer; }
-    QToolButton* colorButton() const { return m_color; }
-    QToolButton* changeScreenButton() const { return m_changeScreen; }
-    QToolButton* remoteControlButton() const { return m_remoteControl; }
-    QToolButton* pauseButton() const { return m_pause; }
-    QToolButton* stopButton() const { return m_stop; }
+    VQX3HoverButton* penButton() const { return m_pen; }
+    VQX3HoverButton* pointerButton() const { return m_pointer; }
+    VQX3HoverButton* colorButton() const { return m_color; }
+    VQX3HoverButton* changeScreenButton() const { return m_changeScreen; }
+    VQX3HoverButton* remoteControlButton() const { return m_remoteControl; }
+    VQX3HoverButton* pauseButton() const { return m_pause; }
+    VQX3HoverButton* stopButton() const { return m_stop; }
     QPushButton* endRemoteControlButton() const { return m_endRemoteControl; }
     QLabel* remoteControlLabel() const { return m_remoteControlLabel; }
     VQX3RemoteControlPresenterView* remoteControlPresenterView() const { return m_remoteControlPresenterView; }
@@ -125,9 +125,9 @@ private:
     void layOutStripButtons(QHBoxLayout* row);
     void makeRemoteControlBar();
     void connectButtons();
-    QToolButton* addButton(const QString& identifier, const QString& tooltip, const QString& pictures);
-    static void setPictures(QToolButton* button, const QString& stem);
-    static void setToggleTooltip(QToolButton* button, const QString& tooltip);
+    VQX3HoverButton* addButton(const QString& identifier, const QString& tooltip, const QString& pictures);
+    static void setPictures(VQX3HoverButton* button, const QString& stem);
+    static void setToggleTooltip(VQX3HoverButton* button, const QString& tooltip);
     void updateShape();
     void placeColorSwatch();
     // The button actions of the colour, change-screen and grant-control buttons: each
@@ -137,17 +137,17 @@ private:
     void changeScreen();
     void remoteControlAction();
     void closeAndReleaseParticipantListMenuWindow();
-    void openPopup(QWidget* popup, QToolButton* button);
+    void openPopup(QWidget* popup, VQX3HoverButton* button);
     void layoutStrip();
 
     std::shared_ptr<VQX3Collaboration> m_collaboration;
-    QToolButton* m_pen = nullptr;
-    QToolButton* m_pointer = nullptr;
-    QToolButton* m_color = nullptr;
-    QToolButton* m_changeScreen = nullptr;
-    QToolButton* m_remoteControl = nullptr;
-    QToolButton* m_pause = nullptr;
-    QToolButton* m_stop = nullptr;
+    VQX3HoverButton* m_pen = nullptr;
+    VQX3HoverButton* m_pointer = nullptr;
+    VQX3HoverButton* m_color = nullptr;
+    VQX3HoverButton* m_changeScreen = nullptr;
+    VQX3HoverButton* m_remoteControl = nullptr;
+    VQX3HoverButton* m_pause = nullptr;
+    VQX3HoverButton* m_stop = nullptr;
     VQX3RoundCornersView* m_strip = nullptr;
     QWidget* m_colorPalletBackgroundView = nullptr;
     QColor m_pickedColor;
@@ -159,7 +159,7 @@ private:
     VQX3Popover* m_colorPickerPopover = nullptr;
     QWidget* m_colorIndicator = nullptr;
     QPointer<QWidget> m_popup;
-    QPointer<QToolButton> m_popupButton;
+    QPointer<VQX3HoverButton> m_popupButton;
     QPoint m_dragStart;
     bool m_dragging = false;
     bool m_movable = false;

@@ -303,10 +303,11 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     pressAccessibly(toolbar->colorButton());
     EXPECT_FALSE(picker->isVisible());
     EXPECT_FALSE(toolbar->colorButton()->isChecked());
-    EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Clear drawings, notes and de-activate the pen tool"));
+    EXPECT_EQ(toolbar->penButton()->customToolTip(),
+              QStringLiteral("Clear drawings, notes and de-activate the pen tool"));
     pressAccessibly(toolbar->penButton());
     EXPECT_FALSE(controller->canvas());
-    EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Pen tool for making notes and drawings"));
+    EXPECT_EQ(toolbar->penButton()->customToolTip(), QStringLiteral("Pen tool for making notes and drawings"));
     pressAccessibly(toolbar->pointerButton());
     ASSERT_TRUE(controller->pointerWindow());
     EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(controller->pointerWindow()->winId())));
@@ -662,11 +663,13 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
     EXPECT_EQ(desktopPixels(area), before) << "the other window shows as it was inside the frame";
     // Every toolbar picture is the program's own.
     auto* toolbar = controller->toolbarWindow();
-    for (QToolButton* button :
+    for (VQX3HoverButton* button :
          {toolbar->penButton(), toolbar->pointerButton(), toolbar->colorButton(), toolbar->changeScreenButton(),
           toolbar->remoteControlButton(), toolbar->pauseButton(), toolbar->stopButton()}) {
-        EXPECT_FALSE(button->icon().pixmap(30, 30).isNull()) << button->toolTip().toStdString();
-        EXPECT_TRUE(button->text().isEmpty()) << button->toolTip().toStdString();
+        EXPECT_FALSE(button->normalImage().isNull()) << button->customToolTip().toStdString();
+        EXPECT_FALSE(button->hoverImage().isNull()) << button->customToolTip().toStdString();
+        EXPECT_FALSE(button->alternateImage().isNull()) << button->customToolTip().toStdString();
+        EXPECT_TRUE(button->text().isEmpty()) << button->customToolTip().toStdString();
     }
     // The toolbar shows its strip only: below it the other window shows as it was.
     const QColor strip = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
