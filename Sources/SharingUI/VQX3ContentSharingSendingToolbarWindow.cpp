@@ -47,7 +47,7 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     : QWidget(parent), m_collaboration(std::move(collaboration)) {
     setObjectName(VQX3AutomationContentSharingToolbarIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.title", "Sharing toolbar"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(VQX3SharingGeometry::ToolbarWidth,
                  VQX3SharingGeometry::ToolbarStripHeight + VQX3SharingGeometry::RemoteControlBarHeight);

@@ -227,7 +227,7 @@ VQX3ContentSharingWindow::VQX3ContentSharingWindow(std::shared_ptr<VQX3ContentSh
     setObjectName(VQX3AutomationContentSharingWindowIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharing.window", "Shared area"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
-                   Qt::WindowDoesNotAcceptFocus);
+                   Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_border = new VQX3ContentSharingBorderView(this);
