@@ -3,6 +3,7 @@
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListMenuWindow.h"
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
@@ -16,6 +17,8 @@
 #include "Platform/Foundation/Localization.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -31,15 +34,6 @@
 namespace {
 QString toolbarColour(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
 
-// A floating panel under the anchor, closed when it loses focus.
-void showBelow(QWidget* panel, QWidget* anchor) {
-    panel->setWindowFlags(Qt::Popup);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->adjustSize();
-    const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    panel->move(below.x() - panel->width() / 2, below.y() + 4);
-    panel->show();
-}
 } // namespace
 
 VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
@@ -64,6 +58,7 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     makeRemoteControlBar();
     layoutStrip();
     connectButtons();
+    setupNotifications();
 }
 
 VQX3ContentSharingSendingToolbarWindow::~VQX3ContentSharingSendingToolbarWindow() {
@@ -73,6 +68,7 @@ VQX3ContentSharingSendingToolbarWindow::~VQX3ContentSharingSendingToolbarWindow(
     if (m_popup && m_popupButton == m_changeScreen) {
         delete m_popup;
     }
+    delete m_remoteControlMenuWindow;
 }
 
 void VQX3ContentSharingSendingToolbarWindow::makeButtons() {
@@ -253,21 +249,6 @@ void VQX3ContentSharingSendingToolbarWindow::closeColorPickerPopover() {
     }
 }
 
-void VQX3ContentSharingSendingToolbarWindow::openPopup(QWidget* popup, VQX3HoverButton* button) {
-    // One popover at a time; its button is on while it is open.
-    closeColorPickerPopover();
-    if (m_popup) {
-        m_popup->close();
-    }
-    m_popup = popup;
-    button->setChecked(true);
-    connect(popup, &QObject::destroyed, button, [button] { button->setChecked(false); });
-    showBelow(popup, button);
-    if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
-        sharing->unshareableWindowsIDs().insert(quint32(popup->winId()));
-    }
-}
-
 void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
     if (m_popup && m_popupButton == m_changeScreen) {
         m_popup->close();
@@ -280,6 +261,7 @@ void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
     // A new popover at each opening: clear, below or above the button, closing when it
     // loses the focus or another window takes it, released once closed.
     auto* popover = new VQX3Popover();
+    m_collaborationMenuWindowMade = true;
     popover->setObjectName(VQX3AutomationContentSharingChangeScreenPopoverIdentifier);
     popover->setPopoverBackgroundColor(Qt::transparent);
     popover->setArrowBackgroundColor(Qt::transparent);
@@ -308,21 +290,68 @@ void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
 }
 
 void VQX3ContentSharingSendingToolbarWindow::remoteControlAction() {
-    if (m_popup && m_popupButton == m_remoteControl) {
+    // The click has flipped the button: off closes the list, on opens a new one.
+    if (!m_remoteControl->isChecked()) {
         closeAndReleaseParticipantListMenuWindow();
         return;
     }
+    delete m_remoteControlMenuWindow;
     auto* list = new VQX3RemoteControlParticipantListViewController(m_collaboration);
-    connect(list, &VQX3RemoteControlParticipantListViewController::granted, list, &QWidget::close);
-    m_popupButton = m_remoteControl;
-    openPopup(list, m_remoteControl);
-    // Centred under the toolbar rather than under its button.
-    list->setGeometry(VQX3SharingGeometry::grantListFrame(geometry()));
+    connect(list, &VQX3RemoteControlParticipantListViewController::granted, this,
+            &VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuWindow);
+    auto* window = new VQX3RemoteControlParticipantListMenuWindow;
+    window->setContentView(list);
+    m_remoteControlMenuViewController = list;
+    m_remoteControlMenuWindow = window;
+    // Centred under the toolbar, in front, just above the toolbar window.
+    window->setGeometry(VQX3SharingGeometry::grantListFrame(geometry()));
+    window->show();
+    window->raise();
+    if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
+        sharing->unshareableWindowsIDs().insert(quint32(window->winId()));
+    }
 }
 
 void VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuWindow() {
-    if (m_popup && m_popupButton == m_remoteControl) {
-        m_popup->close();
+    if (!m_remoteControlMenuWindow) {
+        return;
+    }
+    m_remoteControlMenuWindow->hide();
+    m_remoteControl->setChecked(false);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::setupNotifications() {
+    m_keyWindow = QGuiApplication::focusWindow();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        QWindow* resigned = std::exchange(m_keyWindow, now);
+        if (resigned && resigned != now) {
+            didResignKey(resigned);
+        }
+        if (now) {
+            windowDidBecomeKeyNotification(now);
+        }
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) {
+            applicationDidResignActiveNotification();
+        }
+    });
+}
+
+void VQX3ContentSharingSendingToolbarWindow::didResignKey(QWindow* window) {
+    if (m_remoteControlMenuWindow && window == m_remoteControlMenuWindow->windowHandle()) {
+        closeAndReleaseParticipantListMenuWindow();
+    }
+}
+
+void VQX3ContentSharingSendingToolbarWindow::applicationDidResignActiveNotification() {
+    closeAndReleaseParticipantListMenuWindow();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::windowDidBecomeKeyNotification(QWindow* window) {
+    if (m_remoteControlMenuWindow && m_remoteControlMenuWindow->isVisible() &&
+        window != m_remoteControlMenuWindow->windowHandle()) {
+        closeAndReleaseParticipantListMenuWindow();
     }
 }
 
@@ -400,6 +429,16 @@ void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
 }
 
 void VQX3ContentSharingSendingToolbarWindow::mousePressEvent(QMouseEvent* event) {
+    // A click that no button took: the change-screen popover goes once one was made,
+    // else the grant list.
+    if (m_collaborationMenuWindowMade) {
+        if (m_popup && m_popupButton == m_changeScreen) {
+            m_popup->close();
+        }
+        m_changeScreen->setChecked(false);
+    } else {
+        closeAndReleaseParticipantListMenuWindow();
+    }
     if (m_movable && event->button() == Qt::LeftButton) {
         m_dragging = true;
         m_dragStart = event->globalPosition().toPoint();

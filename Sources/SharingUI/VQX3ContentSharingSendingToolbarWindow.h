@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "Sources/CollaborationUI/VQX3WhiteboardToolsColorView.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListMenuWindow.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@ class VQX3HoverButton;
 class VQX3Popover;
 class VQX3RoundCornersView;
 class VQX3RemoteControlPresenterView;
+class QWindow;
 
 inline const QString VQX3AutomationContentSharingToolbarIdentifier =
     QStringLiteral("VQX3AutomationContentSharingToolbarIdentifier");
@@ -95,6 +98,13 @@ public:
     void slideStripTo(int offset, int durationMs, std::function<void()> completion = {});
     // The pointer is over the toolbar.
     bool isPointerInside() const { return m_pointerInside; }
+    // The grant list and its window, made anew at each opening and kept until the next.
+    VQX3RemoteControlParticipantListViewController* remoteControlMenuViewController() const {
+        return m_remoteControlMenuViewController;
+    }
+    VQX3RemoteControlParticipantListMenuWindow* remoteControlMenuWindow() const { return m_remoteControlMenuWindow; }
+    // Orders the grant list out and turns its button off.
+    void closeAndReleaseParticipantListMenuWindow();
 
 signals:
     void pointerEntered();
@@ -136,8 +146,12 @@ private:
     void colorSelected();
     void changeScreen();
     void remoteControlAction();
-    void closeAndReleaseParticipantListMenuWindow();
-    void openPopup(QWidget* popup, VQX3HoverButton* button);
+    // The grant list closes when it loses the keyboard, when another window takes it and
+    // when the application is left.
+    void setupNotifications();
+    void didResignKey(QWindow* window);
+    void applicationDidResignActiveNotification();
+    void windowDidBecomeKeyNotification(QWindow* window);
     void layoutStrip();
 
     std::shared_ptr<VQX3Collaboration> m_collaboration;
@@ -159,6 +173,10 @@ private:
     VQX3Popover* m_colorPickerPopover = nullptr;
     QWidget* m_colorIndicator = nullptr;
     QPointer<QWidget> m_popup;
+    QPointer<VQX3RemoteControlParticipantListViewController> m_remoteControlMenuViewController;
+    QPointer<VQX3RemoteControlParticipantListMenuWindow> m_remoteControlMenuWindow;
+    QPointer<QWindow> m_keyWindow;
+    bool m_collaborationMenuWindowMade = false;
     QPointer<VQX3HoverButton> m_popupButton;
     QPoint m_dragStart;
     bool m_dragging = false;

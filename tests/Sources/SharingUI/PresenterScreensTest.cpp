@@ -7,6 +7,7 @@
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListMenuWindow.h"
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationRowView.h"
@@ -212,19 +213,32 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     // is open; a second press closes it.
     ASSERT_TRUE(toolbar->remoteControlButton()->isEnabled());
     pressAccessibly(toolbar->remoteControlButton());
-    auto* grantList = [] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == VQX3AutomationRemoteControlGrantListIdentifier && window->isVisible()) {
-                return window;
-            }
-        }
-        return static_cast<QWidget*>(nullptr);
-    }();
-    ASSERT_TRUE(grantList);
+    QPointer<QWidget> grantList = toolbar->remoteControlMenuWindow();
+    ASSERT_TRUE(grantList && grantList->isVisible());
     EXPECT_EQ(grantList->geometry(), VQX3SharingGeometry::grantListFrame(toolbar->geometry()));
+    EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(grantList->winId())));
     EXPECT_TRUE(toolbar->remoteControlButton()->isChecked());
     pressAccessibly(toolbar->remoteControlButton());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->remoteControlButton()->isChecked(); }));
+    EXPECT_FALSE(grantList->isVisible());
+    // Open again, it goes when the application is left, and when another window takes
+    // the keyboard.
+    pressAccessibly(toolbar->remoteControlButton());
+    ASSERT_TRUE(toolbar->remoteControlMenuWindow() && toolbar->remoteControlMenuWindow()->isVisible());
+    EXPECT_FALSE(grantList) << "a new list at each opening";
+    {
+        QWidget other;
+        other.setAccessibleName(QStringLiteral("Another window"));
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->remoteControlMenuWindow()->isVisible(); }));
+        EXPECT_FALSE(toolbar->remoteControlButton()->isChecked());
+    }
+    pressAccessibly(toolbar->remoteControlButton());
+    ASSERT_TRUE(toolbar->remoteControlMenuWindow()->isVisible());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(toolbar->remoteControlMenuWindow()->isVisible());
+    EXPECT_FALSE(toolbar->remoteControlButton()->isChecked());
 
     // Change of screen opens the sharing-type menu in a popover at its button, on while
     // it is open; a second press closes it.
