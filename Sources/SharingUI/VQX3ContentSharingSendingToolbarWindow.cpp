@@ -408,6 +408,13 @@ void VQX3ContentSharingSendingToolbarWindow::setPickedColor(const QColor& color)
     emit colorChosen(color);
 }
 
+QRectF VQX3ContentSharingSendingToolbarWindow::colorPickerAnchor() const {
+    // The button's place in the strip, 118.5 to the left and 5 up (measured from the
+    // strip's bottom), as large as the button, taken in the button's own coordinates.
+    const double fromBottom = m_strip->height() - m_color->y() - m_color->height();
+    return QRectF(m_color->x() - 118.5, -(fromBottom + 5), m_color->width(), m_color->height());
+}
+
 void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
     if (m_colorPickerPopover->isVisible()) {
         m_colorPickerPopover->close();
@@ -418,10 +425,7 @@ void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
     }
     m_popupButton = m_color;
     m_color->setChecked(true);
-    // Below the rectangle 118.5 left of the button's place in the strip and 5 lower, as
-    // large as the button; over the toolbar.
-    m_colorPickerPopover->showRelativeToRect(
-        QRectF(m_color->x() - 118.5, m_color->y() + 5, m_color->width(), m_color->height()), m_color);
+    m_colorPickerPopover->showRelativeToRect(colorPickerAnchor(), m_color);
     m_colorPickerPopover->raise();
     if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
         sharing->unshareableWindowsIDs().insert(quint32(m_colorPickerPopover->winId()));

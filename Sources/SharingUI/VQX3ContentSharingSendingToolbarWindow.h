@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include "Sources/CollaborationUI/VQX3WhiteboardToolsColorView.h"
@@ -79,6 +80,8 @@ public:
     QColor pickedColor() const { return m_pickedColor; }
     QWidget* colorPalletBackgroundView() const { return m_colorPalletBackgroundView; }
     void closeColorPickerPopover();
+    // Where the colour popover hangs from, in the colour button's coordinates.
+    QRectF colorPickerAnchor() const;
     // Above the frame the strip's top corners are round, inside it its bottom ones.
     void setToolbarInTopPosition(bool top);
     VQX3RoundCornersView* stripView() const { return m_strip; }

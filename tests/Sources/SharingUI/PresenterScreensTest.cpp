@@ -291,6 +291,9 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     }
     ASSERT_TRUE(picker);
     EXPECT_TRUE(toolbar->colorButton()->isChecked());
+    // It hangs from the button's place in the strip moved 118.5 left and 5 up, taken in
+    // the button's own coordinates: its top 11 above the button's, its bottom 19 below.
+    EXPECT_EQ(toolbar->colorPickerAnchor(), QRectF(82 - 118.5, -11, 30, 30));
     // The mark lies on colour 9 until another is picked, and moves onto the one picked.
     auto* ninth = picker->findChild<QAbstractButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(9));
     ASSERT_TRUE(ninth);
