@@ -9,6 +9,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/ContactsUI/VQX3ContactContextQIBMenuItemView.h"
 #include "Sources/ContactsUI/VQX3ContactListTableView.h"
 #include "Sources/ContactsUI/VQX3ContactsListRowView.h"
@@ -201,6 +202,32 @@ TEST_F(ContactsTabAppTest, ARowsMessagingMenuIsThePopUpsOwnWindowAndItsServiceBu
     provider->closeContextMenu();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !provider->isConversationsMenuOpen(); }, 5000));
     EXPECT_EQ(provider->conversationsMenuWindow(), nullptr);
+
+    // The contact menu's messaging rows are the same rows: a service's button chooses
+    // the provider of the conversation it starts.
+    provider->openContextMenuForContactAtRow(bob, VQX3ContactContextMenuTypeMessaging, buttons->imButton());
+    auto* menu = provider->contextMenu();
+    ASSERT_TRUE(menu && menu->isMenuOpen());
+    std::shared_ptr<VQX3MenuNode> entry;
+    for (const auto& node : menu->window()->rootMenuNode()->children()) {
+        if (node->type() == VQX3ContactContextMenuController::MessagingNodeType && !entry) {
+            entry = node;
+        }
+    }
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return entry->holderView() != nullptr; }, 5000)) << "the rows are made";
+    auto* messagingRow = qobject_cast<VQX3ContactContextQIBMenuItemView*>(entry->holderView());
+    ASSERT_TRUE(messagingRow);
+    messagingRow->updateStateWithHighlightedState(true);
+    ASSERT_TRUE(messagingRow->primaryConversationButton());
+    TestSupport::LogCapture log;
+    QTest::mouseClick(messagingRow->primaryConversationButton(), Qt::LeftButton);
+    EXPECT_EQ(
+        messagingRow->property(VQX3QIBConversationPopUpMenuViewController::SelectedActionTypeProperty).toUInt(),
+        entry->arguments().value(VQX3ContactContextMenuController::MessagingActionsSetKey).toList().value(0).toUInt());
+    EXPECT_FALSE(log.contains(QStringLiteral("is not supported")));
+    EXPECT_TRUE(
+        TestSupport::runUntil([&] { return conversation->window() && conversation->window()->isVisible(); }, 10000));
 }
 
 } // namespace contacts_tab_app
