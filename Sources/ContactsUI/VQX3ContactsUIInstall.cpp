@@ -88,6 +88,16 @@ public:
             main->didStartSearch();
         }
     }
+    void didStartEnhancedSearch() override {
+        if (auto main = installedFullMainWindow()) {
+            main->didStartEnhancedSearch();
+        }
+    }
+    void didDismissEnhancedSearch() override {
+        if (auto main = installedFullMainWindow()) {
+            main->didDismissEnhancedSearch();
+        }
+    }
 };
 
 std::shared_ptr<VQX3QIBMessagingManager> installedMessagingManager() {
