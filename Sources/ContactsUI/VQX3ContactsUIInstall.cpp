@@ -65,6 +65,25 @@ public:
             main->contactsTableViewDataProviderDidRequestCloseOfContactDetails(&provider);
         }
     }
+    void contactsTableViewDataProviderDidRequestChatWindowForContact(VQX3ContactsTableViewBaseDataProvider& provider,
+                                                                     const VQX3ContactPtr& contact) override {
+        if (auto main = installedFullMainWindow()) {
+            main->contactsTableViewDataProviderDidRequestChatWindowForContact(&provider, contact);
+        }
+    }
+    void
+    contactsTableViewDataProviderDidRequestChatWindowForConversation(VQX3ContactsTableViewBaseDataProvider& provider,
+                                                                     const QString& conversationId) override {
+        if (auto main = installedFullMainWindow()) {
+            main->contactsTableViewDataProviderDidRequestChatWindowForConversation(&provider, conversationId);
+        }
+    }
+    void contactsTableViewDataProviderDidRequestReloadOfContactsList(
+        VQX3ContactsTableViewBaseDataProvider& provider) override {
+        if (auto main = installedFullMainWindow()) {
+            main->contactsTableViewDataProviderDidRequestReloadOfContactsList(&provider);
+        }
+    }
     // While the staging area is open, Return adds the chosen people to it.
     bool contactsTableViewDataProviderDidChooseContacts(VQX3ContactsTableViewBaseDataProvider&,
                                                         const QList<VQX3ContactPtr>& contacts) override {

@@ -158,6 +158,11 @@ public:
     void contactsTableViewDataProviderDidRequestDetailsForSavableContact(QObject* provider,
                                                                          const VQX3ContactPtr& contact);
     void contactsTableViewDataProviderDidRequestReloadOfContactDetails(QObject* provider);
+    // The lists' providers send these three to no purpose the window acts on: they are logged.
+    void contactsTableViewDataProviderDidRequestChatWindowForContact(QObject* provider, const VQX3ContactPtr& contact);
+    void contactsTableViewDataProviderDidRequestChatWindowForConversation(QObject* provider,
+                                                                          const QString& conversationId);
+    void contactsTableViewDataProviderDidRequestReloadOfContactsList(QObject* provider);
     void contactsTableViewDataProviderDidRequestCloseOfContactDetails(QObject* provider);
     // The contact details toolbar.
     void closeContactDetails() override;
