@@ -179,6 +179,10 @@ void attachUnifiedSearch(QWidget* dialBar) {
     auto container = VQX3Container::defaultContainer();
     auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
     auto* search = new VQX3UnifiedSearchViewController(field, contacts, host, dialBar);
+    if (auto* bar = qobject_cast<VQX3DialBarViewController*>(dialBar)) {
+        QObject::connect(bar, &VQX3DialBarViewController::searchBarAnimationFinished, search,
+                         &VQX3UnifiedSearchViewController::updateSarchFieldsToolTip);
+    }
     // The user strip's message-search switch turns this field into a message search.
     VQX3MainWindowHosts::install(std::make_shared<FieldMessageSearch>(search, dialBar));
     search->setMessageSearch(std::make_shared<MessagingManagerSearch>());
