@@ -77,7 +77,7 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent, ImageSource source)
     buildActionButtons();
     layOutRow();
     // The strip stays open while the keyboard is anywhere in the row.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inRow = [this](QWidget* widget) { return widget && (widget == this || isAncestorOf(widget)); };
         if (inRow(old) || inRow(now)) {
             applyLooks();
@@ -217,6 +217,9 @@ void VQX3CallLogRowView::layOutRow() {
 }
 
 VQX3CallLogRowView::~VQX3CallLogRowView() {
+    // QWidget's destructor gives the focus away, which this row, by then no longer one,
+    // must not hear.
+    disconnect(m_focusWatch);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
 }

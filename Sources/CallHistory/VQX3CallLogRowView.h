@@ -206,4 +206,5 @@ private:
     bool m_pressed = false;
     bool m_keyboardCurrent = false;
     bool m_backtabIn = false;
+    QMetaObject::Connection m_focusWatch; // the application's focus changes
 };

@@ -336,6 +336,11 @@ VQX3UnifiedSearchViewController::~VQX3UnifiedSearchViewController() {
     if (m_field) {
         m_field->removeEventFilter(this);
     }
+    if (m_view) {
+        // Its fields may still send events while the view is taken down.
+        m_view->searchLocationTextField()->removeEventFilter(this);
+        m_view->searchDepartmentTextField()->removeEventFilter(this);
+    }
     if (m_ownsView && m_view) {
         delete m_view.data();
     }
@@ -827,7 +832,7 @@ void VQX3UnifiedSearchViewController::startDirectMessagingWithAddress(const QStr
 }
 
 bool VQX3UnifiedSearchViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (m_view && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+    if (event->type() == QEvent::KeyPress && m_view && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         (watched == m_view->searchLocationTextField() || watched == m_view->searchDepartmentTextField())) {
         cancelSearchAction();
         return true;

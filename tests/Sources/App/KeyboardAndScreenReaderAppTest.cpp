@@ -294,6 +294,9 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
     TestSupport::runUntil([&] { return KeyboardChecks::namingFaults(conference).isEmpty(); }, 5000);
     QWidget* start = firstStop(conference);
     ASSERT_TRUE(start) << "Tab from the conference window reaches none of its controls";
+    // A control that shows while Tab goes round (the own video's badge, on a loaded
+    // machine) is walked again once it is there: a fault that stays still fails.
+    TestSupport::runUntil([&] { return KeyboardChecks::keyboardFaults(start).isEmpty(); }, 5000);
     EXPECT_NO_FAULTS(KeyboardChecks::keyboardFaults(start));
     EXPECT_NO_FAULTS(KeyboardChecks::namingFaults(conference));
 }

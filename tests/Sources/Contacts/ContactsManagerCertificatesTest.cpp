@@ -76,7 +76,12 @@ TEST_F(ContactsManagerCertificatesTest,
     auto manager = std::make_shared<VQX3ContactsManager>();
     manager->setContactService(service);
     service->start();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
+    // The service is available before its sources are: the reload below clears the
+    // directory's entries only once the directory is one of them.
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return service->serviceAvailable() &&
+               service->availableContactSourceTypes().contains(KXContactSourceType::Enterprise);
+    }));
     auto& center = VQX3ErrorCenter::sharedInstance();
     const auto deviceServices = expiredServerCertificateEntry(VQX3CertificateErrorSource::WUVO);
     const auto presence = expiredServerCertificateEntry(VQX3CertificateErrorSource::QVJ);
