@@ -4,6 +4,7 @@
 #include "VQX3ApplicationHooks.h"
 #include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 
+#include "Platform/PhoneNumbers/PhoneNumbers.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -508,6 +509,8 @@ void VQX3AppDelegate::finishAppLaunch() {
     makeMessagingServices();
     logStep("default devices");
     fillEmptyDeviceChoices();
+    // The numbering plans load on a worker meanwhile, before a number is first read.
+    PhoneNumbers::loadInBackground();
     logStep("url scheme");
     registerForURLSchemeIfNeeded();
     logStep("client delegate");
