@@ -40,6 +40,13 @@ public:
     }
     virtual void contactsTableViewDataProviderDidRequestCloseOfContactDetails(VQX3ContactsTableViewBaseDataProvider&) {}
     virtual void contactsTableViewDataProviderDidRequestReloadOfSearchResult(VQX3ContactsTableViewBaseDataProvider&) {}
+    // Part of the window's side of the lists; the providers send none of these three.
+    virtual void contactsTableViewDataProviderDidRequestChatWindowForContact(VQX3ContactsTableViewBaseDataProvider&,
+                                                                             const VQX3ContactPtr&) {}
+    virtual void
+    contactsTableViewDataProviderDidRequestChatWindowForConversation(VQX3ContactsTableViewBaseDataProvider&,
+                                                                     const QString& /*conversationId*/) {}
+    virtual void contactsTableViewDataProviderDidRequestReloadOfContactsList(VQX3ContactsTableViewBaseDataProvider&) {}
     // Return or Enter chose these contacts (the selected ones, in list order): true when
     // the window took them (an open staging area gathers them), false to open the
     // current one's details as usual.
