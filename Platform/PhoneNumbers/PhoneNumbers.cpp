@@ -1,80 +1,73 @@
 #include "PhoneNumbers.h"
 
+#include "PhoneNumberEngine.h"
+#include "PhoneNumberText.h"
+#include "Platform/Foundation/ProgramModule.h"
+#include "Platform/KXU/VQX3Log.h"
+
 #include <QLocale>
-#include <QRegularExpression>
+#include <QThreadPool>
 
-#include <phonenumbers/phonenumberutil.h>
+#include <mutex>
 
-#include <string>
+// Where the build put the numbering-plan module (written by the build).
+extern const char lorimelPhoneNumberEngineModulePath[];
 
 namespace {
 
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
-
+const QString ClassName = QStringLiteral("PhoneNumbers");
 const QString UnknownRegion = QStringLiteral("ZZ");
 
-PhoneNumberUtil& util() { return *PhoneNumberUtil::GetInstance(); }
+struct Engine {
+    std::once_flag loaded;
+    const PhoneNumberEngineEntry* entry = nullptr;
+};
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
-bool isFormattingCharacter(QChar c) {
-    return c == u' ' || c == u'-' || c == u'(' || c == u')' || c == u'.' || c == u'/' || c == u'\t' ||
-           c.category() == QChar::Separator_Space;
+Engine& engineState() {
+    static Engine state;
+    return state;
 }
 
-// The number parsed under region, when it is a valid number of a country.
-bool parseValid(const QString& part, const QString& region, PhoneNumber* number) {
-    if (part.isEmpty() || part.contains(QLatin1Char('*')) || part.contains(QLatin1Char('#')) ||
-        part.contains(QLatin1Char(','))) {
-        return false;
-    }
-    return util().Parse(utf8(part), utf8(region.isEmpty() ? UnknownRegion : region), number) ==
-               PhoneNumberUtil::NO_PARSING_ERROR &&
-           util().IsValidNumber(*number);
-}
-
-QString digitsOnly(const QString& text) {
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9') {
-            digits.append(c);
+// The module's entry, loaded once by whichever thread asks first (the others wait for
+// it); none when the module cannot be loaded, which the log says once.
+const PhoneNumberEngineEntry* engine() {
+    Engine& state = engineState();
+    std::call_once(state.loaded, [&state] {
+        QString from;
+        QString failure;
+        const QStringList candidates = programModuleCandidates(QStringLiteral("LorimelPhoneNumberEngine"),
+                                                               QString::fromUtf8(lorimelPhoneNumberEngineModulePath));
+        const auto function = reinterpret_cast<PhoneNumberEngineEntryFunction>(
+            loadProgramModule(candidates, PhoneNumberEngineEntryName, &from, &failure));
+        state.entry = function ? function() : nullptr;
+        if (state.entry) {
+            VQX3Log::info("[%@] Numbering plans loaded from %@", ClassName, from);
+        } else {
+            VQX3Log::error("[%@] Could not load the numbering plans, numbers compare by their digits: %@", ClassName,
+                           failure);
         }
-    }
-    return digits;
+    });
+    return state.entry;
 }
 
 } // namespace
 
 namespace PhoneNumbers {
 
+void loadInBackground() {
+    QThreadPool::globalInstance()->start([] { engine(); });
+}
+
 QString localeRegion() {
-    const QString name = QLocale().name(); // "de_DE"
-    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
-    if (underscore < 0) {
-        return UnknownRegion;
+    if (const auto* found = engine()) {
+        return found->localeRegion();
     }
-    const QString region = name.mid(underscore + 1, 2).toUpper();
-    return util().GetCountryCodeForRegion(utf8(region)) != 0 ? region : UnknownRegion;
+    return UnknownRegion;
 }
 
 QString regionForCallingCode(const QString& callingCode) {
-    QString digits = callingCode.trimmed();
-    if (digits.startsWith(QLatin1Char('+'))) {
-        digits = digits.mid(1);
-    } else if (digits.startsWith(QLatin1String("00"))) {
-        digits = digits.mid(2);
-    }
-    bool ok = false;
-    const int code = digits.toInt(&ok);
-    if (!ok || code <= 0 || digits != digitsOnly(digits)) {
-        return {};
-    }
-    std::string region;
-    util().GetRegionCodeForCountryCode(code, &region);
-    return region == utf8(UnknownRegion) ? QString() : fromUtf8(region);
+    const auto* found = engine();
+    return found ? found->regionForCallingCode(callingCode) : QString();
 }
 
 QString userRegion(const QString& provisionedCallingCode) {
@@ -82,157 +75,37 @@ QString userRegion(const QString& provisionedCallingCode) {
     return region.isEmpty() ? localeRegion() : region;
 }
 
-QString numberPart(const QString& address) {
-    QString part = address.trimmed();
-    for (const QLatin1String scheme : {QLatin1String("sip:"), QLatin1String("sips:"), QLatin1String("tel:")}) {
-        if (part.startsWith(scheme, Qt::CaseInsensitive)) {
-            part = part.mid(scheme.size());
-            break;
-        }
-    }
-    const qsizetype end = part.indexOf(QRegularExpression(QStringLiteral("[@;]")));
-    if (end >= 0) {
-        part = part.left(end);
-    }
-    part = part.trimmed();
-    bool digit = false;
-    for (qsizetype i = 0; i < part.size(); ++i) {
-        const QChar c = part.at(i);
-        if (c >= u'0' && c <= u'9') {
-            digit = true;
-        } else if (!(isFormattingCharacter(c) || c == u'*' || c == u'#' || c == u',' || (c == u'+' && i == 0))) {
-            return {};
-        }
-    }
-    return digit ? part : QString();
-}
-
-QString dialableDigits(const QString& number) {
-    const QString part = numberPart(number);
-    if (part.isEmpty()) {
-        return {};
-    }
-    QString digits;
-    for (const QChar c : part) {
-        if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'*' || c == u'#' || c == u',') {
-            digits.append(c);
-        }
-    }
-    return digits;
-}
+QString numberPart(const QString& address) { return PhoneNumberText::numberPart(address); }
 
 QString e164(const QString& number, const QString& region) {
-    PhoneNumber parsed;
-    if (!parseValid(numberPart(number), region, &parsed)) {
-        return {};
-    }
-    std::string formatted;
-    util().Format(parsed, PhoneNumberUtil::E164, &formatted);
-    return fromUtf8(formatted);
+    const auto* found = engine();
+    return found ? found->e164(number, region) : QString();
 }
 
+QString dialableDigits(const QString& number) { return PhoneNumberText::dialableDigits(number); }
+
 Match match(const QString& a, const QString& b, const QString& region) {
+    if (const auto* found = engine()) {
+        return Match(found->match(a, b, region));
+    }
+    // Without numbering plans no number is any country's: the digits as dialled decide.
     const QString partA = numberPart(a);
     const QString partB = numberPart(b);
     if (partA.isEmpty() || partB.isEmpty()) {
         return Match::None;
     }
-    PhoneNumber numberA;
-    PhoneNumber numberB;
-    const bool validA = parseValid(partA, region, &numberA);
-    const bool validB = parseValid(partB, region, &numberB);
-    if (validA && validB) {
-        return util().IsNumberMatch(numberA, numberB) == PhoneNumberUtil::EXACT_MATCH ? Match::Exact : Match::None;
-    }
-    if (validA != validB) {
-        // One names no country the region gives it: the same national number still
-        // matches, a number that is only the end of the other (an extension) does not.
-        const PhoneNumber& valid = validA ? numberA : numberB;
-        const QString other = validA ? partB : partA;
-        const auto result = util().IsNumberMatchWithOneString(valid, utf8(other));
-        if (result == PhoneNumberUtil::EXACT_MATCH || result == PhoneNumberUtil::NSN_MATCH) {
-            return Match::NationalNumber;
-        }
-        return Match::None;
-    }
-    // Neither is a number of a country: the digits as dialled, "*" and "#" included,
-    // a leading "+" left out.
-    const auto dialled = [](const QString& part) {
-        const QString digits = dialableDigits(part);
-        return digits.startsWith(QLatin1Char('+')) ? digits.mid(1) : digits;
-    };
-    const QString digitsA = dialled(partA);
-    return !digitsA.isEmpty() && digitsA == dialled(partB) ? Match::SameDigits : Match::None;
+    const QString digitsA = PhoneNumberText::dialledDigits(partA);
+    return !digitsA.isEmpty() && digitsA == PhoneNumberText::dialledDigits(partB) ? Match::SameDigits : Match::None;
 }
 
 QString formatForDisplay(const QString& number, const QString& region) {
-    const QString trimmed = number.trimmed();
-    QString written = trimmed;
-    if (written.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) {
-        written = written.mid(4);
-    }
-    PhoneNumber parsed;
-    if (numberPart(trimmed) != written || !parseValid(written, region, &parsed)) {
-        return number;
-    }
-    std::string numberRegion;
-    util().GetRegionCodeForNumber(parsed, &numberRegion);
-    std::string formatted;
-    util().Format(parsed, fromUtf8(numberRegion) == region ? PhoneNumberUtil::NATIONAL : PhoneNumberUtil::INTERNATIONAL,
-                  &formatted);
-    return fromUtf8(formatted);
+    const auto* found = engine();
+    return found ? found->formatForDisplay(number, region) : number;
 }
 
 QString applyDialingRules(const QString& number, const DialingRules& rules) {
-    const QString written = number.trimmed();
-    if (numberPart(written) != written) {
-        return number; // a SIP address, a URI or a name
-    }
-    const QString digits = dialableDigits(written);
-    if (digits.contains(QLatin1Char('*')) || digits.contains(QLatin1Char('#')) || digits.contains(QLatin1Char(','))) {
-        return number;
-    }
-    const bool plus = digits.startsWith(QLatin1Char('+'));
-    const QString plain = digitsOnly(digits);
-    if (!plus && rules.extensionLengths.contains(qint32(plain.size()))) {
-        return number;
-    }
-    const QString region = rules.region();
-    const QString own = digitsOnly(rules.countryCode);
-    const int ownCode = own.isEmpty() ? util().GetCountryCodeForRegion(utf8(region)) : own.toInt();
-
-    QString nationalNumber;
-    PhoneNumber parsed;
-    if (parseValid(digits, region, &parsed)) {
-        std::string significant;
-        util().GetNationalSignificantNumber(parsed, &significant);
-        if (int(parsed.country_code()) != ownCode || ownCode == 0) {
-            return rules.outsideLine + rules.international + QString::number(parsed.country_code()) +
-                   fromUtf8(significant);
-        }
-        nationalNumber = fromUtf8(significant);
-    } else if (!plus && rules.nationalLengths.contains(qint32(plain.size()))) {
-        nationalNumber = plain;
-    } else if (!plus && !rules.longDistance.isEmpty() && plain.startsWith(rules.longDistance) &&
-               rules.nationalLengths.contains(qint32(plain.size() - rules.longDistance.size()))) {
-        nationalNumber = plain.mid(rules.longDistance.size());
-    } else {
-        return number;
-    }
-
-    const QString pbx = digitsOnly(rules.pbxPrefix);
-    if (!pbx.isEmpty() && nationalNumber.startsWith(pbx) && nationalNumber.size() > pbx.size()) {
-        const QString extension = nationalNumber.mid(pbx.size());
-        if (rules.extensionLengths.isEmpty() || rules.extensionLengths.contains(qint32(extension.size()))) {
-            return extension;
-        }
-    }
-    const QString area = digitsOnly(rules.areaCityCode);
-    if (rules.removeAreaCityCode && !area.isEmpty() && nationalNumber.startsWith(area) &&
-        nationalNumber.size() > area.size()) {
-        return rules.outsideLine + nationalNumber.mid(area.size());
-    }
-    return rules.outsideLine + rules.longDistance + nationalNumber;
+    const auto* found = engine();
+    return found ? found->applyDialingRules(number, rules) : number;
 }
 
 } // namespace PhoneNumbers

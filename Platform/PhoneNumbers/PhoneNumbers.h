@@ -11,6 +11,11 @@
 // are not numbers of any country: they match and dial by their digits alone.
 namespace PhoneNumbers {
 
+// The numbering plans (a module of their own, PhoneNumberEngine.h) are loaded on a worker
+// thread now, so that the first number read on the main thread does not wait for them.
+// Without it they load at the first call that needs them.
+void loadInBackground();
+
 // The region of the program's locale ("DE" for de_DE), or "ZZ" (unknown) when the
 // locale names no country.
 QString localeRegion();

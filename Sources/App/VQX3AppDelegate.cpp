@@ -4,6 +4,7 @@
 #include "VQX3ApplicationHooks.h"
 #include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 
+#include "Platform/PhoneNumbers/PhoneNumbers.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -94,6 +95,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -163,6 +165,8 @@ void logStep(const char* step) {
 const QStringList FontFiles{QStringLiteral("DejaVuSans"), QStringLiteral("DejaVuSans-Bold"),
                             QStringLiteral("DejaVuSans-Oblique"), QStringLiteral("DejaVuSans-BoldOblique")};
 const QString SystemFontFolder = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+// The family of the system's copies in SystemFontFolder.
+const QString SystemFontFamily = QStringLiteral("DejaVu Sans");
 
 } // namespace
 
@@ -404,9 +408,20 @@ void VQX3AppDelegate::configureLibraryLogger() {
 
 void VQX3AppDelegate::registerFonts() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("registerFonts"));
+    // Where the bundle has no copy of a font, the system's is used, which the desktop's
+    // font set usually serves to every program already: registering it again for this
+    // process would only read the file and make the font database be built a second time
+    // before the first window.
+    std::optional<bool> systemServesFamily;
     for (const QString& name : FontFiles) {
         QString path = Bundle::mainBundle().pathForResource(name, QStringLiteral("ttf"), QStringLiteral("Fonts"));
         if (path.isEmpty()) {
+            if (!systemServesFamily) {
+                systemServesFamily = QFontDatabase::hasFamily(SystemFontFamily);
+            }
+            if (*systemServesFamily) {
+                continue;
+            }
             path = QDir(SystemFontFolder).filePath(name + QStringLiteral(".ttf"));
         }
         // A font that cannot be registered leaves the system font in its place.
@@ -508,6 +523,8 @@ void VQX3AppDelegate::finishAppLaunch() {
     makeMessagingServices();
     logStep("default devices");
     fillEmptyDeviceChoices();
+    // The numbering plans load on a worker meanwhile, before a number is first read.
+    PhoneNumbers::loadInBackground();
     logStep("url scheme");
     registerForURLSchemeIfNeeded();
     logStep("client delegate");

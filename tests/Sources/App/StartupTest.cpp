@@ -390,6 +390,57 @@ TEST(StartupTest, NoStartLoadsTheLocalAddressBooksTheCalendarsOrTheLdapClient) {
 
 namespace {
 
+// The numbering plans: libphonenumber with the libraries it brings, and their module.
+bool isNumberingPlanLibrary(const QString& name) {
+    for (const char* prefix : {"libphonenumber", "libprotobuf", "LorimelPhoneNumberEngine"}) {
+        if (name.startsWith(QLatin1String(prefix))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Run in a process of its own: a launch to its first window, then until the numbering
+// plans have loaded beside it.
+void launchAndWatchTheNumberingPlans() {
+    QStringList atFirstWindow = {QStringLiteral("(no first window)")};
+    const int observer = KXULoggerFactory::addObserver([&](KXULogLevel, const QString& line) {
+        if (line.contains(QLatin1String("Splash screen shown"))) {
+            atFirstWindow =
+                mappedLibraries([](const QString&, const QString& name) { return isNumberingPlanLibrary(name); });
+        }
+    });
+    auto delegate = launch();
+    KXULoggerFactory::removeObserver(observer);
+    const bool loaded = TestSupport::runUntil(
+        [] {
+            return !mappedLibraries([](const QString&, const QString& name) {
+                        return name.startsWith(QLatin1String("LorimelPhoneNumberEngine"));
+                    }).isEmpty();
+        },
+        30000);
+    std::fprintf(stderr, "at the first window: [%s]; loaded after it: %d\n",
+                 qPrintable(atFirstWindow.join(QLatin1Char(' '))), loaded ? 1 : 0);
+    std::fflush(stderr);
+    std::_Exit(atFirstWindow.isEmpty() && loaded ? 0 : 1);
+}
+
+} // namespace
+
+TEST(StartupTest, TheNumberingPlansLoadBesideTheFirstWindowNotBeforeIt) {
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QString::fromUtf8(lorimelAppPath)});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return readelf.state() == QProcess::NotRunning; }, 10000));
+    const QByteArray dynamic = readelf.readAllStandardOutput();
+    ASSERT_TRUE(dynamic.contains("(NEEDED)"));
+    EXPECT_FALSE(dynamic.contains("libphonenumber")) << "the program names libphonenumber itself";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(launchAndWatchTheNumberingPlans(), testing::ExitedWithCode(0),
+                "at the first window: \\[\\]; loaded after it: 1");
+}
+
+namespace {
+
 // Run in a process of its own: the demo deployment's launch to its first window, and
 // the start of its client.
 void launchTheDemoAndWatchTheTlsBackend() {
