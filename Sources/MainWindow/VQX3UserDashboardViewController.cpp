@@ -96,9 +96,12 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     auto* row = new QHBoxLayout(m_userRow);
     row->setContentsMargins(62, 4, 12, 4);
     row->setSpacing(8);
-    auto* column = new QVBoxLayout;
+    // The name and the line under it; the status group stands in for them in compact mode.
+    auto* userColumn = new QWidget(m_userRow);
+    auto* column = new QVBoxLayout(userColumn);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    row->addLayout(column, 1);
+    row->addWidget(userColumn, 1);
     buildUserColumn(nibName, column);
     buildActiveTab(strip);
     strip->addStretch(1);
@@ -214,7 +217,7 @@ void VQX3UserDashboardViewController::buildActiveTab(QBoxLayout* row) {
     tabFont.setPixelSize(VQX3FontExtension::scaledPixelSize(16));
     m_activeTabButton->setFont(tabFont);
     m_activeTabButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_activeTabButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_activeTabButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlue")));
     m_activeTabButton->setFocusPolicy(Qt::StrongFocus);
     m_activeTabButton->setFixedHeight(22);
     // A toggle: the click has switched it already.
@@ -246,7 +249,7 @@ void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QV
     m_nameLabel->setAccessibleName(name);
     m_nameLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
                                                         QStringLiteral("VQX3DefaultMediumFontSize")));
-    m_nameLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_nameLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlue")));
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QString detail = nibName == FullModeNibName
                                ? VQX3LocalizedString("VQX3UserDashboard.fullMode", "Available")
@@ -255,7 +258,7 @@ void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QV
     m_detailLabel = new VQX3TextLabel(detail, this);
     m_detailLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                           QStringLiteral("VQX3DefaultSmallFontSize")));
-    m_detailLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    m_detailLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Fiord")));
     m_detailLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(m_nameLabel);
     column->addWidget(m_detailLabel);
@@ -308,6 +311,7 @@ VQX3ErrorCenterWindow* VQX3UserDashboardViewController::errorCenterPopoverWindow
 
 void VQX3UserDashboardViewController::numberOfErrorNotificationsDidChange(int count) {
     VQX3Log::debug("[%@] numberOfErrorNotificationsDidChange: %ld", ClassName, qint64(count));
+    setStatusViewConstraints(std::nullopt, count > 0 ? 80 : 40);
     if (count <= 0) {
         m_errorTriangleButton->hide();
         if (m_errorCenterPopoverWindow && m_errorCenterPopoverWindow->isVisible()) {
@@ -416,7 +420,10 @@ void VQX3UserDashboardViewController::resizeEvent(QResizeEvent* event) {
 void VQX3UserDashboardViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Fiord")));
+    // A light band: the strip's texts are all dark.
+    painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    painter.fillRect(QRect(0, height() - 1, width(), 1),
+                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
 }
 
 QString VQX3UserDashboardViewController::titleForTab(VQX3DashboardTab tab) {

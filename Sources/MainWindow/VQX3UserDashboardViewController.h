@@ -33,6 +33,10 @@ inline const QString VQX3AutomationDashboardPresenceButtonIdentifier =
     QStringLiteral("VQX3AutomationDashboardPresenceButtonIdentifier");
 inline const QString VQX3AutomationDashboardStatusTextFieldIdentifier =
     QStringLiteral("VQX3AutomationDashboardStatusTextFieldIdentifier");
+inline const QString VQX3AutomationDashboardStatusViewIdentifier =
+    QStringLiteral("VQX3AutomationDashboardStatusViewIdentifier");
+inline const QString VQX3AutomationDashboardNameTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationDashboardNameTextFieldIdentifier");
 inline const QString VQX3AutomationDashboardVoiceMailButtonIdentifier =
     QStringLiteral("VQX3AutomationDashboardVoiceMailButtonIdentifier");
 inline const QString VQX3AutomationMainWindowDashboardMenuButtonIdentifier =
@@ -217,10 +221,16 @@ public:
     void updateBridgedLineAppearanceButton();
     QString bridgedLineTooltip() const;
 
-    // In compact mode the strip shows the name with the presence note.
+    // In compact mode the strip shows the status group: the name with the presence note.
     bool compactModeEnabled() const { return m_compactModeEnabled; }
-    QLabel* statusTextField() const { return m_statusTextField; }
+    QWidget* statusView() const { return m_statusView; }
+    VQX3TextLabel* nameTextField() const { return m_nameTextField; }
+    VQX3TextLabel* statusTextField() const { return m_statusTextField; }
     void setUserStatusViewVisible(bool visible);
+    // The room before the group (after the second avatar) and after it (before the
+    // error triangle).
+    int statusViewLeadingConstraint() const;
+    int statusViewTrailingConstraint() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -283,7 +293,10 @@ private:
     bool m_hasAvatarImage = false;
     std::pair<QString, QString> m_userName;
     VQX3HoverButton* m_bridgedLineAppearanceButton = nullptr;
-    QLabel* m_statusTextField = nullptr;
+    QWidget* m_statusView = nullptr;
+    VQX3TextLabel* m_nameTextField = nullptr;
+    VQX3TextLabel* m_statusTextField = nullptr;
+    void setStatusViewConstraints(std::optional<int> leading, std::optional<int> trailing);
     bool m_compactModeEnabled = false;
     std::vector<ObserverToken> m_detailsObservers;
 };

@@ -65,18 +65,32 @@ private:
 } // namespace
 
 void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row, QBoxLayout* column) {
-    // The presence note, shown in compact mode in place of the status line.
-    m_statusTextField = new QLabel(this);
+    // The status group of compact mode: the name over the presence note, each cut at
+    // the tail to the field's width. It stands in the full client's user column.
+    m_statusView = new QWidget(this);
+    m_statusView->setObjectName(VQX3AutomationDashboardStatusViewIdentifier);
+    auto* group = new QVBoxLayout(m_statusView);
+    group->setSpacing(0);
+    const QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    m_nameTextField = new VQX3TextLabel(m_nameLabel->text(), m_statusView);
+    m_nameTextField->setObjectName(VQX3AutomationDashboardNameTextFieldIdentifier);
+    m_nameTextField->setFont(font);
+    m_nameTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlue")));
+    m_nameTextField->setAccessibleName(m_nameLabel->text().trimmed());
+    m_statusTextField = new VQX3TextLabel(QString(), m_statusView);
     m_statusTextField->setObjectName(VQX3AutomationDashboardStatusTextFieldIdentifier);
-    m_statusTextField->setFont(
-        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
-    QPalette palette = m_statusTextField->palette();
-    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_statusTextField->setPalette(palette);
+    m_statusTextField->setFont(font);
+    m_statusTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     m_statusTextField->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.presenceNote", "Presence note"));
-    m_statusTextField->hide();
-    column->addWidget(m_statusTextField);
+    group->addWidget(m_nameTextField);
+    group->addWidget(m_statusTextField);
+    m_statusView->hide();
+    row->insertWidget(row->indexOf(column->parentWidget()) + 1, m_statusView, 1, Qt::AlignVCenter);
     m_statusTextField->setText(VQX3MainWindowHosts::ownUser().presenceNote());
+    m_statusTextField->setAccessibleDescription(m_statusTextField->text());
+    // Without a second avatar yet; after the triangle while it shows.
+    setStatusViewConstraints(8, m_errorTriangleButton->isHidden() ? 40 : 80);
 
     if (m_nibName == FullModeNibName) {
         m_bridgedLineAppearanceButton = new VQX3UserAvatarButton(this);
@@ -103,7 +117,10 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
         VQX3UserDetailsDidChangeNotification, [this](const Notification&) { updateUserDetails(); }, this));
     m_detailsObservers.push_back(center.addObserver(
         VQX3PresenceManager::DidReceiveSelfPresenceNotification,
-        [this](const Notification&) { m_statusTextField->setText(VQX3MainWindowHosts::ownUser().presenceNote()); },
+        [this](const Notification&) {
+            m_statusTextField->setText(VQX3MainWindowHosts::ownUser().presenceNote());
+            m_statusTextField->setAccessibleDescription(m_statusTextField->text());
+        },
         this));
     m_detailsObservers.push_back(center.addObserver(
         VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification,
@@ -154,6 +171,8 @@ void VQX3UserDashboardViewController::updateUserDetails() {
     if (!first.isEmpty() || !last.isEmpty()) {
         m_nameLabel->setText(first + QLatin1Char(' ') + last);
         m_nameLabel->setAccessibleName(m_nameLabel->text().trimmed());
+        m_nameTextField->setText(m_nameLabel->text());
+        m_nameTextField->setAccessibleName(m_nameLabel->accessibleName());
     }
     m_hasAvatarImage = details->hasAvatarImage();
     m_avatarImage = m_hasAvatarImage ? details->avatarImage() : defaultAvatarImage();
@@ -212,6 +231,7 @@ void VQX3UserDashboardViewController::updateBridgedLineAppearanceButton() {
     const auto calls = defaultComponent<VQX3CallSessionManager>();
     const bool chosen = calls && calls->activeLineAppearanceGroup();
     m_bridgedLineAppearanceButton->setVisible(chosen);
+    setStatusViewConstraints(chosen ? 20 : 8, std::nullopt);
     m_bridgedLineAppearanceButton->setAccessibleName(chosen ? bridgedLineTooltip() : QString());
 }
 
@@ -233,8 +253,34 @@ void VQX3UserDashboardViewController::setUserStatusViewVisible(bool visible) {
     if (!m_compactModeEnabled) {
         return;
     }
-    m_statusTextField->setVisible(visible);
-    m_detailLabel->setVisible(!visible);
+    // The group stands in for the full client's name and status line.
+    m_statusView->setVisible(visible);
+    m_nameLabel->parentWidget()->setVisible(!visible);
+}
+
+void VQX3UserDashboardViewController::setStatusViewConstraints(std::optional<int> leading,
+                                                               std::optional<int> trailing) {
+    if (!m_statusView) {
+        return;
+    }
+    QMargins margins = m_statusView->layout()->contentsMargins();
+    margins.setTop(0);
+    margins.setBottom(0);
+    if (leading) {
+        margins.setLeft(*leading);
+    }
+    if (trailing) {
+        margins.setRight(*trailing);
+    }
+    m_statusView->layout()->setContentsMargins(margins);
+}
+
+int VQX3UserDashboardViewController::statusViewLeadingConstraint() const {
+    return m_statusView->layout()->contentsMargins().left();
+}
+
+int VQX3UserDashboardViewController::statusViewTrailingConstraint() const {
+    return m_statusView->layout()->contentsMargins().right();
 }
 
 void VQX3UserDashboardViewController::showMessagingSearchMenu() {

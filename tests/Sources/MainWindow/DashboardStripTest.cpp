@@ -17,6 +17,9 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3UserPopupViewController.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QAccessible>
@@ -82,6 +85,51 @@ TEST_F(DashboardStripTest, TheNameAndPictureFollowTheUserDetails) {
     EXPECT_EQ(strip.statusTextField()->text(), QStringLiteral("At lunch"));
     NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterFullModeNotification);
     EXPECT_FALSE(strip.statusTextField()->isVisibleTo(&strip));
+}
+
+// The status group (name over presence note) shows only in compact mode, in the theme's
+// font and dark colours, cut at the tail, with its room before and after.
+TEST_F(DashboardStripTest, TheStatusGroupShowsOnlyInCompactModeInItsLookAndRoom) {
+    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    manager->userDetailsProvider()->setUserDetails(
+        std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("Alice"),
+                                          QStringLiteral("Archer"), QString(), QString(), QImage()));
+    ASSERT_TRUE(strip.statusView() && strip.nameTextField() && strip.statusTextField());
+    EXPECT_EQ(strip.nameTextField()->text(), QStringLiteral("Alice Archer"));
+    const QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    const struct {
+        VQX3TextLabel* field;
+        const char* colour;
+    } looks[] = {{strip.nameTextField(), "VQX3NavyBlue"}, {strip.statusTextField(), "VQX3MidGray"}};
+    for (const auto& look : looks) {
+        EXPECT_EQ(look.field->font(), font) << look.colour;
+        EXPECT_EQ(look.field->textColor(), VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(look.colour)));
+        look.field->resize(60, 20);
+        look.field->setText(QStringLiteral("A name far longer than the field"));
+        EXPECT_TRUE(look.field->shownText().endsWith(QChar(0x2026))) << "cut at the tail: " << look.colour;
+    }
+    // No second avatar, nothing in the error center.
+    EXPECT_EQ(strip.statusViewLeadingConstraint(), 8);
+    EXPECT_EQ(strip.statusViewTrailingConstraint(), 40);
+    strip.numberOfErrorNotificationsDidChange(3);
+    EXPECT_EQ(strip.statusViewTrailingConstraint(), 80);
+    strip.numberOfErrorNotificationsDidChange(0);
+    EXPECT_EQ(strip.statusViewTrailingConstraint(), 40);
+
+    auto& center = NotificationCenter::defaultCenter();
+    EXPECT_FALSE(strip.statusView()->isVisibleTo(&strip)) << "hidden when loaded";
+    strip.setUserStatusViewVisible(true);
+    EXPECT_FALSE(strip.statusView()->isVisibleTo(&strip)) << "acts only in compact mode";
+    center.post(VQX3MainWindowDidEnterCompactModeNotification);
+    EXPECT_TRUE(strip.statusView()->isVisibleTo(&strip));
+    EXPECT_FALSE(strip.nameLabel()->isVisibleTo(&strip)) << "the name shows once";
+    strip.setUserStatusViewVisible(false);
+    EXPECT_FALSE(strip.statusView()->isVisibleTo(&strip));
+    strip.setUserStatusViewVisible(true);
+    center.post(VQX3MainWindowDidEnterFullModeNotification);
+    EXPECT_FALSE(strip.statusView()->isVisibleTo(&strip));
+    EXPECT_TRUE(strip.nameLabel()->isVisibleTo(&strip));
 }
 
 // The line under the name tells the own presence as the presence manager reports it
