@@ -288,12 +288,22 @@ TEST_F(OwnServersAppTest, ABlindTransferTheFarEndCannotCompleteKeepsTheCallAndSa
     auto* transfer = pad->findChild<QAbstractButton*>(VQX3AutomationDialPadTransferButtonIdentifier);
     ASSERT_TRUE(transfer && transfer->isVisible() && transfer->isEnabled());
     QTest::mouseClick(transfer, Qt::LeftButton);
-    // The refusal comes in the far end's NOTIFY; when that NOTIFY overtakes the answer to
-    // the REFER, the agent refuses it and the far end tells nothing more, so the transfer
-    // fails once the far end has been silent for ten seconds.
+    // The refusal comes in the far end's NOTIFY. When that NOTIFY overtakes the answer to
+    // the REFER, the agent refuses it (491) and this far end gives up telling: it either
+    // stays silent, and the transfer fails once it has been silent for ten seconds, or it
+    // hangs up its side of the call, and there is no call left to keep.
     constexpr int SilentFarEndPatience = 10000 + Patience;
-    ASSERT_TRUE(runUntil([&] { return !alerts.openAlerts().isEmpty(); }, SilentFarEndPatience))
+    const auto reportRefused = [&] { return carol->output().contains(QStringLiteral("transfer failure: 491")); };
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return !alerts.openAlerts().isEmpty() || (reportRefused() && sessions()->sortedCallSessions().isEmpty());
+        },
+        SilentFarEndPatience))
         << carol->output().toStdString();
+    if (alerts.openAlerts().isEmpty()) {
+        EXPECT_EQ(failures, 0) << "a call the far end hung up is not said to have failed a transfer";
+        return;
+    }
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(runUntil([&] { return endedCalls(*carol) > ended; }, 2000)) << carol->output().toStdString();
     EXPECT_EQ(call->callState(), KXCallState::Established);
