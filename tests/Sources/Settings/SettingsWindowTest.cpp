@@ -599,7 +599,10 @@ TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOne
     open(QStringLiteral("advancedCategoryTitleKey"));
     EXPECT_EQ(description(), QStringLiteral("2 INSTALLED"));
 
-    table().clickRow(rowWithTitleKey(QStringLiteral("sslCertificateCategoryTitleKey")));
+    // A press with the pointer on the row's cell is the table's click on the row.
+    QWidget* certificates = table().viewAtRow(rowWithTitleKey(QStringLiteral("sslCertificateCategoryTitleKey")));
+    ASSERT_TRUE(certificates);
+    QTest::mouseClick(certificates, Qt::LeftButton, {}, QPoint(20, certificates->height() / 2));
     TestSupport::processEvents();
     QList<int> certificateRows;
     const auto rows = right().rows();
