@@ -119,7 +119,7 @@ private:
     QPointer<VQX3ConfigurationMenuTableView> m_table;
 };
 
-VQX3ConfigurationMenuTableView::VQX3ConfigurationMenuTableView(QWidget* parent) : VQX3ClickableTableView(parent) {
+VQX3ConfigurationMenuTableView::VQX3ConfigurationMenuTableView(QWidget* parent) : VQX3ClickableTableView(parent, true) {
     static const bool accessible = [] {
         QAccessible::installFactory(&rowFactory);
         return true;

@@ -1035,6 +1035,11 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     ASSERT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(table->rowHeight(2), 24);
     EXPECT_EQ(table->indexWidget(table->model()->index(1, 0)), view->participantMenuCells().at(1));
+    // A screen reader finds the rows' cells as the table's children.
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(table);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->childCount(), 3);
+    EXPECT_EQ(rows->child(1)->object(), view->participantMenuCells().at(1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, view->participantMenuCells().first()->geometry().center());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !view->participantsPopover()->isVisible(); }));
     EXPECT_EQ(view->chatTabsButtonsArray().size(), 1);
