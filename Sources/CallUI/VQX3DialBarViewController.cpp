@@ -500,10 +500,18 @@ bool VQX3DialBarViewController::event(QEvent* event) {
         if (height != m_preferredHeight) {
             m_preferredHeight = height;
             updateGeometry();
-            // The main window holds the bar in a place of a fixed height: it follows.
+            // The main window holds the bar in a place of a fixed height: it follows,
+            // animated by the main window when the bar is its own.
             QWidget* place = parentWidget();
             if (place && place->minimumHeight() == place->maximumHeight()) {
-                place->setFixedHeight(height);
+                auto windows = defaultComponent<VQX3WindowManager>();
+                auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+                    windows ? windows->mainWindowController() : nullptr);
+                if (full && full->dialBarViewController() == this) {
+                    full->didChangeEnhancedSearch();
+                } else {
+                    place->setFixedHeight(height);
+                }
             }
         }
     }

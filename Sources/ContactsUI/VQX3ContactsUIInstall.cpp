@@ -65,6 +65,25 @@ public:
             main->contactsTableViewDataProviderDidRequestCloseOfContactDetails(&provider);
         }
     }
+    void contactsTableViewDataProviderDidRequestChatWindowForContact(VQX3ContactsTableViewBaseDataProvider& provider,
+                                                                     const VQX3ContactPtr& contact) override {
+        if (auto main = installedFullMainWindow()) {
+            main->contactsTableViewDataProviderDidRequestChatWindowForContact(&provider, contact);
+        }
+    }
+    void
+    contactsTableViewDataProviderDidRequestChatWindowForConversation(VQX3ContactsTableViewBaseDataProvider& provider,
+                                                                     const QString& conversationId) override {
+        if (auto main = installedFullMainWindow()) {
+            main->contactsTableViewDataProviderDidRequestChatWindowForConversation(&provider, conversationId);
+        }
+    }
+    void contactsTableViewDataProviderDidRequestReloadOfContactsList(
+        VQX3ContactsTableViewBaseDataProvider& provider) override {
+        if (auto main = installedFullMainWindow()) {
+            main->contactsTableViewDataProviderDidRequestReloadOfContactsList(&provider);
+        }
+    }
     // While the staging area is open, Return adds the chosen people to it.
     bool contactsTableViewDataProviderDidChooseContacts(VQX3ContactsTableViewBaseDataProvider&,
                                                         const QList<VQX3ContactPtr>& contacts) override {
@@ -86,6 +105,16 @@ public:
     void didStartSearch() override {
         if (auto main = installedFullMainWindow()) {
             main->didStartSearch();
+        }
+    }
+    void didStartEnhancedSearch() override {
+        if (auto main = installedFullMainWindow()) {
+            main->didStartEnhancedSearch();
+        }
+    }
+    void didDismissEnhancedSearch() override {
+        if (auto main = installedFullMainWindow()) {
+            main->didDismissEnhancedSearch();
         }
     }
 };
