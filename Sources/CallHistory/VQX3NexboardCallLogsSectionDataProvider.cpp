@@ -34,6 +34,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QVBoxLayout>
 
 // --- The light row -------------------------------------------------------------------
@@ -78,13 +80,11 @@ void VQX3LightCallLogRowView::setSharedControlProvider(std::function<std::pair<b
 VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationLightCallLogRowViewIdentifier);
     setFixedHeight(VQX3FontExtension::scaledLength(42));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    setPalette(background);
-    m_callType = new QLabel(this);
+    m_callType = new VQX3HoverButton(this);
     m_callType->setObjectName(VQX3AutomationLightCallLogRowViewCallTypeIdentifier);
-    m_callType->setFixedWidth(16);
+    m_callType->setButtonTitle(QString());
+    m_callType->setFocusPolicy(Qt::NoFocus);
+    m_callType->setFixedSize(16, 16);
     m_avatar = new VQX3RoundImageView(this);
     m_avatar->setObjectName(VQX3AutomationLightCallLogRowViewAvatarIdentifier);
     m_avatar->setFixedSize(28, 28);
@@ -96,12 +96,26 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(pare
     m_name->setObjectName(VQX3AutomationLightCallLogRowViewDisplayNameIdentifier);
     m_date = new QLabel(this);
     m_date->setObjectName(VQX3AutomationLightCallLogRowViewDateIdentifier);
+    m_duration = new QLabel(this);
+    m_duration->setObjectName(VQX3AutomationLightCallLogRowViewDurationIdentifier);
+    m_duration->hide();
+    m_moreInfo = new VQX3HoverButton(this);
+    m_moreInfo->setObjectName(VQX3AutomationLightCallLogRowViewMoreInfoIdentifier);
+    m_moreInfo->setButtonTitle(QString());
+    m_moreInfo->setNormalImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("contact-action-more-normal")));
+    m_moreInfo->setHoverImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("contact-action-more-hover")));
+    m_moreInfo->setAccessibleName(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+    m_moreInfo->setFixedSize(26, 26);
+    m_moreInfo->hide();
+    connect(m_moreInfo, &QAbstractButton::clicked, this, [this] {
+        if (m_delegate) {
+            m_delegate->showMoreInfoForCallLogWithContact(m_contact, quint64(m_row));
+        }
+    });
     m_redial = new VQX3HoverButton(this);
     m_redial->setObjectName(VQX3AutomationNexboardCallLogsRedialButtonIdentifier);
-    // The dashboard's row has no hover look of its own: the button shows its normal
-    // picture, and the hover picture under the pointer.
-    m_redial->setNormalImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-normal")));
     m_redial->setHoverImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-hover")));
+    m_redial->setNormalImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-normal")));
     m_redial->setAccessibleName(VQX3LocalizedString("VQX3LightCallLogRowView.redialButton.accessibility", "Call back"));
     m_redial->setFixedSize(32, 32);
     connect(m_redial, &QAbstractButton::clicked, this, [this] {
@@ -124,10 +138,13 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(pare
     texts->addWidget(m_name);
     texts->addWidget(m_date);
     auto* content = new QHBoxLayout;
+    // The call-type icon's leading space.
     content->setContentsMargins(13, 0, 8, 0);
     content->addWidget(m_callType);
     content->addWidget(m_avatar);
     content->addLayout(texts, 1);
+    content->addWidget(m_duration);
+    content->addWidget(m_moreInfo);
     content->addWidget(m_redial);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,46 +153,133 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(pare
     layout->addWidget(m_separator);
 }
 
-void VQX3LightCallLogRowView::configureForNXBWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row,
-                                                             bool hideSeparator, VQX3CallLogViewDelegate* delegate) {
+void VQX3LightCallLogRowView::configureWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row,
+                                                       VQX3CallLogViewDelegate* delegate) {
+    m_contact.reset();
     m_item = item;
     m_row = row;
     m_delegate = delegate;
-    m_separator->setVisible(!hideSeparator);
     if (!item) {
         return;
     }
-    m_contact.reset();
     m_presenceObserver.reset();
     m_avatarObserver.reset();
+    m_name->setText(item->recipientDisplayNameForContact(nullptr));
+    m_name->setAccessibleName(m_name->text());
     m_presence->hide();
     m_avatar->setImage(VQX3CallHistoryImages::imageNamed(item->isVerdakConferenceAvailable()
                                                              ? QStringLiteral("avatar-multiuser-56-n")
                                                              : QStringLiteral("default-avatar-n")));
-    m_name->setText(item->recipientDisplayNameForContact(nullptr));
-    m_name->setAccessibleName(m_name->text());
-    m_date->setText(item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate())
-                                                : QString());
-    const QColor textColor = VQX3ColorExtension::colorForKeyPath(item->actionType() == KXCallLogActionType::Missed
-                                                                     ? QStringLiteral("VQX3PresenceRed")
-                                                                     : QStringLiteral("VQX3BlueGray"));
-    for (QLabel* label : {m_name, m_date}) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, textColor);
-        label->setPalette(p);
-        label->setFont(
-            VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
-    }
-    const QString image = VQX3CallLogItem::imageForCallLogItemType(item->actionType());
-    m_callType->setPixmap(QPixmap::fromImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n"))));
-    updateRedialButton();
     QPointer<VQX3LightCallLogRowView> guard(this);
     item->remoteContactFromParticipantWithCompletionHandler([guard, item](const std::shared_ptr<VQX3Contact>& c) {
         if (guard && guard->m_item == item && c) {
             guard->m_name->setText(item->recipientDisplayNameForContact(c));
+            guard->m_name->setAccessibleName(guard->m_name->text());
             guard->showContact(c);
         }
     });
+    m_date->setText(item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate())
+                                                : QString());
+    m_textColor = VQX3ColorExtension::colorForKeyPath(item->actionType() == KXCallLogActionType::Missed
+                                                          ? QStringLiteral("VQX3PresenceRed")
+                                                          : QStringLiteral("VQX3BlueGray"));
+    for (QLabel* label : {m_name, m_date}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, m_textColor);
+        label->setPalette(p);
+        label->setFont(
+            VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+    }
+    updateRedialButton();
+    const QString image = VQX3CallLogItem::imageForCallLogItemType(item->actionType());
+    m_callType->setNormalImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n")));
+    m_callType->setAccessibleName(VQX3CallLogItem::descriptionForCallLogItemType(item->actionType()));
+}
+
+void VQX3LightCallLogRowView::configureForNXBWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row,
+                                                             bool hideSeparator, VQX3CallLogViewDelegate* delegate) {
+    configureWithCallLogItem(item, row, delegate);
+    m_hoverEnabled = false;
+    m_separator->setVisible(!hideSeparator);
+    m_redial->show();
+    m_duration->hide();
+    update();
+}
+
+void VQX3LightCallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row,
+                                                                 VQX3CallLogViewDelegate* delegate) {
+    configureWithCallLogItem(item, row, delegate);
+    m_hoverEnabled = true;
+    m_separator->hide();
+    updateRedialButton();
+    // The call button shows under the pointer.
+    m_redial->hide();
+    if (!item) {
+        return;
+    }
+    const QString image = VQX3CallLogItem::imageForCallLogItemType(item->actionType());
+    m_callType->setHoverImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-h")));
+    QPalette p = m_duration->palette();
+    p.setColor(QPalette::WindowText, m_textColor);
+    m_duration->setPalette(p);
+    m_duration->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                       QStringLiteral("VQX3DefaultMediumFontSize")));
+    if (item->actionType() == KXCallLogActionType::Missed) {
+        m_duration->setText(VQX3LocalizedString("VQX3CallLogActionTypeMissed", "Missed"));
+    } else if (item->mergedCount() < 2) {
+        m_duration->setText(item->durationDescription());
+    } else {
+        m_duration->clear();
+    }
+    m_duration->show();
+    update();
+}
+
+void VQX3LightCallLogRowView::setSelected(bool selected) {
+    m_selected = selected;
+    update();
+}
+
+void VQX3LightCallLogRowView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (m_hoverEnabled) {
+        m_hovered = true;
+        toggleHover();
+    }
+}
+
+void VQX3LightCallLogRowView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (m_hoverEnabled) {
+        m_hovered = false;
+        toggleHover();
+    }
+}
+
+void VQX3LightCallLogRowView::toggleHover() {
+    const auto colour = [](const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); };
+    const auto paint = [](QLabel* label, const QColor& color) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, color);
+        label->setPalette(p);
+    };
+    paint(m_name, m_hovered ? colour("VQX3White") : m_selected ? colour("VQX3BlueGray") : m_textColor);
+    paint(m_date, m_hovered ? colour("VQX3White") : m_selected ? colour("VQX3MidGray") : m_textColor);
+    m_callType->setHover(m_hovered);
+    m_callType->updateTitleAndImage();
+    m_moreInfo->setVisible(m_hovered);
+    m_redial->setVisible(m_hovered);
+    m_duration->setVisible(!m_hovered);
+    update();
+}
+
+void VQX3LightCallLogRowView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const char* ground = m_hovered ? "VQX3MidOrange" : m_selected ? "VQX3LightGray" : "VQX3White";
+    painter.fillRect(event->rect(), VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(ground)));
+    // A white line along the row's bottom edge.
+    painter.fillRect(QRect(0, height() - 1, event->rect().right() + 1, 1),
+                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
 }
 
 VQX3LightCallLogRowView::~VQX3LightCallLogRowView() { delete m_alternateCallMethodMenuWindow; }
@@ -230,8 +334,14 @@ void VQX3LightCallLogRowView::nexboardCallContextMenuWindowDidRequestCalling(
 
 void VQX3LightCallLogRowView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The dashboard handles single clicks; a double click asks for the details.
-    if (event->button() == Qt::LeftButton && m_delegate) {
-        m_delegate->showCallLogDetails(quint64(m_row));
+    if (event->button() == Qt::LeftButton) {
+        if (m_delegate) {
+            m_delegate->showCallLogDetails(quint64(m_row));
+        }
+        if (m_hoverEnabled) {
+            m_hovered = false;
+            toggleHover();
+        }
         event->accept();
         return;
     }
@@ -247,6 +357,10 @@ void VQX3LightCallLogRowView::updateRedialButton() {
     } else {
         m_redial->setEnabled(true);
     }
+    m_redial->setHoverImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-hover")));
+    // On the orange ground of a lit history row the call button is drawn light.
+    m_redial->setNormalImage(VQX3CallHistoryImages::imageNamed(
+        m_hoverEnabled ? QStringLiteral("nexboard-redial-highlight") : QStringLiteral("nexboard-redial-normal")));
 }
 
 // --- The section ---------------------------------------------------------------------

@@ -34,8 +34,14 @@ inline const QString VQX3AutomationNexboardCallLogsRedialButtonIdentifier =
     QStringLiteral("VQX3AutomationNexboardCallLogsRedialButtonIdentifier");
 inline const QString VQX3AutomationLightCallLogRowViewDisplayNameIdentifier =
     QStringLiteral("VQX3AutomationLightCallLogRowViewDisplayNameIdentifier");
+inline const QString VQX3AutomationLightCallLogRowViewDurationIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewDurationIdentifier");
+inline const QString VQX3AutomationLightCallLogRowViewMoreInfoIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewMoreInfoIdentifier");
 
-// A compact history row of the dashboard: name, time, call-type icon and call button.
+// A compact history row: on the dashboard name, time, call-type icon and call button; in
+// its history form the row lights under the pointer, where the call and more-info buttons
+// show, and otherwise shows the call's duration.
 class VQX3LightCallLogRowView : public QWidget, public VQX3AlternateCallMethodMenuWindowDelegate {
     Q_OBJECT
 public:
@@ -45,12 +51,20 @@ public:
 
     void configureForNXBWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row, bool hideSeparator,
                                         VQX3CallLogViewDelegate* delegate);
+    void configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row,
+                                            VQX3CallLogViewDelegate* delegate);
+    bool hoverEnabled() const { return m_hoverEnabled; }
+    bool isHovered() const { return m_hovered; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    QLabel* durationLabel() const { return m_duration; }
+    VQX3HoverButton* moreInfoButton() const { return m_moreInfo; }
     QLabel* nameLabelView() const { return m_name; }
     QLabel* dateLabel() const { return m_date; }
     VQX3HoverButton* redialButton() const { return m_redial; }
     VQX3RoundImageView* avatarImageView() const { return m_avatar; }
     VQX3RoundImageView* presenceImageView() const { return m_presence; }
-    QLabel* callTypeImageView() const { return m_callType; }
+    VQX3HoverButton* callTypeImageView() const { return m_callType; }
     const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
     const std::shared_ptr<VQX3Contact>& contact() const { return m_contact; }
     void updateRedialButton();
@@ -72,8 +86,13 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void configureWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row, VQX3CallLogViewDelegate* delegate);
+    void toggleHover();
     void showContact(const std::shared_ptr<VQX3Contact>& contact);
     std::unique_ptr<ObserverToken> m_avatarObserver;
 
@@ -82,8 +101,14 @@ private:
     VQX3CallLogViewDelegate* m_delegate = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_date = nullptr;
-    QLabel* m_callType = nullptr;
+    VQX3HoverButton* m_callType = nullptr;
+    QLabel* m_duration = nullptr;
+    VQX3HoverButton* m_moreInfo = nullptr;
     QWidget* m_separator = nullptr;
+    QColor m_textColor;
+    bool m_hoverEnabled = false;
+    bool m_selected = false;
+    bool m_hovered = false;
     VQX3HoverButton* m_redial = nullptr;
     VQX3RoundImageView* m_avatar = nullptr;
     VQX3RoundImageView* m_presence = nullptr;

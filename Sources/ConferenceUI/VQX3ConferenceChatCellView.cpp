@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -81,6 +82,7 @@ void VQX3ConferenceChatCellView::configureForActiveChat(bool activeChat, bool un
     m_unreadMessagesIndicator->setVisible(unreadedMessage);
     m_userInteractionEnabled = true;
     setEnabled(true);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_topSeparator->hide();
     showIndicator();
     update();
@@ -92,6 +94,8 @@ void VQX3ConferenceChatCellView::configureForInformativeCell() {
     m_userInteractionEnabled = false;
     // Nothing to choose here: the row is left out of the focus chain and its press.
     setEnabled(false);
+    // Its clicks reach the table, which closes the menu.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
     setTitleColor(QStringLiteral("VQX3DarkGray"));
     m_hoveredImageIndicator = QImage();
     m_hovered = false;
@@ -119,6 +123,12 @@ void VQX3ConferenceChatCellView::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
     setHovered(false);
 }
+
+// The row is a cell of the menu's table: the pointer's presses and releases go on to the
+// table, which reports the click on the row.
+void VQX3ConferenceChatCellView::mousePressEvent(QMouseEvent* event) { event->ignore(); }
+
+void VQX3ConferenceChatCellView::mouseReleaseEvent(QMouseEvent* event) { event->ignore(); }
 
 void VQX3ConferenceChatCellView::paintEvent(QPaintEvent*) {
     QPainter painter(this);

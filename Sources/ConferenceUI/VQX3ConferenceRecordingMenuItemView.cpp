@@ -13,6 +13,8 @@
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
+#include "Sources/Toolkit/VQX3TextFields.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -22,6 +24,12 @@ using VQX3ToolkitImages::imageNamed;
 VQX3ConferenceRecordingMenuItemView::VQX3ConferenceRecordingMenuItemView(std::shared_ptr<VQX3MenuNode> node)
     : VQX3CommonMenuItemView(std::move(node)) {
     m_conferenceCallSession = VQX3CallMenuRecordingState::sessionOf(*m_menuItem);
+    // The title is a clickable text field: a click on it starts or stops the recording.
+    auto* title = new ClickableTextField(m_titleTextField->text(), this);
+    title->setObjectName(m_titleTextField->objectName());
+    title->setAction([this](ClickableTextField*) { startRecordingAction(); });
+    delete m_titleTextField;
+    m_titleTextField = title;
     m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                              QStringLiteral("VQX3MenuItemFontSize")));
     describeTitle();

@@ -5,7 +5,9 @@
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatCellView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatTabBarButton.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3Tables.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -17,9 +19,10 @@
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QStandardItemModel>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
+#include <QHeaderView>
 #include <QTextDocument>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -38,6 +41,20 @@ std::shared_ptr<KXParticipant> VQX3ConferenceWindowChatViewDelegate::participant
     }
     return nullptr;
 }
+
+// The participant menu's table reports its clicks to the panel while the panel lives.
+class VQX3ConferenceWindowChatView::MenuTableClicks : public VQX3ClickableTableViewDelegate {
+public:
+    explicit MenuTableClicks(VQX3ConferenceWindowChatView* panel) : m_panel(panel) {}
+    void tableViewDidClickedRow(VQX3ClickableTableView* table, qint64 row) override {
+        if (m_panel) {
+            m_panel->tableViewDidClickedRow(table, row);
+        }
+    }
+
+private:
+    QPointer<VQX3ConferenceWindowChatView> m_panel;
+};
 
 VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationConferenceWindowChatViewIdentifier);
@@ -78,16 +95,21 @@ VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QW
     layout->addWidget(m_tabBarBottomSeparator);
 
     // The messages, the newest at the bottom, as the messaging window's text rows.
-    m_messages = new QListView(this);
+    m_messages = new VQX3FlippedTableView(this);
     m_messages->setObjectName(VQX3AutomationConferenceChatMessagesTableIdentifier);
     m_messages->setAccessibleName(VQX3LocalizedString("VQX3ConferenceChat.messages.accessibility", "Chat messages"));
+    // One column, no header, no grid, each row as high as its message.
+    m_messages->horizontalHeader()->hide();
+    m_messages->horizontalHeader()->setStretchLastSection(true);
+    m_messages->verticalHeader()->hide();
+    m_messages->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_messages->setShowGrid(false);
+    m_messages->setWordWrap(true);
     m_messages->setSelectionMode(QAbstractItemView::NoSelection);
     m_messages->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_messages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_messages->setFrameShape(QFrame::NoFrame);
-    m_messages->setSpacing(0);
-    m_messages->setUniformItemSizes(false);
     m_messages->setAutoFillBackground(true);
     QPalette white = m_messages->palette();
     white.setColor(QPalette::Base, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -147,23 +169,19 @@ VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QW
     m_participantsPopover->setArrowHeight(0.0);
     m_participantsPopover->setArrowWidth(0.0);
     m_participantsPopover->setFloatingLevel(true);
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    auto* shadow = new QGraphicsDropShadowEffect(scroll);
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 1);
-    scroll->setGraphicsEffect(shadow);
-    m_comboBoxMenu = new QWidget();
+    // The menu is the combo menu's clickable table, whose rows the panel gives and whose
+    // clicks it answers.
+    m_comboBoxMenu = new VQX3CustomComboBoxMenu();
     m_comboBoxMenu->setAccessibleName(
         VQX3LocalizedString("VQX3ConferenceChat.participantsButton.accessibility", "Start a private chat"));
-    m_menuRows = new QVBoxLayout(m_comboBoxMenu);
-    m_menuRows->setContentsMargins(0, 5, 0, 5);
-    m_menuRows->setSpacing(0);
-    m_menuRows->addStretch(1);
-    scroll->setWidget(m_comboBoxMenu);
-    m_participantsPopover->setSubViewController(scroll);
+    auto* shadow = new QGraphicsDropShadowEffect(m_comboBoxMenu);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 1);
+    m_comboBoxMenu->setGraphicsEffect(shadow);
+    m_menuTableDelegate = std::make_shared<MenuTableClicks>(this);
+    m_comboBoxMenu->tableView()->setTableViewDelegate(m_menuTableDelegate);
+    m_comboBoxMenu->tableView()->setFocusPolicy(Qt::NoFocus);
+    m_participantsPopover->setSubViewController(m_comboBoxMenu);
 }
 
 VQX3ConferenceWindowChatView::~VQX3ConferenceWindowChatView() {
@@ -373,29 +391,45 @@ void VQX3ConferenceWindowChatView::showParticipantsMenu() {
 }
 
 void VQX3ConferenceWindowChatView::reloadParticipantMenu() {
-    qDeleteAll(m_menuCells);
     m_menuCells.clear();
-    const int active = int(m_activeChatParticipants.size());
+    VQX3ClickableTableView* table = m_comboBoxMenu->tableView();
+    auto* model = static_cast<QStandardItemModel*>(table->model());
+    model->setRowCount(0);
+    model->setRowCount(numberOfRowsInTable());
     for (int row = 0; row < numberOfRowsInTable(); ++row) {
-        auto* cell = new VQX3ConferenceChatCellView(m_comboBoxMenu);
-        cell->setObjectName(VQX3AutomationConferenceChatMenuCellIdentifier);
-        cell->setTitle(titleForRow(row));
-        switch (sectionOfRow(row)) {
-        case 1:
-            cell->configureForActiveChat(true,
-                                         m_delegate && m_delegate->hasUnreadMessages(m_activeChatParticipants.at(row)));
-            break;
-        case 2:
-            cell->configureForInformativeCell();
-            cell->topSeparator()->setVisible(active > 0);
-            break;
-        default:
-            cell->configureForActiveChat(false, false);
-            break;
-        }
-        connect(cell, &QAbstractButton::clicked, this, [this, row] { participantMenuDidClickRow(row); });
-        m_menuRows->insertWidget(row, cell);
-        m_menuCells << cell;
+        table->setRowHeight(row, VQX3ConferenceChatCellView::RowHeight);
+        table->setIndexWidget(model->index(row, 0), tableViewViewForRow(row));
+    }
+}
+
+VQX3ConferenceChatCellView* VQX3ConferenceWindowChatView::tableViewViewForRow(int row) {
+    auto* cell = new VQX3ConferenceChatCellView();
+    cell->setObjectName(VQX3AutomationConferenceChatMenuCellIdentifier);
+    cell->setTitle(titleForRow(row));
+    switch (sectionOfRow(row)) {
+    case 1:
+        cell->configureForActiveChat(true,
+                                     m_delegate && m_delegate->hasUnreadMessages(m_activeChatParticipants.at(row)));
+        break;
+    case 2:
+        cell->configureForInformativeCell();
+        cell->topSeparator()->setVisible(!m_activeChatParticipants.isEmpty());
+        break;
+    default:
+        cell->configureForActiveChat(false, false);
+        break;
+    }
+    // A screen reader's or the keyboard's press on a row is the table's click on it;
+    // the pointer's presses go on to the table itself.
+    connect(cell, &QAbstractButton::clicked, this,
+            [this, row] { tableViewDidClickedRow(m_comboBoxMenu->tableView(), row); });
+    m_menuCells << cell;
+    return cell;
+}
+
+void VQX3ConferenceWindowChatView::tableViewDidClickedRow(VQX3ClickableTableView*, qint64 row) {
+    if (row >= 0 && row < numberOfRowsInTable()) {
+        participantMenuDidClickRow(int(row));
     }
 }
 

@@ -11,7 +11,9 @@
 class KXChatMessage;
 class KXParticipant;
 class QHBoxLayout;
-class QListView;
+class VQX3FlippedTableView;
+class VQX3ClickableTableView;
+class VQX3CustomComboBoxMenu;
 class QPushButton;
 class QVBoxLayout;
 class VQX3ConferenceChatCellView;
@@ -79,7 +81,7 @@ public:
     ~VQX3ConferenceWindowChatView() override;
 
     void setUiDelegate(VQX3ConferenceWindowChatViewDelegate* delegate) { m_delegate = delegate; }
-    QListView* messagesTable() const { return m_messages; }
+    VQX3FlippedTableView* messagesTable() const { return m_messages; }
     VQX3ConferenceChatMessagesModel* messagesModel() const { return m_messagesModel; }
     int messageCount() const;
     VQX3InputChatTextView* inputTextView() const { return m_input; }
@@ -114,6 +116,10 @@ public:
     void showParticipantsMenu();
     VQX3Popover* participantsPopover() const;
     QList<VQX3ConferenceChatCellView*> participantMenuCells() const { return m_menuCells; }
+    VQX3CustomComboBoxMenu* comboBoxMenu() const { return m_comboBoxMenu; }
+    // The participant menu's rows: the cell of a row, and a click on a row.
+    VQX3ConferenceChatCellView* tableViewViewForRow(int row);
+    void tableViewDidClickedRow(VQX3ClickableTableView* table, qint64 row);
     // Rows: section 1 the private chats out of sight, 2 the informative row, 3 the
     // participants to start one with; the largest integer for a row outside.
     int numberOfRowsInTable() const;
@@ -144,12 +150,13 @@ private:
     bool isTabFullyShown(const VQX3ConferenceChatTabBarButton* tab) const;
     void reloadParticipantMenu();
     void participantMenuDidClickRow(int row);
+    class MenuTableClicks;
 
     VQX3ConferenceWindowChatViewDelegate* m_delegate = nullptr;
     QHBoxLayout* m_tabLayout = nullptr;
     QList<VQX3ConferenceChatTabBarButton*> m_tabs;
     VQX3HoverButton* m_participantsButton = nullptr;
-    QListView* m_messages = nullptr;
+    VQX3FlippedTableView* m_messages = nullptr;
     VQX3ConferenceChatMessagesModel* m_messagesModel = nullptr;
     VQX3LineView* m_tabBarBottomSeparator = nullptr;
     VQX3LineView* m_bottomSeparator = nullptr;
@@ -161,8 +168,8 @@ private:
     QWidget* m_tabStrip = nullptr;
     QWidget* m_tabBarButtonsView = nullptr;
     QPointer<VQX3Popover> m_participantsPopover;
-    QWidget* m_comboBoxMenu = nullptr;
-    QVBoxLayout* m_menuRows = nullptr;
+    VQX3CustomComboBoxMenu* m_comboBoxMenu = nullptr;
+    std::shared_ptr<MenuTableClicks> m_menuTableDelegate;
     QList<VQX3ConferenceChatCellView*> m_menuCells;
     QList<std::shared_ptr<KXParticipant>> m_activeChatParticipants;
     QList<std::shared_ptr<KXParticipant>> m_chatParticipants;

@@ -1,5 +1,7 @@
 #include "VQX3ConferenceWindowChatViewController.h"
 
+#include "Sources/Toolkit/VQX3Tables.h"
+
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"

@@ -11,6 +11,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3SearchHeaderGround.h"
 
 #include <QLayout>
@@ -233,12 +234,18 @@ void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionView
                           error ? index.data(Provider::ErrorRole).toString() : title);
         break;
     }
-    case Kind::Placeholder:
+    case Kind::Placeholder: {
+        // A new placeholder row view for the row each time, drawn in its place.
         painter->fillRect(rect, color("VQX3White"));
-        painter->setPen(color("VQX3MidGray"));
-        painter->setFont(font("VQX3DefaultFontName", "VQX3DefaultMediumFontSize"));
-        painter->drawText(rect.adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextWordWrap, title);
+        VQX3PlaceholderRowView placeholder(title);
+        placeholder.setAttribute(Qt::WA_DontShowOnScreen);
+        placeholder.resize(rect.size());
+        if (placeholder.layout()) {
+            placeholder.layout()->activate();
+        }
+        placeholder.render(painter, rect.topLeft(), QRegion(), QWidget::DrawChildren);
         break;
+    }
     }
     painter->restore();
 }

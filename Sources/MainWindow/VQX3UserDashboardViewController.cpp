@@ -21,6 +21,7 @@
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ErrorCenterWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -291,6 +292,7 @@ void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QV
 VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
     // The popover tells the strip when it goes: it goes while the strip is whole.
     delete m_messagingSearchMenuWindow.data();
+    delete m_calendarFilterPopup.data();
     delete m_searchSettingsMenuViewController.data();
     m_nexboardSettingsWindowController.reset();
     if (m_voiceMailButton) {
@@ -642,8 +644,8 @@ void VQX3UserDashboardViewController::activeTabButtonClicked() {
     case VQX3DashboardTab::Calendar:
         if (m_activeTabButton->state()) {
             showMeetingsCalendarFilter();
-        } else if (m_calendarFilterPopup) {
-            m_calendarFilterPopup->hide();
+        } else if (auto* popover = qobject_cast<VQX3Popover*>(m_calendarFilterPopup.data())) {
+            popover->closePopover();
         }
         break;
     case VQX3DashboardTab::Messaging:
@@ -687,28 +689,37 @@ void VQX3UserDashboardViewController::showNexboardCalendarFilter() {
 void VQX3UserDashboardViewController::showMeetingsCalendarFilter() {
     ++m_calendarFilterRequests;
     m_activeTabButton->setState(true);
-    if (!m_calendarFilterPopup) {
-        m_calendarFilterPopup = new QWidget(this, Qt::Popup);
-        m_calendarFilterPopup->setObjectName(VQX3AutomationMeetingsCalendarFilterPopupIdentifier);
-        m_calendarFilterPopup->setAccessibleName(
-            VQX3LocalizedString("VQX3MeetingCalendarFilters.Title", "Calendars to Show"));
-        m_calendarFilterPopup->setAutoFillBackground(true);
-        auto* column = new QVBoxLayout(m_calendarFilterPopup);
-        column->setContentsMargins(0, 0, 0, 0);
-        m_calendarFilterView = VQX3MainWindowHosts::makeView(
-            QStringLiteral("VQX3MeetingsCalendarFiltersViewController"), m_calendarFilterPopup);
-        column->addWidget(m_calendarFilterView);
-        m_calendarFilterPopup->installEventFilter(this);
+    auto* popover = qobject_cast<VQX3ToggledPopover*>(m_calendarFilterPopup.data());
+    if (!popover) {
+        // Made on first use: a titled popover with full-size content, no arrow, below or
+        // above the tab button, floating, that closes when it or another window loses or
+        // takes the keyboard.
+        popover = new VQX3ToggledPopover(VQX3Popover::FullSizeContentViewStyleMask | 1);
+        popover->setObjectName(VQX3AutomationMeetingsCalendarFilterPopupIdentifier);
+        popover->setAccessibleName(VQX3LocalizedString("VQX3MeetingCalendarFilters.Title", "Calendars to Show"));
+        m_calendarFilterView =
+            VQX3MainWindowHosts::makeView(QStringLiteral("VQX3MeetingsCalendarFiltersViewController"), nullptr);
+        if (m_calendarFilterView) {
+            m_calendarFilterView->setSizePolicy(m_calendarFilterView->sizePolicy().horizontalPolicy(),
+                                                QSizePolicy::Fixed);
+            popover->setSubViewController(m_calendarFilterView);
+        }
+        popover->setPopoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        popover->setArrowWidth(0);
+        popover->setArrowHeight(0);
+        popover->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+        popover->setFloatingLevel(true);
+        popover->setShowAndHideAnimated(true);
+        popover->setClosesWhenResignsKey(true);
+        popover->setClosesWhenOtherWindowsAcceptKey(true);
+        popover->installEventFilter(this);
+        m_calendarFilterPopup = popover;
     }
     // The calendars may have changed since the last showing.
     if (m_calendarFilterView) {
         QMetaObject::invokeMethod(m_calendarFilterView, "updateMeetingsFilterTable");
     }
-    m_calendarFilterPopup->adjustSize();
-    m_calendarFilterPopup->move(m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height())));
-    m_calendarFilterPopup->show();
-    m_calendarFilterPopup->raise();
-    m_calendarFilterPopup->activateWindow();
+    popover->showRelativeToRect(QRectF(m_activeTabButton->rect()), m_activeTabButton);
     if (auto* base = qobject_cast<VQX3BaseWindow*>(window())) {
         base->requestContentShadeView();
     }

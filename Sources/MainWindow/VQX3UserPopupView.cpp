@@ -4,7 +4,9 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverTracking.h"
+#include "Sources/Toolkit/VQX3NSLayoutConstraintExtension.h"
 
 #include "Platform/Foundation/Localization.h"
 
@@ -186,15 +188,14 @@ void VQX3UserPopupView::setupLayout() {
 
     buildHeader(column);
     buildNote(column);
-    // 3. The option rows, each slot empty and without height until a row goes in.
+    // 3. The option rows: each slot shows one row and is 0 high while empty.
     auto* options = new QVBoxLayout;
     options->setContentsMargins(Margin, 0, Margin, 0);
     options->setSpacing(0);
-    for (QWidget** slot : {&m_presenceContainer, &m_callFeaturesContainer}) {
-        *slot = new QWidget(this);
-        auto* slotColumn = new QVBoxLayout(*slot);
-        slotColumn->setContentsMargins(0, 0, 0, 0);
-        slotColumn->setSpacing(0);
+    for (VQX3ContainerView** slot : {&m_presenceContainer, &m_callFeaturesContainer}) {
+        *slot = new VQX3ContainerView(this);
+        (*slot)->setEmptyContainerConstraintsArray(
+            {VQX3NSLayoutConstraintExtension::constraintForConstantHeight(0, *slot)});
         options->addWidget(*slot);
     }
     column->addLayout(options);

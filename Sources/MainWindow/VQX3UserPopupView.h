@@ -27,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class VQX3ContainerView;
 
 // What the user popup's content reports: sign-out pressed, the note's editing ended.
 class VQX3UserPopupViewDelegate {
@@ -70,8 +71,8 @@ public:
     // Shows the note area (whatever the argument).
     void setPresenceServiceVisible(bool visible);
 
-    QWidget* presenceContainerView() const { return m_presenceContainer; }
-    QWidget* callFeaturesContainerView() const { return m_callFeaturesContainer; }
+    VQX3ContainerView* presenceContainerView() const { return m_presenceContainer; }
+    VQX3ContainerView* callFeaturesContainerView() const { return m_callFeaturesContainer; }
     QToolButton* avatarButton() const { return m_avatarButton; }
     QLabel* nameUpperPartTextField() const { return m_nameUpper; }
     QLabel* nameLowerPartTextField() const { return m_nameLower; }
@@ -106,8 +107,8 @@ private:
     QLabel* m_number = nullptr;
     NoteBackground* m_noteBackground = nullptr;
     QLineEdit* m_noteField = nullptr;
-    QWidget* m_presenceContainer = nullptr;
-    QWidget* m_callFeaturesContainer = nullptr;
+    VQX3ContainerView* m_presenceContainer = nullptr;
+    VQX3ContainerView* m_callFeaturesContainer = nullptr;
     QPushButton* m_logoutButton = nullptr;
     bool m_noteActive = false;
     bool m_editing = false;

@@ -252,7 +252,7 @@ QAction* VQX3UserPopupViewController::createMenuItemWithTitle(const QString& tit
 }
 
 VQX3UserPopupOptionView* VQX3UserPopupViewController::setupPresenceOption() {
-    auto* row = new VQX3UserPopupOptionView(m_contentView->presenceContainerView());
+    auto* row = new VQX3UserPopupOptionView();
     row->descriptionTextField()->setText(
         VQX3LocalizedString("VQX3UserPopupWindow.presence.description", "My Presence"));
 
@@ -290,7 +290,7 @@ VQX3UserPopupOptionView* VQX3UserPopupViewController::setupPresenceOption() {
 void VQX3UserPopupViewController::setupPresenceView(bool available) {
     if (!m_presenceView) {
         m_presenceView = setupPresenceOption();
-        m_contentView->presenceContainerView()->layout()->addWidget(m_presenceView);
+        m_contentView->presenceContainerView()->addSubview(m_presenceView);
     }
     updateNoteLimit();
     auto manager = presenceManager();
@@ -456,7 +456,7 @@ void VQX3UserPopupViewController::setupCallFeatureView() {
     if (m_callFeatureView) {
         return;
     }
-    auto* row = new VQX3UserPopupOptionView(m_contentView->callFeaturesContainerView());
+    auto* row = new VQX3UserPopupOptionView();
     row->descriptionTextField()->setText(
         VQX3LocalizedString("VQX3UserPopupWindow.callFeatures.description", "Incoming Call Features"));
     QMenu* menu = m_callFeatureMenuViewController->optionsMenu();
@@ -468,7 +468,7 @@ void VQX3UserPopupViewController::setupCallFeatureView() {
             weakRow->synchronizeTitleAndSelectedItem();
         }
     });
-    m_contentView->callFeaturesContainerView()->layout()->addWidget(row);
+    m_contentView->callFeaturesContainerView()->addSubview(row);
     m_callFeatureView = row;
 }
 

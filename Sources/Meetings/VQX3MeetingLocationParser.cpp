@@ -104,29 +104,6 @@ QList<QRegularExpressionMatch> meetingMatches(const QRegularExpression& expressi
     return VQX3NSString::safeEnumerateMatchesInString(expression, text).value_or(QList<QRegularExpressionMatch>());
 }
 
-// The blanks between two digits taken out, in one pass: what replacing "(\d)\s+(\d)" by
-// "$1$2" until nothing matches gives.
-QString meetingJoinedDigits(const QString& text) {
-    QString result;
-    result.reserve(text.size());
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c.isSpace() && !result.isEmpty() && result.back().isDigit()) {
-            qsizetype end = i;
-            while (end < size && text.at(end).isSpace()) {
-                ++end;
-            }
-            if (end < size && text.at(end).isDigit()) {
-                i = end - 1;
-                continue;
-            }
-        }
-        result.append(c);
-    }
-    return result;
-}
-
 qsizetype meetingDigitCount(const QString& text) {
     return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
@@ -169,7 +146,7 @@ void VQX3MeetingLocationParser::parseLocation() {
     if (!digits) {
         return;
     }
-    text = meetingJoinedDigits(text);
+    text = VQX3NSString::stringByRemovingWhitespacesBetweenDigits(text);
     if (text.contains(QLatin1Char(','))) {
         const QRegularExpression& commas = meetingExpression("c");
         if (commas.isValid()) {

@@ -130,6 +130,42 @@ void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->restore();
 }
 
+QList<VQX3RowPart> VQX3MeetingRowDelegate::rowParts(const QRect& row, const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    const auto scaled = [](int length) { return VQX3FontExtension::scaledLength(length); };
+    const QRect content = row.adjusted(Inset, 0, -Inset, 0);
+    const int lineHeight = scaled(LineHeight);
+    const int dateTimeWidth = scaled(DateTimeWidth);
+    const QStringList lines = index.data(VQX3MeetingsListModel::DateTimeRole).toString().split(QLatin1Char('\n'));
+    const int blockHeight = int(lines.size()) * lineHeight;
+    const bool joinable = index.data(VQX3MeetingsListModel::JoinableRole).toBool();
+    const int textLeft = content.left() + 10 + dateTimeWidth + 8;
+    const int textRight = content.right() - (joinable ? VQX3MeetingItemViewController::ButtonAreaWidth : 4);
+    const int textWidth = std::max(0, textRight - textLeft);
+    const QString title = index.data(VQX3MeetingsListModel::TitleRole).toString();
+    const QString subtitle = index.data(VQX3MeetingsListModel::SubtitleRole).toString();
+    QList<VQX3RowPart> parts{
+        {VQX3AutomationMeetingViewControllerCalendarColorIndicatorIdentifier, QAccessible::Graphic, QString(),
+         QRect(content.left(), row.top() + 10, 4, std::max(0, row.height() - 20))},
+        {VQX3AutomationMeetingViewControllerDateTimeLabelIdentifier, QAccessible::StaticText,
+         lines.join(QLatin1Char(' ')),
+         QRect(content.left() + 10, row.top() + (row.height() - blockHeight) / 2, dateTimeWidth, blockHeight)},
+        {VQX3AutomationMeetingViewControllerTitleLabelIdentifier, QAccessible::StaticText,
+         title.isEmpty() ? VQX3LocalizedString("VQX3MeetingsListItem.NoTitle", "No title available") : title,
+         QRect(textLeft, row.top() + scaled(12), textWidth, scaled(20))},
+        {VQX3AutomationMeetingViewControllerParticipantLabelIdentifier, QAccessible::StaticText,
+         subtitle.isEmpty() ? VQX3LocalizedString("VQX3MeetingsListItem.NoSubtitle", "No participants") : subtitle,
+         QRect(textLeft, row.top() + scaled(32), textWidth, scaled(20))},
+    };
+    if (index.data(VQX3MeetingsListModel::SeparatorRole).toBool()) {
+        parts.append({VQX3AutomationMeetingViewControllerSeparatorViewIdentifier, QAccessible::Separator, QString(),
+                      QRect(content.left(), row.bottom(), content.width(), 1)});
+    }
+    return parts;
+}
+
 VQX3RowHoverView* VQX3MeetingRowDelegate::createHoverView(int, QWidget* parent) const {
     auto* view = new VQX3MeetingItemViewController(parent);
     view->setAnaliticsCallOriginationParameter(m_origin);

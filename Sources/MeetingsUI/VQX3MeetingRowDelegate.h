@@ -9,6 +9,18 @@
 class VQX3MeetingItemViewController;
 class VQX3MeetingItemViewControllerDelegate;
 
+// The painted elements of a meeting row, as automation tools find them.
+inline const QString VQX3AutomationMeetingViewControllerDateTimeLabelIdentifier =
+    QStringLiteral("VQX3AutomationMeetingViewControllerDateTimeLabelIdentifier");
+inline const QString VQX3AutomationMeetingViewControllerTitleLabelIdentifier =
+    QStringLiteral("VQX3AutomationMeetingViewControllerTitleLabelIdentifier");
+inline const QString VQX3AutomationMeetingViewControllerParticipantLabelIdentifier =
+    QStringLiteral("VQX3AutomationMeetingViewControllerParticipantLabelIdentifier");
+inline const QString VQX3AutomationMeetingViewControllerCalendarColorIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationMeetingViewControllerCalendarColorIndicatorIdentifier");
+inline const QString VQX3AutomationMeetingViewControllerSeparatorViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingViewControllerSeparatorViewIdentifier");
+
 // Paints the meeting rows of the meetings list and of the dashboard's calendar section
 // from their index alone: the calendar's colour, the date and time lines, the title
 // and participants (struck through when cancelled), the resting join button of a
@@ -39,6 +51,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The colour mark, the date and time, the title, the participants and (where drawn)
+    // the separator, where paint() draws them.
+    QList<VQX3RowPart> rowParts(const QRect& rowRect, const QModelIndex& index) const override;
     VQX3RowHoverView* createHoverView(int kind, QWidget* parent) const override;
     QRect hoverViewRect(const QRect& rowRect, const QModelIndex& index) const override;
 

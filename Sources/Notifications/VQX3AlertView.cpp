@@ -1,5 +1,7 @@
 #include "VQX3AlertView.h"
 
+#include "Sources/Toolkit/VQX3TextViews.h"
+
 #include <QKeyEvent>
 
 #include "VQX3AlertImages.h"
@@ -19,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -418,17 +422,23 @@ QScrollArea* VQX3AlertView::appendScrollViewAfterView(QWidget* view, QWidget* do
     return scroll;
 }
 
-QLabel* VQX3AlertView::setupTextViewWithString(const QString& text) {
-    auto* textView = new QLabel;
-    textView->setTextFormat(Qt::PlainText);
+VQX3IntrinsicallySizeableTextView* VQX3AlertView::setupTextViewWithString(const QString& text) {
+    // A text view as large as its text, neither selectable nor editable.
+    auto* textView = new VQX3IntrinsicallySizeableTextView;
+    textView->setReadOnly(true);
     textView->setTextInteractionFlags(Qt::NoTextInteraction);
+    textView->setFocusPolicy(Qt::NoFocus);
+    textView->setLineWrapMode(QTextEdit::NoWrap);
     // The block reads like the rest of the alert: its text colour, on the alert's own
     // background (a dark block of its own made the grey text unreadable on light alerts).
     textView->setAutoFillBackground(false);
-    setTextColor(textView, theme("VQX3AlertTextColorColor"));
+    textView->viewport()->setAutoFillBackground(false);
+    QPalette colours = textView->palette();
+    colours.setColor(QPalette::Text, theme("VQX3AlertTextColorColor"));
+    colours.setColor(QPalette::WindowText, theme("VQX3AlertTextColorColor"));
+    colours.setColor(QPalette::Base, QColor(Qt::transparent));
+    textView->setPalette(colours);
     textView->setFont(systemFont(false, -2));
-    textView->setContentsMargins(8, 6, 8, 6);
-    textView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Each line is cut at its tail to the block's width.
     const QFontMetrics metrics(textView->font());
     const int width = AlertWidth - 2 * SideMargin - 16 - 12;
@@ -436,6 +446,14 @@ QLabel* VQX3AlertView::setupTextViewWithString(const QString& text) {
     for (QString& line : lines) {
         line = metrics.elidedText(line, Qt::ElideRight, width);
     }
-    textView->setText(lines.join(QLatin1Char('\n')));
+    textView->setPlainText(lines.join(QLatin1Char('\n')));
+    // The text container's inset: 8 at the sides, 6 above and below.
+    QTextFrameFormat inset = textView->document()->rootFrame()->frameFormat();
+    inset.setLeftMargin(8);
+    inset.setRightMargin(8);
+    inset.setTopMargin(6);
+    inset.setBottomMargin(6);
+    textView->document()->rootFrame()->setFrameFormat(inset);
+    textView->updateGeometry();
     return textView;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QLabel;
+class VQX3IntrinsicallySizeableTextView;
 class QScrollArea;
 class QVBoxLayout;
 class VQX3ImageView;
@@ -118,7 +119,7 @@ protected:
     VQX3ToggleButton* appendCheckboxAfterView(QWidget* view, double topMargin);
     QScrollArea* appendScrollViewAfterView(QWidget* view, QWidget* documentView, double sideMargins, double topMargin);
     // The read-only text block of the staging form (not appended).
-    QLabel* setupTextViewWithString(const QString& text);
+    VQX3IntrinsicallySizeableTextView* setupTextViewWithString(const QString& text);
     // Styles a button as the column's buttons are styled.
     void styleButton(VQX3PlainButton* button, const VQX3AlertButtonModel& model, int index);
     // Pins the bottom of the column to the last element.

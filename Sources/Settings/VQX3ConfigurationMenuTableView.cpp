@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
@@ -32,6 +34,10 @@ public:
     }
 
 protected:
+    // The pointer's presses that reach the row itself go on to the table, which reports
+    // the click on the row; the keyboard's and a screen reader's presses click the row.
+    void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
     // Nothing but the focus mark: the cell inside draws the row.
     void paintEvent(QPaintEvent*) override {
         if (hasFocus()) {
@@ -100,41 +106,62 @@ QString rowName(QWidget* cell) {
 
 } // namespace
 
-VQX3ConfigurationMenuTableView::VQX3ConfigurationMenuTableView(QWidget* parent) : QScrollArea(parent) {
+class VQX3ConfigurationMenuTableView::Clicks : public VQX3ClickableTableViewDelegate {
+public:
+    explicit Clicks(VQX3ConfigurationMenuTableView* table) : m_table(table) {}
+    void tableViewDidClickedRow(VQX3ClickableTableView*, qint64 row) override {
+        if (m_table) {
+            m_table->clickRow(int(row));
+        }
+    }
+
+private:
+    QPointer<VQX3ConfigurationMenuTableView> m_table;
+};
+
+VQX3ConfigurationMenuTableView::VQX3ConfigurationMenuTableView(QWidget* parent) : VQX3ClickableTableView(parent, true) {
     static const bool accessible = [] {
         QAccessible::installFactory(&rowFactory);
         return true;
     }();
     Q_UNUSED(accessible);
     setObjectName(VQX3AutomationConfigurationMenuTableViewIdentifier);
-    setWidgetResizable(true);
+    m_model = new QStandardItemModel(0, 1, this);
+    setModel(m_model);
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(0);
+    setShowGrid(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes from control to control of the rows, not from cell to cell; the table
+    // itself is passed over, its rows and their controls taking the keyboard.
+    setTabKeyNavigation(false);
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content = new QWidget;
-    m_content->setObjectName(VQX3AutomationConfigurationMenuTableViewContentIdentifier);
-    m_layout = new QVBoxLayout(m_content);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->addStretch(1);
-    setWidget(m_content);
-    // The rows' needs change with the screen shown: the window's minimum follows.
-    m_content->installEventFilter(this);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The window's own ground, as the cells expect.
+    setBackgroundRole(QPalette::Window);
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setObjectName(VQX3AutomationConfigurationMenuTableViewContentIdentifier);
+    m_clicks = std::make_shared<Clicks>(this);
+    setTableViewDelegate(m_clicks);
 }
 
 VQX3ConfigurationMenuTableView::~VQX3ConfigurationMenuTableView() = default;
 
 QSize VQX3ConfigurationMenuTableView::minimumSizeHint() const {
-    const QSize own = QScrollArea::minimumSizeHint();
-    const int rows = m_content->minimumSizeHint().width();
+    const QSize own = VQX3ClickableTableView::minimumSizeHint();
+    int rows = 0;
+    for (const QPointer<QWidget>& row : m_rows) {
+        if (row && !row->isHidden()) {
+            rows = std::max(rows, row->minimumSizeHint().width());
+        }
+    }
     const int scrollBar = verticalScrollBar()->sizeHint().width();
     return QSize(std::max(own.width(), rows + scrollBar + 2 * frameWidth()), own.height());
-}
-
-bool VQX3ConfigurationMenuTableView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-    }
-    return QScrollArea::eventFilter(watched, event);
 }
 
 void VQX3ConfigurationMenuTableView::registerCellWithIdentifier(const QString& identifier, CellFactory factory) {
@@ -171,7 +198,8 @@ void VQX3ConfigurationMenuTableView::reloadData() {
         return;
     }
     m_reloading = true;
-    // A row's editing ends with the row: its fields stop talking to their items.
+    // A row's editing ends with the row: its fields stop talking to their items. The
+    // table lets the old rows go once the events under way are done with them.
     for (const QPointer<QWidget>& row : m_rows) {
         if (!row) {
             continue;
@@ -180,20 +208,22 @@ void VQX3ConfigurationMenuTableView::reloadData() {
             field->blockSignals(true);
         }
         row->hide();
-        m_layout->removeWidget(row);
-        row->deleteLater();
     }
     m_rows.clear();
+    m_model->setRowCount(0);
     const int count = m_dataSource ? std::max(0, m_dataSource->numberOfRowsInTableView(*this)) : 0;
+    m_model->setRowCount(count);
     for (int row = 0; row < count; ++row) {
         QWidget* container = buildRow(row);
         m_rows << container;
-        m_layout->insertWidget(row, container);
+        placeRow(row, container);
     }
     if (m_selectedRow >= count) {
         m_selectedRow = -1;
     }
     m_reloading = false;
+    // The rows' needs change with the screen shown: the window's minimum follows.
+    updateGeometry();
     if (m_dataSource) {
         m_dataSource->tableViewDidReload(*this);
     }
@@ -203,21 +233,29 @@ void VQX3ConfigurationMenuTableView::reloadRow(int row) {
     if (row < 0 || row >= m_rows.size() || !m_dataSource) {
         return;
     }
-    QWidget* old = m_rows[row];
+    if (QWidget* old = m_rows[row]) {
+        for (QLineEdit* field : old->findChildren<QLineEdit*>()) {
+            field->blockSignals(true);
+        }
+        old->hide();
+    }
     QWidget* container = buildRow(row);
     m_rows[row] = container;
-    if (old) {
-        old->hide();
-        m_layout->replaceWidget(old, container);
-        old->deleteLater();
-    } else {
-        m_layout->insertWidget(row, container);
-    }
+    placeRow(row, container);
+    updateGeometry();
     m_dataSource->tableViewDidReload(*this);
 }
 
+void VQX3ConfigurationMenuTableView::placeRow(int row, QWidget* container) {
+    const int height = container->height();
+    setRowHeight(row, height);
+    setIndexWidget(m_model->index(row, 0), container);
+    // A row of no height shows nothing; a screen reader does not stop at it either.
+    setRowHidden(row, height <= 1);
+}
+
 QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
-    auto* container = new RowView(m_content);
+    auto* container = new RowView(nullptr);
     container->setObjectName(VQX3AutomationConfigurationMenuTableRowIdentifier + QString::number(row));
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -225,8 +263,6 @@ QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
     const int height = std::max(0, m_dataSource->tableViewHeightOfRow(*this, row));
     // The data source gives the layout's height; the texts in the row follow the application font.
     container->setFixedHeight(height > 1 ? VQX3FontExtension::scaledLength(height) : height);
-    // A row of no height shows nothing; a screen reader does not stop at it either.
-    container->setVisible(height > 1);
     if (QWidget* cell = m_dataSource->tableViewViewForRow(*this, row)) {
         cell->setParent(container);
         layout->addWidget(cell);

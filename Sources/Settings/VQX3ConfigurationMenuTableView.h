@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Sources/Toolkit/VQX3Tables.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QScrollArea>
 
 #include <functional>
+#include <memory>
 
 inline const QString VQX3AutomationConfigurationMenuTableViewContentIdentifier =
     QStringLiteral("VQX3AutomationConfigurationMenuTableViewContentIdentifier");
@@ -14,7 +16,7 @@ inline const QString VQX3AutomationConfigurationMenuTableViewIdentifier =
 inline const QString VQX3AutomationConfigurationMenuTableRowIdentifier =
     QStringLiteral("VQX3AutomationConfigurationMenuTableRowIdentifier");
 
-class QVBoxLayout;
+class QStandardItemModel;
 class VQX3ConfigurationMenuTableView;
 
 // What the settings lists ask of their data source.
@@ -31,9 +33,11 @@ public:
     virtual void tableViewDidReload(VQX3ConfigurationMenuTableView&) {}
 };
 
-// The table of both settings lists: one column of rows, each as high as the data
-// source says, built anew on every reload. The selection is set by the owner only.
-class VQX3ConfigurationMenuTableView : public QScrollArea {
+// The table of both settings lists: a clickable table of one column of rows, each as
+// high as the data source says, built anew on every reload. The selection is set by the
+// owner only. A press on a row that its controls do not take is the table's click on
+// the row, reported to the data source.
+class VQX3ConfigurationMenuTableView : public VQX3ClickableTableView {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConfigurationMenuTableView");
@@ -83,16 +87,15 @@ public:
     // so a narrower window would cut its rows' controls off.
     QSize minimumSizeHint() const override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    class Clicks;
     QWidget* buildRow(int row);
+    void placeRow(int row, QWidget* container);
 
     VQX3ConfigurationMenuTableDataSource* m_dataSource = nullptr;
     QHash<QString, CellFactory> m_cellFactories;
-    QWidget* m_content = nullptr;
-    QVBoxLayout* m_layout = nullptr;
+    QStandardItemModel* m_model = nullptr;
+    std::shared_ptr<Clicks> m_clicks;
     QList<QPointer<QWidget>> m_rows;
     int m_selectedRow = -1;
     bool m_reloading = false;

@@ -163,7 +163,7 @@ void VQX3CustomComboBoxInputTextTableViewCell::setShouldHideIndicator(bool hide)
 
 VQX3CustomComboBoxMenu::VQX3CustomComboBoxMenu(QWidget* parent)
     : QWidget(parent), m_items(std::make_shared<VQX3ComboBoxItems>()) {
-    m_tableView = new VQX3ClickableTableView(this);
+    m_tableView = new VQX3ClickableTableView(this, true);
     m_tableView->setObjectName(VQX3AutomationConfigurationComboBoxTableViewIdentifier);
     m_tableView->setModel(new QStandardItemModel(0, 1, m_tableView));
     m_tableView->horizontalHeader()->hide();

@@ -12,6 +12,8 @@ int VQX3RowDelegate::hoverViewKind(const QModelIndex& index) const { return inde
 
 VQX3RowHoverView* VQX3RowDelegate::createHoverView(int, QWidget*) const { return nullptr; }
 
+QList<VQX3RowPart> VQX3RowDelegate::rowParts(const QRect&, const QModelIndex&) const { return {}; }
+
 QRect VQX3RowDelegate::hoverViewRect(const QRect& rowRect, const QModelIndex&) const { return rowRect; }
 
 VQX3RowListView::VQX3RowListView(QWidget* parent) : QListView(parent) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAccessible>
 #include <QHash>
+#include <QList>
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -37,10 +39,23 @@ private:
     QPersistentModelIndex m_index;
 };
 
+// A painted element of a row (a label, a colour mark, a line): to screen readers and
+// automation tools it is a child of its row, carrying the element's identifier, role,
+// text and place in the viewport.
+struct VQX3RowPart {
+    QString identifier;
+    QAccessible::Role role = QAccessible::StaticText;
+    QString text;
+    QRect rect;
+};
+
 class VQX3RowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The painted elements of the row of index at rowRect (viewport coordinates); none by
+    // default.
+    virtual QList<VQX3RowPart> rowParts(const QRect& rowRect, const QModelIndex& index) const;
     // Which hover view the row of index takes: -1 none (headers, notices), else a kind
     // the delegate makes a view for. 0 for every valid index by default.
     virtual int hoverViewKind(const QModelIndex& index) const;

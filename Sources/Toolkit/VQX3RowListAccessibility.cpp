@@ -10,6 +10,8 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 
+#include <optional>
+
 namespace VQX3RowListAccessibility {
 
 namespace {
@@ -21,12 +23,86 @@ QString rowText(const QModelIndex& index) {
     return spoken.isEmpty() ? index.data(Qt::DisplayRole).toString() : spoken;
 }
 
+// A painted element of a row: it reads its part from the row's delegate each time, by
+// its number among the row's parts.
+class PartInterface : public QAccessibleInterface {
+public:
+    PartInterface(QAccessibleInterface* row, VQX3RowListView* view, int rowNumber, int part)
+        : m_rowId(QAccessible::uniqueId(row)), m_view(view), m_row(rowNumber), m_part(part) {}
+
+    std::optional<VQX3RowPart> part() const {
+        auto* row = QAccessible::accessibleInterface(m_rowId);
+        if (!row || !row->isValid() || !m_view || !m_view->rowDelegate()) {
+            return std::nullopt;
+        }
+        const QModelIndex index = m_view->model()->index(m_row, m_view->modelColumn(), m_view->rootIndex());
+        const QList<VQX3RowPart> parts = m_view->rowDelegate()->rowParts(m_view->visualRect(index), index);
+        return m_part < parts.size() ? std::optional<VQX3RowPart>(parts.at(m_part)) : std::nullopt;
+    }
+    bool isValid() const override { return part().has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        auto* row = parent();
+        return row ? row->window() : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return QAccessible::accessibleInterface(m_rowId); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        const auto shown = part();
+        if (!shown) {
+            return {};
+        }
+        if (kind == QAccessible::Name) {
+            return shown->text;
+        }
+        return kind == IdentifierText ? shown->identifier : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const auto shown = part();
+        if (!shown || !m_view) {
+            return {};
+        }
+        return QRect(m_view->viewport()->mapToGlobal(shown->rect.topLeft()), shown->rect.size());
+    }
+    QAccessible::Role role() const override {
+        const auto shown = part();
+        return shown ? shown->role : QAccessible::NoRole;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const auto shown = part();
+        if (!shown) {
+            state.invalid = true;
+        } else if (!m_view->viewport()->rect().intersects(shown->rect)) {
+            state.offscreen = true;
+        }
+        return state;
+    }
+
+private:
+    const QAccessible::Id m_rowId;
+    QPointer<VQX3RowListView> m_view;
+    const int m_row;
+    const int m_part;
+};
+
 // One row of the list. It has no object of its own: it reads its row from the list each
 // time, and says it is gone once the list's rows changed under it.
 class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     RowInterface(VQX3RowListView* view, int row, quint64 generation)
         : m_view(view), m_row(row), m_generation(generation) {}
+    ~RowInterface() override {
+        for (const QAccessible::Id id : std::as_const(m_parts)) {
+            if (QAccessible::accessibleInterface(id)) {
+                QAccessible::deleteAccessibleInterface(id);
+            }
+        }
+    }
 
     QModelIndex index() const {
         if (!isValid()) {
@@ -55,21 +131,56 @@ public:
                    ? view
                    : nullptr;
     }
-    int childCount() const override { return hoverView() ? 1 : 0; }
+    int partCount() const {
+        const QModelIndex item = index();
+        auto* delegate = m_view ? m_view->rowDelegate() : nullptr;
+        return item.isValid() && delegate ? int(delegate->rowParts(m_view->visualRect(item), item).size()) : 0;
+    }
+    QAccessibleInterface* partInterface(int part) const {
+        auto* self = const_cast<RowInterface*>(this);
+        auto it = m_parts.constFind(part);
+        if (it != m_parts.constEnd()) {
+            if (auto* existing = QAccessible::accessibleInterface(it.value())) {
+                return existing;
+            }
+        }
+        auto* made = new PartInterface(self, m_view, m_row, part);
+        self->m_parts.insert(part, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+    int childCount() const override { return (hoverView() ? 1 : 0) + partCount(); }
     QAccessibleInterface* child(int index) const override {
         auto* view = hoverView();
-        return index == 0 && view ? QAccessible::queryAccessibleInterface(view) : nullptr;
+        if (view && index == 0) {
+            return QAccessible::queryAccessibleInterface(view);
+        }
+        const int part = index - (view ? 1 : 0);
+        return part >= 0 && part < partCount() ? partInterface(part) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         auto* view = hoverView();
-        return view && child && child->object() == view ? 0 : -1;
+        if (view && child && child->object() == view) {
+            return 0;
+        }
+        for (auto it = m_parts.constBegin(); it != m_parts.constEnd(); ++it) {
+            if (child && QAccessible::accessibleInterface(it.value()) == child) {
+                return it.key() < partCount() ? it.key() + (view ? 1 : 0) : -1;
+            }
+        }
+        return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        auto* interface = child(0);
-        return interface && interface->rect().contains(x, y) ? interface : nullptr;
+        auto* view = hoverView();
+        if (auto* interface = view ? QAccessible::queryAccessibleInterface(view) : nullptr) {
+            if (interface->rect().contains(x, y)) {
+                return interface;
+            }
+        }
+        return nullptr;
     }
     QAccessibleInterface* focusChild() const override {
-        auto* interface = child(0);
+        auto* view = hoverView();
+        auto* interface = view ? QAccessible::queryAccessibleInterface(view) : nullptr;
         return interface ? interface->focusChild() : nullptr;
     }
     QString text(QAccessible::Text kind) const override {
@@ -146,6 +257,7 @@ private:
     QPointer<VQX3RowListView> m_view;
     const int m_row;
     const quint64 m_generation;
+    QHash<int, QAccessible::Id> m_parts;
 };
 
 // The list: its rows are its children, made on demand and kept until its rows change.

@@ -1,11 +1,52 @@
 #include "VQX3Tables.h"
 
+#include "VQX3Accessibility.h"
+
+#include <QAccessible>
+
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 
-VQX3ClickableTableView::VQX3ClickableTableView(QWidget* parent) : QTableView(parent) {}
+namespace {
+
+// The rows' widgets, in row order, for the rows shown.
+class RowWidgetsInterface : public VQX3Accessibility::ChildListInterface {
+public:
+    explicit RowWidgetsInterface(VQX3ClickableTableView* table) : ChildListInterface(table, QAccessible::List) {}
+    QWidgetList shownChildren() const override {
+        auto* table = static_cast<VQX3ClickableTableView*>(widget());
+        QWidgetList rows;
+        const QAbstractItemModel* model = table->model();
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            QWidget* cell = table->isRowHidden(row) ? nullptr : table->indexWidget(model->index(row, 0));
+            if (cell && !cell->isHidden()) {
+                rows << cell;
+            }
+        }
+        return rows;
+    }
+};
+
+QAccessibleInterface* tableFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("VQX3ClickableTableView") || !object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* table = static_cast<VQX3ClickableTableView*>(object);
+    return table->rowsAreWidgets() ? new RowWidgetsInterface(table) : nullptr;
+}
+
+} // namespace
+
+VQX3ClickableTableView::VQX3ClickableTableView(QWidget* parent, bool rowsAreWidgets)
+    : QTableView(parent), m_rowsAreWidgets(rowsAreWidgets) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&tableFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 qint64 VQX3ClickableTableView::rowIndexForPoint(const QPoint& viewportPoint) const {
     const QModelIndex index = indexAt(viewportPoint);

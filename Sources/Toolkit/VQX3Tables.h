@@ -20,7 +20,10 @@ public:
 class VQX3ClickableTableView : public QTableView {
     Q_OBJECT
 public:
-    explicit VQX3ClickableTableView(QWidget* parent = nullptr);
+    // A table whose rows are widgets (a cell widget per row) shows screen readers those
+    // widgets, row by row, as its children.
+    explicit VQX3ClickableTableView(QWidget* parent = nullptr, bool rowsAreWidgets = false);
+    bool rowsAreWidgets() const { return m_rowsAreWidgets; }
 
     void setTableViewDelegate(std::weak_ptr<VQX3ClickableTableViewDelegate> delegate) {
         m_delegate = std::move(delegate);
@@ -43,6 +46,7 @@ protected:
 private:
     void handleHover(qint64 row);
     std::weak_ptr<VQX3ClickableTableViewDelegate> m_delegate;
+    const bool m_rowsAreWidgets;
     bool m_userInteractionEnabled = true;
     bool m_reportsHoverEvents = false;
     qint64 m_currentHoveredRowIndex = -1;

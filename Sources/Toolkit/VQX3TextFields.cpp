@@ -257,9 +257,7 @@ void VQX3WrappingTextField::resizeEvent(QResizeEvent* event) {
 
 // MARK: - Clickable text, formatter
 
-ClickableTextField::ClickableTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    setTextFormat(Qt::PlainText);
-}
+ClickableTextField::ClickableTextField(const QString& text, QWidget* parent) : VQX3TextLabel(text, parent) {}
 
 void ClickableTextField::mousePressEvent(QMouseEvent* event) {
     event->accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3ControlParts.h"
+
 #include "VQX3HoverTracking.h"
 #include "VQX3LinkLabel.h"
 
@@ -153,7 +155,7 @@ private:
 };
 
 // A text that acts as a button: a press while enabled runs its action; it never edits.
-class ClickableTextField : public QLabel {
+class ClickableTextField : public VQX3TextLabel {
     Q_OBJECT
 public:
     // The text is shown as text, never read as markup.

@@ -27,6 +27,8 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/App/VQX3NexboardSectionHooks.h"
 
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
 #include "support/TestSupport.h"
 
 #include "DemoClientLaunch.h"
@@ -217,6 +219,23 @@ TEST_F(DashboardSectionsAppTest, SectionHeadersOpenTheirTabsAndTheMeetingsFooter
     EXPECT_TRUE(TestSupport::runUntil([&] { return strip->calendarFilterPopup()->isVisible(); }));
     EXPECT_TRUE(tabButton->state());
     EXPECT_TRUE(strip->calendarFilterPopup()->findChild<VQX3MeetingsCalendarFiltersViewController*>());
+    // A toggled popover below the tab button that closes as the keyboard goes elsewhere;
+    // a second click on the button closes it.
+    auto* popover = qobject_cast<VQX3ToggledPopover*>(strip->calendarFilterPopup());
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->closesWhenResignsKey());
+    EXPECT_TRUE(popover->closesWhenOtherWindowsAcceptKey());
+    EXPECT_TRUE(popover->showAndHideAnimated());
+    EXPECT_EQ(popover->edgeMask(), 5);
+    EXPECT_EQ(popover->arrowWidth(), 0);
+    EXPECT_EQ(popover->popoverBackgroundColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    EXPECT_EQ(popover->shownRelativeToView(), tabButton);
+    EXPECT_GE(popover->geometry().top(), tabButton->mapToGlobal(QPoint(0, tabButton->height())).y() - 1);
+    QTest::mouseClick(tabButton, Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !strip->calendarFilterPopup()->isVisible(); }));
+    EXPECT_FALSE(tabButton->state()) << "closing the filter switches the button off";
+    QTest::mouseClick(tabButton, Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return strip->calendarFilterPopup()->isVisible(); }));
     strip->calendarFilterPopup()->hide();
     EXPECT_FALSE(tabButton->state()) << "closing the filter switches the button off";
 }

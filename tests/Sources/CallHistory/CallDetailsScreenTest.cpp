@@ -24,7 +24,9 @@
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Container/VQX3Definition.h"
+#include "Sources/CallHistory/VQX3CallHistoryImages.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
@@ -262,7 +264,7 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     EXPECT_FALSE(row.avatarImageView()->image().isNull());
     EXPECT_TRUE(row.presenceImageView()->isHidden());
     EXPECT_TRUE(row.redialButton()->buttonTitle().isEmpty()) << "the call button is its picture";
-    EXPECT_FALSE(row.callTypeImageView()->pixmap().isNull());
+    EXPECT_FALSE(row.callTypeImageView()->normalImage().isNull());
     EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), theme("VQX3PresenceRed"));
 
     // Without video: no hint and no popover.
@@ -289,6 +291,8 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     // A double click asks for the details; a click on the call button calls back.
     QTest::mouseDClick(&row, Qt::LeftButton, {}, QPoint(60, 20));
     EXPECT_EQ(recorder.details, QList<quint64>{2});
+    EXPECT_TRUE(row.redialButton()->isVisible()) << "the dashboard row keeps its call button";
+    EXPECT_FALSE(row.durationLabel()->isVisible());
     QTest::mouseClick(row.redialButton(), Qt::LeftButton);
     EXPECT_EQ(recorder.audio, QList<quint64>{2});
     row.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-dashboard-row.png")));
@@ -304,6 +308,67 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     EXPECT_NE(portalRow.avatarImageView()->image(), row.avatarImageView()->image());
     VQX3LightCallLogRowView::setPreferredVideoTypeProvider({});
     VQX3LightCallLogRowView::setSharedControlProvider({});
+    VQX3CallLogItem::setCallGatesProvider({});
+}
+
+TEST(CallDetailsViews, TheHistoryFormOfTheLightRowLightsUnderThePointer) {
+    VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
+    LightRowRecorder recorder;
+    VQX3LightCallLogRowView missed;
+    missed.configureForHistoryWithCallLogItem(
+        std::make_shared<VQX3CallLogItem>(entry(5, 1, QStringLiteral("5002"), QDateTime::currentDateTime())), 3,
+        &recorder);
+    VQX3LightCallLogRowView answered;
+    answered.configureForHistoryWithCallLogItem(
+        std::make_shared<VQX3CallLogItem>(entry(6, 2, QStringLiteral("5003"), QDateTime::currentDateTime(), {}, 75)), 4,
+        &recorder);
+    EXPECT_EQ(missed.durationLabel()->text(), QStringLiteral("Missed"));
+    EXPECT_EQ(answered.durationLabel()->text(), QStringLiteral("01:15"));
+    EXPECT_EQ(missed.durationLabel()->palette().color(QPalette::WindowText), theme("VQX3PresenceRed"));
+    EXPECT_EQ(missed.durationLabel()->font(),
+              VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                             QStringLiteral("VQX3DefaultMediumFontSize")));
+    EXPECT_EQ(missed.callTypeImageView()->hoverImage(),
+              VQX3CallHistoryImages::imageNamed(QStringLiteral("main-history-missed-h")));
+    EXPECT_EQ(missed.redialButton()->normalImage(),
+              VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-highlight")));
+
+    VQX3LightCallLogRowView& row = missed;
+    row.resize(320, 42);
+    row.show();
+    const auto ground = [&row] { return row.grab().toImage().pixelColor(200, 5); };
+    // At rest: duration shown, buttons hidden, the entry's own colours on white.
+    EXPECT_TRUE(row.durationLabel()->isVisible());
+    EXPECT_FALSE(row.redialButton()->isVisible());
+    EXPECT_FALSE(row.moreInfoButton()->isVisible());
+    EXPECT_EQ(ground(), theme("VQX3White"));
+    // Under the pointer: orange ground, white texts, the buttons in place of the duration.
+    QEnterEvent enter(QPointF(60, 20), QPointF(60, 20), QPointF(60, 20));
+    QApplication::sendEvent(&row, &enter);
+    EXPECT_TRUE(row.isHovered());
+    EXPECT_EQ(ground(), theme("VQX3MidOrange"));
+    EXPECT_EQ(textColour(row.nameLabelView()), theme("VQX3White"));
+    EXPECT_EQ(textColour(row.dateLabel()), theme("VQX3White"));
+    EXPECT_TRUE(row.redialButton()->isVisible());
+    EXPECT_TRUE(row.moreInfoButton()->isVisible());
+    EXPECT_FALSE(row.durationLabel()->isVisible());
+    QTest::mouseClick(row.moreInfoButton(), Qt::LeftButton);
+    QTest::mouseClick(row.redialButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.audio, QList<quint64>{3});
+    // A double click asks for the details and ends the hover look.
+    QTest::mouseDClick(&row, Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(recorder.details, QList<quint64>{3});
+    EXPECT_FALSE(row.isHovered());
+    EXPECT_FALSE(row.redialButton()->isVisible());
+    EXPECT_TRUE(row.durationLabel()->isVisible());
+    // Selected and left: grey ground, the selected text colours.
+    row.setSelected(true);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&row, &leave);
+    EXPECT_EQ(ground(), theme("VQX3LightGray"));
+    EXPECT_EQ(textColour(row.nameLabelView()), theme("VQX3BlueGray"));
+    EXPECT_EQ(textColour(row.dateLabel()), theme("VQX3MidGray"));
+    grab(row, QStringLiteral("lorimel-history-light-row.png"));
     VQX3CallLogItem::setCallGatesProvider({});
 }
 

@@ -2,6 +2,8 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
 #include "fixtures/Collaboration/CollaborationFixture.h"
 
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3Tables.h"
 #include "support/TestSupport.h"
 
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
@@ -1026,7 +1028,24 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     EXPECT_FALSE(view->participantMenuCells().first()->isEnabled()) << "the informative row cannot be chosen";
     EXPECT_GE(view->participantsPopover()->subViewController()->width(), 240);
     grab(view->participantsPopover(), QStringLiteral("conference-chat-participant-menu"));
-    press(view->participantMenuCells().at(1));
+    // The rows are the combo menu's table, 24 high each; the pointer's click on a row is
+    // the table's: on the informative row it only closes the menu.
+    ASSERT_EQ(view->participantsPopover()->subViewController(), view->comboBoxMenu());
+    VQX3ClickableTableView* table = view->comboBoxMenu()->tableView();
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(table->rowHeight(2), 24);
+    EXPECT_EQ(table->indexWidget(table->model()->index(1, 0)), view->participantMenuCells().at(1));
+    // A screen reader finds the rows' cells as the table's children.
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(table);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->childCount(), 3);
+    EXPECT_EQ(rows->child(1)->object(), view->participantMenuCells().at(1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, view->participantMenuCells().first()->geometry().center());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->participantsPopover()->isVisible(); }));
+    EXPECT_EQ(view->chatTabsButtonsArray().size(), 1);
+    view->participantsButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->participantsPopover()->isVisible(); }));
+    QTest::mouseClick(view->participantMenuCells().at(1), Qt::LeftButton);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !view->participantsPopover()->isVisible(); }));
     ASSERT_TRUE(view->chatTabBarButtonForParticipantId(avery));
     EXPECT_EQ(chat->activeChatParticipant()->participantId(), avery);

@@ -134,8 +134,11 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     EXPECT_TRUE(row->pauseTitleTextField()->isHidden()) << "no pause line without a recording";
     EXPECT_EQ(node->heightOfView(), 30);
 
-    // Naming allowed: the title opens the dialog with the call's name and today's date.
-    row->startRecordingAction();
+    // Naming allowed: a click on the title opens the dialog with the call's name and
+    // today's date.
+    ASSERT_TRUE(qobject_cast<ClickableTextField*>(row->titleTextField()));
+    row->resize(240, 30);
+    QTest::mouseClick(row->titleTextField(), Qt::LeftButton);
     auto* dialog = controller->startRecordingDialogWindow();
     ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(dialog->parentWidget(), controller->window()) << "a child window of the conference window";

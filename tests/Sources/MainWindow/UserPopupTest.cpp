@@ -15,6 +15,8 @@
 #include "Sources/MainWindow/VQX3UserPopupWindow.h"
 #include "Sources/MainWindow/VQX3UserPopupWindowController.h"
 #include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/MainWindow/VQX3UserPopupView.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -115,6 +117,14 @@ TEST_F(UserPopupTest, ItOffersTheAutomaticAndManualStatesAndPublishesTheNoteWhen
 
     // A screen reader opens the states with the button's press action.
     popup->showAt(QPoint(20, 20));
+    // Each option slot shows one row; the empty call-features slot takes no room.
+    auto* presenceSlot = view()->contentView()->presenceContainerView();
+    auto* featuresSlot = view()->contentView()->callFeaturesContainerView();
+    ASSERT_TRUE(presenceSlot->contentView());
+    EXPECT_TRUE(presenceSlot->contentView()->isAncestorOf(view()->presenceButton()));
+    EXPECT_GT(presenceSlot->height(), 0);
+    EXPECT_FALSE(featuresSlot->contentView());
+    EXPECT_EQ(featuresSlot->height(), 0);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view()->presenceButton());
     ASSERT_TRUE(accessible && accessible->actionInterface());
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -19,6 +19,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3RowList.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
+#include "Sources/Toolkit/VQX3RowListAccessibility.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
@@ -132,6 +133,44 @@ TEST_F(MeetingsScreensTest, TheWeeksMeetingsAreListedWithJoinButtonsOnlyWhereJoi
     EXPECT_TRUE(spoken.endsWith(QStringLiteral("Can be joined")));
     list->resize(400, 360);
     grab(list, QStringLiteral("meetings-list"));
+
+    // The painted elements of a row are its accessible children, found by their
+    // identifiers, with their texts and where they are drawn; the last row has no line.
+    const auto parts = [&](int row) {
+        QHash<QString, QAccessibleInterface*> found;
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(table);
+        QAccessibleInterface* item = rows ? rows->child(row) : nullptr;
+        for (int i = 0; item && i < item->childCount(); ++i) {
+            QAccessibleInterface* part = item->child(i);
+            if (part && !part->object()) {
+                EXPECT_EQ(part->parent(), item);
+                EXPECT_EQ(item->indexOfChild(part), i);
+                found.insert(part->text(VQX3RowListAccessibility::IdentifierText), part);
+            }
+        }
+        return found;
+    };
+    table->setHoveredIndex({});
+    const auto first = parts(0);
+    ASSERT_EQ(first.size(), 5);
+    EXPECT_EQ(first.value(VQX3AutomationMeetingViewControllerTitleLabelIdentifier)->text(QAccessible::Name),
+              QStringLiteral("Standup"));
+    EXPECT_EQ(first.value(VQX3AutomationMeetingViewControllerParticipantLabelIdentifier)->text(QAccessible::Name),
+              QStringLiteral("No participants"));
+    EXPECT_EQ(first.value(VQX3AutomationMeetingViewControllerSeparatorViewIdentifier)->role(), QAccessible::Separator);
+    EXPECT_EQ(first.value(VQX3AutomationMeetingViewControllerCalendarColorIndicatorIdentifier)->role(),
+              QAccessible::Graphic);
+    const QRect rowOnScreen(table->viewport()->mapToGlobal(table->visualRect(model->index(0)).topLeft()),
+                            table->visualRect(model->index(0)).size());
+    for (QAccessibleInterface* part : first) {
+        EXPECT_TRUE(rowOnScreen.contains(part->rect()))
+            << part->text(VQX3RowListAccessibility::IdentifierText).toStdString();
+    }
+    EXPECT_TRUE(parts(1)
+                    .value(VQX3AutomationMeetingViewControllerDateTimeLabelIdentifier)
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("Tomorrow ")));
+    EXPECT_FALSE(parts(2).contains(VQX3AutomationMeetingViewControllerSeparatorViewIdentifier));
 
     // The live join button sits on the joinable row only; pressing it through its
     // accessible action joins (a call origin of the list is reported).

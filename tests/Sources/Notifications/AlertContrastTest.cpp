@@ -9,6 +9,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3TextViews.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -132,15 +133,18 @@ TEST_F(AlertContrast, TheStagingAlertsScrollingTextReadsLikeTheRestOfTheAlert) {
     VQX3AlertView* panel = alert->panel();
     QScrollArea* scroll = panel->scrollView();
     ASSERT_NE(scroll, nullptr);
-    auto* text = qobject_cast<QLabel*>(scroll->widget());
+    auto* text = qobject_cast<VQX3IntrinsicallySizeableTextView*>(scroll->widget());
     ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->textInteractionFlags(), Qt::NoTextInteraction);
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Person number 1\nPerson number 2\n")));
 
     // The block's text has the alert's text colour and no fill of its own: the
     // alert's background shows through the block and its scroll area.
-    EXPECT_EQ(text->palette().color(QPalette::WindowText), theme("VQX3AlertTextColorColor"));
-    EXPECT_EQ(panel->messageLabel()->palette().color(QPalette::WindowText),
-              text->palette().color(QPalette::WindowText));
+    EXPECT_EQ(text->palette().color(QPalette::Text), theme("VQX3AlertTextColorColor"));
+    EXPECT_EQ(panel->messageLabel()->palette().color(QPalette::WindowText), text->palette().color(QPalette::Text));
     EXPECT_FALSE(text->autoFillBackground());
+    EXPECT_FALSE(text->viewport()->autoFillBackground());
     EXPECT_FALSE(scroll->viewport()->autoFillBackground());
 
     const QImage shot = shotOf(&host);

@@ -73,6 +73,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QAccessible>
 #include <QTest>
 #include <QtTest/qtestkeyboard.h>
 
@@ -599,7 +600,18 @@ TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOne
     open(QStringLiteral("advancedCategoryTitleKey"));
     EXPECT_EQ(description(), QStringLiteral("2 INSTALLED"));
 
-    table().clickRow(rowWithTitleKey(QStringLiteral("sslCertificateCategoryTitleKey")));
+    // A press with the pointer on the row's cell is the table's click on the row.
+    QWidget* certificates = table().viewAtRow(rowWithTitleKey(QStringLiteral("sslCertificateCategoryTitleKey")));
+    ASSERT_TRUE(certificates);
+    // A screen reader finds the row among the table's children.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&table());
+    ASSERT_TRUE(list);
+    bool listed = false;
+    for (int i = 0; i < list->childCount(); ++i) {
+        listed = listed || list->child(i)->object() == certificates->parentWidget();
+    }
+    EXPECT_TRUE(listed);
+    QTest::mouseClick(certificates, Qt::LeftButton, {}, QPoint(20, certificates->height() / 2));
     TestSupport::processEvents();
     QList<int> certificateRows;
     const auto rows = right().rows();
