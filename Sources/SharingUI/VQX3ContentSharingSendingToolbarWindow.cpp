@@ -16,10 +16,12 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Foundation/Localization.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QWindow>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainterPath>
@@ -43,6 +45,10 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.title", "Sharing toolbar"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Shown in front without taking the keyboard; when it does take it, the window
+    // itself holds the focus until Tab moves it onto a button.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::ClickFocus);
     setFixedSize(VQX3SharingGeometry::ToolbarWidth,
                  VQX3SharingGeometry::ToolbarStripHeight + VQX3SharingGeometry::RemoteControlBarHeight);
     // The strip and the bar under it are placed by hand (layoutStrip), so that they can
@@ -59,6 +65,8 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     layoutStrip();
     connectButtons();
     setupNotifications();
+    installEventFilter(this);
+    setFocus();
 }
 
 VQX3ContentSharingSendingToolbarWindow::~VQX3ContentSharingSendingToolbarWindow() {
@@ -199,6 +207,7 @@ VQX3HoverButton* VQX3ContentSharingSendingToolbarWindow::addButton(const QString
     button->setNormalBackgroundColor(Qt::transparent);
     button->setHoverBackgroundColor(Qt::transparent);
     button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(this);
     button->setFixedSize(30, 30);
     setPictures(button, pictures);
     setToggleTooltip(button, tooltip);
@@ -484,6 +493,19 @@ void VQX3ContentSharingSendingToolbarWindow::placeColorSwatch() {
 }
 
 bool VQX3ContentSharingSendingToolbarWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A button takes the keyboard's focus, and shows it, only when the Tab key moves it
+    // there; otherwise (the window taking the keyboard) the window keeps it.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        m_tabPressed = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    }
+    if (event->type() == QEvent::FocusIn && qobject_cast<VQX3HoverButton*>(watched) &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        if (!std::exchange(m_tabPressed, false)) {
+            setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
     // The swatch follows the colour button wherever the strip's layout puts it.
     if (watched == m_color && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         placeColorSwatch();

@@ -179,6 +179,7 @@ private:
     QPointer<VQX3RemoteControlParticipantListViewController> m_remoteControlMenuViewController;
     QPointer<VQX3RemoteControlParticipantListMenuWindow> m_remoteControlMenuWindow;
     QPointer<QWindow> m_keyWindow;
+    bool m_tabPressed = false;
     bool m_collaborationMenuWindowMade = false;
     QPointer<VQX3HoverButton> m_popupButton;
     QPoint m_dragStart;

@@ -133,4 +133,9 @@ QWidget* VQX3PresenterSharing::openSharingPopover(const std::shared_ptr<VQX3Coll
     return popover;
 }
 
-QWidget* VQX3PresenterSharing::openSharingMenu() { return presenting().menu; }
+QWidget* VQX3PresenterSharing::openSharingMenu() {
+    // A menu whose window has closed may stay behind, unseen, for the application picker
+    // it opened: it is no longer open.
+    QWidget* menu = presenting().menu;
+    return menu && menu->isVisible() ? menu : nullptr;
+}

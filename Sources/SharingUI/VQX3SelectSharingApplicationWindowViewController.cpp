@@ -32,9 +32,10 @@ private:
 
 VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWindowViewController(
     std::shared_ptr<VQX3ContentSharing> contentSharing, QList<std::shared_ptr<KXSharingApplicationWindow>> windows,
-    QWidget* parent)
+    VQX3SelectSharingApplicationWindowViewControllerDelegate* delegate, QWidget* parent)
     : VQX3MouseEventConsumingView(parent), m_contentSharing(std::move(contentSharing)),
-      m_windowsList(std::move(windows)) {
+      m_windowsList(std::move(windows)), m_delegate(delegate), m_delegateObject(dynamic_cast<QObject*>(delegate)),
+      m_delegateIsObject(!m_delegateObject.isNull()) {
     // The picker's own area swallows the pointer; a press that no control inside took
     // leaves the picker, like CANCEL.
     m_consumingRelay = std::make_shared<ConsumingRelay>([this] { cancel(); });
@@ -201,9 +202,18 @@ void VQX3SelectSharingApplicationWindowViewController::cancel() { close(); }
 void VQX3SelectSharingApplicationWindowViewController::close() {
     // The picker never closes itself: whoever shows it takes it away.
     m_refresh->stop();
-    if (m_close) {
-        m_close();
+    if (auto* current = delegate()) {
+        current->closeSelectSharingApplicationWindowView();
     }
+}
+
+VQX3SelectSharingApplicationWindowViewControllerDelegate*
+VQX3SelectSharingApplicationWindowViewController::delegate() const {
+    // A delegate that is an object is watched; any other is trusted to outlive the picker.
+    if (!m_delegateIsObject) {
+        return m_delegate;
+    }
+    return m_delegateObject ? m_delegate : nullptr;
 }
 
 void VQX3SelectSharingApplicationWindowViewController::setConsumingView(QWidget* view) {

@@ -28,6 +28,14 @@ inline const QString VQX3AutomationCollaborationSharingShareButtonIdentifier =
 inline const QString VQX3AutomationCollaborationSharingCancelButtonIdentifier =
     QStringLiteral("VQX3AutomationCollaborationSharingCancelButtonIdentifier");
 
+// Whoever shows the application picker: every way out of the picker asks it to take
+// the picker away.
+class VQX3SelectSharingApplicationWindowViewControllerDelegate {
+public:
+    virtual ~VQX3SelectSharingApplicationWindowViewControllerDelegate() = default;
+    virtual void closeSelectSharingApplicationWindowView() = 0;
+};
+
 // The panel that lists other applications' windows that can be shared: the presenter
 // marks one and shares it with SHARE, or leaves with CANCEL or a click beside the
 // controls. The list follows the desktop while it is open.
@@ -40,11 +48,12 @@ public:
 
     VQX3SelectSharingApplicationWindowViewController(std::shared_ptr<VQX3ContentSharing> contentSharing,
                                                      QList<std::shared_ptr<KXSharingApplicationWindow>> windows,
+                                                     VQX3SelectSharingApplicationWindowViewControllerDelegate* delegate,
                                                      QWidget* parent = nullptr);
     ~VQX3SelectSharingApplicationWindowViewController() override;
 
-    // What every way out runs (the sharing-type menu's closing of the picker).
-    void setCloseHandler(std::function<void()> handler) { m_close = std::move(handler); }
+    // Held weakly: nothing is asked of a delegate that has gone.
+    VQX3SelectSharingApplicationWindowViewControllerDelegate* delegate() const;
 
     // The view around the panel when the picker fills an area of a window: a press on it
     // leaves the picker like CANCEL.
@@ -77,7 +86,9 @@ private:
     VQX3HoverButton* m_shareButton = nullptr;
     VQX3HoverButton* m_cancelButton = nullptr;
     QTimer* m_refresh = nullptr;
-    std::function<void()> m_close;
+    VQX3SelectSharingApplicationWindowViewControllerDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
     QPointer<QWidget> m_consumingView;
     std::shared_ptr<VQX3MouseEventConsumingViewDelegate> m_consumingRelay;
 };

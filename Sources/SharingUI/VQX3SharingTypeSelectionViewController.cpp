@@ -38,6 +38,19 @@ std::shared_ptr<VQX3CallSession> sessionOf(const VQX3Collaboration& collaboratio
     return sessions ? sessions->callSessionWithID(qint64(collaboration.callId())) : nullptr;
 }
 
+// Releases the picker's popover once it has closed, whichever way: the picker, and with
+// it a menu kept for it, go too.
+class PickerPopoverReleasedWhenHidden : public QObject {
+public:
+    explicit PickerPopoverReleasedWhenHidden(QWidget* window) : QObject(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            watched->deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QString themed(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
 } // namespace
 
@@ -325,9 +338,10 @@ VQX3SharingMenuFooterView::VQX3SharingMenuFooterView(QWidget* parent) : QWidget(
     column->addSpacing(10);
 }
 
-// The menu goes as soon as its popup closes, right after an entry was chosen: the picker
-// it opened stays until it is used or cancelled.
-VQX3SharingTypeSelectionViewController::~VQX3SharingTypeSelectionViewController() = default;
+// A picker that the menu opened goes with it.
+VQX3SharingTypeSelectionViewController::~VQX3SharingTypeSelectionViewController() {
+    closeSelectSharingApplicationWindowView();
+}
 
 VQX3SharingMenuItemView* VQX3SharingTypeSelectionViewController::addEntry(const QString& title, const QImage& image,
                                                                           bool enabled, bool checked,
@@ -348,11 +362,28 @@ bool VQX3SharingTypeSelectionViewController::isUserNotSharing() const {
     return !m_collaboration->contentSharing()->isPresenting() && !m_collaboration->isWhiteboardActive();
 }
 
+bool VQX3SharingTypeSelectionViewController::isPickerShown() const {
+    return m_picker && (m_picker->consumingView() || m_applicationSharingSelectionPopover);
+}
+
 void VQX3SharingTypeSelectionViewController::closeMenu() {
+    // The popover around the menu, or the menu itself when it is its own popup.
+    QWidget* top = window();
+    // A window that releases what it shows once closed would take the picker's delegate
+    // with it: while the picker is open the menu leaves that window and stays.
+    if (isPickerShown() && !m_keptForPicker) {
+        if (top != this) {
+            hide();
+            setParent(nullptr);
+            m_keptForPicker = true;
+        } else if (testAttribute(Qt::WA_DeleteOnClose)) {
+            setAttribute(Qt::WA_DeleteOnClose, false);
+            m_keptForPicker = true;
+        }
+    }
     if (m_close) {
         m_close();
-    } else if (QWidget* top = window()) {
-        // The popover around the menu, or the menu itself when it is its own popup.
+    } else if (top) {
         top->close();
     }
 }
@@ -397,10 +428,18 @@ void VQX3SharingTypeSelectionViewController::startPartOfScreenSharing() {
 
 void VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView() {
     auto sharing = m_collaboration->contentSharing();
-    m_picker = new VQX3SelectSharingApplicationWindowViewController(sharing, sharing->availableAppWindows(), nullptr);
+    m_picker = new VQX3SelectSharingApplicationWindowViewController(sharing, sharing->availableAppWindows(), this);
+    // Once the picker has gone, a menu that its window let go goes too.
+    connect(m_picker, &QObject::destroyed, this, [this] {
+        if (m_keptForPicker) {
+            deleteLater();
+        }
+    });
     // Inside the call's conference window when it shows a component: the picker covers
     // its content area, the panel in the middle.
-    if (auto ui = m_collaboration->uiDelegate(); ui && ui->canShowSharingApplicationSelectionView()) {
+    auto session = sessionOf(*m_collaboration);
+    if (auto ui = m_collaboration->uiDelegate();
+        session && session->isConference() && ui && ui->canShowSharingApplicationSelectionView()) {
         auto* area = new QWidget();
         area->setObjectName(VQX3AutomationSharingApplicationSelectionViewIdentifier);
         area->setAccessibleName(m_picker->accessibleName());
@@ -408,29 +447,12 @@ void VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_picker, 0, 0, Qt::AlignCenter);
         m_picker->setConsumingView(area);
-        QPointer<QWidget> areaGuard(area);
-        std::weak_ptr<VQX3CollaborationUiDelegate> weakUi = ui;
-        m_picker->setCloseHandler([areaGuard, weakUi] {
-            if (areaGuard) {
-                areaGuard->hide();
-                areaGuard->deleteLater();
-            }
-            if (auto current = weakUi.lock()) {
-                current->addWhiteboardToolbar();
-            }
-        });
         ui->showSharingApplicationSelectionView(area);
         closeMenu();
         return;
     }
     if (!m_fromView) {
-        // Nowhere to show it: the picker is made, not shown; it goes once it is done.
-        QPointer<VQX3SelectSharingApplicationWindowViewController> picker(m_picker);
-        m_picker->setCloseHandler([picker] {
-            if (picker) {
-                picker->deleteLater();
-            }
-        });
+        // Nowhere to show it: the picker is made, not shown.
         closeMenu();
         return;
     }
@@ -449,12 +471,7 @@ void VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView
     popover->setFloatingLevel(true);
     popover->setSubViewController(m_picker);
     m_applicationSharingSelectionPopover = popover;
-    QPointer<VQX3Popover> popoverGuard(popover);
-    m_picker->setCloseHandler([popoverGuard] {
-        if (popoverGuard) {
-            popoverGuard->closePopover();
-        }
-    });
+    popover->installEventFilter(new PickerPopoverReleasedWhenHidden(popover));
     popover->showRelativeToRect(QRectF(m_fromView->rect()), m_fromView);
     // The picker is never offered for sharing itself.
     sharing->unshareableWindowsIDs().insert(quint32(popover->winId()));
@@ -494,20 +511,24 @@ void VQX3SharingTypeSelectionViewController::closeSelectSharingApplicationWindow
     if (!m_picker) {
         return;
     }
-    // In its own popover the picker is left to the popover, which closes by its own rules;
-    // inside the conference window its view goes and the whiteboard takes its toolbar back.
-    if (m_applicationSharingSelectionPopover && m_picker->window() == m_applicationSharingSelectionPopover) {
-        return;
-    }
-    if (QWidget* area = m_picker->consumingView()) {
+    QPointer<VQX3SelectSharingApplicationWindowViewController> picker(m_picker);
+    m_picker = nullptr;
+    // The picker's view leaves where it was shown. In its own popover that leaves an empty
+    // clear popover, which goes now rather than at the next change of the focus.
+    if (auto* popover = qobject_cast<VQX3Popover*>(m_applicationSharingSelectionPopover.data());
+        popover && picker->window() == popover) {
+        popover->closePopover();
+    } else if (QWidget* area = picker->consumingView()) {
+        // Inside the conference window: the whiteboard takes its toolbar back.
         area->hide();
         area->deleteLater();
+        auto session = sessionOf(*m_collaboration);
+        auto ui = m_collaboration->uiDelegate();
+        if (session && session->isConference() && ui) {
+            ui->addWhiteboardToolbar();
+        }
     } else {
-        m_picker->hide();
-    }
-    auto session = sessionOf(*m_collaboration);
-    auto ui = m_collaboration->uiDelegate();
-    if (session && session->isConference() && ui) {
-        ui->addWhiteboardToolbar();
+        picker->hide();
+        picker->deleteLater();
     }
 }

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
+
 #include <functional>
 #include <memory>
 
@@ -12,7 +14,6 @@ class QEnterEvent;
 class QLabel;
 class QVBoxLayout;
 class VQX3Collaboration;
-class VQX3SelectSharingApplicationWindowViewController;
 
 inline const QString VQX3AutomationConferenceSharingMenuIdentifier =
     QStringLiteral("VQX3AutomationConferenceSharingMenuIdentifier");
@@ -107,7 +108,8 @@ private:
 // The menu in which the presenter chooses what to share in a call: each display, a part
 // of the screen, an application window or the whiteboard, and Stop Sharing while
 // something is shared. Built once from the collaboration's state when it opens.
-class VQX3SharingTypeSelectionViewController : public QWidget {
+class VQX3SharingTypeSelectionViewController : public QWidget,
+                                               public VQX3SelectSharingApplicationWindowViewControllerDelegate {
     Q_OBJECT
 
 public:
@@ -129,7 +131,8 @@ public:
     void showApplicationSharingSelectionView();
     void showWhiteboardSharing();
     void stopSharing();
-    void closeSelectSharingApplicationWindowView();
+    // Takes the application picker away; also run when the menu is released.
+    void closeSelectSharingApplicationWindowView() override;
     bool isUserNotSharing() const;
 
     QString headerTitle() const;
@@ -139,6 +142,8 @@ public:
 
 private:
     void closeMenu();
+    // The picker is shown in the conference window or in its own popover.
+    bool isPickerShown() const;
     void addSharingHeader();
     void addDisplayEntries();
     void setupHeaderViewForContentSharingMenu();
@@ -156,4 +161,7 @@ private:
     QPointer<VQX3SelectSharingApplicationWindowViewController> m_picker;
     std::function<void()> m_close;
     QPointer<QWidget> m_applicationSharingSelectionPopover;
+    // Set once the window that showed the menu has let it go while its picker was open:
+    // the menu then lives on its own, as the picker's delegate, until the picker goes.
+    bool m_keptForPicker = false;
 };

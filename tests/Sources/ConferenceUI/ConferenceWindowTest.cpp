@@ -1329,12 +1329,27 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
     controller->swapComponents();
     EXPECT_FALSE(whiteboard->isCompact());
 
-    // The application picker opens inside the content area over the whiteboard, which
-    // turns compact while it is there; CANCEL and a press beside the panel both leave it.
+    // The menu's application entry opens the picker inside the content area over the
+    // whiteboard, which turns compact while it is there. The menu's popover closes, but the
+    // menu stays, the picker's delegate, until CANCEL or a press beside the panel leaves
+    // the picker; then both go.
     ASSERT_TRUE(controller->canShowSharingApplicationSelectionView());
     for (int way = 0; way < 2; ++way) {
-        VQX3SharingTypeSelectionViewController chooser(collaboration);
-        chooser.showApplicationSharingSelectionView();
+        press(share);
+        QWidget* shown = VQX3PresenterSharing::openSharingMenu();
+        ASSERT_TRUE(shown);
+        QPointer<VQX3SharingTypeSelectionViewController> chooser =
+            shown->findChild<VQX3SharingTypeSelectionViewController*>();
+        ASSERT_TRUE(chooser);
+        // The bridge offers no window sharing here, so the entry is greyed out; its action
+        // itself tests no capability.
+        auto* entry = chooser->findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier);
+        ASSERT_TRUE(entry);
+        EXPECT_FALSE(entry->isEnabled());
+        chooser->showApplicationSharingSelectionView();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return VQX3PresenterSharing::openSharingMenu() == nullptr; }));
+        settle();
+        ASSERT_TRUE(chooser) << "the menu stays while its picker is open";
         QWidget* area = controller->sharingApplicationSelectionView();
         ASSERT_TRUE(area);
         EXPECT_EQ(area->parentWidget(), whiteboard->view());
@@ -1344,6 +1359,7 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
         ASSERT_TRUE(picker);
         EXPECT_TRUE(picker->isVisibleTo(window));
         EXPECT_EQ(picker->geometry().center(), area->rect().center());
+        EXPECT_EQ(picker->delegate(), chooser.data());
         if (way == 0) {
             grab(window, QStringLiteral("conference-window-application-picker"));
             press(picker->findChild<QAbstractButton*>(VQX3AutomationCollaborationSharingCancelButtonIdentifier));
@@ -1352,6 +1368,7 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
         }
         ASSERT_TRUE(TestSupport::runUntil([&] { return controller->sharingApplicationSelectionView() == nullptr; }));
         EXPECT_FALSE(whiteboard->isCompact()) << way;
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !chooser; })) << "the menu goes with its picker";
     }
 
     // A participant without a role may not share.

@@ -574,6 +574,13 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     EXPECT_LT(bar->width(), toolbar->width());
     EXPECT_EQ(bar->x() + bar->width() / 2, toolbar->width() / 2);
     grab(toolbar, QStringLiteral("presenter-toolbar-remote-control"));
+    // Taking the keyboard leaves the buttons without the focus ring; Tab brings the
+    // focus onto them.
+    toolbar->activateWindow();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return QApplication::activeWindow() == toolbar; }));
+    EXPECT_EQ(QApplication::focusWidget(), toolbar);
+    QTest::keyClick(toolbar, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), toolbar->penButton());
     // A long name is shortened so that the bar's text stays in its room.
     auto* presenterView = controller->toolbarWindow()->remoteControlPresenterView();
     presenterView->setParticipantName(QStringLiteral("Bartholomew Maximilian Fitzgerald-Worthington the Third"));
