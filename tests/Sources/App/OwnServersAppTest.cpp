@@ -30,6 +30,7 @@
 #include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/SignIn/VQX3LoginViews.h"
 #include "Sources/SignIn/VQX3LoginViewsProvider.h"
+#include "Sources/Toolkit/VQX3Announcement.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/UserNotifications/VQX3IncomingCallNotificationView.h"
 #include "support/TestSupport.h"
@@ -451,6 +452,9 @@ TEST_F(OwnServersAppTest, TwoAudioCallsMergeFromTheCallMenuIntoTheUsersOwnConfer
         << alerts.openAlerts().value(0)->title().toStdString() << " "
         << alerts.openAlerts().value(0)->message().toStdString();
     EXPECT_TRUE(posted.isEmpty()) << posted.join(QLatin1Char(' ')).toStdString();
+    // Nobody's call ended: a screen reader is not told that one did.
+    const QString said = VQX3Announcement::lastAnnouncement(VQX3Announcement::hostWindow());
+    EXPECT_FALSE(said.contains(QStringLiteral("ended"))) << said.toStdString();
     EXPECT_EQ(endedCalls(*carol), 0) << carol->output().toStdString();
     EXPECT_EQ(endedCalls(*bob), 0) << bob->output().toStdString();
 }
