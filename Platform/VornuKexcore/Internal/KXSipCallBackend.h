@@ -209,6 +209,10 @@ private:
     // The attended transfer of the dialog came to its end: on success both calls go; on
     // failure both stay as they were.
     void finishAttendedTransfer(qint64 dialogId, bool succeeded, int code);
+    // The far end of an attended transfer hung up before it told the outcome: the
+    // transfer worked when the call it was to replace ends too, else the user keeps that
+    // call and hears that the transfer failed.
+    void transfereeLeft(qint64 dialogId, qint64 targetDialogId, bool targetEnded);
     // The blind transfer of the dialog came to its end: on success the call goes; on
     // failure it stays with the user.
     void finishBlindTransfer(qint64 dialogId, bool succeeded, int code);

@@ -74,8 +74,12 @@ bool OutsideSipClient::start(const QString& user, const QString& password, const
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->start(QStringLiteral("baresip"), {QStringLiteral("-4"), QStringLiteral("-n"),
-                                                 QStringLiteral("127.0.0.1"), QStringLiteral("-f"), m_folder.path()});
+    QStringList arguments{QStringLiteral("-4"), QStringLiteral("-n"), QStringLiteral("127.0.0.1"), QStringLiteral("-f"),
+                          m_folder.path()};
+    if (m_options.sipTrace) {
+        arguments << QStringLiteral("-s");
+    }
+    m_process->start(QStringLiteral("baresip"), arguments);
     if (!m_process->waitForStarted(5000)) {
         m_error = QStringLiteral("baresip does not start: ") + m_process->errorString();
         return false;

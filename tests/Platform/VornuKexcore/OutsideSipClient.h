@@ -21,11 +21,13 @@ public:
     static bool isInstalled();
     // How the next start sets the client up: ICE for its calls' media (host candidates
     // only), the ports its media takes ("900-999"; empty for any) and its media encryption
-    // ("srtp", "srtp-mand", "srtp-mandf"; empty for none).
+    // ("srtp", "srtp-mand", "srtp-mandf"; empty for none); sipTrace prints every SIP
+    // message it sends and receives.
     struct Options {
         bool ice = false;
         QString mediaPorts;
         QString mediaEncryption;
+        bool sipTrace = false;
     };
     void setOptions(const Options& options) { m_options = options; }
     // Starts and waits for the registration; false with the reason in error(). Each client
