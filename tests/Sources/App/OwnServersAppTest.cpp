@@ -543,6 +543,10 @@ TEST_F(OwnServersAppTest, AnAttendedTransferFromTheCallMenuJoinsTheFarEndsOrSays
         EXPECT_EQ(active->callState(), KXCallState::Established);
         EXPECT_EQ(endedCalls(*bob), 0) << bob->output().toStdString();
         alerts.closeAllAlerts();
+        // Carol's client hangs up once its own call times out; then Bob's is the one row,
+        // which the user ends.
+        ASSERT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().size() == 1; }, 32000 + Patience));
+        ASSERT_EQ(sessions()->sortedCallSessions().first(), active);
         ASSERT_TRUE(press(VQX3AutomationCallStackActiveItemDropCallButtonIdentifier));
         EXPECT_TRUE(runUntil([&] { return endedCalls(*bob) > 0; }, Patience)) << bob->output().toStdString();
     }
