@@ -1766,6 +1766,36 @@ void KXSipCallBackend::finishAttendedTransfer(qint64 dialogId, bool succeeded, i
     }
 }
 
+bool KXSipCallBackend::offerAgainWithFeedback(Dialog& entry, const std::shared_ptr<linphone::Call>& call, int state) {
+    // Some far ends that insist on SRTP take it only in the feedback profile (RTP/SAVPF)
+    // and refuse the agent's RTP/SAVP offer with 488 (the agent's own retry drops SRTP,
+    // and is refused too): the call is offered once more, SRTP with feedback.
+    if (static_cast<linphone::Call::State>(state) != linphone::Call::State::Error || entry.incoming || entry.answered ||
+        entry.offeredWithFeedback || entry.joiningMix || entry.replaced || !m_core ||
+        m_core->getMediaEncryption() != linphone::MediaEncryption::SRTP) {
+        return false;
+    }
+    const auto info = call->getErrorInfo();
+    const auto address = call->getRemoteAddress();
+    if (!info || info->getProtocolCode() != 488 || !address) {
+        return false;
+    }
+    auto params = m_core->createCallParams(nullptr);
+    params->enableVideo(call->getParams() && call->getParams()->videoEnabled());
+    params->setMediaEncryption(linphone::MediaEncryption::SRTP);
+    params->enableAvpf(true);
+    const auto request = agentRequest();
+    auto again = m_core->inviteAddressWithParams(address->clone(), params);
+    if (!again) {
+        return false;
+    }
+    VQX3Log::info("[%@] the far end refused the SRTP offer: offered again with feedback (RTP/SAVPF)", ClassName);
+    entry.call = again;
+    entry.offeredWithFeedback = true;
+    entry.lastState = -1;
+    return true;
+}
+
 void KXSipCallBackend::transfereeLeft(qint64 dialogId, qint64 targetDialogId, bool targetEnded) {
     const auto decide = [](KXSipCallBackend& self, qint64 id, qint64 targetId) {
         auto ep = self.endpoint();
@@ -2051,6 +2081,9 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
     case State::End: {
         Dialog* entry = dialog(id);
         if (!entry) {
+            break;
+        }
+        if (offerAgainWithFeedback(*entry, call, state)) {
             break;
         }
         const Dialog ended = *entry;

@@ -341,6 +341,45 @@ TEST_F(OwnServersAppTest, TheSettingsDisplayNameIsWhatTheFarEndSeesOfTheUser) {
     EXPECT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().isEmpty(); }, Patience));
 }
 
+TEST_F(OwnServersAppTest, AFarEndThatTakesSrtpOnlyWithFeedbackIsOfferedItAgainAndTheCallIsEncrypted) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    // SRTP offered, plain media accepted (the settings' default).
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    if (IsSkipped()) {
+        return;
+    }
+    // baresip insisting on SRTP speaks it only in RTP/SAVPF, and refuses an RTP/SAVP offer.
+    OutsideSipClient::Options options;
+    options.mediaEncryption = QStringLiteral("srtp-mandf");
+    OutsideSipClient* far = startFarEnd(QStringLiteral("2002"), options);
+    ASSERT_TRUE(far);
+    auto main =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+    ASSERT_TRUE(main);
+    main->toggleMainWindowDialPadWithString(QStringLiteral("2002"));
+    auto* pad = main->dialPad().dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    QTest::mouseClick(pad->callButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return far->output().contains(QStringLiteral("Incoming call")); }, 2 * Patience))
+        << far->output().toStdString();
+    far->command(QStringLiteral("/accept"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto call = sessions()->sortedCallSessions().value(0);
+            return call && call->callState() == KXCallState::Established;
+        },
+        Patience))
+        << far->output().toStdString();
+    EXPECT_TRUE(runUntil([&] { return far->output().contains(QStringLiteral("SRTP is Enabled")); }, Patience))
+        << far->output().toStdString();
+    EXPECT_EQ(sessions()->sortedCallSessions().size(), 1);
+    ASSERT_TRUE(press(VQX3AutomationCallStackActiveItemDropCallButtonIdentifier));
+    EXPECT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().isEmpty(); }, Patience));
+}
+
 // The network of a machine on a LAN, which the test's namespace (loopback only) lacks:
 // the merge asks that the network be up.
 class NetworkUp : public NetworkStateSource {
