@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
     const QString identifier = bundle.bundleIdentifier().toLower();
     const QStringList urls = VQX3IMAppDelegate::urlArguments(QCoreApplication::arguments());
     // A later start hands its links to the running instance and ends; the first one
-    // becomes the install manager.
+    // becomes the install manager. A link longer than a connection may carry goes as
+    // its notice, which the running instance refuses as if the link had come.
     std::unique_ptr<VQX3IMAppDelegate> delegate;
-    URLEventCenter::forward(identifier, urls, [&](bool forwarded) {
+    URLEventCenter::forward(identifier, URLEventCenter::forwardedTexts(urls), [&](bool forwarded) {
         if (forwarded) {
             QCoreApplication::exit(0);
             return;

@@ -28,7 +28,9 @@
 #include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
@@ -138,6 +140,14 @@ VQX3CallMenuManager::Sharing& VQX3CallMenuManager::sharing() {
     return InstalledAnswers::current<Sharing, NeutralSharing>();
 }
 
+std::function<void()> VQX3CallMenuManager::ConferenceWindows::dialInInfoWindowForCallId(qint64 callId) {
+    return [callId] { conferenceWindows().showDialInInformation(callId); };
+}
+
+std::function<void()> VQX3CallMenuManager::Statistics::callStatisticsWindowForCallId(qint64 callId) {
+    return [callId] { statistics().showCallStatistics(callId); };
+}
+
 VQX3CallMenuManager::Statistics& VQX3CallMenuManager::statistics() {
     return InstalledAnswers::current<Statistics, NeutralStatistics>();
 }
@@ -155,12 +165,66 @@ std::shared_ptr<VQX3CallMenuManager::Statistics> VQX3CallMenuManager::install(st
     return InstalledAnswers::install(std::move(answers));
 }
 
+namespace {
+
+// The transfer pad of a main window without a dial bar (the limited-mode window): the
+// shared dial pad, shown over the main window, whose Transfer moves the bound call to
+// the typed number as the full window's pad does.
+class BarlessTransferPad final : public VQX3DialPadWindowDelegate {
+public:
+    static BarlessTransferPad& shared() {
+        static BarlessTransferPad pad;
+        return pad;
+    }
+    void toggle(VQX3WindowManager& windows, VQX3MainWindowController& controller, qint64 callId) {
+        controller.switchToContactsWithSearchFocus(false);
+        VQX3DialPadWindowController* pad = windows.dialPadWindowController();
+        if (m_opened && pad->dialPadOpened()) {
+            pad->hideDialPad();
+            return;
+        }
+        pad->showDialPadWindowOfType(VQX3DialPadWindowController::MainWindowType,
+                                     VQX3DialPadWindowController::TransferMode, nullptr, QRect(), this);
+        pad->setBoundCallId(callId);
+        // Next to no view: in the middle of the main window.
+        if (QWidget* window = controller.mainWindow()) {
+            pad->move(window->frameGeometry().center() - QPoint(pad->width() / 2, pad->height() / 2));
+        }
+    }
+    void dialPadDidSelectDialButton(int) override {}
+    void audioCallWithNumber(const QString&) override {}
+    void dialPadDidShow() override { m_opened = true; }
+    void dialPadDidHide() override { m_opened = false; }
+    void transferCallWithNumberToCallWithId(const QString& number, qint64 callId) override {
+        auto sessions = VQX3CallSessionManager::current();
+        auto call = sessions ? sessions->callSessionWithID(callId) : nullptr;
+        if (!call) {
+            return;
+        }
+        if (call->isConference()) {
+            VQX3Log::error("[%@] transferCallWithNumber - Attempt to transfer conference",
+                           VQX3CallMenuManager::ClassName);
+            return;
+        }
+        call->transfers().transferToExtension(number);
+    }
+
+private:
+    bool m_opened = false;
+};
+
+} // namespace
+
 void VQX3CallMenuManager::toggleDialPad(int mode, qint64 callId) {
     auto windows = defaultComponent<VQX3WindowManager>();
-    auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
-                                                                                    : nullptr);
-    if (full && callId != 0) {
+    auto controller = windows ? windows->mainWindowController() : nullptr;
+    if (!controller || callId == 0) {
+        return;
+    }
+    if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(controller)) {
         full->dialPad().showTransferDialPad(callId, mode);
+    } else if (mode == VQX3DialPadWindowController::TransferMode) {
+        BarlessTransferPad::shared().toggle(*windows, *controller, callId);
     }
 }
 
@@ -416,10 +480,10 @@ VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::conferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     auto root = std::make_shared<VQX3MenuNode>();
     root->setChildren({meetingControlsMenuWithCallSession(session), dialNewParticipantMenuWithCallSession(session),
-                       startSharingMenuWithCallSession(session), dropLastParticipantMenuWithCallSession(session),
-                       extenMeetingMenuWithCallSession(session), exclusionMenuWithCallSession(session),
-                       handOffToCellularMenuWithCallSession(session), parkCallWithCallSession(session),
-                       cameraControlMenuNodeWithCallSession(session), dialInMenuWithCallSession(session, OnOffRow),
+                       dropLastParticipantMenuWithCallSession(session), extenMeetingMenuWithCallSession(session),
+                       exclusionMenuWithCallSession(session), handOffToCellularMenuWithCallSession(session),
+                       parkCallWithCallSession(session), cameraControlMenuNodeWithCallSession(session),
+                       dialInMenuWithCallSession(session, OnOffRow),
                        callStatisticsMenuWithCallSession(session, OnOffRow)});
     return root;
 }
@@ -630,7 +694,7 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
         VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
             .toBool();
     const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
-    const bool enabled = session->sharing().startSharingCapabilityAllowed();
+    const bool enabled = !mirrowel && (canAdd || bfcp) && !receiveOnly;
     VQX3Log::info("[%@] Start sharing: Mirrowel %hhd, allows collaboration %hhd, BFCP %hhd, receive only %hhd, "
                   "presentation only %hhd, enabled %hhd",
                   ClassName, mirrowel, canAdd, bfcp, receiveOnly, session->meeting().presentationOnlyMode(), enabled);
@@ -648,10 +712,10 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
              if (!call) {
                  return;
              }
-             // A call whose collaboration runs (a point-to-point call's over BFCP, or
-             // the conference's) offers what to share; any other gets one added first.
-             const bool exists = call->sharing().collaborationState().exists;
-             const bool running = exists && (call->sharing().canStartBFCPSharingInP2PCall() || call->isConference());
+             // A two-party call whose collaboration runs over BFCP offers what to share in
+             // its video window; any other call gets a collaboration added.
+             const bool running =
+                 call->sharing().collaborationState().exists && call->sharing().canStartBFCPSharingInP2PCall();
              if (!running || !sharing().openCollaborationOptions(call->callId())) {
                  call->sharing().addCollaboration();
              }
@@ -798,13 +862,16 @@ void VQX3CallMenuManager::parkCall() {
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::callStatisticsMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 type) {
-    const qint64 callId = session->callId();
+    // The call's statistics window is fetched now; the click shows that window.
+    auto window = statistics().callStatisticsWindowForCallId(session->callId());
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.callStatistics", "Call Statistics"),
                  .automationIdentifier = VQX3AutomationCallMenuCallStatisticsIdentifier,
                  .type = type,
-                 .onClickHandler = [callId](const NodePtr&) {
+                 .onClickHandler = [window](const NodePtr&) {
                      VQX3Log::info("[%@] Show call statistic.", ClassName);
-                     statistics().showCallStatistics(callId);
+                     if (window) {
+                         window();
+                     }
                  }});
 }
 
@@ -1164,15 +1231,18 @@ VQX3CallMenuManager::cameraControlMenuNodeWithCallSession(const std::shared_ptr<
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 itemType) {
-    const qint64 callId = session->callId();
+    // The call's dial-in information window is fetched now; the click shows that window.
+    auto window = conferenceWindows().dialInInfoWindowForCallId(session->callId());
     return node({.title = VQX3LocalizedString("VQX3DialInMenuItemTitle", "Dial-in information"),
                  .identifier = VQX3DialInInformationIdentifier,
                  .automationIdentifier = VQX3AutomationConferenceMenuDialInIdentifier,
                  .type = itemType,
                  .enabled = session->moderation().isDialInformationRetrievalAllowed(),
-                 .onClickHandler = [callId](const NodePtr&) {
+                 .onClickHandler = [window](const NodePtr&) {
                      VQX3Log::info("[%@] Show dial-in information.. { Called from: %@ }", ClassName, ClassName);
-                     conferenceWindows().showDialInInformation(callId);
+                     if (window) {
+                         window();
+                     }
                  }});
 }
 

@@ -106,6 +106,10 @@ public:
     public:
         virtual ~ConferenceWindows() = default;
         virtual void showDialInInformation(qint64 callId) = 0;
+        // The call's dial-in information window, fetched (made on the first request, one
+        // per call) when the entry is built: what shows that window on a click. Unless
+        // answered, the click shows the window of whatever is installed then.
+        virtual std::function<void()> dialInInfoWindowForCallId(qint64 callId);
         virtual void showCameraControl(qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) = 0;
         virtual void showAddParticipantWindow(qint64 callId) = 0;
         // The dialog that names a recording before it starts.
@@ -134,6 +138,10 @@ public:
     public:
         virtual ~Statistics() = default;
         virtual void showCallStatistics(qint64 callId) = 0;
+        // The call's statistics window, fetched (made on the first request, one per
+        // call) when the entry is built: what shows that window on a click. Unless
+        // answered, the click shows the window of whatever is installed then.
+        virtual std::function<void()> callStatisticsWindowForCallId(qint64 callId);
     };
     static ConferenceWindows& conferenceWindows();
     static Sharing& sharing();

@@ -1,4 +1,6 @@
 #include "VQX3CallStackActiveItemViewController.h"
+
+#include "Sources/CallUI/VQX3CallStackRules.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
 
 #include "VQX3CallMenuManager.h"
@@ -25,6 +27,8 @@
 #include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/MainWindow/VQX3FullModeDialPad.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -80,6 +84,13 @@ void fillBackground(QWidget* widget, const QString& key) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(key));
+    widget->setPalette(palette);
+}
+
+// A text on the row's background: the key's colour where it reads there, else the fallback's.
+void rowTextColor(QWidget* widget, const QString& key, const QString& fallbackKey) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, VQX3CallStackRules::rowTextColor(key, fallbackKey));
     widget->setPalette(palette);
 }
 
@@ -267,9 +278,7 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                     QStringLiteral("VQX3CallStackCallTitleFontSize")));
-    // "VQX3White" would be white on the rows' white "VQX3CallStackItemBackgroundColor" in
-    // the light theme; the title takes the text colour of the theme instead.
-    textColor(m_title, QStringLiteral("VQX3DefaultTextFieldTextColor"));
+    rowTextColor(m_title, QStringLiteral("VQX3White"), QStringLiteral("VQX3DefaultTextFieldTextColor"));
     texts->addWidget(m_title);
     auto* statusRow = new QHBoxLayout();
     statusRow->setSpacing(4);
@@ -278,7 +287,7 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     // Read as what it shows: the running time (or the progress text) is its value.
     VQX3Accessibility::nameWithValue(
         m_timer, VQX3LocalizedString("VQX3CallStackActiveItemViewController.callTimer.name", "Call time"));
-    textColor(m_timer, QStringLiteral("VQX3BlueGray"));
+    rowTextColor(m_timer, QStringLiteral("VQX3MidGray"), QStringLiteral("VQX3BlueGray"));
     statusRow->addWidget(m_timer);
     m_muteMode = badge(top, VQX3AutomationCallStackActiveItemMuteModeIndicatorViewIdentifier);
     m_muteMode->setFixedWidth(20);
@@ -416,10 +425,26 @@ void VQX3CallStackActiveItemViewController::observeCallControls() {
     observeLoaded(VQX3CallDidChangeMuteStatusNotification, true, [](Self& row) { row.updateMuteButtonState(); });
     for (const QString& name :
          {VQX3SharedControlManagerDidEnableSharedControlNotification,
-          VQX3SharedControlManagerDidDisableSharedControlNotification, VQX3CallDidFailToChangeMuteStatusNotification,
-          VQX3ActiveParticipantDidChangeAudioStatus}) {
+          VQX3SharedControlManagerDidDisableSharedControlNotification, VQX3CallDidFailToChangeMuteStatusNotification}) {
         observeLoaded(name, false, [](Self& row) { row.updateMuteButtonState(); });
     }
+    // The conference's own participant as it was when this row was made (any participant
+    // while the call had none then) tells of its audio.
+    auto session = callSession();
+    const std::weak_ptr<KXActiveParticipant> local =
+        session ? session->conferenceLocalParticipant() : std::shared_ptr<KXActiveParticipant>();
+    const bool anyParticipant = local.expired();
+    QPointer<VQX3CallStackActiveItemViewController> self(this);
+    m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3ActiveParticipantDidChangeAudioStatus, [self, local, anyParticipant](const Notification& notification) {
+            if (!self || !self->isViewLoaded()) {
+                return;
+            }
+            const auto participant = notification.object.value<std::shared_ptr<KXActiveParticipant>>();
+            if (anyParticipant || (participant && participant == local.lock())) {
+                self->updateMuteButtonState();
+            }
+        }));
     for (const QString& name :
          {VQX3CallDidDeescalateToAudioNotification, VQX3CallDidFailToDeescalateToAudioNotification,
           VQX3CallDidEscalateToVideoNotification, VQX3CallDidFailToEscalateToVideoNotification,
@@ -781,8 +806,17 @@ void VQX3CallStackActiveItemViewController::toggleDialPad() {
     }
     constexpr int CallStackType = 3;
     constexpr int DTMFMode = 1;
+    // The main window's controller takes the keys (it sends them into the active call);
+    // a main window without a dial pad of its own (the limited one) leaves them to this
+    // row, which sends them into its call.
+    VQX3DialPadWindowDelegate* delegate = this;
+    auto windows = defaultComponent<VQX3WindowManager>();
+    if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+            windows ? windows->mainWindowController() : nullptr)) {
+        delegate = &full->dialPad();
+    }
     m_dialPad->showDialPadWindowOfType(CallStackType, DTMFMode, m_dialpad, m_dialpad ? m_dialpad->rect() : QRect(),
-                                       this);
+                                       delegate);
 }
 
 void VQX3CallStackActiveItemViewController::dialPadDidSelectDialButton(int buttonType) {

@@ -1,6 +1,7 @@
 #include "VQX3CallStackItemSubView.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Sources/CallUI/VQX3CallStackRules.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
@@ -95,10 +96,11 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
         VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Caller's name"));
     m_displayName->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                           QStringLiteral("VQX3DefaultFontSize")));
-    // The rows are light in this theme: the name takes the text colour.
+    // White where the theme's white reads on the rows, else the theme's text colour.
     QPalette white = m_displayName->palette();
-    white.setColor(QPalette::WindowText,
-                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultTextFieldTextColor")));
+    white.setColor(
+        QPalette::WindowText,
+        VQX3CallStackRules::rowTextColor(QStringLiteral("VQX3White"), QStringLiteral("VQX3DefaultTextFieldTextColor")));
     m_displayName->setPalette(white);
     m_displayName->setMinimumWidth(20);
     m_displayName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -142,8 +144,8 @@ void VQX3CallStackItemSubView::makeControls() {
     m_tip->hide();
     m_tip->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Tip"));
     QPalette tip = m_tip->palette();
-    tip.setColor(QPalette::WindowText,
-                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultTextFieldTextColor")));
+    tip.setColor(QPalette::WindowText, VQX3CallStackRules::rowTextColor(QStringLiteral("VQX3DefaultTextFieldTextColor"),
+                                                                        QStringLiteral("VQX3White")));
     m_tip->setPalette(tip);
     m_recording = makeLabel(this, VQX3AutomationCallStackItemSubViewRecordingStatusIndicatorIdentifier);
     m_recording->setPixmap(
@@ -160,6 +162,7 @@ void VQX3CallStackItemSubView::applyContent(Content content, const QPalette& whi
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3EndCallTooltip", "End call"));
         // Says why a call that is not answered stays (a busy far end), once there is a reason.
         m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
+        m_timer->setPalette(white);
         break;
     case Content::Incoming:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.ignoreButton.tooltip", "Ignore call"));
@@ -168,7 +171,8 @@ void VQX3CallStackItemSubView::applyContent(Content content, const QPalette& whi
     case Content::OnHold: {
         m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
         QPalette blue = m_timer->palette();
-        blue.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+        blue.setColor(QPalette::WindowText, VQX3CallStackRules::rowTextColor(QStringLiteral("VQX3LightBlue"),
+                                                                             QStringLiteral("VQX3BlueGray")));
         m_timer->setPalette(blue);
         break;
     }

@@ -32,7 +32,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -142,12 +144,30 @@ void VQX3CallStackItemView::updateDisplayNameDropDownButtonTitle() {
     }
 }
 
-void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title) {
+void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, bool animated) {
     const bool shown = !title.isEmpty();
     m_headerTitle->setText(title);
-    m_header->setFixedHeight(shown ? 24 : 0);
-    m_header->setVisible(shown);
     static_cast<QVBoxLayout*>(layout())->setContentsMargins(5 * shown, 5 * shown, 5 * shown, 0);
+    const int height = shown ? LineAppearanceHeaderHeight : 0;
+    delete m_headerAnimation;
+    if (!animated || (m_header->isVisible() ? m_header->height() : 0) == height) {
+        m_header->setFixedHeight(height);
+        m_header->setVisible(shown);
+        return;
+    }
+    const int from = m_header->isVisible() ? m_header->height() : 0;
+    m_header->setFixedHeight(from);
+    m_header->setVisible(true);
+    auto* animation = new QVariantAnimation(this);
+    m_headerAnimation = animation;
+    animation->setDuration(LineAppearanceAnimationMilliseconds);
+    animation->setStartValue(from);
+    animation->setEndValue(height);
+    connect(animation, &QVariantAnimation::valueChanged, m_header,
+            [header = m_header](const QVariant& value) { header->setFixedHeight(value.toInt()); });
+    connect(animation, &QVariantAnimation::finished, m_header,
+            [header = m_header, shown] { header->setVisible(shown); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 // --- The controller -----------------------------------------------------------------------------
@@ -234,17 +254,16 @@ void VQX3CallStackItemViewController::observe(const QString& name, bool thisCall
 
 void VQX3CallStackItemViewController::observePlainRowNotifications() {
     using Self = VQX3CallStackItemViewController;
-    const auto rebuildOwn = [](Self& row) { row.refreshCallStackItem(); };
-    const auto rebuildIfChanged = [](Self& row) { row.refreshIfContentChanged(); };
-    observe(VQX3CallDidBeginTransfer, true, rebuildOwn);
-    observe(VQX3NotificationCallWasIgnored, true, rebuildOwn);
+    for (const QString& name : {VQX3CallDidBeginTransfer, VQX3NotificationCallWasIgnored}) {
+        observe(name, true, [name](Self& row) { row.refreshCallStackItem(name); });
+    }
     // Registered for any call: every row shows the content of its own call's state.
     for (const QString& name : {VQX3NotificationConferenceDidChangeRecordingStatus,
                                 VQX3NotificationRemoteCallEstablished, VQX3CallDidBeginRemoteAlertingNotification,
                                 VQX3CallDidHoldNotification, VQX3CallSessionManagerCallIgnoredNotification}) {
-        observe(name, false, rebuildIfChanged);
+        observe(name, false, [name](Self& row) { row.refreshIfContentChanged(name); });
     }
-    observe(VQX3CallDidStartNotification, false, [](Self& row) { row.updateLineAppearanceTitleWithAnimation(); });
+    observe(VQX3CallDidStartNotification, false, [](Self& row) { row.updateLineAppearanceTitleWithAnimation(true); });
     // A busy far end keeps the call, with its busy tone, until the user ends it: the row says why.
     QPointer<Self> self(this);
     m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
@@ -484,8 +503,10 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     refreshPauseCallButtonState();
 }
 
-void VQX3CallStackItemViewController::refreshCallStackItem() {
+void VQX3CallStackItemViewController::refreshCallStackItem(const QString& notificationName) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("refreshCallStackItem:"));
+    VQX3Log::debug("[%@] Called for notification: %@. { Called from: %@ }", ClassName,
+                   notificationName.isEmpty() ? QStringLiteral("(null)") : notificationName, ClassName);
     auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
     if (!item || isPreparativeCall()) {
         return;
@@ -497,7 +518,7 @@ void VQX3CallStackItemViewController::refreshCallStackItem() {
     postResize();
 }
 
-void VQX3CallStackItemViewController::refreshIfContentChanged() {
+void VQX3CallStackItemViewController::refreshIfContentChanged(const QString& notificationName) {
     auto* content = contentSubView();
     auto session = callSession();
     if (!content || !session) {
@@ -507,7 +528,7 @@ void VQX3CallStackItemViewController::refreshIfContentChanged() {
         VQX3CallStackRules::contentForCall(session->callIsRemote(), session->callIsIncoming(), session->callState());
     const bool recording = session->moderation().isConferenceRecordingActiveOrPaused();
     if (wanted != content->content() || recording != !content->recordingStatusIndicator()->isHidden()) {
-        refreshCallStackItem();
+        refreshCallStackItem(notificationName);
     }
 }
 
@@ -522,7 +543,7 @@ void VQX3CallStackItemViewController::callDisplayNameChanged() {
     updateAvatarViewForContentView();
 }
 
-void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
+void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation(bool animated) {
     auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
     auto session = callSession();
     if (!item || !session || !session->identity().isBLACall()) {
@@ -533,7 +554,7 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
     // The header stays collapsed until the owner's name is known (a name found before
     // is shown again at once).
     if (m_lineOwnerName) {
-        showLineAppearanceTitle(*m_lineOwnerName);
+        showLineAppearanceTitle(*m_lineOwnerName, animated);
     }
     if (address.isEmpty()) {
         return;
@@ -541,20 +562,20 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
     QPointer<VQX3CallStackItemViewController> guard(this);
     const qint64 callId = session->callId();
     session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
-        [guard, callId, owner](const QString& name) {
+        [guard, callId, owner, animated](const QString& name) {
             auto current = guard ? guard->callSession() : nullptr;
             if (!current || current->callId() != callId) {
                 return;
             }
             guard->m_lineOwnerName = name.isEmpty() ? owner : name;
-            guard->showLineAppearanceTitle(*guard->m_lineOwnerName);
+            guard->showLineAppearanceTitle(*guard->m_lineOwnerName, animated);
         });
 }
 
-void VQX3CallStackItemViewController::showLineAppearanceTitle(const QString& title) {
+void VQX3CallStackItemViewController::showLineAppearanceTitle(const QString& title, bool animated) {
     auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
     if (item && item->lineAppearanceHeaderTitleTextField()->text() != title) {
-        item->updateLineAppearanceWithTitle(title);
+        item->updateLineAppearanceWithTitle(title, animated);
         postResize();
     }
 }
@@ -677,7 +698,8 @@ void VQX3CallStackItemViewController::setupMidCallMenu() {
         return;
     }
     auto manager = VQX3CallMenuManager::sharedInstance();
-    const bool sharing = session->sharing().isP2PCallBFCPSharingActive();
+    const auto collaboration = session->sharing().collaborationState();
+    const bool sharing = collaboration.exists && collaboration.isSharingActive;
     m_menuTree = session->isConference() || sharing ? manager->conferenceCallMenuForCallSession(session)
                                                     : manager->callMenuForCallSession(session);
     if (m_menuWindow) {

@@ -32,6 +32,7 @@ inline const QString VQX3AutomationCallStackItemViewRemoteCallIndicatorImageView
     QStringLiteral("VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier");
 
 class QLabel;
+class QVariantAnimation;
 class VQX3CallSession;
 class VQX3CallSessionManager;
 class VQX3CallStackItemSubView;
@@ -58,12 +59,16 @@ public:
     void setRemoteName(const QString& name) { m_remoteName = name; }
     void setContentSubView(VQX3CallStackItemSubView* content);
     void updateDisplayNameDropDownButtonTitle();
-    // An empty title collapses the header.
-    void updateLineAppearanceWithTitle(const QString& title);
+    // An empty title collapses the header; animated, the header grows or shrinks to its
+    // height instead of jumping.
+    void updateLineAppearanceWithTitle(const QString& title, bool animated = false);
 
 private:
+    static constexpr int LineAppearanceHeaderHeight = 24;
+    static constexpr int LineAppearanceAnimationMilliseconds = 250;
     QString m_remoteName;
     QLabel* m_avatar = nullptr;
+    QPointer<QVariantAnimation> m_headerAnimation;
     QLabel* m_participantCount = nullptr;
     QLabel* m_remoteIndicator = nullptr;
     QWidget* m_header = nullptr;
@@ -121,8 +126,8 @@ public:
     // The list let go of the row: it stops following the call at once.
     void retire();
 
-    // Rebuilds the content for the call's state.
-    void refreshCallStackItem();
+    // Rebuilds the content for the call's state; the notification that asked is logged.
+    void refreshCallStackItem(const QString& notificationName = QString());
 
     // The far end's contact picture once the contacts found it, else the default one:
     // the picture a dragged call shows.
@@ -151,10 +156,10 @@ private:
     void refreshJoinButton();
     void refreshAnswerButton();
     void callDisplayNameChanged();
-    void updateLineAppearanceTitleWithAnimation();
-    void showLineAppearanceTitle(const QString& title);
+    void updateLineAppearanceTitleWithAnimation(bool animated = false);
+    void showLineAppearanceTitle(const QString& title, bool animated);
     // Rebuilds only when the content the call now needs is another than shown.
-    void refreshIfContentChanged();
+    void refreshIfContentChanged(const QString& notificationName);
     void showMergeTransferCallsAlertWithDroppedItemName(const QString& droppedItemName, const QString& draggedItemName,
                                                         bool transferAllowed, bool mergeAllowed,
                                                         std::function<void(int)> handler);

@@ -4,15 +4,46 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QMimeData>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace VQX3CallStackRules {
 
-namespace {} // namespace
+namespace {
+
+double relativeLuminance(const QColor& color) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& first, const QColor& second) {
+    const double a = relativeLuminance(first);
+    const double b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor rowTextColor(const QString& key, const QString& fallbackKey, VQX3ColorExtension::Appearance look) {
+    const QColor background =
+        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3CallStackItemBackgroundColor"), look);
+    const QColor wanted = VQX3ColorExtension::colorForKeyPath(key, look);
+    if (contrastRatio(wanted, background) >= ReadableRowTextContrast) {
+        return wanted;
+    }
+    return VQX3ColorExtension::colorForKeyPath(fallbackKey, look);
+}
+
+QColor rowTextColor(const QString& key, const QString& fallbackKey) {
+    return rowTextColor(key, fallbackKey, VQX3ColorExtension::currentAppearance());
+}
 
 QByteArray encodedCallId(qint64 callId) {
     QByteArray bytes(int(sizeof(qint64)), Qt::Uninitialized);

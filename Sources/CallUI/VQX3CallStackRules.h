@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Platform/VornuKexcore/KXTypes.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,6 +72,18 @@ struct DropAlert {
     int transferIndex = -1;
 };
 DropAlert dropAlert(bool transferAllowed, bool mergeAllowed, const QString& droppedOnName, const QString& draggedName);
+
+// The contrast ratio of two opaque colours, 1 (the same lightness) to 21 (black on
+// white), from their relative luminance.
+double contrastRatio(const QColor& first, const QColor& second);
+// The least contrast a text of the call rows keeps with their background.
+inline constexpr double ReadableRowTextContrast = 4.5;
+// The colour of a text on the call rows, which are filled with
+// "VQX3CallStackItemBackgroundColor": the key's colour, or the fallback key's where
+// the theme gives the key a colour that does not read on that background. The
+// appearance is the current one unless given.
+QColor rowTextColor(const QString& key, const QString& fallbackKey);
+QColor rowTextColor(const QString& key, const QString& fallbackKey, VQX3ColorExtension::Appearance appearance);
 
 // A text of the call stack with its first two "%@" filled in, in order.
 QString fill(QString format, const QString& first, const QString& second = QString());

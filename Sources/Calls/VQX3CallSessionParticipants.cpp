@@ -159,7 +159,8 @@ const std::map<QString, VQX3CallMenuFeatures::FeatureQuery>& VQX3CallMenuFeature
         {VQX3LockMeetingFeatureIdentifier, [](const S& s) { return s.moderation().lockMeetingCapabilityAllowed(); }},
         // The call menus' Start Sharing entries carry this identifier, also in a conference
         // whose collaboration runs, where the moderator, presenter or lecturer may share.
-        {VQX3AddCollaborationFeatureIdentifier, [](const S& s) { return s.sharing().startSharingCapabilityAllowed(); }},
+        {VQX3AddCollaborationFeatureIdentifier,
+         [](const S& s) { return s.sharing().addCollaborationCapabilityAllowed(); }},
         {VQX3CallParkFeatureIdentifier, [](const S& s) { return s.callFeatures().callParkCapabilityAllowed(); }},
         {VQX3TerminateConferenceFeatureIdentifier,
          [](const S& s) { return s.moderation().terminateConferenceCapabilityAllowed(); }},

@@ -95,20 +95,6 @@ bool VQX3CallSharing::collaborationActive() const {
            (state.isSharingActive || state.isWhiteboardActive || state.isLibrarySharingReceivingContent);
 }
 
-bool VQX3CallSharing::startSharingCapabilityAllowed() const {
-    if (VQX3CallEngineSettings::isMirrowelEnabled() || receiveOnlySharingEnabled()) {
-        return false;
-    }
-    if (canStartBFCPSharingInP2PCall()) {
-        return true;
-    }
-    if (m_session.isConference() && collaborationState().exists) {
-        const auto local = m_session.conferenceLocalParticipant();
-        return local && (local->isModerator() || local->isPresenter() || local->isLecturer());
-    }
-    return addCollaborationCapabilityAllowed();
-}
-
 bool VQX3CallSharing::isP2PCallBFCPSharingActive() const {
     if (!canStartBFCPSharingInP2PCall()) {
         return false;

@@ -20,10 +20,6 @@ public:
 
     bool addCollaborationCapabilityAllowed() const;
     bool canStartBFCPSharingInP2PCall() const;
-    // Whether the user can start sharing in the call now: by adding a collaboration to
-    // it, over BFCP in a two-party call, or in a conference whose collaboration runs, as
-    // its moderator, presenter or lecturer.
-    bool startSharingCapabilityAllowed() const;
     bool isP2PCallBFCPSharingActive() const;
     // The conference section's receive-only-sharing setting.
     bool receiveOnlySharingEnabled() const;

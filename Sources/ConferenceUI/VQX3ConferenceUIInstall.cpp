@@ -35,6 +35,22 @@ public:
             }
         }
     }
+    std::function<void()> dialInInfoWindowForCallId(qint64 callId) override {
+        auto session = callStackSession(callId);
+        auto controller = session
+                              ? VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)
+                              : nullptr;
+        if (!controller) {
+            return {};
+        }
+        // The call session manager keeps the window while the call lasts.
+        std::weak_ptr<VQX3DialInInformationWindowController> weak = controller;
+        return [weak] {
+            if (auto shown = weak.lock()) {
+                shown->showWindow();
+            }
+        };
+    }
     void showCameraControl(qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) override {
         auto session = callStackSession(callId);
         auto controller = session

@@ -268,8 +268,16 @@ void VQX3ConferenceWindowLeftPanelViewController::callDidEnd() {
 
 VQX3ConferenceWindowLeftPanelViewController::~VQX3ConferenceWindowLeftPanelViewController() {
     callDidEnd();
+    // The watched widgets go with the view below: none of them may call in here while
+    // the splitter above them is half destroyed.
     if (m_view) {
         m_view->removeEventFilter(this);
+        if (m_splitter && m_splitter->count() > 1) {
+            m_splitter->handle(1)->removeEventFilter(this);
+        }
+        if (m_chatArea) {
+            m_chatArea->removeEventFilter(this);
+        }
     }
     m_chat.reset();
     m_toolbar.reset();
@@ -469,7 +477,7 @@ void VQX3ConferenceWindowLeftPanelViewController::counterDidUpdate() {
 // --- Muted-on-join note ------------------------------------------------------------------
 
 bool VQX3ConferenceWindowLeftPanelViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_splitter->handle(1) && event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_splitter->handle(1)) {
         chatResizeDidEnd();
     }
     // The handle leaves the drags to the panel: they arrive here from it.

@@ -11,12 +11,14 @@
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3HoverTracking.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextLayout>
 #include <QToolButton>
@@ -73,6 +75,34 @@ constexpr int TopBarSpacing = 6;
 constexpr int TopBarOneLineHeight = 17;
 constexpr int BarHeight = 30;
 constexpr int EmptyBarHeight = 10;
+
+// The custom tooltip of a dialing-bar button: shown for the button after the usual
+// delay while the pointer is over it (enabled or not) and its condition holds.
+class ConditionalTooltip final : public QObject {
+public:
+    ConditionalTooltip(QWidget* button, const QString& text, std::function<bool()> condition) : QObject(button) {
+        m_tooltip.setText(text);
+        m_tooltip.setConditionBlock(std::move(condition));
+        button->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Enter:
+            m_tooltip.showFor(static_cast<QWidget*>(watched));
+            break;
+        case QEvent::Leave:
+        case QEvent::Hide:
+            m_tooltip.cancel();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    VQX3HoverTooltip m_tooltip;
+};
 
 } // namespace
 
@@ -277,6 +307,26 @@ VQX3DialPadView::VQX3DialPadView(VQX3DialPadViewDelegate* delegate, QWidget* par
     bar->setContentsMargins(0, 2, 0, 2);
     m_dialingBar = new VQX3DialingBar(m_buttonBarContainer);
     m_dialingBar->setDelegate(this);
+    // Why the video and audio buttons are off in the desk-phone and other-phone modes;
+    // the conditions hold the view weakly.
+    const QPointer<VQX3DialPadView> weakView = this;
+    new ConditionalTooltip(m_dialingBar->videoCallButton(),
+                           VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                               "Video is disabled in the current mode"),
+                           [weakView] {
+                               return weakView && weakView->m_delegate &&
+                                      (weakView->m_delegate->isSharedControlEnabled() ||
+                                       weakView->m_delegate->isOtherPhoneActivated());
+                           });
+    new ConditionalTooltip(m_dialingBar->audioCallButton(),
+                           VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                                               "Desk phone is not available, switch to computer mode to "
+                                               "enable calling"),
+                           [weakView] {
+                               return weakView && weakView->m_delegate &&
+                                      weakView->m_delegate->isSharedControlEnabled() &&
+                                      !weakView->m_delegate->isSharedControlConnectedToEndpoint();
+                           });
     m_duringCallDialingBar = VQX3DialingBar::makeBarButton(
         m_buttonBarContainer, VQX3AutomationDialPadAddButtonIdentifier,
         VQX3LocalizedString("VQX3Dialpad.addtocallbutton.title", "Add to call"), QStringLiteral("add_peer_call"));
@@ -536,23 +586,12 @@ void VQX3DialPadView::updateVideoButtonState() {
     const bool callable = textIsValidAddress() || (text().isEmpty() && hasValidCachedEntry());
     QPushButton* video = m_dialingBar->videoCallButton();
     video->setEnabled(VQX3VideoFeatureManager::videoCallCanBeStarted() && callable);
-    // Why the video button is off in the desk-phone and other-phone modes.
-    const bool explain = m_delegate && (m_delegate->isSharedControlEnabled() || m_delegate->isOtherPhoneActivated());
-    video->setToolTip(explain ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
-                                                    "Video is disabled in the current mode")
-                              : QString());
 }
 
 void VQX3DialPadView::updateAudioButtonState() {
     const bool callable = textIsValidAddress() || (text().isEmpty() && hasValidCachedEntry());
     QPushButton* audio = m_dialingBar->audioCallButton();
     audio->setEnabled(VQX3AudioFeatureManager::audioCallCanBeStarted() && callable);
-    const bool explain =
-        m_delegate && m_delegate->isSharedControlEnabled() && !m_delegate->isSharedControlConnectedToEndpoint();
-    audio->setToolTip(explain ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
-                                                    "Desk phone is not available, switch to computer mode to "
-                                                    "enable calling")
-                              : QString());
 }
 
 void VQX3DialPadView::updateRedialButtonState() { m_dialingBar->redialCallButton()->setEnabled(hasValidCachedEntry()); }

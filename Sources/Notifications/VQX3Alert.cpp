@@ -21,9 +21,13 @@ namespace {
 
 // Tells the alert when its host window is about to close. The alert owns it and may
 // end it from inside the report.
+// Hears the host window close, or the program hide it (a window put away for good,
+// as the sign-in window is once the main window shows; a minimised window's hiding
+// comes from the window system and is not one).
 class HostCloseWatcher : public QObject {
 public:
-    HostCloseWatcher(QObject* host, std::function<void()> onClose) : m_host(host), m_onClose(std::move(onClose)) {
+    HostCloseWatcher(QObject* host, std::function<void(bool hidden)> onClose)
+        : m_host(host), m_onClose(std::move(onClose)) {
         host->installEventFilter(this);
     }
     ~HostCloseWatcher() override {
@@ -32,16 +36,19 @@ public:
         }
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_host && event->type() == QEvent::Close && m_onClose) {
+        if (watched != m_host || !m_onClose) {
+            return false;
+        }
+        if (event->type() == QEvent::Close || (event->type() == QEvent::Hide && !event->spontaneous())) {
             auto run = m_onClose;
-            run();
+            run(event->type() == QEvent::Hide);
         }
         return false;
     }
 
 private:
     QPointer<QObject> m_host;
-    std::function<void()> m_onClose;
+    std::function<void(bool hidden)> m_onClose;
 };
 
 } // namespace
@@ -253,9 +260,9 @@ void VQX3Alert::showInWindow(QWidget* window) {
         m_displayWindow = window;
     }
     std::weak_ptr<VQX3Alert> weak = weak_from_this();
-    m_hostWatcher = std::make_unique<HostCloseWatcher>(window, [weak] {
+    m_hostWatcher = std::make_unique<HostCloseWatcher>(window, [weak](bool hidden) {
         if (auto alert = weak.lock()) {
-            alert->hostWillClose();
+            alert->hostWillClose(hidden);
         }
     });
     if (auto delegate = m_delegate.lock()) {
@@ -322,7 +329,13 @@ void VQX3Alert::endSheet() {
     }
 }
 
-void VQX3Alert::hostWillClose() {
+void VQX3Alert::hostWillClose(bool hidden) {
+    // A hidden host keeps its other alerts: they show again with it. One that follows its
+    // host's closing goes elsewhere, or it would stay unread behind a window put away.
+    // (While the host's hide is told, the sheet in it has not been hidden yet.)
+    if (hidden && !m_restore) {
+        return;
+    }
     if (!isShown()) {
         return;
     }

@@ -145,7 +145,7 @@ public:
 private:
     void buildPanel();
     void placePanel();
-    void hostWillClose();
+    void hostWillClose(bool hidden);
     void endSheet();
     void buttonPressed(qint64 index);
     void checkboxReported(qint64 index, bool ticked);

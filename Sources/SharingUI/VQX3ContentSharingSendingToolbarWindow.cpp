@@ -3,6 +3,7 @@
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListMenuWindow.h"
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
@@ -10,21 +11,22 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Foundation/Localization.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QIcon>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRegion>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,15 +34,6 @@
 namespace {
 QString toolbarColour(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
 
-// A floating panel under the anchor, closed when it loses focus.
-void showBelow(QWidget* panel, QWidget* anchor) {
-    panel->setWindowFlags(Qt::Popup);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->adjustSize();
-    const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    panel->move(below.x() - panel->width() / 2, below.y() + 4);
-    panel->show();
-}
 } // namespace
 
 VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
@@ -48,7 +41,7 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     : QWidget(parent), m_collaboration(std::move(collaboration)) {
     setObjectName(VQX3AutomationContentSharingToolbarIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.title", "Sharing toolbar"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(VQX3SharingGeometry::ToolbarWidth,
                  VQX3SharingGeometry::ToolbarStripHeight + VQX3SharingGeometry::RemoteControlBarHeight);
@@ -56,7 +49,6 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     // slide out of the window.
     m_strip = new VQX3RoundCornersView(this);
     m_strip->setFixedHeight(VQX3SharingGeometry::ToolbarStripHeight);
-    m_strip->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 0px; }"));
     auto* row = new QHBoxLayout(m_strip);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(2);
@@ -66,6 +58,7 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     makeRemoteControlBar();
     layoutStrip();
     connectButtons();
+    setupNotifications();
 }
 
 VQX3ContentSharingSendingToolbarWindow::~VQX3ContentSharingSendingToolbarWindow() {
@@ -75,6 +68,7 @@ VQX3ContentSharingSendingToolbarWindow::~VQX3ContentSharingSendingToolbarWindow(
     if (m_popup && m_popupButton == m_changeScreen) {
         delete m_popup;
     }
+    delete m_remoteControlMenuWindow;
 }
 
 void VQX3ContentSharingSendingToolbarWindow::makeButtons() {
@@ -106,7 +100,7 @@ void VQX3ContentSharingSendingToolbarWindow::makeButtons() {
     m_pointer->setCheckable(true);
     m_pause->setCheckable(true);
     // Colour, change of screen and grant control are on while their popover is open.
-    for (QToolButton* button : {m_color, m_changeScreen, m_remoteControl}) {
+    for (VQX3HoverButton* button : {m_color, m_changeScreen, m_remoteControl}) {
         button->setCheckable(true);
     }
     m_stop->setFixedSize(45, 30);
@@ -139,7 +133,12 @@ void VQX3ContentSharingSendingToolbarWindow::layOutStripButtons(QHBoxLayout* row
     row->addWidget(m_remoteControl);
     row->addWidget(separator());
     row->addWidget(m_pause);
-    row->addWidget(m_stop);
+    // Stop sits 2 above the strip's middle: the top of a 34-high holder centred on it.
+    auto* stopHolder = new QWidget(m_strip);
+    stopHolder->setFixedSize(m_stop->width(), m_stop->height() + 4);
+    m_stop->setParent(stopHolder);
+    m_stop->move(0, 0);
+    row->addWidget(stopHolder);
 }
 
 // The bar under the strip that shows who controls the shared desktop.
@@ -154,28 +153,29 @@ void VQX3ContentSharingSendingToolbarWindow::makeRemoteControlBar() {
 }
 
 void VQX3ContentSharingSendingToolbarWindow::connectButtons() {
-    connect(m_pen, &QToolButton::toggled, this, [this](bool on) {
+    connect(m_pen, &QAbstractButton::toggled, this, [this](bool on) {
         setToggleTooltip(m_pen, on ? VQX3LocalizedString("VQX3ContentSharing.hideDrawingButton.tooltip",
                                                          "Clear drawings, notes and de-activate the pen tool")
                                    : VQX3LocalizedString("VQX3ContentSharing.showDrawingButton.tooltip",
                                                          "Pen tool for making notes and drawings"));
         emit penToggled(on);
     });
-    connect(m_pointer, &QToolButton::toggled, this, [this](bool on) {
+    connect(m_pointer, &QAbstractButton::toggled, this, [this](bool on) {
         setToggleTooltip(m_pointer,
                          on ? VQX3LocalizedString("VQX3ContentSharing.hidePointerButton.tooltip", "Hide pointer tool")
                             : VQX3LocalizedString("VQX3ContentSharing.showPointerButton.tooltip", "Show pointer tool"));
     });
-    connect(m_pointer, &QToolButton::toggled, this, &VQX3ContentSharingSendingToolbarWindow::pointerToggled);
-    connect(m_color, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::colorSelected);
-    connect(m_changeScreen, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::changeScreen);
-    connect(m_remoteControl, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::remoteControlAction);
-    connect(m_stop, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::stopRequested);
+    connect(m_pointer, &QAbstractButton::toggled, this, &VQX3ContentSharingSendingToolbarWindow::pointerToggled);
+    connect(m_color, &QAbstractButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::colorSelected);
+    connect(m_changeScreen, &QAbstractButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::changeScreen);
+    connect(m_remoteControl, &QAbstractButton::clicked, this,
+            &VQX3ContentSharingSendingToolbarWindow::remoteControlAction);
+    connect(m_stop, &QAbstractButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::stopRequested);
     connect(m_endRemoteControl, &QPushButton::clicked, this,
             &VQX3ContentSharingSendingToolbarWindow::endRemoteControlRequested);
     // The button keeps its look until the sharing reports the pause or the resume: a
     // failed pause must not show a paused screen that is still being sent.
-    connect(m_pause, &QToolButton::clicked, this, [this] {
+    connect(m_pause, &QAbstractButton::clicked, this, [this] {
         const bool wasPaused = !m_pause->isChecked();
         m_pause->setChecked(wasPaused);
         if (wasPaused) {
@@ -186,44 +186,39 @@ void VQX3ContentSharingSendingToolbarWindow::connectButtons() {
     });
 }
 
-QToolButton* VQX3ContentSharingSendingToolbarWindow::addButton(const QString& identifier, const QString& tooltip,
-                                                               const QString& pictures) {
-    auto* button = new QToolButton(m_strip);
+VQX3HoverButton* VQX3ContentSharingSendingToolbarWindow::addButton(const QString& identifier, const QString& tooltip,
+                                                                   const QString& pictures) {
+    // A borderless toggle on a clear ground: each click flips it, and it shows its "-a"
+    // picture while on.
+    auto* button = new VQX3HoverButton(m_strip);
     button->setObjectName(identifier);
+    button->setButtonType(VQX3HoverButton::Toggle);
     // A screen reader's press or toggle clicks the button, as the pointer does: the
     // on/off ones (pause, stop, the popovers' buttons) act on their click.
     button->setProperty("vqx3PressedAsClicked", true);
-    button->setAccessibleName(tooltip);
-    button->setToolTip(tooltip);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
+    button->setNormalBackgroundColor(Qt::transparent);
+    button->setHoverBackgroundColor(Qt::transparent);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setFixedSize(30, 30);
-    button->setIconSize(QSize(30, 30));
     setPictures(button, pictures);
+    setToggleTooltip(button, tooltip);
     return button;
 }
 
-void VQX3ContentSharingSendingToolbarWindow::setPictures(QToolButton* button, const QString& stem) {
+void VQX3ContentSharingSendingToolbarWindow::setPictures(VQX3HoverButton* button, const QString& stem) {
     // Normal "-n", under the pointer "-h", on "-a": the program's own pictures.
-    QIcon icon;
     const auto picture = [&stem](const char* state) {
-        return QPixmap::fromImage(VQX3ToolkitImages::imageNamed(stem + QLatin1String(state)));
+        return VQX3ToolkitImages::imageNamed(stem + QLatin1String(state));
     };
-    const QPixmap normal = picture("-n");
-    const QPixmap hover = picture("-h");
-    const QPixmap active = picture("-a");
-    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
-    icon.addPixmap(hover, QIcon::Active, QIcon::Off);
-    icon.addPixmap(active, QIcon::Normal, QIcon::On);
-    icon.addPixmap(active, QIcon::Active, QIcon::On);
-    button->setIcon(icon);
-    button->setIconSize(normal.size());
+    button->setNormalImage(picture("-n"));
+    button->setHoverImage(picture("-h"));
+    button->setAlternateImage(picture("-a"));
+    button->updateTitleAndImage();
     button->setProperty("pictures", stem);
 }
 
-void VQX3ContentSharingSendingToolbarWindow::setToggleTooltip(QToolButton* button, const QString& tooltip) {
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
+void VQX3ContentSharingSendingToolbarWindow::setToggleTooltip(VQX3HoverButton* button, const QString& tooltip) {
+    button->setCustomToolTip(tooltip);
 }
 
 void VQX3ContentSharingSendingToolbarWindow::updatePauseButtonsForPausedSharing(bool paused) {
@@ -254,21 +249,6 @@ void VQX3ContentSharingSendingToolbarWindow::closeColorPickerPopover() {
     }
 }
 
-void VQX3ContentSharingSendingToolbarWindow::openPopup(QWidget* popup, QToolButton* button) {
-    // One popover at a time; its button is on while it is open.
-    closeColorPickerPopover();
-    if (m_popup) {
-        m_popup->close();
-    }
-    m_popup = popup;
-    button->setChecked(true);
-    connect(popup, &QObject::destroyed, button, [button] { button->setChecked(false); });
-    showBelow(popup, button);
-    if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
-        sharing->unshareableWindowsIDs().insert(quint32(popup->winId()));
-    }
-}
-
 void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
     if (m_popup && m_popupButton == m_changeScreen) {
         m_popup->close();
@@ -281,6 +261,7 @@ void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
     // A new popover at each opening: clear, below or above the button, closing when it
     // loses the focus or another window takes it, released once closed.
     auto* popover = new VQX3Popover();
+    m_collaborationMenuWindowMade = true;
     popover->setObjectName(VQX3AutomationContentSharingChangeScreenPopoverIdentifier);
     popover->setPopoverBackgroundColor(Qt::transparent);
     popover->setArrowBackgroundColor(Qt::transparent);
@@ -309,21 +290,68 @@ void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
 }
 
 void VQX3ContentSharingSendingToolbarWindow::remoteControlAction() {
-    if (m_popup && m_popupButton == m_remoteControl) {
+    // The click has flipped the button: off closes the list, on opens a new one.
+    if (!m_remoteControl->isChecked()) {
         closeAndReleaseParticipantListMenuWindow();
         return;
     }
+    delete m_remoteControlMenuWindow;
     auto* list = new VQX3RemoteControlParticipantListViewController(m_collaboration);
-    connect(list, &VQX3RemoteControlParticipantListViewController::granted, list, &QWidget::close);
-    m_popupButton = m_remoteControl;
-    openPopup(list, m_remoteControl);
-    // Centred under the toolbar rather than under its button.
-    list->setGeometry(VQX3SharingGeometry::grantListFrame(geometry()));
+    connect(list, &VQX3RemoteControlParticipantListViewController::granted, this,
+            &VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuWindow);
+    auto* window = new VQX3RemoteControlParticipantListMenuWindow;
+    window->setContentView(list);
+    m_remoteControlMenuViewController = list;
+    m_remoteControlMenuWindow = window;
+    // Centred under the toolbar, in front, just above the toolbar window.
+    window->setGeometry(VQX3SharingGeometry::grantListFrame(geometry()));
+    window->show();
+    window->raise();
+    if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
+        sharing->unshareableWindowsIDs().insert(quint32(window->winId()));
+    }
 }
 
 void VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuWindow() {
-    if (m_popup && m_popupButton == m_remoteControl) {
-        m_popup->close();
+    if (!m_remoteControlMenuWindow) {
+        return;
+    }
+    m_remoteControlMenuWindow->hide();
+    m_remoteControl->setChecked(false);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::setupNotifications() {
+    m_keyWindow = QGuiApplication::focusWindow();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        QWindow* resigned = std::exchange(m_keyWindow, now);
+        if (resigned && resigned != now) {
+            didResignKey(resigned);
+        }
+        if (now) {
+            windowDidBecomeKeyNotification(now);
+        }
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) {
+            applicationDidResignActiveNotification();
+        }
+    });
+}
+
+void VQX3ContentSharingSendingToolbarWindow::didResignKey(QWindow* window) {
+    if (m_remoteControlMenuWindow && window == m_remoteControlMenuWindow->windowHandle()) {
+        closeAndReleaseParticipantListMenuWindow();
+    }
+}
+
+void VQX3ContentSharingSendingToolbarWindow::applicationDidResignActiveNotification() {
+    closeAndReleaseParticipantListMenuWindow();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::windowDidBecomeKeyNotification(QWindow* window) {
+    if (m_remoteControlMenuWindow && m_remoteControlMenuWindow->isVisible() &&
+        window != m_remoteControlMenuWindow->windowHandle()) {
+        closeAndReleaseParticipantListMenuWindow();
     }
 }
 
@@ -380,6 +408,13 @@ void VQX3ContentSharingSendingToolbarWindow::setPickedColor(const QColor& color)
     emit colorChosen(color);
 }
 
+QRectF VQX3ContentSharingSendingToolbarWindow::colorPickerAnchor() const {
+    // The button's place in the strip, 118.5 to the left and 5 up (measured from the
+    // strip's bottom), as large as the button, taken in the button's own coordinates.
+    const double fromBottom = m_strip->height() - m_color->y() - m_color->height();
+    return QRectF(m_color->x() - 118.5, -(fromBottom + 5), m_color->width(), m_color->height());
+}
+
 void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
     if (m_colorPickerPopover->isVisible()) {
         m_colorPickerPopover->close();
@@ -390,10 +425,7 @@ void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
     }
     m_popupButton = m_color;
     m_color->setChecked(true);
-    // Below the rectangle 118.5 left of the button's place in the strip and 5 lower, as
-    // large as the button; over the toolbar.
-    m_colorPickerPopover->showRelativeToRect(
-        QRectF(m_color->x() - 118.5, m_color->y() + 5, m_color->width(), m_color->height()), m_color);
+    m_colorPickerPopover->showRelativeToRect(colorPickerAnchor(), m_color);
     m_colorPickerPopover->raise();
     if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
         sharing->unshareableWindowsIDs().insert(quint32(m_colorPickerPopover->winId()));
@@ -401,6 +433,16 @@ void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
 }
 
 void VQX3ContentSharingSendingToolbarWindow::mousePressEvent(QMouseEvent* event) {
+    // A click that no button took: the change-screen popover goes once one was made,
+    // else the grant list.
+    if (m_collaborationMenuWindowMade) {
+        if (m_popup && m_popupButton == m_changeScreen) {
+            m_popup->close();
+        }
+        m_changeScreen->setChecked(false);
+    } else {
+        closeAndReleaseParticipantListMenuWindow();
+    }
     if (m_movable && event->button() == Qt::LeftButton) {
         m_dragging = true;
         m_dragStart = event->globalPosition().toPoint();

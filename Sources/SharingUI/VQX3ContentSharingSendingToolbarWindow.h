@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include "Sources/CollaborationUI/VQX3WhiteboardToolsColorView.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListMenuWindow.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 
 #include <functional>
 #include <memory>
@@ -13,11 +16,12 @@ class QHBoxLayout;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
-class QToolButton;
 class VQX3Collaboration;
+class VQX3HoverButton;
 class VQX3Popover;
 class VQX3RoundCornersView;
 class VQX3RemoteControlPresenterView;
+class QWindow;
 
 inline const QString VQX3AutomationContentSharingToolbarIdentifier =
     QStringLiteral("VQX3AutomationContentSharingToolbarIdentifier");
@@ -58,13 +62,13 @@ public:
                                                     QWidget* parent = nullptr);
     ~VQX3ContentSharingSendingToolbarWindow() override;
 
-    QToolButton* penButton() const { return m_pen; }
-    QToolButton* pointerButton() const { return m_pointer; }
-    QToolButton* colorButton() const { return m_color; }
-    QToolButton* changeScreenButton() const { return m_changeScreen; }
-    QToolButton* remoteControlButton() const { return m_remoteControl; }
-    QToolButton* pauseButton() const { return m_pause; }
-    QToolButton* stopButton() const { return m_stop; }
+    VQX3HoverButton* penButton() const { return m_pen; }
+    VQX3HoverButton* pointerButton() const { return m_pointer; }
+    VQX3HoverButton* colorButton() const { return m_color; }
+    VQX3HoverButton* changeScreenButton() const { return m_changeScreen; }
+    VQX3HoverButton* remoteControlButton() const { return m_remoteControl; }
+    VQX3HoverButton* pauseButton() const { return m_pause; }
+    VQX3HoverButton* stopButton() const { return m_stop; }
     QPushButton* endRemoteControlButton() const { return m_endRemoteControl; }
     QLabel* remoteControlLabel() const { return m_remoteControlLabel; }
     VQX3RemoteControlPresenterView* remoteControlPresenterView() const { return m_remoteControlPresenterView; }
@@ -76,6 +80,8 @@ public:
     QColor pickedColor() const { return m_pickedColor; }
     QWidget* colorPalletBackgroundView() const { return m_colorPalletBackgroundView; }
     void closeColorPickerPopover();
+    // Where the colour popover hangs from, in the colour button's coordinates.
+    QRectF colorPickerAnchor() const;
     // Above the frame the strip's top corners are round, inside it its bottom ones.
     void setToolbarInTopPosition(bool top);
     VQX3RoundCornersView* stripView() const { return m_strip; }
@@ -95,6 +101,13 @@ public:
     void slideStripTo(int offset, int durationMs, std::function<void()> completion = {});
     // The pointer is over the toolbar.
     bool isPointerInside() const { return m_pointerInside; }
+    // The grant list and its window, made anew at each opening and kept until the next.
+    VQX3RemoteControlParticipantListViewController* remoteControlMenuViewController() const {
+        return m_remoteControlMenuViewController;
+    }
+    VQX3RemoteControlParticipantListMenuWindow* remoteControlMenuWindow() const { return m_remoteControlMenuWindow; }
+    // Orders the grant list out and turns its button off.
+    void closeAndReleaseParticipantListMenuWindow();
 
 signals:
     void pointerEntered();
@@ -125,9 +138,9 @@ private:
     void layOutStripButtons(QHBoxLayout* row);
     void makeRemoteControlBar();
     void connectButtons();
-    QToolButton* addButton(const QString& identifier, const QString& tooltip, const QString& pictures);
-    static void setPictures(QToolButton* button, const QString& stem);
-    static void setToggleTooltip(QToolButton* button, const QString& tooltip);
+    VQX3HoverButton* addButton(const QString& identifier, const QString& tooltip, const QString& pictures);
+    static void setPictures(VQX3HoverButton* button, const QString& stem);
+    static void setToggleTooltip(VQX3HoverButton* button, const QString& tooltip);
     void updateShape();
     void placeColorSwatch();
     // The button actions of the colour, change-screen and grant-control buttons: each
@@ -136,18 +149,22 @@ private:
     void colorSelected();
     void changeScreen();
     void remoteControlAction();
-    void closeAndReleaseParticipantListMenuWindow();
-    void openPopup(QWidget* popup, QToolButton* button);
+    // The grant list closes when it loses the keyboard, when another window takes it and
+    // when the application is left.
+    void setupNotifications();
+    void didResignKey(QWindow* window);
+    void applicationDidResignActiveNotification();
+    void windowDidBecomeKeyNotification(QWindow* window);
     void layoutStrip();
 
     std::shared_ptr<VQX3Collaboration> m_collaboration;
-    QToolButton* m_pen = nullptr;
-    QToolButton* m_pointer = nullptr;
-    QToolButton* m_color = nullptr;
-    QToolButton* m_changeScreen = nullptr;
-    QToolButton* m_remoteControl = nullptr;
-    QToolButton* m_pause = nullptr;
-    QToolButton* m_stop = nullptr;
+    VQX3HoverButton* m_pen = nullptr;
+    VQX3HoverButton* m_pointer = nullptr;
+    VQX3HoverButton* m_color = nullptr;
+    VQX3HoverButton* m_changeScreen = nullptr;
+    VQX3HoverButton* m_remoteControl = nullptr;
+    VQX3HoverButton* m_pause = nullptr;
+    VQX3HoverButton* m_stop = nullptr;
     VQX3RoundCornersView* m_strip = nullptr;
     QWidget* m_colorPalletBackgroundView = nullptr;
     QColor m_pickedColor;
@@ -159,7 +176,11 @@ private:
     VQX3Popover* m_colorPickerPopover = nullptr;
     QWidget* m_colorIndicator = nullptr;
     QPointer<QWidget> m_popup;
-    QPointer<QToolButton> m_popupButton;
+    QPointer<VQX3RemoteControlParticipantListViewController> m_remoteControlMenuViewController;
+    QPointer<VQX3RemoteControlParticipantListMenuWindow> m_remoteControlMenuWindow;
+    QPointer<QWindow> m_keyWindow;
+    bool m_collaborationMenuWindowMade = false;
+    QPointer<VQX3HoverButton> m_popupButton;
     QPoint m_dragStart;
     bool m_dragging = false;
     bool m_movable = false;

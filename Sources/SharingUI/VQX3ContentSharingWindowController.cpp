@@ -18,6 +18,7 @@
 #include "Platform/VornuKexcore/KXCapability.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -114,6 +115,22 @@ void VQX3ContentSharingBorderView::setPortionOfScreenActive(bool active) {
     }
 }
 
+void VQX3ContentSharingBorderView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Only the border band and the corners take the pointer; the pen's canvas beneath
+    // takes the rest.
+    const QRect all = rect();
+    const int band = Geometry::RegionBorderInset + Geometry::BorderWidth;
+    const QRect inner = all.adjusted(band, band, -band, -band);
+    QRegion shape = QRegion(all).subtracted(inner.isValid() ? QRegion(inner) : QRegion());
+    const int corner = Geometry::CornerMarkerSize;
+    for (const QPoint at : {QPoint(0, 0), QPoint(width() - corner, 0), QPoint(0, height() - corner),
+                            QPoint(width() - corner, height() - corner)}) {
+        shape += QRect(at, QSize(corner, corner));
+    }
+    setMask(shape);
+}
+
 void VQX3ContentSharingBorderView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int inset = Geometry::RegionBorderInset;
@@ -155,8 +172,12 @@ void VQX3ContentSharingBorderView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPoint offset = event->globalPosition().toPoint() - m_pressedAt;
-    window()->setGeometry(Geometry::resizedFrame(m_startFrame, m_edges, offset, Geometry::MinimumRegion));
-    emit windowDidResize();
+    const QRect frame = Geometry::resizedFrame(m_startFrame, m_edges, offset, Geometry::MinimumRegion);
+    if (auto* frameWindow = qobject_cast<VQX3ContentSharingWindow*>(window())) {
+        frameWindow->setFrame(frame);
+    } else {
+        window()->setGeometry(frame);
+    }
 }
 
 void VQX3ContentSharingBorderView::mouseReleaseEvent(QMouseEvent* event) {
@@ -201,11 +222,12 @@ private:
 };
 } // namespace
 
-VQX3ContentSharingWindow::VQX3ContentSharingWindow() {
+VQX3ContentSharingWindow::VQX3ContentSharingWindow(std::shared_ptr<VQX3ContentSharing> contentSharing)
+    : m_contentSharing(std::move(contentSharing)) {
     setObjectName(VQX3AutomationContentSharingWindowIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharing.window", "Shared area"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
-                   Qt::WindowDoesNotAcceptFocus);
+                   Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_border = new VQX3ContentSharingBorderView(this);
@@ -244,19 +266,31 @@ void VQX3ContentSharingWindow::setSharingIndicatorHidden(bool hidden) {
     update();
 }
 
-void VQX3ContentSharingWindow::setStateLabelSlidOut(bool slidOut) {
-    if (m_labelSlidOut == slidOut && !m_labelSlideAnimation) {
-        return;
+void VQX3ContentSharingWindow::setFrame(const QRect& frame) {
+    QRect applied = frame;
+    if (m_contentSharing && m_contentSharing->isSharingPortionOfScreen() &&
+        frame.width() < Geometry::MinimumRegion.width() && frame.height() < Geometry::MinimumRegion.height()) {
+        // The region the sharing holds, on its display, with the frame's 10 around it.
+        QRect region = m_contentSharing->sharingFrame();
+        if (const auto id = m_contentSharing->currentDisplayId()) {
+            if (const auto display = m_contentSharing->availableDisplays().value(*id)) {
+                region.translate(display->frame().topLeft());
+            }
+        }
+        applied = region.adjusted(-Geometry::RegionInset, -Geometry::RegionInset, Geometry::RegionInset,
+                                  Geometry::RegionInset);
     }
-    m_labelSlidOut = slidOut;
+    setGeometry(applied);
+}
+
+void VQX3ContentSharingWindow::setStateLabelSlidOut(bool slidOut, std::function<void()> completion) {
     const int target = slidOut ? LabelSlideDistance : 0;
+    // A slide that gives way to another is over: its completion runs.
+    std::function<void()> replaced = std::exchange(m_labelSlideCompletion, std::move(completion));
     if (m_labelSlideAnimation) {
+        m_labelSlideAnimation->disconnect(this);
         m_labelSlideAnimation->stop();
         m_labelSlideAnimation->deleteLater();
-    }
-    if (!isVisible()) {
-        setBottomConstraint(target);
-        return;
     }
     // The label slides up out of view, or down into it.
     auto* animation = new QVariantAnimation(this);
@@ -264,13 +298,37 @@ void VQX3ContentSharingWindow::setStateLabelSlidOut(bool slidOut) {
     animation->setStartValue(m_bottomConstraint);
     animation->setEndValue(target);
     connect(animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setBottomConstraint(value.toInt()); });
-    connect(animation, &QVariantAnimation::finished, animation, &QObject::deleteLater);
+            [this](const QVariant& value) { applyBottomConstraint(value.toInt()); });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation] {
+        animation->deleteLater();
+        if (m_labelSlideAnimation == animation) {
+            m_labelSlideAnimation = nullptr;
+        }
+        if (auto done = std::exchange(m_labelSlideCompletion, {})) {
+            done();
+        }
+    });
     m_labelSlideAnimation = animation;
     animation->start();
+    if (replaced) {
+        replaced();
+    }
 }
 
 void VQX3ContentSharingWindow::setBottomConstraint(int constant) {
+    if (m_labelSlideAnimation) {
+        m_labelSlideAnimation->disconnect(this);
+        m_labelSlideAnimation->stop();
+        m_labelSlideAnimation->deleteLater();
+        m_labelSlideAnimation = nullptr;
+    }
+    applyBottomConstraint(constant);
+    if (auto done = std::exchange(m_labelSlideCompletion, {})) {
+        done();
+    }
+}
+
+void VQX3ContentSharingWindow::applyBottomConstraint(int constant) {
     m_bottomConstraint = constant;
     updateShape();
     update();
@@ -391,10 +449,11 @@ void VQX3ContentSharingWindowController::setUp() {
     auto sharing = contentSharing();
     sharing->setContentSharingWindowDelegate(std::weak_ptr<VQX3ContentSharingWindowDelegate>(shared_from_this()));
     m_composited = desktopComposites();
-    m_sharingWindow = new VQX3ContentSharingWindow;
+    m_sharingWindow = new VQX3ContentSharingWindow(sharing);
     m_sharingWindow->isPortionOfScreenActive(sharing->isSharingPortionOfScreen());
-    connect(m_sharingWindow->resizableBorderedView(), &VQX3ContentSharingBorderView::windowDidResize, this,
-            &VQX3ContentSharingWindowController::windowDidResize);
+    m_sharingWindow->installEventFilter(this);
+    m_frameTopLeft = m_sharingWindow->pos();
+    m_frameSize = m_sharingWindow->size();
     connect(m_sharingWindow->resizableBorderedView(), &VQX3ContentSharingBorderView::windowDidEndLiveResize, this,
             &VQX3ContentSharingWindowController::windowDidEndLiveResize);
     m_toolbar = new VQX3ContentSharingSendingToolbarWindow(m_collaboration);
@@ -427,29 +486,38 @@ void VQX3ContentSharingWindowController::setUp() {
             [this] { contentSharing()->endRemoteControl(); });
     connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::dragged, this,
             &VQX3ContentSharingWindowController::moveRegionBy);
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::dragFinished, this,
-            &VQX3ContentSharingWindowController::updateWindowLocation);
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::pointerEntered, this, [this] {
-        if (m_sharingToolbarHidden) {
-            showSharingToolbarAndHideSharingIndicator();
-        }
-        setupSharingToolbarTimer();
-    });
     connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::pointerExited, this,
             &VQX3ContentSharingWindowController::setupSharingToolbarTimer);
-    std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
-    auto refresh = guardedObserver(weak, &VQX3ContentSharingWindowController::updateSharingState);
-    auto& center = NotificationCenter::defaultCenter();
-    for (const QString& name :
-         {VQX3RemoteControlDidStartNotification, VQX3RemoteControlDidEndNotification,
-          VQX3ContentSharingDidChangeCapabilitiesNotification, VQX3CollaborationServiceDidBecomeAvailableNotification,
-          VQX3CollaborationServiceDidBecomeUnavailableNotification}) {
-        m_observers.push_back(center.addObserver(name, refresh));
-    }
     // Escape ends a remote participant's control at once.
     qApp->installEventFilter(this);
     updateSharingState();
     setWindowFrame(sharing->sharingFrame());
+    // Placed on the frame before it first shows (a display's frame comes later).
+    updateToolbarFrame();
+    // The frame is in the shared picture beneath the pen and the pointer.
+    sharing->startScrapingWindow(quint32(m_sharingWindow->winId()), 1);
+    std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
+    auto refresh = guardedObserver(weak, &VQX3ContentSharingWindowController::updateSharingState);
+    auto& center = NotificationCenter::defaultCenter();
+    const QVariant sdkSharing = QVariant::fromValue(sharing->contentSharingObject());
+    for (const QString& name : {VQX3RemoteControlDidStartNotification, VQX3RemoteControlDidEndNotification}) {
+        m_observers.push_back(center.addObserver(name, refresh, nullptr, sdkSharing));
+    }
+    m_observers.push_back(center.addObserver(VQX3ContentSharingDidChangeCapabilitiesNotification, refresh, nullptr,
+                                             QVariant::fromValue(sharing)));
+    // The application's own windows are never offered for sharing.
+    sharing->unshareableWindowsIDs().insert(quint32(m_sharingWindow->winId()));
+    sharing->unshareableWindowsIDs().insert(quint32(m_toolbar->winId()));
+    for (const QString& name : {VQX3CollaborationServiceDidBecomeAvailableNotification,
+                                VQX3CollaborationServiceDidBecomeUnavailableNotification}) {
+        m_observers.push_back(center.addObserver(name, refresh));
+    }
+    connect(m_sharingWindow->windowHandle(), &QWindow::screenChanged, this,
+            &VQX3ContentSharingWindowController::windowDidChangeScreen);
+    // The pointer's movement along the frame's top brings the toolbar back.
+    m_trackingPoll = new QTimer(m_sharingWindow);
+    m_trackingPoll->setInterval(TrackingPollMs);
+    connect(m_trackingPoll, &QTimer::timeout, this, &VQX3ContentSharingWindowController::pollPointer);
 }
 
 VQX3ContentSharingWindowController::~VQX3ContentSharingWindowController() {
@@ -466,10 +534,11 @@ void VQX3ContentSharingWindowController::showWindow() {
     auto sharing = contentSharing();
     m_sharingWindow->show();
     m_toolbar->show();
-    // The application's own windows are never offered for sharing.
-    sharing->unshareableWindowsIDs().insert(quint32(m_sharingWindow->winId()));
-    sharing->unshareableWindowsIDs().insert(quint32(m_toolbar->winId()));
-    sharing->startScrapingWindow(quint32(m_sharingWindow->winId()), 1);
+    addEventMonitors();
+    m_lastPointer = QCursor::pos();
+    if (m_trackingPoll) {
+        m_trackingPoll->start();
+    }
     if (sharing->isSharingApplicationWindow()) {
         // The shared window is in the picture already; the frame around it is not.
         sharing->stopScrapingWindow(quint32(m_sharingWindow->winId()));
@@ -516,7 +585,57 @@ void VQX3ContentSharingWindowController::orderFrameWindows() {
     }
 }
 
+void VQX3ContentSharingWindowController::addEventMonitors() {
+    // Once: the application's event filter is installed already (for Escape as well).
+    m_localEventMonitor = true;
+}
+
+void VQX3ContentSharingWindowController::mouseUp(QMouseEvent* event) {
+    // One release reaches the window and then its widgets: it counts once.
+    if (event->timestamp() == m_lastMouseUpTime && event->globalPosition() == m_lastMouseUpAt) {
+        return;
+    }
+    m_lastMouseUpTime = event->timestamp();
+    m_lastMouseUpAt = event->globalPosition();
+    if (!contentSharing()->isSharingPortionOfScreen()) {
+        return;
+    }
+    m_shouldUpdateWindowLocation = true;
+    updateWindowLocation();
+}
+
+QRect VQX3ContentSharingWindowController::trackingArea() const {
+    if (!m_sharingWindow) {
+        return QRect();
+    }
+    const QRect frame = m_sharingWindow->geometry();
+    return QRect(frame.x(), frame.y(), frame.width(), VQX3SharingGeometry::ToolbarStripHeight);
+}
+
+void VQX3ContentSharingWindowController::pollPointer() {
+    if (!m_sharingWindow || !m_sharingWindow->isVisible()) {
+        return;
+    }
+    const QPoint now = QCursor::pos();
+    if (now == m_lastPointer) {
+        return;
+    }
+    m_lastPointer = now;
+    if (trackingArea().contains(now)) {
+        mouseMoved();
+    }
+}
+
+void VQX3ContentSharingWindowController::mouseMoved() {
+    showSharingToolbarAndHideSharingIndicator();
+    setupSharingToolbarTimer();
+}
+
 void VQX3ContentSharingWindowController::close() {
+    m_localEventMonitor = false;
+    if (m_trackingPoll) {
+        m_trackingPoll->stop();
+    }
     // Off the screen at once; the widgets go once their events are done.
     for (QWidget* window : {static_cast<QWidget*>(m_pointerWindow), static_cast<QWidget*>(m_toolbar),
                             static_cast<QWidget*>(m_sharingWindow)}) {
@@ -540,13 +659,20 @@ void VQX3ContentSharingWindowController::drawingDidStart() {
 }
 
 void VQX3ContentSharingWindowController::windowDidResize() {
-    if (!contentSharing()->isSharingPortionOfScreen()) {
+    auto sharing = contentSharing();
+    if (sharing->isSharingApplicationWindow()) {
+        orderFrameWindows();
+        return;
+    }
+    if (!sharing->isSharingPortionOfScreen()) {
         return;
     }
     if (m_canvas) {
+        // The pen reaches the whole region, however it was resized.
         m_canvas->setGeometry(m_sharingWindow->rect().adjusted(4, 4, -6, -6));
     }
     updateWindowLocation();
+    updateToolbarFrame();
 }
 
 void VQX3ContentSharingWindowController::windowDidEndLiveResize() {
@@ -617,22 +743,24 @@ void VQX3ContentSharingWindowController::setWindowFrame(const QRect& frame) {
                     return;
                 }
                 VQX3Log::info("[%@] will set window frame after delay : %@", ClassName, described);
-                self->m_sharingWindow->setGeometry(windowFrame);
+                self->m_sharingWindow->setFrame(windowFrame);
                 self->m_sharingWindow->isPortionOfScreenActive(self->contentSharing()->isSharingPortionOfScreen());
                 self->updateToolbarFrame();
             });
         } else {
             VQX3Log::info("[%@] will set window frame : %@", ClassName, described);
-            m_sharingWindow->setGeometry(windowFrame);
+            m_sharingWindow->setFrame(windowFrame);
         }
         sharing->setPortionSharingStartedFromMenuNode(false);
     }
-    m_sharingWindow->setMinimumSize(region ? Geometry::MinimumRegion : QSize(0, 0));
-    m_sharingWindow->isPortionOfScreenActive(region);
-    if (m_canvas) {
+    // A whole display's frame is placed with its toolbar once applied, above.
+    if (!sharing->isSharingFullScreen()) {
+        m_sharingWindow->isPortionOfScreenActive(region);
+        updateToolbarFrame();
+    }
+    if (region && m_canvas) {
         m_canvas->setGeometry(m_sharingWindow->rect().adjusted(4, 4, -6, -6));
     }
-    updateToolbarFrame();
 }
 
 void VQX3ContentSharingWindowController::updateToolbarFrame() {
@@ -652,9 +780,9 @@ void VQX3ContentSharingWindowController::updateToolbarFrame() {
     if (!contentSharing()->isSharingApplicationWindow()) {
         m_toolbar->raise();
     }
-    // The label shows beside a toolbar above the frame, and only once a toolbar inside
-    // it has slid away.
-    m_sharingWindow->setStateLabelSlidOut(!m_upToolbarPosition && !m_sharingToolbarHidden);
+    // The label shows beside a toolbar above the frame; under a toolbar inside it, it
+    // starts out of view.
+    m_sharingWindow->setBottomConstraint(m_upToolbarPosition ? 0 : VQX3ContentSharingWindow::LabelSlideDistance);
     m_sharingWindow->setSharingIndicatorHidden((contentSharing()->isSharingFullScreen() && m_upToolbarPosition) ||
                                                contentSharing()->isRemoteControlActive());
     setupSharingToolbarTimer();
@@ -665,7 +793,7 @@ void VQX3ContentSharingWindowController::setupSharingToolbarTimer() {
         m_hideBottomBarTimer->stopTimer();
         m_hideBottomBarTimer.reset();
     }
-    if (m_upToolbarPosition || !m_composited) {
+    if (m_upToolbarPosition) {
         return;
     }
     std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
@@ -698,18 +826,33 @@ void VQX3ContentSharingWindowController::showSharingActiveIndicator() {
     }
 }
 
+void VQX3ContentSharingWindowController::hideSharingActiveIndicatorWithCompletionHandler(
+    std::function<void()> completion) {
+    if (!m_sharingWindow) {
+        return;
+    }
+    m_sharingWindow->setStateLabelSlidOut(true, std::move(completion));
+}
+
 void VQX3ContentSharingWindowController::showSharingToolbar() {
     m_sharingToolbarHidden = false;
-    if (m_toolbar && m_toolbar->stripOffset() != 0) {
+    if (m_toolbar) {
         m_toolbar->slideStripTo(0, SlideDurationMs);
     }
 }
 
 void VQX3ContentSharingWindowController::showSharingToolbarAndHideSharingIndicator() {
-    if (!m_upToolbarPosition && m_sharingWindow) {
-        m_sharingWindow->setStateLabelSlidOut(true);
+    if (m_upToolbarPosition) {
+        showSharingToolbar();
+        return;
     }
-    showSharingToolbar();
+    // The label first slides out of view, then the toolbar comes.
+    std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
+    hideSharingActiveIndicatorWithCompletionHandler([weak] {
+        if (auto self = weak.lock()) {
+            self->showSharingToolbar();
+        }
+    });
 }
 
 void VQX3ContentSharingWindowController::updateSharingState() {
@@ -747,6 +890,7 @@ void VQX3ContentSharingWindowController::updateSharingState() {
         m_sharingWindow->setSharingIndicatorHidden(labelHidden);
     }
     m_toolbar->setRemoteControlBar(barShown, sharing->remoteControllerDisplayName());
+    m_toolbar->endRemoteControlButton()->setEnabled(sharing->isRemoteControlActive());
     const bool allowed = KXCapability::isAllowed(m_collaboration->contentSharingCapability());
     m_toolbar->changeScreenButton()->setEnabled(allowed);
     m_toolbar->pauseButton()->setEnabled(allowed);
@@ -795,9 +939,30 @@ void VQX3ContentSharingWindowController::moveRegionBy(const QPoint& delta) {
     if (!m_sharingWindow || !contentSharing()->isSharingPortionOfScreen()) {
         return;
     }
+    // The frame follows the toolbar it hangs from; its move sends the region.
+    m_toolbar->move(m_toolbar->pos() + delta);
     m_sharingWindow->move(m_sharingWindow->pos() + delta);
-    updateToolbarFrame();
-    refreshSharingFrame();
+}
+
+void VQX3ContentSharingWindowController::windowDidMove() {
+    auto sharing = contentSharing();
+    if (sharing->isSharingPortionOfScreen()) {
+        refreshSharingFrame();
+        if (std::exchange(m_shouldUpdateWindowLocation, false)) {
+            updateWindowLocation();
+        }
+    } else if (sharing->isSharingApplicationWindow()) {
+        orderFrameWindows();
+    }
+}
+
+void VQX3ContentSharingWindowController::windowDidChangeScreen() {
+    if (!m_sharingWindow) {
+        return;
+    }
+    if (const QRect screen = screenFor(m_sharingWindow->geometry()); !screen.isEmpty()) {
+        m_lastScreenWithSharingWindow = screen;
+    }
 }
 
 void VQX3ContentSharingWindowController::updateWindowLocation() {
@@ -813,9 +978,10 @@ void VQX3ContentSharingWindowController::updateWindowLocation() {
     if (!screen.isEmpty()) {
         const QRect clamped = Geometry::clampRegion(frame, screen);
         if (clamped != frame) {
-            m_sharingWindow->setGeometry(clamped);
+            m_sharingWindow->setFrame(clamped);
         }
     }
+    m_sharingWindow->update();
     refreshSharingFrame();
 }
 
@@ -832,7 +998,11 @@ void VQX3ContentSharingWindowController::refreshSharingFrame() {
         frames << display->frame();
     }
     const int index = Geometry::displayIndexForFrame(frame, frames);
-    if (index < 0) {
+    // The frame's origin, its lower-left corner, must lie on a screen.
+    const QPoint origin(frame.x(), frame.y() + frame.height() - 1);
+    const bool onScreen =
+        std::any_of(frames.cbegin(), frames.cend(), [&origin](const QRect& screen) { return screen.contains(origin); });
+    if (index < 0 || !onScreen) {
         VQX3Log::warn("[%@] Sharing frame cannot be update because it's outside the screen. { Called from: %@ }",
                       ClassName, ClassName);
         return;
@@ -877,13 +1047,18 @@ void VQX3ContentSharingWindowController::selectDrawingTool(bool on) {
         m_canvas = new VQX3ScreenSharingDrawingCanvasView(m_drawingColor, m_sharingWindow);
         m_canvas->setBackdrop(beneath);
         m_canvas->setGeometry(area);
+        // Behind the border, the corner markers and the label.
+        m_canvas->lower();
         m_canvas->show();
         connect(m_canvas, &VQX3ScreenSharingDrawingCanvasView::drawingDidStart, this,
                 &VQX3ContentSharingWindowController::drawingDidStart);
         sharing->startScrapingWindow(quint32(m_sharingWindow->winId()), 2);
     }
     m_toolbar->setMovable(sharing->isSharingPortionOfScreen() && !m_canvas);
-    updateToolbarFrame();
+    // The frame, shown again to take or pass the pointer, stays under its toolbar.
+    if (!sharing->isSharingApplicationWindow()) {
+        m_toolbar->raise();
+    }
 }
 
 void VQX3ContentSharingWindowController::selectMarkerTool(bool on) {
@@ -896,27 +1071,73 @@ void VQX3ContentSharingWindowController::selectMarkerTool(bool on) {
         }
         return;
     }
-    // Dragging the picture drags its window.
-    auto* pointer = new VQX3DragableImageView;
+    setupPointerWindow();
+    sharing->startScrapingWindow(quint32(m_pointerWindow->winId()), 2);
+}
+
+void VQX3ContentSharingWindowController::setupPointerWindow() {
+    auto* pointer = new QWidget;
     pointer->setObjectName(VQX3AutomationContentSharingPointerIdentifier);
     pointer->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.pointer", "Pointer"));
-    pointer->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    pointer->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     pointer->setAttribute(Qt::WA_TranslucentBackground);
-    pointer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const QPixmap picture = QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-pointer")));
-    pointer->setPixmap(picture);
     pointer->setGeometry(Geometry::pointerWindowFrame(m_sharingWindow->geometry()));
-    if (!picture.isNull()) {
-        // Only the picture is the window's, on any desktop.
-        pointer->setMask(picture.mask());
-    }
+    // The picture lies along the window's bottom edge; dragging it drags its window.
+    auto* picture = new VQX3DragableImageView(pointer);
+    picture->setAccessibleName(pointer->accessibleName());
+    picture->setGeometry(Geometry::pointerPictureFrame());
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QPixmap image = QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-pointer")));
+    picture->setPixmap(image);
+    // Only the picture is the window's, on any desktop.
+    pointer->setMask(image.isNull() ? QRegion(picture->geometry())
+                                    : QRegion(image.mask()).translated(picture->geometry().topLeft()));
+    pointer->installEventFilter(this);
     pointer->show();
+    pointer->raise();
+    pointer->activateWindow();
     m_pointerWindow = pointer;
-    sharing->unshareableWindowsIDs().insert(quint32(pointer->winId()));
-    sharing->startScrapingWindow(quint32(pointer->winId()), 2);
+    contentSharing()->unshareableWindowsIDs().insert(quint32(pointer->winId()));
 }
 
 bool VQX3ContentSharingWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move && m_sharingWindow && watched == m_sharingWindow.data()) {
+        // A move may be told more than once; it counts when the place changed.
+        const QPoint now = static_cast<QMoveEvent*>(event)->pos();
+        const QPoint delta = now - std::exchange(m_frameTopLeft, now);
+        if (!delta.isNull()) {
+            if (m_pointerWindow) {
+                // The pointer window is the frame's child: it moves with it.
+                m_pointerWindow->move(m_pointerWindow->pos() + delta);
+            }
+            windowDidMove();
+        }
+    }
+    if (event->type() == QEvent::Resize && m_sharingWindow && watched == m_sharingWindow.data()) {
+        const QSize now = static_cast<QResizeEvent*>(event)->size();
+        if (std::exchange(m_frameSize, now) != now) {
+            windowDidResize();
+        }
+    }
+    if (event->type() == QEvent::Move && m_pointerWindow && watched == m_pointerWindow.data()) {
+        windowDidMove();
+    }
+    if (m_localEventMonitor && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        QWidget* window = nullptr;
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            window = widget->window();
+        } else if (auto* handle = qobject_cast<QWindow*>(watched)) {
+            for (QWidget* ours : {static_cast<QWidget*>(m_sharingWindow), static_cast<QWidget*>(m_toolbar)}) {
+                if (ours && ours->windowHandle() == handle) {
+                    window = ours;
+                }
+            }
+        }
+        if (window && (window == m_sharingWindow.data() || window == m_toolbar.data())) {
+            mouseUp(static_cast<QMouseEvent*>(event));
+        }
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         auto sharing = m_collaboration->contentSharing();
         if (sharing && sharing->isRemoteControlActive() &&

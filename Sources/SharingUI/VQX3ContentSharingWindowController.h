@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,12 +80,12 @@ public:
     bool isResizing() const { return bool(m_edges); }
 
 signals:
-    // Every step of a resize (the window's frame has changed), then its end.
-    void windowDidResize();
+    // The end of a resize by the border (each step changes the window's frame).
     void windowDidEndLiveResize();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -103,7 +104,10 @@ class VQX3ContentSharingWindow : public QWidget {
     Q_OBJECT
 
 public:
-    VQX3ContentSharingWindow();
+    explicit VQX3ContentSharingWindow(std::shared_ptr<VQX3ContentSharing> contentSharing);
+    // Every frame change of the window: while a region is shared, a frame narrower than
+    // 540 and lower than 300 gives way to the region the sharing holds.
+    void setFrame(const QRect& frame);
     void setupBordersColorForKeyPath(const QString& key);
     QString borderColorKey() const { return m_borderKey; }
     void setStateText(const QString& text);
@@ -117,12 +121,15 @@ public:
     bool portionOfScreenActive() const { return m_region; }
     // While the pen draws, the whole window takes the pointer.
     void setDrawingActive(bool drawing);
-    // The state label slides out of view while the toolbar covers the frame's top.
-    void setStateLabelSlidOut(bool slidOut);
-    bool isStateLabelSlidOut() const { return m_labelSlidOut; }
+    // The state label slides out of view while the toolbar covers the frame's top, over
+    // half a second, then runs the completion (not when another slide replaced it).
+    void setStateLabelSlidOut(bool slidOut, std::function<void()> completion = {});
+    bool isStateLabelSlidOut() const { return m_bottomConstraint >= LabelSlideDistance; }
     // How far the label is lifted: 0 in view, 20 out of it.
     static constexpr int LabelSlideDistance = 20;
     int bottomConstraint() const { return m_bottomConstraint; }
+    // Sets the lift at once, ending a slide.
+    void setBottomConstraint(int constant);
     VQX3ContentSharingBorderView* resizableBorderedView() const { return m_border; }
     // Where the state label is drawn, empty while it is not shown.
     QRect stateLabelRect() const;
@@ -136,8 +143,9 @@ protected:
 private:
     void updateShape();
     void updateInput();
-    void setBottomConstraint(int constant);
+    void applyBottomConstraint(int constant);
 
+    std::shared_ptr<VQX3ContentSharing> m_contentSharing;
     VQX3ContentSharingBorderView* m_border = nullptr;
     QList<QWidget*> m_cornerMarkers;
     QString m_borderKey;
@@ -147,9 +155,9 @@ private:
     bool m_indicatorHidden = false;
     bool m_region = false;
     bool m_drawing = false;
-    bool m_labelSlidOut = false;
     int m_bottomConstraint = 0;
     QPointer<QVariantAnimation> m_labelSlideAnimation;
+    std::function<void()> m_labelSlideCompletion;
 };
 
 // The presenter's sharing window: the frame around the shared display, region or
@@ -203,10 +211,18 @@ public:
     void showSharingToolbar();
     void showSharingToolbarAndHideSharingIndicator();
     void showSharingActiveIndicator();
+    void hideSharingActiveIndicatorWithCompletionHandler(std::function<void()> completion);
+    // The pointer moved in the 42-high band along the frame's top: the toolbar shows.
+    void mouseMoved();
+    // The band the pointer's movement is watched in, in the desktop's coordinates.
+    QRect trackingArea() const;
 
-    // The frame window's live resize of a region, by its border.
+    // The frame window's live resize of a region, by its border; its moves (and the
+    // pointer window's), and its change of screen.
     void windowDidResize();
     void windowDidEndLiveResize();
+    void windowDidMove();
+    void windowDidChangeScreen();
     // A stroke started: the colour picker closes.
     void drawingDidStart();
     // Whether the desktop shows through translucent windows.
@@ -228,6 +244,12 @@ private:
     void orderFrameWindows();
     void selectDrawingTool(bool on);
     void selectMarkerTool(bool on);
+    void setupPointerWindow();
+    // The left-mouse-up monitor: a release on the frame or the toolbar puts a region
+    // back onto its screen.
+    void addEventMonitors();
+    void mouseUp(QMouseEvent* event);
+    void pollPointer();
     QList<QRect> screens() const;
     QRect screenFor(const QRect& frame) const;
     std::shared_ptr<VQX3ContentSharing> contentSharing() const;
@@ -250,4 +272,15 @@ private:
     QRect m_lastScreenWithSharingWindow;
     QPointer<QTimer> m_activationPoll;
     bool m_orderedAboveSharedWindow = false;
+    bool m_localEventMonitor = false;
+    bool m_shouldUpdateWindowLocation = false;
+    QPoint m_frameTopLeft;
+    QSize m_frameSize;
+    ulong m_lastMouseUpTime = 0;
+    QPointF m_lastMouseUpAt;
+    // X11 and Wayland report the pointer's movement only over one's own windows: the
+    // band is watched by asking where the pointer is.
+    QPointer<QTimer> m_trackingPoll;
+    QPoint m_lastPointer;
+    static constexpr int TrackingPollMs = 100;
 };

@@ -64,7 +64,8 @@ int displayIndexForFrame(const QRect& frame, const QList<QRect>& displays) {
 
 ToolbarPlacement toolbarPlacement(const QRect& windowFrame, const QRect& screen, bool region) {
     const int top = windowFrame.y() + (region ? 3 : 0);
-    const bool up = top - ToolbarStripHeight >= screen.y();
+    // Without a screen there is no room above: the toolbar goes inside.
+    const bool up = !screen.isEmpty() && top - ToolbarStripHeight >= screen.y();
     const int x = windowFrame.x() + windowFrame.width() / 2 - ToolbarWidth / 2;
     const int stripTop = up ? top - ToolbarStripHeight : top;
     return {QRect(x, stripTop, ToolbarWidth, ToolbarStripHeight + RemoteControlBarHeight), up};
@@ -75,7 +76,11 @@ QRect grantListFrame(const QRect& toolbarWindow) {
                  toolbarWindow.y() + toolbarWindow.height() + toolbarWindow.height() / 2, 240, 280);
 }
 
-QRect pointerWindowFrame(const QRect& windowFrame) { return QRect(windowFrame.center(), QSize(72, 48)); }
+QRect pointerWindowFrame(const QRect& windowFrame) {
+    return QRect(windowFrame.x() + windowFrame.width() / 2, windowFrame.y() + windowFrame.height() / 2 - 48, 72, 48);
+}
+
+QRect pointerPictureFrame() { return QRect(0, 24, 72, 24); }
 
 QRegion frameShape(const QSize& window, bool region, const QRect& label) {
     const QRect all(QPoint(0, 0), window);

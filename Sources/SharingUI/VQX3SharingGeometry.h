@@ -41,8 +41,10 @@ ToolbarPlacement toolbarPlacement(const QRect& windowFrame, const QRect& screen,
 // The grant list under the toolbar window: 240 x 280, centred on the toolbar, its top
 // half the toolbar window's height below the toolbar's bottom edge.
 QRect grantListFrame(const QRect& toolbarWindow);
-// The pointer window: 72 x 48 with its top-left corner at the frame's centre.
+// The pointer window: 72 x 48 with its bottom-left corner at the frame's centre, and its
+// 72 x 24 picture along its bottom edge.
 QRect pointerWindowFrame(const QRect& windowFrame);
+QRect pointerPictureFrame();
 
 // The frame window's border: 4 wide along the window's edges around a display or an
 // application window; for a region, the border band 3 to 7 in from the edges with a

@@ -23,3 +23,25 @@ private:
     mutable int m_shownWidth = -1;
     mutable QFont m_shownFont;
 };
+
+// A plain-text label that wraps its text (at its line breaks and at word ends) onto at
+// most a given number of lines and cuts the last visible line with "…" as its mode
+// says: at the tail, or in the middle. text() stays the whole text.
+class VQX3LineLimitedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit VQX3LineLimitedLabel(QWidget* parent = nullptr);
+    int maximumLineCount() const { return m_maximumLines; }
+    void setMaximumLineCount(int lines);
+    Qt::TextElideMode truncation() const { return m_truncation; }
+    void setTruncation(Qt::TextElideMode mode);
+    // The lines as drawn in the current width.
+    QStringList shownLines() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_maximumLines = 2;
+    Qt::TextElideMode m_truncation = Qt::ElideRight;
+};

@@ -17,10 +17,26 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+
+// A text field of the panel that wraps onto at most two lines and cuts its last line.
+VQX3LineLimitedLabel* VQX3IncomingCallNotificationView::lineLimitedLabel(const QString& objectName,
+                                                                         const QString& colorKey) {
+    auto* label = new VQX3LineLimitedLabel(this);
+    label->setObjectName(objectName);
+    label->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(colorKey));
+    label->setPalette(palette);
+    label->setMaximumLineCount(2);
+    return label;
+}
 
 VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* parent)
     : VQX3AbstractNotificationView(parent) {
@@ -44,14 +60,14 @@ void VQX3IncomingCallNotificationView::makeWidgets() {
     m_titleBand = new QWidget(this);
     m_titleBand->setObjectName(VQX3AutomationIncomingCallTitleBandIdentifier);
     m_titleBand->setAutoFillBackground(true);
-    m_title = makeTextLabel(VQX3AutomationIncomingCallTitleIdentifier, QStringLiteral("VQX3BlueGray"));
+    m_title = lineLimitedLabel(VQX3AutomationIncomingCallTitleIdentifier, QStringLiteral("VQX3BlueGray"));
     m_title->setParent(m_titleBand);
-    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_title->setFixedHeight(TitleHeight);
     m_title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                     QStringLiteral("VQX3DefaultSmallFontSize")));
     // The caller's name wraps onto at most two lines; the second line is smaller and grey.
-    m_name = makeTextLabel(VQX3AutomationIncomingCallNameIdentifier, QStringLiteral("VQX3BlueGray"));
+    m_name = lineLimitedLabel(VQX3AutomationIncomingCallNameIdentifier, QStringLiteral("VQX3BlueGray"));
     m_name->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueRegular"),
                                                    QStringLiteral("VQX3DefaultFontSize")));
     m_name->setWordWrap(true);
@@ -83,8 +99,8 @@ void VQX3IncomingCallNotificationView::makeWidgets() {
 
 void VQX3IncomingCallNotificationView::arrangeWidgets() {
     auto* band = new QHBoxLayout(m_titleBand);
-    band->setContentsMargins(4, 0, 4, 0);
-    band->setSpacing(4);
+    band->setContentsMargins(TitleBandMargin, 0, TitleBandMargin, 0);
+    band->setSpacing(TitleBandSpacing);
     m_titleIcon->setParent(m_titleBand);
     band->addWidget(m_titleIcon);
     band->addWidget(m_title, 1);
@@ -216,11 +232,9 @@ void VQX3IncomingCallNotificationView::showCaller(VQX3IncomingCallNotificationVi
     m_title->setText(dataSource->titleForNotificationID(notificationId));
     const QString name = dataSource->displayNameForNotificationID(notificationId);
     const QString number = dataSource->displayNumberForNotificationID(notificationId);
-    // Who calls stays out of the log: both are written as keyed digests.
     VQX3Log::debug("[%@] Incoming call notification view - remote number: %@ remote participant name: %@", ClassName,
-                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(number),
-                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(name));
-    m_name->setText(name.isEmpty() ? number : name);
+                   number, VQX3NSString::encodeConfidentialDataWithMethod(name, 2));
+    m_name->setText(name);
     m_avatar->setImage(
         VQX3NotificationImages::imageNamed(QStringLiteral("incoming-call-default-avatar"), AvatarSize).toImage());
     if (dataSource->isConferenceCallForNotificationID(notificationId)) {
@@ -228,8 +242,11 @@ void VQX3IncomingCallNotificationView::showCaller(VQX3IncomingCallNotificationVi
             VQX3LocalizedString("VQX3IncomingCallNotificationView.additionalInfo.moderator", "Moderator"));
         m_additionalInfo = true;
     } else {
-        m_additionalInfo = !name.isEmpty() && name != number;
-        m_number->setText(m_additionalInfo ? number : QString());
+        // Without a second line the field keeps the text it had.
+        m_additionalInfo = name != number;
+        if (m_additionalInfo) {
+            m_number->setText(number);
+        }
         // The caller's contact gives the name and picture; the answer may come when this
         // panel shows another call, and then it is dropped.
         if (auto contacts = dataSource->contactsManager()) {
@@ -276,13 +293,18 @@ void VQX3IncomingCallNotificationView::showForwarding(VQX3IncomingCallNotificati
         m_titleBand->setToolTip(forwardingTooltip(cause, forwarder));
         setBandColour(QStringLiteral("VQX3OffWhite"));
         setTitleColour(QStringLiteral("VQX3DarkGrey"));
+        m_title->setMaximumLineCount(2);
+        m_title->setTruncation(Qt::ElideMiddle);
+        m_name->setTruncation(Qt::ElideRight);
         raiseTitleOnce();
     } else if (!m_showsLineOwner) {
         setTitleColour(QStringLiteral("VQX3BlueGray"));
         m_titleIcon->hide();
         m_titleBand->setToolTip(QString());
         setBandColour(QString());
+        m_title->setTruncation(Qt::ElideRight);
     }
+    updateTitleCentre();
 }
 
 void VQX3IncomingCallNotificationView::updateAcceptButton() {
@@ -423,6 +445,15 @@ void VQX3IncomingCallNotificationView::setTitleColour(const QString& key) {
     m_title->setPalette(colours);
 }
 
+// The title is centred on its band, 21 points left of the centre while it names a
+// bridged line's owner; the icon beside it does not move that centre.
+void VQX3IncomingCallNotificationView::updateTitleCentre() {
+    m_titleCentreOffset = m_showsLineOwner ? LineOwnerTitleCentreOffset : 0;
+    const int left =
+        TitleBandMargin + (m_titleIcon->isVisibleTo(m_titleBand) ? m_titleIcon->width() + TitleBandSpacing : 0);
+    m_titleBand->layout()->setContentsMargins(TitleBandMargin, 0, left - 2 * m_titleCentreOffset, 0);
+}
+
 void VQX3IncomingCallNotificationView::raiseTitleOnce() {
     if (m_titleHeight != TitleHeight) {
         return;
@@ -455,6 +486,7 @@ void VQX3IncomingCallNotificationView::lineOwnerAnswered(const QString& owner) {
         }
         m_titleIcon->show();
         m_title->setText(owner);
+        m_title->setMaximumLineCount(2);
         if (QFontMetrics(m_title->font()).horizontalAdvance(owner) > m_title->width()) {
             raiseTitleOnce();
         }
@@ -464,6 +496,7 @@ void VQX3IncomingCallNotificationView::lineOwnerAnswered(const QString& owner) {
         m_titleIcon->hide();
         m_title->setText(m_dataSource->titleForNotificationID(m_notificationId));
     }
+    updateTitleCentre();
     m_title->setAccessibleName(m_title->text().simplified());
     if (m_dataSource) {
         configureNotificationWithType(m_dataSource->canAcceptVideoCallForNotificationID(m_notificationId) ? 1 : 0,

@@ -3,6 +3,7 @@
 #include "VQX3AbstractNotificationView.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 
 #include <memory>
 #include <QString>
@@ -33,6 +34,7 @@ inline const QString VQX3AutomationIncomingCallVideoButtonIdentifier =
 class QLabel;
 class QPushButton;
 class VQX3Contact;
+
 class VQX3RoundImageView;
 
 // The panel of a ringing call in the list window: title, caller with the avatar and
@@ -48,6 +50,10 @@ public:
     static constexpr int AvatarSize = 40;
     // With a second line the name sits this far above the avatar's centre.
     static constexpr int AdditionalInfoNameOffset = 7;
+    // The title's centre beside a bridged line's owner's name, from the band's centre.
+    static constexpr int LineOwnerTitleCentreOffset = -21;
+    static constexpr int TitleBandMargin = 4;
+    static constexpr int TitleBandSpacing = 4;
 
     explicit VQX3IncomingCallNotificationView(QWidget* parent = nullptr);
 
@@ -63,13 +69,15 @@ public:
     void alignTextFields(bool shouldDisplayAdditionalInfo);
     // How far the name's centre sits above the avatar's: 7 with the second line, else 0.
     int nameCenterOffset() const { return m_nameCenterOffset; }
+    // The title's horizontal centre from the band's: 0, or -21 beside a line owner's name.
+    int titleCentreOffset() const { return m_titleCentreOffset; }
 
     quint64 notificationId() const { return m_notificationId; }
     qint64 callId() const { return m_callId; }
-    QLabel* titleLabel() const { return m_title; }
+    VQX3LineLimitedLabel* titleLabel() const { return m_title; }
     // The band behind the title: its tooltip tells who forwarded the call.
     QWidget* titleContainerView() const { return m_titleBand; }
-    QLabel* displayNameTextField() const { return m_name; }
+    VQX3LineLimitedLabel* displayNameTextField() const { return m_name; }
     QLabel* additionalInfoTextField() const { return m_number; }
     QLabel* sharedControlImageView() const { return m_deskPhone; }
     QPushButton* videoButton() const { return m_video; }
@@ -119,11 +127,13 @@ private:
     void showContactAvatar();
     void updateAcceptButton();
     void raiseTitleOnce();
+    void updateTitleCentre();
+    VQX3LineLimitedLabel* lineLimitedLabel(const QString& objectName, const QString& colorKey);
     void setTitleColour(const QString& key);
     void setBandColour(const QString& key);
     QWidget* m_titleBand;
-    QLabel* m_title;
-    QLabel* m_name;
+    VQX3LineLimitedLabel* m_title;
+    VQX3LineLimitedLabel* m_name;
     QLabel* m_number;
     QLabel* m_deskPhone;
     VQX3RoundImageView* m_avatar;
@@ -132,6 +142,7 @@ private:
     std::shared_ptr<VQX3Contact> m_contact;
     std::unique_ptr<ObserverToken> m_avatarObserver;
     int m_nameCenterOffset = 0;
+    int m_titleCentreOffset = 0;
     bool m_additionalInfo = false;
     QPushButton* m_answer;
     QPushButton* m_video;

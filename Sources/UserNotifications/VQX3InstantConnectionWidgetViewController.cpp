@@ -1,5 +1,8 @@
 #include "VQX3InstantConnectionWidgetViewController.h"
 
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
+
 #include "VQX3InstantConnectionTableView.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -17,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 
 namespace {
 void colourLabel(QLabel* label, const char* key) {
@@ -26,11 +28,20 @@ void colourLabel(QLabel* label, const char* key) {
     label->setPalette(palette);
 }
 
-QPushButton* makeButton(const QString& title, const QString& objectName, const QString& accessibleName,
-                        QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
+// A picture button: the picture named "<name>-n", "-h" while pointed at and "-d" while
+// disabled (the normal one where there is none); its name is what a screen reader says.
+VQX3PlainButton* makeButton(const QString& image, const QString& objectName, const QString& accessibleName,
+                            QWidget* parent) {
+    auto* button = new VQX3PlainButton(parent);
     button->setObjectName(objectName);
-    button->setAccessibleName(accessibleName);
+    const QImage normal = VQX3ToolkitImages::imageNamed(image + QStringLiteral("-n"));
+    const QImage disabled = VQX3ToolkitImages::imageNamed(image + QStringLiteral("-d"));
+    button->setNormalImage(normal);
+    button->setHoverImage(VQX3ToolkitImages::imageNamed(image + QStringLiteral("-h")));
+    button->setDisabledImage(disabled.isNull() ? normal : disabled);
+    button->setAccessibleFallbackName(accessibleName);
+    button->underlyingButton()->setFocusPolicy(Qt::StrongFocus);
+    button->setFixedSize(normal.isNull() ? QSize(28, 28) : normal.size());
     return button;
 }
 } // namespace
@@ -89,28 +100,22 @@ void VQX3InstantConnectionWidgetViewController::makeContactViews() {
 
 void VQX3InstantConnectionWidgetViewController::makeButtons() {
     m_audio = makeButton(
-        VQX3LocalizedString("VQX3InstantConnectionWidget.call", "Call"),
-        VQX3AutomationInstantConnectionCallButtonIdentifier,
+        QStringLiteral("instconn-audio-call"), VQX3AutomationInstantConnectionCallButtonIdentifier,
         VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility", "Call"),
         this);
     m_video = makeButton(
-        VQX3LocalizedString("VQX3InstantConnectionWidget.video", "Video"),
-        VQX3AutomationInstantConnectionVideoButtonIdentifier,
+        QStringLiteral("instconn-video-call"), VQX3AutomationInstantConnectionVideoButtonIdentifier,
         VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility", "Video call"),
         this);
     // The favorites and info buttons carry their names only.
     m_favorites = makeButton(
-        QStringLiteral("\u2605"), VQX3AutomationInstantConnectionFavoritesButtonIdentifier,
+        QStringLiteral("instconn-favorite"), VQX3AutomationInstantConnectionFavoritesButtonIdentifier,
         VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.favoritesButton.accessibility", "Favorite"),
         this);
     m_info = makeButton(
-        QStringLiteral("i"), VQX3AutomationInstantConnectionInfoButtonIdentifier,
+        QStringLiteral("instconn-info"), VQX3AutomationInstantConnectionInfoButtonIdentifier,
         VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.infoButton.accessibility", "Contact details"),
         this);
-    for (QPushButton* button : {m_favorites, m_info}) {
-        button->setFlat(true);
-        button->setFixedWidth(28);
-    }
 }
 
 void VQX3InstantConnectionWidgetViewController::layOutViews() {
@@ -129,17 +134,18 @@ void VQX3InstantConnectionWidgetViewController::layOutViews() {
     header->addWidget(m_favorites, 0, Qt::AlignTop);
     header->addWidget(m_info, 0, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     buttons->addWidget(m_audio);
+    buttons->addSpacing(16);
     buttons->addWidget(m_video);
+    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->addLayout(header);
     layout->addWidget(m_tableView);
     layout->addLayout(buttons);
-    connect(m_audio, &QPushButton::clicked, this,
-            &VQX3InstantConnectionWidgetViewController::audioConnectButtonClicked);
-    connect(m_video, &QPushButton::clicked, this,
-            &VQX3InstantConnectionWidgetViewController::videoConnectButtonClicked);
+    m_audio->setActionWithTarget([this] { audioConnectButtonClicked(); });
+    m_video->setActionWithTarget([this] { videoConnectButtonClicked(); });
 }
 
 void VQX3InstantConnectionWidgetViewController::observeCapabilitiesAndContact() {

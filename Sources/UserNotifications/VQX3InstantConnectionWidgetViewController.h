@@ -34,7 +34,7 @@ inline const QString VQX3AutomationInstantConnectionWidgetIdentifier =
     QStringLiteral("VQX3AutomationInstantConnectionWidgetIdentifier");
 
 class QLabel;
-class QPushButton;
+class VQX3PlainButton;
 class VQX3Contact;
 class VQX3InstantConnectionTableView;
 
@@ -67,10 +67,10 @@ public:
     const QList<RowKind>& rowKinds() const { return m_rowKinds; }
     const QList<Row>& tableViewModel() const { return m_tableViewModel; }
     VQX3InstantConnectionTableView* tableView() const { return m_tableView; }
-    QPushButton* audioConnectButton() const { return m_audio; }
-    QPushButton* videoConnectButton() const { return m_video; }
-    QPushButton* favoritesButton() const { return m_favorites; }
-    QPushButton* infoButton() const { return m_info; }
+    VQX3PlainButton* audioConnectButton() const { return m_audio; }
+    VQX3PlainButton* videoConnectButton() const { return m_video; }
+    VQX3PlainButton* favoritesButton() const { return m_favorites; }
+    VQX3PlainButton* infoButton() const { return m_info; }
     QLabel* firstNameLabel() const { return m_firstNameLabel; }
     QLabel* lastNameLabel() const { return m_lastNameLabel; }
     QLabel* presenceAvatarImageView() const { return m_presenceAvatarImageView; }
@@ -114,10 +114,10 @@ private:
     QLabel* m_presenceAvatarImageView;
     QImage m_backgroundAvatarImage;
     VQX3InstantConnectionTableView* m_tableView;
-    QPushButton* m_audio;
-    QPushButton* m_video;
-    QPushButton* m_favorites;
-    QPushButton* m_info;
+    VQX3PlainButton* m_audio;
+    VQX3PlainButton* m_video;
+    VQX3PlainButton* m_favorites;
+    VQX3PlainButton* m_info;
     CallStarter m_callStarter;
     std::vector<ObserverToken> m_observers;
 };

@@ -4,6 +4,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/UserNotifications/VQX3NotificationImages.h"
@@ -81,6 +82,7 @@ void VQX3PickupAlertingNotificationView::configureWithDataSource(VQX3IncomingCal
     // Title and name show at most two lines.
     m_title->setMaximumHeight(2 * m_title->fontMetrics().lineSpacing() + 2);
     m_configuration = std::make_shared<int>(0);
+    m_avatarObserver.reset();
     QFont system = QApplication::font();
     switch (dataSource->notificationTypeForNotificationID(notificationId)) {
     case 17:
@@ -106,9 +108,7 @@ void VQX3PickupAlertingNotificationView::configureWithDataSource(VQX3IncomingCal
                     }
                     guard->m_name->setText(
                         contact->contactDisplayForCase(1, manager ? manager->contactDisplayOrder() : 0));
-                    if (!contact->avatarImage().isNull()) {
-                        guard->m_callerAvatar->setImage(contact->avatarImage());
-                    }
+                    guard->followContactAvatar(contact);
                 });
         }
         m_callerView->show();
@@ -120,4 +120,20 @@ void VQX3PickupAlertingNotificationView::configureWithDataSource(VQX3IncomingCal
     default:
         break;
     }
+}
+
+// The picture follows the contact's, which may arrive after the panel is shown.
+void VQX3PickupAlertingNotificationView::followContactAvatar(const VQX3ContactPtr& contact) {
+    QPointer<VQX3PickupAlertingNotificationView> guard(this);
+    std::weak_ptr<VQX3Contact> weakContact = contact;
+    const auto show = [guard, weakContact] {
+        auto shown = weakContact.lock();
+        if (guard && shown && !shown->avatarImage().isNull()) {
+            guard->m_callerAvatar->setImage(shown->avatarImage());
+        }
+    };
+    m_avatarObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactAvatarDidChangeNotification, [show](const Notification&) { show(); }, this,
+        QVariant::fromValue(contact)));
+    show();
 }

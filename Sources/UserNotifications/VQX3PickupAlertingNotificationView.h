@@ -3,7 +3,11 @@
 #include <memory>
 
 #include "VQX3AbstractNotificationView.h"
+
+#include "Platform/Foundation/Notifications.h"
 #include <QString>
+
+class VQX3Contact;
 
 inline const QString VQX3AutomationPickupAvatarIdentifier = QStringLiteral("VQX3AutomationPickupAvatarIdentifier");
 inline const QString VQX3AutomationPickupAlertingNotificationViewIdentifier =
@@ -40,4 +44,6 @@ private:
     QLabel* m_name;
     // Which configuration a late contact answer belongs to.
     std::shared_ptr<int> m_configuration = std::make_shared<int>(0);
+    std::unique_ptr<ObserverToken> m_avatarObserver;
+    void followContactAvatar(const std::shared_ptr<VQX3Contact>& contact);
 };

@@ -25,19 +25,24 @@
 
 #include <optional>
 
-VQX3P2PCallStatisticsWindowController* VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(qint64 callId) {
-    // The call session manager keeps one statistics window per call until the call's
-    // session goes.
+namespace {
+// The call session manager keeps one statistics window per call until the call's
+// session goes.
+std::shared_ptr<VQX3P2PCallStatisticsWindowController> statisticsControllerForCallId(qint64 callId) {
     auto manager = VQX3CallSessionManager::current();
     auto session = manager ? manager->callSessionWithID(callId) : nullptr;
     if (!session) {
         return nullptr;
     }
-    auto controller = manager->callWindowControllerForCallSession(
+    return std::static_pointer_cast<VQX3P2PCallStatisticsWindowController>(manager->callWindowControllerForCallSession(
         VQX3CallSessionManager::CallWindowKind::Statistics, session, [session]() -> std::shared_ptr<void> {
             return std::make_shared<VQX3P2PCallStatisticsWindowController>(session);
-        });
-    return static_cast<VQX3P2PCallStatisticsWindowController*>(controller.get());
+        }));
+}
+} // namespace
+
+VQX3P2PCallStatisticsWindowController* VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(qint64 callId) {
+    return statisticsControllerForCallId(callId).get();
 }
 
 namespace {
@@ -48,6 +53,17 @@ public:
         if (auto* statistics = VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(callId)) {
             statistics->showWindow();
         }
+    }
+    std::function<void()> callStatisticsWindowForCallId(qint64 callId) override {
+        std::weak_ptr<VQX3P2PCallStatisticsWindowController> weak = statisticsControllerForCallId(callId);
+        if (weak.expired()) {
+            return {};
+        }
+        return [weak] {
+            if (auto shown = weak.lock()) {
+                shown->showWindow();
+            }
+        };
     }
 };
 } // namespace

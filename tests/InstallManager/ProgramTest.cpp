@@ -218,6 +218,22 @@ TEST_F(ProgramTest, ALinkGivenToASecondStartIsPostedByTheRunningInstance) {
     // The log is the user's alone; the list of handlers is read by other programs.
     EXPECT_EQ(modeOf(home + QStringLiteral("/logs/LorimelInstallManager.log")), 0600u);
     EXPECT_EQ(modeOf(home + QStringLiteral("/.config/mimeapps.list")), 0644u);
+
+    // A link longer than a connection may carry is handed over as its notice: the
+    // running instance refuses it with its exact length, and the later start still ends
+    // (it was taken) rather than becoming an instance of its own.
+    const QString longLink = QStringLiteral("vornuim://join?portalURI=") + QString(130000, QLatin1Char('a'));
+    // Two of them are more than a socket's buffer holds at once.
+    QProcess* third = start(QStringLiteral("LorimelInstallManager"), {longLink, longLink + QLatin1Char('b')});
+    ASSERT_TRUE(third->waitForFinished(10000));
+    EXPECT_EQ(third->exitCode(), 0);
+    for (qsizetype length : {longLink.size(), longLink.size() + 1}) {
+        const QString refusal = QStringLiteral("Refused a link of %1 bytes").arg(length);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return logText().contains(refusal); }, 10000))
+            << logText().toStdString();
+    }
+    EXPECT_EQ(logText().count(QLatin1String("Refused a link")), 2);
+    EXPECT_EQ(first->state(), QProcess::Running);
 }
 
 TEST_F(ProgramTest, ALinkToAPlainHttpPortalIsRefused) {

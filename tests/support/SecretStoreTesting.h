@@ -16,4 +16,10 @@ bool remove(const QString& service, const QString& account);
 // Deletes every secret of the service.
 bool removeAll(const QString& service);
 
+// Locks the Service's default collection (the keyring that tests/run-isolated made and
+// unlocked), as a desktop does after a while or at a screen lock; false when it cannot.
+bool lockKeyring();
+// Unlocks it again with its password, without a prompt (none can show in a test).
+bool unlockKeyring(const QByteArray& password = QByteArrayLiteral("lorimel-test"));
+
 } // namespace SecretStoreTesting

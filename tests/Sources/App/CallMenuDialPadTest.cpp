@@ -9,6 +9,8 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
+#include "Sources/CallUI/VQX3CallStackViewController.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -181,6 +183,69 @@ TEST_F(CallMenuDialPadTest, WithoutADialBarAddingByNumberOpensTheConferenceWindo
     QTest::keyClicks(pad, SimulatedTelephonyDemo::AnsweringNumber);
     QTest::mouseClick(pad->addButton(), Qt::LeftButton);
     EXPECT_TRUE(TestSupport::runUntil([&] { return call->conference()->participants().size() > before; }, 10000));
+}
+
+// The active call row's keypad opens the tone pad with the main window's controller as
+// its delegate: the keys go into the active call through the main window.
+TEST_F(CallMenuDialPadTest, TheActiveRowsKeypadOpensTheTonePadForTheMainWindow) {
+    auto call = answeredCall();
+    ASSERT_TRUE(call);
+    auto* stack = dynamic_cast<VQX3CallStackViewController*>(controller->callStackViewController());
+    ASSERT_TRUE(stack);
+    VQX3CallStackActiveItemViewController* active = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        active =
+            dynamic_cast<VQX3CallStackActiveItemViewController*>(stack->itemViewControllerForCallID(call->callId()));
+        return active && active->dialpadButton();
+    }));
+    active->dialpadButton()->click();
+    auto* pad = app->windowManager()->dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::DTMFMode);
+    EXPECT_TRUE(controller->dialPad().isDialPadOpened()) << "shown for the main window's controller";
+    active->dialpadButton()->click();
+    EXPECT_FALSE(pad->isVisible());
+    EXPECT_FALSE(controller->dialPad().isDialPadOpened());
+}
+
+class CallMenuDialPadLimitedTest : public CallMenuDialPadTest {
+public:
+    void SetUp() override {}
+};
+
+// The limited-mode main window has no dial bar: "To a number" opens the shared pad over
+// the main window, bound to the menu's call, and its Transfer moves that call.
+TEST_F(CallMenuDialPadLimitedTest, ToANumberOpensThePadOverTheBarlessMainWindowAndTransfers) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeNamedMeetingOnly, app));
+    auto windows = app->windowManager();
+    auto limited = windows->mainWindowController();
+    ASSERT_TRUE(limited);
+    ASSERT_EQ(limited->className(), QStringLiteral("VQX3LimitedModeMainWindowController"));
+    auto user = app->connectionManager()->user();
+    ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
+    sessions = VQX3CallSessionManager::current();
+    ASSERT_TRUE(sessions);
+    auto call = answeredCall();
+    ASSERT_TRUE(call);
+
+    auto tree = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(call);
+    auto toNumber = entry(tree, VQX3AutomationCallMenuTransferToNumberIdentifier);
+    ASSERT_TRUE(toNumber && toNumber->onClickHandler());
+    toNumber->onClickHandler()(toNumber);
+    auto* pad = windows->dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::TransferMode);
+    EXPECT_EQ(pad->boundCallId(), call->callId());
+    EXPECT_TRUE(limited->mainWindow()->frameGeometry().contains(pad->geometry().center())) << "over the main window";
+    toNumber->onClickHandler()(toNumber);
+    EXPECT_FALSE(pad->isVisible()) << "asked again, the open pad closes";
+    toNumber->onClickHandler()(toNumber);
+    ASSERT_TRUE(pad->isVisible());
+
+    QTest::keyClicks(pad, SimulatedTelephonyDemo::AnsweringNumber);
+    QTest::mouseClick(pad->transferButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return call->callState() == KXCallState::Ended; }, 10000));
 }
 
 } // namespace call_menu_dial_pad

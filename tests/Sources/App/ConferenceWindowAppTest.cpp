@@ -16,6 +16,7 @@
 #include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
 #include "Sources/ConferenceUI/VQX3DialInInformationWindowController.h"
+#include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
 #include "Sources/ConferenceUI/VQX3MovementCameraWindowController.h"
 #include "Sources/ConferenceUI/VQX3RosterPanel.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -154,22 +155,18 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     controller->collaboration()->collaborationWhiteboard()->stopWhiteboardSharingWithCompletionHandler();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->whiteboardViewController() == nullptr; }, 5000));
 
-    // The conference's "…" menu, the video window's More options and the Call menu offer
-    // the same sharing menu while the collaboration runs.
+    // The conference shares through its window's Share button: the conference menu has
+    // no Start Sharing, and the call menus offer it only as far as the call lets a
+    // collaboration be added, which a running one does not.
     auto menus = VQX3CallMenuManager::sharedInstance();
-    const QList<std::shared_ptr<VQX3MenuNode>> sharingTrees{menus->conferenceCallMenuForCallSession(call),
-                                                            menus->videoWindowCallMenuForCallSession(call),
-                                                            menus->callMenuForCallSession(call)};
-    for (const auto& sharingTree : sharingTrees) {
+    EXPECT_FALSE(
+        menuEntry(menus->conferenceCallMenuForCallSession(call), VQX3AutomationCallMenuStartSharingIdentifier));
+    for (const auto& sharingTree :
+         {menus->videoWindowCallMenuForCallSession(call), menus->callMenuForCallSession(call)}) {
         VQX3CallMenuManager::updateMenuItemsWithRootNode(sharingTree, *call);
         auto startSharing = menuEntry(sharingTree, VQX3AutomationCallMenuStartSharingIdentifier);
-        ASSERT_TRUE(startSharing && startSharing->onClickHandler());
-        EXPECT_TRUE(startSharing->enabled());
-        startSharing->onClickHandler()(startSharing);
-        QWidget* offered = VQX3PresenterSharing::openSharingMenu();
-        ASSERT_TRUE(offered && offered->isVisible()) << "Start Sharing opens what to share";
-        offered->close();
-        TestSupport::processEvents();
+        ASSERT_TRUE(startSharing);
+        EXPECT_EQ(startSharing->enabled(), call->sharing().addCollaborationCapabilityAllowed());
     }
 
     // Another participant's sharing takes the content area while it lasts.
@@ -186,15 +183,36 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     bridge->stopSharing();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->receiveSharingViewController() == nullptr; }, 5000));
 
-    // The call menu's dial-in entry opens the call's dial-in window.
+    // The call menu's dial-in and statistics entries fetch the call's windows when they
+    // are built (the session manager then holds them) and show those windows on a click.
     auto tree = VQX3CallMenuManager::sharedInstance()->conferenceCallMenuForCallSession(call);
     VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *call);
+    using Kind = VQX3CallSessionManager::CallWindowKind;
+    const auto heldAlready = [&](Kind kind) {
+        bool made = false;
+        VQX3CallSessionManager::current()->callWindowControllerForCallSession(kind, call, [&] {
+            made = true;
+            return std::shared_ptr<void>();
+        });
+        return !made;
+    };
+    EXPECT_TRUE(heldAlready(Kind::DialInInformation)) << "fetched when the entry was built";
+    EXPECT_TRUE(heldAlready(Kind::Statistics));
+    auto statisticsWindow = VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(call->callId());
+    ASSERT_TRUE(statisticsWindow && statisticsWindow->window());
+    EXPECT_FALSE(statisticsWindow->window()->isVisible()) << "built, not shown";
+    auto statisticsEntry = menuEntry(tree, VQX3AutomationCallMenuCallStatisticsIdentifier);
+    ASSERT_TRUE(statisticsEntry && statisticsEntry->onClickHandler());
+    statisticsEntry->onClickHandler()(statisticsEntry);
+    EXPECT_TRUE(statisticsWindow->window()->isVisible());
+    statisticsWindow->window()->close();
     auto dialIn = menuEntry(tree, VQX3AutomationConferenceMenuDialInIdentifier);
     ASSERT_TRUE(dialIn && dialIn->onClickHandler());
     EXPECT_TRUE(dialIn->enabled()) << "the demo meeting gives its dial-in information";
-    dialIn->onClickHandler()(dialIn);
     auto dialInWindow = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(call);
     ASSERT_TRUE(dialInWindow && dialInWindow->window());
+    EXPECT_FALSE(dialInWindow->window()->isVisible());
+    dialIn->onClickHandler()(dialIn);
     EXPECT_TRUE(dialInWindow->window()->isVisible());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !dialInWindow->isLoading(); }, 10000));
     EXPECT_FALSE(dialInWindow->text().isEmpty()) << dialInWindow->errorText().toStdString();

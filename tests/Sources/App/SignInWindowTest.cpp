@@ -31,6 +31,9 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3AlertView.h"
+#include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/SignIn/VQX3LoginViewsProvider.h"
@@ -39,6 +42,7 @@
 #include "Platform/VornuKexcore/User/KXSignalingServer.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -593,6 +597,70 @@ TEST_F(SignInWindowTest, TheDemoRunAsksWithTheDemoAddressFilledInAndTheListedPas
     EXPECT_TRUE(asked);
     EXPECT_TRUE(credentials);
     EXPECT_TRUE(signedInNow);
+}
+
+// A keyring locked when the person signs in (the real Secret Service): the sign-in goes
+// on, the running program says on a window on screen that the password could not be kept,
+// and the password stays in memory until a later save, with the keyring unlocked, keeps it.
+TEST_F(SignInWindowTest, ALockedKeyringIsToldAtOnceAndThePasswordKeptInMemory) {
+    ASSERT_TRUE(SecretStoreTesting::lockKeyring());
+    SecretStore::resetFailureNotice();
+    UserDefaults::standardUserDefaults().removeObject(SecretStore::NotKeptDefaultsKey);
+    ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment());
+    launch();
+    if (showsHeader(QStringLiteral("Enter your web address"))) {
+        pressNext();
+    }
+    const auto passwordsNotKept = [] {
+        QStringList hosts;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (const auto* alert : top->findChildren<VQX3AlertView*>()) {
+                if (alert->isVisible() && top->isVisible() && alert->titleLabel() &&
+                    alert->titleLabel()->text() == QLatin1String("Passwords cannot be kept")) {
+                    hosts << top->objectName();
+                }
+            }
+        }
+        return hosts;
+    };
+    const QString service = SimulatedProvisioning::AutoConfigService;
+    const auto cache = [&] { return app->client()->credentialMediator()->credentialCacheForService(service); };
+    const bool asked = showsHeader(QStringLiteral("Enter your credentials for auto-configuration"));
+    if (asked) {
+        type(userField(), QStringLiteral("alice@demo.lorimel.test"));
+        type(passwordField(), QStringLiteral("alice-demo"));
+        pressNext();
+    }
+    const bool signedInNow = asked && waitForSignIn();
+    const bool mainShown =
+        signedInNow && TestSupport::runUntil([&] { return app->windowManager()->isMainWindowShown(); }, 8000);
+    // Told once, on a window on screen (not on the sign-in window that went away).
+    const bool told = mainShown && TestSupport::runUntil([&] { return !passwordsNotKept().isEmpty(); }, 10000);
+    const QStringList hosts = passwordsNotKept();
+    const QString reason =
+        UserDefaults::standardUserDefaults().objectForKey(SecretStore::NotKeptDefaultsKey).toString();
+    const QString inMemory = signedInNow ? cache()->password() : QString();
+    const QString account = signedInNow ? cache()->account() : QString();
+    // Unlocked, the next save keeps what memory held.
+    const bool unlocked = SecretStoreTesting::unlockKeyring();
+    std::optional<bool> saved;
+    if (signedInNow) {
+        app->client()->credentialMediator()->saveCache(cache(), [&](bool succeeded) { saved = succeeded; });
+        TestSupport::runUntil([&] { return saved.has_value(); }, SecretStore::TimeoutMs + 5000);
+    }
+    SimulatedDeployment::shared().endDemoRun();
+    ASSERT_TRUE(unlocked);
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(signedInNow);
+    ASSERT_TRUE(mainShown);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(hosts.size(), 1) << hosts.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(hosts.contains(VQX3LoginWindowIdentifier));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(inMemory, QStringLiteral("alice-demo"));
+    EXPECT_EQ(saved, std::optional<bool>(true));
+    EXPECT_EQ(SecretStoreTesting::lookup(service, account), QStringLiteral("alice-demo"));
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().contains(SecretStore::NotKeptDefaultsKey));
 }
 
 TEST_F(SignInWindowTest, ACloudAccountDomainAsksForItsWebSignInAfterTheSettings) {

@@ -113,3 +113,35 @@ TEST(CallStackRulesTest, TheDropAlertOffersWhatIsAllowedAndSaysWhichButtonDoesIt
     EXPECT_EQ(neither.mergeIndex, -1);
     EXPECT_EQ(neither.transferIndex, -1);
 }
+
+// The rows' texts keep the theme keys they are drawn in wherever those read on the
+// rows' background, in both appearances, and take the fallback only where they do not.
+TEST(CallStackRulesTest, RowTextsKeepTheirKeysWhereTheyReadAndStayReadableInBothThemes) {
+    using A = VQX3ColorExtension::Appearance;
+    EXPECT_DOUBLE_EQ(R::contrastRatio(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(R::contrastRatio(QColor(0x1E2935), QColor(0x1E2935)), 1.0);
+    const auto colour = [](const char* key, A look) {
+        return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key), look);
+    };
+    struct Case {
+        const char* key;
+        const char* fallback;
+        A look;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"VQX3White", "VQX3DefaultTextFieldTextColor", A::Light, "VQX3White"},
+        {"VQX3LightBlue", "VQX3BlueGray", A::Light, "VQX3LightBlue"},
+        {"VQX3DefaultTextFieldTextColor", "VQX3White", A::Light, "VQX3White"},
+        {"VQX3White", "VQX3DefaultTextFieldTextColor", A::Dark, "VQX3DefaultTextFieldTextColor"},
+        {"VQX3LightBlue", "VQX3BlueGray", A::Dark, "VQX3BlueGray"},
+        {"VQX3DefaultTextFieldTextColor", "VQX3White", A::Dark, "VQX3DefaultTextFieldTextColor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.look == A::Dark ? " dark" : " light"));
+        const QColor shown = R::rowTextColor(QString::fromLatin1(c.key), QString::fromLatin1(c.fallback), c.look);
+        EXPECT_EQ(shown, colour(c.expected, c.look));
+        EXPECT_GE(R::contrastRatio(shown, colour("VQX3CallStackItemBackgroundColor", c.look)),
+                  R::ReadableRowTextContrast);
+    }
+}

@@ -654,9 +654,10 @@ TEST_F(CallStackTest, TheConferenceMenusListTheirEntriesInOrderWithTheirKindsAnd
     auto menus = VQX3CallMenuManager::sharedInstance();
     EXPECT_EQ(lines(menus->participantConferenceCallMenuForCallSession(session)),
               QStringList({"Become moderator 0", "Leave meeting 0 |", "Dial-in information 0", "Call Statistics 0"}));
-    const QStringList conference = lines(menus->conferenceCallMenuForCallSession(session));
-    EXPECT_TRUE(conference.contains(QStringLiteral("Dial-in information 5"))) << conference.join(", ").toStdString();
-    EXPECT_EQ(conference.last(), QStringLiteral("Call Statistics 5"));
+    EXPECT_EQ(lines(menus->conferenceCallMenuForCallSession(session)),
+              QStringList({"Moderator Controls 5 |", "Add Someone to Call… 5", "Drop Last Participant 5",
+                           "Extend Meeting 5", "Exclusion 5", "Extend Call 5", "Park Call 5 |", "Control Camera 5 |",
+                           "Dial-in information 5", "Call Statistics 5"}));
     auto extend = menus->conferenceCallMenuForCallSession(session)->children();
     for (const auto& entry : extend) {
         if (entry->identifier() == VQX3ExtendMeetingFeatureIdentifier) {
@@ -692,6 +693,24 @@ TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCalls
 
 // A row's drop veil fades in only while its controller takes the drag, and out when the
 // drag leaves or drops.
+// The bridged line's header opens to 24 points at once, or grows to them when the
+// update is animated (a call that starts); an empty title collapses it.
+TEST(CallStackRowViewsTest, TheBridgedLineHeaderOpensAtOnceOrGrowsWhenAnimated) {
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.resize(300, 73);
+    row.show();
+    QWidget* header = row.lineAppearanceHeaderView();
+    row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"));
+    EXPECT_EQ(header->height(), 24);
+    row.updateLineAppearanceWithTitle(QString());
+    EXPECT_TRUE(header->isHidden());
+    row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"), true);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_LT(header->height(), 24) << "it grows";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return header->height() == 24; }));
+    EXPECT_EQ(row.lineAppearanceHeaderTitleTextField()->text(), QStringLiteral("Support Line"));
+}
+
 TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     struct Answering : VQX3CallStackDragDelegate {
         bool accepts = false;

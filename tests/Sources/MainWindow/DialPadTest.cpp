@@ -6,7 +6,10 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/MainWindow/VQX3DialButton.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/MainWindow/VQX3DialPadView.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3DialingBar.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -533,6 +536,74 @@ TEST_F(DialPadTest, APressOutsideThePadClosesItButNotOnItsAnchor) {
     open(1, 0, &delegate);
     QTest::keyClick(pad->textField(), Qt::Key_Escape);
     EXPECT_FALSE(pad->isVisible()) << "Escape closes it too";
+}
+
+// The dialing bar's video and audio buttons explain themselves, through the custom
+// tooltip, only while the modes that turn them off hold: video in desk-phone or
+// other-phone mode, audio in desk-phone mode without a connected desk phone.
+TEST(DialPadTooltipTest, TheCallButtonsExplainThemselvesOnlyInTheModesThatTurnThemOff) {
+    struct Shown final : VQX3TooltipPresenter {
+        void showTooltipForView(QWidget*, const QRectF&, const QString& message, double) override { *last = message; }
+        void cancelCurrentTooltip() override { last->clear(); }
+        double tooltipMaxWidth() const override { return 0; }
+        void setTooltipMaxWidth(double) override {}
+        bool isTooltipShown() const override { return !last->isEmpty(); }
+        QString shownMessage() const override { return *last; }
+        std::shared_ptr<QString> last;
+    };
+    auto last = std::make_shared<QString>();
+    VQX3TooltipPresenter::setFactory([last] {
+        auto made = std::make_shared<Shown>();
+        made->last = last;
+        return made;
+    });
+    struct Modes final : VQX3DialPadViewDelegate {
+        void addPeer(const QString&) override {}
+        bool canMakeAudioCall() const override { return true; }
+        bool canAddToCall() const override { return false; }
+        bool canSendDTMF() const override { return false; }
+        void audioCall() override {}
+        void videoCall() override {}
+        void transferCall(const QString&) override {}
+        void dialPadDidSelectDialButton(int) override {}
+        bool isSharedControlEnabled() const override { return shared; }
+        bool isSharedControlConnectedToEndpoint() const override { return connected; }
+        bool isOtherPhoneActivated() const override { return otherPhone; }
+        bool shared = false;
+        bool connected = false;
+        bool otherPhone = false;
+    } modes;
+    VQX3DialPadView view(&modes);
+    const QString video = QStringLiteral("Video is disabled in the current mode");
+    const QString audio = QStringLiteral("Desk phone is not available, switch to computer mode to enable calling");
+    struct Case {
+        bool shared, connected, otherPhone;
+        QString videoTip, audioTip;
+    };
+    const Case cases[] = {
+        {false, false, false, {}, {}},
+        {true, false, false, video, audio},
+        {true, true, false, video, {}},
+        {false, false, true, video, {}},
+    };
+    const auto pointAt = [&](QWidget* button) {
+        last->clear();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(button, &enter);
+        const QString shown = *last;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        EXPECT_TRUE(last->isEmpty()) << "leaving takes it away";
+        return shown;
+    };
+    for (const Case& c : cases) {
+        modes.shared = c.shared;
+        modes.connected = c.connected;
+        modes.otherPhone = c.otherPhone;
+        EXPECT_EQ(pointAt(view.dialingBar()->videoCallButton()), c.videoTip) << c.shared << c.connected << c.otherPhone;
+        EXPECT_EQ(pointAt(view.dialingBar()->audioCallButton()), c.audioTip) << c.shared << c.connected << c.otherPhone;
+    }
+    VQX3TooltipPresenter::setFactory({});
 }
 
 } // namespace

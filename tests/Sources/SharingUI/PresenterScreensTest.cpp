@@ -7,6 +7,7 @@
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListMenuWindow.h"
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationRowView.h"
@@ -23,6 +24,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCursor>
 #include <QAccessibleActionInterface>
 #include <QDir>
 #include <QElapsedTimer>
@@ -190,24 +192,53 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(160, 310, 560, 300); }));
     ASSERT_TRUE(TestSupport::runUntil([&] { return far().receivedFrames(callId).width == 560; }));
+    // Dragged past the screen's left edge the region is not sent; the release pulls it
+    // back onto the screen, and sends it. (The last release asked the first move of
+    // this drag to check the place, which it passes.)
+    QTest::mousePress(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    for (const int by : {-10, -190}) {
+        QMouseEvent offScreen(QEvent::MouseMove, QPointF(2, 2), toolbar->mapToGlobal(QPointF(2, 2)) + QPointF(by, 0),
+                              Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(toolbar, &offScreen);
+        TestSupport::settle();
+    }
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->sharingWindow()->x() == -50; }));
+    TestSupport::settle();
+    EXPECT_EQ(sharing->sharingFrame(), QRect(150, 310, 560, 300));
+    QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(10, 310, 560, 300); }));
+    EXPECT_EQ(controller->sharingWindow()->geometry(), QRect(0, 300, 580, 320));
 
     // Grant control opens the list centred under the toolbar, its button on while it
     // is open; a second press closes it.
     ASSERT_TRUE(toolbar->remoteControlButton()->isEnabled());
     pressAccessibly(toolbar->remoteControlButton());
-    auto* grantList = [] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == VQX3AutomationRemoteControlGrantListIdentifier && window->isVisible()) {
-                return window;
-            }
-        }
-        return static_cast<QWidget*>(nullptr);
-    }();
-    ASSERT_TRUE(grantList);
+    QPointer<QWidget> grantList = toolbar->remoteControlMenuWindow();
+    ASSERT_TRUE(grantList && grantList->isVisible());
     EXPECT_EQ(grantList->geometry(), VQX3SharingGeometry::grantListFrame(toolbar->geometry()));
+    EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(grantList->winId())));
     EXPECT_TRUE(toolbar->remoteControlButton()->isChecked());
     pressAccessibly(toolbar->remoteControlButton());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->remoteControlButton()->isChecked(); }));
+    EXPECT_FALSE(grantList->isVisible());
+    // Open again, it goes when the application is left, and when another window takes
+    // the keyboard.
+    pressAccessibly(toolbar->remoteControlButton());
+    ASSERT_TRUE(toolbar->remoteControlMenuWindow() && toolbar->remoteControlMenuWindow()->isVisible());
+    EXPECT_FALSE(grantList) << "a new list at each opening";
+    {
+        QWidget other;
+        other.setAccessibleName(QStringLiteral("Another window"));
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->remoteControlMenuWindow()->isVisible(); }));
+        EXPECT_FALSE(toolbar->remoteControlButton()->isChecked());
+    }
+    pressAccessibly(toolbar->remoteControlButton());
+    ASSERT_TRUE(toolbar->remoteControlMenuWindow()->isVisible());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(toolbar->remoteControlMenuWindow()->isVisible());
+    EXPECT_FALSE(toolbar->remoteControlButton()->isChecked());
 
     // Change of screen opens the sharing-type menu in a popover at its button, on while
     // it is open; a second press closes it.
@@ -245,6 +276,12 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     EXPECT_EQ(toolbar->pickedColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9")));
     pressAccessibly(toolbar->penButton());
     ASSERT_TRUE(controller->canvas());
+    // The canvas lies behind the border, which takes the pointer only on its band.
+    {
+        auto* window = controller->sharingWindow();
+        EXPECT_EQ(window->childAt(5, 160), window->resizableBorderedView());
+        EXPECT_EQ(window->childAt(200, 160), controller->canvas());
+    }
     pressAccessibly(toolbar->colorButton());
     QPointer<QWidget> picker;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -254,6 +291,9 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     }
     ASSERT_TRUE(picker);
     EXPECT_TRUE(toolbar->colorButton()->isChecked());
+    // It hangs from the button's place in the strip moved 118.5 left and 5 up, taken in
+    // the button's own coordinates: its top 11 above the button's, its bottom 19 below.
+    EXPECT_EQ(toolbar->colorPickerAnchor(), QRectF(82 - 118.5, -11, 30, 30));
     // The mark lies on colour 9 until another is picked, and moves onto the one picked.
     auto* ninth = picker->findChild<QAbstractButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(9));
     ASSERT_TRUE(ninth);
@@ -280,22 +320,34 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     pressAccessibly(toolbar->colorButton());
     EXPECT_FALSE(picker->isVisible());
     EXPECT_FALSE(toolbar->colorButton()->isChecked());
-    EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Clear drawings, notes and de-activate the pen tool"));
+    EXPECT_EQ(toolbar->penButton()->customToolTip(),
+              QStringLiteral("Clear drawings, notes and de-activate the pen tool"));
     pressAccessibly(toolbar->penButton());
     EXPECT_FALSE(controller->canvas());
-    EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Pen tool for making notes and drawings"));
+    EXPECT_EQ(toolbar->penButton()->customToolTip(), QStringLiteral("Pen tool for making notes and drawings"));
     pressAccessibly(toolbar->pointerButton());
     ASSERT_TRUE(controller->pointerWindow());
     EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(controller->pointerWindow()->winId())));
-    // The pointer is dragged about.
+    // The pointer's picture starts at the frame's centre, along its window's bottom; it
+    // is dragged about by the picture, and follows the region when the region moves.
     auto* pointer = controller->pointerWindow();
+    EXPECT_EQ(pointer->geometry(), VQX3SharingGeometry::pointerWindowFrame(controller->sharingWindow()->geometry()));
+    auto* picture = pointer->childAt(10, 34);
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(pointer->mask().contains(QPoint(10, 10)));
     const QPoint pointerAt = pointer->pos();
-    QTest::mousePress(pointer, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(10, 10), pointer->mapToGlobal(QPointF(10, 10)) + QPointF(30, 20),
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(10, 10), picture->mapToGlobal(QPointF(10, 10)) + QPointF(30, 20),
                      Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(pointer, &drag);
-    QTest::mouseRelease(pointer, Qt::LeftButton, {}, QPoint(10, 10));
+    QApplication::sendEvent(picture, &drag);
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(pointer->pos(), pointerAt + QPoint(30, 20));
+    QTest::mousePress(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    QMouseEvent along(QEvent::MouseMove, QPointF(2, 2), toolbar->mapToGlobal(QPointF(2, 2)) + QPointF(40, 10),
+                      Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(toolbar, &along);
+    QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pointer->pos() == pointerAt + QPoint(70, 30); }));
 
     // Stop reaches the SDK and the window goes.
     pressAccessibly(toolbar->stopButton());
@@ -337,6 +389,12 @@ TEST_F(PresenterScreensTest, ARegionIsResizedByItsBorderAndShowsOnlyItsBorder) {
     // A press inside the region resizes nothing.
     drag(QPoint(200, 150), QPoint(50, 50));
     EXPECT_EQ(frame->geometry(), QRect(510, 200, 540, 300));
+    // A frame below the smallest region both ways gives way to the region shared, with
+    // its 10 around it; one below it in one way only is taken as it is.
+    frame->setFrame(QRect(100, 100, 500, 250));
+    EXPECT_EQ(frame->geometry(), QRect(510, 200, 540, 300));
+    frame->setFrame(QRect(100, 100, 500, 400));
+    EXPECT_EQ(frame->geometry(), QRect(100, 100, 500, 400));
 
     sharing->endSharingWithCompletionHandler();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
@@ -373,12 +431,21 @@ TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAft
     // It slides up out of view, then the label slides in.
     ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->stripOffset() == -42 && !frame->isStateLabelSlidOut(); }));
 
-    // The pointer comes back: the toolbar slides in and stays while the pointer is over it.
-    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), toolbar->mapToGlobal(QPointF(10, 10)));
-    QApplication::sendEvent(toolbar, &enter);
+    // The pointer moves in the band along the frame's top, away from the toolbar: the
+    // label slides out of view first, then the toolbar slides in.
+    QCursor::setPos(display.topLeft() + QPoint(20, 30));
+    bool early = false;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        early = early || (frame->bottomConstraint() < VQX3ContentSharingWindow::LabelSlideDistance &&
+                          toolbar->stripOffset() != -42);
+        return toolbar->stripOffset() == 0;
+    }));
+    EXPECT_FALSE(early) << "the toolbar came before the label had gone";
     EXPECT_FALSE(controller->isSharingToolbarHidden());
     EXPECT_TRUE(frame->isStateLabelSlidOut());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->stripOffset() == 0; }));
+    // It stays while the pointer is over it.
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), toolbar->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(toolbar, &enter);
     TestSupport::advance(*clock, 6);
     EXPECT_FALSE(controller->isSharingToolbarHidden()) << "not while the pointer is over it";
     QEvent leave(QEvent::Leave);
@@ -538,6 +605,11 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     pressAccessibly(controller->toolbarWindow()->endRemoteControlButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sdk->isControlGranted(); }));
     EXPECT_TRUE(clickAt(QPoint(150, 150)).isEmpty());
+    // The end, told by this sharing, gives the frame back its orange and takes the
+    // bar's close button out of use.
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return controller->sharingWindow()->borderColorKey() == QStringLiteral("VQX3MidOrange"); }));
+    EXPECT_FALSE(controller->toolbarWindow()->endRemoteControlButton()->isEnabled());
 
     // Granted, then the sharing stops: control ends with it.
     list.grantControlAction();
@@ -608,11 +680,13 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
     EXPECT_EQ(desktopPixels(area), before) << "the other window shows as it was inside the frame";
     // Every toolbar picture is the program's own.
     auto* toolbar = controller->toolbarWindow();
-    for (QToolButton* button :
+    for (VQX3HoverButton* button :
          {toolbar->penButton(), toolbar->pointerButton(), toolbar->colorButton(), toolbar->changeScreenButton(),
           toolbar->remoteControlButton(), toolbar->pauseButton(), toolbar->stopButton()}) {
-        EXPECT_FALSE(button->icon().pixmap(30, 30).isNull()) << button->toolTip().toStdString();
-        EXPECT_TRUE(button->text().isEmpty()) << button->toolTip().toStdString();
+        EXPECT_FALSE(button->normalImage().isNull()) << button->customToolTip().toStdString();
+        EXPECT_FALSE(button->hoverImage().isNull()) << button->customToolTip().toStdString();
+        EXPECT_FALSE(button->alternateImage().isNull()) << button->customToolTip().toStdString();
+        EXPECT_TRUE(button->text().isEmpty()) << button->customToolTip().toStdString();
     }
     // The toolbar shows its strip only: below it the other window shows as it was.
     const QColor strip = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));

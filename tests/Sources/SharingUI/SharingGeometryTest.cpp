@@ -59,7 +59,9 @@ TEST(SharingGeometryTest, TheToolbarSitsAboveTheFrameWhenThereIsRoomElseInside) 
         EXPECT_EQ(placement.window, c.window) << c.frame.x() << "," << c.frame.y();
         EXPECT_EQ(placement.up, c.up);
     }
-    EXPECT_EQ(G::pointerWindowFrame({100, 100, 600, 400}), QRect(399, 299, 72, 48));
+    // No screen for the frame: no room above it.
+    EXPECT_FALSE(G::toolbarPlacement({100, 200, 600, 400}, QRect(), false).up);
+    EXPECT_EQ(G::pointerWindowFrame({100, 100, 600, 400}), QRect(400, 252, 72, 48));
 }
 
 TEST(SharingGeometryTest, TheFrameShowsOnlyItsBorderAndLabel) {

@@ -6,6 +6,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include "Sources/Toolkit/VQX3PlainButton.h"
+
 #include <QPushButton>
 #include <QTest>
 
@@ -107,6 +109,16 @@ TEST(InstantConnectionWidgetTest, ARowCallsItsOwnAddressAndAContactWithoutEndpoi
     EXPECT_FALSE(rows.at(1)->accessibleName().isEmpty());
     widget.tableViewSelectionDidChange(2); // a filler: nothing
     EXPECT_EQ(calls.size(), 1);
+    // The picture buttons call the first endpoint, by audio and by video, through the
+    // press a screen reader also gives.
+    const QString first = rows.at(0)->text();
+    widget.audioConnectButton()->setEnabled(true); // as the call engine's gates allow here
+    widget.videoConnectButton()->setEnabled(true);
+    widget.audioConnectButton()->underlyingButton()->click();
+    widget.videoConnectButton()->underlyingButton()->click();
+    EXPECT_EQ(calls.mid(1), QStringList({QStringLiteral("audio ") + first, QStringLiteral("video ") + first}));
+    EXPECT_EQ(widget.audioConnectButton()->underlyingButton()->accessibleName(), QStringLiteral("Call"));
+    calls = calls.mid(0, 1);
     const QString shots = qEnvironmentVariable("LORIMEL_SHOTS_DIR", TestSupport::homeDirectory());
     QDir().mkpath(shots);
     widget.grab().save(shots + QStringLiteral("/instant-connection-widget.png"));
@@ -115,7 +127,7 @@ TEST(InstantConnectionWidgetTest, ARowCallsItsOwnAddressAndAContactWithoutEndpoi
     EXPECT_TRUE(endpointRows(widget).isEmpty());
     EXPECT_FALSE(widget.audioConnectButton()->isEnabled());
     EXPECT_FALSE(widget.videoConnectButton()->isEnabled());
-    widget.audioConnectButton()->click();
+    widget.audioConnectButton()->underlyingButton()->click();
     EXPECT_EQ(calls.size(), 1) << "no address: no call";
 }
 

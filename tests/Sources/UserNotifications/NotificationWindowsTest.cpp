@@ -23,6 +23,8 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/UserNotifications/VQX3PickupAlertingNotificationView.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/UserNotifications/VQX3CustomNotificationWindow.h"
 #include "Sources/UserNotifications/VQX3CustomScreenNotificationDataProvider.h"
 #include "Sources/UserNotifications/VQX3DeviceConnectedNotificationView.h"
@@ -269,7 +271,7 @@ public:
         return name ? *name : QStringLiteral("Caller %1").arg(id);
     }
     QString displayNumberForNotificationID(quint64) override { return number; }
-    qint64 notificationTypeForNotificationID(quint64) override { return 10; }
+    qint64 notificationTypeForNotificationID(quint64) override { return type; }
     qint64 callIDForNotificationID(quint64 id) override { return qint64(id) + 500; }
     bool canAcceptVideoCallForNotificationID(quint64) override { return false; }
     bool isConferenceCallForNotificationID(quint64) override { return conference; }
@@ -285,6 +287,7 @@ public:
     std::shared_ptr<VQX3ContactsManager> contacts;
     QString forwarder;
     qint64 cause = 3;
+    qint64 type = 10;
     bool conference = false;
     double raised = 0;
 };
@@ -311,16 +314,20 @@ TEST(IncomingCallPanelTest, TheTitleNamesWhoForwardedTheCallOrWhoseBridgedLineRi
         const char* title;
         const char* tooltip;
         double raised;
+        Qt::TextElideMode cut; // how the title's last line is cut
+        int centre;            // the title's centre from the band's
     };
+    constexpr auto Tail = Qt::ElideRight;
+    constexpr auto Middle = Qt::ElideMiddle;
     const Row rows[] = {
-        {"", 3, "", "Incoming Call", "", 0},
-        {"Ann", 0, "", "Call for\n Ann", "Call forwarded from Ann", 7},
-        {"Ann", 1, "", "Call for\n Ann (Busy)", "Call transferred from Ann (Busy)", 7},
-        {"Ann", 2, "", "Call for\n Ann (Unavailable)", "Call redirected from Ann (Unavailable)", 7},
-        {"Ann", 3, "", "Incoming Call", "", 0}, // no forwarding information for an unknown cause
-        {"", 3, "Support Line", "Support Line", "", 0},
-        // An owner known at once gives way to the forwarding title.
-        {"Ann", 1, "Support Line", "Call for\n Ann (Busy)", "Call transferred from Ann (Busy)", 7},
+        {"", 3, "", "Incoming Call", "", 0, Tail, 0},
+        {"Ann", 0, "", "Call for\n Ann", "Call forwarded from Ann", 7, Middle, 0},
+        {"Ann", 1, "", "Call for\n Ann (Busy)", "Call transferred from Ann (Busy)", 7, Middle, 0},
+        {"Ann", 2, "", "Call for\n Ann (Unavailable)", "Call redirected from Ann (Unavailable)", 7, Middle, 0},
+        {"Ann", 3, "", "Incoming Call", "", 0, Tail, 0}, // no forwarding information for an unknown cause
+        {"", 3, "Support Line", "Support Line", "", 0, Tail, -21},
+        // An owner known at once gives way to the forwarding title (its centre stays).
+        {"Ann", 1, "Support Line", "Call for\n Ann (Busy)", "Call transferred from Ann (Busy)", 7, Middle, -21},
     };
     for (const Row& row : rows) {
         LateLineOwner source;
@@ -333,6 +340,9 @@ TEST(IncomingCallPanelTest, TheTitleNamesWhoForwardedTheCallOrWhoseBridgedLineRi
         EXPECT_EQ(panel.titleLabel()->text(), QString::fromUtf8(row.title)) << row.title;
         EXPECT_EQ(panel.titleContainerView()->toolTip(), QString::fromUtf8(row.tooltip)) << row.title;
         EXPECT_EQ(source.raised, row.raised) << row.title;
+        EXPECT_EQ(panel.titleLabel()->truncation(), row.cut) << row.title;
+        EXPECT_EQ(panel.titleLabel()->maximumLineCount(), 2);
+        EXPECT_EQ(panel.titleCentreOffset(), row.centre) << row.title;
         EXPECT_FALSE(panel.titleLabel()->accessibleName().contains(QLatin1Char('\n')));
         if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty() && row.cause == 1) {
             panel.show();
@@ -342,6 +352,36 @@ TEST(IncomingCallPanelTest, TheTitleNamesWhoForwardedTheCallOrWhoseBridgedLineRi
         panel.configureWithDataSource(&source, nullptr, 0);
         EXPECT_EQ(source.raised, row.raised) << row.title;
     }
+    // An unknown name stays empty beside the number; a name that is the number has no
+    // second line, and the field keeps what it showed.
+    LateLineOwner unnamed;
+    unnamed.name = QString();
+    unnamed.immediateOwner = QString();
+    VQX3IncomingCallNotificationView caller;
+    caller.configureWithDataSource(&unnamed, nullptr, 0);
+    EXPECT_EQ(caller.displayNameTextField()->text(), QString());
+    EXPECT_EQ(caller.additionalInfoTextField()->text(), QStringLiteral("100"));
+    unnamed.name = QStringLiteral("100");
+    caller.configureWithDataSource(&unnamed, nullptr, 0);
+    EXPECT_EQ(caller.displayNameTextField()->text(), QStringLiteral("100"));
+    EXPECT_EQ(caller.nameCenterOffset(), 0);
+    EXPECT_EQ(caller.additionalInfoTextField()->text(), QStringLiteral("100"));
+    // The name's last line is cut at its tail, and a long forwarding title in its middle.
+    caller.resize(200, 106);
+    caller.displayNameTextField()->setText(QStringLiteral("Alexandra Konstantinopoulou-Wetherby of the Lakes"));
+    caller.displayNameTextField()->resize(120, 40);
+    const QStringList nameLines = caller.displayNameTextField()->shownLines();
+    ASSERT_EQ(nameLines.size(), 2);
+    EXPECT_TRUE(nameLines.last().endsWith(QChar(0x2026)));
+    caller.titleLabel()->setText(QStringLiteral("Call for\n Alexandra Konstantinopoulou (Unavailable)"));
+    caller.titleLabel()->setTruncation(Qt::ElideMiddle);
+    caller.titleLabel()->resize(120, 27);
+    const QStringList titleLines = caller.titleLabel()->shownLines();
+    ASSERT_EQ(titleLines.size(), 2);
+    EXPECT_EQ(titleLines.first(), QStringLiteral("Call for"));
+    EXPECT_TRUE(titleLines.last().contains(QChar(0x2026)) && titleLines.last().endsWith(QStringLiteral("e)")))
+        << titleLines.last().toStdString();
+
     LateLineOwner meeting;
     meeting.conference = true;
     meeting.immediateOwner = QString();
@@ -409,6 +449,26 @@ TEST_F(UserNotificationsTest, TheCallersContactNamesThePanelAndTheMatchingEndpoi
     EXPECT_EQ(panel.additionalInfoTextField()->text(), QStringLiteral("Mobile"));
     EXPECT_EQ(panel.nameCenterOffset(), VQX3IncomingCallNotificationView::AdditionalInfoNameOffset);
     EXPECT_FALSE(panel.avatarImageView()->image().isNull());
+
+    // A pickup alert of the same caller names the contact and follows its picture when
+    // the contact's picture arrives later.
+    LateLineOwner pickupSource = source;
+    pickupSource.type = 16;
+    VQX3PickupAlertingNotificationView pickup;
+    pickup.configureWithDataSource(&pickupSource, nullptr, 0);
+    auto* pickupName = pickup.findChild<QLabel*>(VQX3AutomationPickupNameIdentifier);
+    auto* pickupAvatar = pickup.findChild<VQX3RoundImageView*>(VQX3AutomationPickupAvatarIdentifier);
+    ASSERT_TRUE(pickupName && pickupAvatar);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pickupName->text() == panel.displayNameTextField()->text(); }));
+    VQX3ContactPtr resolved;
+    contacts->resolveContact(person.mobilePhone, 0,
+                             [&](const VQX3ContactPtr& contact, const std::optional<Error>&) { resolved = contact; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return resolved != nullptr; }));
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    resolved->setAvatarImage(red);
+    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification, QVariant::fromValue(resolved));
+    EXPECT_EQ(pickupAvatar->image().pixelColor(4, 4), QColor(Qt::red)) << "the later picture is followed";
 
     // A contact answer that comes once the panel shows another call stays off it.
     LateLineOwner other;
