@@ -173,8 +173,9 @@ namespace {
 class BarlessTransferPad final : public VQX3DialPadWindowDelegate {
 public:
     static BarlessTransferPad& shared() {
-        static BarlessTransferPad pad;
-        return pad;
+        // Kept to the end of the program: the shared pad may name it as its delegate.
+        static auto* pad = new BarlessTransferPad;
+        return *pad;
     }
     void toggle(VQX3WindowManager& windows, VQX3MainWindowController& controller, qint64 callId) {
         controller.switchToContactsWithSearchFocus(false);

@@ -204,6 +204,9 @@ void VQX3DialBarViewController::makeButtons(QHBoxLayout* row) {
                                  VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-dial-hover")),
                                  VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
     m_dialPadButton->setCustomToolTip(VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
+    // The main window, the bar's delegate, opens or closes its dial pad on the click.
+    connect(m_dialPadButton->underlyingButton(), &QAbstractButton::clicked, this,
+            [] { VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("dialPadButtonAction:")); });
     row->addWidget(m_dialPadButton, 0, Qt::AlignTop);
     updateDialpadVisibility();
 
@@ -211,8 +214,9 @@ void VQX3DialBarViewController::makeButtons(QHBoxLayout* row) {
     m_buttons = new QWidget(this);
     m_buttons->setObjectName(VQX3AutomationDialBarButtonsIdentifier);
     auto* buttons = new QHBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(4);
+    buttons->setContentsMargins(0, 0, AddButtonRightSpaceAlone, 0);
+    // With the filter button the add button's right space is the gap and the filter.
+    buttons->setSpacing(AddButtonRightSpaceWithFilter - FilterButtonWidth);
     buttons->addStretch(1);
     m_addButton = makeButton(m_buttons, VQX3AutomationDialBarAddButtonIdentifier,
                              VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-add-normal")),
@@ -340,6 +344,8 @@ void VQX3DialBarViewController::updateButtonsVisibility(bool filterButtonVisible
     m_addButton->setVisible(addButtonVisible && !m_expanded);
     m_addButton->setEnabled(canAdd);
     m_filterButton->setVisible(filterButtonVisible && m_actions->hasBridgedLines());
+    m_buttons->layout()->setContentsMargins(0, 0, m_filterButton->isVisibleTo(m_buttons) ? 0 : AddButtonRightSpaceAlone,
+                                            0);
 }
 
 void VQX3DialBarViewController::updateCapabilities() {
@@ -487,8 +493,10 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
         if (expand && m_expanded) {
             VQX3Log::debug("[%@] expandSearchBar animation finished", ClassName);
             m_addButton->hide();
+            emit searchBarAnimationFinished();
         } else if (!expand) {
             VQX3Log::debug("[%@] collapseSearchBar animation finished", ClassName);
+            emit searchBarAnimationFinished();
         }
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
@@ -500,10 +508,18 @@ bool VQX3DialBarViewController::event(QEvent* event) {
         if (height != m_preferredHeight) {
             m_preferredHeight = height;
             updateGeometry();
-            // The main window holds the bar in a place of a fixed height: it follows.
+            // The main window holds the bar in a place of a fixed height: it follows,
+            // animated by the main window when the bar is its own.
             QWidget* place = parentWidget();
             if (place && place->minimumHeight() == place->maximumHeight()) {
-                place->setFixedHeight(height);
+                auto windows = defaultComponent<VQX3WindowManager>();
+                auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+                    windows ? windows->mainWindowController() : nullptr);
+                if (full && full->dialBarViewController() == this) {
+                    full->didChangeEnhancedSearch();
+                } else {
+                    place->setFixedHeight(height);
+                }
             }
         }
     }

@@ -46,6 +46,10 @@ public:
     // The space right of the search field: collapsed (buttons shown) and expanded.
     inline static constexpr int CollapsedRightSpace = 162;
     inline static constexpr int ExpandedRightSpace = 9;
+    // The space right of the add button: 30 beside the filter button, 7 without it.
+    inline static constexpr int AddButtonRightSpaceWithFilter = 30;
+    inline static constexpr int AddButtonRightSpaceAlone = 7;
+    inline static constexpr int FilterButtonWidth = 28;
     // Call-history owner types: bits of the history's owner filter.
     inline static constexpr qint64 PersonalOwnerType = 2;
     inline static constexpr qint64 BridgedLineOwnerType = 1;
@@ -127,6 +131,8 @@ public:
 signals:
     // Return dialled the number (or address) typed in the field.
     void numberDialled(const QString& number);
+    // The field grew or shrank back: the search over it refreshes its fields' tooltips.
+    void searchBarAnimationFinished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

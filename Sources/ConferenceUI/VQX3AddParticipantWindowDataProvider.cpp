@@ -12,6 +12,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3SearchHeaderGround.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -51,10 +52,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        // Five points above and below the background.
-        painter.fillRect(rect().adjusted(0, 5, 0, -5), themeColor("VQX3IceBlue"));
-        painter.fillRect(QRect(0, 0, width(), 5), themeColor("VQX3White"));
-        painter.fillRect(QRect(0, height() - 5, width(), 5), themeColor("VQX3White"));
+        // The contact search header with background margins: five points above and below.
+        VQX3SearchHeaderGround::paint(&painter, rect(), QSize(0, 5));
         painter.setPen(themeColor("VQX3BlueGray"));
         painter.setFont(
             VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));

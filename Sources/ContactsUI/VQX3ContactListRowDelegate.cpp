@@ -11,6 +11,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3SearchHeaderGround.h"
 
 #include <QLayout>
 #include <QElapsedTimer>
@@ -187,7 +188,7 @@ void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionView
         break;
     }
     case Kind::SearchHeader: {
-        painter->fillRect(rect, color("VQX3IceBlue"));
+        VQX3SearchHeaderGround::paint(painter, rect);
         painter->setPen(color("VQX3BlueGray"));
         painter->setFont(font("VQX3HelveticaNeue", "VQX3DefaultFontSize"));
         painter->drawText(rect, Qt::AlignCenter, title);

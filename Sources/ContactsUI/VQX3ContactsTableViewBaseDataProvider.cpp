@@ -53,8 +53,10 @@ QByteArray pngData(const QImage& image) {
     return bytes;
 }
 
-// What a drag of contacts carries besides their names: the badge that follows the
-// pointer (avatar and name) and the round avatar a drop target shows under it.
+// What a drag of contacts carries: the badge that follows the pointer (avatar and name)
+// and the round avatar a drop target shows under it, both under the program's own
+// types. The contacts themselves stay in the contacts manager; no name goes out as
+// text, which any other program could take.
 void writeDragImages(QMimeData* data, const QImage& avatar, const VQX3AttributedString& name) {
     const QImage round = VQX3NSImageExtension::roundImage(avatar, QSizeF(55, 55));
     data->setData(VQX3StagingAreaDropImagePasteboardType, pngData(VQX3NSImageExtension::addOverlayToRoundImage(round)));
@@ -83,21 +85,6 @@ private:
     QPointer<VQX3ContactsTableViewBaseDataProvider> m_provider;
 };
 
-// The conversations menu's flow controller holds its delegate weakly: the list scrolls
-// again once the menu has closed.
-class ConversationsMenuCloser : public VQX3MenuFlowControlerDelegate {
-public:
-    explicit ConversationsMenuCloser(VQX3ContactsTableViewBaseDataProvider* provider) : m_provider(provider) {}
-    void menuDidClose() override {
-        if (m_provider) {
-            m_provider->conversationsMenuDidClose();
-        }
-    }
-
-private:
-    QPointer<VQX3ContactsTableViewBaseDataProvider> m_provider;
-};
-
 VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
     std::shared_ptr<VQX3ContactsManager> manager, QObject* parent)
     : QAbstractListModel(parent), m_manager(std::move(manager)) {
@@ -119,14 +106,10 @@ VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
 }
 
 VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() {
-    if (m_conversationsMenuFlow) {
-        m_conversationsMenuFlow->setDelegate({});
-        if (m_conversationsMenuFlow->menuOpen()) {
-            m_conversationsMenuFlow->closeMenu();
-        }
-    }
-    if (m_conversationsMenuWindow) {
-        m_conversationsMenuWindow->release();
+    // The pop-up outlives the list in its selection no longer: an open menu closes.
+    m_menuClosedObserver.reset();
+    if (m_conversationsPopup && m_conversationsPopup->isMenuOpen()) {
+        m_conversationsPopup->closeMenu();
     }
 }
 
@@ -432,7 +415,6 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
             QImage avatar = VQX3ToolkitImages::imageNamed(QStringLiteral("default-group-avatar"));
             writeDragImages(data, avatar.isNull() ? VQX3Contact::defaultAvatarImage() : avatar,
                             VQX3AttributedString(name));
-            data->setText(name);
             if (manager) {
                 manager->setDraggedContacts(entry->group->members());
                 manager->setDraggingState(VQX3ContactsDraggingState::ContactGroup);
@@ -456,7 +438,6 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
                   qulonglong(rows.size())));
     const QImage avatar = contacts.first()->avatarImage();
     writeDragImages(data, avatar.isNull() ? VQX3Contact::defaultAvatarImage() : avatar, name);
-    data->setText(name.string());
     VQX3Log::info("[%@] Dragging %lu contact(s). { Called from: %@ }", ClassName, qulonglong(contacts.size()),
                   description());
     if (manager) {
@@ -597,7 +578,7 @@ void VQX3ContactsTableViewBaseDataProvider::closeContextMenu() {
         m_contextMenu->closeMenu();
     }
     if (isConversationsMenuOpen()) {
-        m_conversationsMenuFlow->closeMenu();
+        m_conversationsPopup->closeMenu();
     }
 }
 
@@ -614,7 +595,11 @@ void VQX3ContactsTableViewBaseDataProvider::conversationsMenuDidClose() {
 }
 
 bool VQX3ContactsTableViewBaseDataProvider::isConversationsMenuOpen() const {
-    return m_conversationsMenuFlow && m_conversationsMenuFlow->menuOpen();
+    return m_conversationsPopup && m_conversationsPopup->isMenuOpen();
+}
+
+VQX3MenuWindow* VQX3ContactsTableViewBaseDataProvider::conversationsMenuWindow() const {
+    return m_conversationsPopup && m_conversationsPopup->isMenuOpen() ? m_conversationsPopupWindow.data() : nullptr;
 }
 
 void VQX3ContactsTableViewBaseDataProvider::openConversationsListForContactAtRow(int row, QWidget* anchor) {
@@ -632,50 +617,46 @@ void VQX3ContactsTableViewBaseDataProvider::openConversationsListForContactAtRow
         emit scrollingEnabledChanged(true);
         return;
     }
-    m_conversationSelection = VQX3ConversationMenuSelection::create();
+    // One selection, made on first use and configured again for every request; the
+    // answer goes to the row asked for last.
+    m_conversationsAnchor = anchor;
+    if (!m_conversationSelection) {
+        m_conversationSelection = VQX3ConversationMenuSelection::create();
+        const QPointer<VQX3ContactsTableViewBaseDataProvider> guard(this);
+        m_conversationSelection->setDelegate(
+            [guard](const std::shared_ptr<VQX3QIBConversationPopUpMenuViewController>& popup,
+                    const std::shared_ptr<VQX3MenuNode>&, qsizetype index) {
+                if (!guard || !popup) {
+                    return;
+                }
+                VQX3Log::debug("[%@] Did create conversations menu with menu controller %p and contact index %ld. { "
+                               "Called from: %@ }",
+                               ClassName, static_cast<const void*>(popup.get()), qint64(index), guard->description());
+                guard->showConversationsMenu(popup, index, guard->m_conversationsAnchor);
+            });
+    }
     m_conversationSelection->setContactIndex(row);
-    const QPointer<VQX3ContactsTableViewBaseDataProvider> guard(this);
-    const QPointer<QWidget> anchorGuard(anchor);
-    const std::weak_ptr<VQX3ConversationMenuSelection> selection = m_conversationSelection;
-    m_conversationSelection->setDelegate(
-        [guard, anchorGuard, selection](const auto&, const std::shared_ptr<VQX3MenuNode>& menu, qsizetype index) {
-            // Only the latest request's answer counts, and only while its row and anchor remain.
-            if (!guard || !menu || selection.lock() != guard->m_conversationSelection) {
-                return;
-            }
-            VQX3Log::debug("[%@] Did create conversations menu with menu controller %p and contact index %ld. { Called "
-                           "from: %@ }",
-                           ClassName, static_cast<const void*>(menu.get()), qint64(index), guard->description());
-            guard->showConversationsMenu(menu, index, anchorGuard);
-        });
     m_conversationSelection->configureWithMessagingManager(messaging, contact, true);
 }
 
-void VQX3ContactsTableViewBaseDataProvider::showConversationsMenu(const std::shared_ptr<VQX3MenuNode>& menu,
-                                                                  qsizetype row, QWidget* anchor) {
+void VQX3ContactsTableViewBaseDataProvider::showConversationsMenu(
+    const std::shared_ptr<VQX3QIBConversationPopUpMenuViewController>& popup, qsizetype row, QWidget* anchor) {
     closeContextMenu();
     if (!anchor || !rowAt(int(row)) || !anchor->isVisible()) {
         emit scrollingEnabledChanged(true);
         return;
     }
     VQX3ContactContextMenuItemView::registerWithMenuItemViewFactory();
-    if (!m_conversationsMenuFlow) {
-        m_conversationsMenuCloser = std::make_shared<ConversationsMenuCloser>(this);
-        m_conversationsMenuFlow = VQX3MenuFlowController::make(m_conversationsMenuCloser);
-        m_conversationsMenuFlow->setWidthOfView(200); // as wide as the contact menu
-    }
-    if (m_conversationsMenuWindow) {
-        m_conversationsMenuFlow->updateMenuWithRootNode(menu);
-    } else {
-        m_conversationsMenuWindow = new VQX3MenuWindow(m_conversationsMenuFlow, menu);
-        m_conversationsMenuWindow->setObjectName(VQX3AutomationContactConversationsMenuWindowIdentifier);
-    }
-    m_conversationsMenuWindow->showRelativeToRect(
-        contextMenuAnchorRect(QRectF(anchor->rect()), m_conversationsMenuFlow->widthOfView()), anchor);
+    // The pop-up is taken as the list's context menu: its own window, shown by the row.
+    m_conversationsPopup = popup;
+    m_conversationsPopup->setContactIndex(row);
+    m_conversationsPopupWindow = m_conversationsPopup->menuWindow();
+    m_conversationsPopupWindow->showRelativeToRect(
+        contextMenuAnchorRect(QRectF(anchor->rect()), m_conversationsPopup->menuWidth()), anchor);
     // The row shows its menu's highlight while the menu is open.
     m_contextMenuRow = int(row);
     emit dataChanged(index(int(row)), index(int(row)));
-    m_conversationsMenuFlow->setMenuOpen(true);
+    m_conversationsPopup->setMenuOpen(true);
     emit scrollingEnabledChanged(false);
 }
 
@@ -718,6 +699,11 @@ void VQX3ContactsTableViewBaseDataProvider::contactListRowDidCloseMenuNotificati
     VQX3Log::debug("[%@] Did received '%@' notification with context menu object=%p. { Called from: %@ }", ClassName,
                    VQX3ContactContextMenuController::DidCloseNotification, static_cast<const void*>(menu),
                    description());
+    // The messaging pop-up tells its closing under the same name.
+    if (m_conversationsPopup && notification.object.value<void*>() == m_conversationsPopup.get()) {
+        conversationsMenuDidClose();
+        return;
+    }
     // Menus of other lists are not ours.
     if (!m_contextMenu || menu != m_contextMenu.get()) {
         return;

@@ -22,11 +22,9 @@ struct Notification;
 class QMimeData;
 class VQX3ContactsManager;
 class VQX3ConversationMenuSelection;
+class VQX3QIBConversationPopUpMenuViewController;
 class VQX3MenuNode;
 class VQX3ContactsTableViewBaseDataProvider;
-
-inline const QString VQX3AutomationContactConversationsMenuWindowIdentifier =
-    QStringLiteral("VQX3AutomationContactConversationsMenuWindowIdentifier");
 
 // The main window's side of a contact list: the contact details it is asked to show.
 class VQX3ContactsTableViewDataProviderDelegate {
@@ -40,6 +38,13 @@ public:
     }
     virtual void contactsTableViewDataProviderDidRequestCloseOfContactDetails(VQX3ContactsTableViewBaseDataProvider&) {}
     virtual void contactsTableViewDataProviderDidRequestReloadOfSearchResult(VQX3ContactsTableViewBaseDataProvider&) {}
+    // Part of the window's side of the lists; the providers send none of these three.
+    virtual void contactsTableViewDataProviderDidRequestChatWindowForContact(VQX3ContactsTableViewBaseDataProvider&,
+                                                                             const VQX3ContactPtr&) {}
+    virtual void
+    contactsTableViewDataProviderDidRequestChatWindowForConversation(VQX3ContactsTableViewBaseDataProvider&,
+                                                                     const QString& /*conversationId*/) {}
+    virtual void contactsTableViewDataProviderDidRequestReloadOfContactsList(VQX3ContactsTableViewBaseDataProvider&) {}
     // Return or Enter chose these contacts (the selected ones, in list order): true when
     // the window took them (an open staging area gathers them), false to open the
     // current one's details as usual.
@@ -146,7 +151,8 @@ public:
     // The contact's conversations to continue and its addresses to start one at, next
     // to `anchor` once messaging has answered (the message button's right click).
     void openConversationsListForContactAtRow(int row, QWidget* anchor);
-    VQX3MenuWindow* conversationsMenuWindow() const { return m_conversationsMenuWindow; }
+    // The messaging pop-up's window while its menu is open.
+    VQX3MenuWindow* conversationsMenuWindow() const;
     bool isConversationsMenuOpen() const;
     // The conversations menu closed: the row loses its mark, the list scrolls again.
     void conversationsMenuDidClose();
@@ -219,7 +225,8 @@ private:
     // The contact of a row that can make requests, or the error line and nothing.
     VQX3ContactPtr validContactAtRow(int row) const;
     void openDetailsForContact(const VQX3ContactPtr& contact);
-    void showConversationsMenu(const std::shared_ptr<VQX3MenuNode>& menu, qsizetype row, QWidget* anchor);
+    void showConversationsMenu(const std::shared_ptr<VQX3QIBConversationPopUpMenuViewController>& popup, qsizetype row,
+                               QWidget* anchor);
     void handlePresenceLoaded(const VQX3Contact* contact);
     // "VQX3ContactContextMenuDidCloseNotification": our own menu closed.
     void contactListRowDidCloseMenuNotification(const Notification& notification);
@@ -234,9 +241,9 @@ private:
     ConversationStarter m_conversationStarter;
     std::shared_ptr<VQX3ContactContextMenuController> m_contextMenu;
     std::shared_ptr<VQX3ConversationMenuSelection> m_conversationSelection;
-    std::shared_ptr<VQX3MenuFlowController> m_conversationsMenuFlow;
-    std::shared_ptr<VQX3MenuFlowControlerDelegate> m_conversationsMenuCloser;
-    QPointer<VQX3MenuWindow> m_conversationsMenuWindow;
+    std::shared_ptr<VQX3QIBConversationPopUpMenuViewController> m_conversationsPopup;
+    QPointer<VQX3MenuWindow> m_conversationsPopupWindow;
+    QPointer<QWidget> m_conversationsAnchor;
     int m_contextMenuRow = -1;
     std::shared_ptr<VQX3ContactContextMenuControllerCallDelegate> m_menuDelegate;
     std::unique_ptr<ObserverToken> m_presenceObserver;

@@ -65,6 +65,25 @@ public:
             main->contactsTableViewDataProviderDidRequestCloseOfContactDetails(&provider);
         }
     }
+    void contactsTableViewDataProviderDidRequestChatWindowForContact(VQX3ContactsTableViewBaseDataProvider& provider,
+                                                                     const VQX3ContactPtr& contact) override {
+        if (auto main = installedFullMainWindow()) {
+            main->contactsTableViewDataProviderDidRequestChatWindowForContact(&provider, contact);
+        }
+    }
+    void
+    contactsTableViewDataProviderDidRequestChatWindowForConversation(VQX3ContactsTableViewBaseDataProvider& provider,
+                                                                     const QString& conversationId) override {
+        if (auto main = installedFullMainWindow()) {
+            main->contactsTableViewDataProviderDidRequestChatWindowForConversation(&provider, conversationId);
+        }
+    }
+    void contactsTableViewDataProviderDidRequestReloadOfContactsList(
+        VQX3ContactsTableViewBaseDataProvider& provider) override {
+        if (auto main = installedFullMainWindow()) {
+            main->contactsTableViewDataProviderDidRequestReloadOfContactsList(&provider);
+        }
+    }
     // While the staging area is open, Return adds the chosen people to it.
     bool contactsTableViewDataProviderDidChooseContacts(VQX3ContactsTableViewBaseDataProvider&,
                                                         const QList<VQX3ContactPtr>& contacts) override {
@@ -86,6 +105,16 @@ public:
     void didStartSearch() override {
         if (auto main = installedFullMainWindow()) {
             main->didStartSearch();
+        }
+    }
+    void didStartEnhancedSearch() override {
+        if (auto main = installedFullMainWindow()) {
+            main->didStartEnhancedSearch();
+        }
+    }
+    void didDismissEnhancedSearch() override {
+        if (auto main = installedFullMainWindow()) {
+            main->didDismissEnhancedSearch();
         }
     }
 };
@@ -150,6 +179,10 @@ void attachUnifiedSearch(QWidget* dialBar) {
     auto container = VQX3Container::defaultContainer();
     auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
     auto* search = new VQX3UnifiedSearchViewController(field, contacts, host, dialBar);
+    if (auto* bar = qobject_cast<VQX3DialBarViewController*>(dialBar)) {
+        QObject::connect(bar, &VQX3DialBarViewController::searchBarAnimationFinished, search,
+                         &VQX3UnifiedSearchViewController::updateSarchFieldsToolTip);
+    }
     // The user strip's message-search switch turns this field into a message search.
     VQX3MainWindowHosts::install(std::make_shared<FieldMessageSearch>(search, dialBar));
     search->setMessageSearch(std::make_shared<MessagingManagerSearch>());

@@ -16,6 +16,7 @@
 #include "Sources/Messaging/VQX3QIBAddressesValidatorManager.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ContentOpacity.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3NSString.h"
 
@@ -32,15 +33,20 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -66,6 +72,89 @@ std::shared_ptr<VQX3QIBMessagingManager> messagingManager() {
 }
 
 QString called() { return VQX3UnifiedSearchViewController::ClassName; }
+
+// A search control's opacity: hover buttons draw at their own content opacity, other
+// controls through an opacity effect, dropped again once fully opaque.
+double opacityOf(QWidget* control) {
+    if (qobject_cast<VQX3HoverButton*>(control)) {
+        return VQX3ContentOpacity::of(control);
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(control->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+void setOpacityOf(QWidget* control, double opacity) {
+    if (qobject_cast<VQX3HoverButton*>(control)) {
+        VQX3ContentOpacity::set(control, opacity);
+        return;
+    }
+    if (opacity >= 1.0) {
+        control->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(control->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(control);
+        control->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+// Shows or hides a search control in 0.2 s: its opacity goes to 1 or 0 and, for a
+// control whose width the row gives up, its width to 22 or 0. A shown control is in the
+// row from the start; a hidden one leaves it (and the keyboard's order) at the end. A
+// new change of the same control takes over from where the running one is.
+void animateVisibility(QWidget* control, bool visible, bool animateWidth, QObject* context,
+                       std::function<void()> done = {}) {
+    if (!control) {
+        return;
+    }
+    constexpr const char* Running = "lorimelVisibilityAnimation";
+    if (auto* running = control->property(Running).value<QVariantAnimation*>()) {
+        running->stop();
+        running->deleteLater();
+    }
+    const double start = control->isHidden() ? 0.0 : opacityOf(control);
+    const int startWidth = control->isHidden() ? 0 : control->width();
+    if (visible && control->isHidden()) {
+        if (animateWidth) {
+            control->setFixedWidth(0);
+        }
+        setOpacityOf(control, 0.0);
+        control->setVisible(true);
+    }
+    const double endOpacity = visible ? 1.0 : 0.0;
+    const int endWidth = visible ? VQX3UnifiedSearchView::ButtonWidth : 0;
+    auto* animation = new QVariantAnimation(control);
+    animation->setDuration(200);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    control->setProperty(Running, QVariant::fromValue(animation));
+    QObject::connect(animation, &QVariantAnimation::valueChanged, control, [=](const QVariant& value) {
+        const double t = value.toDouble();
+        setOpacityOf(control, start + (endOpacity - start) * t);
+        if (animateWidth) {
+            control->setFixedWidth(int(std::lround(startWidth + (endWidth - startWidth) * t)));
+        }
+    });
+    const QPointer<QObject> owner(context);
+    QObject::connect(animation, &QVariantAnimation::finished, control, [=] {
+        control->setProperty(Running, QVariant());
+        animation->deleteLater();
+        setOpacityOf(control, endOpacity);
+        if (animateWidth) {
+            control->setFixedWidth(endWidth);
+        }
+        if (!visible) {
+            control->setVisible(false);
+        }
+        // The animation holds its owner weakly: nothing more once it is gone.
+        if (owner && done) {
+            done();
+        }
+    });
+    animation->start();
+}
 
 } // namespace
 
@@ -211,7 +300,7 @@ void VQX3UnifiedSearchViewController::connectViewControls() {
     const auto rowField = [this](QLineEdit* field, QAbstractButton* clear) {
         connect(field, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
             updateSearchButtonState();
-            clear->setVisible(!text.isEmpty());
+            setRowClearButtonVisibility(clear, !text.isEmpty());
         });
         connect(field, &QLineEdit::returnPressed, this, &VQX3UnifiedSearchViewController::search);
     };
@@ -392,7 +481,7 @@ void VQX3UnifiedSearchViewController::clearLocationSearchField(bool byUser) {
         }
     }
     m_view->searchLocationTextField()->clear();
-    m_view->clearLocationButton()->hide();
+    setRowClearButtonVisibility(m_view->clearLocationButton(), false);
     updateSearchButtonState();
 }
 
@@ -403,7 +492,7 @@ void VQX3UnifiedSearchViewController::clearDepartmentSearchField(bool byUser) {
         }
     }
     m_view->searchDepartmentTextField()->clear();
-    m_view->clearDepartmentButton()->hide();
+    setRowClearButtonVisibility(m_view->clearDepartmentButton(), false);
     updateSearchButtonState();
 }
 
@@ -529,11 +618,14 @@ void VQX3UnifiedSearchViewController::setCallButtonsVisibility(bool visible) {
     VQX3Log::debug(QStringLiteral("[%@] setCallButtonsVisibility: %hhd. { Called from: %@ }"), ClassName, visible,
                    called());
     m_callButtonsVisible = visible;
-    m_view->callAudioButton()->setVisible(visible);
-    m_view->callVideoButton()->setVisible(visible);
-    if (m_field) {
-        m_field->end(false);
-    }
+    const QPointer<QLineEdit> field(m_field);
+    animateVisibility(m_view->callAudioButton(), visible, true, this);
+    animateVisibility(m_view->callVideoButton(), visible, true, this, [field] {
+        if (field) {
+            field->end(false);
+        }
+    });
+    m_view->update();
 }
 
 void VQX3UnifiedSearchViewController::setIMButtonVisibility(bool visible) {
@@ -544,18 +636,35 @@ void VQX3UnifiedSearchViewController::setIMButtonVisibility(bool visible) {
     if (visible) {
         updateImButtonState();
     }
-    m_view->imButton()->setVisible(visible);
-    if (m_field) {
-        m_field->end(false);
+    const QPointer<QLineEdit> field(m_field);
+    animateVisibility(m_view->imButton(), visible, true, this, [field] {
+        if (field) {
+            field->end(false);
+        }
+    });
+    m_view->update();
+}
+
+void VQX3UnifiedSearchViewController::setRowClearButtonVisibility(QAbstractButton* clear, bool visible) {
+    // A row's clear button fades only when it is to change.
+    constexpr const char* Remembered = "lorimelRememberedVisibility";
+    const QVariant remembered = clear->property(Remembered);
+    if (remembered.isValid() ? remembered.toBool() == visible : clear->isHidden() != visible) {
+        return;
     }
+    clear->setProperty(Remembered, visible);
+    animateVisibility(clear, visible, false, this);
+    m_view->update();
 }
 
 void VQX3UnifiedSearchViewController::setCancelButtonVisibility(bool visible) {
-    m_view->cancelButton()->setVisible(visible);
+    animateVisibility(m_view->cancelButton(), visible, false, this);
+    m_view->update();
 }
 
 void VQX3UnifiedSearchViewController::setSearchRequestButtonVisibility(bool visible) {
-    m_view->searchRequestButton()->setVisible(visible);
+    animateVisibility(m_view->searchRequestButton(), visible, false, this);
+    m_view->update();
 }
 
 void VQX3UnifiedSearchViewController::setEnhancedSearchButtonVisibility(bool visible) {
@@ -566,7 +675,8 @@ void VQX3UnifiedSearchViewController::setEnhancedSearchButtonVisibility(bool vis
                        "enhancedSearchButton: %@ enhancedSearchButtonWidthConstraint: %@. { Called from: %@ }"),
         ClassName, visible, QThread::currentThread() == qApp->thread(), toggle->objectName(),
         QString::number(visible ? VQX3UnifiedSearchView::ButtonWidth : 0), called());
-    toggle->setVisible(visible);
+    animateVisibility(toggle, visible, true, this);
+    m_view->update();
 }
 
 void VQX3UnifiedSearchViewController::setProgressIndicatorBarVisibility(bool visible) {

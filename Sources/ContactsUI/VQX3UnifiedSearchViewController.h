@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QTimer;
 class VQX3ContactsManager;
 
@@ -150,6 +151,8 @@ private:
     void setClearButtonVisibility(bool visible);
     void setCallButtonsVisibility(bool visible);
     void setIMButtonVisibility(bool visible);
+    // The location and department rows' clear buttons.
+    void setRowClearButtonVisibility(QAbstractButton* clear, bool visible);
     void setCancelButtonVisibility(bool visible);
     void setSearchRequestButtonVisibility(bool visible);
     void setEnhancedSearchButtonVisibility(bool visible);

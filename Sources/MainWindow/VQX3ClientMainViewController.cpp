@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 QColor clientViewTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
@@ -50,6 +51,7 @@ VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QW
     column->addWidget(m_titleBarView);
 
     m_userDashboardContainer = clientViewContainer("userDashboardContainer", this);
+    m_userDashboardContainer->setFixedHeight(UserDashboardHeight);
     column->addWidget(m_userDashboardContainer);
     m_statusBarContainer = clientViewContainer("statusBarContainer", this);
     m_statusBarContainer->setFixedHeight(0);
@@ -163,9 +165,82 @@ void VQX3ClientMainViewController::setStatusBarView(QWidget* view) {
     }
 }
 
-void VQX3ClientMainViewController::setStatusBarHeight(int height) {
+void VQX3ClientMainViewController::animateHeight(QWidget* place, int to, int milliseconds,
+                                                 const std::function<void(int)>& step,
+                                                 const std::function<void()>& done) {
+    if (QPointer<QVariantAnimation> running = m_heightAnimations.take(place); running) {
+        running->stop();
+        running->deleteLater();
+    }
+    const bool fixed = place->minimumHeight() == place->maximumHeight();
+    if (!isVisible() || milliseconds <= 0 || (fixed && place->height() == to)) {
+        place->setFixedHeight(to);
+        if (step) {
+            step(to);
+        }
+        if (done) {
+            done();
+        }
+        return;
+    }
+    auto* animation = new QVariantAnimation(place);
+    animation->setDuration(milliseconds);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(place->height());
+    animation->setEndValue(to);
+    connect(animation, &QVariantAnimation::valueChanged, place, [place, step](const QVariant& value) {
+        place->setFixedHeight(value.toInt());
+        if (step) {
+            step(value.toInt());
+        }
+    });
+    const QPointer<QWidget> guard(place);
+    connect(animation, &QVariantAnimation::finished, this, [this, guard, to, step, done] {
+        if (!guard) {
+            return;
+        }
+        m_heightAnimations.remove(guard.data());
+        guard->setFixedHeight(to);
+        if (step) {
+            step(to);
+        }
+        // The subtree lays out at its new heights.
+        if (layout()) {
+            layout()->activate();
+        }
+        if (done) {
+            done();
+        }
+    });
+    m_heightAnimations.insert(place, animation);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool VQX3ClientMainViewController::isAnimatingHeights() const {
+    for (const auto& animation : m_heightAnimations) {
+        if (animation && animation->state() == QAbstractAnimation::Running) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VQX3ClientMainViewController::setStatusBarHeight(int height, bool animated) {
     m_statusBarHeight = height;
-    m_statusBarContainer->setFixedHeight(height);
+    animateHeight(m_statusBarContainer, height, animated ? DefaultAnimationDuration : 0);
+}
+
+void VQX3ClientMainViewController::setUserDashboardHeight(int height, bool animated) {
+    m_userDashboardHeight = height;
+    animateHeight(m_userDashboardContainer, height, animated ? DefaultAnimationDuration : 0);
+}
+
+void VQX3ClientMainViewController::animateContentToolbarHeight(int height) {
+    if (!m_contentToolbarView) {
+        return;
+    }
+    m_contentToolbarHeight = height;
+    animateHeight(m_dialBarContainer, height, DefaultAnimationDuration);
 }
 
 void VQX3ClientMainViewController::setContentToolbarView(QWidget* view, int height) {
@@ -174,7 +249,8 @@ void VQX3ClientMainViewController::setContentToolbarView(QWidget* view, int heig
     }
     m_contentToolbarView = view;
     putInto(m_dialBarContainer, view);
-    m_dialBarContainer->setFixedHeight(view ? height : 0);
+    m_contentToolbarHeight = view ? height : 0;
+    animateHeight(m_dialBarContainer, m_contentToolbarHeight, 0);
 }
 
 void VQX3ClientMainViewController::setDataView(QWidget* view) {
@@ -199,33 +275,75 @@ void VQX3ClientMainViewController::setClientViewMode(VQX3ClientViewMode mode) {
     using Mode = VQX3ClientViewMode;
     // The window grows and shrinks by the data area; only a window of our own, shown.
     QWidget* host = window() != this && window()->isVisible() ? window() : nullptr;
+    const QPointer<QWidget> hostGuard(host);
+    const bool switching = m_heightAnimations.contains(m_dataContainer);
     if (mode == Mode::Full) {
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterFullModeNotification);
         const bool wasCompact = m_clientViewMode == Mode::Compact;
         m_clientViewMode = Mode::Full;
+        if (!wasCompact && !switching) {
+            finishModeSwitch(Mode::Full);
+            return;
+        }
+        m_dataContainer->show();
+        const int from = m_dataContainer->height();
+        const int to = dataHeightForMode(Mode::Full, m_lastContentHeightInExpandMode);
+        const int windowAtEnd = m_expandedWindowHeight;
+        const int windowAtStart = host ? host->height() : 0;
+        // The data area grows to the height it had, the window with it; then it may shrink again.
+        animateHeight(
+            m_dataContainer, to, ModeAnimationDuration,
+            [hostGuard, from, to, windowAtStart, windowAtEnd](int height) {
+                if (hostGuard && windowAtEnd > 0 && to != from) {
+                    const int grown = windowAtStart + (windowAtEnd - windowAtStart) * (height - from) / (to - from);
+                    hostGuard->resize(hostGuard->width(), grown);
+                }
+            },
+            [this] { finishModeSwitch(VQX3ClientViewMode::Full); });
+    } else if (mode == Mode::Compact) {
+        NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterCompactModeNotification);
+        const bool wasExpanded = m_clientViewMode == Mode::Full;
+        if (wasExpanded && !switching && m_dataContainer->isVisible()) {
+            m_lastContentHeightInExpandMode = static_cast<float>(m_dataContainer->height());
+        }
+        m_clientViewMode = Mode::Compact;
+        if (host && wasExpanded && !switching) {
+            m_expandedWindowHeight = host->height();
+        }
+        const int from = m_dataContainer->height();
+        const int windowAtStart = host ? host->height() : 0;
+        animateHeight(
+            m_dataContainer, 0, wasExpanded ? ModeAnimationDuration : 0,
+            [hostGuard, from, windowAtStart](int height) {
+                if (hostGuard && from > 0) {
+                    const int shrunk = windowAtStart - (from - height);
+                    hostGuard->resize(hostGuard->width(), std::max(hostGuard->minimumSizeHint().height(), shrunk));
+                }
+            },
+            [this] { finishModeSwitch(VQX3ClientViewMode::Compact); });
+    }
+}
+
+void VQX3ClientMainViewController::finishModeSwitch(VQX3ClientViewMode mode) {
+    QWidget* host = window() != this && window()->isVisible() ? window() : nullptr;
+    if (mode == VQX3ClientViewMode::Full) {
         m_dataContainer->setMinimumHeight(10);
         m_dataContainer->setMaximumHeight(QWIDGETSIZE_MAX);
         m_dataContainer->show();
         if (m_heightLockCounter > 0) {
             m_dataContainer->setFixedHeight(static_cast<int>(m_lastContentHeightInExpandMode));
         }
-        if (host && wasCompact && m_compactWindowHeight > 0) {
+        if (host && m_compactWindowHeight > 0 && m_expandedWindowHeight > 0) {
             host->resize(host->width(), m_expandedWindowHeight);
         }
         m_compactWindowHeight = 0;
-    } else if (mode == Mode::Compact) {
-        NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterCompactModeNotification);
-        if (m_clientViewMode == Mode::Full && m_dataContainer->isVisible()) {
-            m_lastContentHeightInExpandMode = static_cast<float>(m_dataContainer->height());
-        }
-        const bool wasExpanded = m_clientViewMode == Mode::Full;
-        m_clientViewMode = Mode::Compact;
+    } else {
         m_dataContainer->setFixedHeight(0);
         m_dataContainer->hide();
-        if (host && wasExpanded) {
-            m_expandedWindowHeight = host->height();
-            host->resize(host->width(), std::max(host->minimumSizeHint().height(),
-                                                 host->height() - static_cast<int>(m_lastContentHeightInExpandMode)));
+        if (host) {
+            host->resize(host->width(),
+                         std::max(host->minimumSizeHint().height(),
+                                  m_expandedWindowHeight - static_cast<int>(m_lastContentHeightInExpandMode)));
             m_compactWindowHeight = host->height();
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -20,6 +21,7 @@ inline const QString VQX3AutomationMainWindowSettingsButton = QStringLiteral("VQ
 inline const QString VQX3AutomationClientMainViewIdentifier = QStringLiteral("VQX3AutomationClientMainViewIdentifier");
 
 class QHBoxLayout;
+class QVariantAnimation;
 class QVBoxLayout;
 class VQX3HoverButton;
 class VQX3TextLabel;
@@ -46,6 +48,23 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ClientMainViewController");
     inline static constexpr int TitleBarHeight = 30;
     inline static constexpr int DataMinimumWidth = 330;
+    // Expand and compact take this long; the bars' other changes the desktop's usual time.
+    inline static constexpr int ModeAnimationDuration = 300;
+    inline static constexpr int DefaultAnimationDuration = 250;
+    inline static constexpr int StatusBarShownHeight = 34;
+    inline static constexpr int UserDashboardHeight = 91;
+    inline static constexpr int UserDashboardMessageSearchHeight = 65;
+
+    // Where the places end, whatever animation brings them there.
+    static constexpr int statusBarHeightFor(bool shown) { return shown ? StatusBarShownHeight : 0; }
+    static constexpr int userDashboardHeightFor(bool searchingMessages) {
+        return searchingMessages ? UserDashboardMessageSearchHeight : UserDashboardHeight;
+    }
+    // The data area's height at the end of a switch: the height kept for the expanded
+    // form, none in the compact one.
+    static int dataHeightForMode(VQX3ClientViewMode mode, float lastContentHeightInExpandMode) {
+        return mode == VQX3ClientViewMode::Compact ? 0 : static_cast<int>(lastContentHeightInExpandMode);
+    }
 
     explicit VQX3ClientMainViewController(QWidget* parent = nullptr);
     ~VQX3ClientMainViewController() override;
@@ -71,9 +90,19 @@ public:
     void setCallStackView(QWidget* view);
     // A missing status bar is ignored.
     void setStatusBarView(QWidget* view);
-    // The status bar strip's height: 34 shown, 0 hidden.
-    void setStatusBarHeight(int height);
+    // The status bar strip's height: 34 shown, 0 hidden; animated, the place then lays
+    // out. The height answered is the one it ends at.
+    void setStatusBarHeight(int height, bool animated = false);
     int statusBarHeight() const { return m_statusBarHeight; }
+    // The dashboard strip's place: 91, 65 while messages are searched.
+    void setUserDashboardHeight(int height, bool animated = false);
+    int userDashboardHeight() const { return m_userDashboardHeight; }
+    // The content toolbar's place follows the toolbar's height (the dial bar's rows of
+    // an enhanced search), animated.
+    void animateContentToolbarHeight(int height);
+    int contentToolbarHeight() const { return m_contentToolbarHeight; }
+    // Whether a place is still on its way to its height.
+    bool isAnimatingHeights() const;
     // The content screen; nullptr is logged as an error and leaves the area empty.
     // A screen expands the data area.
     void setDataView(QWidget* view);
@@ -115,6 +144,11 @@ private:
     void awakeFromNib();
     void placeContentShade();
     static void putInto(QWidget* container, QWidget* view);
+    // Brings a place's fixed height to `to` over `milliseconds` (at once while the view
+    // is not shown); `step` runs with each height, `done` at the end.
+    void animateHeight(QWidget* place, int to, int milliseconds, const std::function<void(int)>& step = {},
+                       const std::function<void()>& done = {});
+    void finishModeSwitch(VQX3ClientViewMode mode);
 
     QWidget* m_titleBarView = nullptr;
     QHBoxLayout* m_titleButtons = nullptr;
@@ -132,6 +166,9 @@ private:
     VQX3TextLabel* m_titleTextField = nullptr;
     QPointer<VQX3LineView> m_contentShadeView;
     int m_statusBarHeight = 0;
+    int m_userDashboardHeight = UserDashboardHeight;
+    int m_contentToolbarHeight = 0;
+    QHash<QWidget*, QPointer<QVariantAnimation>> m_heightAnimations;
     VQX3ClientViewMode m_clientViewMode = VQX3ClientViewMode::Unset;
     float m_lastContentHeightInExpandMode = 10;
     int m_expandedWindowHeight = 0;

@@ -113,6 +113,8 @@ void VQX3FullModeMainWindowController::searchMessgesActionWithState(bool on) {
     if (!tabBar) {
         return;
     }
+    // The strip narrows while messages are searched, in the same group as the tab bar.
+    clientMainViewController()->setUserDashboardHeight(VQX3ClientMainViewController::userDashboardHeightFor(on), true);
     if (m_messageSearchAnimation) {
         m_messageSearchAnimation->stop();
     }
@@ -136,6 +138,16 @@ void VQX3FullModeMainWindowController::searchMessgesActionWithState(bool on) {
     });
     m_messageSearchAnimation = slide;
     slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void VQX3FullModeMainWindowController::didChangeEnhancedSearch() {
+    auto* main = clientMainViewController();
+    QWidget* bar = dialBarViewController();
+    if (!main || !bar || main->contentToolbarView() != bar) {
+        return;
+    }
+    // The rows of the enhanced search open below the field: the toolbar's place follows.
+    main->animateContentToolbarHeight(std::max(34, bar->sizeHint().height()));
 }
 
 void VQX3FullModeMainWindowController::navigationControllerDidNavigateBackToController(

@@ -60,6 +60,10 @@ public:
                                                          QWidget* controller) override;
     // A search typed in the dial bar while another list shows goes to the Contacts list.
     void didStartSearch() override;
+    void didStartEnhancedSearch() override { didChangeEnhancedSearch(); }
+    void didDismissEnhancedSearch() override { didChangeEnhancedSearch(); }
+    // The dial bar's place takes the height the bar's enhanced search asks, animated.
+    void didChangeEnhancedSearch();
     // The call-feature menus' forwarding prompt is the user dashboard strip's.
     bool showCallForwardingPopupWithTitle(const QString& title,
                                           std::function<void(const QString& destination)> completion) override;
@@ -154,6 +158,11 @@ public:
     void contactsTableViewDataProviderDidRequestDetailsForSavableContact(QObject* provider,
                                                                          const VQX3ContactPtr& contact);
     void contactsTableViewDataProviderDidRequestReloadOfContactDetails(QObject* provider);
+    // The lists' providers send these three to no purpose the window acts on: they are logged.
+    void contactsTableViewDataProviderDidRequestChatWindowForContact(QObject* provider, const VQX3ContactPtr& contact);
+    void contactsTableViewDataProviderDidRequestChatWindowForConversation(QObject* provider,
+                                                                          const QString& conversationId);
+    void contactsTableViewDataProviderDidRequestReloadOfContactsList(QObject* provider);
     void contactsTableViewDataProviderDidRequestCloseOfContactDetails(QObject* provider);
     // The contact details toolbar.
     void closeContactDetails() override;

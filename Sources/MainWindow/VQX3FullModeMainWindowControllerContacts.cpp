@@ -389,6 +389,28 @@ void VQX3FullModeMainWindowController::contactsTableViewDataProviderDidRequestRe
     }
 }
 
+void VQX3FullModeMainWindowController::contactsTableViewDataProviderDidRequestChatWindowForContact(
+    QObject* provider, const VQX3ContactPtr& contact) {
+    VQX3Log::debug(
+        "[%@] Contacts table view data provider %@ did request chat window for contact %@. { Called from: %@ }",
+        ClassName, describe(provider), describe(contact),
+        QStringLiteral("contactsTableViewDataProvider:didRequestChatWindowForContact:"));
+}
+
+void VQX3FullModeMainWindowController::contactsTableViewDataProviderDidRequestChatWindowForConversation(
+    QObject* provider, const QString& conversationId) {
+    VQX3Log::debug(
+        "[%@] Contacts table view data provider %@ did request chat window for conversation %@. { Called from: %@ }",
+        ClassName, describe(provider), conversationId,
+        QStringLiteral("contactsTableViewDataProvider:didRequestChatWindowForConversation:"));
+}
+
+void VQX3FullModeMainWindowController::contactsTableViewDataProviderDidRequestReloadOfContactsList(QObject* provider) {
+    VQX3Log::debug("[%@] Contacts table view data provider %@ did request reload of contacts list. { Called from: %@ }",
+                   ClassName, describe(provider),
+                   QStringLiteral("contactsTableViewDataProviderDidRequestReloadOfContactsList:"));
+}
+
 void VQX3FullModeMainWindowController::contactsTableViewDataProviderDidRequestCloseOfContactDetails(QObject* provider) {
     VQX3Log::debug(
         "[%@] Contacts table view data provider %@ did request close of contact details. { Called from: %@ }",

@@ -384,7 +384,9 @@ QObject* VQX3MainWindowController::touchBar() const {
 void VQX3MainWindowController::shouldShowStatusBar(bool show) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shouldShowStatusBar:"));
     if (m_clientMainViewController) {
-        m_clientMainViewController->setStatusBarHeight(show && m_statusBar ? 34 : 0);
+        // In one animation; the view lays out its subtree when it ends.
+        m_clientMainViewController->setStatusBarHeight(
+            VQX3ClientMainViewController::statusBarHeightFor(show && m_statusBar), true);
     }
 }
 

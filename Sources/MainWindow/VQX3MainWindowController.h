@@ -174,6 +174,8 @@ public:
     virtual void registerAsDefaultApplicationForTelephoneServices() {}
     void switchToMessagingTab() override {}
     virtual void didStartSearch() {}
+    virtual void didStartEnhancedSearch() {}
+    virtual void didDismissEnhancedSearch() {}
     // Asks for a forwarding destination for the call-feature menus; false when this
     // form has no prompt (the completion is then never called).
     virtual bool showCallForwardingPopupWithTitle(const QString& /*title*/,

@@ -110,6 +110,15 @@ public:
     // Joins a portal meeting; answers the id of the call it started, 0 for none.
     virtual qint64 joinMeeting(const VQX3PortalURLData& link) = 0;
     virtual void openURL(const QUrl& url) = 0;
+    // The branding a link names, downloaded (at most 3 s); the completion gets it, or
+    // nothing when it could not be had. Without a portal: nothing, at once.
+    virtual void retrieveLinkBranding(const QUrl&, std::function<void(const QVariant& branding)> completion) {
+        completion(QVariant());
+    }
+    // Joins with the branding already downloaded (or none) for the meeting's call.
+    virtual qint64 joinMeetingWithBrandingData(const VQX3PortalURLData& link, const QVariant&) {
+        return joinMeeting(link);
+    }
 };
 // The messaging subsystem's handler of messaging links, which the application installs:
 // true when the link was a messaging link (and is handled there).

@@ -82,6 +82,19 @@ void VQX3MainWindowURLDispatch::dispatchURL(const QUrl& url, const QDateTime& re
         if (!callbackURL.isEmpty() && acceptedCallback.isEmpty()) {
             VQX3Log::warn("[%@] Callback URL refused: not on the portal's host", VQX3MainWindowController::ClassName);
         }
+        if (!portal->ACBrandingURL.isEmpty()) {
+            // The meeting is joined once its branding is here, or could not be had in 3 s.
+            clearCallbackURL();
+            std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
+            const VQX3PortalURLData data = *portal;
+            VQX3MainWindowHosts::links().retrieveLinkBranding(
+                data.ACBrandingURL, [weak, data](const QVariant& branding) {
+                    if (auto self = weak.lock()) {
+                        self->urlDispatch().joinMeetingWithPortalData(data, branding);
+                    }
+                });
+            return;
+        }
         if (!portal->portalURL.isEmpty() && !portal->meetingID.isEmpty()) {
             clearCallbackURL();
             joinMeetingWithPortalData(*portal);
@@ -124,8 +137,11 @@ void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const VQX3Port
     }
 }
 
-void VQX3MainWindowURLDispatch::joinMeetingWithPortalData(const VQX3PortalURLData& data) {
-    const qint64 callId = VQX3MainWindowHosts::links().joinMeeting(data);
+void VQX3MainWindowURLDispatch::joinMeetingWithPortalData(const VQX3PortalURLData& data,
+                                                          const std::optional<QVariant>& brandingData) {
+    auto& links = VQX3MainWindowHosts::links();
+    const qint64 callId =
+        brandingData ? links.joinMeetingWithBrandingData(data, *brandingData) : links.joinMeeting(data);
     // No call started (the meeting cannot be joined now): nothing to call back for.
     if (callId != 0 && isAcceptableCallbackURL(data.callbackURL, data.portalURL)) {
         bindCallbackURL(data.callbackURL, callId);

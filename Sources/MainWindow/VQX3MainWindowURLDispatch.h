@@ -4,8 +4,10 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class ScheduledTimer;
 enum class VQX3PortalURLAction : quint64;
@@ -27,7 +29,8 @@ public:
 
     void protocolHandlerDidReceiveURLNotification(const Notification& notification);
     void dispatchURL(const QUrl& url, const QDateTime& receivedDate);
-    void joinMeetingWithPortalData(const VQX3PortalURLData& data);
+    // With the branding when it was downloaded first.
+    void joinMeetingWithPortalData(const VQX3PortalURLData& data, const std::optional<QVariant>& brandingData = {});
     void openCallBackURLIfNeeded(const QUrl& url);
     QUrl urlToOpenIfDialSucceeds() const { return m_urlToOpenIfDialSucceeds; }
     qint64 callbackCallId() const { return m_callbackCallId; }

@@ -83,15 +83,25 @@ std::shared_ptr<VQX3VoiceMailManager> dashboardVoiceMailManager() {
 VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& nibName, QWidget* parent)
     : QWidget(parent), m_nibName(nibName) {
     setObjectName(VQX3AutomationUserDashboardViewIdentifier);
-    setFixedHeight(StripHeight);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(62, 6, 12, 6);
+    // The user's row at the top, the active tab under it; the strip is as high as the
+    // main window's place for it (less while messages are searched, when the filter's
+    // description gives way).
+    setMinimumHeight(UserRowHeight);
+    auto* strip = new QVBoxLayout(this);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    m_userRow = new QWidget(this);
+    m_userRow->setFixedHeight(UserRowHeight);
+    strip->addWidget(m_userRow);
+    auto* row = new QHBoxLayout(m_userRow);
+    row->setContentsMargins(62, 4, 12, 4);
     row->setSpacing(8);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     row->addLayout(column, 1);
     buildUserColumn(nibName, column);
-    buildActiveTab(row);
+    buildActiveTab(strip);
+    strip->addStretch(1);
     buildAvatarAndPresence();
     buildVoiceMailButton(nibName, row);
     m_errorTriangleButton = new VQX3HoverButton(this);
@@ -147,7 +157,7 @@ void VQX3UserDashboardViewController::buildAvatarAndPresence() {
     m_avatarButton = new VQX3UserAvatarButton(this);
     m_avatarButton->setObjectName(VQX3AutomationDashboardAvatarButtonIdentifier);
     m_avatarButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.accessibleName", "My account"));
-    m_avatarButton->setGeometry(14, (StripHeight - 30) / 2, 30, 30);
+    m_avatarButton->setGeometry(14, (UserRowHeight - 30) / 2, 30, 30);
     m_avatarButton->setCursor(Qt::PointingHandCursor);
     m_avatarButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_avatarButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
@@ -160,7 +170,7 @@ void VQX3UserDashboardViewController::buildAvatarAndPresence() {
     m_presenceButton = new VQX3HoverButton(this);
     m_presenceButton->setObjectName(VQX3AutomationDashboardPresenceButtonIdentifier);
     m_presenceButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.presence", "Presence"));
-    m_presenceButton->setGeometry(34, (StripHeight - 30) / 2 + 18, 14, 14);
+    m_presenceButton->setGeometry(34, (UserRowHeight - 30) / 2 + 18, 14, 14);
     m_presenceButton->setCursor(Qt::PointingHandCursor);
     connect(m_presenceButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
     auto& center = NotificationCenter::defaultCenter();
@@ -193,7 +203,7 @@ void VQX3UserDashboardViewController::buildAvatarAndPresence() {
     }
 }
 
-void VQX3UserDashboardViewController::buildActiveTab(QHBoxLayout* row) {
+void VQX3UserDashboardViewController::buildActiveTab(QBoxLayout* row) {
     // The active tab in the middle, with the description of its list's filter.
     auto* tabColumn = new QVBoxLayout;
     tabColumn->setSpacing(0);
@@ -220,7 +230,7 @@ void VQX3UserDashboardViewController::buildActiveTab(QHBoxLayout* row) {
     m_descriptionLabel->setAlignment(Qt::AlignCenter);
     tabColumn->addWidget(m_activeTabButton, 0, Qt::AlignHCenter);
     tabColumn->addWidget(m_descriptionLabel, 0, Qt::AlignHCenter);
-    row->addLayout(tabColumn, 1);
+    row->addLayout(tabColumn, 0);
     setActiveTab(VQX3DashboardTab::None);
 }
 
@@ -395,6 +405,12 @@ bool VQX3UserDashboardViewController::eventFilter(QObject* watched, QEvent* even
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void VQX3UserDashboardViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Below its full height (messages searched) the filter's description gives way.
+    m_descriptionLabel->setVisible(descriptionFits(height()));
 }
 
 void VQX3UserDashboardViewController::paintEvent(QPaintEvent*) {

@@ -93,7 +93,10 @@ public:
     inline static const QString FullModeNibName = QStringLiteral("VQX3UserDashboardViewController-ZR");
     inline static const QString NamedNibName = QStringLiteral("VQX3UserDashboardViewController-RazuRuNamed");
     inline static const QString GuestNibName = QStringLiteral("VQX3UserDashboardViewController-RazuRuGuest");
-    inline static constexpr int StripHeight = 48;
+    // The strip's full height and its user row's; the active tab fills the rest.
+    inline static constexpr int StripHeight = 91;
+    inline static constexpr int UserRowHeight = 40;
+    static constexpr bool descriptionFits(int stripHeight) { return stripHeight >= StripHeight; }
 
     explicit VQX3UserDashboardViewController(const QString& nibName, QWidget* parent = nullptr);
     ~VQX3UserDashboardViewController() override;
@@ -221,12 +224,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildVoiceMailButton(const QString& nibName, QHBoxLayout* row);
     void buildAvatarAndPresence();
-    void buildActiveTab(QHBoxLayout* row);
+    void buildActiveTab(QBoxLayout* strip);
     // The user's name and what the strip says under it (the call features in the full client).
     void buildUserColumn(const QString& nibName, QVBoxLayout* column);
     QString m_nibName;
@@ -249,6 +253,7 @@ private:
     void updateDetailText();
     VQX3ToggleButton* m_activeTabButton = nullptr;
     QLabel* m_descriptionLabel = nullptr;
+    QWidget* m_userRow = nullptr;
     VQX3HoverButton* m_presenceButton = nullptr;
     VQX3HoverButton* m_avatarButton = nullptr;
     QString m_presenceBadgeImageName;

@@ -35,18 +35,9 @@ VQX3PortalBrandingDataRetriever::Completion brandingSetter(const std::shared_ptr
     std::weak_ptr<VQX3CallSession> weak = callSession;
     return [weak](const std::optional<QVariantMap>& data, const std::optional<Error>&) {
         const auto session = weak.lock();
-        if (!data || !session) {
-            return;
+        if (data && session) {
+            VQX3UnifiedPortalManager::setBrandingDataOnSession(*data, session);
         }
-        QHash<QString, QImage> images;
-        for (auto it = data->begin(); it != data->end(); ++it) {
-            if (it.value().metaType() == QMetaType::fromType<QImage>()) {
-                images.insert(it.key(), it.value().value<QImage>());
-            }
-        }
-        session->meeting().setBrandingData(images);
-        NotificationCenter::defaultCenter().post(VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
-                                                 session->callId());
     };
 }
 
@@ -310,6 +301,35 @@ void VQX3UnifiedPortalManager::retrieveLinkBrandingDataWithUrl(const QUrl& url,
     VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(
         url, LinkBrandingTimeout, library ? library->downloadService() : nullptr, storedCredentialsHandler(),
         brandingSetter(callSession));
+}
+
+void VQX3UnifiedPortalManager::setBrandingDataOnSession(const QVariantMap& data,
+                                                        const std::shared_ptr<VQX3CallSession>& callSession) {
+    if (!callSession) {
+        return;
+    }
+    // The images; the session holds no other files.
+    QHash<QString, QImage> images;
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (it.value().metaType() == QMetaType::fromType<QImage>()) {
+            images.insert(it.key(), it.value().value<QImage>());
+        }
+    }
+    callSession->meeting().setBrandingData(images);
+    NotificationCenter::defaultCenter().post(VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
+                                             callSession->callId());
+}
+
+void VQX3UnifiedPortalManager::retrieveLinkBrandingData(
+    const QUrl& url, std::function<void(const std::optional<QVariantMap>&)> completion) {
+    if (url.isEmpty()) {
+        completion(std::nullopt);
+        return;
+    }
+    const auto library = client();
+    VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(
+        url, LinkBrandingTimeout, library ? library->downloadService() : nullptr, storedCredentialsHandler(),
+        [completion](const std::optional<QVariantMap>& data, const std::optional<Error>&) { completion(data); });
 }
 
 VQX3PortalBrandingDataRetrieverCredentialProvider::AuthenticationHandler

@@ -75,6 +75,10 @@ public:
     // stored portal credentials once, and only when it is the own portal's host: a link
     // from anywhere cannot collect the user's portal password.
     void retrieveLinkBrandingDataWithUrl(const QUrl& url, const std::shared_ptr<VQX3CallSession>& callSession);
+    // The same download before any call: the completion gets the branding, or nothing.
+    void retrieveLinkBrandingData(const QUrl& url, std::function<void(const std::optional<QVariantMap>&)> completion);
+    // Puts downloaded branding on a call's session and tells the conference window.
+    static void setBrandingDataOnSession(const QVariantMap& data, const std::shared_ptr<VQX3CallSession>& callSession);
     VQX3PortalBrandingDataRetrieverCredentialProvider::AuthenticationHandler storedCredentialsHandler() const;
     // Sends the published client information for the link's session. Only to the own
     // portal or a conference host of the provisioned SIP dial list: a link from anywhere

@@ -123,6 +123,16 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::httpuaVerdakMeetingInfo
 }
 
 qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& given) {
+    return joinPortalMeeting(given, false, std::nullopt);
+}
+
+qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& given,
+                                                   const std::optional<QVariantMap>& brandingData) {
+    return joinPortalMeeting(given, true, brandingData);
+}
+
+qint64 VQX3VerdakDialer::joinPortalMeeting(const VQX3PortalURLData& given, bool brandingRetrieved,
+                                           const std::optional<QVariantMap>& brandingData) {
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Meeting can not be joined due to not having microphone permissions. { Called from: %@ }",
                       ClassName, QStringLiteral("joinMeetingWithPortalData:brandingData:"));
@@ -167,8 +177,14 @@ qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& give
                                                        videoType);
             calls->setOriginatingPortalMeetingInfo(factory.bestSuitableMeetingInfoWithUserName(
                 data.userName, data.presentationOnly, QString(), false, own));
-            // The link's own branding, when it names one, reaches the call as it arrives.
-            if (const auto portal = VQX3UnifiedPortalManager::current(); portal && !data.ACBrandingURL.isEmpty()) {
+            // The link's own branding: the one downloaded before, or the download's when it
+            // arrives.
+            if (brandingRetrieved) {
+                if (brandingData) {
+                    VQX3UnifiedPortalManager::setBrandingDataOnSession(*brandingData, session);
+                }
+            } else if (const auto portal = VQX3UnifiedPortalManager::current();
+                       portal && !data.ACBrandingURL.isEmpty()) {
                 portal->retrieveLinkBrandingDataWithUrl(data.ACBrandingURL, session);
             }
         }

@@ -6,12 +6,13 @@
 #include "Platform/Foundation/Error.h"
 
 #include <QString>
-
-class VQX3PortalURLData;
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class VQX3PortalURLData;
 
 // The one dialer through which every screen joins a meeting of the video-meeting
 // portal. It chooses the way of joining (a SIP call to the room's dial string, or the
@@ -52,6 +53,9 @@ public:
     // through the portal's user agent. Answers the id of the call it started at once (a
     // SIP join), 0 otherwise.
     qint64 joinMeetingWithPortalData(const VQX3PortalURLData& data);
+    // The same with the link's branding downloaded before (none when it could not be
+    // had): it goes on the call as it is, nothing is downloaded again.
+    qint64 joinMeetingWithPortalData(const VQX3PortalURLData& data, const std::optional<QVariantMap>& brandingData);
     static std::shared_ptr<VQX3VerdakMeetingInfo> httpuaVerdakMeetingInfoFrom(const VQX3PortalURLData& data);
     static QString stringWithVideoType(VQX3VideoType videoType);
 
@@ -63,6 +67,8 @@ public:
     void setPortalJoiner(MeetingJoiner joiner) { m_portalJoiner = std::move(joiner); }
 
 private:
+    qint64 joinPortalMeeting(const VQX3PortalURLData& data, bool brandingRetrieved,
+                             const std::optional<QVariantMap>& brandingData);
     Joiner m_joiner;
     RequestValidator m_requestValidator;
     MeetingJoiner m_portalJoiner;

@@ -94,6 +94,20 @@ public:
     qint64 joinMeeting(const VQX3PortalURLData& link) override {
         return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(link);
     }
+    void retrieveLinkBranding(const QUrl& url, std::function<void(const QVariant&)> completion) override {
+        const auto portal = VQX3UnifiedPortalManager::current();
+        if (!portal) {
+            completion(QVariant());
+            return;
+        }
+        portal->retrieveLinkBrandingData(url, [completion](const std::optional<QVariantMap>& data) {
+            completion(data ? QVariant(*data) : QVariant());
+        });
+    }
+    qint64 joinMeetingWithBrandingData(const VQX3PortalURLData& link, const QVariant& branding) override {
+        return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(
+            link, branding.isValid() ? std::optional<QVariantMap>(branding.toMap()) : std::nullopt);
+    }
 };
 
 // The portal's join panel in a history screen: it lives as long as the panel.

@@ -9,28 +9,41 @@
 
 #include <QBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QAbstractButton>
 #include <QTextCursor>
 
 using Pane = VQX3ConversationViewController;
 
-QPushButton* VQX3ConversationEmojiControls::emojiButton() const { return m_emoji; }
+VQX3HoverButton* VQX3ConversationEmojiControls::emojiButton() const { return m_emoji; }
 
-QPushButton* VQX3ConversationEmojiControls::animatedEmojiButton() const { return m_animatedEmoji; }
+VQX3HoverButton* VQX3ConversationEmojiControls::animatedEmojiButton() const { return m_animatedEmoji; }
 
 VQX3AnimatedEmojisPopover* VQX3ConversationEmojiControls::animatedEmojisPopover() const {
     return m_animatedEmojiPopover;
 }
 
 void VQX3ConversationEmojiControls::buildButtons(QWidget* parent) {
-    m_emoji = new QPushButton(QStringLiteral("\u263A"), parent);
-    m_emoji->setObjectName(EmojiButtonIdentifier);
-    m_emoji->setAccessibleName(VQX3LocalizedString("VQX3QIBEmojiButton", "Insert an emoji"));
-    m_emoji->setCheckable(true);
-    m_animatedEmoji = new QPushButton(QStringLiteral("\u2605"), parent);
-    m_animatedEmoji->setObjectName(AnimatedEmojiButtonIdentifier);
-    m_animatedEmoji->setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiButton", "Send an animated emoji"));
-    m_animatedEmoji->setCheckable(true);
+    // Picture buttons that light up under the pointer; each is on while its chooser is
+    // open (its own click turns it on).
+    const auto make = [parent](const QString& identifier, const QString& name, const QString& picture) {
+        auto* button = new VQX3HoverButton(parent);
+        button->setObjectName(identifier);
+        button->setCheckable(true);
+        button->setNormalImage(VQX3ToolkitImages::imageNamed(picture));
+        button->setHoverImage(VQX3ToolkitImages::imageNamed(picture + QStringLiteral("_h")));
+        button->setCustomToolTip(name);
+        button->setAccessibleName(name);
+        button->setFixedSize(34, 28);
+        return button;
+    };
+    m_emoji = make(EmojiButtonIdentifier, VQX3LocalizedString("VQX3QIBEmojiButton", "Insert an emoji"),
+                   QStringLiteral("ic_input_emoji"));
+    m_animatedEmoji =
+        make(AnimatedEmojiButtonIdentifier, VQX3LocalizedString("VQX3QIBAnimatedEmojiButton", "Send an animated emoji"),
+             QStringLiteral("ic_input_animated_emoji"));
 }
 
 void VQX3ConversationEmojiControls::addButtons(QBoxLayout* tools) {
@@ -44,8 +57,8 @@ void VQX3ConversationEmojiControls::buildPopovers(QWidget* pane) {
 }
 
 void VQX3ConversationEmojiControls::connectButtons(QWidget* context) {
-    QObject::connect(m_emoji, &QPushButton::clicked, context, [this] { emojiAction(); });
-    QObject::connect(m_animatedEmoji, &QPushButton::clicked, context, [this] { animatedEmojiAction(); });
+    QObject::connect(m_emoji, &QAbstractButton::clicked, context, [this] { emojiAction(); });
+    QObject::connect(m_animatedEmoji, &QAbstractButton::clicked, context, [this] { animatedEmojiAction(); });
 }
 
 void VQX3ConversationEmojiControls::hidePalette() {

@@ -4,7 +4,7 @@
 #include <QString>
 
 class QBoxLayout;
-class QPushButton;
+class VQX3HoverButton;
 class QWidget;
 class VQX3AnimatedEmojiPreviewPopover;
 class VQX3AnimatedEmojisPopover;
@@ -42,8 +42,8 @@ public:
     void hidePalette();
     void closePreview();
 
-    QPushButton* emojiButton() const;
-    QPushButton* animatedEmojiButton() const;
+    VQX3HoverButton* emojiButton() const;
+    VQX3HoverButton* animatedEmojiButton() const;
     VQX3AnimatedEmojisPopover* animatedEmojisPopover() const;
     // The last send was an animated emoji: typed text waits for the message after it.
     bool didSendAnimatedEmoji() const { return m_didSendAnimoji; }
@@ -51,8 +51,8 @@ public:
 
 private:
     VQX3ConversationViewController& m_pane;
-    QPointer<QPushButton> m_emoji;
-    QPointer<QPushButton> m_animatedEmoji;
+    QPointer<VQX3HoverButton> m_emoji;
+    QPointer<VQX3HoverButton> m_animatedEmoji;
     QPointer<VQX3EmojiPalettePopover> m_emojiPalette;
     QPointer<VQX3AnimatedEmojisPopover> m_animatedEmojiPopover;
     QPointer<VQX3AnimatedEmojiPreviewPopover> m_animatedEmojiPreviewPopover;

@@ -35,6 +35,7 @@
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QFocusEvent>
 #include <QIcon>
@@ -151,13 +152,6 @@ QWidget* separatorLine(QWidget* parent) {
     line->setFixedHeight(1);
     return line;
 }
-
-QPushButton* paneButton(QWidget* parent, const QString& identifier, const QString& title, const QString& accessible) {
-    auto* button = new QPushButton(title, parent);
-    button->setObjectName(identifier);
-    button->setAccessibleName(accessible.isEmpty() ? title : accessible);
-    return button;
-}
 } // namespace
 
 std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::create() {
@@ -233,7 +227,7 @@ VQX3ConversationView* VQX3ConversationViewController::conversationView() const {
 
 QLineEdit* VQX3ConversationViewController::subjectField() const { return m_subjectField; }
 
-QPushButton* VQX3ConversationViewController::subjectEmojiButton() const { return m_subjectEmoji; }
+VQX3HoverButton* VQX3ConversationViewController::subjectEmojiButton() const { return m_subjectEmoji; }
 
 VQX3ConversationViewController::~VQX3ConversationViewController() {
     m_reading->stopTimer();
@@ -368,11 +362,11 @@ void VQX3ConversationViewController::buildSubjectEditor(QBoxLayout* layout) {
                                     VQX3LocalizedString("VQX3Common.Done", "Done"), QString(), QString());
     m_subjectDone->setButtonTitle(m_subjectDone->accessibleName());
     m_subjectDone->setFixedWidth(m_subjectDone->sizeHint().width() + 12);
-    m_subjectEmoji = paneButton(m_subjectContainer, SubjectEmojiIdentifier, QStringLiteral("\u263A"),
-                                VQX3LocalizedString("VQX3QIBSubjectEmojiButton", "Insert an emoji into the subject"));
-    m_subjectEmoji->setToolTip(m_subjectEmoji->accessibleName());
-    VQX3ButtonPictures::setButtonPictures(m_subjectEmoji, QStringLiteral("ic_input_emoji"),
-                                          QStringLiteral("ic_input_emoji_h"));
+    m_subjectEmoji =
+        paneHoverButton(m_subjectContainer, SubjectEmojiIdentifier,
+                        VQX3LocalizedString("VQX3QIBSubjectEmojiButton", "Insert an emoji into the subject"),
+                        QStringLiteral("ic_input_emoji"), QStringLiteral("ic_input_emoji_h"));
+    m_subjectEmoji->setCustomToolTip(m_subjectEmoji->accessibleName());
     subject->addWidget(m_subjectField, 1);
     subject->addWidget(m_subjectEmoji);
     subject->addWidget(m_subjectClear);
@@ -434,7 +428,7 @@ void VQX3ConversationViewController::connectTopBar() {
         button->setFocusPolicy(Qt::NoFocus);
     }
     QObject::connect(m_subjectDone, &QPushButton::clicked, m_view, [this] { changeConversationSubject(); });
-    QObject::connect(m_subjectEmoji, &QPushButton::clicked, m_view, [this] { m_emojis->emojiSubjectAction(); });
+    QObject::connect(m_subjectEmoji, &QAbstractButton::clicked, m_view, [this] { m_emojis->emojiSubjectAction(); });
     QObject::connect(m_subjectClear, &QPushButton::clicked, m_view, [this] {
         m_subjectField->clear();
         if (m_conversation) {
@@ -479,6 +473,10 @@ void VQX3ConversationViewController::configureForConversation(
         m_searchBar->updateSearchButtonsWithIndex(m_conversation->currentSearchMessageNumber());
     }
     // The conversation's properties: participants, subject, composer, attachment, typing.
+    // A file chooser still open was for the conversation shown before: it is ended.
+    if (auto* panel = m_view->findChild<QFileDialog*>(VQX3AutomationQIBAttachFileDialogIdentifier)) {
+        panel->reject();
+    }
     updateParticipantsTitle();
     showAttachmentStatus(QString());
     conversationView()->setAttachmentWarningHidden(true);

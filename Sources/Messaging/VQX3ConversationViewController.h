@@ -17,6 +17,7 @@
 #include "VQX3MessagingConversation.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QPointer>
 #include <QSet>
@@ -129,7 +130,7 @@ public:
     void displaySubjectView(bool show);
     bool subjectViewIsVisible() const { return m_subjectViewIsVisible; }
     QLineEdit* subjectField() const;
-    QPushButton* subjectEmojiButton() const;
+    VQX3HoverButton* subjectEmojiButton() const;
     // The editor is sliding open or shut.
     bool subjectAnimationRunning() const;
     void changeConversationSubject();
@@ -185,7 +186,7 @@ public:
     void addAttachmentForPath(const QString& path) { attachFileAtPath(path, true); }
     // The attachment button: the window's attachment menu opens beside it.
     void selectFileAction();
-    QPushButton* attachmentButton() const { return m_attach; }
+    VQX3HoverWithMenuButton* attachmentButton() const { return m_attach; }
     // The attachment menu's "Attach File": asks for a file and attaches it.
     void displayFileSelectionWindow();
     // The attachment menu's "Paste from Clipboard": the clipboard's file or picture
@@ -227,6 +228,7 @@ public:
     void didNotSendMessage() override;
     void didFinishSendingMessage() override;
     void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override;
+    void didAddMessages(const QList<std::shared_ptr<KXMessage>>&) override;
     // The conversation's rows that changed go to the table's model as they are told.
     void didRemoveMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int first, int count) override;
     void didInsertMessageRows(const std::shared_ptr<VQX3MessagingConversation>&, int first, int count) override;
@@ -286,7 +288,7 @@ private:
     QPointer<QPropertyAnimation> m_subjectAnimation;
     QPointer<QLineEdit> m_subjectField;
     QPointer<VQX3HoverButton> m_subjectClear;
-    QPointer<QPushButton> m_subjectEmoji;
+    QPointer<VQX3HoverButton> m_subjectEmoji;
     QPointer<VQX3HoverButton> m_subjectDone;
     QPointer<QListView> m_table;
     VQX3QIBMessagesDataProvider* m_provider = nullptr;
@@ -308,7 +310,7 @@ private:
     QPointer<QLabel> m_counter;
     QPointer<VQX3HoverButton> m_clearMessage;
     QPointer<VQX3HoverButton> m_send;
-    QPointer<QPushButton> m_attach;
+    QPointer<VQX3HoverWithMenuButton> m_attach;
     QPointer<QWidget> m_attachmentView;
     QPointer<VQX3ChatInputContainerAttachmentView> m_attachmentThumbnail;
     QPointer<QLabel> m_attachmentStatus;

@@ -87,19 +87,27 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
 
     // One button for every way of attaching: it opens the window's attachment menu
     // (record, photograph, paste or choose a file) and is on while a file waits.
-    m_attach = new QPushButton(VQX3LocalizedString("VQX3QIBAttachButton", "Attach"), parent);
+    m_attach = new VQX3HoverWithMenuButton(parent);
     m_attach->setObjectName(AttachButtonIdentifier);
     m_attach->setAccessibleName(VQX3LocalizedString("VQX3QIBAttachButtonAccessibility", "Add an attachment"));
-    m_attach->setCheckable(true);
-    // On and disabled while a file waits, the picture undimmed.
-    VQX3ButtonPictures::setButtonPictures(m_attach, QStringLiteral("ic_input_attachment"),
-                                          QStringLiteral("ic_input_attachment_h"),
-                                          QStringLiteral("ic_input_attachment_a"));
+    // Plain, under the pointer, and on (while its menu is open or a file waits) or
+    // disabled, the last drawn undimmed.
+    m_attach->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("ic_input_attachment")));
+    m_attach->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("ic_input_attachment_h")));
+    const QImage on = VQX3ToolkitImages::imageNamed(QStringLiteral("ic_input_attachment_a"));
+    m_attach->setAlternateNormalImage(on);
+    m_attach->setAlternateHoverImage(on);
+    m_attach->setDisabledImage(on);
+    m_attach->setState(false);
+    m_attach->setFixedSize(34, 28);
     composer->addWidget(m_attach);
-    // The click's own toggle is undone: the button is on exactly while a file waits.
-    QObject::connect(m_attach, &QPushButton::clicked, m_view, [this] {
-        m_attach->setChecked(draftHasAttachment());
-        selectFileAction();
+    // The click turns it on while the menu is open; the closing menu turns it off and
+    // enables it, so a waiting file then takes it back on and disabled.
+    QObject::connect(m_attach, &QAbstractButton::clicked, m_view, [this] { selectFileAction(); });
+    QObject::connect(m_attach, &QAbstractButton::toggled, m_view, [this](bool on) {
+        if (!on && draftHasAttachment()) {
+            updateAttachmentButton();
+        }
     });
     QObject::connect(m_attachmentThumbnail->deleteAttachmentButton(), &QPushButton::clicked, m_view,
                      [this] { deleteAttachmentAction(); });

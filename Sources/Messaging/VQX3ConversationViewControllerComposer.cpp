@@ -97,12 +97,6 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     m_clearMessage->hide();
     composer->addWidget(m_clearMessage, 0, Qt::AlignVCenter);
     m_emojis->buildButtons(m_bottomContainer);
-    for (QPushButton* small : {m_emojis->emojiButton(), m_emojis->animatedEmojiButton()}) {
-        small->setFixedWidth(34);
-        small->setToolTip(small->accessibleName());
-    }
-    VQX3ButtonPictures::setButtonPictures(m_emojis->emojiButton(), QStringLiteral("ic_input_emoji"),
-                                          QStringLiteral("ic_input_emoji_h"));
     m_input->setMinimumWidth(160);
     m_send = new VQX3HoverButton(m_bottomContainer);
     m_send->setObjectName(SendButtonIdentifier);
@@ -260,8 +254,8 @@ void VQX3ConversationViewController::updateButtonVisibility() {
     if (m_attach) {
         const bool attachment = draftHasAttachment();
         m_attach->setEnabled(m_conversation && !sending && !attachment);
-        m_attach->setChecked(attachment);
-        m_attach->setToolTip(
+        m_attach->setState(attachment);
+        m_attach->setCustomToolTip(
             attachment ? VQX3LocalizedString("VQX3SendOneAttachmentTooltip", "Please send one attachment at a time")
                        : VQX3LocalizedString("VQX3AddAnAttachmentTooltip", "Add an attachment"));
     }

@@ -16,7 +16,11 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ProgressIndicator.h"
+#include "Sources/Toolkit/VQX3TextViews.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGuiApplication>
@@ -24,9 +28,9 @@
 #include <QMouseEvent>
 #include <QListView>
 #include <QMenu>
-#include "Sources/Toolkit/VQX3ProgressIndicator.h"
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QToolTip>
 
 #include <cmath>
@@ -100,6 +104,117 @@ private:
     QPoint m_lastRelease{-1, -1};
 };
 
+// A drag over a message's text selects it: the text is taken into a copy text view laid
+// over the bubble, which keeps the selection (and copies it as plain text) until it
+// loses the keyboard. A click stays the row's own: its links and its menus.
+class MessageTextSelector : public QObject {
+public:
+    MessageTextSelector(QListView* table, VQX3QIBMessageRowDelegate* delegate)
+        : QObject(table), m_table(table), m_delegate(delegate) {
+        QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { end(); });
+        QObject::connect(table->model(), &QAbstractItemModel::modelReset, this, [this] { end(); });
+        QObject::connect(table->model(), &QAbstractItemModel::layoutChanged, this, [this] { end(); });
+        QObject::connect(table->model(), &QAbstractItemModel::rowsInserted, this, [this] { end(); });
+        QObject::connect(table->model(), &QAbstractItemModel::rowsRemoved, this, [this] { end(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_view) {
+            if (event->type() == QEvent::FocusOut) {
+                end();
+            }
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            end();
+            m_pressed = QPoint(-1, -1);
+            const QPoint at = mouse->position().toPoint();
+            const QModelIndex index = m_table->indexAt(at);
+            if (mouse->button() == Qt::LeftButton && index.isValid()) {
+                m_text = m_delegate->messageText(m_table->visualRect(index), index);
+                if (m_text.rect.contains(at)) {
+                    m_pressed = at;
+                    m_body = index.data(VQX3QIBMessagesDataProvider::BodyRole).toString();
+                }
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!(mouse->buttons() & Qt::LeftButton) || m_pressed.x() < 0) {
+                break;
+            }
+            const QPoint at = mouse->position().toPoint();
+            if (!m_view) {
+                if ((at - m_pressed).manhattanLength() < QApplication::startDragDistance()) {
+                    break;
+                }
+                begin();
+            }
+            select(at);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (m_view && m_pressed.x() >= 0) {
+                m_pressed = QPoint(-1, -1);
+                m_view->setFocus(Qt::MouseFocusReason);
+                return true; // a selection is no click on the row
+            }
+            m_pressed = QPoint(-1, -1);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void begin() {
+        m_view = new VQX3CopyTextView(m_table->viewport());
+        m_view->setObjectName(VQX3ConversationViewController::MessageTextViewIdentifier);
+        m_view->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageText", "Message text"));
+        m_view->setFrameShape(QFrame::NoFrame);
+        m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_view->document()->setDocumentMargin(0);
+        m_view->setFont(m_text.font);
+        QPalette palette = m_view->palette();
+        palette.setColor(QPalette::Base, m_text.fill);
+        palette.setColor(QPalette::Text, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black")));
+        m_view->setPalette(palette);
+        m_view->setPlainText(QString(m_body).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        m_view->setGeometry(m_text.rect.toAlignedRect());
+        m_view->installEventFilter(this);
+        m_view->show();
+    }
+    void select(const QPoint& at) {
+        QWidget* area = m_view->viewport();
+        QTextCursor cursor = m_view->cursorForPosition(area->mapFrom(m_table->viewport(), m_pressed));
+        cursor.setPosition(m_view->cursorForPosition(area->mapFrom(m_table->viewport(), at)).position(),
+                           QTextCursor::KeepAnchor);
+        m_view->setTextCursor(cursor);
+    }
+    void end() {
+        if (m_view) {
+            m_view->removeEventFilter(this);
+            m_view->hide();
+            m_view->deleteLater();
+            m_view = nullptr;
+        }
+    }
+
+    QListView* m_table;
+    VQX3QIBMessageRowDelegate* m_delegate;
+    QPointer<VQX3CopyTextView> m_view;
+    VQX3QIBMessageRowDelegate::MessageText m_text;
+    QString m_body;
+    QPoint m_pressed{-1, -1};
+};
+
 // The message list: the newest message at the bottom, also while the messages do not
 // fill the view (the free space is above them).
 class BottomAnchoredListView : public QListView {
@@ -141,6 +256,7 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
         return file ? attachmentControllerForRow(tableRow) : nullptr;
     });
     m_table->setItemDelegate(delegate);
+    m_table->viewport()->installEventFilter(new MessageTextSelector(m_table, delegate));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -235,9 +351,11 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
     const QModelIndex index = m_table->indexAt(position);
     const int tableRow = index.isValid() ? m_provider->tableRowForIndex(index) : -1;
     const auto message = tableRow >= 0 ? m_provider->messageAtRow(tableRow) : nullptr;
+    // The joined names of several people list them while the pointer is over the text.
     const bool overJoined =
         message && m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants &&
-        m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1;
+        m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1 &&
+        VQX3QIBMessageRowDelegate::participantsTextRect(m_table->visualRect(index), index).contains(position);
     m_provider->setHoveredTableRow(overJoined ? tableRow : -1);
     if (overJoined) {
         m_rowMenus->showAddedParticipantsForRow(tableRow);
@@ -447,6 +565,10 @@ void VQX3ConversationViewController::didUpdateMessages(const std::shared_ptr<VQX
         }
     }
     updateParticipantsTitle();
+}
+
+void VQX3ConversationViewController::didAddMessages(const QList<std::shared_ptr<KXMessage>>&) {
+    scrollToTheLastMessage();
 }
 
 // --- Read marking ---------------------------------------------------------------------

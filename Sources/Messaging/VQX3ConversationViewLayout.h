@@ -10,6 +10,8 @@ class VQX3ConversationViewIdentifiers {
 public:
     inline static const QString TitleIdentifier = QStringLiteral("VQX3AutomationQIBConversationTitleIdentifier");
     inline static const QString MessageListIdentifier = QStringLiteral("VQX3AutomationQIBMessagesTableViewIdentifier");
+    // The text of a message taken for selection, laid over its bubble.
+    inline static const QString MessageTextViewIdentifier = QStringLiteral("VQX3AutomationQIBMessageViewIdentifier");
     inline static const QString InputIdentifier = QStringLiteral("VQX3AutomationQIBMessageInputIdentifier");
     inline static const QString SendButtonIdentifier = QStringLiteral("VQX3AutomationQIBSendButtonIdentifier");
     inline static const QString CallButtonIdentifier =

@@ -40,6 +40,9 @@ public:
     virtual void didNotSendMessage() {}
     virtual void didFinishSendingMessage() {}
     virtual void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) {}
+    // Messages were added. The conversation itself tells its additions as updates
+    // (didUpdateMessages:); a view answering this shows the newest message.
+    virtual void didAddMessages(const QList<std::shared_ptr<KXMessage>>&) {}
     // The rows shown (singledMessagesArray(), newest first at row 0) changed, told as an
     // item model tells it, before didUpdateMessages: count rows were removed from row
     // first, then count rows were inserted at row first; or the rows from first on show

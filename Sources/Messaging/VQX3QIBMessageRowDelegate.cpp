@@ -76,6 +76,15 @@ void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text,
     layout.draw(painter, rect.topLeft(), ranges);
 }
 
+// A notice's text and where it is drawn: joined and left rows in the message date
+// font, subject and closed rows at the default size on a light bubble.
+QFont noticeFont(VQX3MessageRowKind kind) {
+    return VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
+                                          kind == VQX3MessageRowKind::Participants
+                                              ? QStringLiteral("VQX3QIBMessageDateLabelFontSize")
+                                              : QStringLiteral("VQX3DefaultFontSize"));
+}
+
 // Subject and closed notices sit on a light bubble; the closed one reads in red.
 void paintNoticeRow(QPainter* painter, const QRect& rect, VQX3MessageRowKind kind, const QString& body,
                     const QModelIndex& index) {
@@ -93,12 +102,7 @@ void paintNoticeRow(QPainter* painter, const QRect& rect, VQX3MessageRowKind kin
         color.setAlphaF(0.7f);
     }
     painter->setPen(color);
-    // Joined and left rows in the message date font; subject and closed rows at the
-    // default size.
-    const bool joinedOrLeft = kind == VQX3MessageRowKind::Participants;
-    painter->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
-                                                    joinedOrLeft ? QStringLiteral("VQX3QIBMessageDateLabelFontSize")
-                                                                 : QStringLiteral("VQX3DefaultFontSize")));
+    painter->setFont(noticeFont(kind));
     painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, body);
 }
 
@@ -302,6 +306,44 @@ VQX3QIBMessageRowDelegate::FileRowParts VQX3QIBMessageRowDelegate::fileRowParts(
 QRect VQX3QIBMessageRowDelegate::attachmentBubbleRect(const QRectF& contentRect) {
     const int side = std::max(40, std::min(AttachmentBubbleSize, int(contentRect.height())));
     return QRect(int(contentRect.left()), int(contentRect.top()), side, side);
+}
+
+QRect VQX3QIBMessageRowDelegate::participantsTextRect(const QRect& row, const QModelIndex& index) {
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    if (kind != VQX3MessageRowKind::Participants) {
+        return {};
+    }
+    const QString body = index.data(VQX3QIBMessagesDataProvider::BodyRole).toString();
+    return QFontMetrics(noticeFont(kind))
+        .boundingRect(row.adjusted(kMargin, 0, -kMargin, 0), Qt::AlignCenter | Qt::TextWordWrap, body);
+}
+
+VQX3QIBMessageRowDelegate::MessageText VQX3QIBMessageRowDelegate::messageText(const QRect& row,
+                                                                              const QModelIndex& index) const {
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    if (kind != VQX3MessageRowKind::OutgoingMessage && kind != VQX3MessageRowKind::IncomingMessage) {
+        return {};
+    }
+    // The same places as the row's painting: the sender's line, then the bubble.
+    const bool own = kind == VQX3MessageRowKind::OutgoingMessage;
+    const bool failed = own && index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool();
+    int top = row.top() + 4;
+    if (!index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool() || failed) {
+        top += kNameHeight;
+    }
+    const int textWidth = m_textWidthRule ? m_textWidthRule(row.width(), own)
+                                          : VQX3QIBMessagesDataProvider::textWidthForTable(row.width(), own);
+    const QVariant fontValue = index.data(VQX3QIBMessagesDataProvider::BodyFontRole);
+    MessageText text;
+    text.font = fontValue.isValid() ? fontValue.value<QFont>() : VQX3MessageTextMeasurer::messageFont();
+    const QString body = index.data(VQX3QIBMessagesDataProvider::BodyRole).toString();
+    const int bubbleWidth = messageBubbleWidth(body, textWidth, false, text.font);
+    const int bubbleLeft = own ? row.right() - kMargin - bubbleWidth : row.left() + kMargin + 24;
+    const QRectF bubble(bubbleLeft, top, bubbleWidth, row.bottom() - top - 6);
+    text.rect = bubble.adjusted(kBubbleHorizontalPadding, kBubbleVerticalPadding, -kBubbleHorizontalPadding,
+                                -kBubbleVerticalPadding);
+    text.fill = own ? rowTheme("VQX3LightOrangeColor") : rowTheme("VQX3OffWhite");
+    return text;
 }
 
 QSize VQX3QIBMessageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCache>
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -60,6 +62,17 @@ public:
     };
     static FileRowParts fileRowParts(const QRect& row, const QModelIndex& index);
     static constexpr int ErrorIndicatorHeight = 22;
+    // Where a text row's text sits in the row of that rectangle, with its font and the
+    // bubble's colour behind it; an empty rectangle for any other kind of row.
+    struct MessageText {
+        QRectF rect;
+        QFont font;
+        QColor fill;
+    };
+    MessageText messageText(const QRect& row, const QModelIndex& index) const;
+    // Where a joined or left row's text is drawn: the label whose hover lists the
+    // people who joined; an empty rectangle for any other kind of row.
+    static QRect participantsTextRect(const QRect& row, const QModelIndex& index);
 
 private:
     VQX3QIBMessagesDataProvider* m_provider;

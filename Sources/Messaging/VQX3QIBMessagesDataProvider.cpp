@@ -14,6 +14,7 @@
 #include "Sources/Support/VQX3NSDate.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -200,6 +201,7 @@ void VQX3QIBMessagesDataProvider::configureWithConversation(
     beginResetModel();
     m_conversation = conversation;
     m_rows = rowsOf(conversation);
+    m_rangesSetUp.clear();
     endResetModel();
 }
 
@@ -252,6 +254,7 @@ void VQX3QIBMessagesDataProvider::reload() {
     }
     beginResetModel();
     m_rows = std::move(fresh);
+    m_rangesSetUp.clear();
     endResetModel();
 }
 
@@ -362,7 +365,33 @@ QString VQX3QIBMessagesDataProvider::textOfRow(int tableRow) const {
     if (message->hasAttachment()) {
         return message->body();
     }
+    setUpRangesOfRow(message, kindOfRow(tableRow));
     return message->body() + m_conversation->bodyForCoalesceMessage(message);
+}
+
+void VQX3QIBMessagesDataProvider::setUpRangesOfRow(const std::shared_ptr<KXMessage>& message,
+                                                   VQX3MessageRowKind kind) const {
+    if ((kind != VQX3MessageRowKind::OutgoingMessage && kind != VQX3MessageRowKind::IncomingMessage) ||
+        !m_rangesSetUp.insert(message.get()).second) {
+        return;
+    }
+    const QString row = kind == VQX3MessageRowKind::OutgoingMessage ? QStringLiteral("VQX3QIBOutgoingMessageView")
+                                                                    : QStringLiteral("VQX3QIBIncomingMessageView");
+    if (message->messageId().isEmpty()) {
+        VQX3Log::warn(QStringLiteral("[%@] Coalesced message properties - status: %ld id: %@ message body : %d "
+                                     "coalesed : %hhd fromMe : %hhd hasAttachment : %hhd isRead : %hhd. Range for "
+                                     "selection message cannot be set up. { Called from: %@ }"),
+                      row, long(message->status()), message->messageId(), int(!message->body().isNull()),
+                      int(message->isCoalesced()), int(message->isFromMe()), int(message->hasAttachment()),
+                      int(message->isRead()), row);
+    }
+    for (const auto& shown : m_conversation->listOfMessagesForCoalesceMessage(message)) {
+        if (shown->messageId().isEmpty()) {
+            VQX3Log::warn(QStringLiteral("[%@] Single message id is nil. Range for selection message cannot be set "
+                                         "up. { Called from: %@ }"),
+                          row, row);
+        }
+    }
 }
 
 bool VQX3QIBMessagesDataProvider::shouldHideTimeLabel(int tableRow) const {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -179,6 +180,10 @@ private:
     std::shared_ptr<VQX3MessagingParticipant> participantOfRow(int tableRow) const;
 
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
+    // The text rows whose messages' parts were measured since the rows were last taken:
+    // a message without id, whose part a search cannot find, is told once per showing.
+    mutable std::set<const KXMessage*> m_rangesSetUp;
+    void setUpRangesOfRow(const std::shared_ptr<KXMessage>& message, VQX3MessageRowKind kind) const;
     std::vector<std::shared_ptr<KXMessage>> m_rows; // newest first
     QString m_phrase;
     int m_tableWidth = 400;

@@ -596,7 +596,7 @@ void VQX3QIBWindowController::showCaptureMenuForType(VQX3CaptureType captureType
         m_recordingWindow->layout()->addWidget(m_recordingViewController);
     }
     // The composer takes no file and no typing while the sheet is up.
-    if (QPushButton* attach = m_conversationViewController->attachmentButton()) {
+    if (QAbstractButton* attach = m_conversationViewController->attachmentButton()) {
         attach->setEnabled(false);
     }
     m_conversationViewController->setInputTextViewEditable(false);
@@ -634,7 +634,7 @@ void VQX3QIBWindowController::recordingWindowWillClose() {
         m_recordingWindow = nullptr;
     }
     m_conversationViewController->setInputTextViewEditable(true);
-    if (QPushButton* attach = m_conversationViewController->attachmentButton()) {
+    if (QAbstractButton* attach = m_conversationViewController->attachmentButton()) {
         attach->setEnabled(true);
     }
     m_conversationViewController->updateAttachmentButton();

@@ -603,28 +603,33 @@ int VQX3ErrorCenterViewController::computeErrorViewHeight() const {
 }
 
 void VQX3ErrorCenterViewController::reloadData() {
-    for (VQX3ErrorNotificationView* view : std::as_const(m_rowViews)) {
+    const int rows = numberOfRows();
+    for (int row = rows; row < m_rowViews.size(); ++row) {
         // A row may be the one whose click is being handled; the table deletes it later.
-        // Until it goes, automation finds only the new row of its entry.
+        // Until it goes, automation finds only the rows of listed entries.
+        VQX3ErrorNotificationView* view = m_rowViews[row];
         view->hide();
         view->setObjectName(QString());
         view->setViewDelegate(nullptr);
     }
-    m_rowViews.clear();
-    m_model->setRowCount(0);
-    m_model->setRowCount(numberOfRows());
-    for (int row = 0; row < numberOfRows(); ++row) {
-        const auto entry = errorNotificationAtRow(row);
-        auto* view = new VQX3ErrorNotificationView;
-        view->setViewDelegate(this);
-        view->configureWithNotification(entry, attributedDescriptionForNotification(entry));
-        view->descriptionTextField()->setFont(notificationDescriptionFont());
-        // Presses on the row reach the table, which reports the click once released.
-        const int height = rowHeightForNotification(entry);
+    if (m_rowViews.size() > rows) {
+        m_rowViews.resize(rows);
+    }
+    // Rows that stay keep their views, which the next step reuses.
+    m_model->setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
+        VQX3ErrorNotificationView* view = tableViewViewForRow(row);
+        const int height = rowHeightForNotification(errorNotificationAtRow(row));
         view->setFixedHeight(height);
         m_tableView->verticalHeader()->resizeSection(row, height);
-        m_tableView->setIndexWidget(m_model->index(row, 0), view);
-        m_rowViews.append(view);
+        if (m_tableView->indexWidget(m_model->index(row, 0)) != view) {
+            m_tableView->setIndexWidget(m_model->index(row, 0), view);
+        }
+        if (row < m_rowViews.size()) {
+            m_rowViews[row] = view;
+        } else {
+            m_rowViews.append(view);
+        }
     }
     // The rows take their places now, not at the next paint.
     m_tableView->doItemsLayout();
@@ -633,6 +638,28 @@ void VQX3ErrorCenterViewController::reloadData() {
     } else {
         resize(ListWidth, std::max(computeErrorViewHeight(), 1));
     }
+}
+
+VQX3ErrorNotificationView* VQX3ErrorCenterViewController::tableViewViewForRow(int row) {
+    if (row < 0 || row >= numberOfRows()) {
+        VQX3Log::error("[%@] Error showing error notification view in error center for row '%lu' while set has only "
+                       "'%lu' elements.",
+                       ClassName, quint64(std::max(row, 0)), quint64(numberOfErrors()));
+        return nullptr;
+    }
+    const auto entry = errorNotificationAtRow(row);
+    VQX3ErrorNotificationView* view = row < m_rowViews.size() ? m_rowViews[row] : nullptr;
+    if (!view) {
+        view = new VQX3ErrorNotificationView;
+        view->descriptionTextField()->setFont(notificationDescriptionFont());
+    }
+    view->setViewDelegate(this);
+    const bool withoutData = !entry->data().isValid() || entry->data().isNull();
+    if (view->notificationTypeNumber() == entry->type() && withoutData && view->showedEntryWithoutData()) {
+        return view;
+    }
+    view->configureWithNotification(entry, attributedDescriptionForNotification(entry));
+    return view;
 }
 
 VQX3ErrorNotificationView* VQX3ErrorCenterViewController::rowViewAtRow(int row) const {

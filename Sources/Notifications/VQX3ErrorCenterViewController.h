@@ -123,6 +123,10 @@ public:
     void reloadData();
     void fitWindowHeightToContent();
     VQX3ErrorNotificationView* rowViewAtRow(int row) const;
+    // The row view of a listed entry: the row's view of the last reload when there is
+    // one (left as it is when it showed the same type and the entry carries no data),
+    // else a new one; none, with an error line, for an index beyond the list.
+    VQX3ErrorNotificationView* tableViewViewForRow(int row);
     VQX3ClickableTableView* tableView() const { return m_tableView; }
 
     // This list's own answers in place of the installed ones (none: the installed ones).

@@ -46,6 +46,7 @@ void VQX3ErrorNotificationView::configureWithNotification(const VQX3ErrorNotific
                                                           const QString& attributedDescription) {
     m_imgView->setImage(VQX3AlertImages::imageNamed(imageNameForErrorNotification(notification)));
     m_notificationTypeNumber = notification ? notification->type() : -1;
+    m_showedEntryWithoutData = notification && (!notification->data().isValid() || notification->data().isNull());
     m_descriptionTextField->setText(attributedDescription);
     m_descriptionTextField->setObjectName(VQX3AutomationErrorCenterRowViewDescriptionTextField);
     // The row is what the user presses: it reads the entry's text and is found by its type.

@@ -48,6 +48,9 @@ public:
     void setViewDelegate(VQX3ErrorNotificationViewDelegate* delegate) { m_viewDelegate = delegate; }
     void setClickHandler(std::function<void()> handler) { m_clickHandler = std::move(handler); }
     qint64 notificationTypeNumber() const { return m_notificationTypeNumber; }
+    // Whether the entry the row last showed carried no data (its text and chevron are
+    // then its type's alone).
+    bool showedEntryWithoutData() const { return m_showedEntryWithoutData; }
     QLabel* descriptionTextField() const { return m_descriptionTextField; }
     VQX3ImageView* imgView() const { return m_imgView; }
     VQX3ImageView* chevronImgView() const { return m_chevronImgView; }
@@ -69,6 +72,7 @@ private:
     std::function<void()> m_clickHandler;
     qint64 m_notificationTypeNumber = -1;
     bool m_actionable = false;
+    bool m_showedEntryWithoutData = false;
     QLabel* m_descriptionTextField = nullptr;
     VQX3ImageView* m_imgView = nullptr;
     VQX3ImageView* m_chevronImgView = nullptr;

@@ -49,13 +49,15 @@ QRect VQX3CustomNotificationWindow::computeWindowFrame() const {
     return frame;
 }
 
-void VQX3CustomNotificationWindow::refreshWindowFrame() { setGeometry(computeWindowFrame()); }
+void VQX3CustomNotificationWindow::refreshWindowFrame() {
+    VQX3NotificationWindowScreens::setFrameAnimated(this, computeWindowFrame());
+}
 
 void VQX3CustomNotificationWindow::resizeNotificationWindowToHeight(double height) {
     m_rowsHeight = height;
     m_height = VQX3NotificationWindowGeometry::heightForRequestedHeight(height, mainScreenVisibleFrame());
-    const QRect current = geometry();
-    setGeometry(QRect(current.x(), current.y(), current.width(), m_height));
+    const QRect current = VQX3NotificationWindowScreens::targetFrame(this);
+    VQX3NotificationWindowScreens::setFrameAnimated(this, QRect(current.x(), current.y(), current.width(), m_height));
     m_tableView->resize(VQX3NotificationWindowGeometry::CustomWindowWidth, int(std::lround(height)));
     updateVisibility();
 }

@@ -6,7 +6,11 @@
 VQX3EdgeWindow::VQX3EdgeWindow(bool outlined)
     // A strip beside the windows the user works in: it never takes the keyboard focus
     // from them (its buttons act on a click and through their accessibility actions).
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    // The outlined preview of a drag is the exception: it takes the keyboard while the
+    // user drags the bar, and goes when the drag ends.
+    : QWidget(nullptr,
+              outlined ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                       : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_roundView(outlined ? new VQX3EngagementBarSpaceRoundView(this) : new VQX3EngagementBarRoundView(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(VQX3WindowCalculator::BarThickness, VQX3WindowCalculator::BarLength);

@@ -464,10 +464,14 @@ void VQX3EngagementBarWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!m_pressed) {
         return;
     }
-    if (!m_dragging) {
-        m_dragging = true;
+    m_dragging = true;
+    // The preview comes to the front with the keyboard, and the program over the others.
+    if (!m_spaceWindow->isVisible()) {
         m_spaceWindow->show();
+    }
+    if (!m_spaceWindow->isActiveWindow()) {
         m_spaceWindow->raise();
+        m_spaceWindow->activateWindow();
     }
     const QRect frame = VQX3WindowCalculator::draggedFrame(geometry(), event->globalPosition().toPoint(),
                                                            geometry().topLeft() + m_initialLocation,

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QWidget>
 
@@ -22,6 +24,48 @@ QRect mainScreenVisibleFrame() {
         screen = QGuiApplication::primaryScreen();
     }
     return screen ? screen->availableGeometry() : QRect();
+}
+
+namespace {
+const char* const FrameAnimationName = "VQX3NotificationWindowFrameAnimation";
+
+QPropertyAnimation* runningFrameAnimation(const QWidget* window) {
+    auto* animation =
+        window->findChild<QPropertyAnimation*>(QLatin1String(FrameAnimationName), Qt::FindDirectChildrenOnly);
+    return animation && animation->state() == QAbstractAnimation::Running ? animation : nullptr;
+}
+} // namespace
+
+void setFrameAnimated(QWidget* window, const QRect& frame) {
+    if (QPropertyAnimation* running = runningFrameAnimation(window)) {
+        // It goes when stopped; until then it is no longer the window's move.
+        running->setObjectName(QString());
+        running->stop();
+    }
+    if (!window->isVisible() || window->geometry() == frame) {
+        window->setGeometry(frame);
+        return;
+    }
+    auto* animation = new QPropertyAnimation(window, "geometry", window);
+    animation->setObjectName(QLatin1String(FrameAnimationName));
+    animation->setDuration(FrameAnimationDuration);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(window->geometry());
+    animation->setEndValue(frame);
+    const QPointer<QWidget> guard(window);
+    QObject::connect(animation, &QAbstractAnimation::finished, window, [guard, frame] {
+        if (guard) {
+            guard->setGeometry(frame);
+        }
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QRect targetFrame(const QWidget* window) {
+    if (QPropertyAnimation* running = runningFrameAnimation(window)) {
+        return running->endValue().toRect();
+    }
+    return window->geometry();
 }
 
 void followScreenChanges(QWidget* window, std::function<void()> refresh) {

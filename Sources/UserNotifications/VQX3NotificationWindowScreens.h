@@ -16,5 +16,11 @@ QRect firstScreenVisibleFrame();
 QRect mainScreenVisibleFrame();
 // Calls refresh, in the window's context, on every change of the screens.
 void followScreenChanges(QWidget* window, std::function<void()> refresh);
+// Moves the window to its new frame: animated while it shows (a running move gives way
+// to the new one), at once while it is hidden.
+inline constexpr int FrameAnimationDuration = 200;
+void setFrameAnimated(QWidget* window, const QRect& frame);
+// The frame a window is on its way to, or its frame when it is not moving.
+QRect targetFrame(const QWidget* window);
 
 } // namespace VQX3NotificationWindowScreens

@@ -41,6 +41,8 @@ enum class VQX3UserNotificationType : qint64 {
 // may be read and written.
 class VQX3UserNotification {
 public:
+    // A maker may fill a kind of its own made from this record; the manager removes by kind.
+    virtual ~VQX3UserNotification() = default;
     QDateTime occurenceDate() const { return m_occurenceDate; }
     void setOccurenceDate(const QDateTime& date) { m_occurenceDate = date; }
     // Null: never expires by time.

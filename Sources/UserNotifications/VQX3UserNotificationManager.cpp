@@ -164,6 +164,37 @@ void VQX3UserNotificationManager::removeUserNotificationWithCallID(qint64 callId
     }
 }
 
+void VQX3UserNotificationManager::removeUserNotificationsWithClass(const std::type_info& type) {
+    QList<VQX3UserNotificationPtr> removed;
+    for (const auto& notification : std::as_const(m_userNotifications)) {
+        if (notification && typeid(*notification) == type) {
+            removed.append(notification);
+        }
+    }
+    for (const auto& notification : std::as_const(removed)) {
+        m_userNotifications.removeOne(notification);
+        removedListNotification(notification);
+    }
+    if (!removed.isEmpty()) {
+        postRefresh();
+    }
+}
+
+void VQX3UserNotificationManager::removeCustomUserNotificationsWithClass(const std::type_info& type) {
+    QList<VQX3UserNotificationPtr> removed;
+    for (const auto& notification : std::as_const(m_customUserNotifications)) {
+        if (notification && typeid(*notification) == type) {
+            removed.append(notification);
+        }
+    }
+    for (const auto& notification : std::as_const(removed)) {
+        m_customUserNotifications.removeOne(notification);
+    }
+    if (!removed.isEmpty()) {
+        postCustom(VQX3CustomUserNotificationRemovedNotification, removed);
+    }
+}
+
 void VQX3UserNotificationManager::addedListNotification(const VQX3UserNotificationPtr& notification) {
     if (isRingingCall(notification) &&
         incomingCallSurface(m_applicationActive) == IncomingCallSurface::SystemNotification) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 class QObject;
@@ -66,6 +67,10 @@ public:
     void removeUserNotification(const VQX3UserNotificationPtr& notification);
     void expireUserNotification(const VQX3UserNotificationPtr& notification) { removeUserNotification(notification); }
     void removeUserNotificationWithCallID(qint64 callId);
+    // Every list (custom) notification whose kind of record is exactly `type` goes;
+    // the change is told only when one went.
+    void removeUserNotificationsWithClass(const std::type_info& type);
+    void removeCustomUserNotificationsWithClass(const std::type_info& type);
     QList<VQX3UserNotificationPtr> currentUserNotifications() const { return m_userNotifications; }
     // The rows the notifications window shows: a ringing call's only while its card is
     // its surface.

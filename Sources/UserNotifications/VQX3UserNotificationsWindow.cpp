@@ -34,15 +34,18 @@ QRect VQX3UserNotificationsWindow::computeWindowFrame() const {
     return frame;
 }
 
-void VQX3UserNotificationsWindow::refreshWindowFrame() { setGeometry(computeWindowFrame()); }
+void VQX3UserNotificationsWindow::refreshWindowFrame() {
+    VQX3NotificationWindowScreens::setFrameAnimated(this, computeWindowFrame());
+}
 
 void VQX3UserNotificationsWindow::resizeNotificationWindowToHeight(double height) {
     m_rowsHeight = height;
     m_height = VQX3NotificationWindowGeometry::heightForRequestedHeight(height, mainScreenVisibleFrame());
     // Keeps the bottom edge: the window grows upward.
-    const QRect current = geometry();
+    const QRect current = VQX3NotificationWindowScreens::targetFrame(this);
     const int bottom = current.y() + current.height();
-    setGeometry(QRect(current.x(), bottom - m_height, current.width(), m_height));
+    VQX3NotificationWindowScreens::setFrameAnimated(this,
+                                                    QRect(current.x(), bottom - m_height, current.width(), m_height));
     updateVisibility();
 }
 

@@ -95,6 +95,10 @@ export XDG_DATA_DIRS=$stage/share:/usr/share XDG_CURRENT_DESKTOP=X-Generic
 export QT_QPA_PLATFORM=offscreen
 unset LORIMEL_RESOURCES_DIR LORIMEL_INSTALL_MANAGER_RESOURCES_DIR
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+# A runtime folder of its own: the staged programs must not meet another instance of
+# this user's (their locks and link sockets live there).
+export XDG_RUNTIME_DIR=$HOME/.run
+mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 traced=()
 if command -v strace >/dev/null 2>&1 && strace -f -qq -e trace=none true 2>/dev/null; then
   traced=(strace -f -qq -e trace=openat -e status=successful)

@@ -172,6 +172,7 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     EXPECT_FALSE(tabBar->homeButton()->state());
     const int expandedHeight = controller->mainWindow()->height();
     QTest::mouseClick(tabBar->historyButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !controller->clientMainViewController()->isAnimatingHeights(); }));
     EXPECT_LT(controller->mainWindow()->height(), expandedHeight) << "the window shrinks to its bars";
     if (!qEnvironmentVariableIsEmpty("LORIMEL_SCREENSHOT_DIR")) {
         controller->mainWindow()->grab().save(qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR") +
@@ -182,6 +183,7 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::None);
     QTest::mouseClick(tabBar->homeButton(), Qt::LeftButton);
     EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), VQX3ClientViewMode::Full);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !controller->clientMainViewController()->isAnimatingHeights(); }));
     EXPECT_EQ(controller->mainWindow()->height(), expandedHeight) << "and grows back";
     shoot(QStringLiteral("full"));
 
@@ -203,6 +205,9 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     center.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification);
     center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
     EXPECT_EQ(controller->clientMainViewController()->statusBarHeight(), 34);
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return controller->clientMainViewController()->statusBarContainer()->height() == 34;
+    })) << "the strip slides in";
     center.post(VQX3ToggleFeaturesManagerNotification);
     EXPECT_FALSE(controller->featuresPanel().isFeaturesPanelCollapsed());
     shoot(QStringLiteral("full-status-panel"));

@@ -155,11 +155,20 @@ TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogg
     EXPECT_EQ(addContacts, 1) << "groups may not be made: no menu";
     EXPECT_FALSE(bar->addContactsMenu()->isVisible());
 
+    // The add button keeps 7 points to its right alone, 30 beside the filter button.
+    const auto rightSpace = [&] {
+        QTest::qWait(0);
+        QWidget* box = bar->addButton()->parentWidget();
+        box->layout()->activate();
+        return box->width() - bar->addButton()->geometry().right() - 1;
+    };
     bar->updateButtonsVisibility(true, true);
     EXPECT_FALSE(bar->filterButton()->isVisible()) << "no bridged line";
+    EXPECT_EQ(rightSpace(), 7);
     bridgedLines = true;
     bar->updateButtonsVisibility(true, true);
     ASSERT_TRUE(bar->filterButton()->isVisible());
+    EXPECT_EQ(rightSpace(), 30);
     bar->filterButton()->underlyingButton()->click();
     QMenu* menu = bar->callLogOwnerFilterMenu();
     ASSERT_TRUE(menu);

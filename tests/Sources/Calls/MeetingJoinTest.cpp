@@ -228,16 +228,18 @@ TEST_F(MeetingJoinTest, AnOwnRoomStartsWithTheOneTimePinItsOwnerChoseAndEachPinR
     EXPECT_EQ(first->oneTimePin(), QStringLiteral("1111"));
     EXPECT_EQ(second->oneTimePin(), QStringLiteral("2222"));
     EXPECT_TRUE(first->participants().first().moderator) << "the owner moderates";
-    // The rooms list their participant a moment before each call hears it is established.
+    // The rooms list their participant a moment before each call hears it is established;
+    // a call that was up when the other one was placed is held by then.
+    const auto connected = [](const auto& session) {
+        return session->callState() == KXCallState::Established || session->callState() == KXCallState::Held;
+    };
     ASSERT_TRUE(TestSupport::runUntil([&] {
         const auto sessions = manager->sortedCallSessions();
-        return sessions.size() == 2 && std::all_of(sessions.begin(), sessions.end(), [](const auto& session) {
-                   return session->callState() == KXCallState::Established;
-               });
+        return sessions.size() == 2 && std::all_of(sessions.begin(), sessions.end(), connected);
     }));
     for (const auto& session : manager->sortedCallSessions()) {
         ASSERT_TRUE(session->meeting().verdakMeetingInfo());
-        EXPECT_EQ(session->callState(), KXCallState::Established);
+        EXPECT_TRUE(connected(session)) << int(session->callState());
     }
     manager->endAllCalls();
     settle();

@@ -434,12 +434,15 @@ TEST_F(ContactListsTest, DraggingAFavouriteReRanksItThroughTheContactService) {
     EXPECT_FALSE(badge.isNull());
     EXPECT_GT(badge.width(), badge.height()) << "the avatar followed by the name";
     EXPECT_EQ(QImage::fromData(data->data(VQX3StagingAreaDropImagePasteboardType)).size(), QSize(55, 55));
-    EXPECT_EQ(
-        data->text(),
-        cy->attributedDisplayStringForSortOrder(manager->contactsSortOrder(), manager->contactDisplayOrder()).string());
+    // Only the program's own types: no name another program could take.
+    for (const QString& format : data->formats()) {
+        EXPECT_TRUE(format == VQX3DraggedContactsPasteboardType || format == VQX3StagingAreaDropImagePasteboardType)
+            << format.toStdString();
+    }
+    EXPECT_FALSE(data->hasText());
     std::unique_ptr<QMimeData> both(provider->mimeData({provider->index(0), provider->index(1)}));
     ASSERT_TRUE(both);
-    EXPECT_EQ(both->text(), QStringLiteral("2 contacts"));
+    EXPECT_FALSE(both->hasText());
     EXPECT_EQ(manager->draggedContacts(), (QList<VQX3ContactPtr>{ada, cy}));
     data.reset(provider->mimeData({provider->index(1)}));
     EXPECT_EQ(manager->draggedContacts(), QList<VQX3ContactPtr>{cy});

@@ -8,6 +8,7 @@
 #include "Sources/ContactsUI/VQX3UnifiedSearchView.h"
 #include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Toolkit/VQX3ContentOpacity.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+using TestSupport::runUntil;
 
 #include <gtest/gtest.h>
 
@@ -174,11 +177,19 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     EXPECT_TRUE(view->callAudioButton()->isVisible());
     EXPECT_TRUE(view->callVideoButton()->isVisible());
     EXPECT_FALSE(view->imButton()->isVisible());
-    EXPECT_FALSE(view->enhancedSearchButton()->isVisible());
+    // The buttons come and go in 0.2 s: the toggle fades out and gives its width up.
+    EXPECT_TRUE(view->enhancedSearchButton()->isVisible()) << "still fading";
+    EXPECT_TRUE(runUntil([&] { return !view->enhancedSearchButton()->isVisible(); }));
+    EXPECT_EQ(view->callAudioButton()->width(), VQX3UnifiedSearchView::ButtonWidth);
+    EXPECT_DOUBLE_EQ(VQX3ContentOpacity::of(view->callAudioButton()), 1.0);
     EXPECT_TRUE(view->cancelButton()->isVisible());
     QTest::keyClicks(field, QStringLiteral("x"));
-    EXPECT_FALSE(view->callAudioButton()->isVisible()) << "a letter makes it no number";
     EXPECT_TRUE(view->enhancedSearchButton()->isVisible());
+    EXPECT_LT(VQX3ContentOpacity::of(view->enhancedSearchButton()), 1.0) << "fading in";
+    EXPECT_TRUE(runUntil([&] { return !view->callAudioButton()->isVisible(); })) << "a letter makes it no number";
+    EXPECT_TRUE(view->enhancedSearchButton()->isVisible());
+    EXPECT_EQ(view->enhancedSearchButton()->width(), VQX3UnifiedSearchView::ButtonWidth);
+    EXPECT_DOUBLE_EQ(VQX3ContentOpacity::of(view->enhancedSearchButton()), 1.0);
     QTest::keyClick(field, Qt::Key_Backspace);
     ASSERT_TRUE(view->callVideoButton()->isEnabled());
     if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
@@ -201,7 +212,7 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     press(view->callVideoButton());
     EXPECT_EQ(calls, QStringList{QStringLiteral("video 555 1234")});
     EXPECT_TRUE(field->text().isEmpty());
-    EXPECT_FALSE(view->callVideoButton()->isVisible());
+    EXPECT_TRUE(runUntil([&] { return !view->callVideoButton()->isVisible(); }));
     EXPECT_EQ(search->searchState(), VQX3UnifiedSearchViewController::Idle);
     // Blanks around the number pass the check and do not reach the call engine.
     QTest::keyClicks(field, QStringLiteral(" 555 1234 "));
@@ -259,6 +270,11 @@ TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCl
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Name"));
     EXPECT_GE(bar.sizeHint().height(), view->preferredEnhancedSearchHeight());
 
+    // Once the buttons have come in (0.2 s), the keyboard walks the rows' chain.
+    ASSERT_TRUE(runUntil([&] {
+        return !view->cancelButton()->graphicsEffect() && !view->searchRequestButton()->graphicsEffect() &&
+               view->enhancedSearchButton()->width() == VQX3UnifiedSearchView::ButtonWidth;
+    }));
     QStringList order;
     field->setFocus();
     for (int i = 0; i < 6; ++i) {

@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -46,8 +47,10 @@ protected:
         VQX3MainWindowHosts::resetServices();
         VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [](QWidget* parent) {
             auto* bar = new QWidget(parent);
+            auto* column = new QVBoxLayout(bar);
             auto* search = new QLineEdit(bar);
             search->setObjectName(VQX3AutomationDialBarSearchFieldIdentifier);
+            column->addWidget(search);
             return bar;
         });
         UnconfiguredClient::install();
@@ -167,12 +170,35 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     controller->userDashboardViewController()->searchMessages(true);
     EXPECT_EQ(messaging->searched.last(), (std::pair<QWidget*, bool>{messages, true}));
     EXPECT_TRUE(TestSupport::runUntil([&] { return tabBar->height() == 0; }));
+    // The strip narrows with it, from 91 to 65, and its filter description gives way.
+    QWidget* strip = controller->clientMainViewController()->userDashboardContainer();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return strip->height() == 65; }));
+    EXPECT_FALSE(controller->userDashboardViewController()->descriptionLabel()->isVisible());
     NotificationCenter::defaultCenter().post(VQX3MessagingManagerDidChangeProviderAvailability);
     EXPECT_EQ(messaging->followed.size(), 1) << "not rebuilt while messages are searched";
     controller->userDashboardViewController()->searchMessages(false);
     EXPECT_EQ(messaging->searched.last(), (std::pair<QWidget*, bool>{messages, false}));
     EXPECT_TRUE(TestSupport::runUntil([&] { return tabBar->height() == tabBarHeight; }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return strip->height() == 91; }));
+    EXPECT_TRUE(controller->userDashboardViewController()->descriptionLabel()->isVisible());
     controller->switchToFavorites();
+    // The enhanced search's rows open under the field: the toolbar's place grows to the
+    // bar's height over the animation, and shrinks back when they close.
+    QWidget* bar = controller->dialBarViewController();
+    QWidget* place = controller->clientMainViewController()->dialBarContainer();
+    ASSERT_EQ(controller->clientMainViewController()->contentToolbarView(), bar);
+    auto* rows = new QWidget(bar);
+    rows->setFixedHeight(90);
+    bar->layout()->addWidget(rows);
+    rows->show();
+    const int enhanced = bar->sizeHint().height();
+    ASSERT_GT(enhanced, place->height());
+    controller->didStartEnhancedSearch();
+    EXPECT_TRUE(controller->clientMainViewController()->isAnimatingHeights());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return place->height() == enhanced; }));
+    delete rows;
+    controller->didDismissEnhancedSearch();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return place->height() == std::max(34, bar->sizeHint().height()); }));
     controller->switchToIM();
     EXPECT_EQ(controller->currentContentViewController(), messages) << "made once, shown again";
     EXPECT_FALSE(controller->tabBarViewController()->conversationBadgeView()->isHidden());

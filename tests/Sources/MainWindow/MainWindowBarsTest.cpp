@@ -239,12 +239,45 @@ TEST(MainWindowClientView, LocksAreCountedCompactRestoresAndTheShadeCoversToolba
         center.addObserver(VQX3MainWindowDidEnterCompactModeNotification, [&](const Notification&) { ++compact; });
     ObserverToken f =
         center.addObserver(VQX3MainWindowDidEnterFullModeNotification, [&](const Notification&) { ++full; });
+    const int expanded = view.dataContainer()->height();
     view.setClientViewMode(VQX3ClientViewMode::Compact);
-    EXPECT_EQ(compact, 1);
+    EXPECT_EQ(compact, 1) << "told at once";
+    EXPECT_TRUE(view.isAnimatingHeights()) << "the data area closes over 0.3 s";
+    EXPECT_TRUE(view.dataContainer()->isVisible());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !view.isAnimatingHeights(); }));
     EXPECT_FALSE(view.dataContainer()->isVisible());
+    EXPECT_EQ(view.lastContentHeightInExpandMode(), expanded);
     view.setDataView(&content);
     EXPECT_EQ(full, 1) << "new content expands again";
     EXPECT_TRUE(view.dataContainer()->isVisible());
+    EXPECT_TRUE(view.isAnimatingHeights());
+    EXPECT_LT(view.dataContainer()->height(), expanded);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !view.isAnimatingHeights(); }));
+    EXPECT_EQ(view.dataContainer()->height(), expanded) << "back at the height it had";
+    EXPECT_EQ(view.dataContainer()->minimumHeight(), 10) << "and free to shrink again";
+
+    // The status bar and the strip: animated while shown, ending where the instant form does.
+    struct Heights {
+        bool shown;
+        int statusBar;
+        bool searching;
+        int strip;
+    };
+    for (const Heights& c : {Heights{true, 34, true, 65}, Heights{false, 0, false, 91}}) {
+        EXPECT_EQ(VQX3ClientMainViewController::statusBarHeightFor(c.shown), c.statusBar);
+        EXPECT_EQ(VQX3ClientMainViewController::userDashboardHeightFor(c.searching), c.strip);
+        view.setStatusBarHeight(c.statusBar, true);
+        view.setUserDashboardHeight(c.strip, true);
+        EXPECT_EQ(view.statusBarHeight(), c.statusBar) << "the height it goes to";
+        EXPECT_TRUE(view.isAnimatingHeights());
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !view.isAnimatingHeights(); }));
+        EXPECT_EQ(view.statusBarContainer()->height(), c.statusBar);
+        EXPECT_EQ(view.userDashboardContainer()->height(), c.strip);
+    }
+    VQX3ClientMainViewController hidden;
+    hidden.setStatusBarHeight(34, true);
+    EXPECT_FALSE(hidden.isAnimatingHeights()) << "nothing to see: at once";
+    EXPECT_EQ(hidden.statusBarContainer()->maximumHeight(), 34);
 
     view.requestContentShadeView();
     TestSupport::processEvents();

@@ -91,6 +91,16 @@ protected:
             return t.joinedCallId;
         }
         void openURL(const QUrl& url) override { t.opened << url; }
+        void retrieveLinkBranding(const QUrl& url, std::function<void(const QVariant&)> completion) override {
+            t.handled << QStringLiteral("branding ") + url.toString();
+            t.brandingArrives = std::move(completion);
+        }
+        qint64 joinMeetingWithBrandingData(const VQX3PortalURLData& link, const QVariant& branding) override {
+            t.handled << QStringLiteral("portal with branding ") +
+                             branding.toMap().value(QStringLiteral("logo")).toString();
+            t.joinedWith = link;
+            return t.joinedCallId;
+        }
 
     private:
         MainWindowControllerTest& t;
@@ -114,6 +124,8 @@ protected:
     std::shared_ptr<VQX3MainWindowController> controller;
     QHash<QString, VQX3PortalURLData> portalLinks;
     qint64 joinedCallId = 42;
+    std::function<void(const QVariant&)> brandingArrives;
+    VQX3PortalURLData joinedWith;
     QStringList asked;
     QStringList handled;
     QList<QUrl> opened;
@@ -185,6 +197,41 @@ TEST_F(MainWindowControllerTest, PortalLinksOlderThanTwoMinutesAreDroppedButDevi
     dispatch(devices, 500);
     EXPECT_TRUE(handled.isEmpty()) << "a portal that is not the configured one hears nothing";
     EXPECT_EQ(controller->deviceSettingsRequests(), 1) << "the device popover opens whatever the age";
+}
+
+TEST_F(MainWindowControllerTest, ALinkNamingItsBrandingJoinsOnceTheBrandingIsHereOrCouldNotBeHad) {
+    const QString branded = QStringLiteral("https://portal.example.test/join?id=2");
+    VQX3PortalURLData link = portalMeeting();
+    link.ACBrandingURL = QUrl(QStringLiteral("https://portal.example.test/branding.zip"));
+    portalLinks.insert(branded, link);
+    // Only a bridge number beside the branding: joined through the portal all the same.
+    const QString bridgeOnly = QStringLiteral("https://portal.example.test/join?id=3");
+    VQX3PortalURLData bridge = portalLink(VQX3PortalURLAction::Call);
+    bridge.ACBrandingURL = link.ACBrandingURL;
+    bridge.bridgeNumber = QStringLiteral("5551234");
+    portalLinks.insert(bridgeOnly, bridge);
+
+    dispatch(branded);
+    EXPECT_EQ(handled, QStringList({QStringLiteral("branding https://portal.example.test/branding.zip")}))
+        << "nothing joined before the branding";
+    ASSERT_TRUE(brandingArrives);
+    brandingArrives(QVariantMap{{QStringLiteral("logo"), QStringLiteral("logo.png")}});
+    EXPECT_EQ(handled.last(), QStringLiteral("portal with branding logo.png"));
+    EXPECT_EQ(controller->urlDispatch().callbackCallId(), 42) << "the callback waits for the call";
+
+    handled.clear();
+    dispatch(bridgeOnly);
+    brandingArrives(QVariant()); // none within 3 s
+    EXPECT_EQ(handled.last(), QStringLiteral("portal with branding ")) << "joined without branding";
+    EXPECT_EQ(joinedWith.bridgeNumber, QStringLiteral("5551234"));
+
+    // The window gone before the branding came: nothing is joined.
+    handled.clear();
+    dispatch(branded);
+    auto late = brandingArrives;
+    controller.reset();
+    late(QVariant());
+    EXPECT_EQ(handled.size(), 1);
 }
 
 TEST_F(MainWindowControllerTest, TheCallbackURLOpensOnlyWhenTheLinkedCallRingsAndIsDroppedOtherwise) {

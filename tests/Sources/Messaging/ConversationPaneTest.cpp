@@ -31,6 +31,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
 
@@ -180,7 +181,7 @@ protected:
     }
     QLabel* status() const { return child<QLabel>(Pane::AttachmentStatusIdentifier); }
     QAbstractButton* send() const { return child<QAbstractButton>(Pane::SendButtonIdentifier); }
-    QPushButton* attach() const { return child<QPushButton>(Pane::AttachButtonIdentifier); }
+    VQX3HoverWithMenuButton* attach() const { return child<VQX3HoverWithMenuButton>(Pane::AttachButtonIdentifier); }
     // Presses the attachment button: the window's attachment menu, or none when the press
     // closed it.
     VQX3MenuWindow* pressAttach() const {
@@ -273,20 +274,23 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
 
 TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach) {
     auto conversation = openConversationWith({gina});
-    EXPECT_EQ(attach()->toolTip(), QStringLiteral("Add an attachment"));
-    EXPECT_FALSE(attach()->isChecked());
-    // Its picture: plain, another under the pointer, a third while a file waits.
-    const auto picture = [this] { return attach()->property("imageName").toString(); };
-    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment"));
+    EXPECT_EQ(attach()->customToolTip(), QStringLiteral("Add an attachment"));
+    EXPECT_FALSE(attach()->state());
+    // Its picture: plain, another under the pointer, a third while on or while a file waits.
+    const auto picture = [](const char* name) { return VQX3ToolkitImages::imageNamed(QString::fromLatin1(name)); };
+    const auto shown = [this] { return attach()->state() ? attach()->alternateImage() : attach()->image(); };
+    EXPECT_EQ(shown(), picture("ic_input_attachment"));
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(attach(), &enter);
-    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment_h"));
+    EXPECT_EQ(shown(), picture("ic_input_attachment_h"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(attach(), &leave);
-    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment"));
+    EXPECT_EQ(shown(), picture("ic_input_attachment"));
     QApplication::clipboard()->clear();
     VQX3MenuWindow* menu = pressAttach();
     ASSERT_TRUE(menu);
+    EXPECT_TRUE(attach()->state()) << "on while its menu is open";
+    EXPECT_EQ(shown(), picture("ic_input_attachment_a"));
     EXPECT_EQ(menu->objectName(), VQX3MessagingMenuController::AttachmentMenuIdentifier);
     QStringList titles;
     for (const auto& entry : menu->rootMenuNode()->children()) {
@@ -295,8 +299,11 @@ TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach
     EXPECT_EQ(titles, (QStringList{"Record Audio", "Record Video", "Take a Photo", "Paste from Clipboard (off)",
                                    "Attach File"}));
     EXPECT_FALSE(pressAttach()) << "a second press closes the open menu";
+    EXPECT_FALSE(attach()->state()) << "the closed menu turns it off";
+    EXPECT_TRUE(attach()->isEnabled());
     EXPECT_TRUE(pressAttach()) << "and the next one opens it again";
     host->controller->messagingMenu()->closeAllMenus();
+    EXPECT_FALSE(attach()->state());
 
     // A copied picture file: the paste entry attaches it.
     auto* file = new QMimeData;
@@ -305,9 +312,11 @@ TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach
     chooseAttachmentEntry(VQX3MessagingMenuController::PasteItemIdentifier);
     ASSERT_TRUE(showsAttachment());
     EXPECT_EQ(attachmentName(), QStringLiteral("pier.png"));
-    EXPECT_FALSE(attach()->isEnabled());
-    EXPECT_TRUE(attach()->isChecked());
-    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment_a"));
+    EXPECT_TRUE(runUntil([&] { return !attach()->isEnabled() && attach()->state(); }))
+        << "a waiting file keeps it on and disabled, the menu closed or not";
+    EXPECT_FALSE(host->controller->messagingMenu()->attachmentSelectionMenuWindow() &&
+                 host->controller->messagingMenu()->attachmentSelectionMenuWindow()->isVisible());
+    EXPECT_EQ(attach()->disabledIconImageView()->image(), picture("ic_input_attachment_a")) << "drawn undimmed";
     QApplication::clipboard()->clear();
 }
 
@@ -448,8 +457,8 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
     TestSupport::processEvents();
     EXPECT_EQ(conversation->attachmentPath(), copied);
     EXPECT_FALSE(attach()->isEnabled()) << "one file per message";
-    EXPECT_TRUE(attach()->isChecked());
-    EXPECT_EQ(attach()->toolTip(), QStringLiteral("Please send one attachment at a time"));
+    EXPECT_TRUE(attach()->state());
+    EXPECT_EQ(attach()->customToolTip(), QStringLiteral("Please send one attachment at a time"));
 
     // A copied image without a file is written into the private attachment folder.
     conversation = openConversationWith({hank});

@@ -29,6 +29,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TextViews.h"
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -68,6 +69,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QRegularExpression>
+#include <QFileDialog>
 #include <QTest>
 #include <QToolButton>
 
@@ -302,6 +304,47 @@ TEST(MessageRows, ARowsHeightFollowsAnOlderNeighbourThatHidesItsTimeLabel) {
     EXPECT_EQ(provider.heightOfRow(2), Provider::RowPadding) << "outside the rows";
 }
 
+TEST(MessageRows, AMessageWithoutIdIsShownAndToldOncePerShowing) {
+    const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+    auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
+    const auto message = [&](const QString& id, const QString& body, int seconds, bool coalesced) {
+        auto made = std::make_shared<KXMessage>(std::weak_ptr<KXMessagingConversation>(), id, KXMessageType::Text,
+                                                KXMessageStatus::Completed, body, bob, start.addSecs(seconds));
+        made->setCoalesced(coalesced);
+        return made;
+    };
+    // The row's first message without id, then one shown with it.
+    const struct {
+        QString firstId, secondId;
+        const char* warning;
+    } cases[] = {
+        {QString(), QStringLiteral("m2"), "[VQX3QIBIncomingMessageView] Coalesced message properties - status: "},
+        {QStringLiteral("m1"), QString(), "[VQX3QIBIncomingMessageView] Single message id is nil."},
+    };
+    for (const auto& c : cases) {
+        auto conversation = std::make_shared<VQX3MessagingConversation>(nullptr);
+        conversation->addMessagesFromArray({message(c.secondId, QStringLiteral("second"), 12, true),
+                                            message(c.firstId, QStringLiteral("first"), 10, false)},
+                                           true);
+        conversation->refreshQIBMessages();
+        TestSupport::LogCapture log;
+        Provider provider;
+        provider.configureWithConversation(conversation);
+        ASSERT_EQ(provider.numberOfRows(), 1) << "one row of both messages";
+        EXPECT_EQ(provider.textOfRow(0), QStringLiteral("first\r\rsecond")) << "still shown";
+        provider.heightOfRow(0);
+        const auto told = [&] { return log.textsAt(KXULogLevel::Warn).filter(QString::fromLatin1(c.warning)).size(); };
+        EXPECT_EQ(told(), 1) << c.warning;
+        EXPECT_EQ(log.textsAt(KXULogLevel::Warn)
+                      .filter(QStringLiteral("Range for selection message cannot be set up. { Called from: "))
+                      .size(),
+                  1);
+        provider.configureWithConversation(conversation);
+        provider.textOfRow(0);
+        EXPECT_EQ(told(), 2) << "told again when the rows are taken again";
+    }
+}
+
 TEST_F(ConversationViewTest, AConversationOf200MessagesShowsEachKindInItsOwnRow) {
     const QString id = newConversation(ivan, 200);
     QString ignored;
@@ -363,6 +406,35 @@ TEST_F(ConversationViewTest, ScrollingToTheTopAsksForFifteenOlderMessagesOnce) {
     TestSupport::processEvents();
     EXPECT_EQ(conversation->messagesArray().size(), 30u);
     EXPECT_FALSE(conversation->historicalMessagesDownloaded());
+}
+
+TEST_F(ConversationViewTest, AddedMessagesOnlyTakeTheListToTheNewestMessage) {
+    const QString id = newConversation(ivan, 40);
+    auto conversation = open(id);
+    auto* bar = child<QListView>(Pane::MessageListIdentifier)->verticalScrollBar();
+    ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->numberOfRows() == 15; }));
+    ASSERT_GT(bar->maximum(), 0);
+    TestSupport::LogCapture log;
+    pane()->didAddMessages({});
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ConversationViewController] numberOfRows: 15")))
+        << "the list is taken again at its newest end";
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(log.contains(QStringLiteral("Called method: didUpdateMessages:"))) << "nothing else of an update";
+}
+
+TEST_F(ConversationViewTest, AnotherConversationShownEndsTheOpenFileChooser) {
+    const QString first = newConversation(ivan, 1);
+    const QString second = newConversation(jane, 1);
+    open(first);
+    pane()->displayFileSelectionWindow();
+    QPointer<QFileDialog> chooser = child<QFileDialog>(VQX3AutomationQIBAttachFileDialogIdentifier);
+    ASSERT_TRUE(chooser && chooser->isVisible());
+    EXPECT_EQ(chooser->windowModality(), Qt::WindowModal);
+    TestSupport::LogCapture log;
+    open(second);
+    EXPECT_TRUE(runUntil([&] { return !chooser || !chooser->isVisible(); })) << "the chooser was for the first one";
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ConversationViewController] Choose file panel close")));
+    EXPECT_FALSE(pane()->draftHasAttachment());
 }
 
 TEST_F(ConversationViewTest, UnreadMessagesInViewAreMarkedReadInOneBatchAtTheNextTick) {
@@ -671,7 +743,7 @@ TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
     ASSERT_TRUE(area);
     EXPECT_EQ(area->inputTextView(), input());
     QApplication::setActiveWindow(host->controller->window());
-    auto* elsewhere = child<QPushButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier);
+    auto* elsewhere = child<QAbstractButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier);
     elsewhere->setFocus();
     ASSERT_TRUE(runUntil([&] { return elsewhere->hasFocus(); }));
     // The area's edge, outside the input itself.
@@ -760,11 +832,12 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     auto conversation = open(id);
     QTest::keyClicks(input(), QStringLiteral("hello"));
     // Chosen in the chooser: previewed next to Send, not typed.
-    QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier),
+                      Qt::LeftButton);
     auto* chooser = host->controller->window()->findChild<QWidget*>(VQX3AnimatedEmojisPopover::Identifier);
     ASSERT_TRUE(chooser && chooser->isVisible());
     // While the chooser is open its button is off; the window going to the back gives it back.
-    auto* animatedButton = child<QPushButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier);
+    auto* animatedButton = child<QAbstractButton>(VQX3ConversationEmojiControls::AnimatedEmojiButtonIdentifier);
     EXPECT_FALSE(animatedButton->isEnabled());
     QEvent activation(QEvent::ActivationChange);
     QCoreApplication::sendEvent(pane()->view(), &activation);
@@ -807,14 +880,14 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     QTest::mouseClick(child<QListView>(Pane::MessageListIdentifier)->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(pane()->emojis().animatedEmojiToSend().isEmpty());
     // The palette types ordinary emojis into the input.
-    QTest::mouseClick(child<QPushButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier), Qt::LeftButton);
     auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
     ASSERT_TRUE(palette && palette->isVisible());
     QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
                       Qt::LeftButton);
     EXPECT_EQ(input()->toPlainText(), VQX3EmojiPalettePopover::emojis().first());
     palette->hide();
-    EXPECT_TRUE(child<QPushButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier)->isEnabled());
+    EXPECT_TRUE(child<QAbstractButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier)->isEnabled());
 }
 
 // --- Attachments ----------------------------------------------------------------------------
@@ -1037,7 +1110,7 @@ TEST_F(ConversationViewTest, ATabsCloseEntryClosesItAndTheMenusActOnTheConversat
         // The editor's own emoji button types into the subject, not the message.
         child<QLineEdit>(Pane::SubjectFieldIdentifier)->clear();
         const QString typed = input()->toPlainText();
-        QTest::mouseClick(child<QPushButton>(Pane::SubjectEmojiIdentifier), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(Pane::SubjectEmojiIdentifier), Qt::LeftButton);
         auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
         ASSERT_TRUE(palette && palette->isVisible());
         QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
@@ -1279,7 +1352,7 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_TRUE(text(2).contains(QStringLiteral(" and 2 other joined conversation at "))) << text(2).toStdString();
     grab(QStringLiteral("conversation-event-rows.png"));
 
-    // The pointer over the joined row opens the list once; off it, the list closes.
+    // The pointer over the joined text opens the list once; off it, the list closes.
     int announced = 0;
     bool lastOpen = false;
     auto token = NotificationCenter::defaultCenter().addObserver(
@@ -1288,7 +1361,14 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
             lastOpen = n.object.toBool();
         });
     auto* table = child<QListView>(Pane::MessageListIdentifier);
-    const QPoint overJoined = table->visualRect(provider->indexForTableRow(2)).center();
+    const QRect joinedRow = table->visualRect(provider->indexForTableRow(2));
+    // Beside the text, in the row's empty edge, nothing opens: the text is the label.
+    const QRect label = VQX3QIBMessageRowDelegate::participantsTextRect(joinedRow, provider->indexForTableRow(2));
+    ASSERT_TRUE(label.isValid() && label.left() > joinedRow.left() + 6);
+    QTest::mouseMove(table->viewport(), QPoint(joinedRow.left() + 3, joinedRow.center().y()));
+    EXPECT_EQ(announced, 0);
+    EXPECT_FALSE(provider->indexForTableRow(2).data(Provider::HoveredRole).toBool());
+    const QPoint overJoined = label.center();
     QTest::mouseMove(table->viewport(), overJoined);
     QTest::mouseMove(table->viewport(), overJoined + QPoint(4, 0));
     const auto menu = pane()->rowMenus().addedParticipantsMenuController();
@@ -1561,6 +1641,53 @@ TEST_F(ConversationViewTest, AnotherPersonsRowsShowTheSendersPictureAndOwnRowsNo
     EXPECT_FALSE(value(mine, Provider::AvatarRole).isValid());
     EXPECT_FALSE(value(theirs, Provider::PresenceImageRole).isValid()) << "a sender no contact stands for has no dot";
     grab(QStringLiteral("conversation-rows-avatar.png"));
+}
+
+TEST_F(ConversationViewTest, ADragOverAMessagesTextSelectsItForCopyingAsPlainText) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Harbour plans for Monday"), {}, &ignored), 0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 1; }));
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    auto* delegate = dynamic_cast<VQX3QIBMessageRowDelegate*>(table->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const QModelIndex index = provider->indexForTableRow(0);
+    ASSERT_EQ(provider->kindOfRow(0), Kind::IncomingMessage);
+    const auto text = delegate->messageText(table->visualRect(index), index);
+    ASSERT_FALSE(text.rect.isEmpty());
+    EXPECT_TRUE(delegate->messageText(table->visualRect(index), QModelIndex()).rect.isEmpty()) << "only text rows";
+    QWidget* area = table->viewport();
+    const auto send = [&](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, area->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(area, &event);
+    };
+    const QPointF from(text.rect.left() + 1, text.rect.center().y());
+    // A click is the row's: nothing is taken for selection.
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from, Qt::NoButton);
+    EXPECT_FALSE(child<VQX3CopyTextView>(Pane::MessageTextViewIdentifier));
+    // A drag from the first letter across the first word selects it.
+    const qreal word = QFontMetricsF(text.font).horizontalAdvance(QStringLiteral("Harbour"));
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPointF(word / 2, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPointF(word - 1, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPointF(word - 1, 0), Qt::NoButton);
+    auto* selection = child<VQX3CopyTextView>(Pane::MessageTextViewIdentifier);
+    ASSERT_TRUE(selection && selection->isVisible());
+    EXPECT_TRUE(selection->isReadOnly());
+    EXPECT_TRUE(QRectF(selection->geometry()).intersects(text.rect)) << "laid over the bubble's text";
+    EXPECT_EQ(selection->textCursor().selectedText(), QStringLiteral("Harbour"));
+    grab(QStringLiteral("message-text-selection.png"));
+    selection->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Harbour"));
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasHtml()) << "plain text only";
+    // Scrolling or new rows end it; so does a press elsewhere in the list.
+    send(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(2, 2), Qt::NoButton);
+    EXPECT_TRUE(runUntil([&] { return !child<VQX3CopyTextView>(Pane::MessageTextViewIdentifier); }));
+    QApplication::clipboard()->clear();
 }
 
 TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDownloadAsksFirst) {

@@ -106,6 +106,34 @@ TEST_F(ListFixture, PopoverFitsTheListAndClosesOnPressesOutside) {
     list = new VQX3ErrorCenterViewController; // the popover let the old one go
 }
 
+TEST_F(ListFixture, RowViewsAreReusedAndOnlyADataLessRowOfTheSameTypeIsLeftAsItIs) {
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    center.addNotification(13);
+    center.addNotification(22);
+    list->reloadData();
+    VQX3ErrorNotificationView* first = list->rowViewAtRow(0);
+    VQX3ErrorNotificationView* second = list->rowViewAtRow(1);
+    ASSERT_TRUE(first && second);
+    first->descriptionTextField()->setText(QStringLiteral("marked"));
+    list->reloadData();
+    EXPECT_EQ(list->rowViewAtRow(0), first) << "the row's view is reused";
+    EXPECT_EQ(first->descriptionTextField()->text(), QStringLiteral("marked")) << "same type, no data: left as it is";
+
+    // The entry at the row changes: the reused view shows the new one.
+    center.removeNotification(list->errorNotificationAtRow(0)->type());
+    list->reloadData();
+    ASSERT_EQ(list->numberOfRows(), 1);
+    EXPECT_EQ(list->rowViewAtRow(0), first);
+    EXPECT_EQ(first->notificationTypeNumber(), list->errorNotificationAtRow(0)->type());
+    EXPECT_NE(first->descriptionTextField()->text(), QStringLiteral("marked"));
+    EXPECT_FALSE(list->rowViewAtRow(1)) << "the row that went has no view";
+
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(list->tableViewViewForRow(5));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Error showing error notification view in error center for row '5' while set has only")));
+}
+
 TEST_F(ListFixture, RowActionsByType) {
     auto& center = VQX3ErrorCenter::sharedInstance();
     auto& alerts = VQX3AlertHandler::sharedInstance();

@@ -194,6 +194,8 @@ protected:
         send(QEvent::MouseMove, topLeft + grab, Qt::LeftButton);
         midDragFrame = bar->geometry();
         spaceShownDuringDrag = bar->spaceWindow()->isVisible();
+        TestSupport::runUntil([&] { return QApplication::activeWindow() == bar->spaceWindow(); }, 1000);
+        spaceKeyDuringDrag = QApplication::activeWindow() == bar->spaceWindow();
         send(QEvent::MouseButtonRelease, topLeft + grab, Qt::NoButton);
     }
 
@@ -201,6 +203,7 @@ protected:
     QRect visible;
     QRect midDragFrame;
     bool spaceShownDuringDrag = false;
+    bool spaceKeyDuringDrag = false;
 };
 
 TEST_F(EngagementBarTest, ADropNearAnEdgeAttachesThereAndAFarDropGoesBack) {
@@ -210,7 +213,9 @@ TEST_F(EngagementBarTest, ADropNearAnEdgeAttachesThereAndAFarDropGoesBack) {
     // Dropped near the left edge: attached there, stored, the preview gone.
     dragTo(QPoint(visible.x() + 30, visible.y() + 88));
     EXPECT_TRUE(spaceShownDuringDrag);
+    EXPECT_TRUE(spaceKeyDuringDrag) << "the preview has the keyboard while the bar is dragged";
     EXPECT_FALSE(bar->spaceWindow()->isVisible());
+    EXPECT_NE(QApplication::activeWindow(), bar.get()) << "the bar itself never takes it";
     EXPECT_EQ(bar->geometry(), Calc::frameForEdge(Calc::Left, visible));
     EXPECT_EQ(storedEdge(), std::optional<qint64>(Calc::Left));
     // Near no edge (the offscreen screen is too small to drop the bar 150 from every

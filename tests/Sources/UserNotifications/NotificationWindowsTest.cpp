@@ -38,6 +38,7 @@
 #include "Sources/UserNotifications/VQX3UserNotificationDataProvider.h"
 #include "Sources/UserNotifications/VQX3UserNotificationServices.h"
 #include "Sources/UserNotifications/VQX3UserNotificationsWindow.h"
+#include "Sources/UserNotifications/VQX3NotificationWindowScreens.h"
 #include "Sources/UserNotifications/VQX3AbstractNotificationView.h"
 
 #include "support/TestSupport.h"
@@ -545,6 +546,13 @@ TEST_F(SignedInUserNotificationsTest, TheListWindowShowsARingingCallWhosePanelAn
     const QRect visible = QGuiApplication::screens().first()->availableGeometry();
     EXPECT_EQ(window.geometry().bottom() + 1, visible.y() + visible.height() - 20);
     EXPECT_EQ(window.geometry().right() + 1, visible.x() + visible.width() - 70);
+    // A change of the screens moves the shown window back to its corner, animated.
+    const QRect corner = window.geometry();
+    window.setGeometry(corner.translated(-200, -100));
+    window.refreshWindowFrame();
+    EXPECT_EQ(VQX3NotificationWindowScreens::targetFrame(&window), corner);
+    EXPECT_NE(window.geometry(), corner) << "on its way";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return window.geometry() == corner; }));
     auto* panel = dynamic_cast<VQX3IncomingCallNotificationView*>(window.tableView()->viewAtRow(0));
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->callId(), session->callId());
@@ -644,7 +652,9 @@ TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedFor
          {QStringLiteral("buttonUp"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Allow")}}},
          {QStringLiteral("buttonDown"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Block")}}}});
     ASSERT_EQ(window.tableView()->numberOfRows(), 5);
-    EXPECT_EQ(window.height(), 70 + 70 + 90 + 70 + 90);
+    // Shown, the window grows to its rows' height over a short animation.
+    EXPECT_EQ(VQX3NotificationWindowScreens::targetFrame(&window).height(), 70 + 70 + 90 + 70 + 90);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return window.height() == 70 + 70 + 90 + 70 + 90; }));
     EXPECT_TRUE(window.isVisible());
     const QRect visible = QGuiApplication::screens().first()->availableGeometry();
     EXPECT_EQ(window.geometry().right() + 1, visible.x() + visible.width() - 20);

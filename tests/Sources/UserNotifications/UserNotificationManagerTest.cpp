@@ -92,6 +92,34 @@ TEST_F(UserNotificationManagerTest, TheSweepRemovesWhatHasExpiredOnceASecondAndP
     EXPECT_EQ(recorder->take(), QStringList{VQX3CustomUserNotificationRemovedNotification});
 }
 
+TEST_F(UserNotificationManagerTest, RemovingByKindOfRecordTakesOnlyThatExactKindAndTellsOnlyWhenOneWent) {
+    struct DeviceRecord : VQX3UserNotification {};
+    auto manager = notificationManager();
+    auto plain = record(Type::ConferenceCapability);
+    auto device = std::make_shared<DeviceRecord>();
+    device->setNotificationType(Type::ConferenceCapability);
+    manager->addUserNotification(plain, 10.0);
+    manager->addUserNotification(device, 10.0);
+    auto customPlain = record(Type::VoiceMail);
+    auto customDevice = std::make_shared<DeviceRecord>();
+    manager->addCustomUserNotification(customPlain);
+    manager->addCustomUserNotification(customDevice);
+    recorder->take();
+
+    manager->removeUserNotificationsWithClass(typeid(DeviceRecord));
+    EXPECT_EQ(manager->currentUserNotifications(), QList<VQX3UserNotificationPtr>{plain}) << "not the plain record";
+    EXPECT_EQ(recorder->take(), QStringList{VQX3UserNotificationsRefreshList});
+    manager->removeUserNotificationsWithClass(typeid(DeviceRecord));
+    EXPECT_TRUE(recorder->take().isEmpty()) << "none left: nothing told";
+
+    manager->removeCustomUserNotificationsWithClass(typeid(VQX3UserNotification));
+    EXPECT_EQ(manager->currentCustomUserNotifications(), QList<VQX3UserNotificationPtr>{customDevice})
+        << "exactly the kind: one made from it stays";
+    EXPECT_EQ(recorder->take(), QStringList{VQX3CustomUserNotificationRemovedNotification});
+    manager->removeCustomUserNotificationsWithClass(typeid(VQX3UserNotification));
+    EXPECT_TRUE(recorder->take().isEmpty());
+}
+
 // --- Rules ------------------------------------------------------------------------------
 
 class NotificationRulesTest : public UserNotificationsTest {
