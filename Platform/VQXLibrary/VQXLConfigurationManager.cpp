@@ -72,7 +72,30 @@ void VQXLConfigurationManager::moveCredentialsToCaches() {
         if (changed) {
             cache->save();
         }
+        // The section's other secrets (a relay's password beside the SIP account's) each
+        // have a cache of their own, under the section's account: the stored settings keep
+        // no secret, and another account's settings find none of them.
+        for (const QString& itemKey : section->configurationKeys()) {
+            const auto item = section->item(itemKey);
+            if (itemKey == section->passwordKey() || !item || !item->obscured()) {
+                continue;
+            }
+            const QString secret = item->value().toString();
+            const auto other = m_mediator->credentialCacheForService(secretServiceName(*section, itemKey));
+            if (!secret.isEmpty() && (other->password() != secret || other->account() != cache->account())) {
+                other->setAccount(cache->account());
+                other->setPassword(secret);
+                other->save();
+            } else if (secret.isEmpty() && otherAccount && !other->password().isEmpty()) {
+                other->setPassword(QString());
+                other->save();
+            }
+        }
     }
+}
+
+QString VQXLConfigurationManager::secretServiceName(const VQXLXSDConfigurationSection& section, const QString& key) {
+    return section.credentialServiceName() + QLatin1Char('.') + key;
 }
 
 void VQXLConfigurationManager::restorePasswordsFromCaches() {
@@ -85,6 +108,17 @@ void VQXLConfigurationManager::restorePasswordsFromCaches() {
         const auto password = section->item(section->passwordKey());
         if (password && password->value().toString().isEmpty() && !cache->password().isEmpty()) {
             password->setValue(cache->password());
+        }
+        for (const QString& itemKey : section->configurationKeys()) {
+            const auto item = section->item(itemKey);
+            if (itemKey == section->passwordKey() || !item || !item->obscured() ||
+                !item->value().toString().isEmpty()) {
+                continue;
+            }
+            const auto other = m_mediator->credentialCacheForService(secretServiceName(*section, itemKey));
+            if (!other->password().isEmpty() && other->account() == cache->account()) {
+                item->setValue(other->password());
+            }
         }
     }
 }

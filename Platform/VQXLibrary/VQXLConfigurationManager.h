@@ -12,6 +12,7 @@
 class VQXLCredentialMediator;
 class VQXLUserAgentInfoGenerator;
 class VQXLXSDConfigurationData;
+class VQXLXSDConfigurationSection;
 
 // Holds the provisioned configuration, where it came from, and keeps it on disk.
 // The stored file holds no password: those go to the credential caches.
@@ -60,6 +61,9 @@ public:
     // Fills the password items from the credential caches.
     void restorePasswordsFromCaches();
     void wipe();
+    // The credential cache that keeps a section's secret other than its account's
+    // password ("VornuSipService.turnPassword").
+    static QString secretServiceName(const VQXLXSDConfigurationSection& section, const QString& key);
 
 private:
     void moveCredentialsToCaches();

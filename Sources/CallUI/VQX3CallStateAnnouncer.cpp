@@ -7,8 +7,8 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Toolkit/VQX3Announcement.h"
 
-VQX3CallStateAnnouncer::VQX3CallStateAnnouncer(NameLookup names, Speaker speaker)
-    : m_names(std::move(names)), m_speaker(std::move(speaker)) {
+VQX3CallStateAnnouncer::VQX3CallStateAnnouncer(NameLookup names, Speaker speaker, MergeLookup merging)
+    : m_names(std::move(names)), m_speaker(std::move(speaker)), m_merging(std::move(merging)) {
     const std::pair<QString, Change> changes[] = {
         {VQX3CallSessionManagerDidCreateCallNotification, Change::Calling},
         {VQX3CallDidBeginRemoteAlertingNotification, Change::Ringing},
@@ -75,6 +75,9 @@ void VQX3CallStateAnnouncer::changed(qint64 callId, Change change) {
     if (change == Change::Ended) {
         m_callNames.remove(callId);
         m_lastChange.remove(callId);
+        if (m_merging && m_merging(callId)) {
+            return;
+        }
     } else {
         m_lastChange.insert(callId, change);
     }
@@ -99,5 +102,9 @@ void VQX3CallStateAnnouncer::install() {
             const QString name = session->identity().remoteDisplayName().trimmed();
             return name.isEmpty() ? session->identity().remoteDisplayNumber().trimmed() : name;
         },
-        [](const QString& text) { VQX3Announcement::announce(text); });
+        [](const QString& text) { VQX3Announcement::announce(text); },
+        [](qint64 callId) {
+            const auto sessions = VQX3CallSessionManager::current();
+            return sessions && sessions->isMergingCall(callId);
+        });
 }

@@ -11,7 +11,8 @@
 
 // Speaks the changes of every call to screen readers: a call placed, ringing at the far
 // end, connected, held, resumed and ended, and an incoming caller. Each change of a call
-// is announced once, in words with the other party's name.
+// is announced once, in words with the other party's name. A call that ends by joining
+// another call's conference is not said to end: the conversation goes on there.
 class VQX3CallStateAnnouncer {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallStateAnnouncer");
@@ -22,8 +23,10 @@ public:
     using NameLookup = std::function<QString(qint64 callId)>;
     // Where the texts go (the accessibility bus in the program).
     using Speaker = std::function<void(const QString& text)>;
+    // Whether the call is joining another call's conference (its end is the merge).
+    using MergeLookup = std::function<bool(qint64 callId)>;
 
-    VQX3CallStateAnnouncer(NameLookup names, Speaker speaker);
+    VQX3CallStateAnnouncer(NameLookup names, Speaker speaker, MergeLookup merging = {});
 
     // The announcement of a change; the name may be empty.
     static QString textForChange(Change change, const QString& name);
@@ -37,6 +40,7 @@ private:
 
     NameLookup m_names;
     Speaker m_speaker;
+    MergeLookup m_merging;
     QHash<qint64, QString> m_callNames;
     QHash<qint64, Change> m_lastChange;
     std::vector<ObserverToken> m_observers;

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -341,6 +342,11 @@ public:
     // argument is a text, else "Not Found".
     void alertUnableToStartCall(const QVariant& address);
 
+    // Calls that are joining another call's conference, from the request to its answer:
+    // such a call's end is its merge, not the end of the conversation.
+    bool isMergingCall(qint64 callId) const { return m_mergingCalls.contains(callId); }
+    void setMergingCall(qint64 callId, bool merging);
+
     // --- KXVideoInterfaceDelegate (any thread) ---------------------------------------
 
     // --- Notification handlers ------------------------------------------------------
@@ -383,6 +389,7 @@ private:
     // The delayed ring and the delayed automatic answer waiting for a call, by call id.
     QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingRings;
     QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingAutoAnswers;
+    QSet<qint64> m_mergingCalls;
     QString m_originatingNumber;
     bool m_hasStartedConference = false;
     bool m_conferenceRequiredOTP = false;

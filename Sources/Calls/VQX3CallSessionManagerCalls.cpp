@@ -810,6 +810,14 @@ void VQX3CallSessionManager::alertUnableToStartCall(const QVariant& address) {
                               VQX3MainWindowIdentifier);
 }
 
+void VQX3CallSessionManager::setMergingCall(qint64 callId, bool merging) {
+    if (merging) {
+        m_mergingCalls.insert(callId);
+    } else {
+        m_mergingCalls.remove(callId);
+    }
+}
+
 // --- Call-service callbacks heard and logged only ---------------------------------------
 
 namespace {

@@ -7,6 +7,7 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -152,8 +153,17 @@ void VQX3CallTransfers::addToCallConfirmed(const VQX3CallSession& other) {
     }
     std::weak_ptr<VQX3CallSession> weak = m_session.weak_from_this();
     std::weak_ptr<const VQX3CallSession> weakOther = other.weak_from_this();
+    // This call ends once it has joined the other: that end is the merge.
+    const qint64 callId = m_session.callId();
+    std::weak_ptr<VQX3CallSessionManager> weakManager = VQX3CallSessionManager::current();
+    if (auto manager = weakManager.lock()) {
+        manager->setMergingCall(callId, true);
+    }
     conference->addParticipantFromCall(
-        m_session.call(), [weak, weakOther, otherDescription](const std::optional<Error>& error) {
+        m_session.call(), [weak, weakOther, otherDescription, callId, weakManager](const std::optional<Error>& error) {
+            if (auto manager = weakManager.lock()) {
+                manager->setMergingCall(callId, false);
+            }
             auto self = weak.lock();
             if (!self) {
                 return;

@@ -54,6 +54,9 @@ constexpr int BlindTransferMilliseconds = 10000;
 constexpr int BlindTransferSettleMilliseconds = 4000;
 // An attended transfer whose far end reports no outcome by then has failed.
 constexpr int AttendedTransferMilliseconds = 32000;
+// How long the call an attended transfer was to replace may outlive the far end that
+// hung up on the user, when that far end completed the transfer.
+constexpr int TransfereeLeftMilliseconds = 5000;
 constexpr int RegistrationExpirySeconds = 600;
 // Over UDP nothing tells the agent that the server restarted and forgot the user: the
 // registration is refreshed often enough that calls reach the user again within a
@@ -1763,6 +1766,70 @@ void KXSipCallBackend::finishAttendedTransfer(qint64 dialogId, bool succeeded, i
     }
 }
 
+bool KXSipCallBackend::offerAgainWithFeedback(Dialog& entry, const std::shared_ptr<linphone::Call>& call, int state) {
+    // Some far ends that insist on SRTP take it only in the feedback profile (RTP/SAVPF)
+    // and refuse the agent's RTP/SAVP offer with 488 (the agent's own retry drops SRTP,
+    // and is refused too): the call is offered once more, SRTP with feedback.
+    if (static_cast<linphone::Call::State>(state) != linphone::Call::State::Error || entry.incoming || entry.answered ||
+        entry.offeredWithFeedback || entry.joiningMix || entry.replaced || !m_core ||
+        m_core->getMediaEncryption() != linphone::MediaEncryption::SRTP) {
+        return false;
+    }
+    const auto info = call->getErrorInfo();
+    const auto address = call->getRemoteAddress();
+    if (!info || info->getProtocolCode() != 488 || !address) {
+        return false;
+    }
+    auto params = m_core->createCallParams(nullptr);
+    params->enableVideo(call->getParams() && call->getParams()->videoEnabled());
+    params->setMediaEncryption(linphone::MediaEncryption::SRTP);
+    params->enableAvpf(true);
+    const auto request = agentRequest();
+    auto again = m_core->inviteAddressWithParams(address->clone(), params);
+    if (!again) {
+        return false;
+    }
+    VQX3Log::info("[%@] the far end refused the SRTP offer: offered again with feedback (RTP/SAVPF)", ClassName);
+    entry.call = again;
+    entry.offeredWithFeedback = true;
+    entry.lastState = -1;
+    return true;
+}
+
+void KXSipCallBackend::transfereeLeft(qint64 dialogId, qint64 targetDialogId, bool targetEnded) {
+    const auto decide = [](KXSipCallBackend& self, qint64 id, qint64 targetId) {
+        auto ep = self.endpoint();
+        if (!ep) {
+            return;
+        }
+        if (!self.dialog(targetId)) {
+            // Both far ends left the user: they talk to each other.
+            ep->dialogTransferFinished(id, true, 0);
+            return;
+        }
+        VQX3Log::error("[%@] the far end hung up without completing the transfer", ClassName);
+        ep->dialogTransferFinished(id, false, KXErrorFailed);
+        ep->dialogEnded(id);
+    };
+    // The call to be replaced is an ordinary call again: its end is told as any other.
+    if (Dialog* target = dialog(targetDialogId)) {
+        target->transferring = false;
+    }
+    if (targetEnded) {
+        if (auto ep = endpoint()) {
+            ep->dialogEnded(targetDialogId);
+        }
+        decide(*this, dialogId, targetDialogId);
+        return;
+    }
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+    QTimer::singleShot(TransfereeLeftMilliseconds, m_pacer->context(), [weak, decide, dialogId, targetDialogId] {
+        if (auto self = weak.lock()) {
+            decide(*self, dialogId, targetDialogId);
+        }
+    });
+}
+
 void KXSipCallBackend::transferStateChanged(const std::shared_ptr<linphone::Call>& call, int state) {
     const qint64 id = dialogIdOf(call);
     Dialog* entry = dialog(id);
@@ -2016,6 +2083,9 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (!entry) {
             break;
         }
+        if (offerAgainWithFeedback(*entry, call, state)) {
+            break;
+        }
         const Dialog ended = *entry;
         m_dialogs.remove(id);
         leaveLocalMix(id);
@@ -2033,6 +2103,9 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
                 // The far end of a blind transfer hung up before it said how the transfer
                 // went: it took the call elsewhere.
                 ep->dialogTransferFinished(id, true, 0);
+            }
+            if (ended.transferTarget != 0) {
+                transfereeLeft(id, ended.transferTarget, ended.transferTargetEnded);
             }
             break;
         }

@@ -167,6 +167,9 @@ private:
         // whether that call ended while the outcome was awaited.
         qint64 transferTarget = 0;
         bool transferTargetEnded = false;
+        // Offered once more with the feedback profile (RTP/SAVPF) after a far end refused
+        // the plain SRTP offer.
+        bool offeredWithFeedback = false;
         // Held because the user asked, or by the agent itself (another call answered).
         bool heldByUser = false;
         bool heldByAgent = false;
@@ -209,6 +212,13 @@ private:
     // The attended transfer of the dialog came to its end: on success both calls go; on
     // failure both stay as they were.
     void finishAttendedTransfer(qint64 dialogId, bool succeeded, int code);
+    // The far end of an attended transfer hung up before it told the outcome: the
+    // transfer worked when the call it was to replace ends too, else the user keeps that
+    // call and hears that the transfer failed.
+    void transfereeLeft(qint64 dialogId, qint64 targetDialogId, bool targetEnded);
+    // After a 488 to this side's SRTP offer, the call offered once more in the feedback
+    // profile; false when it is not.
+    bool offerAgainWithFeedback(Dialog& entry, const std::shared_ptr<linphone::Call>& call, int state);
     // The blind transfer of the dialog came to its end: on success the call goes; on
     // failure it stays with the user.
     void finishBlindTransfer(qint64 dialogId, bool succeeded, int code);

@@ -526,6 +526,66 @@ TEST_F(SignInTest, StoredConfigurationSignsInAgainWithoutQuestionsAndNoPasswordI
     }
 }
 
+TEST_F(SignInTest, ARelaysPasswordIsKeptInTheKeyringUnderItsAccountAndInNoFile) {
+    // Hal's settings name a TURN relay with an account and a password of its own.
+    SimulatedUser hal;
+    hal.email = QStringLiteral("hal@demo.lorimel.test");
+    hal.credentials.insert(SimulatedProvisioning::AutoConfigService, {hal.email, QStringLiteral("auto-pw")});
+    hal.credentials.insert(SimulatedProvisioning::SipService, {QStringLiteral("1008"), QStringLiteral("sip-pw")});
+    hal.settings = {{QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("1008")},
+                    {QStringLiteral("sipConfiguration.turnServer"), QStringLiteral("relay.demo.lorimel.test")},
+                    {QStringLiteral("sipConfiguration.turnUsername"), QStringLiteral("hal-relay")},
+                    {QStringLiteral("sipConfiguration.turnPassword"), QStringLiteral("relay-pw")}};
+    SimulatedProvisioning::shared().addUser(hal);
+    const QString relaySecret = QStringLiteral("VornuSipService.turnPassword");
+    struct Cleanup {
+        QString service;
+        ~Cleanup() { SecretStoreTesting::removeAll(service); }
+    } cleanup{relaySecret};
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, hal.email, QStringLiteral("auto-pw")},
+                             {0, QStringLiteral("1008"), QStringLiteral("sip-pw")}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return SecretStoreTesting::lookup(relaySecret, QStringLiteral("1008")) == QStringLiteral("relay-pw"); }));
+
+    // The next start finds it in the keyring, not in the stored settings.
+    client->shutdown();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->saw(QStringLiteral("finishShutdown")); }));
+    UserDefaults::resetStandardUserDefaults();
+    QDirIterator files(TestSupport::homeDirectory(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("relay-pw")) << file.fileName().toStdString();
+    }
+    delegate = std::make_shared<ScriptedClientDelegate>();
+    client = makeClient();
+    client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(client->configurationManager()->configurationData()->valueForKeyPath(
+                  QStringLiteral("sipConfiguration.turnPassword")),
+              QStringLiteral("relay-pw"));
+
+    // Another account's settings without a relay password get none of Hal's.
+    client->logout();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->finishedLogout; }));
+    delegate = std::make_shared<ScriptedClientDelegate>();
+    client->setDelegate(delegate);
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+    client->startInteractiveReconfigurationWithConfigurationMethod(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_TRUE(client->configurationManager()
+                    ->configurationData()
+                    ->valueForKeyPath(QStringLiteral("sipConfiguration.turnPassword"))
+                    .toString()
+                    .isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return !SecretStoreTesting::lookup(relaySecret, QStringLiteral("1008")).has_value(); }));
+}
+
 TEST_F(SignInTest, ASignOutHoldsAtTheNextStartUntilTheUserSignsInAgain) {
     // Both ways of signing out: the one with a completion (user popup, settings) and the plain one.
     for (const bool withCompletion : {true, false}) {

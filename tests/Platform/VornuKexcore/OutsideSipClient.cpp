@@ -31,6 +31,19 @@ bool OutsideSipClient::start(const QString& user, const QString& password, const
     // Its own port beside the server's, on loopback (the only network of the test's
     // namespace, which it takes only when named); sound through the bridge, since the sine source
     // runs only at 48 kHz and ends the call by itself otherwise.
+    QByteArray modules;
+    QString media;
+    if (m_options.ice) {
+        modules += "module ice.so\n";
+        media += QStringLiteral(";medianat=ice");
+    }
+    if (!m_options.mediaPorts.isEmpty()) {
+        modules += "rtp_ports " + m_options.mediaPorts.toUtf8() + "\n";
+    }
+    if (!m_options.mediaEncryption.isEmpty()) {
+        modules += "module srtp.so\n";
+        media += QStringLiteral(";mediaenc=") + m_options.mediaEncryption;
+    }
     const QByteArray config = "poll_method epoll\n"
                               "sip_listen 127.0.0.1:" +
                               QByteArray::number(port) +
@@ -42,13 +55,15 @@ bool OutsideSipClient::start(const QString& user, const QString& password, const
                               "module stdio.so\n"
                               "module g711.so\n"
                               "module aubridge.so\n"
-                              "module_app account.so\n"
+                              "module_app account.so\n" +
+                              modules +
                               "module_app contact.so\n"
                               "module_app menu.so\n";
     const QByteArray account = QStringLiteral("<sip:%1@localhost;transport=tcp>;auth_pass=%2;"
-                                              "outbound=\"sip:127.0.0.1:%3;transport=tcp\";regint=600\n")
+                                              "outbound=\"sip:127.0.0.1:%3;transport=tcp\";regint=600%4\n")
                                    .arg(user, password)
                                    .arg(KamailioServer::Port)
+                                   .arg(media)
                                    .toUtf8();
     const QByteArray contacts = QStringLiteral("\"Far end\" <sip:%1>\n").arg(contactAddress).toUtf8();
     if (!writeFile(m_folder.filePath(QStringLiteral("config")), config) ||
@@ -59,8 +74,12 @@ bool OutsideSipClient::start(const QString& user, const QString& password, const
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->start(QStringLiteral("baresip"), {QStringLiteral("-4"), QStringLiteral("-n"),
-                                                 QStringLiteral("127.0.0.1"), QStringLiteral("-f"), m_folder.path()});
+    QStringList arguments{QStringLiteral("-4"), QStringLiteral("-n"), QStringLiteral("127.0.0.1"), QStringLiteral("-f"),
+                          m_folder.path()};
+    if (m_options.sipTrace) {
+        arguments << QStringLiteral("-s");
+    }
+    m_process->start(QStringLiteral("baresip"), arguments);
     if (!m_process->waitForStarted(5000)) {
         m_error = QStringLiteral("baresip does not start: ") + m_process->errorString();
         return false;

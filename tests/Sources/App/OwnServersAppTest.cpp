@@ -8,6 +8,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/KamailioServer.h"
 #include "Platform/VornuKexcore/OutsideSipClient.h"
+#include "Platform/VornuKexcore/RelayServer.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
@@ -30,6 +31,7 @@
 #include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/SignIn/VQX3LoginViews.h"
 #include "Sources/SignIn/VQX3LoginViewsProvider.h"
+#include "Sources/Toolkit/VQX3Announcement.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/UserNotifications/VQX3IncomingCallNotificationView.h"
 #include "support/TestSupport.h"
@@ -40,6 +42,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -157,9 +161,10 @@ protected:
     }
 
     // baresip registered as this user, its one contact alice.
-    OutsideSipClient* startFarEnd(const QString& user) {
+    OutsideSipClient* startFarEnd(const QString& user, const OutsideSipClient::Options& options = {}) {
         clients.push_back(std::make_unique<OutsideSipClient>());
         OutsideSipClient* client = clients.back().get();
+        client->setOptions(options);
         if (!client->start(user, user + QStringLiteral("-secret"), QStringLiteral("alice@localhost"),
                            5072 + 2 * int(clients.size() - 1))) {
             ADD_FAILURE() << client->error().toStdString();
@@ -346,6 +351,45 @@ TEST_F(OwnServersAppTest, TheSettingsDisplayNameIsWhatTheFarEndSeesOfTheUser) {
     EXPECT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().isEmpty(); }, Patience));
 }
 
+TEST_F(OwnServersAppTest, AFarEndThatTakesSrtpOnlyWithFeedbackIsOfferedItAgainAndTheCallIsEncrypted) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    // SRTP offered, plain media accepted (the settings' default).
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    if (IsSkipped()) {
+        return;
+    }
+    // baresip insisting on SRTP speaks it only in RTP/SAVPF, and refuses an RTP/SAVP offer.
+    OutsideSipClient::Options options;
+    options.mediaEncryption = QStringLiteral("srtp-mandf");
+    OutsideSipClient* far = startFarEnd(QStringLiteral("2002"), options);
+    ASSERT_TRUE(far);
+    auto main =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+    ASSERT_TRUE(main);
+    main->toggleMainWindowDialPadWithString(QStringLiteral("2002"));
+    auto* pad = main->dialPad().dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    QTest::mouseClick(pad->callButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return far->output().contains(QStringLiteral("Incoming call")); }, 2 * Patience))
+        << far->output().toStdString();
+    far->command(QStringLiteral("/accept"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto call = sessions()->sortedCallSessions().value(0);
+            return call && call->callState() == KXCallState::Established;
+        },
+        Patience))
+        << far->output().toStdString();
+    EXPECT_TRUE(runUntil([&] { return far->output().contains(QStringLiteral("SRTP is Enabled")); }, Patience))
+        << far->output().toStdString();
+    EXPECT_EQ(sessions()->sortedCallSessions().size(), 1);
+    ASSERT_TRUE(press(VQX3AutomationCallStackActiveItemDropCallButtonIdentifier));
+    EXPECT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().isEmpty(); }, Patience));
+}
+
 // The network of a machine on a LAN, which the test's namespace (loopback only) lacks:
 // the merge asks that the network be up.
 class NetworkUp : public NetworkStateSource {
@@ -461,8 +505,192 @@ TEST_F(OwnServersAppTest, TwoAudioCallsMergeFromTheCallMenuIntoTheUsersOwnConfer
         << alerts.openAlerts().value(0)->title().toStdString() << " "
         << alerts.openAlerts().value(0)->message().toStdString();
     EXPECT_TRUE(posted.isEmpty()) << posted.join(QLatin1Char(' ')).toStdString();
+    // Nobody's call ended: a screen reader is not told that one did.
+    const QString said = VQX3Announcement::lastAnnouncement(VQX3Announcement::hostWindow());
+    EXPECT_FALSE(said.contains(QStringLiteral("ended"))) << said.toStdString();
     EXPECT_EQ(endedCalls(*carol), 0) << carol->output().toStdString();
     EXPECT_EQ(endedCalls(*bob), 0) << bob->output().toStdString();
+}
+
+// The transferee is a SIP client that is not ours. Debian 12's baresip cannot take part:
+// it reads the Refer-To of an attended transfer (the target with its Replaces header)
+// with its angle bracket and without the dialog's tags, sends an INVITE no server can
+// read, and reports the transfer failed once that INVITE times out. So the program must
+// send a full Replaces and, when the far end cannot complete, say the transfer failed and
+// keep the other call; a far end that completes it joins the two.
+TEST_F(OwnServersAppTest, AnAttendedTransferFromTheCallMenuJoinsTheFarEndsOrSaysItFailed) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    if (IsSkipped()) {
+        return;
+    }
+    OutsideSipClient::Options traced;
+    traced.sipTrace = true;
+    OutsideSipClient* carol = startFarEnd(QStringLiteral("carol"), traced);
+    ASSERT_TRUE(carol);
+    OutsideSipClient* bob = startFarEnd(QStringLiteral("bob"));
+    ASSERT_TRUE(bob);
+    for (OutsideSipClient* far : {carol, bob}) {
+        far->command(QStringLiteral("/dial sip:alice@localhost"));
+        ASSERT_TRUE(runUntil([&] { return sessions()->anyCallInAlertingState(); }, Patience))
+            << far->output().toStdString();
+        ASSERT_TRUE(press(VQX3AutomationIncomingCallAnswerButtonIdentifier));
+        ASSERT_TRUE(runUntil([&] { return far->output().contains(QStringLiteral("Call established")); }, Patience))
+            << far->output().toStdString();
+    }
+    std::shared_ptr<VQX3CallSession> active;
+    std::shared_ptr<VQX3CallSession> held;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            active = sessions()->findActiveCall();
+            held = sessions()->findHeldCall();
+            return active && held && held->callState() == KXCallState::Held;
+        },
+        Patience));
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    alerts.closeAllAlerts();
+    int failures = 0;
+    const ObserverToken failed = NotificationCenter::defaultCenter().addObserver(
+        VQX3NotificationCallTransferDidFail, [&](const Notification&) { ++failures; });
+    const int bobCalls = int(bob->output().count(QStringLiteral("Call established")));
+
+    // The active call's menu: Transfer Call, to the held one (Carol, who gets the
+    // request), confirmed.
+    std::shared_ptr<VQX3MenuNode> to;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto menu = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(active);
+            to = menuNode(menu, VQX3AutomationCallMenuTransferToIdentifierFormat.arg(held->callId()));
+            return to && to->enabled() && to->onClickHandler();
+        },
+        Patience));
+    to->onClickHandler()(to);
+    ASSERT_TRUE(runUntil([&] { return !alerts.openAlerts().isEmpty(); }, Patience));
+    alerts.openAlerts().first()->pressButton(0);
+
+    // The request names Bob's call in full: its Call-ID and both tags.
+    static const QRegularExpression referTo(
+        QStringLiteral(R"(Refer-To: <sip:bob@localhost\?Replaces=[^%>]+%3bfrom-tag%3d[^%>]+%3bto-tag%3d[^>]+>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    ASSERT_TRUE(runUntil([&] { return referTo.match(carol->output()).hasMatch(); }, Patience))
+        << carol->output().toStdString();
+
+    // Joined (the user's calls end, Bob talks to Carol) or failed (said once, Bob's call
+    // goes on); the far end's INVITE may take its whole 32 s to time out.
+    const auto joined = [&] {
+        return sessions()->sortedCallSessions().isEmpty() &&
+               bob->output().count(QStringLiteral("Call established")) > bobCalls;
+    };
+    ASSERT_TRUE(runUntil([&] { return joined() || failures > 0; }, 32000 + 2 * Patience))
+        << carol->output().toStdString() << bob->output().toStdString();
+    if (failures > 0) {
+        EXPECT_EQ(failures, 1);
+        EXPECT_TRUE(runUntil([&] { return !alerts.openAlerts().isEmpty(); }, Patience));
+        EXPECT_EQ(active->callState(), KXCallState::Established);
+        EXPECT_EQ(endedCalls(*bob), 0) << bob->output().toStdString();
+        alerts.closeAllAlerts();
+        // Carol's client hangs up once its own call times out; then Bob's is the one row,
+        // which the user ends.
+        ASSERT_TRUE(runUntil([&] { return sessions()->sortedCallSessions().size() == 1; }, 32000 + Patience));
+        ASSERT_EQ(sessions()->sortedCallSessions().first(), active);
+        ASSERT_TRUE(press(VQX3AutomationCallStackActiveItemDropCallButtonIdentifier));
+        EXPECT_TRUE(runUntil([&] { return endedCalls(*bob) > 0; }, Patience)) << bob->output().toStdString();
+    }
+}
+
+// The far end's media ports, below any the user's agent takes and beside the relay's.
+const QString FarEndMediaPorts = QStringLiteral("900-999");
+// The user's machine on a LAN.
+const QString LanAddress = QStringLiteral("192.0.2.1");
+
+// Cuts the direct path between the user and the far end's media, as a NAT between them
+// does: only the relay's ports reach its media ports, and they reach only the relay's.
+// (The namespace's own routing rules, looked up before its local table.) The user's
+// machine is on a LAN: an address of its own and a default route, which the agent offers.
+bool cutTheDirectMediaPath(QString* error) {
+    const QString ip =
+        QFile::exists(QStringLiteral("/usr/sbin/ip")) ? QStringLiteral("/usr/sbin/ip") : QStringLiteral("ip");
+    const auto words = [](const QString& line) { return line.split(QLatin1Char(' ')); };
+    const QString relay = RelayServer::RelayPorts;
+    const QString media = FarEndMediaPorts;
+    const QList<QStringList> steps = {
+        words(QStringLiteral("link add lan0 type veth peer name lan1")),
+        words(QStringLiteral("addr add %1/24 dev lan0").arg(LanAddress)),
+        words(QStringLiteral("link set lan1 up")),
+        words(QStringLiteral("link set lan0 up")),
+        words(QStringLiteral("route add default dev lan0")),
+        words(QStringLiteral("rule add pref 100 lookup local")),
+        words(QStringLiteral("rule del pref 0")),
+        words(QStringLiteral("rule add pref 10 sport %1 dport %2 lookup local").arg(relay, media)),
+        words(QStringLiteral("rule add pref 11 sport %1 dport %2 lookup local").arg(media, relay)),
+        words(QStringLiteral("rule add pref 12 dport %1 blackhole").arg(media)),
+        words(QStringLiteral("rule add pref 13 sport %1 blackhole").arg(media)),
+    };
+    for (const QStringList& step : steps) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(ip, step);
+        if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+            *error = step.join(QLatin1Char(' ')) + QStringLiteral(": ") + QString::fromUtf8(process.readAll());
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(OwnServersAppTest, MediaGoesThroughTheRelayWhenTheFarEndCannotBeReachedDirectly) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    if (!RelayServer::isInstalled()) {
+        GTEST_SKIP() << "TURN test skipped: coturn is not installed";
+    }
+    QString error;
+    ASSERT_TRUE(cutTheDirectMediaPath(&error)) << error.toStdString();
+    RelayServer relay;
+    ASSERT_TRUE(relay.start(QStringLiteral("alice-relay"), QStringLiteral("relay-secret"), LanAddress))
+        << relay.error().toStdString();
+    TestSupport::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(signIn(R"("iceEnabled": true, "turnServer": "127.0.0.1:3478",
+        "turnUsername": "alice-relay", "turnPassword": "relay-secret",)"));
+    if (IsSkipped()) {
+        return;
+    }
+    OutsideSipClient::Options options;
+    options.ice = true;
+    options.mediaPorts = FarEndMediaPorts;
+    OutsideSipClient* carol = startFarEnd(QStringLiteral("carol"), options);
+    ASSERT_TRUE(carol);
+    carol->command(QStringLiteral("/dial sip:alice@localhost"));
+    ASSERT_TRUE(press(VQX3AutomationIncomingCallAnswerButtonIdentifier)) << carol->output().toStdString();
+    ASSERT_TRUE(runUntil([&] { return carol->output().contains(QStringLiteral("Call established")); }, Patience))
+        << carol->output().toStdString();
+    // The sound goes both ways, and only through the relay can it: the far end hears
+    // the user (its status line counts what it receives and sends), and the relay
+    // forwarded it.
+    static const QRegularExpression status(QStringLiteral(R"(audio=(\d+)/(\d+) \(bit/s\))"));
+    const auto farEndHearsAndSends = [&] {
+        const QString output = carol->output();
+        const auto last = status.match(output, output.lastIndexOf(QStringLiteral("audio=")));
+        return last.hasMatch() && last.captured(1).toInt() > 0 && last.captured(2).toInt() > 0;
+    };
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto used = relay.usage();
+            return farEndHearsAndSends() && used.toPeers > 50 && used.fromPeers > 50;
+        },
+        4 * Patience))
+        << relay.output().toStdString() << carol->output().right(3000).toStdString();
+    const auto call = sessions()->sortedCallSessions().value(0);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->callState(), KXCallState::Established);
+    EXPECT_FALSE(log.contains(QStringLiteral("relay-secret"))) << "the relay's password is never logged";
+    ASSERT_TRUE(press(VQX3AutomationCallStackActiveItemDropCallButtonIdentifier));
+    EXPECT_TRUE(runUntil([&] { return endedCalls(*carol) > 0; }, Patience)) << carol->output().toStdString();
 }
 
 } // namespace own_servers_app

@@ -4,6 +4,10 @@
 #include "Sources/CallUI/VQX3CallStateAnnouncer.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallTransfers.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 
 #include "support/TestSupport.h"
 
@@ -43,7 +47,8 @@ protected:
                 const auto session = manager->callSessionWithID(callId);
                 return session ? session->identity().remoteDisplayName() : QString();
             },
-            [this](const QString& text) { spoken << text; });
+            [this](const QString& text) { spoken << text; },
+            [this](qint64 callId) { return manager->isMergingCall(callId); });
     }
     void TearDown() override {
         manager->endAllCalls();
@@ -89,4 +94,45 @@ TEST_F(CallStateAnnouncerTest, AnIncomingCallerIsSaidOnceThoughTheEngineRepeatsI
     // Notifications of something other than a call say nothing.
     NotificationCenter::defaultCenter().post(VQX3CallDidEndNotification, QStringLiteral("not a call"));
     EXPECT_EQ(spoken.filter("ended").size(), 0);
+}
+
+// A second client of the server that takes the call offered to it.
+class AnnouncerTestFarEnd : public KXCallServiceDelegate {
+public:
+    void callServiceDidReceiveIncomingCall(const Service&, const Call& call) override { incoming = call; }
+    std::shared_ptr<KXCall> incoming;
+};
+
+TEST_F(CallStateAnnouncerTest, ACallMergedIntoAnotherIsNotSaidToEndButTheConferenceIs) {
+    auto farEnd = std::make_shared<AnnouncerTestFarEnd>();
+    auto bob = registerFarEnd(QStringLiteral("bob@lorimel.test"), QStringLiteral("Bob Brandt"), farEnd);
+    ASSERT_TRUE(bob);
+    auto first = placeAnsweredCall();
+    ASSERT_TRUE(first);
+    const QString name = first->identity().remoteDisplayName().trimmed();
+    first->holdCall();
+    settle();
+    auto second = manager->startCallWithNumber(QStringLiteral("bob@lorimel.test"), std::nullopt, nullptr);
+    ASSERT_TRUE(waitUntilStarted(second));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return farEnd->incoming != nullptr; }));
+    farEnd->incoming->accept();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return second->callState() == KXCallState::Established; }));
+
+    // The held call joins the active one's conference: its row goes, the talk does not.
+    spoken.clear();
+    first->transfers().addToCall(*second);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return second->isConference() && !manager->callSessionWithID(first->callId()); }));
+    settle();
+    EXPECT_TRUE(spoken.filter(QStringLiteral("ended")).isEmpty()) << spoken.join(" | ").toStdString();
+    EXPECT_FALSE(manager->isMergingCall(first->callId()));
+
+    // The conference itself ending is said.
+    second->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return spoken.filter(QStringLiteral("ended")).size() == 1; }))
+        << spoken.join(" | ").toStdString();
+    EXPECT_FALSE(spoken.contains("Call with " + name + " ended")) << spoken.join(" | ").toStdString();
+    farEnd->incoming.reset();
+    bob->stop();
+    settle();
 }
