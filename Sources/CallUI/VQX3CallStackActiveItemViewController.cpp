@@ -1,6 +1,7 @@
 #include "VQX3CallStackActiveItemViewController.h"
 
 #include "Sources/CallUI/VQX3CallStackRules.h"
+#include "Sources/CallUI/VQX3RemoteAvatar.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
 
 #include "VQX3CallMenuManager.h"
@@ -738,22 +739,8 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     if (!session || !contacts) {
         return;
     }
-    // The far end's contact gives the picture once it is found; a contact's picture
-    // fetched later comes with the contact's reload.
-    QPointer<QLabel> avatar(m_avatar);
-    QPointer<VQX3CallStackActiveItemViewController> self(this);
-    contacts->resolveContact(session->identity().remoteAddress(), 0,
-                             [avatar, self](const VQX3ContactPtr& contact, const std::optional<Error>&) {
-                                 if (!contact || contact->avatarImage().isNull()) {
-                                     return;
-                                 }
-                                 if (self) {
-                                     self->m_remoteAvatar = contact->avatarImage();
-                                 }
-                                 if (avatar) {
-                                     avatar->setPixmap(QPixmap::fromImage(contact->avatarImage()));
-                                 }
-                             });
+    VQX3ShowRemoteAvatar(*contacts, session->identity().remoteAddress(), m_avatar, this,
+                         [this](const QImage& picture) { m_remoteAvatar = picture; });
 }
 
 void VQX3CallStackActiveItemViewController::updateLineAppearanceTitle() {

@@ -1,5 +1,6 @@
 #include "VQX3CallStackItemViewController.h"
 
+#include "Sources/CallUI/VQX3RemoteAvatar.h"
 #include "VQX3CallMenuManager.h"
 #include "VQX3CallStackItemSubView.h"
 
@@ -427,23 +428,9 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
         item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("conference-avatars"), 36));
     } else {
         item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("incoming-call-default-avatar"), 36));
-        // The far end's contact gives the picture once it is found; a picture fetched
-        // later comes with the contact's reload.
         if (auto contacts = session ? contactsManager() : nullptr) {
-            QPointer<QLabel> avatar(item->avatarView());
-            QPointer<VQX3CallStackItemViewController> self(this);
-            contacts->resolveContact(session->identity().remoteAddress(), 0,
-                                     [avatar, self](const VQX3ContactPtr& contact, const std::optional<Error>&) {
-                                         if (!contact || contact->avatarImage().isNull()) {
-                                             return;
-                                         }
-                                         if (self) {
-                                             self->m_remoteAvatar = contact->avatarImage();
-                                         }
-                                         if (avatar) {
-                                             avatar->setPixmap(QPixmap::fromImage(contact->avatarImage()));
-                                         }
-                                     });
+            VQX3ShowRemoteAvatar(*contacts, session->identity().remoteAddress(), item->avatarView(), this,
+                                 [this](const QImage& picture) { m_remoteAvatar = picture; });
         }
     }
     const bool showCount = conference && !(session && session->isYQConference());
