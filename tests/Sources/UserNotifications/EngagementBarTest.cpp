@@ -273,6 +273,7 @@ TEST_F(EngagementBarTest, TheBarsBackingFollowsItsEdgeAndTheSpaceWindowIsAnOutli
 }
 
 TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNothing) {
+    VQX3Accessibility::installButtonActions(); // as the program does before any window
     bar->updateContacts();
     const auto elements = bar->mainContentView()->elements();
     int separators = 0;
@@ -287,7 +288,6 @@ TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNot
     EXPECT_EQ(bar->placeholdersArray().size(), 3); // no contacts: the placeholders stay
     // The bar's buttons are hover views: the shortcuts offer their click as a screen
     // reader's press and take the keyboard; a placeholder does neither.
-    VQX3Accessibility::installButtonActions();
     auto* contacts = bar->findChild<VQX3EngagementBarButton*>(VQX3AutomationEngagementBarContactsButtonIdentifier);
     ASSERT_TRUE(contacts);
     EXPECT_TRUE(contacts->hasPressAction());
