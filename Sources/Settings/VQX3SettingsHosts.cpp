@@ -1,4 +1,4 @@
-#include "VQX3SettingsEnvironment.h"
+#include "VQX3SettingsHosts.h"
 
 #include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -8,6 +8,9 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
@@ -24,42 +27,78 @@
 #include <QFileDialog>
 #include <QPointer>
 
-VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
-    return InstalledAnswers::current<VQX3SettingsEnvironment, VQX3SettingsDefaultEnvironment>();
+namespace VQX3SettingsHosts {
+
+Configuration& configuration() { return InstalledAnswers::current<Configuration, DefaultConfiguration>(); }
+Reporting& reporting() { return InstalledAnswers::current<Reporting, DefaultReporting>(); }
+TelephoneServices& telephoneServices() {
+    return InstalledAnswers::current<TelephoneServices, DefaultTelephoneServices>();
+}
+Updates& updates() { return InstalledAnswers::current<Updates, DefaultUpdates>(); }
+Calls& calls() { return InstalledAnswers::current<Calls, DefaultCalls>(); }
+Devices& devices() { return InstalledAnswers::current<Devices, DefaultDevices>(); }
+Contacts& contacts() { return InstalledAnswers::current<Contacts, DefaultContacts>(); }
+Alerts& alerts() { return InstalledAnswers::current<Alerts, DefaultAlerts>(); }
+Application& application() { return InstalledAnswers::current<Application, NeutralApplication>(); }
+MainWindow& mainWindow() { return InstalledAnswers::current<MainWindow, NeutralMainWindow>(); }
+Portal& portal() { return InstalledAnswers::current<Portal, NeutralPortal>(); }
+
+std::shared_ptr<Configuration> install(std::shared_ptr<Configuration> answers) {
+    return InstalledAnswers::install(std::move(answers));
+}
+std::shared_ptr<Reporting> install(std::shared_ptr<Reporting> answers) {
+    return InstalledAnswers::install(std::move(answers));
+}
+std::shared_ptr<TelephoneServices> install(std::shared_ptr<TelephoneServices> answers) {
+    return InstalledAnswers::install(std::move(answers));
+}
+std::shared_ptr<Updates> install(std::shared_ptr<Updates> answers) {
+    return InstalledAnswers::install(std::move(answers));
+}
+std::shared_ptr<Calls> install(std::shared_ptr<Calls> answers) { return InstalledAnswers::install(std::move(answers)); }
+std::shared_ptr<Devices> install(std::shared_ptr<Devices> answers) {
+    return InstalledAnswers::install(std::move(answers));
+}
+std::shared_ptr<Contacts> install(std::shared_ptr<Contacts> answers) {
+    return InstalledAnswers::install(std::move(answers));
+}
+std::shared_ptr<Alerts> install(std::shared_ptr<Alerts> answers) {
+    return InstalledAnswers::install(std::move(answers));
+}
+std::shared_ptr<Application> install(std::shared_ptr<Application> answers) {
+    return InstalledAnswers::install(std::move(answers));
+}
+std::shared_ptr<MainWindow> install(std::shared_ptr<MainWindow> answers) {
+    return InstalledAnswers::install(std::move(answers));
+}
+std::shared_ptr<Portal> install(std::shared_ptr<Portal> answers) {
+    return InstalledAnswers::install(std::move(answers));
 }
 
-void VQX3SettingsEnvironment::install(std::shared_ptr<VQX3SettingsEnvironment> environment) {
-    InstalledAnswers::install(std::move(environment));
-}
+std::shared_ptr<VQXLClient> DefaultConfiguration::client() { return defaultComponent<VQXLClient>(); }
 
-void VQX3SettingsEnvironment::reset() { InstalledAnswers::install<VQX3SettingsEnvironment>(nullptr); }
-
-std::shared_ptr<VQXLClient> VQX3SettingsDefaultEnvironment::client() { return defaultComponent<VQXLClient>(); }
-
-std::shared_ptr<VQX3ConfigFactory> VQX3SettingsDefaultEnvironment::configFactory() {
+std::shared_ptr<VQX3ConfigFactory> DefaultConfiguration::configFactory() {
     return defaultComponent<VQX3ConfigFactory>();
 }
 
-std::shared_ptr<VQX3SignInFlags> VQX3SettingsDefaultEnvironment::signInFlags() {
+std::shared_ptr<VQX3SignInFlags> DefaultConfiguration::signInFlags() {
     return VQX3ConfigurationUtils::environment()->clientDelegate();
 }
 
-void VQX3SettingsDefaultEnvironment::reloginWithCustomDialog(const QString&, const QString&, const QString&,
-                                                             const QString&, Completion onPositive) {
+void NeutralApplication::reloginWithCustomDialog(const QString&, const QString&, const QString&, const QString&,
+                                                 Completion onPositive) {
     if (onPositive) {
         onPositive();
     }
 }
 
-void VQX3SettingsDefaultEnvironment::relogin() {}
-
-void VQX3SettingsDefaultEnvironment::logout() {
+void NeutralApplication::logout() {
     if (auto client = defaultComponent<VQXLClient>()) {
         client->logout();
     }
 }
 
-void VQX3SettingsDefaultEnvironment::logoutWithCompletionHandler(Completion completion) {
+void NeutralApplication::logoutWithCompletionHandler(Completion completion) {
     if (auto client = defaultComponent<VQXLClient>()) {
         client->logoutWithCompletionHandler([completion](VQXLClient&) {
             if (completion) {
@@ -71,81 +110,65 @@ void VQX3SettingsDefaultEnvironment::logoutWithCompletionHandler(Completion comp
     }
 }
 
-void VQX3SettingsDefaultEnvironment::startInteractiveConfiguration(int) {}
-
-void VQX3SettingsDefaultEnvironment::resetConfiguration() { VQX3ConfigurationUtils::resetConfiguration(); }
-
-void VQX3SettingsDefaultEnvironment::showInApplicationTutorial() {}
+void DefaultConfiguration::resetConfiguration() { VQX3ConfigurationUtils::resetConfiguration(); }
 
 // The process's one crash reporter, as the menu's Send Logs uses it.
-void VQX3SettingsDefaultEnvironment::sendErrorReport() {
+void DefaultReporting::sendErrorReport() {
     if (auto reporter = VQX3CrashReporter::instance()) {
         reporter->createAndSendReport({});
     }
 }
 
-bool VQX3SettingsDefaultEnvironment::logoutAffectingCallsExist() {
+bool DefaultCalls::logoutAffectingCallsExist() {
     auto calls = defaultComponent<VQX3CallSessionManager>();
     return calls && calls->logoutAffectingCallsExist();
 }
 
-bool VQX3SettingsDefaultEnvironment::isSharedControlEnabled() {
-    return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
-}
+bool DefaultCalls::isSharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
 
-bool VQX3SettingsDefaultEnvironment::hasHeldCalls() {
+bool DefaultCalls::hasHeldCalls() {
     auto calls = defaultComponent<VQX3CallSessionManager>();
     return calls && calls->hasHeldCalls();
 }
 
-bool VQX3SettingsDefaultEnvironment::hasActiveCall() {
+bool DefaultCalls::hasActiveCall() {
     auto calls = defaultComponent<VQX3CallSessionManager>();
     return calls && calls->hasActiveCall();
 }
 
-int VQX3SettingsDefaultEnvironment::numberOfCallsIncludingPreparativeCalls(bool preparative) {
+int DefaultCalls::numberOfCallsIncludingPreparativeCalls(bool preparative) {
     auto calls = defaultComponent<VQX3CallSessionManager>();
     return calls ? calls->numberOfCallsIncludingPreparativeCalls(preparative) : 0;
 }
 
-void VQX3SettingsDefaultEnvironment::endAllCalls() {
+void DefaultCalls::endAllCalls() {
     if (auto calls = defaultComponent<VQX3CallSessionManager>()) {
         calls->endAllCalls();
     }
 }
 
-bool VQX3SettingsDefaultEnvironment::allowsChangeCameraSettings() {
-    return VQX3VideoFeatureManager::allowsChangeCameraSettings();
-}
+bool DefaultCalls::allowsChangeCameraSettings() { return VQX3VideoFeatureManager::allowsChangeCameraSettings(); }
 
-bool VQX3SettingsDefaultEnvironment::allowsSettingsCameraPreview() {
-    return VQX3VideoFeatureManager::allowsSettingsCameraPreview();
-}
+bool DefaultCalls::allowsSettingsCameraPreview() { return VQX3VideoFeatureManager::allowsSettingsCameraPreview(); }
 
-void VQX3SettingsDefaultEnvironment::stopVideoCapturer() {
+void DefaultDevices::stopVideoCapturer() {
     if (auto devices = defaultComponent<VQX3Devices>()) {
         devices->stopVideoCapturer();
     }
 }
 
-void VQX3SettingsDefaultEnvironment::saveDevicesSettings() {
-    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
-}
+void DefaultDevices::saveDevicesSettings() { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); }
 
-void VQX3SettingsDefaultEnvironment::clearTempDevicesSettings() {
+void DefaultDevices::clearTempDevicesSettings() {
     if (auto devices = defaultComponent<VQX3Devices>()) {
         devices->tempSettings().clearTempDevicesSettings();
     }
 }
 
-bool VQX3SettingsDefaultEnvironment::isRecording() { return VQX3AudioHelper::sharedInstance().qibActiveRecording(); }
+bool DefaultDevices::isRecording() { return VQX3AudioHelper::sharedInstance().qibActiveRecording(); }
 
-bool VQX3SettingsDefaultEnvironment::launchOnLogin() { return false; }
-
-void VQX3SettingsDefaultEnvironment::setLaunchOnLogin(bool) {}
-
-void VQX3SettingsDefaultEnvironment::setDefaultApplicationForTelephoneServices(bool enable,
-                                                                               std::function<void(bool)> completion) {
+void DefaultTelephoneServices::setDefaultApplicationForTelephoneServices(bool enable,
+                                                                         std::function<void(bool)> completion) {
     auto handler = VQX3ProtocolHandler::sharedInstance();
     if (enable) {
         handler->registerForAllSupportedURLSchemes(std::move(completion));
@@ -165,53 +188,63 @@ void VQX3SettingsDefaultEnvironment::setDefaultApplicationForTelephoneServices(b
     });
 }
 
-void VQX3SettingsDefaultEnvironment::setAutoAwayTimeout(qint64) {}
-
-void VQX3SettingsDefaultEnvironment::reloadContacts() {}
-
-void VQX3SettingsDefaultEnvironment::setQibAddressValidationManualOptOut(bool optOut) {
+void DefaultReporting::setQibAddressValidationManualOptOut(bool optOut) {
     VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(optOut);
 }
 
-void VQX3SettingsDefaultEnvironment::setAnalyticsManualOptOut(bool optOut) {
-    VQX3UserDefaultsUtil::setAnalyticsManualOptOut(optOut);
-}
+void DefaultReporting::setAnalyticsManualOptOut(bool optOut) { VQX3UserDefaultsUtil::setAnalyticsManualOptOut(optOut); }
 
-bool VQX3SettingsDefaultEnvironment::updatesFeedAvailable() {
+bool DefaultUpdates::updatesFeedAvailable() {
     auto updates = VQX3UpdatesManager::sharedInstance();
     return updates && updates->feedURL().isValid() && !updates->feedURL().isEmpty();
 }
 
-void VQX3SettingsDefaultEnvironment::checkForApplicationUpdates() {
+void DefaultUpdates::checkForApplicationUpdates() {
     if (auto updates = VQX3UpdatesManager::sharedInstance()) {
         updates->checkForUpdates();
     }
 }
 
-VQX3ConnectionState VQX3SettingsDefaultEnvironment::connectionState() { return VQX3ConnectionState::None; }
+// The service rows read where the call server stands.
+VQX3ConnectionState DefaultCalls::connectionState() {
+    auto connections = defaultComponent<VQX3ConnectionManager>();
+    return connections ? connections->connectionState() : VQX3ConnectionState::None;
+}
 
-int VQX3SettingsDefaultEnvironment::unifiedPortalLastErrorCode() { return 0; }
+namespace {
 
-void VQX3SettingsDefaultEnvironment::retrieveUnifiedPortalResources() {}
+// The signed-in user's own details, as the contacts know them.
+std::shared_ptr<const VQX3UserDetails> ownDetails() {
+    const auto contacts = defaultComponent<VQX3ContactsManager>();
+    const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+    return provider ? provider->userDetails() : nullptr;
+}
 
-bool VQX3SettingsDefaultEnvironment::cloudEnabled() { return false; }
+} // namespace
 
-bool VQX3SettingsDefaultEnvironment::cloudConnected() { return false; }
+QString DefaultContacts::userDisplayName() {
+    const auto details = ownDetails();
+    return details ? details->displayName() : QString();
+}
 
-bool VQX3SettingsDefaultEnvironment::oAuthInUse() { return false; }
+QString DefaultContacts::userEmailAddress() {
+    const auto details = ownDetails();
+    return details ? details->emailAddress() : QString();
+}
 
-void VQX3SettingsDefaultEnvironment::requestOAuthAuthentication(const std::shared_ptr<VQXLChallenge>&,
-                                                                OAuthCompletion completion) {
+void DefaultContacts::reloadContacts() {
+    if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
+        contacts->reloadContacts();
+    }
+}
+
+void NeutralApplication::requestOAuthAuthentication(const std::shared_ptr<VQXLChallenge>&, OAuthCompletion completion) {
     if (completion) {
         completion(3, QString(), QString());
     }
 }
 
-QString VQX3SettingsDefaultEnvironment::userDisplayName() { return QString(); }
-
-QString VQX3SettingsDefaultEnvironment::userEmailAddress() { return QString(); }
-
-void VQX3SettingsDefaultEnvironment::showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) {
+void DefaultAlerts::showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) {
     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
         alert.title, alert.message, alert.buttons, alert.preferredWindowIdentifier,
         alert.errorEmblem ? VQX3AlertHandler::emblemForImageType(VQX3AlertImageType::Error) : QString(),
@@ -222,12 +255,11 @@ void VQX3SettingsDefaultEnvironment::showAlert(const VQX3SettingsAlert& alert, B
         });
 }
 
-void VQX3SettingsDefaultEnvironment::handleError(const Error& error, const QString& preferredWindowIdentifier) {
+void DefaultAlerts::handleError(const Error& error, const QString& preferredWindowIdentifier) {
     VQX3AlertHandler::sharedInstance().handleError(error, preferredWindowIdentifier, {});
 }
 
-void VQX3SettingsDefaultEnvironment::showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt,
-                                                        PasswordHandler completion) {
+void DefaultAlerts::showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler completion) {
     VQX3AlertHandler::sharedInstance().showCredentialAlertWithTitle(
         QString(), prompt.message, prompt.retrying, prompt.completeButton, prompt.cancelButton, QString(),
         prompt.password, prompt.preferredWindowIdentifier, {},
@@ -238,8 +270,8 @@ void VQX3SettingsDefaultEnvironment::showPasswordPrompt(const VQX3SettingsPasswo
         });
 }
 
-std::function<void()> VQX3SettingsDefaultEnvironment::showProgressAlert(const QString& message, const QString& window,
-                                                                        Completion closed) {
+std::function<void()> DefaultAlerts::showProgressAlert(const QString& message, const QString& window,
+                                                       Completion closed) {
     auto handle = VQX3AlertHandler::sharedInstance().showProgressAlertWithTitle(QString(), message, true, window,
                                                                                 [closed](qint64) {
                                                                                     if (closed) {
@@ -254,7 +286,7 @@ std::function<void()> VQX3SettingsDefaultEnvironment::showProgressAlert(const QS
     };
 }
 
-void VQX3SettingsDefaultEnvironment::chooseCertificateFile(PathHandler handler) {
+void chooseCertificateFile(PathHandler handler) {
     // Over the settings window, which waits for it: the panel shades it as a sheet would.
     QWidget* settingsWindow = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -280,3 +312,5 @@ void VQX3SettingsDefaultEnvironment::chooseCertificateFile(PathHandler handler) 
     });
     dialog->open();
 }
+
+} // namespace VQX3SettingsHosts
