@@ -85,37 +85,50 @@ std::shared_ptr<VQX3SignInFlags> DefaultConfiguration::signInFlags() {
     return VQX3ConfigurationUtils::environment()->clientDelegate();
 }
 
-void NeutralApplication::reloginWithCustomDialog(const QString&, const QString&, const QString&, const QString&,
-                                                 Completion onPositive) {
-    if (onPositive) {
-        onPositive();
-    }
-}
-
-void NeutralApplication::logout() {
-    if (auto client = defaultComponent<VQXLClient>()) {
-        client->logout();
-    }
-}
-
-void NeutralApplication::logoutWithCompletionHandler(Completion completion) {
-    if (auto client = defaultComponent<VQXLClient>()) {
-        client->logoutWithCompletionHandler([completion](VQXLClient&) {
-            if (completion) {
-                completion();
-            }
-        });
-    } else if (completion) {
-        completion();
-    }
-}
-
 void DefaultConfiguration::resetConfiguration() { VQX3ConfigurationUtils::resetConfiguration(); }
 
 // The process's one crash reporter, as the menu's Send Logs uses it.
 void DefaultReporting::sendErrorReport() {
     if (auto reporter = VQX3CrashReporter::instance()) {
         reporter->createAndSendReport({});
+    }
+}
+
+void DefaultReporting::setQibAddressValidationManualOptOut(bool optOut) {
+    VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(optOut);
+}
+
+void DefaultReporting::setAnalyticsManualOptOut(bool optOut) { VQX3UserDefaultsUtil::setAnalyticsManualOptOut(optOut); }
+
+void DefaultTelephoneServices::setDefaultApplicationForTelephoneServices(bool enable,
+                                                                         std::function<void(bool)> completion) {
+    auto handler = VQX3ProtocolHandler::sharedInstance();
+    if (enable) {
+        handler->registerForAllSupportedURLSchemes(std::move(completion));
+        return;
+    }
+    QStringList schemes;
+    for (const QString& scheme : handler->supportedURLSchemes()) {
+        if (scheme != QLatin1String("vornu")) {
+            schemes << scheme;
+        }
+    }
+    schemes.sort();
+    handler->unregisterFromURLSchemes(schemes, [completion](bool) {
+        if (completion) {
+            completion(true);
+        }
+    });
+}
+
+bool DefaultUpdates::updatesFeedAvailable() {
+    auto updates = VQX3UpdatesManager::sharedInstance();
+    return updates && updates->feedURL().isValid() && !updates->feedURL().isEmpty();
+}
+
+void DefaultUpdates::checkForApplicationUpdates() {
+    if (auto updates = VQX3UpdatesManager::sharedInstance()) {
+        updates->checkForUpdates();
     }
 }
 
@@ -151,6 +164,12 @@ bool DefaultCalls::allowsChangeCameraSettings() { return VQX3VideoFeatureManager
 
 bool DefaultCalls::allowsSettingsCameraPreview() { return VQX3VideoFeatureManager::allowsSettingsCameraPreview(); }
 
+// The service rows read where the call server stands.
+VQX3ConnectionState DefaultCalls::connectionState() {
+    auto connections = defaultComponent<VQX3ConnectionManager>();
+    return connections ? connections->connectionState() : VQX3ConnectionState::None;
+}
+
 void DefaultDevices::stopVideoCapturer() {
     if (auto devices = defaultComponent<VQX3Devices>()) {
         devices->stopVideoCapturer();
@@ -166,50 +185,6 @@ void DefaultDevices::clearTempDevicesSettings() {
 }
 
 bool DefaultDevices::isRecording() { return VQX3AudioHelper::sharedInstance().qibActiveRecording(); }
-
-void DefaultTelephoneServices::setDefaultApplicationForTelephoneServices(bool enable,
-                                                                         std::function<void(bool)> completion) {
-    auto handler = VQX3ProtocolHandler::sharedInstance();
-    if (enable) {
-        handler->registerForAllSupportedURLSchemes(std::move(completion));
-        return;
-    }
-    QStringList schemes;
-    for (const QString& scheme : handler->supportedURLSchemes()) {
-        if (scheme != QLatin1String("vornu")) {
-            schemes << scheme;
-        }
-    }
-    schemes.sort();
-    handler->unregisterFromURLSchemes(schemes, [completion](bool) {
-        if (completion) {
-            completion(true);
-        }
-    });
-}
-
-void DefaultReporting::setQibAddressValidationManualOptOut(bool optOut) {
-    VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(optOut);
-}
-
-void DefaultReporting::setAnalyticsManualOptOut(bool optOut) { VQX3UserDefaultsUtil::setAnalyticsManualOptOut(optOut); }
-
-bool DefaultUpdates::updatesFeedAvailable() {
-    auto updates = VQX3UpdatesManager::sharedInstance();
-    return updates && updates->feedURL().isValid() && !updates->feedURL().isEmpty();
-}
-
-void DefaultUpdates::checkForApplicationUpdates() {
-    if (auto updates = VQX3UpdatesManager::sharedInstance()) {
-        updates->checkForUpdates();
-    }
-}
-
-// The service rows read where the call server stands.
-VQX3ConnectionState DefaultCalls::connectionState() {
-    auto connections = defaultComponent<VQX3ConnectionManager>();
-    return connections ? connections->connectionState() : VQX3ConnectionState::None;
-}
 
 namespace {
 
@@ -235,12 +210,6 @@ QString DefaultContacts::userEmailAddress() {
 void DefaultContacts::reloadContacts() {
     if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
         contacts->reloadContacts();
-    }
-}
-
-void NeutralApplication::requestOAuthAuthentication(const std::shared_ptr<VQXLChallenge>&, OAuthCompletion completion) {
-    if (completion) {
-        completion(3, QString(), QString());
     }
 }
 
@@ -284,6 +253,37 @@ std::function<void()> DefaultAlerts::showProgressAlert(const QString& message, c
             h->closeAlert();
         }
     };
+}
+
+void NeutralApplication::requestOAuthAuthentication(const std::shared_ptr<VQXLChallenge>&, OAuthCompletion completion) {
+    if (completion) {
+        completion(3, QString(), QString());
+    }
+}
+
+void NeutralApplication::reloginWithCustomDialog(const QString&, const QString&, const QString&, const QString&,
+                                                 Completion onPositive) {
+    if (onPositive) {
+        onPositive();
+    }
+}
+
+void NeutralApplication::logout() {
+    if (auto client = defaultComponent<VQXLClient>()) {
+        client->logout();
+    }
+}
+
+void NeutralApplication::logoutWithCompletionHandler(Completion completion) {
+    if (auto client = defaultComponent<VQXLClient>()) {
+        client->logoutWithCompletionHandler([completion](VQXLClient&) {
+            if (completion) {
+                completion();
+            }
+        });
+    } else if (completion) {
+        completion();
+    }
 }
 
 void chooseCertificateFile(PathHandler handler) {
