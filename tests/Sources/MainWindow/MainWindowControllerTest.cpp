@@ -496,6 +496,13 @@ TEST(MainWindowStatusBar, AClosedBarComesBackWithTheOneOClockReminderAndOnAWakeO
         center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
         EXPECT_EQ(delegate.shown, QList<bool>({true})) << "the second available notification changes nothing";
         EXPECT_EQ(bar.statusBarView()->statusNote()->stringValue(), QStringLiteral("\"In the lab\""));
+        if (const QString shots = qEnvironmentVariable("LORIMEL_SHOTS_DIR"); !shots.isEmpty()) {
+            // A note too long for the strip: cut at its end, the buttons in their places.
+            bar.statusBarView()->setStringNote(QStringLiteral("In the lab until four, then at the harbour office"));
+            bar.statusBarView()->resize(260, 24);
+            bar.statusBarView()->grab().save(shots + QStringLiteral("/status-strip-long-note.png"));
+            bar.statusBarView()->setStringNote(note);
+        }
 
         QTest::mouseClick(bar.statusBarView()->closeButton(), Qt::LeftButton);
         EXPECT_TRUE(bar.statusBarClosedByUser());
