@@ -15,6 +15,7 @@ class QFont;
 class QTextDocument;
 class QTextEdit;
 class VQX3LinkLabel;
+class VQX3TextStorage;
 
 // Attributed-text operations: link runs, the message-body text, measuring and
 // comparing. A link run carries the link (an anchor), the standard blue and a single
@@ -97,8 +98,13 @@ int applyLinkUpdates(QTextDocument* storage, const QList<VQX3PendingLinkUpdate>&
 // gone by then. Callable from any thread.
 void scheduleLinkUpdateInTextStorage(const QPointer<QTextDocument>& storage,
                                      const QList<VQX3PendingLinkUpdate>& updates, double delay);
+// The same for the text of a view that paints itself; the storage tells once per batch.
+int applyLinkUpdates(VQX3TextStorage* storage, const QList<VQX3PendingLinkUpdate>& updates);
+void scheduleLinkUpdateInTextStorage(const QPointer<VQX3TextStorage>& storage,
+                                     const QList<VQX3PendingLinkUpdate>& updates, double delay);
 // Detects the links of the view's text on a background thread and marks them
 // afterwards, 30 at a time, the batches 0.5 seconds apart.
 void updateLinks(QTextEdit* view);
+void updateLinks(VQX3TextStorage* storage);
 
 } // namespace VQX3NSTextViewExtension
