@@ -183,12 +183,26 @@ QList<QList<VQX3PendingLinkUpdate>> linkUpdateBatches(const QString& text) {
         if (batches.isEmpty() || batches.last().size() >= LinkUpdateBatchSize) {
             batches.append(QList<VQX3PendingLinkUpdate>());
         }
-        batches.last().append(VQX3PendingLinkUpdate{match.capturedStart(0), match.capturedLength(0), matched, link});
+        batches.last().append(VQX3PendingLinkUpdate{{VQX3NSTextViewLocationKey, QVariant::fromValue(match)},
+                                                    {VQX3NSTextViewLinkKey, QVariant::fromValue(link)}});
     });
     return batches;
 }
 
 namespace {
+// Where the update's link lies, what was found there and the run to lay over it.
+struct LinkUpdate {
+    qsizetype location = 0;
+    qsizetype length = 0;
+    QString matchedText;
+    VQX3AttributedString link;
+};
+LinkUpdate readUpdate(const VQX3PendingLinkUpdate& update) {
+    const auto match = update.value(VQX3NSTextViewLocationKey).value<QRegularExpressionMatch>();
+    return {match.capturedStart(0), match.capturedLength(0), match.captured(0),
+            update.value(VQX3NSTextViewLinkKey).value<VQX3AttributedString>()};
+}
+
 bool rangeHoldsText(const QTextDocument* storage, qsizetype location, const QString& text) {
     // The last position is the document's closing block break.
     if (location < 0 || location + text.size() > storage->characterCount() - 1) {
@@ -210,7 +224,8 @@ int applyLinkUpdates(QTextDocument* storage, const QList<VQX3PendingLinkUpdate>&
     int applied = 0;
     QTextCursor cursor(storage);
     cursor.beginEditBlock();
-    for (const VQX3PendingLinkUpdate& update : updates) {
+    for (const VQX3PendingLinkUpdate& pending : updates) {
+        const LinkUpdate update = readUpdate(pending);
         // The text may have changed since it was copied: mark only what still reads
         // as the link that was found.
         if (update.length != update.matchedText.size() ||
@@ -242,7 +257,8 @@ int applyLinkUpdates(VQX3TextStorage* storage, const QList<VQX3PendingLinkUpdate
         return 0;
     }
     int applied = 0;
-    for (const VQX3PendingLinkUpdate& update : updates) {
+    for (const VQX3PendingLinkUpdate& pending : updates) {
+        const LinkUpdate update = readUpdate(pending);
         // As in a document: only what still reads as the link that was found.
         const QString& text = storage->attributedString().string();
         if (update.length != update.matchedText.size() || update.location < 0 ||

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -79,14 +80,12 @@ inline const QString ClassName = QStringLiteral("NSTextView+VQX3Extension");
 inline constexpr qsizetype LinkUpdateBatchSize = 30;
 inline constexpr double LinkUpdateBatchInterval = 0.5;
 
-// One link to mark: where the detector found it, the text it found there, and the
-// link run to lay over it.
-struct VQX3PendingLinkUpdate {
-    qsizetype location = 0;
-    qsizetype length = 0;
-    QString matchedText;
-    VQX3AttributedString link;
-};
+// One link to mark, two entries: under the location key the detector's match (its
+// range locates the link, its text is what was found there), under the link key the
+// link run (a VQX3AttributedString) to lay over that range.
+inline const QString VQX3NSTextViewLocationKey = QStringLiteral("VQX3NSTextViewLocationKey");
+inline const QString VQX3NSTextViewLinkKey = QStringLiteral("VQX3NSTextViewLinkKey");
+using VQX3PendingLinkUpdate = QVariantMap;
 
 // The links of the text, in text order, in batches of at most 30.
 QList<QList<VQX3PendingLinkUpdate>> linkUpdateBatches(const QString& text);

@@ -254,7 +254,10 @@ TEST_F(TextViewLinksTest, AReceivedTextMarksOnlyLinksThatMayBeOpened) {
         QStringList targets;
         for (const auto& batch : VQX3NSTextViewExtension::linkUpdateBatches(QString::fromUtf8(c.text))) {
             for (const auto& update : batch) {
-                targets.append(update.link.attributesAtIndex(0).anchorHref());
+                targets.append(update.value(VQX3NSTextViewExtension::VQX3NSTextViewLinkKey)
+                                   .value<VQX3AttributedString>()
+                                   .attributesAtIndex(0)
+                                   .anchorHref());
             }
         }
         EXPECT_EQ(targets, c.targets) << c.text;
