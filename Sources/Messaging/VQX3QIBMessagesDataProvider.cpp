@@ -19,6 +19,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTextLayout>
 #include <QUrl>
 
@@ -550,6 +551,8 @@ const VQX3QIBMessagesDataProvider::RowText* VQX3QIBMessagesDataProvider::rowText
     row.links.clear();
     const VQX3AttributedString body = VQX3MessagingConversation::attributedStringForMessageBody(text);
     if (row.storage) {
+        // The row is being asked for this text now: no change to tell.
+        const QSignalBlocker quiet(row.storage.data());
         row.storage->setAttributedString(body);
     } else {
         auto* self = const_cast<VQX3QIBMessagesDataProvider*>(this);
