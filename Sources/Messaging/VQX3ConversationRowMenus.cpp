@@ -52,6 +52,11 @@ void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position
         controller->openAttachment(m_pane.m_view);
     } else if (parts.errorButton.contains(position) && !controller->errorButtonTitle().isEmpty()) {
         showErrorMessageMenuForRow(tableRow);
+    } else if (const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(m_pane.m_table->itemDelegate())) {
+        // A link of the text under the file.
+        if (const QUrl link = rows->linkAt(m_pane.m_table->visualRect(index), index, position); !link.isEmpty()) {
+            openLink(link);
+        }
     }
 }
 

@@ -355,8 +355,40 @@ VQX3QIBMessageRowDelegate::MessageText VQX3QIBMessageRowDelegate::messageText(co
     return text;
 }
 
+VQX3QIBMessageRowDelegate::MessageText VQX3QIBMessageRowDelegate::fileMessageText(const QRect& row,
+                                                                                  const QModelIndex& index) const {
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    if (kind != VQX3MessageRowKind::OutgoingAttachment && kind != VQX3MessageRowKind::IncomingAttachment) {
+        return {};
+    }
+    // The same places as the row's painting: the bubble under the sender's line, the
+    // file at its top and the text below it.
+    const bool own = kind == VQX3MessageRowKind::OutgoingAttachment;
+    const int top = row.top() + 4 + (index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool() ? 0 : kNameHeight);
+    const int textWidth = m_textWidthRule ? m_textWidthRule(row.width(), own)
+                                          : VQX3QIBMessagesDataProvider::textWidthForTable(row.width(), own);
+    const QVariant fontValue = index.data(VQX3QIBMessagesDataProvider::BodyFontRole);
+    MessageText text;
+    text.font = fontValue.isValid() ? fontValue.value<QFont>() : VQX3MessageTextMeasurer::messageFont();
+    const QString body = index.data(VQX3QIBMessagesDataProvider::BodyRole).toString();
+    const int bubbleWidth = messageBubbleWidth(body, textWidth, true, text.font);
+    const int bubbleLeft = own ? row.right() - kMargin - bubbleWidth : row.left() + kMargin + 24;
+    const QRectF bubble(bubbleLeft, top, bubbleWidth, row.bottom() - top - 6);
+    text.rect = bubble.adjusted(kBubbleHorizontalPadding, kBubbleVerticalPadding, -kBubbleHorizontalPadding,
+                                -kBubbleVerticalPadding);
+    const bool controlled = m_attachmentLookup && m_attachmentLookup(index);
+    const int fileBottom =
+        controlled ? fileRowParts(row, index).attachmentBubble.bottom() : int(text.rect.top()) + kIconSize - 1;
+    text.rect.setTop(fileBottom + 8);
+    text.fill = own ? rowTheme("VQX3LightOrangeColor") : rowTheme("VQX3OffWhite");
+    return text;
+}
+
 QUrl VQX3QIBMessageRowDelegate::linkAt(const QRect& row, const QModelIndex& index, const QPoint& point) const {
-    const MessageText text = messageText(row, index);
+    MessageText text = messageText(row, index);
+    if (text.rect.isEmpty()) {
+        text = fileMessageText(row, index);
+    }
     if (!text.rect.contains(point)) {
         return {};
     }

@@ -1924,6 +1924,39 @@ TEST_F(ConversationViewTest, LinksOfAMessageAreMarkedInItsTextAndOpenFromItsRow)
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/plan"))});
     menu->close();
 }
+TEST_F(ConversationViewTest, ALinkUnderAFileOpensFromItsRow) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Slides at https://example.org/deck"),
+                                   {QStringLiteral("deck.pdf")}, &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 1; }));
+    ASSERT_EQ(provider->kindOfRow(0), VQX3MessageRowKind::IncomingAttachment);
+    const QModelIndex index = provider->indexForTableRow(0);
+    provider->data(index, Provider::LinksRole);
+    ASSERT_TRUE(runUntil([&] { return !provider->data(index, Provider::LinksRole).toList().isEmpty(); }));
+    QList<QUrl> opened;
+    pane()->rowMenus().setLinkOpener([&](const QUrl& url) { opened.append(url); });
+    QListView* table = pane()->messageTable();
+    const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(table->itemDelegate());
+    ASSERT_TRUE(rows);
+    const QModelIndex shown = table->model()->index(0, 0);
+    const QRect rowRect = table->visualRect(shown);
+    const QRectF textRect = rows->fileMessageText(rowRect, shown).rect;
+    ASSERT_FALSE(textRect.isEmpty());
+    QPoint onLink(-1, -1);
+    for (int x = int(textRect.left()); x < int(textRect.right()) && onLink.x() < 0; ++x) {
+        const QPoint at(x, int(textRect.top()) + 4);
+        if (!rows->linkAt(rowRect, shown, at).isEmpty()) {
+            onLink = at + QPoint(6, 0);
+        }
+    }
+    ASSERT_GE(onLink.x(), 0) << "the link is painted under the file";
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, onLink);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/deck"))});
+}
 TEST(ConversationHistoryRows, TheLastMessageLineCountsTheMatchesDuringASearch) {
     using Model = VQX3ConversationListModel;
     EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 1), QStringLiteral("(1 match) Hello"));
