@@ -289,10 +289,9 @@ VQX3DialPadView::VQX3DialPadView(VQX3DialPadViewDelegate* delegate, QWidget* par
     // The number field with its clear button.
     auto* input = new VQX3DialPadInputView(this);
     auto* inputRow = static_cast<QHBoxLayout*>(input->layout());
-    m_field = new VQX3DialPadTextField(this, {[this] { updateButtonStates(); },
-                                              [this](const QString& replacement) { textInserted(replacement); },
-                                              [this](QKeyEvent* event) { keyDown(event); },
-                                              [this](QKeyEvent* event) { keyUp(event); }});
+    m_field = new VQX3DialPadTextField(
+        this, {[this] { updateButtonStates(); }, [this](const QString& replacement) { textInserted(replacement); },
+               [this](QKeyEvent* event) { keyDown(event); }, [this](QKeyEvent* event) { keyUp(event); }});
     m_field->setObjectName(VQX3AutomationDialPadTextFieldIdentifier);
     m_field->setAccessibleName(VQX3LocalizedString("VQX3DialPad.Number", "Number"));
     m_field->setFrame(false);

@@ -142,29 +142,29 @@ void VQX3FullModeStagingArea::openStagingArea(bool drag, const QVariantList& con
     bar->stagingArea()->show();
     QObject::connect(animationGroup, &QAbstractAnimation::finished, bar,
                      [this, alive = std::weak_ptr<int>(m_alive), drag, contacts, url] {
-        if (!alive.lock() || !m_stagingAreaViewController) {
-            return;
-        }
-        auto* bottomBar = m_host.stagingAreaBottomBar();
-        m_stagingAreaOpening = false;
-        if (auto* main = m_host.stagingAreaClientMainView()) {
-            main->unlockDataContainerHeight();
-        }
-        VQX3StagingAreaViewController* staging = m_stagingAreaViewController;
-        bottomBar->stagingArea()->layout()->addWidget(staging);
-        staging->show();
-        if (auto* button = bottomBar->startConversationButton()) {
-            button->setState(true);
-            button->updateTitleAndImage();
-        }
-        // A drag carries on by itself in the platform's drag loop: no event is replayed.
-        (void)drag;
-        if (!url.isEmpty()) {
-            addNumberFromURL(url);
-        } else {
-            staging->addParticipantsToStagingArea(contacts);
-        }
-    });
+                         if (!alive.lock() || !m_stagingAreaViewController) {
+                             return;
+                         }
+                         auto* bottomBar = m_host.stagingAreaBottomBar();
+                         m_stagingAreaOpening = false;
+                         if (auto* main = m_host.stagingAreaClientMainView()) {
+                             main->unlockDataContainerHeight();
+                         }
+                         VQX3StagingAreaViewController* staging = m_stagingAreaViewController;
+                         bottomBar->stagingArea()->layout()->addWidget(staging);
+                         staging->show();
+                         if (auto* button = bottomBar->startConversationButton()) {
+                             button->setState(true);
+                             button->updateTitleAndImage();
+                         }
+                         // A drag carries on by itself in the platform's drag loop: no event is replayed.
+                         (void)drag;
+                         if (!url.isEmpty()) {
+                             addNumberFromURL(url);
+                         } else {
+                             staging->addParticipantsToStagingArea(contacts);
+                         }
+                     });
     m_stagingAreaAnimation = animationGroup;
     animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -219,13 +219,11 @@ void VQX3FullModeStagingArea::hideStagingArea() {
 }
 
 VQX3StagingAreaState VQX3FullModeStagingArea::stagingAreaState() const {
-    return m_host.stagingAreaBottomBar() ? m_host.stagingAreaBottomBar()->state()
-                                                  : VQX3StagingAreaState::Default;
+    return m_host.stagingAreaBottomBar() ? m_host.stagingAreaBottomBar()->state() : VQX3StagingAreaState::Default;
 }
 
 QVariant VQX3FullModeStagingArea::selectedContactsGroup() const {
-    return m_host.stagingAreaBottomBar() ? m_host.stagingAreaBottomBar()->selectedContactsGroup()
-                                                  : QVariant();
+    return m_host.stagingAreaBottomBar() ? m_host.stagingAreaBottomBar()->selectedContactsGroup() : QVariant();
 }
 
 void VQX3FullModeStagingArea::clearSelectedGroup() {
