@@ -20,15 +20,15 @@
 #include <QUrl>
 
 void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position) {
-    const VQX3MessageRowKind kind = m_pane.m_provider->kindOfRow(tableRow);
+    const VQX3MessageRowKind kind = m_host.rowMenusRows()->kindOfRow(tableRow);
     const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
-    const auto controller = file ? m_pane.attachmentControllerForRow(tableRow) : nullptr;
+    const auto controller = file ? m_host.rowMenusAttachmentForRow(tableRow) : nullptr;
     if (!controller) {
         rowActivated(tableRow);
         return;
     }
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
-    const auto parts = VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index);
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
+    const auto parts = VQX3QIBMessageRowDelegate::fileRowParts(m_host.rowMenusTable()->visualRect(index), index);
     if (parts.attachmentBubble.contains(position)) {
         const QRectF bubble(parts.attachmentBubble);
         if (controller->bubble().look().sendFailedViewShown) {
@@ -39,51 +39,54 @@ void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position
             }
             return;
         }
-        controller->openAttachment(m_pane.m_view);
+        controller->openAttachment(m_host.rowMenusView());
     } else if (parts.errorButton.contains(position) && !controller->errorButtonTitle().isEmpty()) {
         showErrorMessageMenuForRow(tableRow);
     }
 }
 
 void VQX3ConversationRowMenus::rowActivated(int tableRow) {
-    const VQX3MessageRowKind kind = m_pane.m_provider->kindOfRow(tableRow);
+    const VQX3MessageRowKind kind = m_host.rowMenusRows()->kindOfRow(tableRow);
     const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
-    if (const auto controller = file ? m_pane.attachmentControllerForRow(tableRow) : nullptr) {
+    if (const auto controller = file ? m_host.rowMenusAttachmentForRow(tableRow) : nullptr) {
         if (!controller->errorButtonTitle().isEmpty()) {
             showErrorMessageMenuForRow(tableRow);
         } else {
-            controller->openAttachment(m_pane.m_view);
+            controller->openAttachment(m_host.rowMenusView());
         }
         return;
     }
-    if (m_pane.m_provider->data(m_pane.m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::FailedRole)
+    if (m_host.rowMenusRows()
+            ->data(m_host.rowMenusRows()->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::FailedRole)
             .toBool()) {
         showErrorMenuForRow(tableRow);
     } else if (kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment) {
-        if (auto controller = m_pane.attachmentControllerForRow(tableRow)) {
-            controller->openAttachment(m_pane.m_view);
+        if (auto controller = m_host.rowMenusAttachmentForRow(tableRow)) {
+            controller->openAttachment(m_host.rowMenusView());
         }
-    } else if (m_pane.m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants) {
+    } else if (m_host.rowMenusRows()->kindOfRow(tableRow) == VQX3MessageRowKind::Participants) {
         showAddedParticipantsForRow(tableRow);
     }
 }
 
 QMenu* VQX3ConversationRowMenus::showLinksMenuForRow(int tableRow, const QPoint& globalPosition) {
     const QVariantList links =
-        m_pane.m_provider->data(m_pane.m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::LinksRole)
+        m_host.rowMenusRows()
+            ->data(m_host.rowMenusRows()->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::LinksRole)
             .toList();
     if (links.isEmpty()) {
         return nullptr;
     }
     delete m_saveMenu.data();
-    m_saveMenu = new QMenu(m_pane.m_view);
+    m_saveMenu = new QMenu(m_host.rowMenusView());
     m_saveMenu->setObjectName(VQX3AutomationQIBMessageLinksMenuIdentifier);
     m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageLinksMenu", "Links"));
     for (const QVariant& value : links) {
         // The entry shows where the link really goes.
         const QUrl url = value.toMap().value(QStringLiteral("url")).toUrl();
         QAction* open = m_saveMenu->addAction(url.toDisplayString());
-        QObject::connect(open, &QAction::triggered, m_pane.m_view, [url] { VQX3MessageLinkFinder::openLink(url); });
+        QObject::connect(open, &QAction::triggered, m_host.rowMenusView(),
+                         [url] { VQX3MessageLinkFinder::openLink(url); });
     }
     m_saveMenu->popup(globalPosition);
     return m_saveMenu;
@@ -92,7 +95,7 @@ QMenu* VQX3ConversationRowMenus::showLinksMenuForRow(int tableRow, const QPoint&
 VQX3MenuWindow* VQX3ConversationRowMenus::saveMenuWindow() const { return m_menuWindow; }
 
 VQX3MenuWindow* VQX3ConversationRowMenus::showSaveAttachmetMenuForRow(int tableRow) {
-    const auto controller = m_pane.attachmentControllerForRow(tableRow);
+    const auto controller = m_host.rowMenusAttachmentForRow(tableRow);
     // Only a file on this machine (ready to open or opened) can be saved.
     if (!controller || !controller->canSave()) {
         return nullptr;
@@ -107,16 +110,16 @@ VQX3MenuWindow* VQX3ConversationRowMenus::showSaveAttachmetMenuForRow(int tableR
     values.drawSeparator = false;
     // The menu has closed when the handler runs.
     values.onClickHandler = [weak = std::weak_ptr(controller),
-                             view = QPointer<QWidget>(m_pane.m_view)](const std::shared_ptr<VQX3MenuNode>&) {
+                             view = QPointer<QWidget>(m_host.rowMenusView())](const std::shared_ptr<VQX3MenuNode>&) {
         if (auto chosen = weak.lock()) {
             chosen->showSavePanel(view);
         }
     };
     auto root = std::make_shared<VQX3MenuNode>();
     root->setChildren({VQX3MenuNode::make(std::move(values))});
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
     const QRect button =
-        VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index).attachmentBubble;
+        VQX3QIBMessageRowDelegate::fileRowParts(m_host.rowMenusTable()->visualRect(index), index).attachmentBubble;
     const double width = button.width();
     const double height = button.height();
     // Each right click makes the menu anew.
@@ -132,15 +135,15 @@ VQX3MenuWindow* VQX3ConversationRowMenus::showSaveAttachmetMenuForRow(int tableR
     m_menuWindow->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left);
     // Half the button's width to the right and half its height down of the button.
     m_menuWindow->showRelativeToRect(QRectF(button.left() + width / 2, button.top() + height / 2, width, height),
-                                     m_pane.m_table->viewport());
+                                     m_host.rowMenusTable()->viewport());
     m_menuFlowController->setMenuOpen(true);
     return m_menuWindow;
 }
 
 void VQX3ConversationRowMenus::showErrorMessageMenuForRow(int tableRow) {
-    const auto message = m_pane.m_provider->messageAtRow(tableRow);
-    const auto controller = m_pane.attachmentControllerForRow(tableRow);
-    if (!message || !controller || !m_pane.m_conversation) {
+    const auto message = m_host.rowMenusRows()->messageAtRow(tableRow);
+    const auto controller = m_host.rowMenusAttachmentForRow(tableRow);
+    if (!message || !controller || !m_host.rowMenusConversation()) {
         return;
     }
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessageAttachmentController::ClassName,
@@ -148,40 +151,42 @@ void VQX3ConversationRowMenus::showErrorMessageMenuForRow(int tableRow) {
     if (!m_errorMenu) {
         m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
     }
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
-    const QRectF button = VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index).errorButton;
-    m_errorMenu->showMenuForConversation(m_pane.m_conversation, message, m_pane.m_table->viewport(),
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
+    const QRectF button =
+        VQX3QIBMessageRowDelegate::fileRowParts(m_host.rowMenusTable()->visualRect(index), index).errorButton;
+    m_errorMenu->showMenuForConversation(m_host.rowMenusConversation(), message, m_host.rowMenusTable()->viewport(),
                                          controller->downloadFailed(), button.toRect());
 }
 
 void VQX3ConversationRowMenus::showErrorMenuForRow(int tableRow) {
-    const auto message = m_pane.m_provider->messageAtRow(tableRow);
-    if (!message || !m_pane.m_conversation) {
+    const auto message = m_host.rowMenusRows()->messageAtRow(tableRow);
+    if (!message || !m_host.rowMenusConversation()) {
         return;
     }
     if (!m_errorMenu) {
         m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
     }
-    m_errorMenu->showMenuForConversation(m_pane.m_conversation, message, m_pane.m_table->viewport(), false,
-                                         m_pane.m_table->visualRect(m_pane.m_provider->indexForTableRow(tableRow)));
+    m_errorMenu->showMenuForConversation(
+        m_host.rowMenusConversation(), message, m_host.rowMenusTable()->viewport(), false,
+        m_host.rowMenusTable()->visualRect(m_host.rowMenusRows()->indexForTableRow(tableRow)));
 }
 
 void VQX3ConversationRowMenus::showAddedParticipantsForRow(int tableRow) {
-    const auto message = m_pane.m_provider->messageAtRow(tableRow);
+    const auto message = m_host.rowMenusRows()->messageAtRow(tableRow);
     if (!message) {
         return;
     }
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
     const QStringList names =
-        m_pane.m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList();
+        m_host.rowMenusRows()->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList();
     if (names.size() < 2) {
         return;
     }
     if (!m_addedParticipantsMenu) {
         m_addedParticipantsMenu = VQX3AddedParticipantsMenuController::create();
     }
-    m_addedParticipantsMenu->showForNames(names, m_pane.m_table->viewport(), m_pane.m_table->visualRect(index),
-                                          message->messageId());
+    m_addedParticipantsMenu->showForNames(names, m_host.rowMenusTable()->viewport(),
+                                          m_host.rowMenusTable()->visualRect(index), message->messageId());
 }
 
 void VQX3ConversationRowMenus::setScrollable(const QVariant& menuOpen) {
