@@ -99,17 +99,19 @@ void VQX3ConversationAttachments::prepareMessageForAttachmentPath(const QString&
     updateAttachmentLocation(m_attachment, path);
 }
 
-void VQX3ConversationAttachments::removeAttachmentFromDraft() {
-    auto draft = conversationFace().m_messageToSend;
+void VQX3ConversationAttachments::forgetDraftAttachment() {
     m_attachment.reset();
     m_thumbnail.reset();
+}
+
+void VQX3ConversationAttachments::removeAttachmentFromDraft() {
+    forgetDraftAttachment();
     m_attachmentPath.clear();
     m_capturedAttachment = false;
-    if (!draft || draft->status() != KXMessageStatus::Draft || conversationFace().m_sending) {
+    const auto draft = conversationFace().giveUpComposedDraft();
+    if (!draft) {
         return;
     }
-    conversationFace().m_messageToSend.reset();
-    conversationFace().m_lastBodyToSet.clear();
     if (conversationFace().m_conversation && draft->removeCapability()->allowed()) {
         conversationFace().m_conversation->removeMessage(draft, [](const std::optional<Error>& error) {
             if (error) {

@@ -69,8 +69,7 @@ std::shared_ptr<KXMessage> VQX3ConversationDraft::messageToSend() {
         conversationFace().m_conversation && conversationFace().m_conversation->createMessageCapability()->allowed();
     if (canCreate && (!m_messageToSend || m_messageToSend->status() != KXMessageStatus::Draft)) {
         m_messageToSend = conversationFace().m_conversation->createMessage();
-        conversationFace().m_attachment.reset();
-        conversationFace().m_thumbnail.reset();
+        conversationFace().forgetDraftAttachment();
         return m_messageToSend;
     }
     if (!canCreate || !m_messageToSend) {
@@ -192,6 +191,16 @@ void VQX3ConversationDraft::finishSend(const std::shared_ptr<KXMessage>& sent, c
     }
 }
 
+std::shared_ptr<KXMessage> VQX3ConversationDraft::giveUpComposedDraft() {
+    auto draft = m_messageToSend;
+    if (!draft || draft->status() != KXMessageStatus::Draft || m_sending) {
+        return nullptr;
+    }
+    m_messageToSend.reset();
+    m_lastBodyToSet.clear();
+    return draft;
+}
+
 void VQX3ConversationDraft::removeMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
                    QStringLiteral("removeMessage"));
@@ -214,8 +223,7 @@ void VQX3ConversationDraft::removeMessage() {
             }
             if (self->m_messageToSend == draft) {
                 self->m_messageToSend.reset();
-                self->m_attachment.reset();
-                self->m_thumbnail.reset();
+                self->forgetDraftAttachment();
             }
         });
 }
