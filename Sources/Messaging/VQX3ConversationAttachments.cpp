@@ -112,8 +112,8 @@ void VQX3ConversationAttachments::removeAttachmentFromDraft() {
     if (!draft) {
         return;
     }
-    if (conversationFace().m_conversation && draft->removeCapability()->allowed()) {
-        conversationFace().m_conversation->removeMessage(draft, [](const std::optional<Error>& error) {
+    if (conversationFace().conversation() && draft->removeCapability()->allowed()) {
+        conversationFace().conversation()->removeMessage(draft, [](const std::optional<Error>& error) {
             if (error) {
                 VQX3Log::error(QStringLiteral("[%@] remove message error %@"), VQX3MessagingConversation::ClassName,
                                error->description());
