@@ -52,9 +52,11 @@ void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position
         controller->openAttachment(m_host.rowMenusView());
     } else if (parts.errorButton.contains(position) && !controller->errorButtonTitle().isEmpty()) {
         showErrorMessageMenuForRow(tableRow);
-    } else if (const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(m_host.rowMenusTable()->itemDelegate())) {
+    } else if (const auto* rows =
+                   dynamic_cast<const VQX3QIBMessageRowDelegate*>(m_host.rowMenusTable()->itemDelegate())) {
         // A link of the text under the file.
-        if (const QUrl link = rows->linkAt(m_host.rowMenusTable()->visualRect(index), index, position); !link.isEmpty()) {
+        if (const QUrl link = rows->linkAt(m_host.rowMenusTable()->visualRect(index), index, position);
+            !link.isEmpty()) {
             openLink(link);
         }
     }
