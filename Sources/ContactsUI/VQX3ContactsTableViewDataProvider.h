@@ -34,7 +34,6 @@ public:
 
 private:
     class ManagerDelegate;
-    friend class ManagerDelegate;
     bool shouldShowContactGroups();
     void logGroups() const;
 

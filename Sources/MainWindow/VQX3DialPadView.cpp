@@ -25,6 +25,8 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 // The text that a change of the field put in place of what was there: the part of the
@@ -107,21 +109,29 @@ private:
 } // namespace
 
 // The number field: it keeps the focus while the pad is shown, takes the keys typed into
-// the pad and tells the pad what each accepted change inserted.
+// the pad and tells the pad what each accepted change inserted, through the hooks it is
+// given.
 class VQX3DialPadTextField : public QLineEdit {
 public:
-    explicit VQX3DialPadTextField(VQX3DialPadView* view)
-        : QLineEdit(view), m_view(view), m_validator(new VQX3DialPadValidator(this)) {
+    struct Hooks {
+        std::function<void()> textChanged;
+        std::function<void(const QString& replacement)> textInserted;
+        std::function<void(QKeyEvent*)> keyDown;
+        std::function<void(QKeyEvent*)> keyUp;
+    };
+
+    VQX3DialPadTextField(QWidget* parent, Hooks hooks)
+        : QLineEdit(parent), m_hooks(std::move(hooks)), m_validator(new VQX3DialPadValidator(this)) {
         setValidator(m_validator);
         connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
             m_validator->setAccepted(text);
-            m_view->updateButtonStates();
+            m_hooks.textChanged();
         });
         connect(this, &QLineEdit::textEdited, this,
-                [this](const QString& text) { m_view->textInserted(m_validator->replacementFor(text)); });
+                [this](const QString& text) { m_hooks.textInserted(m_validator->replacementFor(text)); });
     }
     void takeKey(QKeyEvent* event) {
-        m_view->keyDown(event);
+        m_hooks.keyDown(event);
         QLineEdit::keyPressEvent(event);
     }
     // The key the field itself took last: when it leaves it (Return, Escape), the key
@@ -131,17 +141,17 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         m_lastOwnKey = event;
-        m_view->keyDown(event);
+        m_hooks.keyDown(event);
         QLineEdit::keyPressEvent(event);
     }
     void keyReleaseEvent(QKeyEvent* event) override {
-        m_view->keyUp(event);
+        m_hooks.keyUp(event);
         QLineEdit::keyReleaseEvent(event);
         event->accept(); // the view has seen it
     }
 
 private:
-    VQX3DialPadView* m_view;
+    Hooks m_hooks;
     VQX3DialPadValidator* m_validator;
     const QKeyEvent* m_lastOwnKey = nullptr;
 };
@@ -298,7 +308,9 @@ VQX3DialPadView::VQX3DialPadView(VQX3DialPadViewDelegate* delegate, QWidget* par
     // The number field with its clear button.
     auto* input = new VQX3DialPadInputView(this);
     auto* inputRow = static_cast<QHBoxLayout*>(input->layout());
-    m_field = new VQX3DialPadTextField(this);
+    m_field = new VQX3DialPadTextField(
+        this, {[this] { updateButtonStates(); }, [this](const QString& replacement) { textInserted(replacement); },
+               [this](QKeyEvent* event) { keyDown(event); }, [this](QKeyEvent* event) { keyUp(event); }});
     m_field->setObjectName(VQX3AutomationDialPadTextFieldIdentifier);
     m_field->setAccessibleName(VQX3LocalizedString("VQX3DialPad.Number", "Number"));
     m_field->setFrame(false);

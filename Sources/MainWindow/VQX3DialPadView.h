@@ -200,7 +200,6 @@ protected:
 private:
     // Calls the address in the field, or the last one when it is empty.
     void placeCall(bool withVideo);
-    friend class VQX3DialPadTextField;
     void textInserted(const QString& replacement);
     void showInBar(QWidget* content, int height);
     bool textIsValidAddress() const;

@@ -14,12 +14,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-VQX3DialPadWindowDelegate::~VQX3DialPadWindowDelegate() {
-    if (m_dialPadShownFor && m_dialPadShownFor->m_delegate == this) {
-        m_dialPadShownFor->m_delegate = nullptr;
-    }
-}
-
 VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(VQX3AutomationDialPadWindowIdentifier);
@@ -57,9 +51,7 @@ void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QW
     cacheDialPadTextEntry();
     m_type = type;
     m_delegate = delegate;
-    if (delegate) {
-        delegate->m_dialPadShownFor = this;
-    }
+    m_delegateLifetime = delegate ? delegate->dialPadDelegateLifetime() : std::weak_ptr<const int>();
     m_dialPadViewController->setMode(mode);
     // Only the opening that asks for it binds a call, right after this.
     m_dialPadViewController->setCallId(0);
@@ -91,8 +83,8 @@ void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QW
 
 void VQX3DialPadWindowController::dialPadDidShow() {
     m_opened = true;
-    if (m_delegate) {
-        m_delegate->dialPadDidShow();
+    if (auto* opener = delegate()) {
+        opener->dialPadDidShow();
     }
 }
 
@@ -222,45 +214,45 @@ QWidget* VQX3DialPadWindowController::addButton() const {
 // --- Requests, passed on to the opener --------------------------------------------------
 
 void VQX3DialPadWindowController::addPeer(const QString& text) {
-    if (m_delegate) {
-        m_delegate->addPeer(text);
+    if (auto* opener = delegate()) {
+        opener->addPeer(text);
     }
 }
 
 void VQX3DialPadWindowController::addPeerToCallWithId(const QString& text, qint64 callId) {
-    if (m_delegate) {
-        m_delegate->addPeerToCallWithId(text, callId);
+    if (auto* opener = delegate()) {
+        opener->addPeerToCallWithId(text, callId);
     }
 }
 
 void VQX3DialPadWindowController::audioCallWithNumber(const QString& text) {
-    if (m_delegate) {
-        m_delegate->audioCallWithNumber(text);
+    if (auto* opener = delegate()) {
+        opener->audioCallWithNumber(text);
     }
 }
 
 void VQX3DialPadWindowController::videoCallWithNumber(const QString& text) {
-    if (m_delegate) {
-        m_delegate->videoCallWithNumber(text);
+    if (auto* opener = delegate()) {
+        opener->videoCallWithNumber(text);
     }
 }
 
 void VQX3DialPadWindowController::transferCallWithNumberToCallWithId(const QString& text, qint64 callId) {
-    if (m_delegate) {
-        m_delegate->transferCallWithNumberToCallWithId(text, callId);
+    if (auto* opener = delegate()) {
+        opener->transferCallWithNumberToCallWithId(text, callId);
     }
 }
 
 void VQX3DialPadWindowController::dialPadDidSelectDialButton(int buttonType) {
-    if (m_delegate) {
-        m_delegate->dialPadDidSelectDialButton(buttonType);
+    if (auto* opener = delegate()) {
+        opener->dialPadDidSelectDialButton(buttonType);
     }
 }
 
 void VQX3DialPadWindowController::dialPadDidHide() {
     m_opened = false;
-    if (m_delegate) {
-        m_delegate->dialPadDidHide();
+    if (auto* opener = delegate()) {
+        opener->dialPadDidHide();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 inline const QString VQX3AutomationDialPadWindowIdentifier = QStringLiteral("VQX3AutomationDialPadWindowIdentifier");
@@ -19,13 +20,13 @@ class QPushButton;
 class QToolButton;
 class VQX3DialButton;
 
-class VQX3DialPadWindowController;
-
 class VQX3DialPadWindowDelegate {
 public:
-    // The pad is shared by its openers and outlives them: a delegate that goes away
-    // is no longer told of the pad.
-    virtual ~VQX3DialPadWindowDelegate();
+    VQX3DialPadWindowDelegate() = default;
+    // A copy is a delegate of its own, with a lifetime of its own.
+    VQX3DialPadWindowDelegate(const VQX3DialPadWindowDelegate&) {}
+    VQX3DialPadWindowDelegate& operator=(const VQX3DialPadWindowDelegate&) { return *this; }
+    virtual ~VQX3DialPadWindowDelegate() = default;
     // A key was pressed while the pad sends tones (its key type, see VQX3DialPadHelper).
     virtual void dialPadDidSelectDialButton(int buttonType) = 0;
     virtual void audioCallWithNumber(const QString& number) = 0;
@@ -38,9 +39,12 @@ public:
     virtual void addPeerToCallWithId(const QString&, qint64) {}
     virtual void transferCallWithNumberToCallWithId(const QString&, qint64) {}
 
+    // The pad is shared by its openers and outlives them: it watches its delegate's
+    // lifetime, and a delegate that went away is no longer told of the pad.
+    std::weak_ptr<const int> dialPadDelegateLifetime() const { return m_lifetime; }
+
 private:
-    friend class VQX3DialPadWindowController;
-    QPointer<VQX3DialPadWindowController> m_dialPadShownFor;
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 // The one dial pad of the application, shown as a borderless floating panel against
@@ -157,12 +161,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class VQX3DialPadWindowDelegate;
+    // The opener's delegate while it lives.
+    VQX3DialPadWindowDelegate* delegate() const { return m_delegateLifetime.expired() ? nullptr : m_delegate; }
     void dialPadDidShow();
     void setMonitorsInstalled(bool installed);
     void hideOnOutsidePress(const QPoint& globalPosition);
 
     VQX3DialPadWindowDelegate* m_delegate = nullptr;
+    std::weak_ptr<const int> m_delegateLifetime;
     VQX3DialPadViewController* m_dialPadViewController = nullptr;
     int m_type = NoneType;
     bool m_opened = false;

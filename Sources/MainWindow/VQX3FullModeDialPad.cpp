@@ -15,7 +15,7 @@
 
 #include <QAbstractButton>
 
-VQX3FullModeDialPad::VQX3FullModeDialPad(VQX3FullModeMainWindowController& controller) : m_controller(controller) {}
+VQX3FullModeDialPad::VQX3FullModeDialPad(Host& host) : m_host(host) {}
 
 VQX3FullModeDialPad::~VQX3FullModeDialPad() = default;
 
@@ -26,14 +26,14 @@ void VQX3FullModeDialPad::toggleMainWindowDialPadWithString(const QString& strin
         return;
     }
     if (!m_dialPadWindowController) {
-        m_dialPadWindowController = sharedDialPadWindowController(m_controller.mainWindow());
+        m_dialPadWindowController = sharedDialPadWindowController(m_host.dialPadWindow());
     }
-    if (QWidget* window = m_controller.mainWindow()) {
+    if (QWidget* window = m_host.dialPadWindow()) {
         window->raise();
     }
     QWidget* anchor = dialPadButton();
     if (!anchor) {
-        anchor = m_controller.mainWindow();
+        anchor = m_host.dialPadWindow();
     }
     m_dialPadWindowController->showDialPadWindowOfType(1, 0, anchor, anchor ? anchor->rect() : QRect(), this);
     if (VQX3DialPadHelper::isProperDialPadDigit(string)) {
@@ -44,7 +44,7 @@ void VQX3FullModeDialPad::toggleMainWindowDialPadWithString(const QString& strin
 
 QAbstractButton* VQX3FullModeDialPad::dialPadButton() const {
     // The keypad is a plain button; its inner button keeps the on state and takes the click.
-    QWidget* dialBar = m_controller.dialBarViewController();
+    QWidget* dialBar = m_host.dialPadDialBar();
     QWidget* keypad = dialBar ? dialBar->findChild<QWidget*>(VQX3AutomationDialBarDialPadButtonIdentifier) : nullptr;
     if (auto* plain = qobject_cast<VQX3PlainButton*>(keypad)) {
         return plain->underlyingButton();
@@ -56,7 +56,7 @@ void VQX3FullModeDialPad::dialPadDidSelectDialButton(int buttonType) {
     if (VQX3DialPadHelper::stringForDialButtonType(buttonType).isNull()) {
         return; // no key: no tone
     }
-    auto manager = m_controller.stagingCallSessionManager();
+    auto manager = m_host.dialPadCallSessionManager();
     if (auto call = manager ? manager->findActiveCallForDTFMTone() : nullptr) {
         call->media().sendDTMF(static_cast<KXDTMFTone>(VQX3DialPadHelper::dtmfToneForButtonType(buttonType)));
     }
@@ -67,7 +67,7 @@ void VQX3FullModeDialPad::audioCallWithNumber(const QString& number) {
     if (m_dialPadWindowController) {
         m_dialPadWindowController->hideDialPad();
     }
-    if (auto manager = m_controller.stagingCallSessionManager()) {
+    if (auto manager = m_host.dialPadCallSessionManager()) {
         manager->startCallWithNumber(number);
     }
     VQX3Analytics::reportCallOrigination(0);
@@ -111,7 +111,7 @@ void VQX3FullModeDialPad::setDialPadVisibleState(bool visible) {
 }
 
 void VQX3FullModeDialPad::showTransferDialPad(qint64 callId, int mode) {
-    m_controller.switchToContactsWithSearchFocus(false);
+    m_host.dialPadShowContacts();
     setDialPadButtonState(true);
     if (m_isDialPadOpened && m_dialPadWindowController) {
         m_dialPadWindowController->hideDialPad();
@@ -119,14 +119,14 @@ void VQX3FullModeDialPad::showTransferDialPad(qint64 callId, int mode) {
         return;
     }
     if (!m_dialPadWindowController) {
-        m_dialPadWindowController = sharedDialPadWindowController(m_controller.mainWindow());
+        m_dialPadWindowController = sharedDialPadWindowController(m_host.dialPadWindow());
     }
-    QWidget* anchor = m_controller.dialBarContainer();
+    QWidget* anchor = m_host.dialPadAnchor();
     QAbstractButton* keypad = dialPadButton();
     const QRect bounds = keypad && anchor ? QRect(keypad->mapTo(anchor, QPoint(0, 0)), keypad->size())
                                           : (anchor ? anchor->rect() : QRect());
     m_dialPadWindowController->showDialPadWindowOfType(VQX3DialPadWindowController::MainWindowType, mode,
-                                                       anchor ? anchor : m_controller.mainWindow(), bounds, this);
+                                                       anchor ? anchor : m_host.dialPadWindow(), bounds, this);
     m_dialPadWindowController->setBoundCallId(callId);
 }
 
@@ -135,7 +135,7 @@ void VQX3FullModeDialPad::videoCallWithNumber(const QString& number) {
     if (m_dialPadWindowController) {
         m_dialPadWindowController->hideDialPad();
     }
-    if (auto manager = m_controller.stagingCallSessionManager()) {
+    if (auto manager = m_host.dialPadCallSessionManager()) {
         manager->startVideoCallWithNumber(number);
     }
     VQX3Analytics::reportCallOrigination(0);
@@ -143,14 +143,14 @@ void VQX3FullModeDialPad::videoCallWithNumber(const QString& number) {
 
 void VQX3FullModeDialPad::addPeer(const QString& number) {
     VQX3Log::info("[%@] add Peer", VQX3FullModeMainWindowController::ClassName);
-    auto manager = m_controller.stagingCallSessionManager();
+    auto manager = m_host.dialPadCallSessionManager();
     if (auto call = manager ? manager->findActiveCall() : nullptr) {
         call->transfers().addParticipantToConference(number);
     }
 }
 
 void VQX3FullModeDialPad::addPeerToCallWithId(const QString& number, qint64 callId) {
-    if (auto manager = m_controller.stagingCallSessionManager()) {
+    if (auto manager = m_host.dialPadCallSessionManager()) {
         if (auto call = manager->callSessionWithID(callId)) {
             call->transfers().addParticipantToConference(number);
         }
@@ -160,7 +160,7 @@ void VQX3FullModeDialPad::addPeerToCallWithId(const QString& number, qint64 call
 
 void VQX3FullModeDialPad::transferCallWithNumberToCallWithId(const QString& number, qint64 callId) {
     setDialPadButtonState(false);
-    auto manager = m_controller.stagingCallSessionManager();
+    auto manager = m_host.dialPadCallSessionManager();
     const std::weak_ptr<VQX3CallSession> weak = manager ? manager->callSessionWithID(callId) : nullptr;
     auto call = weak.lock();
     if (!call) {

@@ -5,15 +5,32 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QAbstractButton;
-class VQX3FullModeMainWindowController;
+class VQX3CallSessionManager;
 
 // The full client's main-window dial pad: opened at the dial bar's keypad button, or
 // bound to a call as the transfer pad; the calls it places, adds and transfers, and the
 // tones of its keys. It is the pad's delegate for the main window.
 class VQX3FullModeDialPad : public VQX3DialPadWindowDelegate {
 public:
-    explicit VQX3FullModeDialPad(VQX3FullModeMainWindowController& controller);
+    // What the pad is given of the window it opens from.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual QWidget* dialPadWindow() const = 0;
+        // The dial bar, whose keypad button opens the pad.
+        virtual QWidget* dialPadDialBar() const = 0;
+        // Where a pad bound to a call opens from: the dial bar's container.
+        virtual QWidget* dialPadAnchor() const = 0;
+        // The call engine the pad's calls, tones and transfers go to.
+        virtual std::shared_ptr<VQX3CallSessionManager> dialPadCallSessionManager() const = 0;
+        // A pad bound to a call opens over the contacts list.
+        virtual void dialPadShowContacts() = 0;
+    };
+
+    explicit VQX3FullModeDialPad(Host& host);
     ~VQX3FullModeDialPad() override;
     VQX3FullModeDialPad(const VQX3FullModeDialPad&) = delete;
     VQX3FullModeDialPad& operator=(const VQX3FullModeDialPad&) = delete;
@@ -41,14 +58,13 @@ public:
     void addPeerToCallWithId(const QString& number, qint64 callId) override;
     // A conference is never transferred.
     void transferCallWithNumberToCallWithId(const QString& number, qint64 callId) override;
-
-private:
-    friend class VQX3FullModeMainWindowController;
     // The dial bar's keypad button, when the dial bar has one.
     QAbstractButton* dialPadButton() const;
+
+private:
     void setDialPadButtonState(bool on);
 
-    VQX3FullModeMainWindowController& m_controller;
+    Host& m_host;
     QPointer<VQX3DialPadWindowController> m_dialPadWindowController;
     bool m_isDialPadOpened = false;
 };

@@ -31,8 +31,12 @@
 VQX3FullModeMainWindowController::VQX3FullModeMainWindowController(QString windowNibName, QString bottomBarNibName,
                                                                    QString userDashboardNibName)
     : VQX3MainWindowController(std::move(windowNibName), std::move(bottomBarNibName), std::move(userDashboardNibName)),
-      m_dialPad(std::make_unique<VQX3FullModeDialPad>(*this)),
-      m_stagingArea(std::make_unique<VQX3FullModeStagingArea>(*this)) {}
+      m_dialPad(std::make_unique<VQX3FullModeDialPad>(static_cast<VQX3FullModeDialPad::Host&>(*this))),
+      m_stagingArea(std::make_unique<VQX3FullModeStagingArea>(static_cast<VQX3FullModeStagingArea::Host&>(*this))) {}
+
+QWidget* VQX3FullModeMainWindowController::dialPadWindow() const { return mainWindow(); }
+
+QWidget* VQX3FullModeMainWindowController::stagingAreaWindow() const { return mainWindow(); }
 
 VQX3FullModeMainWindowController::~VQX3FullModeMainWindowController() = default;
 

@@ -23,7 +23,9 @@ class QGraphicsOpacityEffect;
 // call links that go to the conference staging area.
 class VQX3FullModeMainWindowController : public VQX3MainWindowController,
                                          public VQX3ContactDetailsToolbarViewControllerDelegate,
-                                         public VQX3ContactDetailsViewControllerDelegate {
+                                         public VQX3ContactDetailsViewControllerDelegate,
+                                         private VQX3FullModeDialPad::Host,
+                                         private VQX3FullModeStagingArea::Host {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3FullModeMainWindowController");
     VQX3FullModeMainWindowController(QString windowNibName, QString bottomBarNibName, QString userDashboardNibName);
@@ -187,8 +189,22 @@ public:
     }
 
 private:
-    friend class VQX3FullModeDialPad;
-    friend class VQX3FullModeStagingArea;
+    // What the dial pad is given of this window.
+    QWidget* dialPadWindow() const override;
+    QWidget* dialPadDialBar() const override { return dialBarViewController(); }
+    QWidget* dialPadAnchor() const override { return dialBarContainer(); }
+    std::shared_ptr<VQX3CallSessionManager> dialPadCallSessionManager() const override {
+        return stagingCallSessionManager();
+    }
+    void dialPadShowContacts() override { switchToContactsWithSearchFocus(false); }
+    // What the staging area is given of this window.
+    VQX3MainWindowBottomBarViewController* stagingAreaBottomBar() const override { return bottomBarViewController(); }
+    VQX3ClientMainViewController* stagingAreaClientMainView() const override { return clientMainViewController(); }
+    QWidget* stagingAreaWindow() const override;
+    std::shared_ptr<VQX3ContactsManager> stagingAreaContactsManager() const override { return contactsManager(); }
+    std::shared_ptr<VQX3CallSessionManager> stagingAreaCallSessionManager() const override {
+        return stagingCallSessionManager();
+    }
     void subscribeToMessagingNotifications();
     // Makes a contacts list the navigation root and the current content.
     void showContactsList(bool favorites);

@@ -109,7 +109,7 @@ bool VQX3FullModeMainWindowController::keyDown(const QKeyEvent& event) {
         const QVariantList contacts = selectedContactsForStaging();
         if (!contacts.isEmpty()) {
             if (m_stagingArea->isConferenceStagingAreaVisible()) {
-                m_stagingArea->m_stagingAreaViewController->addParticipantsToStagingArea(contacts);
+                m_stagingArea->stagingAreaViewController()->addParticipantsToStagingArea(contacts);
             } else {
                 m_stagingArea->toggleConferenceStagingArea(true, contacts, QUrl());
             }

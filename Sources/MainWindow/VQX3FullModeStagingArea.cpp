@@ -22,17 +22,16 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-VQX3FullModeStagingArea::VQX3FullModeStagingArea(VQX3FullModeMainWindowController& controller)
-    : m_controller(controller) {}
+VQX3FullModeStagingArea::VQX3FullModeStagingArea(Host& host) : m_host(host) {}
 
 VQX3FullModeStagingArea::~VQX3FullModeStagingArea() = default;
 
 void VQX3FullModeStagingArea::makeStagingArea() {
-    auto* bar = m_controller.bottomBarViewController();
+    auto* bar = m_host.stagingAreaBottomBar();
     QWidget* container = bar->stagingArea();
     m_stagingAreaViewController = new VQX3StagingAreaViewController;
     m_stagingAreaViewController->setDelegate(this);
-    m_stagingAreaViewController->setContactsManager(m_controller.contactsManager());
+    m_stagingAreaViewController->setContactsManager(m_host.stagingAreaContactsManager());
     m_stagingAreaViewController->hide();
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 1, 0, 0); // the 1-point spacer above the staging view
@@ -48,12 +47,12 @@ void VQX3FullModeStagingArea::makeStagingArea() {
 }
 
 QGraphicsOpacityEffect* VQX3FullModeStagingArea::stagingAreaOpacity() const {
-    auto* bar = m_controller.bottomBarViewController();
+    auto* bar = m_host.stagingAreaBottomBar();
     return bar ? qobject_cast<QGraphicsOpacityEffect*>(bar->stagingArea()->graphicsEffect()) : nullptr;
 }
 
 void VQX3FullModeStagingArea::setStagingAreaHeight(int height) {
-    QWidget* container = m_controller.bottomBarViewController()->stagingArea();
+    QWidget* container = m_host.stagingAreaBottomBar()->stagingArea();
     container->setFixedHeight(height);
     container->setVisible(height > 0 || (stagingAreaOpacity() && stagingAreaOpacity()->opacity() > 0.0));
 }
@@ -67,13 +66,13 @@ bool VQX3FullModeStagingArea::isStagingAreaAnimating() const {
 }
 
 bool VQX3FullModeStagingArea::isConferenceStagingAreaVisible() const {
-    return m_stagingAreaViewController && m_controller.bottomBarViewController() &&
-           m_controller.bottomBarViewController()->isStagingAreaVisible();
+    return m_stagingAreaViewController && m_host.stagingAreaBottomBar() &&
+           m_host.stagingAreaBottomBar()->isStagingAreaVisible();
 }
 
 void VQX3FullModeStagingArea::toggleConferenceStagingArea(bool drag, const QVariantList& contacts, const QUrl& url,
                                                           bool clearingFirst) {
-    auto* bar = m_controller.bottomBarViewController();
+    auto* bar = m_host.stagingAreaBottomBar();
     if (!bar || (isStagingAreaAnimating() && !clearingFirst)) {
         return;
     }
@@ -116,7 +115,7 @@ void VQX3FullModeStagingArea::stopStagingAreaAnimation() {
     m_stagingAreaAnimation->stop();
     if (m_stagingAreaOpening) {
         m_stagingAreaOpening = false;
-        if (auto* main = m_controller.clientMainViewController()) {
+        if (auto* main = m_host.stagingAreaClientMainView()) {
             main->unlockDataContainerHeight();
         }
     }
@@ -124,9 +123,9 @@ void VQX3FullModeStagingArea::stopStagingAreaAnimation() {
 
 void VQX3FullModeStagingArea::openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url) {
     VQX3Log::info("[%@] Opening conference staging area", VQX3FullModeMainWindowController::ClassName);
-    auto* bar = m_controller.bottomBarViewController();
+    auto* bar = m_host.stagingAreaBottomBar();
     stopStagingAreaAnimation();
-    if (auto* main = m_controller.clientMainViewController()) {
+    if (auto* main = m_host.stagingAreaClientMainView()) {
         main->lockDataContainerHeight();
     }
     m_stagingAreaOpening = true;
@@ -141,32 +140,31 @@ void VQX3FullModeStagingArea::openStagingArea(bool drag, const QVariantList& con
     animationGroup->addAnimation(height);
     animationGroup->addAnimation(alpha);
     bar->stagingArea()->show();
-    const std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
-    QObject::connect(animationGroup, &QAbstractAnimation::finished, bar, [weak, drag, contacts, url] {
-        auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock());
-        if (!strong || !strong->stagingArea().m_stagingAreaViewController) {
-            return;
-        }
-        auto* bottomBar = strong->bottomBarViewController();
-        strong->stagingArea().m_stagingAreaOpening = false;
-        if (auto* main = strong->clientMainViewController()) {
-            main->unlockDataContainerHeight();
-        }
-        VQX3StagingAreaViewController* staging = strong->stagingArea().m_stagingAreaViewController;
-        bottomBar->stagingArea()->layout()->addWidget(staging);
-        staging->show();
-        if (auto* button = bottomBar->startConversationButton()) {
-            button->setState(true);
-            button->updateTitleAndImage();
-        }
-        // A drag carries on by itself in the platform's drag loop: no event is replayed.
-        (void)drag;
-        if (!url.isEmpty()) {
-            strong->stagingArea().addNumberFromURL(url);
-        } else {
-            staging->addParticipantsToStagingArea(contacts);
-        }
-    });
+    QObject::connect(animationGroup, &QAbstractAnimation::finished, bar,
+                     [this, alive = std::weak_ptr<int>(m_alive), drag, contacts, url] {
+                         if (!alive.lock() || !m_stagingAreaViewController) {
+                             return;
+                         }
+                         auto* bottomBar = m_host.stagingAreaBottomBar();
+                         m_stagingAreaOpening = false;
+                         if (auto* main = m_host.stagingAreaClientMainView()) {
+                             main->unlockDataContainerHeight();
+                         }
+                         VQX3StagingAreaViewController* staging = m_stagingAreaViewController;
+                         bottomBar->stagingArea()->layout()->addWidget(staging);
+                         staging->show();
+                         if (auto* button = bottomBar->startConversationButton()) {
+                             button->setState(true);
+                             button->updateTitleAndImage();
+                         }
+                         // A drag carries on by itself in the platform's drag loop: no event is replayed.
+                         (void)drag;
+                         if (!url.isEmpty()) {
+                             addNumberFromURL(url);
+                         } else {
+                             staging->addParticipantsToStagingArea(contacts);
+                         }
+                     });
     m_stagingAreaAnimation = animationGroup;
     animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -183,7 +181,7 @@ void VQX3FullModeStagingArea::addNumberFromURL(const QUrl& url) {
 }
 
 void VQX3FullModeStagingArea::hideStagingArea() {
-    auto* bar = m_controller.bottomBarViewController();
+    auto* bar = m_host.stagingAreaBottomBar();
     if (!bar || !m_stagingAreaViewController) {
         return;
     }
@@ -193,19 +191,17 @@ void VQX3FullModeStagingArea::hideStagingArea() {
     alpha->setEndValue(0.0);
     auto* animationGroup = new QParallelAnimationGroup;
     animationGroup->addAnimation(alpha);
-    const std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
-    QObject::connect(animationGroup, &QAbstractAnimation::finished, bar, [weak] {
-        auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock());
-        if (!strong || !strong->stagingArea().m_stagingAreaViewController) {
+    QObject::connect(animationGroup, &QAbstractAnimation::finished, bar, [this, alive = std::weak_ptr<int>(m_alive)] {
+        if (!alive.lock() || !m_stagingAreaViewController) {
             return;
         }
-        auto* bottomBar = strong->bottomBarViewController();
-        VQX3StagingAreaViewController* staging = strong->stagingArea().m_stagingAreaViewController;
+        auto* bottomBar = m_host.stagingAreaBottomBar();
+        VQX3StagingAreaViewController* staging = m_stagingAreaViewController;
         const float shrink = static_cast<float>(staging->height() + 1);
         bottomBar->stagingArea()->layout()->removeWidget(staging);
         staging->hide(); // kept for the next opening
-        strong->stagingArea().setStagingAreaHeight(0);
-        if (QWidget* window = strong->mainWindow()) {
+        setStagingAreaHeight(0);
+        if (QWidget* window = m_host.stagingAreaWindow()) {
             // The top edge stays where it is; the window loses the staging area's height.
             QRect frame = window->geometry();
             frame.setHeight(frame.height() - static_cast<int>(shrink));
@@ -223,17 +219,15 @@ void VQX3FullModeStagingArea::hideStagingArea() {
 }
 
 VQX3StagingAreaState VQX3FullModeStagingArea::stagingAreaState() const {
-    return m_controller.bottomBarViewController() ? m_controller.bottomBarViewController()->state()
-                                                  : VQX3StagingAreaState::Default;
+    return m_host.stagingAreaBottomBar() ? m_host.stagingAreaBottomBar()->state() : VQX3StagingAreaState::Default;
 }
 
 QVariant VQX3FullModeStagingArea::selectedContactsGroup() const {
-    return m_controller.bottomBarViewController() ? m_controller.bottomBarViewController()->selectedContactsGroup()
-                                                  : QVariant();
+    return m_host.stagingAreaBottomBar() ? m_host.stagingAreaBottomBar()->selectedContactsGroup() : QVariant();
 }
 
 void VQX3FullModeStagingArea::clearSelectedGroup() {
-    if (auto* bar = m_controller.bottomBarViewController()) {
+    if (auto* bar = m_host.stagingAreaBottomBar()) {
         bar->clearSelectedGroup();
     }
 }
@@ -242,7 +236,7 @@ void VQX3FullModeStagingArea::startAudioConferenceWithNumbers(const QStringList&
     if (numbers.isEmpty()) {
         return;
     }
-    if (auto manager = m_controller.stagingCallSessionManager()) {
+    if (auto manager = m_host.stagingAreaCallSessionManager()) {
         if (numbers.size() == 1) {
             manager->startCallWithNumber(numbers.first());
         } else {
@@ -257,7 +251,7 @@ void VQX3FullModeStagingArea::startVideoConferenceWithNumbers(const QStringList&
     if (numbers.isEmpty()) {
         return;
     }
-    if (auto manager = m_controller.stagingCallSessionManager()) {
+    if (auto manager = m_host.stagingAreaCallSessionManager()) {
         if (numbers.size() == 1) {
             manager->startVideoCallWithNumber(numbers.first());
         } else {

@@ -7,16 +7,36 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <memory>
+
 class QAbstractAnimation;
 class QGraphicsOpacityEffect;
-class VQX3FullModeMainWindowController;
+class VQX3CallSessionManager;
+class VQX3ClientMainViewController;
+class VQX3ContactsManager;
+class VQX3MainWindowBottomBarViewController;
 
 // The full client's conference staging area: its container above the bottom bar,
 // opened and closed with an animation, and the calls and conferences it starts. It is
 // the staging area's delegate.
 class VQX3FullModeStagingArea : public VQX3StagingAreaViewControllerDelegate {
 public:
-    explicit VQX3FullModeStagingArea(VQX3FullModeMainWindowController& controller);
+    // What the staging area is given of the window it opens in.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // The bottom bar holds the area's container, its state and its group.
+        virtual VQX3MainWindowBottomBarViewController* stagingAreaBottomBar() const = 0;
+        // Its data container keeps its height while the area opens.
+        virtual VQX3ClientMainViewController* stagingAreaClientMainView() const = 0;
+        // The window loses the area's height when it closes.
+        virtual QWidget* stagingAreaWindow() const = 0;
+        virtual std::shared_ptr<VQX3ContactsManager> stagingAreaContactsManager() const = 0;
+        // The call engine that places the staged calls.
+        virtual std::shared_ptr<VQX3CallSessionManager> stagingAreaCallSessionManager() const = 0;
+    };
+
+    explicit VQX3FullModeStagingArea(Host& host);
     ~VQX3FullModeStagingArea() override;
     VQX3FullModeStagingArea(const VQX3FullModeStagingArea&) = delete;
     VQX3FullModeStagingArea& operator=(const VQX3FullModeStagingArea&) = delete;
@@ -45,17 +65,18 @@ public:
     void clearSelectedGroup() override;
     void startAudioConferenceWithNumbers(const QStringList& numbers) override;
     void startVideoConferenceWithNumbers(const QStringList& numbers) override;
+    // Adds a number from a link to the open area; an invalid link is told.
+    void addNumberFromURL(const QUrl& url);
 
 private:
-    friend class VQX3FullModeMainWindowController;
     void makeStagingArea();
     void openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url);
-    void addNumberFromURL(const QUrl& url);
     void setStagingAreaHeight(int height);
     QGraphicsOpacityEffect* stagingAreaOpacity() const;
     void stopStagingAreaAnimation();
 
-    VQX3FullModeMainWindowController& m_controller;
+    Host& m_host;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QPointer<VQX3StagingAreaViewController> m_stagingAreaViewController;
     QPointer<QAbstractAnimation> m_stagingAreaAnimation;
     bool m_stagingAreaOpening = false;

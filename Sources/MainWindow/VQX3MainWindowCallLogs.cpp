@@ -6,80 +6,78 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3CallLogNotifications.h"
-#include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
-#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/VQX3NavigationController.h"
 
 #include <QMenu>
 
-VQX3MainWindowCallLogs::VQX3MainWindowCallLogs(VQX3MainWindowController& controller) : m_controller(controller) {}
+VQX3MainWindowCallLogs::VQX3MainWindowCallLogs(Host& host) : m_host(host) {}
 
 VQX3MainWindowCallLogs::~VQX3MainWindowCallLogs() = default;
 
+QWidget* VQX3MainWindowCallLogs::listViewController() {
+    if (!m_callLogsListViewController) {
+        m_callLogsListViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogsListViewController"),
+                                                                     m_host.callLogsDataContainer());
+    }
+    return m_callLogsListViewController;
+}
+
 void VQX3MainWindowCallLogs::switchToCallLogs() {
-    if (!m_controller.m_userDashboardViewController) {
+    if (!m_host.callLogsCanShow()) {
         return;
     }
-    m_controller.m_userDashboardViewController->setActiveTab(VQX3DashboardTab::CallHistory);
-    if (!m_callLogsListViewController) {
-        m_callLogsListViewController = VQX3MainWindowHosts::makeView(
-            QStringLiteral("VQX3CallLogsListViewController"), m_controller.m_clientMainViewController->dataContainer());
+    QWidget* list = listViewController();
+    m_host.callLogsSelectHistoryTab();
+    if (auto* navigation = m_host.callLogsNavigation()) {
+        navigation->setRootViewController(list);
     }
-    m_controller.m_tabBarViewController->selectButton(m_controller.m_tabBarViewController->historyButton());
-    if (auto* navigation = m_controller.contentNavigationController()) {
-        navigation->setRootViewController(m_callLogsListViewController);
-    }
-    m_controller.dialBar().updateDialBarButtons(true, false);
-    m_controller.setCurrentContent(m_callLogsListViewController, m_controller.dialBarViewController());
+    m_host.callLogsShowList(list);
     m_currentlyOpenedCallLog.clear();
 }
 
 void VQX3MainWindowCallLogs::switchToCallLogDetails(const QString& callLog) {
-    if (!m_controller.m_userDashboardViewController) {
+    if (!m_host.callLogsCanShow()) {
         return;
     }
     if (m_callLogDetailsViewController) {
         m_callLogDetailsViewController->deleteLater();
     }
-    m_callLogDetailsViewController =
-        VQX3MainWindowHosts::makeItemView(QStringLiteral("VQX3CallLogDetailsViewController"), callLog,
-                                          m_controller.m_clientMainViewController->dataContainer());
+    m_callLogDetailsViewController = VQX3MainWindowHosts::makeItemView(
+        QStringLiteral("VQX3CallLogDetailsViewController"), callLog, m_host.callLogsDataContainer());
     // A screen without a title of its own shows the entry's key.
     if (m_callLogDetailsViewController->windowTitle().isEmpty()) {
         m_callLogDetailsViewController->setWindowTitle(callLog);
     }
-    m_controller.m_userDashboardViewController->setActiveTab(VQX3DashboardTab::CallHistory);
-    m_controller.m_tabBarViewController->selectButton(m_controller.m_tabBarViewController->historyButton());
-    if (!m_callLogsListViewController) {
-        m_callLogsListViewController = VQX3MainWindowHosts::makeView(
-            QStringLiteral("VQX3CallLogsListViewController"), m_controller.m_clientMainViewController->dataContainer());
-    }
-    if (auto* navigation = m_controller.contentNavigationController()) {
-        navigation->setRootViewController(m_callLogsListViewController);
+    m_host.callLogsSelectHistoryTab();
+    QWidget* list = listViewController();
+    if (auto* navigation = m_host.callLogsNavigation()) {
+        navigation->setRootViewController(list);
         navigation->pushViewController(m_callLogDetailsViewController);
     }
-    // The history's details toolbar, with its way back to the list, stands in for the
-    // navigation's bar; without one from the history the navigation's bar stays.
-    if (VQX3MainWindowHosts::hasViewFactory(QStringLiteral("VQX3CallLogDetailsToolbarViewController"))) {
-        m_controller.m_clientMainViewController->setContentToolbarView(
-            m_controller.m_callLogDetailsToolbarViewController,
-            std::max(34, m_controller.m_callLogDetailsToolbarViewController->sizeHint().height()));
-        m_controller.m_callLogDetailsToolbarViewController->show();
-    }
-    m_controller.setCurrentContent(m_callLogDetailsViewController, m_controller.m_callLogDetailsToolbarViewController);
+    m_host.callLogsShowDetails(m_callLogDetailsViewController);
     m_currentlyOpenedCallLog = callLog;
 }
 
+void VQX3MainWindowCallLogs::showHistory() {
+    if (!m_currentlyOpenedCallLog.isEmpty()) {
+        switchToCallLogDetails(m_currentlyOpenedCallLog);
+    } else {
+        switchToCallLogs();
+    }
+}
+
 void VQX3MainWindowCallLogs::didRemoveCallLogItem() {
-    if (!m_controller.m_currentContentViewController) {
+    QWidget* content = m_host.callLogsCurrentContent();
+    if (!content) {
         return;
     }
-    if (m_controller.m_currentContentViewController == m_callLogDetailsViewController) {
+    if (content == m_callLogDetailsViewController) {
         switchToCallLogs();
-    } else if (qobject_cast<VQX3NexboardViewController*>(m_controller.m_currentContentViewController.data())) {
-        m_controller.switchToNexboard();
+    } else if (qobject_cast<VQX3NexboardViewController*>(content)) {
+        m_host.callLogsSwitchToNexboard();
     }
 }
 
@@ -90,8 +88,7 @@ void VQX3MainWindowCallLogs::closeCallLogDetails() {
 }
 
 void VQX3MainWindowCallLogs::showCallLogList() {
-    if (m_controller.m_currentContentViewController &&
-        m_controller.m_currentContentViewController == m_callLogDetailsViewController) {
+    if (QWidget* content = m_host.callLogsCurrentContent(); content && content == m_callLogDetailsViewController) {
         switchToCallLogs();
     }
 }

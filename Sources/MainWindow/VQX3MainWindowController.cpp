@@ -117,27 +117,19 @@ VQX3MainWindowController::VQX3MainWindowController(QString windowNibName, QStrin
                                                    QString userDashboardNibName)
     : m_windowNibName(std::move(windowNibName)), m_bottomBarNibName(std::move(bottomBarNibName)),
       m_userDashboardNibName(std::move(userDashboardNibName)),
-      m_featuresPanel(std::make_unique<VQX3MainWindowFeaturesPanel>(*this)),
-      m_urlDispatch(std::make_unique<VQX3MainWindowURLDispatch>(*this)),
-      m_callLogs(std::make_unique<VQX3MainWindowCallLogs>(*this)),
-      m_dialBar(std::make_unique<VQX3MainWindowDialBar>(*this)) {}
+      m_featuresPanel(std::make_unique<VQX3MainWindowFeaturesPanel>()),
+      m_urlDispatch(std::make_unique<VQX3MainWindowURLDispatch>(static_cast<VQX3MainWindowURLDispatch::Host&>(*this))),
+      m_callLogs(std::make_unique<VQX3MainWindowCallLogs>(static_cast<VQX3MainWindowCallLogs::Host&>(*this))),
+      m_dialBar(std::make_unique<VQX3MainWindowDialBar>()) {}
 
 VQX3MainWindowController::~VQX3MainWindowController() {
     m_observers.clear();
-    if (m_urlDispatch->m_callbackTimeout) {
-        m_urlDispatch->m_callbackTimeout->cancel();
-    }
     if (m_userDashboardViewController) {
         m_userDashboardViewController->setDashboardDelegate(nullptr);
     }
     // The status bar's view lives in the window: the controller goes first.
     m_statusBar.reset();
-    m_featuresPanel->m_featuresManagerPanel.reset();
-    // A detached panel whose window was closed belongs to no window.
-    if (m_featuresPanel->m_featuresManagerViewController &&
-        !m_featuresPanel->m_featuresManagerViewController->parent()) {
-        delete m_featuresPanel->m_featuresManagerViewController.data();
-    }
+    m_featuresPanel->releaseViews();
     if (m_mainWindow && m_closeFilter) {
         m_mainWindow->removeEventFilter(m_closeFilter.get());
     }
@@ -160,10 +152,11 @@ void VQX3MainWindowController::compose() {
         m_clientMainViewController = new VQX3ClientMainViewController;
     }
     m_splitView->addWidget(m_clientMainViewController);
+    m_featuresPanel->attach(m_mainWindow.get(), m_splitView, m_clientMainViewController, BLADelegate());
     m_splitView->addWidget(m_featuresPanel->featuresManagerViewController());
     m_splitView->setStretchFactor(0, 1);
     m_splitView->setStretchFactor(1, 0);
-    m_featuresPanel->m_featuresManagerViewController->hide(); // collapsed at start
+    m_featuresPanel->featuresManagerViewController()->hide(); // collapsed at start
     column->addWidget(m_splitView, 1);
 
     m_userDashboardViewController = new VQX3UserDashboardViewController(m_userDashboardNibName);
@@ -177,7 +170,7 @@ void VQX3MainWindowController::compose() {
             }
         });
     m_tabBarViewController = new VQX3MainWindowTabBarViewController(this);
-    m_dialBar->make();
+    m_dialBar->makeDialBarViewController();
     m_callLogDetailsToolbarViewController =
         VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogDetailsToolbarViewController"), nullptr);
     m_callLogDetailsToolbarViewController->hide();
@@ -206,7 +199,7 @@ void VQX3MainWindowController::compose() {
         });
     shouldShowStatusBar(false);
     subscribeToNotifications();
-    m_dialBar->updateDialBarViewController();
+    m_dialBar->updateDialBarViewController(contentNavigationController());
     if (auto* navigation = contentNavigationController()) {
         navigation->setMainViewController(main);
         navigation->rightButton()->hide();
@@ -326,8 +319,7 @@ void VQX3MainWindowController::close() {
 
 void VQX3MainWindowController::cleanBeforeLogout() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("cleanBeforeLogout"));
-    if (m_featuresPanel->m_featuresManagerViewController &&
-        m_featuresPanel->m_featuresManagerViewController->attached()) {
+    if (auto* features = m_featuresPanel->existingFeaturesManagerViewController(); features && features->attached()) {
         m_featuresPanel->closeFeaturePanel();
     } else {
         m_featuresPanel->closeFeaturesManagerWindow();
@@ -498,12 +490,8 @@ void VQX3MainWindowController::historyTabClicked() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("historyTabClicked"),
                   QStringLiteral("tab bar"));
     m_dialBar->cancelDialBarSearch();
-    if (!m_callLogs->m_currentlyOpenedCallLog.isEmpty()) {
-        m_callLogs->switchToCallLogDetails(m_callLogs->m_currentlyOpenedCallLog);
-    } else {
-        m_callLogs->switchToCallLogs();
-    }
-    m_callLogs->m_shouldClearMisseedCallLogBadge = true;
+    m_callLogs->showHistory();
+    m_callLogs->markHistorySeen();
 }
 
 void VQX3MainWindowController::calendarTabClicked() {
@@ -523,12 +511,10 @@ void VQX3MainWindowController::switchToCalendarTab() {
 void VQX3MainWindowController::switchToCallLogsTab() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("switchToCallLogsTab"));
     m_callLogs->switchToCallLogs();
-    m_callLogs->m_shouldClearMisseedCallLogBadge = true;
+    m_callLogs->markHistorySeen();
 }
 
-void VQX3MainWindowController::nexboardViewControllerDidOpenCallLogDetails() {
-    m_callLogs->m_shouldClearMisseedCallLogBadge = true;
-}
+void VQX3MainWindowController::nexboardViewControllerDidOpenCallLogDetails() { m_callLogs->markHistorySeen(); }
 
 void VQX3MainWindowController::showNexboardCalendarFilter() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showNexboardCalendarFilter"));
@@ -552,9 +538,33 @@ void VQX3MainWindowController::openNexboardSettingsWindow() {
 
 void VQX3MainWindowController::navigationControllerDidNavigateBackToController(VQX3NavigationController&,
                                                                                QWidget* controller) {
-    if (controller && controller == m_callLogs->m_callLogsListViewController) {
+    if (controller && controller == m_callLogs->callLogsListViewController()) {
         m_currentContentViewController = controller;
-        m_callLogs->m_currentlyOpenedCallLog.clear();
+        m_callLogs->didNavigateBackToList();
     }
     m_callLogs->updateCallLogBadge();
+}
+
+void VQX3MainWindowController::callLogsSelectHistoryTab() {
+    m_userDashboardViewController->setActiveTab(VQX3DashboardTab::CallHistory);
+    m_tabBarViewController->selectButton(m_tabBarViewController->historyButton());
+}
+
+QWidget* VQX3MainWindowController::callLogsDataContainer() const { return m_clientMainViewController->dataContainer(); }
+
+void VQX3MainWindowController::callLogsShowList(QWidget* list) {
+    m_dialBar->updateDialBarButtons(true, false);
+    setCurrentContent(list, dialBarViewController());
+}
+
+void VQX3MainWindowController::callLogsShowDetails(QWidget* details) {
+    // The history's details toolbar, with its way back to the list, stands in for the
+    // navigation's bar; without one from the history the navigation's bar stays.
+    if (VQX3MainWindowHosts::hasViewFactory(QStringLiteral("VQX3CallLogDetailsToolbarViewController"))) {
+        m_clientMainViewController->setContentToolbarView(
+            m_callLogDetailsToolbarViewController,
+            std::max(34, m_callLogDetailsToolbarViewController->sizeHint().height()));
+        m_callLogDetailsToolbarViewController->show();
+    }
+    setCurrentContent(details, m_callLogDetailsToolbarViewController);
 }

@@ -63,7 +63,9 @@ class VQX3MainWindowController : public std::enable_shared_from_this<VQX3MainWin
                                  public VQX3NavigationControllerDelegate,
                                  public VQX3MainWindowBottomBarViewControllerDelegate,
                                  public VQX3MainWindowStatusBarViewControllerDelegate,
-                                 public VQX3NexboardViewControllerDelegate {
+                                 public VQX3NexboardViewControllerDelegate,
+                                 private VQX3MainWindowCallLogs::Host,
+                                 private VQX3MainWindowURLDispatch::Host {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MainWindowController");
     inline static const QString WindowNibName = QStringLiteral("VQX3MainWindow");
@@ -203,12 +205,23 @@ protected:
     QPointer<QWidget> m_transientScreen;
 
 private:
-    friend class VQX3MainWindowFeaturesPanel;
     // Runs the handler on the notification while the controller lives.
     void observe(const QString& name, std::function<void(VQX3MainWindowController&, const Notification&)> handler);
-    void subscribeToLinkedCallNotifications();
-    friend class VQX3MainWindowURLDispatch;
-    friend class VQX3MainWindowCallLogs;
+    // What the URL dispatch is given of this window.
+    void urlDispatchBringWindowForward() override;
+    void urlDispatchOpenDeviceSettings() override { audioVideoProfilesButtonClicked(nullptr); }
+    void urlDispatchHandleOtherURL(const QUrl& url, const QDateTime& receivedDate) override {
+        handleURL(url, receivedDate);
+    }
+    // What the call history is given of this window.
+    bool callLogsCanShow() const override { return m_userDashboardViewController != nullptr; }
+    void callLogsSelectHistoryTab() override;
+    QWidget* callLogsDataContainer() const override;
+    VQX3NavigationController* callLogsNavigation() override { return contentNavigationController(); }
+    void callLogsShowList(QWidget* list) override;
+    void callLogsShowDetails(QWidget* details) override;
+    QWidget* callLogsCurrentContent() const override { return m_currentContentViewController; }
+    void callLogsSwitchToNexboard() override { switchToNexboard(); }
     void finishShowing();
     std::unique_ptr<QObject> m_closeFilter;
     void attachMenuBar();

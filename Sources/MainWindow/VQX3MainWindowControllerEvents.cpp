@@ -25,10 +25,6 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
-namespace {
-qint64 callIdOf(const Notification& notification) { return notification.object.toLongLong(); }
-} // namespace
-
 void VQX3MainWindowController::observe(const QString& name,
                                        std::function<void(VQX3MainWindowController&, const Notification&)> handler) {
     std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
@@ -48,7 +44,7 @@ void VQX3MainWindowController::subscribeToNotifications() {
                                                "The call could not have been picked up."));
         }
     });
-    subscribeToLinkedCallNotifications();
+    m_urlDispatch->subscribeToLinkedCallNotifications();
     observe(VQX3CallStackViewWillResizeNotification,
             [](VQX3MainWindowController& self, const Notification&) { self.resizeCallStack(); });
     observe(VQX3ToggleFeaturesManagerNotification,
@@ -65,7 +61,7 @@ void VQX3MainWindowController::subscribeToNotifications() {
                 self.featuresPanel().openFeatureManagerLineAppearancePopupButtonNotification();
             });
     observe(VQX3ProtocolHandlerDidReceiveURLNotification, [](VQX3MainWindowController& self, const Notification& n) {
-        self.m_urlDispatch->protocolHandlerDidReceiveURLNotification(n);
+        self.urlDispatch().protocolHandlerDidReceiveURLNotification(n);
     });
     observe(VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification,
             [](VQX3MainWindowController& self, const Notification&) {
@@ -76,7 +72,7 @@ void VQX3MainWindowController::subscribeToNotifications() {
             });
     observe(VQX3CloudManagerDidChangeConnectionStatusNotification,
             [](VQX3MainWindowController& self, const Notification&) {
-                self.m_dialBar->updateDialBarViewController();
+                self.dialBar().updateDialBarViewController(self.contentNavigationController());
                 if (auto* navigation = self.contentNavigationController()) {
                     navigation->refreshNavigationBar();
                 }
@@ -92,37 +88,14 @@ void VQX3MainWindowController::subscribeToNotifications() {
     });
 }
 
-// The calls a portal link started: their callback URL opens when they ring and goes
-// when they fail or end.
-void VQX3MainWindowController::subscribeToLinkedCallNotifications() {
-    observe(VQX3CallDidBeginRemoteAlertingNotification, [](VQX3MainWindowController& self,
-                                                           const Notification& notification) {
-        // Only the call that the link started opens its callback URL.
-        if (!self.m_urlDispatch->m_urlToOpenIfDialSucceeds.isEmpty() && self.m_urlDispatch->m_callbackCallId != 0 &&
-            callIdOf(notification) == self.m_urlDispatch->m_callbackCallId) {
-            const QUrl url = self.m_urlDispatch->m_urlToOpenIfDialSucceeds;
-            self.m_urlDispatch->clearCallbackURL();
-            self.m_urlDispatch->openCallBackURLIfNeeded(url);
+void VQX3MainWindowController::urlDispatchBringWindowForward() {
+    if (m_mainWindow) {
+        if (m_mainWindow->isMinimized()) {
+            m_mainWindow->showNormal();
+        } else if (m_mainWindow->isActiveWindow()) {
+            m_mainWindow->raise();
         }
-    });
-    observe(VQX3NotificationCallDidFail, [](VQX3MainWindowController& self, const Notification& notification) {
-        self.m_urlDispatch->m_lastFailedCallId = callIdOf(notification);
-    });
-    observe(VQX3NotificationCallDidFailWithReason,
-            [](VQX3MainWindowController& self, const Notification& notification) {
-                const Error error = notification.userInfo.value(VQX3CallFailedReasonKey).value<Error>();
-                const bool ours = self.m_urlDispatch->m_callbackCallId != 0 &&
-                                  self.m_urlDispatch->m_lastFailedCallId == self.m_urlDispatch->m_callbackCallId;
-                if (ours && error.code() != 320 && error.code() != 321) {
-                    self.m_urlDispatch->clearCallbackURL();
-                }
-            });
-    observe(VQX3CallDidEndNotification, [](VQX3MainWindowController& self, const Notification& notification) {
-        if (self.m_urlDispatch->m_callbackCallId != 0 &&
-            callIdOf(notification) == self.m_urlDispatch->m_callbackCallId) {
-            self.m_urlDispatch->clearCallbackURL();
-        }
-    });
+    }
 }
 
 void VQX3MainWindowController::resizeCallStack() {

@@ -1,6 +1,5 @@
 #include "VQX3MainWindowDialBar.h"
 
-#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
@@ -8,12 +7,11 @@
 #include <QMetaObject>
 #include <QWidget>
 
-void VQX3MainWindowDialBar::make() {
+void VQX3MainWindowDialBar::makeDialBarViewController() {
     m_dialBarViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3DialBarViewController"), nullptr);
 }
 
-void VQX3MainWindowDialBar::updateDialBarViewController() {
-    auto* navigation = m_controller.contentNavigationController();
+void VQX3MainWindowDialBar::updateDialBarViewController(VQX3NavigationController* navigation) {
     if (!navigation) {
         return;
     }

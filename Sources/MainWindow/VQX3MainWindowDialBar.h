@@ -1,7 +1,7 @@
 #pragma once
 
 class QWidget;
-class VQX3MainWindowController;
+class VQX3NavigationController;
 
 // The main window's dial bar over the content: the call controls' view, made for this
 // window by their library; where it shows (the full client, and a meeting-only client
@@ -9,11 +9,11 @@ class VQX3MainWindowController;
 // buttons the tab shown wants.
 class VQX3MainWindowDialBar {
 public:
-    explicit VQX3MainWindowDialBar(VQX3MainWindowController& controller) : m_controller(controller) {}
-
+    // Makes the bar, once, as the window is composed.
+    void makeDialBarViewController();
     QWidget* dialBarViewController() const { return m_dialBarViewController; }
     // Gives the content navigation the bar, or none where the client's mode has none.
-    void updateDialBarViewController();
+    void updateDialBarViewController(VQX3NavigationController* navigation);
     // A tab switch ends the dial bar's search first.
     void cancelDialBarSearch();
     // Which of the dial bar's optional buttons the tab shown wants: the history's owner
@@ -21,9 +21,5 @@ public:
     void updateDialBarButtons(bool filterButtonVisible, bool addButtonVisible);
 
 private:
-    friend class VQX3MainWindowController;
-    void make();
-
-    VQX3MainWindowController& m_controller;
     QWidget* m_dialBarViewController = nullptr;
 };

@@ -14,50 +14,63 @@
 
 #include <QGridLayout>
 
-namespace {
-void afterDelay(double seconds, std::weak_ptr<VQX3MainWindowController> weak,
-                std::function<void(VQX3MainWindowController&)> work) {
-    Clock::current().schedule(seconds, false, [weak, work = std::move(work)] {
-        if (auto self = weak.lock()) {
-            work(*self);
-        }
-    });
-}
-} // namespace
-
-VQX3MainWindowFeaturesPanel::VQX3MainWindowFeaturesPanel(VQX3MainWindowController& controller)
-    : m_controller(controller) {}
+VQX3MainWindowFeaturesPanel::VQX3MainWindowFeaturesPanel() = default;
 
 VQX3MainWindowFeaturesPanel::~VQX3MainWindowFeaturesPanel() = default;
 
+void VQX3MainWindowFeaturesPanel::attach(QWidget* window, QSplitter* splitView,
+                                         VQX3ClientMainViewController* clientMainView, void* BLADelegate) {
+    m_window = window;
+    m_splitView = splitView;
+    m_clientMainView = clientMainView;
+    m_BLADelegate = BLADelegate;
+}
+
+void VQX3MainWindowFeaturesPanel::releaseViews() {
+    m_featuresManagerPanel.reset();
+    // A detached panel whose window was closed belongs to no window.
+    if (m_featuresManagerViewController && !m_featuresManagerViewController->parent()) {
+        delete m_featuresManagerViewController.data();
+    }
+}
+
+VQX3CallFeaturesManagerViewController* VQX3MainWindowFeaturesPanel::existingFeaturesManagerViewController() const {
+    return m_featuresManagerViewController;
+}
+
+void VQX3MainWindowFeaturesPanel::afterDelay(double seconds, std::function<void()> work) {
+    Clock::current().schedule(seconds, false, [alive = std::weak_ptr<int>(m_alive), work = std::move(work)] {
+        if (alive.lock()) {
+            work();
+        }
+    });
+}
+
 VQX3CallFeaturesManagerViewController* VQX3MainWindowFeaturesPanel::featuresManagerViewController() {
     if (!m_featuresManagerViewController) {
-        m_featuresManagerViewController = new VQX3CallFeaturesManagerViewController(m_controller.BLADelegate());
+        m_featuresManagerViewController = new VQX3CallFeaturesManagerViewController(m_BLADelegate);
         // The main window puts the sheets of its features over the panel.
-        if (m_controller.m_mainWindow) {
-            std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
-            VQX3SheetPositioning::setRule(
-                m_controller.m_mainWindow.get(), [weak](const QString& identifier, const QRect& proposed) {
-                    auto self = weak.lock();
-                    return self ? self->featuresPanel().windowWillPositionSheet(identifier, proposed) : proposed;
-                });
+        if (m_window) {
+            VQX3SheetPositioning::setRule(m_window, [this, alive = std::weak_ptr<int>(m_alive)](
+                                                        const QString& identifier, const QRect& proposed) {
+                return alive.lock() ? windowWillPositionSheet(identifier, proposed) : proposed;
+            });
         }
     }
     return m_featuresManagerViewController;
 }
 
 QWidget* VQX3MainWindowFeaturesPanel::splitViewItemWithType(SplitViewItemType type) const {
-    if (!m_controller.m_splitView) {
+    if (!m_splitView) {
         return nullptr;
     }
-    if (type == SplitViewItemType::ClientMain && m_controller.m_splitView->count() > 0 &&
-        qobject_cast<VQX3ClientMainViewController*>(m_controller.m_splitView->widget(0))) {
-        return m_controller.m_splitView->widget(0);
+    if (type == SplitViewItemType::ClientMain && m_splitView->count() > 0 &&
+        qobject_cast<VQX3ClientMainViewController*>(m_splitView->widget(0))) {
+        return m_splitView->widget(0);
     }
-    if (type == SplitViewItemType::FeaturesPanel && m_controller.m_splitView->count() > 1 &&
-        qobject_cast<VQX3CallFeaturesManagerViewController*>(
-            m_controller.m_splitView->widget(m_controller.m_splitView->count() - 1))) {
-        return m_controller.m_splitView->widget(m_controller.m_splitView->count() - 1);
+    if (type == SplitViewItemType::FeaturesPanel && m_splitView->count() > 1 &&
+        qobject_cast<VQX3CallFeaturesManagerViewController*>(m_splitView->widget(m_splitView->count() - 1))) {
+        return m_splitView->widget(m_splitView->count() - 1);
     }
     return nullptr;
 }
@@ -77,26 +90,23 @@ void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerWithCompletionHandler(std
 
 void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerViewWithCompletionHandler(std::function<void()> completion) {
     QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
-    if (!item || !m_controller.m_mainWindow) {
+    if (!item || !m_window) {
         return;
     }
     const bool collapsed = item->isHidden();
     const int panelWidth = featuresManagerViewController()->viewWidth();
     // The window changes width; the client main view keeps its size.
     if (collapsed) {
-        m_controller.m_clientMainViewController->setDataContainerWidthLocked(true);
+        m_clientMainView->setDataContainerWidthLocked(true);
         item->show();
-        m_controller.m_mainWindow->resize(m_controller.m_mainWindow->width() + panelWidth,
-                                          m_controller.m_mainWindow->height());
+        m_window->resize(m_window->width() + panelWidth, m_window->height());
     } else {
-        m_controller.m_clientMainViewController->setDataContainerWidthLocked(false);
+        m_clientMainView->setDataContainerWidthLocked(false);
         item->hide();
-        m_controller.m_mainWindow->resize(
-            std::max(m_controller.m_mainWindow->minimumWidth(), m_controller.m_mainWindow->width() - panelWidth),
-            m_controller.m_mainWindow->height());
+        m_window->resize(std::max(m_window->minimumWidth(), m_window->width() - panelWidth), m_window->height());
     }
     if (completion) {
-        afterDelay(0.1, m_controller.weak_from_this(), [completion](VQX3MainWindowController&) { completion(); });
+        afterDelay(0.1, completion);
     }
 }
 
@@ -109,10 +119,10 @@ QWidget* VQX3MainWindowFeaturesPanel::featuresManagerPanel() {
         grid->setContentsMargins(0, 0, 0, 0);
         auto* features = featuresManagerViewController();
         QRect frame = features->detachedViewRect();
-        if (frame.isEmpty() && m_controller.m_mainWindow) {
-            const QRect window = m_controller.m_mainWindow->geometry();
-            frame = QRect(window.x() + m_controller.m_clientMainViewController->width(), window.y(),
-                          features->viewWidth(), std::max(features->height(), window.height()));
+        if (frame.isEmpty() && m_window) {
+            const QRect window = m_window->geometry();
+            frame = QRect(window.x() + m_clientMainView->width(), window.y(), features->viewWidth(),
+                          std::max(features->height(), window.height()));
         }
         panel->setGeometry(frame);
         VQX3SheetPositioning::setRule(panel.get(), [](const QString&, const QRect& proposed) {
@@ -146,25 +156,25 @@ void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerAttachedState() {
         if (QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel)) {
             const bool wasOpen = !item->isHidden();
             item->hide();
-            if (wasOpen && m_controller.m_mainWindow) {
-                m_controller.m_mainWindow->resize(std::max(m_controller.m_mainWindow->minimumWidth(),
-                                                           m_controller.m_mainWindow->width() - features->viewWidth()),
-                                                  m_controller.m_mainWindow->height());
+            if (wasOpen && m_window) {
+                m_window->resize(std::max(m_window->minimumWidth(), m_window->width() - features->viewWidth()),
+                                 m_window->height());
             }
-            afterDelay(0.1, m_controller.weak_from_this(), [](VQX3MainWindowController& self) {
-                self.m_clientMainViewController->setDataContainerWidthLocked(false);
+            afterDelay(0.1, [this] {
+                if (m_clientMainView) {
+                    m_clientMainView->setDataContainerWidthLocked(false);
+                }
             });
             item->setParent(nullptr);
         }
         toggleFeaturesManagerWindowWithCompletionHandler(nullptr);
     } else {
-        m_controller.m_clientMainViewController->setDataContainerWidthLocked(true);
+        m_clientMainView->setDataContainerWidthLocked(true);
         closeFeaturesManagerWindow();
-        m_controller.m_splitView->addWidget(features);
+        m_splitView->addWidget(features);
         features->show();
-        if (m_controller.m_mainWindow) {
-            m_controller.m_mainWindow->resize(m_controller.m_mainWindow->width() + features->viewWidth(),
-                                              m_controller.m_mainWindow->height());
+        if (m_window) {
+            m_window->resize(m_window->width() + features->viewWidth(), m_window->height());
         }
     }
 }
@@ -191,11 +201,10 @@ void VQX3MainWindowFeaturesPanel::closeFeaturePanel() {
     QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
     if (item && !item->isHidden()) {
         item->hide();
-        if (m_controller.m_mainWindow) {
-            m_controller.m_mainWindow->resize(
-                std::max(m_controller.m_mainWindow->minimumWidth(),
-                         m_controller.m_mainWindow->width() - featuresManagerViewController()->viewWidth()),
-                m_controller.m_mainWindow->height());
+        if (m_window) {
+            m_window->resize(
+                std::max(m_window->minimumWidth(), m_window->width() - featuresManagerViewController()->viewWidth()),
+                m_window->height());
         }
     }
 }
@@ -204,10 +213,9 @@ void VQX3MainWindowFeaturesPanel::openFeatureManagerLineAppearancePopupButtonNot
     auto* features = featuresManagerViewController();
     const bool closed = features->attached() ? isFeaturesPanelCollapsed() : !m_featuresManagerPanel;
     if (closed) {
-        std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
-        toggleFeaturesManagerWithCompletionHandler([weak] {
-            if (auto self = weak.lock()) {
-                self->featuresPanel().featuresManagerViewController()->showBridgedLineAppearanceMenu();
+        toggleFeaturesManagerWithCompletionHandler([this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.lock()) {
+                featuresManagerViewController()->showBridgedLineAppearanceMenu();
             }
         });
     } else {
@@ -226,7 +234,7 @@ QRect VQX3MainWindowFeaturesPanel::windowWillPositionSheet(const QString& sheetI
         QWidget* main = splitViewItemWithType(SplitViewItemType::ClientMain);
         QWidget* panel = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
         return horizontalOffsetToFeatureManager(main ? main->width() : 0, panel ? panel->width() : 0, proposed.width(),
-                                                m_controller.m_mainWindow ? m_controller.m_mainWindow->width() : 0);
+                                                m_window ? m_window->width() : 0);
     };
     double dx = 0;
     double down = 100;

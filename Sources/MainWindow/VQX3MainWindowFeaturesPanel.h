@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QSplitter>
 #include <QString>
 
 #include <functional>
@@ -9,7 +10,7 @@
 
 class QWidget;
 class VQX3CallFeaturesManagerViewController;
-class VQX3MainWindowController;
+class VQX3ClientMainViewController;
 
 // The call-features side panel of a main window: attached beside the client main view
 // (the window grows and shrinks by its width) or floating in a window of its own, and
@@ -19,12 +20,21 @@ public:
     // The client main view or the call-features panel.
     enum class SplitViewItemType : int { ClientMain = 0, FeaturesPanel = 1 };
 
-    explicit VQX3MainWindowFeaturesPanel(VQX3MainWindowController& controller);
+    VQX3MainWindowFeaturesPanel();
     ~VQX3MainWindowFeaturesPanel();
     VQX3MainWindowFeaturesPanel(const VQX3MainWindowFeaturesPanel&) = delete;
     VQX3MainWindowFeaturesPanel& operator=(const VQX3MainWindowFeaturesPanel&) = delete;
 
+    // The window the panel sits in, once composed: the panel is made for the line
+    // appearances' delegate, goes beside the client main view in the split view, and
+    // grows or shrinks the window by its width.
+    void attach(QWidget* window, QSplitter* splitView, VQX3ClientMainViewController* clientMainView, void* BLADelegate);
+    // The panel's views go with the window: its own window, and the panel itself when
+    // no window holds it.
+    void releaseViews();
+
     VQX3CallFeaturesManagerViewController* featuresManagerViewController();
+    VQX3CallFeaturesManagerViewController* existingFeaturesManagerViewController() const;
     QWidget* featuresManagerPanel();
     QWidget* existingFeaturesManagerPanel() const { return m_featuresManagerPanel.get(); }
 
@@ -45,8 +55,14 @@ public:
                                                    double windowWidth);
 
 private:
-    friend class VQX3MainWindowController;
-    VQX3MainWindowController& m_controller;
+    // Runs the work after the delay while the panel lives.
+    void afterDelay(double seconds, std::function<void()> work);
+
+    QPointer<QWidget> m_window;
+    QPointer<QSplitter> m_splitView;
+    QPointer<VQX3ClientMainViewController> m_clientMainView;
+    void* m_BLADelegate = nullptr;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QPointer<VQX3CallFeaturesManagerViewController> m_featuresManagerViewController;
     std::unique_ptr<QWidget> m_featuresManagerPanel;
 };

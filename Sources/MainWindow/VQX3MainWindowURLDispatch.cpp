@@ -5,6 +5,7 @@
 
 #include "Sources/Core/VQX3PortalURLAction.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -21,18 +22,64 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
-VQX3MainWindowURLDispatch::VQX3MainWindowURLDispatch(VQX3MainWindowController& controller) : m_controller(controller) {}
+namespace {
+qint64 callIdOf(const Notification& notification) { return notification.object.toLongLong(); }
+} // namespace
 
-VQX3MainWindowURLDispatch::~VQX3MainWindowURLDispatch() = default;
+VQX3MainWindowURLDispatch::VQX3MainWindowURLDispatch(Host& host) : m_host(host) {}
+
+VQX3MainWindowURLDispatch::~VQX3MainWindowURLDispatch() {
+    if (m_callbackTimeout) {
+        m_callbackTimeout->cancel();
+    }
+}
+
+void VQX3MainWindowURLDispatch::subscribeToLinkedCallNotifications() {
+    auto& center = NotificationCenter::defaultCenter();
+    auto observe = [this, &center](const QString& name,
+                                   void (VQX3MainWindowURLDispatch::*handler)(const Notification&)) {
+        m_observers.push_back(center.addObserver(
+            name, [this, handler, alive = std::weak_ptr<int>(m_alive)](const Notification& notification) {
+                if (alive.lock()) {
+                    (this->*handler)(notification);
+                }
+            }));
+    };
+    observe(VQX3CallDidBeginRemoteAlertingNotification, &VQX3MainWindowURLDispatch::linkedCallDidBeginAlerting);
+    observe(VQX3NotificationCallDidFail, &VQX3MainWindowURLDispatch::linkedCallDidFail);
+    observe(VQX3NotificationCallDidFailWithReason, &VQX3MainWindowURLDispatch::linkedCallDidFailWithReason);
+    observe(VQX3CallDidEndNotification, &VQX3MainWindowURLDispatch::linkedCallDidEnd);
+}
+
+void VQX3MainWindowURLDispatch::linkedCallDidBeginAlerting(const Notification& notification) {
+    // Only the call that the link started opens its callback URL.
+    if (!m_urlToOpenIfDialSucceeds.isEmpty() && m_callbackCallId != 0 && callIdOf(notification) == m_callbackCallId) {
+        const QUrl url = m_urlToOpenIfDialSucceeds;
+        clearCallbackURL();
+        openCallBackURLIfNeeded(url);
+    }
+}
+
+void VQX3MainWindowURLDispatch::linkedCallDidFail(const Notification& notification) {
+    m_lastFailedCallId = callIdOf(notification);
+}
+
+void VQX3MainWindowURLDispatch::linkedCallDidFailWithReason(const Notification& notification) {
+    const Error error = notification.userInfo.value(VQX3CallFailedReasonKey).value<Error>();
+    const bool ours = m_callbackCallId != 0 && m_lastFailedCallId == m_callbackCallId;
+    if (ours && error.code() != 320 && error.code() != 321) {
+        clearCallbackURL();
+    }
+}
+
+void VQX3MainWindowURLDispatch::linkedCallDidEnd(const Notification& notification) {
+    if (m_callbackCallId != 0 && callIdOf(notification) == m_callbackCallId) {
+        clearCallbackURL();
+    }
+}
 
 void VQX3MainWindowURLDispatch::protocolHandlerDidReceiveURLNotification(const Notification& notification) {
-    if (m_controller.m_mainWindow) {
-        if (m_controller.m_mainWindow->isMinimized()) {
-            m_controller.m_mainWindow->showNormal();
-        } else if (m_controller.m_mainWindow->isActiveWindow()) {
-            m_controller.m_mainWindow->raise();
-        }
-    }
+    m_host.urlDispatchBringWindowForward();
     const QUrl url = notification.userInfo.value(VQX3ProtocolHandlerDidReceiveURLNotificationURLKey).toUrl();
     const QDateTime date =
         notification.userInfo.value(VQX3ProtocolHandlerDidReceiveURLNotificationDateKey).toDateTime();
@@ -68,7 +115,7 @@ void VQX3MainWindowURLDispatch::dispatchURL(const QUrl& url, const QDateTime& re
             VQX3Log::info("[%@] Open Device Managament window. { Called from: %@ }",
                           VQX3MainWindowController::ClassName,
                           QStringLiteral("protocolHandlerDidReceiveURLNotification:"));
-            m_controller.audioVideoProfilesButtonClicked(nullptr);
+            m_host.urlDispatchOpenDeviceSettings();
             return;
         }
         const double age = receivedDate.isValid() ? std::abs(receivedDate.msecsTo(Clock::current().now()) / 1000.0) : 0;
@@ -85,12 +132,11 @@ void VQX3MainWindowURLDispatch::dispatchURL(const QUrl& url, const QDateTime& re
         if (!portal->ACBrandingURL.isEmpty()) {
             // The meeting is joined once its branding is here, or could not be had in 3 s.
             clearCallbackURL();
-            std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
             const VQX3PortalURLData data = *portal;
             VQX3MainWindowHosts::links().retrieveLinkBranding(
-                data.ACBrandingURL, [weak, data](const QVariant& branding) {
-                    if (auto self = weak.lock()) {
-                        self->urlDispatch().joinMeetingWithPortalData(data, branding);
+                data.ACBrandingURL, [this, alive = std::weak_ptr<int>(m_alive), data](const QVariant& branding) {
+                    if (alive.lock()) {
+                        joinMeetingWithPortalData(data, branding);
                     }
                 });
             return;
@@ -104,7 +150,7 @@ void VQX3MainWindowURLDispatch::dispatchURL(const QUrl& url, const QDateTime& re
         return;
     }
     VQX3Log::warn("[%@] Incorrect url received", VQX3MainWindowController::ClassName);
-    m_controller.handleURL(url, receivedDate);
+    m_host.urlDispatchHandleOtherURL(url, receivedDate);
 }
 
 void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const VQX3PortalURLData& portal,
@@ -115,15 +161,14 @@ void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const VQX3Port
         clearCallbackURL();
         const QString subject = portal.subject;
         // A link from a web page never dials by itself: the user confirms the number.
-        std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
             VQX3LocalizedString("VQX3MainWindowController.ConfirmLinkCall.Title", "Call this number?"), bridge,
             QStringList{VQX3LocalizedString("VQX3Common.Call", "Call"),
                         VQX3LocalizedString("VQX3Common.Cancel", "Cancel")},
-            VQX3MainWindowIdentifier, QString(), [weak, bridge, subject, action, acceptedCallback](qint64 index) {
-                auto self = weak.lock();
+            VQX3MainWindowIdentifier, QString(),
+            [this, alive = std::weak_ptr<int>(m_alive), bridge, subject, action, acceptedCallback](qint64 index) {
                 auto calls = VQX3MainWindowServices::callSessionManager();
-                if (!self || !calls || index != 0) {
+                if (!alive.lock() || !calls || index != 0) {
                     return;
                 }
                 auto session = action == VQX3PortalURLAction::Video
@@ -131,7 +176,7 @@ void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const VQX3Port
                                                                      VQX3VideoType::VideoEnabled, subject)
                                    : calls->startCallWithNumber(bridge, std::nullopt, nullptr, subject);
                 if (session) {
-                    self->urlDispatch().bindCallbackURL(acceptedCallback, session->callId());
+                    bindCallbackURL(acceptedCallback, session->callId());
                 }
             });
     }
@@ -155,15 +200,15 @@ void VQX3MainWindowURLDispatch::bindCallbackURL(const QUrl& url, qint64 callId) 
     }
     m_urlToOpenIfDialSucceeds = url;
     m_callbackCallId = callId;
-    std::weak_ptr<VQX3MainWindowController> weak = m_controller.weak_from_this();
-    m_callbackTimeout = Clock::current().schedule(CallbackURLTimeout, false, [weak] {
-        if (auto self = weak.lock()) {
-            VQX3Log::info("[%@] The linked call did not ring in time: its callback URL is dropped",
-                          VQX3MainWindowController::ClassName);
-            self->m_urlDispatch->m_callbackTimeout.reset();
-            self->m_urlDispatch->clearCallbackURL();
-        }
-    });
+    m_callbackTimeout =
+        Clock::current().schedule(CallbackURLTimeout, false, [this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.lock()) {
+                VQX3Log::info("[%@] The linked call did not ring in time: its callback URL is dropped",
+                              VQX3MainWindowController::ClassName);
+                m_callbackTimeout.reset();
+                clearCallbackURL();
+            }
+        });
 }
 
 void VQX3MainWindowURLDispatch::clearCallbackURL() {

@@ -8,10 +8,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ScheduledTimer;
 enum class VQX3PortalURLAction : quint64;
-class VQX3MainWindowController;
 class VQX3PortalURLData;
 
 // The URLs that reach a main window: configuration, messaging and portal links (a
@@ -22,7 +22,19 @@ public:
     // Seconds a callback URL waits for the call its link started to ring.
     inline static constexpr double CallbackURLTimeout = 60.0;
     inline static constexpr double PortalLinkMaximumAge = 120.0;
-    explicit VQX3MainWindowURLDispatch(VQX3MainWindowController& controller);
+    // What the dispatch is given of the window the links reach.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // A link came in: the window comes forward (out of the dock, or raised).
+        virtual void urlDispatchBringWindowForward() = 0;
+        // A device-management link opens the audio and video profiles.
+        virtual void urlDispatchOpenDeviceSettings() = 0;
+        // A link none of the dispatch's kinds: the window's form may know it.
+        virtual void urlDispatchHandleOtherURL(const QUrl& url, const QDateTime& receivedDate) = 0;
+    };
+
+    explicit VQX3MainWindowURLDispatch(Host& host);
     ~VQX3MainWindowURLDispatch();
     VQX3MainWindowURLDispatch(const VQX3MainWindowURLDispatch&) = delete;
     VQX3MainWindowURLDispatch& operator=(const VQX3MainWindowURLDispatch&) = delete;
@@ -37,6 +49,9 @@ public:
     // Arms the callback URL of a portal link for the call it started.
     void bindCallbackURL(const QUrl& url, qint64 callId);
     void clearCallbackURL();
+    // Follows the calls a portal link started: their callback URL opens when they ring
+    // and goes when they fail or end.
+    void subscribeToLinkedCallNotifications();
     // Whether a callback URL may be opened for a link naming that portal: http(s) only,
     // and on the portal's own host when the link names one.
     static bool isAcceptableCallbackURL(const QUrl& callbackURL, const QUrl& portalURL);
@@ -47,11 +62,16 @@ public:
     static QUrl configuredPortalURL();
 
 private:
+    void linkedCallDidBeginAlerting(const Notification& notification);
+    void linkedCallDidFail(const Notification& notification);
+    void linkedCallDidFailWithReason(const Notification& notification);
+    void linkedCallDidEnd(const Notification& notification);
     // A portal link's bridge number, dialled once the user confirms it (the full client only).
     void dialBridgeNumberAfterConfirmation(const VQX3PortalURLData& portal, VQX3PortalURLAction action,
                                            const QUrl& acceptedCallback);
-    friend class VQX3MainWindowController;
-    VQX3MainWindowController& m_controller;
+    Host& m_host;
+    std::vector<ObserverToken> m_observers;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QUrl m_urlToOpenIfDialSucceeds;
     qint64 m_callbackCallId = 0;
     qint64 m_lastFailedCallId = 0;

@@ -17,16 +17,29 @@
 #include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
 
-VQX3SignInWindows::VQX3SignInWindows(VQX3WindowManager& manager) : m_manager(manager) {}
+VQX3SignInWindows::VQX3SignInWindows(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
 VQX3SignInWindows::~VQX3SignInWindows() = default;
+
+void VQX3SignInWindows::setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags) {
+    m_signInFlags = flags;
+    if (m_loginWindow) {
+        m_loginWindow->setSignInFlags(std::move(flags));
+    }
+}
+
+void VQX3SignInWindows::releaseWindows() {
+    m_presenter = nullptr;
+    m_loginWindow.reset();
+    m_logoutWindow.reset();
+}
 
 bool VQX3SignInWindows::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
                                                              const QVariantMap& configurationOptions,
                                                              VQX3WindowManager::LoginStepCompletion completionBlock) {
     VQX3Log::info("[%@] Showing sign-in step %d", VQX3WindowManager::ClassName, type);
-    if (m_manager.m_presenter) {
-        m_manager.m_presenter(type, configurationOptions, completionBlock);
+    if (m_presenter) {
+        m_presenter(type, configurationOptions, completionBlock);
         return true;
     }
     auto theClient = client ? client : VQX3Container::defaultContainer()->component<VQXLClient>();
@@ -41,14 +54,10 @@ bool VQX3SignInWindows::showLoginConfigurationWindowWithType(int type, const std
 VQX3LoginConfigurationWindowController* VQX3SignInWindows::loginWindow(const std::shared_ptr<VQXLClient>& client) {
     if (!m_loginWindow) {
         m_loginWindow = std::make_unique<VQX3LoginConfigurationWindowController>(client);
-        m_loginWindow->setSignInFlags(m_manager.m_signInFlags);
+        m_loginWindow->setSignInFlags(m_signInFlags);
         VQX3LoginConfigurationWindowController::Delegate delegate;
-        delegate.loginWindowWillAppear = [this] { m_manager.closeSplashScreenWindow(); };
-        delegate.shutdownRequestedByLoginConfigurationWindowController = [this] {
-            if (m_manager.m_shutdownHandler) {
-                m_manager.m_shutdownHandler();
-            }
-        };
+        delegate.loginWindowWillAppear = m_hooks.windowWillAppear;
+        delegate.shutdownRequestedByLoginConfigurationWindowController = m_hooks.requestShutdown;
         m_loginWindow->setDelegate(delegate);
     } else if (client) {
         m_loginWindow->setClient(client);
@@ -62,10 +71,10 @@ namespace {
 // opens the settings, closing it asks to quit.
 class LogoutWindowSide : public VQX3LogoutWindowController::Delegate {
 public:
-    explicit LogoutWindowSide(VQX3WindowManager& manager) : m_manager(manager) {}
-    void logoutWindowWillAppear() override { m_manager.closeSplashScreenWindow(); }
-    void settingsOpenRequestedByLogoutWindowController() override { m_manager.showConfigurationWindow(); }
-    void shutdownRequestedByLogoutWindowController() override { m_manager.requestShutdown(); }
+    explicit LogoutWindowSide(VQX3SignInWindows::Hooks hooks) : m_hooks(std::move(hooks)) {}
+    void logoutWindowWillAppear() override { m_hooks.windowWillAppear(); }
+    void settingsOpenRequestedByLogoutWindowController() override { m_hooks.openSettings(); }
+    void shutdownRequestedByLogoutWindowController() override { m_hooks.requestShutdown(); }
     // The user the contacts know; until they know one, the account last used.
     VQX3LogoutWindowController::UserDetails userDetails() override {
         VQX3LogoutWindowController::UserDetails details;
@@ -85,7 +94,7 @@ public:
     }
 
 private:
-    VQX3WindowManager& m_manager;
+    VQX3SignInWindows::Hooks m_hooks;
 };
 
 } // namespace
@@ -93,7 +102,7 @@ private:
 VQX3LogoutWindowController* VQX3SignInWindows::logoutWindow() {
     if (!m_logoutWindow) {
         m_logoutWindow = std::make_unique<VQX3LogoutWindowController>(
-            VQX3Container::defaultContainer()->component<VQXLClient>(), std::make_shared<LogoutWindowSide>(m_manager));
+            VQX3Container::defaultContainer()->component<VQXLClient>(), std::make_shared<LogoutWindowSide>(m_hooks));
     }
     return m_logoutWindow.get();
 }
@@ -174,14 +183,14 @@ void VQX3SignInWindows::showLogoutClearingDataMessage() {
 
 void VQX3SignInWindows::showLogoutWindow(bool relogin) {
     VQX3Log::info("[%@] Showing the sign-out window, relogin: %hhd", VQX3WindowManager::ClassName, relogin);
-    if (m_manager.m_presenter) {
+    if (m_presenter) {
         // Tests that answer the sign-in steps themselves have no windows.
         return;
     }
     VQX3LogoutWindowController* window = logoutWindow();
     window->setLoginButtonHandler([this] {
-        if (m_manager.m_signInAgain) {
-            m_manager.m_signInAgain();
+        if (m_signInAgain) {
+            m_signInAgain();
         } else if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
             client->startInitializationWithUserData(VQX3UserData::sharedInstance());
         }

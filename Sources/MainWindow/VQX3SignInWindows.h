@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class Error;
@@ -14,12 +15,22 @@ class VQX3LoginConfigurationWindowController;
 class VQX3LogoutWindowController;
 class VQXLChallenge;
 class VQXLClient;
+class VQX3SignInFlags;
 
 // The window manager's sign-in and sign-out windows and the one sign-in browser: each
 // made on first need and kept by this part.
 class VQX3SignInWindows {
 public:
-    explicit VQX3SignInWindows(VQX3WindowManager& manager);
+    // What the windows ask of the rest of the program.
+    struct Hooks {
+        // A sign-in or sign-out window shows: the splash screen goes.
+        std::function<void()> windowWillAppear;
+        std::function<void()> openSettings;
+        // Asks to quit, through the usual quit question.
+        std::function<void()> requestShutdown;
+    };
+
+    explicit VQX3SignInWindows(Hooks hooks);
     ~VQX3SignInWindows();
     VQX3SignInWindows(const VQX3SignInWindows&) = delete;
     VQX3SignInWindows& operator=(const VQX3SignInWindows&) = delete;
@@ -52,12 +63,23 @@ public:
     void showLoggingOutMessage();
     void showLogoutClearingDataMessage();
 
+    // Replaces the sign-in window (tests that answer the steps themselves).
+    void setLoginStepPresenter(VQX3WindowManager::LoginStepPresenter presenter) { m_presenter = std::move(presenter); }
+    // The sign-in flags the steps read (reconfiguring, cancellable).
+    void setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags);
+    // What "SIGN IN" of the signed-out window does.
+    void setSignInAgainHandler(std::function<void()> handler) { m_signInAgain = std::move(handler); }
+    // The sign-in and sign-out windows go (the browser is closed apart).
+    void releaseWindows();
+
 private:
-    friend class VQX3WindowManager;
     VQX3LoginConfigurationWindowController* loginWindow(const std::shared_ptr<VQXLClient>& client);
     VQX3LogoutWindowController* logoutWindow();
 
-    VQX3WindowManager& m_manager;
+    Hooks m_hooks;
+    VQX3WindowManager::LoginStepPresenter m_presenter;
+    std::weak_ptr<VQX3SignInFlags> m_signInFlags;
+    std::function<void()> m_signInAgain;
     std::unique_ptr<VQX3LoginConfigurationWindowController> m_loginWindow;
     std::unique_ptr<VQX3LogoutWindowController> m_logoutWindow;
     QPointer<VQX3BrowserWindowController> m_browserWindow;

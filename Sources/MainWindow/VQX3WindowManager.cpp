@@ -40,7 +40,9 @@
 VQX3WindowManager::VQX3WindowManager()
     : m_deferredContext(std::make_unique<QObject>()),
       m_engagementBar(std::make_unique<VQX3EngagementBarControl>(*this)),
-      m_signInWindows(std::make_unique<VQX3SignInWindows>(*this)),
+      m_signInWindows(std::make_unique<VQX3SignInWindows>(
+          VQX3SignInWindows::Hooks{[this] { closeSplashScreenWindow(); }, [this] { showConfigurationWindow(); },
+                                   [this] { requestShutdown(); }})),
       m_conferencePrompts(std::make_unique<VQX3ConferencePrompts>(*this)) {
     observeAccountNotifications();
     observeCallNotifications();
@@ -81,10 +83,15 @@ bool VQX3WindowManager::isSplashScreenVisible() const { return m_splash && m_spl
 QWidget* VQX3WindowManager::splashScreenWindow() const { return m_splash ? m_splash->window() : nullptr; }
 
 void VQX3WindowManager::setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags) {
-    m_signInFlags = flags;
-    if (m_signInWindows->m_loginWindow) {
-        m_signInWindows->m_loginWindow->setSignInFlags(std::move(flags));
-    }
+    m_signInWindows->setSignInFlags(std::move(flags));
+}
+
+void VQX3WindowManager::setLoginStepPresenter(LoginStepPresenter presenter) {
+    m_signInWindows->setLoginStepPresenter(std::move(presenter));
+}
+
+void VQX3WindowManager::setSignInAgainHandler(std::function<void()> handler) {
+    m_signInWindows->setSignInAgainHandler(std::move(handler));
 }
 
 void VQX3WindowManager::closeConfigurationWindow() {
@@ -302,7 +309,5 @@ void VQX3WindowManager::shutdown() {
     closeSplashScreenWindow();
     closeConversationsWindow();
     releaseClosedConversationsWindows();
-    m_presenter = nullptr;
-    m_signInWindows->m_loginWindow.reset();
-    m_signInWindows->m_logoutWindow.reset();
+    m_signInWindows->releaseWindows();
 }

@@ -81,11 +81,11 @@ public:
     QWidget* splashScreenWindow() const;
 
     // Replaces the sign-in window (tests that answer the steps themselves).
-    void setLoginStepPresenter(LoginStepPresenter presenter) { m_presenter = std::move(presenter); }
+    void setLoginStepPresenter(LoginStepPresenter presenter);
     // The sign-in flags the steps read (reconfiguring, cancellable): the client delegate's.
     void setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags);
     // What "SIGN IN" of the signed-out window does; quitting on a closed window.
-    void setSignInAgainHandler(std::function<void()> handler) { m_signInAgain = std::move(handler); }
+    void setSignInAgainHandler(std::function<void()> handler);
     void setShutdownHandler(std::function<void()> handler) { m_shutdownHandler = std::move(handler); }
     // What signs the user out (the client delegate's sign-out); a forced sign-out
     // because another device took the extension runs it.
@@ -248,7 +248,6 @@ public:
     QObject* deferredContext() const { return m_deferredContext.get(); }
 
 private:
-    friend class VQX3SignInWindows;
     void releaseClosedConversationsWindows();
     // The main window's entry at the end of the Window menu, titled with the
     // application's name; false without a main window.
@@ -296,11 +295,8 @@ private:
     QPointer<VQX3DialPadWindowController> m_dialPadWindowController;
     std::unique_ptr<VQX3EngagementBarControl> m_engagementBar;
     QPointer<VQX3InApplicationTutorialWindowController> m_tutorial;
-    LoginStepPresenter m_presenter;
     std::unique_ptr<VQX3SignInWindows> m_signInWindows;
     std::unique_ptr<VQX3ConferencePrompts> m_conferencePrompts;
-    std::weak_ptr<VQX3SignInFlags> m_signInFlags;
-    std::function<void()> m_signInAgain;
     std::function<void()> m_shutdownHandler;
     std::shared_ptr<VQX3MainWindowController> m_mainWindowController;
     std::shared_ptr<VQX3ConversationsWindowControlling> m_conversationsWindowController;

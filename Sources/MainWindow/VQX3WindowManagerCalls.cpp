@@ -352,9 +352,9 @@ void VQX3WindowManager::completeMDADisconnectionIfNeeded() {
 // --- Windows by identifier ----------------------------------------------------------
 
 QList<QWidget*> VQX3WindowManager::windowsWithIdentifier(const QString& identifier) const {
-    QList<QWidget*> candidates{splashScreenWindow(), m_signInWindows->m_loginWindow.get(),
-                               m_signInWindows->m_logoutWindow.get(), m_debugWindow.get(),
-                               m_signInWindows->m_browserWindow.data()};
+    QList<QWidget*> candidates{splashScreenWindow(), m_signInWindows->loginWindowController(),
+                               m_signInWindows->logoutWindowController(), m_debugWindow.get(),
+                               m_signInWindows->browserWindowController()};
     if (m_mainWindowController) {
         candidates << m_mainWindowController->mainWindow();
     }

@@ -78,7 +78,6 @@ protected:
 
 private:
     class Model;
-    friend class Model;
     void updateHeight();
     void makeItemViewController(int row);
 

@@ -38,37 +38,37 @@ void VQX3ConversationActions::presentError(const Error& error) {
 }
 
 bool VQX3ConversationActions::startAllowed() const {
-    return conversationFace().m_conversation && conversationFace().m_conversation->startCapability()->allowed();
+    return conversationFace().conversation() && conversationFace().conversation()->startCapability()->allowed();
 }
 
 bool VQX3ConversationActions::canChangeSubject() const {
-    return conversationFace().m_conversation && conversationFace().m_conversation->updateSubjectCapability()->allowed();
+    return conversationFace().conversation() && conversationFace().conversation()->updateSubjectCapability()->allowed();
 }
 
 bool VQX3ConversationActions::canAddParticipants() const {
-    return conversationFace().m_conversation &&
-           conversationFace().m_conversation->addParticipantsCapability()->allowed();
+    return conversationFace().conversation() &&
+           conversationFace().conversation()->addParticipantsCapability()->allowed();
 }
 
 void VQX3ConversationActions::startWithCompletionHandler(KXMessagingCompletion completion) {
-    if (conversationFace().m_conversation) {
-        conversationFace().m_conversation->startWithCompletionHandler(std::move(completion));
+    if (conversationFace().conversation()) {
+        conversationFace().conversation()->startWithCompletionHandler(std::move(completion));
     }
 }
 
 void VQX3ConversationActions::leaveConversation() {
     logCalled("leaveConversation");
-    if (!conversationFace().m_conversation) {
+    if (!conversationFace().conversation()) {
         return;
     }
     if (conversationFace().isDraft()) {
         removeDraftConversation();
         return;
     }
-    if (!conversationFace().m_conversation->leaveCapability()->allowed()) {
+    if (!conversationFace().conversation()->leaveCapability()->allowed()) {
         return;
     }
-    conversationFace().m_conversation->leaveWithCompletionHandler(
+    conversationFace().conversation()->leaveWithCompletionHandler(
         [weak = conversationFace().weak_from_this()](const std::optional<Error>& error) {
             if (!error || !weak.lock()) {
                 return;
@@ -81,22 +81,22 @@ void VQX3ConversationActions::leaveConversation() {
 
 void VQX3ConversationActions::removeDraftConversation() {
     logCalled("removeDraftConversation");
-    if (!conversationFace().m_conversation) {
+    if (!conversationFace().conversation()) {
         return;
     }
     if (auto content = conversationFace().manager()) {
-        content->removeEmptyConversation(conversationFace().m_conversation);
+        content->removeEmptyConversation(conversationFace().conversation());
     }
 }
 
 void VQX3ConversationActions::markAllContentAsRead() {
     logCalled("markAllContentAsRead");
-    if (!conversationFace().m_conversation || m_markingAllContentAsRead || !conversationFace().hasUnreadMessages() ||
-        !conversationFace().m_conversation->markAllContentAsReadCapability()->allowed()) {
+    if (!conversationFace().conversation() || m_markingAllContentAsRead || !conversationFace().hasUnreadMessages() ||
+        !conversationFace().conversation()->markAllContentAsReadCapability()->allowed()) {
         return;
     }
     m_markingAllContentAsRead = true;
-    conversationFace().m_conversation->markAllContentAsReadWithCompletionHandler(
+    conversationFace().conversation()->markAllContentAsReadWithCompletionHandler(
         [weak = conversationFace().weak_from_this()](const std::optional<Error>& error) {
             auto self = weak.lock();
             if (!self) {
@@ -116,7 +116,7 @@ void VQX3ConversationActions::markAllContentAsRead() {
                 return;
             }
             self->m_numberOfRetriesAfterMarkAllReadError = 0;
-            self->m_hasNewUnreadedMessage = false;
+            self->setHasNewUnreadedMessage(false);
             if (auto delegate = self->view()) {
                 delegate->didMarkAllContentAsRead();
                 delegate->didChangeUnreadMessageCount();
@@ -129,11 +129,11 @@ void VQX3ConversationActions::markAllContentAsRead() {
 
 void VQX3ConversationActions::updateLastEntryTimeStamp() {
     logCalled("updateLastEntryTimeStamp");
-    if (!conversationFace().m_conversation ||
-        !conversationFace().m_conversation->updateLastAccessedTimeCapability()->allowed()) {
+    if (!conversationFace().conversation() ||
+        !conversationFace().conversation()->updateLastAccessedTimeCapability()->allowed()) {
         return;
     }
-    conversationFace().m_conversation->updateLastAccessTimeWithCompletionHandler([](const std::optional<Error>& error) {
+    conversationFace().conversation()->updateLastAccessTimeWithCompletionHandler([](const std::optional<Error>& error) {
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] updateLastEntryTimeStampError %@"),
                            VQX3MessagingConversation::ClassName, error->description());
@@ -146,7 +146,7 @@ void VQX3ConversationActions::changecConversationSubject(const QString& subject)
     if (!canChangeSubject()) {
         return;
     }
-    conversationFace().m_conversation->setSubject(
+    conversationFace().conversation()->setSubject(
         subject, [weak = conversationFace().weak_from_this()](const std::optional<Error>& error) {
             auto self = weak.lock();
             if (!self) {
@@ -198,7 +198,7 @@ void VQX3ConversationActions::addParticipantsWithAddresses(const QStringList& ad
     if (!canAddParticipants()) {
         return;
     }
-    conversationFace().m_conversation->addParticipantAddresses(addresses, std::move(completion));
+    conversationFace().conversation()->addParticipantAddresses(addresses, std::move(completion));
 }
 
 void VQX3ConversationActions::recursivelyAddParticipantsWithMutableRemainingContacts(
@@ -208,7 +208,7 @@ void VQX3ConversationActions::recursivelyAddParticipantsWithMutableRemainingCont
         return;
     }
     const auto contact = remaining.takeFirst();
-    conversationFace().m_conversation->addParticipantWithContact(
+    conversationFace().conversation()->addParticipantWithContact(
         contact ? contact->kxContact() : nullptr,
         [weak = conversationFace().weak_from_this(), remaining, added, firstError,
          completion = std::move(completion)](const QList<std::shared_ptr<KXMessagingParticipant>>& participants,
@@ -240,7 +240,7 @@ void VQX3ConversationActions::recursivelyAddParticipantsWithMutableRemainingCont
 
 void VQX3ConversationActions::leaveConversationWithCompletion(
     std::function<void(const std::optional<Error>&)> completion) {
-    if (!conversationFace().m_conversation) {
+    if (!conversationFace().conversation()) {
         return;
     }
     if (conversationFace().isDraft()) {
@@ -248,12 +248,12 @@ void VQX3ConversationActions::leaveConversationWithCompletion(
         if (!conversationFace().isProviderType(VQX3MessagingProviderType::Cloud)) {
             if (auto content = conversationFace().manager()) {
                 // The caller hears whether the removal really happened.
-                content->removeEmptyConversation(conversationFace().m_conversation, std::move(completion));
+                content->removeEmptyConversation(conversationFace().conversation(), std::move(completion));
             }
         }
         return;
     }
-    conversationFace().m_conversation->leaveWithCompletionHandler(std::move(completion));
+    conversationFace().conversation()->leaveWithCompletionHandler(std::move(completion));
 }
 
 VQX3MessagingConversation& VQX3ConversationActions::conversationFace() {

@@ -123,7 +123,7 @@ void VQX3ConversationAttachments::attachVideoThumbnail(const std::shared_ptr<KXM
                                                        const std::shared_ptr<KXMessage>& draft, const QImage& image,
                                                        const QString& thumbnailName) {
     // Only for the file that still waits in the draft it was chosen for.
-    if (!file || file != m_attachment || !draft || draft != conversationFace().m_messageToSend ||
+    if (!file || file != m_attachment || !draft || draft != conversationFace().messageToSend() ||
         draft->status() != KXMessageStatus::Draft || m_thumbnail) {
         VQX3Log::info(QStringLiteral("[%@] The video's thumbnail came after its file left the draft: %@"),
                       VQX3MessagingConversation::ClassName, thumbnailName);
@@ -136,19 +136,21 @@ void VQX3ConversationAttachments::attachVideoThumbnail(const std::shared_ptr<KXM
     }
 }
 
-void VQX3ConversationAttachments::removeAttachmentFromDraft() {
-    auto draft = conversationFace().m_messageToSend;
+void VQX3ConversationAttachments::forgetDraftAttachment() {
     m_attachment.reset();
     m_thumbnail.reset();
+}
+
+void VQX3ConversationAttachments::removeAttachmentFromDraft() {
+    forgetDraftAttachment();
     m_attachmentPath.clear();
     m_capturedAttachment = false;
-    if (!draft || draft->status() != KXMessageStatus::Draft || conversationFace().m_sending) {
+    const auto draft = conversationFace().giveUpComposedDraft();
+    if (!draft) {
         return;
     }
-    conversationFace().m_messageToSend.reset();
-    conversationFace().m_lastBodyToSet.clear();
-    if (conversationFace().m_conversation && draft->removeCapability()->allowed()) {
-        conversationFace().m_conversation->removeMessage(draft, [](const std::optional<Error>& error) {
+    if (conversationFace().conversation() && draft->removeCapability()->allowed()) {
+        conversationFace().conversation()->removeMessage(draft, [](const std::optional<Error>& error) {
             if (error) {
                 VQX3Log::error(QStringLiteral("[%@] remove message error %@"), VQX3MessagingConversation::ClassName,
                                error->description());

@@ -26,6 +26,8 @@ public:
     // next edit or send) and the file and its capture mark are forgotten.
     void removeAttachmentFromDraft();
     std::shared_ptr<KXMessagingAttachment> thumbnail() const { return m_thumbnail; }
+    // Sending or giving up the draft lets its attachment and thumbnail go.
+    void forgetDraftAttachment();
     // Attaches the file to the draft; pictures get a thumbnail made in the private
     // attachment folder under a name of its own, videos one as soon as the desktop's
     // thumbnail service has decoded a frame (the view hears didUpdateAttachmentThumbnail).
@@ -50,9 +52,6 @@ public:
 protected:
     VQX3ConversationAttachments() = default;
     ~VQX3ConversationAttachments() = default;
-
-    // Sending or giving up the draft lets its attachment go.
-    friend class VQX3ConversationDraft;
 
     std::shared_ptr<KXMessagingAttachment> m_attachment;
     std::shared_ptr<KXMessagingAttachment> m_thumbnail;

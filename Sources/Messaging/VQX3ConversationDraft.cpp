@@ -22,11 +22,11 @@ void VQX3ConversationDraft::removeErrorMessage(const std::shared_ptr<KXMessage>&
                    QStringLiteral("removeErrorMessage:"));
     // The draft being composed is given up through removeMessage, never here: the
     // conversation would keep composing into a removed message.
-    if (!conversationFace().m_conversation || !message || isComposedDraft(message) ||
+    if (!conversationFace().conversation() || !message || isComposedDraft(message) ||
         !message->removeCapability()->allowed()) {
         return;
     }
-    conversationFace().m_conversation->removeMessage(message, [](const std::optional<Error>& error) {
+    conversationFace().conversation()->removeMessage(message, [](const std::optional<Error>& error) {
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] Remove message: ERROR: %@"), VQX3MessagingConversation::ClassName,
                            error->description());
@@ -66,11 +66,10 @@ void VQX3ConversationDraft::sendDraftErrorMessage(const std::shared_ptr<KXMessag
 
 std::shared_ptr<KXMessage> VQX3ConversationDraft::messageToSend() {
     const bool canCreate =
-        conversationFace().m_conversation && conversationFace().m_conversation->createMessageCapability()->allowed();
+        conversationFace().conversation() && conversationFace().conversation()->createMessageCapability()->allowed();
     if (canCreate && (!m_messageToSend || m_messageToSend->status() != KXMessageStatus::Draft)) {
-        m_messageToSend = conversationFace().m_conversation->createMessage();
-        conversationFace().m_attachment.reset();
-        conversationFace().m_thumbnail.reset();
+        m_messageToSend = conversationFace().conversation()->createMessage();
+        conversationFace().forgetDraftAttachment();
         return m_messageToSend;
     }
     if (!canCreate || !m_messageToSend) {
@@ -192,16 +191,26 @@ void VQX3ConversationDraft::finishSend(const std::shared_ptr<KXMessage>& sent, c
     }
 }
 
+std::shared_ptr<KXMessage> VQX3ConversationDraft::giveUpComposedDraft() {
+    auto draft = m_messageToSend;
+    if (!draft || draft->status() != KXMessageStatus::Draft || m_sending) {
+        return nullptr;
+    }
+    m_messageToSend.reset();
+    m_lastBodyToSet.clear();
+    return draft;
+}
+
 void VQX3ConversationDraft::removeMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
                    QStringLiteral("removeMessage"));
     m_lastBodyToSet.clear();
     auto draft = m_messageToSend;
-    if (!conversationFace().m_conversation || !draft || draft->status() != KXMessageStatus::Draft || m_sending ||
+    if (!conversationFace().conversation() || !draft || draft->status() != KXMessageStatus::Draft || m_sending ||
         !draft->removeCapability()->allowed()) {
         return;
     }
-    conversationFace().m_conversation->removeMessage(
+    conversationFace().conversation()->removeMessage(
         draft, [weak = conversationFace().weak_from_this(), draft](const std::optional<Error>& error) {
             auto self = weak.lock();
             if (!self) {
@@ -214,8 +223,7 @@ void VQX3ConversationDraft::removeMessage() {
             }
             if (self->m_messageToSend == draft) {
                 self->m_messageToSend.reset();
-                self->m_attachment.reset();
-                self->m_thumbnail.reset();
+                self->forgetDraftAttachment();
             }
         });
 }

@@ -32,6 +32,10 @@ public:
         return message && message == m_messageToSend && message->status() == KXMessageStatus::Draft;
     }
     bool sending() const { return m_sending; }
+    // Gives up the held draft while it is composed and not being sent: it is forgotten
+    // (its text is set again on the next edit or send) and returned, for the server's
+    // copy to be removed; none otherwise.
+    std::shared_ptr<KXMessage> giveUpComposedDraft();
 
     // A web address opened once, after a message of this conversation was really sent;
     // only http and https addresses are kept.
@@ -45,9 +49,6 @@ protected:
     ~VQX3ConversationDraft() = default;
 
 private:
-    // The draft's attachment is made on the held draft.
-    friend class VQX3ConversationAttachments;
-
     VQX3MessagingConversation& conversationFace();
 
     bool reloadLastMessageBodyOnCompletion(KXMessagingCompletion completion);

@@ -135,7 +135,8 @@ bool VQX3ConversationDropTarget::contactsDragEnter(bool ownDrag) {
     // A contact group is not added as a whole; a drag from another program names
     // nobody this program knows.
     const bool group = contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup;
-    const bool allowed = ownDrag && !group && m_pane.m_conversation && m_pane.m_conversation->canAddParticipants();
+    const auto conversation = m_host.dropTargetConversation();
+    const bool allowed = ownDrag && !group && conversation && conversation->canAddParticipants();
     m_contactDrag = allowed;
     fadeOverlay(m_contactDropOverlay, allowed);
     return allowed;
@@ -150,7 +151,8 @@ bool VQX3ConversationDropTarget::dropContacts() {
     contactsDragLeave();
     const auto contacts = VQX3MessagingParticipant::contactsManager();
     const auto dragged = contacts ? contacts->draggedContacts() : QList<std::shared_ptr<VQX3Contact>>();
-    if (!m_pane.m_conversation || dragged.isEmpty()) {
+    const auto conversation = m_host.dropTargetConversation();
+    if (!conversation || dragged.isEmpty()) {
         return false;
     }
     const unsigned order = contacts->contactDisplayOrder();
@@ -163,7 +165,7 @@ bool VQX3ConversationDropTarget::dropContacts() {
             continue;
         }
         const QString address = contact->defaultMessagingAddress();
-        if (address.isEmpty() || m_pane.m_conversation->containsActiveParticipantEqualToContact(contact)) {
+        if (address.isEmpty() || conversation->containsActiveParticipantEqualToContact(contact)) {
             rejected.append(contact->contactDisplayForCase(DropDisplayCase, order));
         } else if (!addresses.contains(address)) {
             addresses.append(address);
@@ -172,13 +174,13 @@ bool VQX3ConversationDropTarget::dropContacts() {
         }
     }
     if (!rejected.isEmpty()) {
-        showAlerWithParticipantsAddresses(addresses, addable, names, rejected, m_pane.m_conversation);
+        showAlerWithParticipantsAddresses(addresses, addable, names, rejected, conversation);
         return true;
     }
     if (addresses.isEmpty()) {
         return false;
     }
-    showAlerWithParticipants(addresses, addable, names, m_pane.m_conversation);
+    showAlerWithParticipants(addresses, addable, names, conversation);
     return true;
 }
 
@@ -242,10 +244,10 @@ bool VQX3ConversationDropTarget::dragEnter(const QMimeData* data, bool ownDrag) 
     if (isContactDrag(data)) {
         return contactsDragEnter(ownDrag);
     }
-    if (!m_pane.m_conversation || !data || !holdsLocalFiles(data)) {
+    if (!m_host.dropTargetConversation() || !data || !holdsLocalFiles(data)) {
         return false;
     }
-    m_dropAllowed = VQX3MessagingConversation::canAttachFileFromPasteboard(data, m_pane.richContentAllowed());
+    m_dropAllowed = VQX3MessagingConversation::canAttachFileFromPasteboard(data, m_host.dropTargetRichContentAllowed());
     m_draggedFiles.clear();
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) {
@@ -258,7 +260,7 @@ bool VQX3ConversationDropTarget::dragEnter(const QMimeData* data, bool ownDrag) 
         }
     }
     const bool one = m_draggedFiles.size() == 1 && m_dropAllowed;
-    auto* view = m_pane.conversationView();
+    auto* view = m_host.dropTargetView();
     view->setAttachmentWarningHidden(one);
     view->setAttachmentWarningLabelString(
         m_dropAllowed && m_draggedFiles.size() >= 2
@@ -275,7 +277,7 @@ void VQX3ConversationDropTarget::dragLeave() {
         return;
     }
     setFileDropOverlayShown(false);
-    m_pane.conversationView()->setAttachmentWarningHidden(true);
+    m_host.dropTargetView()->setAttachmentWarningHidden(true);
 }
 
 bool VQX3ConversationDropTarget::drop(const QMimeData* data, bool ownDrag) {
@@ -287,32 +289,32 @@ bool VQX3ConversationDropTarget::drop(const QMimeData* data, bool ownDrag) {
         return dropContacts();
     }
     setFileDropOverlayShown(false);
-    if (!m_pane.m_conversation) {
+    if (!m_host.dropTargetConversation()) {
         return false;
     }
     if (data && m_draggedFiles.isEmpty() && holdsLocalFiles(data)) {
         dragEnter(data);
     }
     // The drop ends the warning, whether a file is attached or not.
-    m_pane.conversationView()->setAttachmentWarningHidden(true);
+    m_host.dropTargetView()->setAttachmentWarningHidden(true);
     if (m_draggedFiles.size() != 1) {
         m_draggedFiles.clear();
         return false;
     }
     const QString path = m_draggedFiles.first();
     m_draggedFiles.clear();
-    const auto addAttachmentFromDragAndDrop = [](VQX3ConversationViewController& pane, const QString& file) {
+    const auto addAttachmentFromDragAndDrop = [this](const QString& file) {
         VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3ConversationViewController::ClassName,
                        QStringLiteral("addAttachmentFromDragAndDrop"));
-        return pane.attachCopyOfFile(file);
+        return m_host.dropTargetAttachCopyOfFile(file);
     };
-    if (m_pane.draftHasAttachment()) {
-        m_pane.confirmReplacement([weak = m_pane.weak_from_this(), path, addAttachmentFromDragAndDrop] {
-            if (auto self = weak.lock()) {
-                addAttachmentFromDragAndDrop(*self, path);
+    if (m_host.dropTargetDraftHasAttachment()) {
+        m_host.dropTargetConfirmReplacement([alive = std::weak_ptr<int>(m_alive), path, addAttachmentFromDragAndDrop] {
+            if (alive.lock()) {
+                addAttachmentFromDragAndDrop(path);
             }
         });
         return true;
     }
-    return addAttachmentFromDragAndDrop(m_pane, path);
+    return addAttachmentFromDragAndDrop(path);
 }

@@ -4,13 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QMimeData;
 class QRect;
 class QWidget;
 class VQX3Contact;
-class VQX3ConversationViewController;
+class VQX3ConversationView;
 class VQX3MessagingConversation;
 
 // The drop of files or contacts on the conversation pane. Contacts count only from this
@@ -26,7 +27,26 @@ public:
     inline static const QString FileDropOverlayIdentifier =
         QStringLiteral("VQX3AutomationQIBFileDropOverlayIdentifier");
 
-    explicit VQX3ConversationDropTarget(VQX3ConversationViewController& pane) : m_pane(pane) {}
+    // What the drop target is given of the conversation pane it sits on.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual std::shared_ptr<VQX3MessagingConversation> dropTargetConversation() const = 0;
+        // Whether the conversation takes files.
+        virtual bool dropTargetRichContentAllowed() const = 0;
+        // The pane's view, with its attachment warning.
+        virtual VQX3ConversationView* dropTargetView() const = 0;
+        virtual bool dropTargetDraftHasAttachment() const = 0;
+        // Asks whether the draft's attachment is to be replaced; replace runs on yes.
+        virtual void dropTargetConfirmReplacement(std::function<void()> replace) = 0;
+        virtual bool dropTargetAttachCopyOfFile(const QString& path) = 0;
+    };
+
+    explicit VQX3ConversationDropTarget(Host& host) : m_host(host) {}
+
+    // The overlays over the pane's view, and their place when it resizes.
+    void buildOverlays(QWidget* view);
+    void layoutOverlays(const QRect& area);
 
     // Whether the drag is taken; the drop answers whether it was.
     bool dragEnter(const QMimeData* data, bool ownDrag = false);
@@ -52,17 +72,14 @@ public:
     static bool holdsLocalFiles(const QMimeData* data);
 
 private:
-    friend class VQX3ConversationViewController;
-    // The overlays over the pane's view, and their place when it resizes.
-    void buildOverlays(QWidget* view);
-    void layoutOverlays(const QRect& area);
     void setFileDropOverlayShown(bool shown);
     static bool isContactDrag(const QMimeData* data);
     bool contactsDragEnter(bool ownDrag);
     void contactsDragLeave();
     bool dropContacts();
 
-    VQX3ConversationViewController& m_pane;
+    Host& m_host;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QStringList m_draggedFiles;
     QPointer<QWidget> m_contactDropOverlay;
     QPointer<QWidget> m_fileDropOverlay;

@@ -1,6 +1,6 @@
 #include "VQX3ConversationFailedMessageBar.h"
 
-#include "VQX3ConversationViewController.h"
+#include "VQX3MessagingConversation.h"
 
 #include "Platform/Foundation/Localization.h"
 
@@ -37,7 +37,7 @@ void VQX3ConversationFailedMessageBar::update() {
 }
 
 std::shared_ptr<KXMessage> VQX3ConversationFailedMessageBar::failedMessage() const {
-    const auto& conversation = m_pane.m_conversation;
+    const auto conversation = m_conversation();
     const auto kxConversation = conversation ? conversation->conversation() : nullptr;
     if (!kxConversation) {
         return nullptr;
@@ -48,12 +48,12 @@ std::shared_ptr<KXMessage> VQX3ConversationFailedMessageBar::failedMessage() con
 
 void VQX3ConversationFailedMessageBar::resendFailedMessage() {
     if (auto message = failedMessage()) {
-        m_pane.m_conversation->sendDraftErrorMessage(message);
+        m_conversation()->sendDraftErrorMessage(message);
     }
 }
 
 void VQX3ConversationFailedMessageBar::removeFailedMessage() {
     if (auto message = failedMessage()) {
-        m_pane.m_conversation->removeErrorMessage(message);
+        m_conversation()->removeErrorMessage(message);
     }
 }

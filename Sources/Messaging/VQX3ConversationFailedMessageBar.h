@@ -3,13 +3,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class KXMessage;
 class QBoxLayout;
 class QPushButton;
 class QWidget;
-class VQX3ConversationViewController;
+class VQX3MessagingConversation;
 
 // The bar over the conversation pane's composer while one of the user's messages failed
 // to send: it offers to send the newest of them again, or to remove it.
@@ -20,7 +21,14 @@ public:
     inline static const QString RemoveFailedButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBRemoveFailedButtonIdentifier");
 
-    explicit VQX3ConversationFailedMessageBar(VQX3ConversationViewController& pane) : m_pane(pane) {}
+    // The bar follows the conversation the pane shows.
+    using ConversationSource = std::function<std::shared_ptr<VQX3MessagingConversation>()>;
+    explicit VQX3ConversationFailedMessageBar(ConversationSource conversation)
+        : m_conversation(std::move(conversation)) {}
+
+    // Made hidden; shown while a message of the shown conversation failed.
+    void build(QBoxLayout* layout, QWidget* parent);
+    void update();
 
     // The newest of the user's messages that failed to send, or none.
     std::shared_ptr<KXMessage> failedMessage() const;
@@ -28,12 +36,7 @@ public:
     void removeFailedMessage();
 
 private:
-    friend class VQX3ConversationViewController;
-    // Made hidden; shown while a message of the shown conversation failed.
-    void build(QBoxLayout* layout, QWidget* parent);
-    void update();
-
-    VQX3ConversationViewController& m_pane;
+    ConversationSource m_conversation;
     QPointer<QWidget> m_failedBar;
     QPointer<QPushButton> m_resend;
     QPointer<QPushButton> m_removeFailed;

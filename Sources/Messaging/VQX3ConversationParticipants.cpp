@@ -22,18 +22,18 @@ bool VQX3ConversationParticipants::containsActiveParticipantEqualToContact(
 }
 
 void VQX3ConversationParticipants::prepareParticipantsArray() {
-    if (!conversationFace().m_conversation) {
+    if (!conversationFace().conversation()) {
         return;
     }
     QList<std::shared_ptr<VQX3MessagingParticipant>> all;
-    for (const auto& participant : conversationFace().m_conversation->allParticipants()) {
+    for (const auto& participant : conversationFace().conversation()->allParticipants()) {
         if (auto wrapper = VQX3MessagingParticipant::create(participant)) {
             all.append(wrapper);
         }
     }
     m_allParticipants = all;
     QList<std::shared_ptr<VQX3MessagingParticipant>> active;
-    for (const auto& participant : conversationFace().m_conversation->participants()) {
+    for (const auto& participant : conversationFace().conversation()->participants()) {
         auto wrapper = messagingParticipantForKXParticipant(participant);
         if (!wrapper) {
             wrapper = VQX3MessagingParticipant::create(participant);
@@ -100,7 +100,7 @@ std::shared_ptr<VQX3MessagingParticipant> VQX3ConversationParticipants::messagin
 }
 
 bool VQX3ConversationParticipants::isTypingStatusAllowed() const {
-    return conversationFace().m_conversation && conversationFace().m_conversation->isTypingCapability()->allowed();
+    return conversationFace().conversation() && conversationFace().conversation()->isTypingCapability()->allowed();
 }
 
 std::shared_ptr<VQX3MessagingParticipant> VQX3ConversationParticipants::p2pMessagingParticipant() const {
@@ -135,8 +135,8 @@ bool VQX3ConversationParticipants::canMakeCallWithParticipants() const {
 
 QStringList VQX3ConversationParticipants::participantAddresses() const {
     QStringList result;
-    if (conversationFace().m_conversation) {
-        for (const auto& participant : conversationFace().m_conversation->participants()) {
+    if (conversationFace().conversation()) {
+        for (const auto& participant : conversationFace().conversation()->participants()) {
             result.append(participant->address());
         }
     }
@@ -145,10 +145,10 @@ QStringList VQX3ConversationParticipants::participantAddresses() const {
 
 QStringList VQX3ConversationParticipants::remoteParticipantAddresses() const {
     QStringList result;
-    if (conversationFace().m_conversation) {
-        auto participants = conversationFace().m_conversation->participants();
+    if (conversationFace().conversation()) {
+        auto participants = conversationFace().conversation()->participants();
         if (participants.isEmpty()) {
-            participants = conversationFace().m_conversation->allParticipants();
+            participants = conversationFace().conversation()->allParticipants();
         }
         for (const auto& participant : participants) {
             if (!participant->isLocalUser()) {

@@ -24,16 +24,16 @@
 #include <QUrl>
 
 void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position) {
-    const VQX3MessageRowKind kind = m_pane.m_provider->kindOfRow(tableRow);
+    const VQX3MessageRowKind kind = m_host.rowMenusRows()->kindOfRow(tableRow);
     const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
-    const auto controller = file ? m_pane.attachmentControllerForRow(tableRow) : nullptr;
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    const auto controller = file ? m_host.rowMenusAttachmentForRow(tableRow) : nullptr;
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
     if (!controller) {
         // A link of the text, where it is painted.
-        const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(m_pane.m_table->itemDelegate());
-        const bool failed = m_pane.m_provider->data(index, VQX3QIBMessagesDataProvider::FailedRole).toBool();
+        const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(m_host.rowMenusTable()->itemDelegate());
+        const bool failed = m_host.rowMenusRows()->data(index, VQX3QIBMessagesDataProvider::FailedRole).toBool();
         if (const QUrl link =
-                rows && !failed ? rows->linkAt(m_pane.m_table->visualRect(index), index, position) : QUrl();
+                rows && !failed ? rows->linkAt(m_host.rowMenusTable()->visualRect(index), index, position) : QUrl();
             !link.isEmpty()) {
             openLink(link);
         } else if (failed ||
@@ -42,7 +42,7 @@ void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position
         }
         return;
     }
-    const auto parts = VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index);
+    const auto parts = VQX3QIBMessageRowDelegate::fileRowParts(m_host.rowMenusTable()->visualRect(index), index);
     if (parts.attachmentBubble.contains(position)) {
         const QRectF bubble(parts.attachmentBubble);
         if (controller->bubble().look().sendFailedViewShown) {
@@ -53,59 +53,63 @@ void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position
             }
             return;
         }
-        controller->openAttachment(m_pane.m_view);
+        controller->openAttachment(m_host.rowMenusView());
     } else if (parts.errorButton.contains(position) && !controller->errorButtonTitle().isEmpty()) {
         showErrorMessageMenuForRow(tableRow);
-    } else if (const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(m_pane.m_table->itemDelegate())) {
+    } else if (const auto* rows =
+                   dynamic_cast<const VQX3QIBMessageRowDelegate*>(m_host.rowMenusTable()->itemDelegate())) {
         // A link of the text under the file.
-        if (const QUrl link = rows->linkAt(m_pane.m_table->visualRect(index), index, position); !link.isEmpty()) {
+        if (const QUrl link = rows->linkAt(m_host.rowMenusTable()->visualRect(index), index, position);
+            !link.isEmpty()) {
             openLink(link);
         }
     }
 }
 
 void VQX3ConversationRowMenus::rowActivated(int tableRow) {
-    const VQX3MessageRowKind kind = m_pane.m_provider->kindOfRow(tableRow);
+    const VQX3MessageRowKind kind = m_host.rowMenusRows()->kindOfRow(tableRow);
     const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
-    if (const auto controller = file ? m_pane.attachmentControllerForRow(tableRow) : nullptr) {
+    if (const auto controller = file ? m_host.rowMenusAttachmentForRow(tableRow) : nullptr) {
         if (!controller->errorButtonTitle().isEmpty()) {
             showErrorMessageMenuForRow(tableRow);
         } else {
-            controller->openAttachment(m_pane.m_view);
+            controller->openAttachment(m_host.rowMenusView());
         }
         return;
     }
-    if (m_pane.m_provider->data(m_pane.m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::FailedRole)
+    if (m_host.rowMenusRows()
+            ->data(m_host.rowMenusRows()->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::FailedRole)
             .toBool()) {
         showErrorMenuForRow(tableRow);
     } else if (kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment) {
-        if (auto controller = m_pane.attachmentControllerForRow(tableRow)) {
-            controller->openAttachment(m_pane.m_view);
+        if (auto controller = m_host.rowMenusAttachmentForRow(tableRow)) {
+            controller->openAttachment(m_host.rowMenusView());
         }
-    } else if (m_pane.m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants) {
+    } else if (m_host.rowMenusRows()->kindOfRow(tableRow) == VQX3MessageRowKind::Participants) {
         showAddedParticipantsForRow(tableRow);
     } else if (kind == VQX3MessageRowKind::OutgoingMessage || kind == VQX3MessageRowKind::IncomingMessage) {
-        const QRect row = m_pane.m_table->visualRect(m_pane.m_provider->indexForTableRow(tableRow));
-        showLinksMenuForRow(tableRow, m_pane.m_table->viewport()->mapToGlobal(row.center()));
+        const QRect row = m_host.rowMenusTable()->visualRect(m_host.rowMenusRows()->indexForTableRow(tableRow));
+        showLinksMenuForRow(tableRow, m_host.rowMenusTable()->viewport()->mapToGlobal(row.center()));
     }
 }
 
 QMenu* VQX3ConversationRowMenus::showLinksMenuForRow(int tableRow, const QPoint& globalPosition) {
     const QVariantList links =
-        m_pane.m_provider->data(m_pane.m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::LinksRole)
+        m_host.rowMenusRows()
+            ->data(m_host.rowMenusRows()->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::LinksRole)
             .toList();
     if (links.isEmpty()) {
         return nullptr;
     }
     delete m_saveMenu.data();
-    m_saveMenu = new QMenu(m_pane.m_view);
+    m_saveMenu = new QMenu(m_host.rowMenusView());
     m_saveMenu->setObjectName(VQX3AutomationQIBMessageLinksMenuIdentifier);
     m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageLinksMenu", "Links"));
     for (const QVariant& value : links) {
         // The entry shows where the link really goes.
         const QUrl url = value.toMap().value(QStringLiteral("url")).toUrl();
         QAction* open = m_saveMenu->addAction(url.toDisplayString());
-        QObject::connect(open, &QAction::triggered, m_pane.m_view, [this, url] { openLink(url); });
+        QObject::connect(open, &QAction::triggered, m_host.rowMenusView(), [this, url] { openLink(url); });
     }
     m_saveMenu->popup(globalPosition);
     return m_saveMenu;
@@ -116,7 +120,7 @@ void VQX3ConversationRowMenus::openLink(const QUrl& url) const { VQX3LinkLabel::
 VQX3MenuWindow* VQX3ConversationRowMenus::saveMenuWindow() const { return m_menuWindow; }
 
 VQX3MenuWindow* VQX3ConversationRowMenus::showSaveAttachmetMenuForRow(int tableRow) {
-    const auto controller = m_pane.attachmentControllerForRow(tableRow);
+    const auto controller = m_host.rowMenusAttachmentForRow(tableRow);
     // Only a file on this machine (ready to open or opened) can be saved.
     if (!controller || !controller->canSave()) {
         return nullptr;
@@ -131,16 +135,16 @@ VQX3MenuWindow* VQX3ConversationRowMenus::showSaveAttachmetMenuForRow(int tableR
     values.drawSeparator = false;
     // The menu has closed when the handler runs.
     values.onClickHandler = [weak = std::weak_ptr(controller),
-                             view = QPointer<QWidget>(m_pane.m_view)](const std::shared_ptr<VQX3MenuNode>&) {
+                             view = QPointer<QWidget>(m_host.rowMenusView())](const std::shared_ptr<VQX3MenuNode>&) {
         if (auto chosen = weak.lock()) {
             chosen->showSavePanel(view);
         }
     };
     auto root = std::make_shared<VQX3MenuNode>();
     root->setChildren({VQX3MenuNode::make(std::move(values))});
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
     const QRect button =
-        VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index).attachmentBubble;
+        VQX3QIBMessageRowDelegate::fileRowParts(m_host.rowMenusTable()->visualRect(index), index).attachmentBubble;
     const double width = button.width();
     const double height = button.height();
     // Each right click makes the menu anew.
@@ -156,15 +160,15 @@ VQX3MenuWindow* VQX3ConversationRowMenus::showSaveAttachmetMenuForRow(int tableR
     m_menuWindow->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Left);
     // Half the button's width to the right and half its height down of the button.
     m_menuWindow->showRelativeToRect(QRectF(button.left() + width / 2, button.top() + height / 2, width, height),
-                                     m_pane.m_table->viewport());
+                                     m_host.rowMenusTable()->viewport());
     m_menuFlowController->setMenuOpen(true);
     return m_menuWindow;
 }
 
 void VQX3ConversationRowMenus::showErrorMessageMenuForRow(int tableRow) {
-    const auto message = m_pane.m_provider->messageAtRow(tableRow);
-    const auto controller = m_pane.attachmentControllerForRow(tableRow);
-    if (!message || !controller || !m_pane.m_conversation) {
+    const auto message = m_host.rowMenusRows()->messageAtRow(tableRow);
+    const auto controller = m_host.rowMenusAttachmentForRow(tableRow);
+    if (!message || !controller || !m_host.rowMenusConversation()) {
         return;
     }
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessageAttachmentController::ClassName,
@@ -172,40 +176,42 @@ void VQX3ConversationRowMenus::showErrorMessageMenuForRow(int tableRow) {
     if (!m_errorMenu) {
         m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
     }
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
-    const QRectF button = VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index).errorButton;
-    m_errorMenu->showMenuForConversation(m_pane.m_conversation, message, m_pane.m_table->viewport(),
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
+    const QRectF button =
+        VQX3QIBMessageRowDelegate::fileRowParts(m_host.rowMenusTable()->visualRect(index), index).errorButton;
+    m_errorMenu->showMenuForConversation(m_host.rowMenusConversation(), message, m_host.rowMenusTable()->viewport(),
                                          controller->downloadFailed(), button.toRect());
 }
 
 void VQX3ConversationRowMenus::showErrorMenuForRow(int tableRow) {
-    const auto message = m_pane.m_provider->messageAtRow(tableRow);
-    if (!message || !m_pane.m_conversation) {
+    const auto message = m_host.rowMenusRows()->messageAtRow(tableRow);
+    if (!message || !m_host.rowMenusConversation()) {
         return;
     }
     if (!m_errorMenu) {
         m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
     }
-    m_errorMenu->showMenuForConversation(m_pane.m_conversation, message, m_pane.m_table->viewport(), false,
-                                         m_pane.m_table->visualRect(m_pane.m_provider->indexForTableRow(tableRow)));
+    m_errorMenu->showMenuForConversation(
+        m_host.rowMenusConversation(), message, m_host.rowMenusTable()->viewport(), false,
+        m_host.rowMenusTable()->visualRect(m_host.rowMenusRows()->indexForTableRow(tableRow)));
 }
 
 void VQX3ConversationRowMenus::showAddedParticipantsForRow(int tableRow) {
-    const auto message = m_pane.m_provider->messageAtRow(tableRow);
+    const auto message = m_host.rowMenusRows()->messageAtRow(tableRow);
     if (!message) {
         return;
     }
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
     const QStringList names =
-        m_pane.m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList();
+        m_host.rowMenusRows()->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList();
     if (names.size() < 2) {
         return;
     }
     if (!m_addedParticipantsMenu) {
         m_addedParticipantsMenu = VQX3AddedParticipantsMenuController::create();
     }
-    m_addedParticipantsMenu->showForNames(names, m_pane.m_table->viewport(), m_pane.m_table->visualRect(index),
-                                          message->messageId());
+    m_addedParticipantsMenu->showForNames(names, m_host.rowMenusTable()->viewport(),
+                                          m_host.rowMenusTable()->visualRect(index), message->messageId());
 }
 
 namespace {
@@ -225,7 +231,7 @@ private:
 
 void VQX3ConversationRowMenus::pointerOverJoinedText(int tableRow, const QRect& textRect) {
     if (!m_participantHoverLabel) {
-        auto* label = new VQX3HoverTextField(QString(), m_pane.m_table->viewport());
+        auto* label = new VQX3HoverTextField(QString(), m_host.rowMenusTable()->viewport());
         label->setObjectName(VQX3AutomationQIBLeaveJoinConversationDescriptionHoverLabelIdentifier);
         label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
                                                       QStringLiteral("VQX3QIBMessageDateLabelFontSize")));
@@ -243,7 +249,7 @@ void VQX3ConversationRowMenus::pointerOverJoinedText(int tableRow, const QRect& 
                     return;
                 }
                 m_entered = true;
-                m_pane.m_provider->setHoveredTableRow(m_hoverLabelRow);
+                m_host.rowMenusRows()->setHoveredTableRow(m_hoverLabelRow);
                 showAddedParticipantsForRow(m_hoverLabelRow);
             },
             [this] {
@@ -251,7 +257,7 @@ void VQX3ConversationRowMenus::pointerOverJoinedText(int tableRow, const QRect& 
                 if (m_addedParticipantsMenu) {
                     m_addedParticipantsMenu->closeMenu();
                 }
-                m_pane.m_provider->setHoveredTableRow(-1);
+                m_host.rowMenusRows()->setHoveredTableRow(-1);
                 m_hoverLabelRow = -1;
                 if (m_participantHoverLabel) {
                     m_participantHoverLabel->hide();
@@ -265,7 +271,7 @@ void VQX3ConversationRowMenus::pointerOverJoinedText(int tableRow, const QRect& 
         label->handleMouseExited();
     }
     m_hoverLabelRow = tableRow;
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
     label->setText(index.data(VQX3QIBMessagesDataProvider::BodyRole).toString());
     label->setAccessibleName(label->text());
     // A little wider than the text, so that the label wraps it as the row did.

@@ -6,15 +6,19 @@
 #include <functional>
 #include <memory>
 
+class QListView;
 class QMenu;
 class QPoint;
+class QWidget;
 class QRect;
 class QUrl;
 class VQX3MenuFlowController;
 class VQX3MenuWindow;
 class QVariant;
 class VQX3AddedParticipantsMenuController;
-class VQX3ConversationViewController;
+class VQX3MessageAttachmentController;
+class VQX3MessagingConversation;
+class VQX3QIBMessagesDataProvider;
 class VQX3QIBSendMessageErrorMenuController;
 
 inline const QString VQX3AutomationQIBMessageLinksMenuIdentifier =
@@ -32,7 +36,19 @@ class VQX3HoverTextFieldDelegate;
 // joined list also opens while the pointer rests on its row.
 class VQX3ConversationRowMenus {
 public:
-    explicit VQX3ConversationRowMenus(VQX3ConversationViewController& pane) : m_pane(pane) {}
+    // What the menus are given of the conversation pane whose rows they serve.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual std::shared_ptr<VQX3MessagingConversation> rowMenusConversation() const = 0;
+        virtual VQX3QIBMessagesDataProvider* rowMenusRows() const = 0;
+        virtual QListView* rowMenusTable() const = 0;
+        // The pane's view, over which the menus and questions open.
+        virtual QWidget* rowMenusView() const = 0;
+        virtual std::shared_ptr<VQX3MessageAttachmentController> rowMenusAttachmentForRow(int tableRow) = 0;
+    };
+
+    explicit VQX3ConversationRowMenus(Host& host) : m_host(host) {}
 
     // What a click on (or Return over) the row does: the error menu of a failed message,
     // the file of an attachment, the list of a joined row, the links of a text. A click
@@ -77,7 +93,7 @@ public:
     void setScrollable(const QVariant& menuOpen);
 
 private:
-    VQX3ConversationViewController& m_pane;
+    Host& m_host;
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
     std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
     QPointer<QMenu> m_saveMenu;

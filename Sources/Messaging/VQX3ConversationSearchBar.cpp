@@ -1,6 +1,6 @@
 #include "VQX3ConversationSearchBar.h"
 
-#include "VQX3ConversationViewController.h"
+#include "VQX3MessagingConversation.h"
 #include "VQX3QIBMessagesDataProvider.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -45,7 +45,8 @@ void VQX3ConversationSearchBar::build(QBoxLayout* layout, QWidget* parent) {
 }
 
 void VQX3ConversationSearchBar::updateSearchButtonsWithIndex(int index) {
-    const int total = m_pane.m_conversation ? m_pane.m_conversation->numberOfSearchResults() : 0;
+    const auto conversation = m_host.searchBarConversation();
+    const int total = conversation ? conversation->numberOfSearchResults() : 0;
     const QString text = QStringLiteral("%1 / %2").arg(index).arg(total);
     m_searchLabel->setText(text);
     m_searchLabel->setAccessibleName(text);
@@ -54,33 +55,35 @@ void VQX3ConversationSearchBar::updateSearchButtonsWithIndex(int index) {
 }
 
 void VQX3ConversationSearchBar::searchActionNext(bool previous) {
-    if (!m_pane.m_conversation || !m_pane.m_conversation->searchActive()) {
+    const auto conversation = m_host.searchBarConversation();
+    if (!conversation || !conversation->searchActive()) {
         return;
     }
-    const int current = m_pane.m_conversation->currentSearchMessageNumber();
+    const int current = conversation->currentSearchMessageNumber();
     const int target = previous ? current + 1 : current - 1;
-    const auto results = m_pane.m_conversation->searchResults();
+    const auto results = conversation->searchResults();
     if (target < 1 || target > results.size()) {
         return;
     }
     updateSearchButtonsWithIndex(target);
-    m_pane.m_conversation->searchMessagesResultForMessage(results.at(target - 1));
-    m_pane.reloadData();
+    conversation->searchMessagesResultForMessage(results.at(target - 1));
+    m_host.searchBarReloadData();
     scrollToSearchedMessage();
 }
 
 void VQX3ConversationSearchBar::scrollToSearchedMessage() {
-    m_pane.m_shouldScrollToFoundMessage = true;
-    if (!m_pane.m_conversation) {
+    m_scrolledToFoundMessage = true;
+    QListView* table = m_host.searchBarTable();
+    if (!m_host.searchBarConversation() || !table) {
         return;
     }
-    m_pane.m_table->doItemsLayout();
+    table->doItemsLayout();
     // Every text or file row that paints the current hit is brought into view in turn,
     // so the last of them stays in view.
-    auto* provider = m_pane.m_provider;
+    auto* provider = m_host.searchBarRows();
     for (int row = 0; row < provider->numberOfRows(); ++row) {
         if (provider->rowHasHighlightedText(row)) {
-            m_pane.m_table->scrollTo(provider->indexForTableRow(row), QAbstractItemView::EnsureVisible);
+            table->scrollTo(provider->indexForTableRow(row), QAbstractItemView::EnsureVisible);
         }
     }
 }

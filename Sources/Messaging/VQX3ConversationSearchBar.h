@@ -3,11 +3,16 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+#include <utility>
+
 class QBoxLayout;
 class QLabel;
+class QListView;
 class VQX3HoverButton;
 class QWidget;
-class VQX3ConversationViewController;
+class VQX3MessagingConversation;
+class VQX3QIBMessagesDataProvider;
 
 inline const QString VQX3AutomationQIBSearchBarIdentifier = QStringLiteral("VQX3AutomationQIBSearchBarIdentifier");
 
@@ -21,19 +26,32 @@ public:
     inline static const QString SearchPreviousIdentifier =
         QStringLiteral("VQX3AutomationQIBSearchPreviousButtonIdentifier");
 
-    explicit VQX3ConversationSearchBar(VQX3ConversationViewController& pane) : m_pane(pane) {}
+    // What the bar is given of the conversation pane it sits in.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual std::shared_ptr<VQX3MessagingConversation> searchBarConversation() const = 0;
+        // The rows again, after the search moved to another result.
+        virtual void searchBarReloadData() = 0;
+        virtual QListView* searchBarTable() const = 0;
+        virtual VQX3QIBMessagesDataProvider* searchBarRows() const = 0;
+    };
 
-    void updateSearchButtonsWithIndex(int index);
-    void searchActionNext(bool previous);
-    void scrollToSearchedMessage();
+    explicit VQX3ConversationSearchBar(Host& host) : m_host(host) {}
 
-private:
-    friend class VQX3ConversationViewController;
     // Made hidden; shown while the conversation's search is active.
     void build(QBoxLayout* layout, QWidget* parent);
     void setVisible(bool visible);
+    void updateSearchButtonsWithIndex(int index);
+    void searchActionNext(bool previous);
+    void scrollToSearchedMessage();
+    // Whether the last reload followed a move to a found message (the table keeps
+    // that message in view then), once: asking clears it.
+    bool takeScrolledToFoundMessage() { return std::exchange(m_scrolledToFoundMessage, false); }
 
-    VQX3ConversationViewController& m_pane;
+private:
+    Host& m_host;
+    bool m_scrolledToFoundMessage = false;
     QPointer<QWidget> m_searchContainer;
     QPointer<QLabel> m_searchLabel;
     QPointer<VQX3HoverButton> m_searchNext;

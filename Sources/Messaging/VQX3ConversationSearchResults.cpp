@@ -36,7 +36,7 @@ int VQX3ConversationSearchResults::currentSearchMessageNumber() const {
 void VQX3ConversationSearchResults::searchMessagesResultForMessage(const std::shared_ptr<KXMessage>& message) {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), VQX3MessagingConversation::ClassName,
                    QStringLiteral("searchMessagesResultForMessage:"), conversationFace().conversationId());
-    if (!message || !conversationFace().m_conversation) {
+    if (!message || !conversationFace().conversation()) {
         return;
     }
     m_currentSearchMessage = message;

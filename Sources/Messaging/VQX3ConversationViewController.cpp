@@ -211,12 +211,12 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
 }
 
 VQX3ConversationViewController::VQX3ConversationViewController()
-    : m_drops(std::make_unique<VQX3ConversationDropTarget>(*this)),
-      m_rowMenus(std::make_unique<VQX3ConversationRowMenus>(*this)),
-      m_searchBar(std::make_unique<VQX3ConversationSearchBar>(*this)),
+    : m_drops(std::make_unique<VQX3ConversationDropTarget>(static_cast<VQX3ConversationDropTarget::Host&>(*this))),
+      m_rowMenus(std::make_unique<VQX3ConversationRowMenus>(static_cast<VQX3ConversationRowMenus::Host&>(*this))),
+      m_searchBar(std::make_unique<VQX3ConversationSearchBar>(static_cast<VQX3ConversationSearchBar::Host&>(*this))),
       m_emojis(std::make_unique<VQX3ConversationEmojiControls>(*this)),
       m_reading(std::make_unique<VQX3ConversationReadMarker>(*this)),
-      m_failedBar(std::make_unique<VQX3ConversationFailedMessageBar>(*this)) {
+      m_failedBar(std::make_unique<VQX3ConversationFailedMessageBar>([this] { return m_conversation; })) {
     build();
 }
 

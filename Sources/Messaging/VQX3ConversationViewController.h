@@ -92,7 +92,10 @@ class VQX3ConversationViewController : public std::enable_shared_from_this<VQX3C
                                        public VQX3InputChatTextViewDelegate,
                                        public VQX3ConversationNewMessageBannerViewDelegate,
                                        public VQX3ConversationViewIdentifiers,
-                                       public VQX3ConversationViewMetrics {
+                                       public VQX3ConversationViewMetrics,
+                                       private VQX3ConversationSearchBar::Host,
+                                       private VQX3ConversationDropTarget::Host,
+                                       private VQX3ConversationRowMenus::Host {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConversationViewController");
     // What the call buttons follow (see VQX3ConversationViewEnvironment).
@@ -248,10 +251,28 @@ public:
                                         const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
 
 private:
-    friend class VQX3ConversationDropTarget;
-    friend class VQX3ConversationFailedMessageBar;
-    friend class VQX3ConversationRowMenus;
-    friend class VQX3ConversationSearchBar;
+    // What the drop target is given of this pane.
+    std::shared_ptr<VQX3MessagingConversation> dropTargetConversation() const override { return m_conversation; }
+    bool dropTargetRichContentAllowed() const override { return richContentAllowed(); }
+    VQX3ConversationView* dropTargetView() const override { return conversationView(); }
+    bool dropTargetDraftHasAttachment() const override { return draftHasAttachment(); }
+    void dropTargetConfirmReplacement(std::function<void()> replace) override {
+        confirmReplacement(std::move(replace));
+    }
+    bool dropTargetAttachCopyOfFile(const QString& path) override { return attachCopyOfFile(path); }
+    // What the row menus are given of this pane.
+    std::shared_ptr<VQX3MessagingConversation> rowMenusConversation() const override { return m_conversation; }
+    VQX3QIBMessagesDataProvider* rowMenusRows() const override { return m_provider; }
+    QListView* rowMenusTable() const override { return messageTable(); }
+    QWidget* rowMenusView() const override { return view(); }
+    std::shared_ptr<VQX3MessageAttachmentController> rowMenusAttachmentForRow(int tableRow) override {
+        return attachmentControllerForRow(tableRow);
+    }
+    // What the search bar is given of this pane.
+    std::shared_ptr<VQX3MessagingConversation> searchBarConversation() const override { return m_conversation; }
+    void searchBarReloadData() override { reloadData(); }
+    QListView* searchBarTable() const override { return messageTable(); }
+    VQX3QIBMessagesDataProvider* searchBarRows() const override { return m_provider; }
     class DropArea;
     void build();
     void buildTopBar(QBoxLayout* layout);
@@ -328,7 +349,6 @@ private:
     int m_inputHeight = MinimumInputHeight;
     bool m_conversationChanged = false;
     bool m_subjectViewIsVisible = false;
-    bool m_shouldScrollToFoundMessage = false;
     bool m_isReloadingData = false;
     bool m_shouldScrollDownIfNewMessages = true;
     bool m_hasClickedNewMessagesBanner = false;

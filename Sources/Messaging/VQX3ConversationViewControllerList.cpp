@@ -454,8 +454,8 @@ void VQX3ConversationViewController::reloadData() {
         m_conversation->refreshQIBMessages();
     }
     m_provider->reload();
-    if (m_shouldScrollToFoundMessage) {
-        m_shouldScrollToFoundMessage = false;
+    if (m_searchBar->takeScrolledToFoundMessage()) {
+        // The found message stays where the search bar brought it.
     } else if (!m_hasClickedNewMessagesBanner) {
         restoreScrollPosition();
     } else {

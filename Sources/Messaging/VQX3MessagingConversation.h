@@ -125,6 +125,9 @@ public:
     ~VQX3MessagingConversation() override;
 
     std::shared_ptr<KXMessagingConversation> conversation() const { return m_conversation; }
+    // The pane that shows the conversation and the manager that lists it, while they live.
+    std::shared_ptr<VQX3MessagingConversationDelegate> view() const { return m_delegate.lock(); }
+    std::shared_ptr<VQX3MessagingConversationContentDelegate> manager() const { return m_contentDelegate.lock(); }
     QString conversationId() const { return m_conversation ? m_conversation->conversationId() : QString(); }
     // The service that carries the conversation, by the application's numbers.
     unsigned providerType() const;
@@ -278,13 +281,6 @@ public:
     explicit VQX3MessagingConversation(std::shared_ptr<KXMessagingConversation> conversation);
 
 private:
-    // The parts are the conversation's own implementation: they reach its private state.
-    friend class VQX3ConversationActions;
-    friend class VQX3ConversationAttachments;
-    friend class VQX3ConversationDraft;
-    friend class VQX3ConversationParticipants;
-    friend class VQX3ConversationSearchResults;
-
     void setUp();
     // The retrieval becomes the current one; its completion is heard.
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
@@ -307,8 +303,6 @@ private:
     void updateLastMessageForAddedParticipant(const std::shared_ptr<KXMessage>& message);
     void updateLastMessageWithLeftMessage(const std::shared_ptr<KXMessage>& message);
     void updateLastMessageWithSubjectChangedMessage(const std::shared_ptr<KXMessage>& message);
-    std::shared_ptr<VQX3MessagingConversationDelegate> view() const { return m_delegate.lock(); }
-    std::shared_ptr<VQX3MessagingConversationContentDelegate> manager() const { return m_contentDelegate.lock(); }
 
     std::shared_ptr<KXMessagingConversation> m_conversation;
     std::shared_ptr<KXMessagingSearchConversation> m_searchConversation;

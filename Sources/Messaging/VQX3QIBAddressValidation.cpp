@@ -58,15 +58,16 @@ private:
 } // namespace
 
 QStringList VQX3QIBAddressValidation::routableDomainsForProviderType(unsigned providerType) const {
-    return messagingManager().m_service ? messagingManager().m_service->routableDomainsForProviderType(
-                                              int(addressValidationSdkType(providerType)))
-                                        : QStringList();
+    return messagingManager().messagingService()
+               ? messagingManager().messagingService()->routableDomainsForProviderType(
+                     int(addressValidationSdkType(providerType)))
+               : QStringList();
 }
 
 bool VQX3QIBAddressValidation::validateParticipantAddressesAllowedForProviderType(unsigned providerType) const {
-    return messagingManager().m_service &&
+    return messagingManager().messagingService() &&
            messagingManager()
-               .m_service
+               .messagingService()
                ->validateParticipantAddressesCapabilityForProviderType(int(addressValidationSdkType(providerType)))
                ->allowed();
 }
@@ -74,9 +75,9 @@ bool VQX3QIBAddressValidation::validateParticipantAddressesAllowedForProviderTyp
 void VQX3QIBAddressValidation::validateAddresses(const QStringList& addresses,
                                                  const std::shared_ptr<KXAddressValidationWatcher>& watcher,
                                                  unsigned providerType) {
-    if (messagingManager().m_service) {
-        messagingManager().m_service->validateAddresses(addresses, watcher,
-                                                        int(addressValidationSdkType(providerType)));
+    if (messagingManager().messagingService()) {
+        messagingManager().messagingService()->validateAddresses(addresses, watcher,
+                                                                 int(addressValidationSdkType(providerType)));
     }
 }
 

@@ -28,7 +28,7 @@ void VQX3QIBConversationSearch::clearSearchResultAndData() {
         m_searchWatcher->removeDelegate(messagingManager().shared_from_this());
         m_searchWatcher.reset();
     }
-    if (auto delegate = messagingManager().m_searchDelegate.lock()) {
+    if (auto delegate = messagingManager().searchDelegate()) {
         delegate->didUpdateConversation();
     }
 }
@@ -36,13 +36,13 @@ void VQX3QIBConversationSearch::clearSearchResultAndData() {
 void VQX3QIBConversationSearch::searchPhrase(const QString& phrase) {
     setSearchConversationStarted(true);
     clearSearchResultAndData();
-    if (!messagingManager().searchConversationAllowedForAnyProvider() || !messagingManager().m_service) {
+    if (!messagingManager().searchConversationAllowedForAnyProvider() || !messagingManager().messagingService()) {
         // Nothing can search: back to idle, and the list says why it stays empty.
         setSearchConversationStarted(false);
         m_searchFinished = false;
         VQX3Log::warn(QStringLiteral("[%@] %@"), VQX3QIBMessagingManager::ClassName,
                       VQX3QIBMessagingManager::SearchUnavailableText);
-        if (auto delegate = messagingManager().m_searchDelegate.lock()) {
+        if (auto delegate = messagingManager().searchDelegate()) {
             delegate->didRefuseSearch(VQX3QIBMessagingManager::SearchUnavailableText);
         }
         return;
@@ -53,8 +53,8 @@ void VQX3QIBConversationSearch::searchPhrase(const QString& phrase) {
     KXMessagingQuery query;
     query.query = phrase;
     query.numberResultsPerConversation = VQX3QIBMessagingManager::SearchResultsPerConversation;
-    messagingManager().m_service->searchConversationsWithQuery(query, m_searchWatcher);
-    if (auto delegate = messagingManager().m_delegate.lock()) {
+    messagingManager().messagingService()->searchConversationsWithQuery(query, m_searchWatcher);
+    if (auto delegate = messagingManager().delegate()) {
         delegate->didSearchPhrase(phrase);
     }
     m_searchHistory.prepend(phrase);
@@ -75,7 +75,7 @@ void VQX3QIBConversationSearch::dataRetrievalWatcherDidComplete(const std::share
             // The list shows a result's count once its found messages are in.
             auto gathered = [weak = messagingManager().weak_from_this()] {
                 auto manager = weak.lock();
-                if (auto delegate = manager ? manager->m_searchDelegate.lock() : nullptr) {
+                if (auto delegate = manager ? manager->searchDelegate() : nullptr) {
                     delegate->didUpdateConversation();
                 }
             };
@@ -87,7 +87,7 @@ void VQX3QIBConversationSearch::dataRetrievalWatcherDidComplete(const std::share
     }
     setSearchConversationStarted(false);
     m_searchFinished = true;
-    if (auto delegate = messagingManager().m_searchDelegate.lock()) {
+    if (auto delegate = messagingManager().searchDelegate()) {
         delegate->didUpdateConversation();
     }
 }
@@ -108,7 +108,7 @@ void VQX3QIBConversationSearch::cancelSearch() {
     m_searchFinished = false;
     // The registered conversation takes each search result's tab; a result without one
     // stays open.
-    const auto opened = messagingManager().m_opened;
+    const auto opened = messagingManager().openedConversationArray();
     for (const auto& conversation : opened) {
         if (conversation->searchActive()) {
             messagingManager().replaceSearchConversation(conversation, true);

@@ -135,7 +135,7 @@ void VQX3QIBConversationStarting::createConversationForProviderType(unsigned pro
     // A cloud conversation with one person: its address is checked first.
     auto validator = VQX3QIBAddressValidator::create(addresses, 1, VQX3QIBAddressValidator::defaultConfigFactory(),
                                                      messagingManager().shared_from_this());
-    messagingManager().m_pendingValidators.append(validator);
+    m_pendingValidators.append(validator);
     const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
     const std::weak_ptr<VQX3QIBAddressValidator> weakValidator = validator;
     const VQX3ContactPtr contact = contacts.value(0);
@@ -172,7 +172,7 @@ VQX3QIBConversationStarting::draftConversationsForContact(const VQX3ContactPtr& 
     if (!contact) {
         return drafts;
     }
-    for (const auto& conversation : messagingManager().m_conversations) {
+    for (const auto& conversation : messagingManager().conversationsById()) {
         if (!conversation->isDraft()) {
             continue;
         }
@@ -331,7 +331,8 @@ void VQX3QIBConversationStarting::getAllConversationForContact(const VQX3Contact
         std::make_shared<ContactConversationsRequest>(messagingManager().weak_from_this(), std::move(completion));
     request->self = request;
     request->watcher()->addDelegate(request);
-    messagingManager().m_service->retrieveActiveConversationsForContact(contact->kxContact(), request->watcher());
+    messagingManager().messagingService()->retrieveActiveConversationsForContact(contact->kxContact(),
+                                                                                 request->watcher());
 }
 
 void VQX3QIBConversationStarting::getAllConversationForContact(const VQX3ContactPtr& contact, unsigned providerType,
@@ -364,7 +365,7 @@ std::shared_ptr<VQX3MessagingConversation> VQX3QIBConversationStarting::createCo
     const QString& entryMessage, const QUrl& messageSentCallbackURL) {
     VQX3Log::debug(QStringLiteral("[%@] Create conversation without checks. { Called from: %@ }"),
                    VQX3QIBMessagingManager::ClassName, VQX3QIBMessagingManager::ClassName);
-    if (!messagingManager().m_service) {
+    if (!messagingManager().messagingService()) {
         return nullptr;
     }
     // The given addresses, then the user's own, each once in its first place.
@@ -378,7 +379,7 @@ std::shared_ptr<VQX3MessagingConversation> VQX3QIBConversationStarting::createCo
         addOnce(address);
     }
     const QString selfAddress =
-        messagingManager().m_service->selfAddressForProviderType(int(startingSdkType(providerType)));
+        messagingManager().messagingService()->selfAddressForProviderType(int(startingSdkType(providerType)));
     if (selfAddress.isEmpty()) {
         VQX3Log::error(QStringLiteral("[%@] self address is nil"), VQX3QIBMessagingManager::ClassName);
     } else {
@@ -388,7 +389,7 @@ std::shared_ptr<VQX3MessagingConversation> VQX3QIBConversationStarting::createCo
                                   "%@. { Called from: %@ }"),
                    VQX3QIBMessagingManager::ClassName, int(providerType), int(participants.size()),
                    contactsDescription(contacts), VQX3QIBMessagingManager::ClassName);
-    auto kxConversation = messagingManager().m_service->createConversation(int(startingSdkType(providerType)));
+    auto kxConversation = messagingManager().messagingService()->createConversation(int(startingSdkType(providerType)));
     if (!kxConversation || kxConversation->conversationId().isEmpty()) {
         VQX3Log::error(QStringLiteral("[%@] Error: created conversation has nil id! You are probably trying to create "
                                       "a conversation for an unavialable messaging service (provider).. { Called "
@@ -437,8 +438,8 @@ void VQX3QIBConversationStarting::didAddParticipants(const std::shared_ptr<VQX3M
     }
     // The service lets go of it; its retrieval then reports it removed.
     const auto removeFromService = [this, conversation] {
-        if (messagingManager().m_service && conversation->conversation()) {
-            messagingManager().m_service->removeConversation(conversation->conversation(), {});
+        if (messagingManager().messagingService() && conversation->conversation()) {
+            messagingManager().messagingService()->removeConversation(conversation->conversation(), {});
         }
     };
     if (error) {
@@ -499,8 +500,8 @@ void VQX3QIBConversationStarting::didAddParticipants(const std::shared_ptr<VQX3M
                 return;
             }
             // Don't Allow: the conversation goes and the question is not asked again.
-            if (self->m_service && conversation->conversation()) {
-                self->m_service->removeConversation(conversation->conversation(), {});
+            if (self->messagingService() && conversation->conversation()) {
+                self->messagingService()->removeConversation(conversation->conversation(), {});
             }
             VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(true);
         });

@@ -14,6 +14,7 @@
 #include <optional>
 
 class VQX3MessagingConversation;
+class VQX3QIBAddressValidator;
 class VQX3QIBMessagingManager;
 
 // The messaging manager's ways into a conversation with someone: from contacts (their
@@ -105,4 +106,7 @@ protected:
 private:
     VQX3QIBMessagingManager& messagingManager();
     const VQX3QIBMessagingManager& messagingManager() const;
+
+    // The checks of a one-to-one cloud conversation's address, kept while they run.
+    QList<std::shared_ptr<VQX3QIBAddressValidator>> m_pendingValidators;
 };

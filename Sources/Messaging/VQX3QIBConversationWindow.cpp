@@ -59,7 +59,7 @@ void VQX3QIBConversationWindow::openConversationWindowForConversation(
 void VQX3QIBConversationWindow::openConversationWindowForConversationId(const QString& conversationId) {
     VQX3Log::debug(QStringLiteral("[%@] Open conversation window for conversation ID: %@"),
                    VQX3QIBMessagingManager::ClassName, conversationId);
-    if (auto conversation = messagingManager().m_conversations.value(conversationId)) {
+    if (auto conversation = messagingManager().conversationWithId(conversationId)) {
         openConversationWindowForConversation(conversation);
     }
 }
@@ -85,7 +85,7 @@ void VQX3QIBConversationWindow::openWindowForConversation(
     if (auto windows = windowManager()) {
         windows->showConversationsWindowForMessagingManager(messagingManager().shared_from_this());
     }
-    if (auto delegate = messagingManager().m_conversationDelegate.lock()) {
+    if (auto delegate = messagingManager().conversationDelegate()) {
         delegate->didOpenedConversationWindowForConversation(conversation);
     }
     changePolingInterval(0);
@@ -110,7 +110,7 @@ void VQX3QIBConversationWindow::closeConversation(const std::shared_ptr<VQX3Mess
     conversation->setMessageSentCallbackURL(QUrl());
     if (m_opened.removeAll(conversation) > 0) {
         messagingManager().clearUserContactsCache();
-        if (auto delegate = messagingManager().m_conversationDelegate.lock()) {
+        if (auto delegate = messagingManager().conversationDelegate()) {
             delegate->didLeaveConversation();
         }
     }
@@ -127,7 +127,7 @@ void VQX3QIBConversationWindow::replaceSearchConversation(
     }
     m_opened.removeAt(position);
     messagingManager().clearUserContactsCache();
-    auto replacement = messagingManager().m_conversations.value(searchConversation->conversationId());
+    auto replacement = messagingManager().conversationWithId(searchConversation->conversationId());
     if (!replacement && forcingKeepOpen) {
         replacement = searchConversation;
     }
@@ -138,7 +138,7 @@ void VQX3QIBConversationWindow::replaceSearchConversation(
     if (auto windows = windowManager()) {
         windows->showConversationsWindowForMessagingManager(messagingManager().shared_from_this());
     }
-    if (auto delegate = messagingManager().m_conversationDelegate.lock()) {
+    if (auto delegate = messagingManager().conversationDelegate()) {
         delegate->didOpenedConversationWindowForConversation(replacement);
     }
 }
@@ -161,11 +161,11 @@ void VQX3QIBConversationWindow::changePolingInterval(unsigned refreshMode) {
     VQX3Log::debug(QStringLiteral("[%@] Change poling interval: %lu"), VQX3QIBMessagingManager::ClassName,
                    qulonglong(refreshMode));
     const int configured = messagingManager().configuredRefreshValue();
-    if (configured == 0 || !messagingManager().m_service ||
-        !messagingManager().m_service->updateRefreshModeCapability()->allowed()) {
+    if (configured == 0 || !messagingManager().messagingService() ||
+        !messagingManager().messagingService()->updateRefreshModeCapability()->allowed()) {
         return;
     }
-    messagingManager().m_service->setRefreshMode(refreshMode, [](const std::optional<Error>& error) {
+    messagingManager().messagingService()->setRefreshMode(refreshMode, [](const std::optional<Error>& error) {
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] Change poling interval error %@"), VQX3QIBMessagingManager::ClassName,
                            error->description());

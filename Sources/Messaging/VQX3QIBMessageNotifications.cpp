@@ -98,7 +98,7 @@ void VQX3QIBMessageNotifications::didClickOnNotification(const UserNotificationP
         return;
     }
     const QString conversationId = m_notificationToConversationIdMap.key(notification);
-    auto conversation = messagingManager().m_conversations.value(conversationId);
+    auto conversation = messagingManager().conversationWithId(conversationId);
     if (conversation && notification->activationType == UserNotification::ActivationType::ContentsClicked) {
         messagingManager().openConversationWindowForConversation(conversation);
     }
@@ -109,7 +109,7 @@ void VQX3QIBMessageNotifications::didReplyOnNotification(const UserNotificationP
         return;
     }
     const QString conversationId = m_notificationToConversationIdMap.key(notification);
-    auto conversation = messagingManager().m_conversations.value(conversationId);
+    auto conversation = messagingManager().conversationWithId(conversationId);
     const QString text = notification->response;
     if (!conversation || text.isEmpty()) {
         return;
@@ -146,7 +146,7 @@ void VQX3QIBMessageNotifications::presenceStatusDidChange(const KXPresencePtr& p
 
 void VQX3QIBMessageNotifications::findNewMessagesInConversations() {
     const QDateTime lastActivity = messagingManager().lastActivityDate();
-    for (const auto& conversation : std::as_const(messagingManager().m_conversations)) {
+    for (const auto& conversation : messagingManager().conversationsById()) {
         const auto kxConversation = conversation->conversation();
         if (!kxConversation || !conversation->hasUnreadMessagesSinceLastAccess() ||
             m_conversationsWithNewMessagesSinceLastAccessTime.contains(conversation)) {

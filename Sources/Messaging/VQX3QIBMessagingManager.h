@@ -140,6 +140,10 @@ public:
     std::shared_ptr<VQX3MessagingConversation> conversationWithId(const QString& conversationId) const {
         return m_conversations.value(conversationId);
     }
+    // Every conversation the manager knows, by identifier.
+    const QHash<QString, std::shared_ptr<VQX3MessagingConversation>>& conversationsById() const {
+        return m_conversations;
+    }
     // Newest latest entry first.
     QList<std::shared_ptr<VQX3MessagingConversation>> sortedConversationsArray() const;
     QList<std::shared_ptr<VQX3MessagingConversation>> conversationsWithoutDrafts() const;
@@ -185,6 +189,8 @@ public:
 
     // --- Unread counts ------------------------------------------------------------
     int numberOfConversationsWithUnreadContent() const;
+    // Tells the lists and the badge when the count of unread conversations changed.
+    void unreadCountMayHaveChanged();
     // The launcher badge text: empty at zero, else the plain number.
     QString unreadConversationBadge() const;
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
@@ -222,6 +228,11 @@ public:
     void setSearchDelegate(std::weak_ptr<VQX3MessagingManagerConversationDelegate> delegate) {
         m_searchDelegate = std::move(delegate);
     }
+    std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate() const { return m_delegate.lock(); }
+    std::shared_ptr<VQX3MessagingManagerConversationDelegate> conversationDelegate() const {
+        return m_conversationDelegate.lock();
+    }
+    std::shared_ptr<VQX3MessagingManagerConversationDelegate> searchDelegate() const { return m_searchDelegate.lock(); }
 
     // KXMessagingServiceDelegate
     void messagingServiceAvailable(const Service&) override;
@@ -266,21 +277,12 @@ public:
     QDateTime lastReceivedMessageDate() const { return m_lastReceivedMessageDate; }
 
 private:
-    // The parts are the manager's own implementation: they reach its private state.
-    friend class VQX3QIBConversationSearch;
-    friend class VQX3QIBConversationWindow;
-    friend class VQX3QIBMessagingProviders;
-    friend class VQX3QIBMessageNotifications;
-    friend class VQX3QIBConversationStarting;
-    friend class VQX3QIBAddressValidation;
-
     void setUp();
     void conversationsChanged(KXDataRetrievalChangeType changeType,
                               const QList<std::shared_ptr<KXMessagingConversation>>& items);
     void didAddConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
     void didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
     void postProviderChange(const QString& name, int kxType);
-    void unreadCountMayHaveChanged();
     void observeUserNotifications();
     void observeContactsLoading();
     void providerBecameAvailable(int kxType);
@@ -301,5 +303,4 @@ private:
     ObserverToken m_contactsLoadedToken;
 
     std::shared_ptr<VQX3ParticipantContactCache> m_userContactsCache;
-    QList<std::shared_ptr<VQX3QIBAddressValidator>> m_pendingValidators;
 };

@@ -51,17 +51,18 @@ bool VQX3QIBMessagingProviders::isMessagingAvailable() const {
 }
 
 bool VQX3QIBMessagingProviders::serviceAvailableForProviderType(unsigned providerType) const {
-    return messagingManager().m_service &&
-           messagingManager().m_service->serviceAvailableForProviderType(int(providersToSdk(providerType)));
+    return messagingManager().messagingService() &&
+           messagingManager().messagingService()->serviceAvailableForProviderType(int(providersToSdk(providerType)));
 }
 
 bool VQX3QIBMessagingProviders::searchConversationAllowedForAnyProvider() const {
-    if (!messagingManager().m_service) {
+    if (!messagingManager().messagingService()) {
         return false;
     }
     for (unsigned type : configuredEnabledProviderTypes()) {
         if (messagingManager()
-                .m_service->searchConversationCapabilityForProviderType(int(providersToSdk(type)))
+                .messagingService()
+                ->searchConversationCapabilityForProviderType(int(providersToSdk(type)))
                 ->allowed()) {
             return true;
         }
@@ -73,7 +74,7 @@ std::shared_ptr<VQX3MessagingLimits> VQX3QIBMessagingProviders::limitsForProvide
     const unsigned sdkType = providersToSdk(providerType);
     auto& limits = m_limits[sdkType];
     if (!limits) {
-        limits = std::make_shared<VQX3MessagingLimits>(messagingManager().m_service, sdkType);
+        limits = std::make_shared<VQX3MessagingLimits>(messagingManager().messagingService(), sdkType);
     }
     return limits;
 }
@@ -101,13 +102,13 @@ QString VQX3QIBMessagingProviders::credentialServiceNameForProviderType(unsigned
 }
 
 bool VQX3QIBMessagingProviders::retrieveConversationAllowedForAnyProvider() const {
-    if (!messagingManager().m_service) {
+    if (!messagingManager().messagingService()) {
         return false;
     }
     for (unsigned type : configuredEnabledProviderTypes()) {
         const int kxType =
             int(VQX3MessagingTypeConverter::defaultConverter().KXMessagingProviderTypeForProviderType(type));
-        if (messagingManager().m_service->retrieveConversationCapabilityForProviderType(kxType)->allowed()) {
+        if (messagingManager().messagingService()->retrieveConversationCapabilityForProviderType(kxType)->allowed()) {
             return true;
         }
     }

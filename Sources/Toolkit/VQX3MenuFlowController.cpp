@@ -170,7 +170,7 @@ private:
         }
     }
     VQX3MenuTableViewController* level() const {
-        return m_inSubmenu ? m_flow->m_second.data() : m_flow->m_first.data();
+        return m_inSubmenu ? m_flow->menuSecondLevelController() : m_flow->menuFirstLevelController();
     }
     qint64& row() { return m_inSubmenu ? m_secondRow : m_firstRow; }
     static bool choosable(VQX3MenuTableViewController* table, qint64 row) {
@@ -246,7 +246,7 @@ private:
         }
     }
     void enterSubmenu() {
-        if (m_inSubmenu || !m_flow->m_second) {
+        if (m_inSubmenu || !m_flow->menuSecondLevelController()) {
             return;
         }
         m_inSubmenu = true;

@@ -88,7 +88,6 @@ private:
     // with the focused window.
     class KeyRoad;
     std::unique_ptr<KeyRoad> m_keys;
-    friend class KeyRoad;
 };
 
 // One level of a menu: a popover that shows the children of its root node. It never
