@@ -1,5 +1,7 @@
 # Shared build rules for the project's libraries, programs and test suites.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LorimelGlobs.cmake)
+
 set(LORIMEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
 # Unity builds join a library's sources into a few translation units; turn them off
@@ -260,7 +262,7 @@ endfunction()
 # does not compile.
 function(lorimel_library name dir)
   cmake_parse_arguments(ARG "WIDGETS;MODULE" "" "EXCLUDE_FILES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  lorimel_glob(sources RECURSE ${dir}/*.cpp ${dir}/*.h)
   foreach(excluded IN LISTS ARG_EXCLUDE_FILES)
     list(REMOVE_ITEM sources ${dir}/${excluded})
   endforeach()
@@ -305,7 +307,7 @@ endfunction()
 # entries that each run one n-th of its tests (GoogleTest's sharding), side by side.
 function(lorimel_test name dir)
   cmake_parse_arguments(ARG "WIDGETS" "SHARDS" "LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  lorimel_glob(sources RECURSE ${dir}/*.cpp ${dir}/*.h)
   if(NOT sources)
     return()
   endif()
