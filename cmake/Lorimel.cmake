@@ -330,6 +330,15 @@ function(lorimel_test name dir)
   endif()
 endfunction()
 
+# Takes FILES (which a suite's folder holds, and other suites use too) out of SUITE's
+# own sources and links SUITE with LIBRARY, which is built from them: compiled once.
+function(lorimel_move_to_library suite library files)
+  get_target_property(sources ${suite} SOURCES)
+  list(REMOVE_ITEM sources ${files})
+  set_target_properties(${suite} PROPERTIES SOURCES "${sources}")
+  target_link_libraries(${suite} PRIVATE ${library})
+endfunction()
+
 # A program that loads the SIP agent's module exports the symbols of its own that the
 # module binds to, and no others: a dynamic symbol table of every symbol the program
 # has costs megabytes of its memory, paged in as the loader looks names up in it.
