@@ -8,12 +8,17 @@
 #include "Sources/ContactsUI/VQX3ContactListTableView.h"
 #include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
 
+#include "Sources/Messaging/VQX3MessagingConversation.h"
+#include "Sources/Messaging/VQX3QIBMessageRowDelegate.h"
+#include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
+
 #include "Platform/VornuKexcore/Contacts/Internal/KXLocalAddressBook.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
@@ -223,5 +228,76 @@ BENCHMARK(BM_LongListLocalContactsFloorFirstScreen)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_LongListLocalContactsFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LongListLocalContactsFloorScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListLocalContactsScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A conversation of 100,000 messages, all in the conversation (paged in to the oldest):
+// the table as the conversation view makes it, its rows as high as their texts.
+struct LongListConversation {
+    std::shared_ptr<VQX3MessagingConversation> conversation;
+    QStringList texts;
+
+    LongListConversation() {
+        const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+        auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
+        auto alice = std::make_shared<KXMessagingParticipant>(QStringLiteral("alice@demo.lorimel.test"), true);
+        const QString words = QStringLiteral("the harbour plans for next quarter need another look ");
+        QList<std::shared_ptr<KXMessage>> all;
+        all.reserve(longListRows);
+        for (int i = longListRows - 1; i >= 0; --i) {
+            all.append(std::make_shared<KXMessage>(
+                std::weak_ptr<KXMessagingConversation>(), QStringLiteral("msg-%1").arg(i), KXMessageType::Text,
+                KXMessageStatus::Completed, QStringLiteral("%1: ").arg(i) + words.repeated(1 + i % 4),
+                i % 3 ? bob : alice, start.addSecs(qint64(i) * 90)));
+        }
+        conversation = std::make_shared<VQX3MessagingConversation>(nullptr);
+        conversation->addMessagesFromArray(all, true);
+        conversation->refreshQIBMessages();
+        for (int i = 0; i < longListRows; ++i) {
+            texts.append(all.at(longListRows - 1 - i)->body());
+        }
+    }
+    static LongListConversation& shared() {
+        static LongListConversation conversation;
+        return conversation;
+    }
+    LongListView view() {
+        LongListView view;
+        auto provider = std::make_unique<VQX3QIBMessagesDataProvider>();
+        auto* table = new QListView;
+        table->setModel(provider.get());
+        table->setItemDelegate(new VQX3QIBMessageRowDelegate(provider.get(), table));
+        table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setUniformItemSizes(false);
+        table->setResizeMode(QListView::Adjust);
+        provider->setTableWidth(longListSize.width());
+        provider->configureWithConversation(conversation);
+        view.widget.reset(table);
+        view.scrollArea = table;
+        view.owned = std::move(provider);
+        return view;
+    }
+};
+
+void BM_LongListConversationFirstScreen(benchmark::State& state) {
+    auto& conversation = LongListConversation::shared();
+    longListFirstScreen(state, [&] { return conversation.view(); });
+}
+void BM_LongListConversationFloorFirstScreen(benchmark::State& state) {
+    auto& conversation = LongListConversation::shared();
+    longListFirstScreen(state, [&] { return longListFloor(&conversation.texts); });
+}
+void BM_LongListConversationScroll(benchmark::State& state) {
+    auto& conversation = LongListConversation::shared();
+    longListScroll(state, [&] { return conversation.view(); });
+}
+void BM_LongListConversationFloorScroll(benchmark::State& state) {
+    auto& conversation = LongListConversation::shared();
+    longListScroll(state, [&] { return longListFloor(&conversation.texts); });
+}
+
+BENCHMARK(BM_LongListConversationFloorFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListConversationFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListConversationFloorScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListConversationScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
