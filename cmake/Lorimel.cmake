@@ -8,7 +8,16 @@ set(LORIMEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 # (-DLORIMEL_UNITY=OFF, or LORIMEL_UNITY=0 scripts/build) to check that every file
 # includes what it uses.
 option(LORIMEL_UNITY "Build each library from a few joined translation units" ON)
-set(LORIMEL_UNITY_BATCH 16 CACHE STRING "Sources joined into one unity translation unit")
+# 32 rather than 16: a unit's time is half the code generation of the inline functions
+# and templates it instantiates, which a bigger unit shares among more sources (a cold
+# build takes about a tenth less CPU). A folder configured with the old default of 16
+# moves to the new one; a size asked for (-DLORIMEL_UNITY_BATCH=8 to edit one file at a
+# time more quickly) stays.
+if(LORIMEL_UNITY_BATCH STREQUAL "16" AND NOT LORIMEL_UNITY_BATCH_DEFAULT)
+  set(LORIMEL_UNITY_BATCH 32 CACHE STRING "Sources joined into one unity translation unit" FORCE)
+endif()
+set(LORIMEL_UNITY_BATCH 32 CACHE STRING "Sources joined into one unity translation unit")
+set(LORIMEL_UNITY_BATCH_DEFAULT 32 CACHE INTERNAL "")
 
 # The joined units are written here rather than by CMake's UNITY_BUILD, which includes
 # each source by its absolute path: a unit's text would then differ between two clones
