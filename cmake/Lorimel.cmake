@@ -1,12 +1,23 @@
 # Shared build rules for the project's libraries, programs and test suites.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LorimelGlobs.cmake)
+
 set(LORIMEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
 # Unity builds join a library's sources into a few translation units; turn them off
 # (-DLORIMEL_UNITY=OFF, or LORIMEL_UNITY=0 scripts/build) to check that every file
 # includes what it uses.
 option(LORIMEL_UNITY "Build each library from a few joined translation units" ON)
-set(LORIMEL_UNITY_BATCH 16 CACHE STRING "Sources joined into one unity translation unit")
+# 32 rather than 16: a unit's time is half the code generation of the inline functions
+# and templates it instantiates, which a bigger unit shares among more sources (a cold
+# build takes about a tenth less CPU). A folder configured with the old default of 16
+# moves to the new one; a size asked for (-DLORIMEL_UNITY_BATCH=8 to edit one file at a
+# time more quickly) stays.
+if(LORIMEL_UNITY_BATCH STREQUAL "16" AND NOT LORIMEL_UNITY_BATCH_DEFAULT)
+  set(LORIMEL_UNITY_BATCH 32 CACHE STRING "Sources joined into one unity translation unit" FORCE)
+endif()
+set(LORIMEL_UNITY_BATCH 32 CACHE STRING "Sources joined into one unity translation unit")
+set(LORIMEL_UNITY_BATCH_DEFAULT 32 CACHE INTERNAL "")
 
 # The joined units are written here rather than by CMake's UNITY_BUILD, which includes
 # each source by its absolute path: a unit's text would then differ between two clones
@@ -260,7 +271,7 @@ endfunction()
 # does not compile.
 function(lorimel_library name dir)
   cmake_parse_arguments(ARG "WIDGETS;MODULE" "" "EXCLUDE_FILES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  lorimel_glob(sources RECURSE ${dir}/*.cpp ${dir}/*.h)
   foreach(excluded IN LISTS ARG_EXCLUDE_FILES)
     list(REMOVE_ITEM sources ${dir}/${excluded})
   endforeach()
@@ -305,7 +316,7 @@ endfunction()
 # entries that each run one n-th of its tests (GoogleTest's sharding), side by side.
 function(lorimel_test name dir)
   cmake_parse_arguments(ARG "WIDGETS" "SHARDS" "LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  lorimel_glob(sources RECURSE ${dir}/*.cpp ${dir}/*.h)
   if(NOT sources)
     return()
   endif()
@@ -326,6 +337,15 @@ function(lorimel_test name dir)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   endif()
+endfunction()
+
+# Takes FILES (which a suite's folder holds, and other suites use too) out of SUITE's
+# own sources and links SUITE with LIBRARY, which is built from them: compiled once.
+function(lorimel_move_to_library suite library files)
+  get_target_property(sources ${suite} SOURCES)
+  list(REMOVE_ITEM sources ${files})
+  set_target_properties(${suite} PROPERTIES SOURCES "${sources}")
+  target_link_libraries(${suite} PRIVATE ${library})
 endfunction()
 
 # A program that loads the SIP agent's module exports the symbols of its own that the

@@ -20,7 +20,7 @@ namespace {
 
 QColor sheetColor(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key); }
 
-QString capitalised(const QString& text) {
+QString capitalisedTitle(const QString& text) {
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1).toLower();
 }
 
@@ -98,9 +98,9 @@ VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) 
     line->setPalette(palette);
     column->addWidget(line);
     auto* buttons = new QHBoxLayout;
-    m_cancelButton = sheetButton(capitalised(VQX3LocalizedString("VQX3Common.cancel", "Cancel")),
+    m_cancelButton = sheetButton(capitalisedTitle(VQX3LocalizedString("VQX3Common.cancel", "Cancel")),
                                  VQX3AutomationFeatureSheetCancelButtonIdentifier, this);
-    m_okButton = sheetButton(capitalised(VQX3LocalizedString("VQX3Common.OK", "OK")),
+    m_okButton = sheetButton(capitalisedTitle(VQX3LocalizedString("VQX3Common.OK", "OK")),
                              VQX3AutomationFeatureSheetOKButtonIdentifier, this);
     m_okButton->setEnabled(false);
     buttons->addStretch(1);

@@ -95,7 +95,7 @@ VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
         }));
     m_avatarObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3ContactAvatarDidChangeNotification, [this](const Notification& notification) {
-            const auto rows = m_rowsByContact.value(notification.object.value<VQX3ContactPtr>().get());
+            const auto rows = rowsByContact().value(notification.object.value<VQX3ContactPtr>().get());
             for (int row : rows) {
                 emit dataChanged(index(row), index(row), {Qt::DecorationRole});
             }
@@ -144,19 +144,39 @@ VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row
     return cache;
 }
 
+VQX3ContactsTableViewBaseDataProvider::Cache
+VQX3ContactsTableViewBaseDataProvider::freshCacheAt(std::size_t row) const {
+    Cache cache = cacheForRow(m_rows[row], m_cacheSortOrder, m_cacheDisplayOrder);
+    cache.favorite = cache.favorite && m_cacheFavoritesAllowed;
+    cache.made = true;
+    return cache;
+}
+
+const VQX3ContactsTableViewBaseDataProvider::Cache&
+VQX3ContactsTableViewBaseDataProvider::cacheAt(std::size_t row) const {
+    Cache& cache = m_cache[row];
+    if (!cache.made) {
+        cache = freshCacheAt(row);
+    }
+    return cache;
+}
+
 void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListRow> rows) {
     // A rebuild gives every row its favourite button back.
     const QSet<const VQX3Contact*> pending = std::exchange(m_favoriteChanges, {});
     auto manager = contactsManager();
-    const bool favoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
-    const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
-    const int sortOrder = manager ? manager->contactsSortOrder() : VQX3Contact::ByLastName;
+    m_cacheFavoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
+    m_cacheDisplayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
+    m_cacheSortOrder = manager ? manager->contactsSortOrder() : VQX3Contact::ByLastName;
     if (rows == m_rows) {
         // The list stays as it is (a search typed on that finds the same, a refresh for
-        // nothing): only a row whose contact now looks otherwise is drawn again.
+        // nothing): only a row whose contact now looks otherwise is drawn again. A row
+        // not yet asked for is worked out as it is when it is.
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            Cache fresh = cacheForRow(m_rows[i], sortOrder, displayOrder);
-            fresh.favorite = fresh.favorite && favoritesAllowed;
+            if (!m_cache[i].made) {
+                continue;
+            }
+            Cache fresh = freshCacheAt(i);
             if (!fresh.looksAs(m_cache[i]) || pending.contains(m_rows[i].contact.get())) {
                 m_cache[i] = std::move(fresh);
                 const QModelIndex changed = index(int(i));
@@ -167,19 +187,24 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
     }
     beginResetModel();
     m_rows = std::move(rows);
-    m_cache.clear();
-    m_cache.reserve(m_rows.size());
+    m_cache.assign(m_rows.size(), Cache());
     m_rowsByContact.clear();
-    m_rowsByContact.reserve(qsizetype(m_rows.size()));
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        m_cache.push_back(cacheForRow(m_rows[i], sortOrder, displayOrder));
-        m_cache.back().favorite = m_cache.back().favorite && favoritesAllowed;
-        if (m_rows[i].contact) {
-            m_rowsByContact[m_rows[i].contact.get()].append(int(i));
-        }
-    }
+    m_rowsByContactMade = false;
     m_contextMenuRow = -1;
     endResetModel();
+}
+
+const QHash<const VQX3Contact*, QList<int>>& VQX3ContactsTableViewBaseDataProvider::rowsByContact() const {
+    if (!m_rowsByContactMade) {
+        m_rowsByContact.reserve(qsizetype(m_rows.size()));
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].contact) {
+                m_rowsByContact[m_rows[i].contact.get()].append(int(i));
+            }
+        }
+        m_rowsByContactMade = true;
+    }
+    return m_rowsByContact;
 }
 
 const VQX3ContactListRow* VQX3ContactsTableViewBaseDataProvider::rowAt(int row) const {
@@ -271,12 +296,18 @@ void VQX3ContactsTableViewBaseDataProvider::selectionDidChange(const void* table
 }
 
 void VQX3ContactsTableViewBaseDataProvider::handlePresenceLoaded(const VQX3Contact* contact) {
-    const auto it = m_rowsByContact.constFind(contact);
-    if (it == m_rowsByContact.constEnd()) {
+    const auto& rows = rowsByContact();
+    const auto it = rows.constFind(contact);
+    if (it == rows.constEnd()) {
         return;
     }
     for (int row : *it) {
         Cache& cache = m_cache[std::size_t(row)];
+        if (!cache.made) {
+            // Worked out with the new presence when it is asked for.
+            emit dataChanged(index(row), index(row), {NoteRole, PresenceStateRole, Qt::DecorationRole});
+            continue;
+        }
         const auto& entry = m_rows[std::size_t(row)];
         const QString note = entry.contact->presenceNote();
         const KXPresenceState state = entry.contact->presenceState();
@@ -300,7 +331,7 @@ QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, i
         return {};
     }
     const VQX3ContactListRow& row = m_rows[std::size_t(r)];
-    const Cache& cache = m_cache[std::size_t(r)];
+    const Cache& cache = cacheAt(std::size_t(r));
     switch (role) {
     case Qt::DisplayRole:
         return hasContact(row.kind) ? cache.display : row.title.isEmpty() ? row.message : row.title;

@@ -115,7 +115,7 @@ public:
     const std::vector<VQX3ContactListRow>& rows() const { return m_rows; }
     const VQX3ContactListRow* rowAt(int row) const;
     // The table rows showing a contact (a contact may show in its group and the list).
-    QList<int> rowsOfContact(const VQX3Contact* contact) const { return m_rowsByContact.value(contact); }
+    QList<int> rowsOfContact(const VQX3Contact* contact) const { return rowsByContact().value(contact); }
 
     // --- QAbstractItemModel ---
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -215,6 +215,8 @@ private:
         QString note;
         KXPresenceState presence = KXPresenceState::NoPresence;
         bool favorite = false;
+        // Whether the row's look has been worked out yet (rows are, when first asked for).
+        bool made = false;
         // The same look (the contact is the row's own).
         bool looksAs(const Cache& other) const {
             return display == other.display && sortedName == other.sortedName && boldRanges == other.boldRanges &&
@@ -231,12 +233,22 @@ private:
     // "VQX3ContactContextMenuDidCloseNotification": our own menu closed.
     void contactListRowDidCloseMenuNotification(const Notification& notification);
     static Cache cacheForRow(const VQX3ContactListRow& row, int sortOrder, unsigned displayOrder);
+    // What a row shows, worked out the first time it is asked for with the order and
+    // favourites setting of the last setRows: a list of many contacts shows a screenful.
+    const Cache& cacheAt(std::size_t row) const;
+    Cache freshCacheAt(std::size_t row) const;
 
     std::shared_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
     std::vector<VQX3ContactListRow> m_rows;
-    std::vector<Cache> m_cache;
-    QHash<const VQX3Contact*, QList<int>> m_rowsByContact;
+    mutable std::vector<Cache> m_cache;
+    int m_cacheSortOrder = 0;
+    unsigned m_cacheDisplayOrder = 0;
+    bool m_cacheFavoritesAllowed = true;
+    // The rows of each contact, made when first looked up after the rows changed.
+    const QHash<const VQX3Contact*, QList<int>>& rowsByContact() const;
+    mutable QHash<const VQX3Contact*, QList<int>> m_rowsByContact;
+    mutable bool m_rowsByContactMade = false;
     CallStarter m_callStarter;
     ConversationStarter m_conversationStarter;
     std::shared_ptr<VQX3ContactContextMenuController> m_contextMenu;

@@ -14,7 +14,7 @@ public:
     QList<qint64> finishedIds;
 };
 
-QStringList bodiesOf(const std::vector<std::shared_ptr<KXMessage>>& messages) {
+QStringList shownBodiesOf(const std::vector<std::shared_ptr<KXMessage>>& messages) {
     QStringList result;
     for (const auto& message : messages) {
         result.append(message->body());
@@ -49,7 +49,7 @@ TEST_F(SearchWindowTest, AFoundMessageOpensWithTenMessagesOnEachSide) {
     EXPECT_TRUE(conversation->startLoadingSearchMessages());
     EXPECT_EQ(view->started, 1);
     ASSERT_TRUE(runUntil([&] { return !conversation->startLoadingSearchMessages(); }));
-    const auto shown = bodiesOf(conversation->messagesArray());
+    const auto shown = shownBodiesOf(conversation->messagesArray());
     ASSERT_EQ(shown.size(), 21);
     EXPECT_EQ(shown.first(), QStringLiteral("Message 44"));
     EXPECT_EQ(shown.at(10), QStringLiteral("Message 34"));
@@ -64,13 +64,13 @@ TEST_F(SearchWindowTest, AFoundMessageOpensWithTenMessagesOnEachSide) {
     server().setFailure(SimulatedMessagingOperation::Retrieve, KXErrorTimeout);
     conversation->searchMessagesResultForMessage(found->searchResults().first());
     ASSERT_TRUE(runUntil([&] { return !conversation->startLoadingSearchMessages(); }));
-    EXPECT_EQ(bodiesOf(conversation->messagesArray()), shown);
+    EXPECT_EQ(shownBodiesOf(conversation->messagesArray()), shown);
     server().setFailure(SimulatedMessagingOperation::Retrieve, 0);
     const auto newest = conversation->conversation()->messageWithId(
         server().conversation(conversation->conversationId())->messages.at(57).messageId);
     conversation->searchMessagesResultForMessage(newest);
     ASSERT_TRUE(runUntil([&] { return !conversation->startLoadingSearchMessages(); }));
-    const auto nearEnd = bodiesOf(conversation->messagesArray());
+    const auto nearEnd = shownBodiesOf(conversation->messagesArray());
     ASSERT_EQ(nearEnd.size(), 13);
     EXPECT_EQ(nearEnd.first(), QStringLiteral("Message 59"));
     EXPECT_EQ(nearEnd.last(), QStringLiteral("Message 47"));

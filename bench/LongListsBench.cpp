@@ -1,0 +1,303 @@
+// The long lists at 100,000 rows, each beside its floor (a bare QListView over the same
+// rows' texts): the first screen, from making the list to the first paint of its rows,
+// and a scroll to the end a screenful at a time, each step painted at once, with its
+// mean and slowest frame. The History list's own figures are in CallHistoryListBench.
+
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/ContactsUI/VQX3ContactListTableView.h"
+#include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
+
+#include "Sources/Messaging/VQX3MessagingConversation.h"
+#include "Sources/Messaging/VQX3QIBMessageRowDelegate.h"
+#include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
+
+#include "Platform/VornuKexcore/Contacts/Internal/KXLocalAddressBook.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int longListRows = 100000;
+constexpr QSize longListSize(364, 700);
+
+bool longListRunUntil(const std::function<bool()>& condition, int timeoutMs = 300000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// The floor's rows: the texts the list shows, one a row.
+class LongListFloorModel : public QAbstractListModel {
+public:
+    explicit LongListFloorModel(const QStringList* texts) : m_texts(texts) {}
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_texts->size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return role == Qt::DisplayRole ? QVariant(m_texts->at(index.row())) : QVariant();
+    }
+
+private:
+    const QStringList* m_texts;
+};
+
+// A list made for one measurement: its widget (shown as a window) and the scroll area
+// that holds its rows.
+struct LongListView {
+    std::unique_ptr<QWidget> widget;
+    QAbstractScrollArea* scrollArea = nullptr;
+    std::unique_ptr<QObject> owned; // what the view reads, made with it
+};
+
+using LongListMaker = std::function<LongListView()>;
+
+LongListView longListFloor(const QStringList* texts) {
+    LongListView view;
+    auto* list = new QListView;
+    auto model = std::make_unique<LongListFloorModel>(texts);
+    list->setUniformItemSizes(true);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setModel(model.get());
+    view.widget.reset(list);
+    view.scrollArea = list;
+    view.owned = std::move(model);
+    return view;
+}
+
+// Counts the paints of a view and what it holds.
+class LongListPaints : public QObject {
+public:
+    QWidget* view = nullptr;
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && view &&
+            (watched == view || view->isAncestorOf(static_cast<QWidget*>(watched)))) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+void longListFirstScreen(benchmark::State& state, const LongListMaker& make) {
+    for (auto _ : state) {
+        LongListPaints paints;
+        qApp->installEventFilter(&paints);
+        LongListView view = make();
+        paints.view = view.widget.get();
+        view.widget->resize(longListSize);
+        view.widget->show();
+        longListRunUntil([&] { return paints.paints > 0; });
+        state.PauseTiming();
+        qApp->removeEventFilter(&paints);
+        view.widget.reset();
+        view.owned.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void longListScroll(benchmark::State& state, const LongListMaker& make) {
+    LongListView view = make();
+    view.widget->resize(longListSize);
+    view.widget->show();
+    QWidget* viewport = view.scrollArea->viewport();
+    longListRunUntil([&] { return viewport->isVisible(); });
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view.scrollArea->verticalScrollBar();
+    double slowest = 0;
+    double total = 0;
+    qint64 frames = 0;
+    for (auto _ : state) {
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        for (int value = 0; value < bar->maximum();) {
+            value = std::min(bar->maximum(), value + viewport->height());
+            QElapsedTimer frame;
+            frame.start();
+            bar->setValue(value);
+            viewport->repaint();
+            const double ms = double(frame.nsecsElapsed()) / 1e6;
+            slowest = std::max(slowest, ms);
+            total += ms;
+            ++frames;
+        }
+    }
+    state.counters["frames"] = double(frames);
+    state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+    state.counters["slowest_frame_ms"] = slowest;
+}
+
+// Local contacts: 100,000 in the address book, loaded by the contacts manager.
+struct LongListContacts {
+    QTemporaryDir folder;
+    std::shared_ptr<KXContactService> service;
+    std::shared_ptr<VQX3ContactsManager> manager;
+    QStringList names;
+
+    class Loads : public VQX3ContactsManagerDelegate {
+    public:
+        int loads = 0;
+        void contactsListDidFinishLoading() override { ++loads; }
+    };
+    std::shared_ptr<Loads> loads = std::make_shared<Loads>();
+
+    LongListContacts() {
+        const QString path = folder.path() + QStringLiteral("/AddressBook.sqlite");
+        {
+            KXLocalAddressBook book(path);
+            QList<KXContactData> contacts;
+            contacts.reserve(longListRows);
+            for (int i = 0; i < longListRows; ++i) {
+                KXContactData data;
+                data.firstName = QStringLiteral("Member%1").arg(i % 997);
+                data.lastName = QStringLiteral("Surname%1").arg(i, 6, 10, QLatin1Char('0'));
+                data.phoneNumbers.append({QStringLiteral("+1 (555) 5%1").arg(i, 6, 10, QLatin1Char('0')),
+                                          KXContactPhoneNumberType::Mobile, true, true});
+                contacts.append(data);
+            }
+            bool done = false;
+            book.insertAll(contacts, [&](const auto&, const auto&) { done = true; });
+            longListRunUntil([&] { return done; });
+        }
+        const QString user = QStringLiteral("longlists@demo.lorimel.test");
+        service = KXContactService::create(user, path);
+        manager = std::make_shared<VQX3ContactsManager>();
+        manager->setDelegate(loads);
+        manager->setContactService(service);
+        service->start();
+        longListRunUntil([&] { return loads->loads > 0 && manager->contactsCount() >= longListRows; });
+        for (const auto& contact : manager->sortedContacts()) {
+            names.append(contact->displayName());
+        }
+    }
+    static LongListContacts& shared() {
+        static LongListContacts contacts;
+        return contacts;
+    }
+    LongListView view() {
+        LongListView view;
+        auto provider = std::make_unique<VQX3ContactsTableViewDataProvider>(manager);
+        auto* table = new VQX3ContactListTableView(0);
+        table->setProvider(provider.get());
+        view.widget.reset(table);
+        view.scrollArea = table;
+        view.owned = std::move(provider);
+        return view;
+    }
+};
+
+void BM_LongListLocalContactsFirstScreen(benchmark::State& state) {
+    auto& contacts = LongListContacts::shared();
+    longListFirstScreen(state, [&] { return contacts.view(); });
+    state.counters["rows"] = double(contacts.manager->contactsCount());
+}
+void BM_LongListLocalContactsFloorFirstScreen(benchmark::State& state) {
+    auto& contacts = LongListContacts::shared();
+    longListFirstScreen(state, [&] { return longListFloor(&contacts.names); });
+    state.counters["rows"] = double(contacts.names.size());
+}
+void BM_LongListLocalContactsScroll(benchmark::State& state) {
+    auto& contacts = LongListContacts::shared();
+    longListScroll(state, [&] { return contacts.view(); });
+}
+void BM_LongListLocalContactsFloorScroll(benchmark::State& state) {
+    auto& contacts = LongListContacts::shared();
+    longListScroll(state, [&] { return longListFloor(&contacts.names); });
+}
+
+BENCHMARK(BM_LongListLocalContactsFloorFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListLocalContactsFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListLocalContactsFloorScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListLocalContactsScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A conversation of 100,000 messages, all in the conversation (paged in to the oldest):
+// the table as the conversation view makes it, its rows as high as their texts.
+struct LongListConversation {
+    std::shared_ptr<VQX3MessagingConversation> conversation;
+    QStringList texts;
+
+    LongListConversation() {
+        const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+        auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
+        auto alice = std::make_shared<KXMessagingParticipant>(QStringLiteral("alice@demo.lorimel.test"), true);
+        const QString words = QStringLiteral("the harbour plans for next quarter need another look ");
+        QList<std::shared_ptr<KXMessage>> all;
+        all.reserve(longListRows);
+        for (int i = longListRows - 1; i >= 0; --i) {
+            all.append(std::make_shared<KXMessage>(
+                std::weak_ptr<KXMessagingConversation>(), QStringLiteral("msg-%1").arg(i), KXMessageType::Text,
+                KXMessageStatus::Completed, QStringLiteral("%1: ").arg(i) + words.repeated(1 + i % 4),
+                i % 3 ? bob : alice, start.addSecs(qint64(i) * 90)));
+        }
+        conversation = std::make_shared<VQX3MessagingConversation>(nullptr);
+        conversation->addMessagesFromArray(all, true);
+        conversation->refreshQIBMessages();
+        for (int i = 0; i < longListRows; ++i) {
+            texts.append(all.at(longListRows - 1 - i)->body());
+        }
+    }
+    static LongListConversation& shared() {
+        static LongListConversation conversation;
+        return conversation;
+    }
+    LongListView view() {
+        LongListView view;
+        auto provider = std::make_unique<VQX3QIBMessagesDataProvider>();
+        auto* table = new QListView;
+        table->setModel(provider.get());
+        table->setItemDelegate(new VQX3QIBMessageRowDelegate(provider.get(), table));
+        table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setUniformItemSizes(false);
+        table->setResizeMode(QListView::Adjust);
+        provider->setTableWidth(longListSize.width());
+        provider->configureWithConversation(conversation);
+        view.widget.reset(table);
+        view.scrollArea = table;
+        view.owned = std::move(provider);
+        return view;
+    }
+};
+
+void BM_LongListConversationFirstScreen(benchmark::State& state) {
+    auto& conversation = LongListConversation::shared();
+    longListFirstScreen(state, [&] { return conversation.view(); });
+}
+void BM_LongListConversationFloorFirstScreen(benchmark::State& state) {
+    auto& conversation = LongListConversation::shared();
+    longListFirstScreen(state, [&] { return longListFloor(&conversation.texts); });
+}
+void BM_LongListConversationScroll(benchmark::State& state) {
+    auto& conversation = LongListConversation::shared();
+    longListScroll(state, [&] { return conversation.view(); });
+}
+void BM_LongListConversationFloorScroll(benchmark::State& state) {
+    auto& conversation = LongListConversation::shared();
+    longListScroll(state, [&] { return longListFloor(&conversation.texts); });
+}
+
+BENCHMARK(BM_LongListConversationFloorFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListConversationFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListConversationFloorScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListConversationScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
