@@ -21,6 +21,7 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/UserNotifications/VQX3EngagementBarButton.h"
 #include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
 #include "Sources/UserNotifications/VQX3WindowCalculator.h"
 #include "Sources/Windows/VQX3MainWindow.h"
@@ -460,14 +461,14 @@ TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButto
 
     // Its contacts button brings the main window forward on the contacts.
     controller->switchToNexboard();
-    auto* contacts = bar->findChild<QAbstractButton*>(VQX3AutomationEngagementBarContactsButtonIdentifier);
+    auto* contacts = bar->findChild<VQX3EngagementBarButton*>(VQX3AutomationEngagementBarContactsButtonIdentifier);
     ASSERT_TRUE(contacts);
-    contacts->click();
+    contacts->performPress();
     EXPECT_TRUE(controller->tabBarViewController()->contactsButton()->state());
     // And the history button on the history.
-    auto* history = bar->findChild<QAbstractButton*>(VQX3AutomationEngagementBarHistoryButtonIdentifier);
+    auto* history = bar->findChild<VQX3EngagementBarButton*>(VQX3AutomationEngagementBarHistoryButtonIdentifier);
     ASSERT_TRUE(history);
-    history->click();
+    history->performPress();
     EXPECT_TRUE(controller->tabBarViewController()->historyButton()->state());
 
     // Hidden from the settings, shown again, then autohidden.
