@@ -1,5 +1,6 @@
 #include "VQX3CallConferenceEvents.h"
 
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -58,6 +59,11 @@ QString participantsText(const KXConferenceDelegate::Participants& participants)
     return QStringLiteral("(") + ids.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
+// The application's notifications about a call (the object is the call id).
+void postConferenceEvent(const QString& name, qint64 callId, const QVariantMap& userInfo = {}) {
+    NotificationCenter::defaultCenter().post(name, callId, userInfo);
+}
+
 void conferenceEventsLogCalled(const char* selector) {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSessionManager::ClassName, QString::fromLatin1(selector));
 }
@@ -67,7 +73,7 @@ void conferenceEventsLogCalled(const char* selector) {
 void VQX3CallConferenceEvents::conferenceDidStart(const KXConferenceDelegate::Conference& conference) {
     conferenceEventsLogCalled("conferenceDidStart:");
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3NotificationConferenceDidStart, session ? session->callId() : 0);
+    postConferenceEvent(VQX3NotificationConferenceDidStart, session ? session->callId() : 0);
 }
 
 void VQX3CallConferenceEvents::conferenceCapabilitiesDidChange(const KXConferenceDelegate::Conference& conference) {
@@ -76,10 +82,9 @@ void VQX3CallConferenceEvents::conferenceCapabilitiesDidChange(const KXConferenc
     const qint64 callId = session ? session->callId() : 0;
     if (session && conference && KXCapability::isAllowed(conference->retrieveParticipantListCapability())) {
         session->transfers().setStartEscalationToConference(false);
-        manager().post(VQX3NotificationEscalationToConference, callId);
-        if (manager().m_conferenceRequiredOTP) {
-            const QStringList numbers = std::exchange(manager().m_conferenceParticipantNumbers, QStringList());
-            manager().m_conferenceRequiredOTP = false;
+        postConferenceEvent(VQX3NotificationEscalationToConference, callId);
+        if (auto waiting = takeParticipantsWaitingForOneTimePin()) {
+            const QStringList numbers = *waiting;
             VQX3Log::info("[%@] Will add enqueued participants in one second", VQX3CallSessionManager::ClassName);
             std::weak_ptr<VQX3CallSessionManager> weak = manager().weak_from_this();
             dispatchAfter(VQX3CallSessionManagerQueuedParticipantsDelay, [weak, numbers, callId] {
@@ -99,21 +104,21 @@ void VQX3CallConferenceEvents::conferenceCapabilitiesDidChange(const KXConferenc
                 }
             });
         }
-        manager().m_hasStartedConference = false;
+        manager().setHasStartedConference(false);
     }
     if (session) {
         manager().autoSignInToConference(session, conference);
         session->moderation().initializeVideoLayout();
     }
-    manager().post(VQX3ConferenceDidUpdateCapabilitiesNotification, callId);
+    postConferenceEvent(VQX3ConferenceDidUpdateCapabilitiesNotification, callId);
 }
 
 void VQX3CallConferenceEvents::conferenceDidChangeLockStatus(const KXConferenceDelegate::Conference& conference,
                                                              bool locked) {
     conferenceEventsLogCalled("conference:didChangeLockStatus:");
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3NotificationConferenceDidChangeLockStatus, session ? session->callId() : 0,
-                   {{QStringLiteral("locked"), locked}});
+    postConferenceEvent(VQX3NotificationConferenceDidChangeLockStatus, session ? session->callId() : 0,
+                        {{QStringLiteral("locked"), locked}});
     conferenceCapabilityChangedNotificationWithTitle(
         conference, VQX3CallSessionManagerLockBit, meetingTitle(),
         locked ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lockEnabled", "Meeting is locked")
@@ -124,8 +129,8 @@ void VQX3CallConferenceEvents::conferenceDidChangeRecordingStatus(const KXConfer
                                                                   KXConferenceRecordingStatus status) {
     conferenceEventsLogCalled("conference:didChangeRecordingStatus:");
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3NotificationConferenceDidChangeRecordingStatus, session ? session->callId() : 0,
-                   {{QStringLiteral("KXConferenceRecordingStatus"), int(status)}});
+    postConferenceEvent(VQX3NotificationConferenceDidChangeRecordingStatus, session ? session->callId() : 0,
+                        {{QStringLiteral("KXConferenceRecordingStatus"), int(status)}});
     QString message;
     switch (status) {
     case KXConferenceRecordingStatus::NotRecording:
@@ -152,9 +157,10 @@ void VQX3CallConferenceEvents::conferenceDidChangeLectureModeStatus(const KXConf
     conferenceEventsLogCalled("conference:didChangeLectureModeStatus:");
     auto session = manager().callSessionForConference(conference);
     const qint64 callId = session ? session->callId() : 0;
-    manager().post(VQX3NotificationConferenceDidChangeLectureModeStatus, callId, {{QStringLiteral("active"), active}});
+    postConferenceEvent(VQX3NotificationConferenceDidChangeLectureModeStatus, callId,
+                        {{QStringLiteral("active"), active}});
     // Lecture mode changes what the mute control offers.
-    manager().post(VQX3CallDidChangeMuteStatusNotification, callId);
+    postConferenceEvent(VQX3CallDidChangeMuteStatusNotification, callId);
     conferenceCapabilityChangedNotificationWithTitle(
         conference, VQX3CallSessionManagerLectureModeBit, meetingTitle(),
         active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lectureModeEnabled",
@@ -167,8 +173,8 @@ void VQX3CallConferenceEvents::conferenceDidChangeEntryExitToneStatus(
     const KXConferenceDelegate::Conference& conference, bool active) {
     conferenceEventsLogCalled("conference:didChangeEntryExitToneStatus:");
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3NotificationConferencedidChangeEntryExitToneStatus, session ? session->callId() : 0,
-                   {{QStringLiteral("active"), active}});
+    postConferenceEvent(VQX3NotificationConferencedidChangeEntryExitToneStatus, session ? session->callId() : 0,
+                        {{QStringLiteral("active"), active}});
     conferenceCapabilityChangedNotificationWithTitle(
         conference, VQX3CallSessionManagerEntryTonesBit, meetingTitle(),
         active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.entryTonesEnabled",
@@ -181,8 +187,8 @@ void VQX3CallConferenceEvents::conferenceDidChangeContinuationStatus(const KXCon
                                                                      bool active) {
     conferenceEventsLogCalled("conference:didChangeContinuationStatus:");
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3NotificationConferencedidChangeContinuationStatus, session ? session->callId() : 0,
-                   {{QStringLiteral("active"), active}});
+    postConferenceEvent(VQX3NotificationConferencedidChangeContinuationStatus, session ? session->callId() : 0,
+                        {{QStringLiteral("active"), active}});
     conferenceCapabilityChangedNotificationWithTitle(
         conference, VQX3CallSessionManagerContinuationBit, meetingTitle(),
         active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.continuationEnabled",
@@ -234,8 +240,8 @@ void VQX3CallConferenceEvents::conferenceDidChangeEncryptionStatus(const KXConfe
     conferenceEventsLogCalled("conference:didChangeEncryptionStatus:");
     VQX3Log::info("[%@]  %ld", VQX3CallSessionManager::ClassName, qint64(status));
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3ConferenceDidChangeEncryptionStatusNotification, session ? session->callId() : 0,
-                   {{VQX3EncryptionEnabledNotficationKey, status == VQX3CallSessionManagerEncryptedStatus}});
+    postConferenceEvent(VQX3ConferenceDidChangeEncryptionStatusNotification, session ? session->callId() : 0,
+                        {{VQX3EncryptionEnabledNotficationKey, status == VQX3CallSessionManagerEncryptedStatus}});
 }
 
 void VQX3CallConferenceEvents::conferenceParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
@@ -247,7 +253,7 @@ void VQX3CallConferenceEvents::conferenceParticipantsDidChange(const KXConferenc
                    VQX3CallSessionManager::ClassName, qulonglong(type), participantsText(participants),
                    VQX3CallSessionManager::ClassName);
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3ConferenceDidChangeParticipants, session ? session->callId() : 0);
+    postConferenceEvent(VQX3ConferenceDidChangeParticipants, session ? session->callId() : 0);
     if (session) {
         session->moderation().updateConferenceProperties();
     }
@@ -275,7 +281,7 @@ void VQX3CallConferenceEvents::conferencePendingParticipantsDidChange(
     if (session) {
         session->moderation().updateConferenceProperties();
     }
-    manager().post(VQX3ConferenceDidChangePendingParticipants, session ? session->callId() : 0);
+    postConferenceEvent(VQX3ConferenceDidChangePendingParticipants, session ? session->callId() : 0);
     if (!session) {
         return;
     }
@@ -332,7 +338,7 @@ void VQX3CallConferenceEvents::conferenceDidChangeStreamingStatus(const KXConfer
                        "%@ }",
                        VQX3CallSessionManager::ClassName, qint64(previous), qint64(status),
                        VQX3CallSessionManager::ClassName);
-        manager().post(
+        postConferenceEvent(
             VQX3ConferenceDidChangeStreamingStatusNotification, callId,
             {{VQX3StreamingEnabledNotificationKey, session && session->moderation().isConferenceStreamed()}});
     }
@@ -342,7 +348,7 @@ void VQX3CallConferenceEvents::conferenceDidChangeStreamingStatus(const KXConfer
 void VQX3CallConferenceEvents::conferenceDidRequirePasscode(const KXConferenceDelegate::Conference& conference, bool) {
     conferenceEventsLogCalled("conference:didRequirePasscode:");
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
+    postConferenceEvent(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
     if (!session) {
         return;
     }
@@ -357,7 +363,7 @@ void VQX3CallConferenceEvents::conferenceDidRequirePermissionToEnter(
     const KXConferenceDelegate::Conference& conference) {
     conferenceEventsLogCalled("conferenceDidRequirePermissionToEnter:");
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
+    postConferenceEvent(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
     if (!session) {
         return;
     }
@@ -391,7 +397,7 @@ void VQX3CallConferenceEvents::conferenceVideoChannelReceiveStatusDidChange(
     if (session && channel) {
         session->videoChannels().setVideoChannelWithID(channelId, receiveStatus);
     }
-    manager().post(VQX3CallDidUpdateVideoChannelsNotification, session ? session->callId() : 0);
+    postConferenceEvent(VQX3CallDidUpdateVideoChannelsNotification, session ? session->callId() : 0);
 }
 
 void VQX3CallConferenceEvents::conferenceDidActiveVideoParticipantChange(
@@ -402,7 +408,7 @@ void VQX3CallConferenceEvents::conferenceDidActiveVideoParticipantChange(
                   participant ? participant->participantId() : QStringLiteral("(null)"),
                   VQX3CallSessionManager::ClassName);
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3ConferenceDidChangeActiveVideoParticipant, session ? session->callId() : 0);
+    postConferenceEvent(VQX3ConferenceDidChangeActiveVideoParticipant, session ? session->callId() : 0);
 }
 
 void VQX3CallConferenceEvents::conferenceRecordingDidFail(const KXConferenceDelegate::Conference& conference) {
@@ -430,7 +436,7 @@ void VQX3CallConferenceEvents::conferenceDidChangeVideoStatus(const KXConference
                   VQX3CallSessionManager::ClassName, allowed ? QStringLiteral("YES") : QStringLiteral("NO"),
                   VQX3CallSessionManager::ClassName);
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3NotificationConferenceDidChangeVideoStatus, session ? session->callId() : 0);
+    postConferenceEvent(VQX3NotificationConferenceDidChangeVideoStatus, session ? session->callId() : 0);
 }
 
 void VQX3CallConferenceEvents::conferenceServiceDidBecomeAvailable(const KXConferenceDelegate::Conference& conference) {
@@ -468,7 +474,7 @@ void VQX3CallConferenceEvents::conferenceDidChangeMeetingEndTime(const KXConfere
                                                                  const QDateTime&) {
     conferenceEventsLogCalled("conference:didChangeMeetingEndTime:");
     auto session = manager().callSessionForConference(conference);
-    manager().post(VQX3ConferenceDidChangeMeetingEndTimeNotification, session ? session->callId() : 0);
+    postConferenceEvent(VQX3ConferenceDidChangeMeetingEndTimeNotification, session ? session->callId() : 0);
 }
 
 // --- Heard and logged only -------------------------------------------------------------

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class KXVideoChannel;
 class VQX3CallSessionManager;
@@ -104,15 +106,24 @@ public:
     KXConferenceStreamingStatus streamingStatusForCallId(qint64 callId) const {
         return m_streamingStatusToCallIdMap.value(callId, KXConferenceStreamingStatus::NotStreamed);
     }
+    // The call callbacks keep the statuses of the calls they see: the first one a call
+    // reports when it becomes a conference, none once it ended.
+    void noteFirstStreamingStatusForCallId(qint64 callId, KXConferenceStreamingStatus status) {
+        if (!m_streamingStatusToCallIdMap.contains(callId)) {
+            m_streamingStatusToCallIdMap.insert(callId, status);
+        }
+    }
+    void forgetStreamingStatusForCallId(qint64 callId) { m_streamingStatusToCallIdMap.remove(callId); }
 
 protected:
     VQX3CallConferenceEvents() = default;
     ~VQX3CallConferenceEvents() = default;
 
-private:
-    // The call callbacks keep the streaming statuses of the calls they see.
-    friend class VQX3CallEvents;
+    // The participants a conference start left waiting for its one-time PIN, taken
+    // from the manager; nothing when no start waited for one.
+    virtual std::optional<QStringList> takeParticipantsWaitingForOneTimePin() = 0;
 
+private:
     VQX3CallSessionManager& manager();
 
     QHash<qint64, KXConferenceStreamingStatus> m_streamingStatusToCallIdMap;

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
@@ -38,6 +39,11 @@ namespace {
 void callEventsLogCalled(const char* selector) {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSessionManager::ClassName, QString::fromLatin1(selector));
 }
+
+// The application's notifications about a call (the object is the call id).
+void postCallEvent(const QString& name, qint64 callId, const QVariantMap& userInfo = {}) {
+    NotificationCenter::defaultCenter().post(name, callId, userInfo);
+}
 } // namespace
 
 void VQX3CallEvents::callDidStart(const KXCallDelegate::Call& call) {
@@ -48,9 +54,9 @@ void VQX3CallEvents::callDidStart(const KXCallDelegate::Call& call) {
         VQX3Log::debug("[%@] Pause iTunes playback", VQX3CallSessionManager::ClassName);
         VQX3ITunesUtils::pauseITunesPlayback(true);
     }
-    manager().post(VQX3CallEngineSettings::isOtherPhoneActivated() ? VQX3TCCallDidStartNotification
-                                                                   : VQX3CallDidStartNotification,
-                   call->callId());
+    postCallEvent(VQX3CallEngineSettings::isOtherPhoneActivated() ? VQX3TCCallDidStartNotification
+                                                                  : VQX3CallDidStartNotification,
+                  call->callId());
 }
 
 void VQX3CallEvents::callDidBeginRemoteAlerting(const KXCallDelegate::Call& call, bool earlyMedia) {
@@ -58,14 +64,14 @@ void VQX3CallEvents::callDidBeginRemoteAlerting(const KXCallDelegate::Call& call
     if (earlyMedia) {
         VQX3AudioHelper::sharedInstance().stop(VQX3AudioHelper::Ringback);
     }
-    manager().post(VQX3CallDidBeginRemoteAlertingNotification, call->callId());
+    postCallEvent(VQX3CallDidBeginRemoteAlertingNotification, call->callId());
 }
 
 void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callDidEstablish:");
     const qint64 callId = call->callId();
     VQX3Log::debug("[%@] established call with id: '%lu'", VQX3CallSessionManager::ClassName, callId);
-    manager().cancelPendingAlerts(callId);
+    cancelPendingAlerts(callId);
     manager().enableSystemSleepLock(true);
     auto& audio = VQX3AudioHelper::sharedInstance();
     audio.stop(VQX3AudioHelper::Ringback);
@@ -106,7 +112,7 @@ void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
                        QStringLiteral("callDidEstablish:"), session->multipleVideoChannelsEnabled(),
                        session->description());
     }
-    manager().post(call->isRemote() ? VQX3NotificationRemoteCallEstablished : VQX3NotificationCallDidEstablish, callId);
+    postCallEvent(call->isRemote() ? VQX3NotificationRemoteCallEstablished : VQX3NotificationCallDidEstablish, callId);
 }
 
 void VQX3CallEvents::blockVideoIfBlockCameraWhenJoining(VQX3CallSession& session) {
@@ -126,17 +132,14 @@ void VQX3CallEvents::callDidHold(const KXCallDelegate::Call& call) {
     manager().enableSystemSleepLock(false);
     auto session = manager().callSessionWithID(callId);
     if (session) {
-        manager().m_callsRequestedToHold.removeIf([&](const std::weak_ptr<VQX3CallSession>& entry) {
-            auto locked = entry.lock();
-            return !locked || locked == session;
-        });
+        manager().forgetHoldRequest(*session, true);
         session->progress().holdTimeCounter().resume();
     }
     if (call->isConference()) {
-        manager().post(VQX3NotificationConferenceDidHold, callId);
-        manager().post(VQX3CallDidChangeMuteStatusNotification, callId);
+        postCallEvent(VQX3NotificationConferenceDidHold, callId);
+        postCallEvent(VQX3CallDidChangeMuteStatusNotification, callId);
     } else {
-        manager().post(VQX3CallDidHoldNotification, callId);
+        postCallEvent(VQX3CallDidHoldNotification, callId);
     }
 }
 
@@ -147,17 +150,14 @@ void VQX3CallEvents::callDidUnhold(const KXCallDelegate::Call& call) {
     manager().enableSystemSleepLock(true);
     auto session = manager().callSessionWithID(callId);
     if (session) {
-        manager().m_callsRequestedToUnhold.removeIf([&](const std::weak_ptr<VQX3CallSession>& entry) {
-            auto locked = entry.lock();
-            return !locked || locked == session;
-        });
+        manager().forgetHoldRequest(*session, false);
         session->progress().holdTimeCounter().reset();
     }
     if (call->isConference()) {
-        manager().post(VQX3NotificationConferenceDidUnhold, callId);
-        manager().post(VQX3CallDidChangeMuteStatusNotification, callId);
+        postCallEvent(VQX3NotificationConferenceDidUnhold, callId);
+        postCallEvent(VQX3CallDidChangeMuteStatusNotification, callId);
     } else {
-        manager().post(VQX3CallDidUnholdNotification, callId);
+        postCallEvent(VQX3CallDidUnholdNotification, callId);
     }
 }
 
@@ -166,7 +166,7 @@ void VQX3CallEvents::callDidRemoteHold(const KXCallDelegate::Call& call) {
     if (auto session = manager().callSessionWithID(call->callId())) {
         session->progress().setCallHeldRemotely(true);
     }
-    manager().post(VQX3NotificationCallDidRemoteHold, call->callId());
+    postCallEvent(VQX3NotificationCallDidRemoteHold, call->callId());
 }
 
 void VQX3CallEvents::callDidRemoteUnhold(const KXCallDelegate::Call& call) {
@@ -174,7 +174,7 @@ void VQX3CallEvents::callDidRemoteUnhold(const KXCallDelegate::Call& call) {
     if (auto session = manager().callSessionWithID(call->callId())) {
         session->progress().setCallHeldRemotely(false);
     }
-    manager().post(VQX3NotificationCallDidRemoteUnhold, call->callId());
+    postCallEvent(VQX3NotificationCallDidRemoteUnhold, call->callId());
 }
 
 void VQX3CallEvents::callDidJoin(const KXCallDelegate::Call& call) {
@@ -185,17 +185,17 @@ void VQX3CallEvents::callDidJoin(const KXCallDelegate::Call& call) {
         session->progress().setCallAlertMode(
             VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
     }
-    manager().post(VQX3NotificationRemoteCallJoinDidFinish, call->callId());
+    postCallEvent(VQX3NotificationRemoteCallJoinDidFinish, call->callId());
 }
 
 void VQX3CallEvents::callWasIgnored(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callWasIgnored:");
-    manager().cancelPendingAlerts(call->callId());
-    manager().stopAllRings();
+    cancelPendingAlerts(call->callId());
+    stopAllRings();
     if (auto session = manager().callSessionWithID(call->callId())) {
         session->progress().setAcceptRequested(false);
     }
-    manager().post(VQX3NotificationCallWasIgnored, call->callId());
+    postCallEvent(VQX3NotificationCallWasIgnored, call->callId());
     if (!manager().anyCallInAlertingState()) {
         if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
             VQX3ConnectionHosts::callFeatures().didIgnoreAllAlertingCalls(connection->callFeatureManager());
@@ -207,12 +207,12 @@ void VQX3CallEvents::callWasIgnored(const KXCallDelegate::Call& call) {
 void VQX3CallEvents::callDidDeny(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callDidDeny:");
     removeCallSessionWithCall(call);
-    manager().post(VQX3CallDidEndNotification, call->callId());
+    postCallEvent(VQX3CallDidEndNotification, call->callId());
 }
 
 void VQX3CallEvents::callDidTransfer(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callDidTransfer:");
-    manager().post(VQX3NotificationCallDidTransfer, call->callId());
+    postCallEvent(VQX3NotificationCallDidTransfer, call->callId());
     VQX3Log::debug("[%@] transferred call with id: '%lu'", VQX3CallSessionManager::ClassName, call->callId());
 }
 
@@ -242,12 +242,12 @@ void VQX3CallEvents::callDidEnd(const KXCallDelegate::Call& call, KXCallEndReaso
     }
     windows.closePasscodePopover();
     removeCallSessionWithCall(call);
-    manager().post(VQX3CallDidEndNotification, callId);
+    postCallEvent(VQX3CallDidEndNotification, callId);
     VQX3AlertService::shared().closeAlertForMessage(
         VQX3LocalizedString("VQX3EndCallAlertTitleText", "You may end the meeting for everyone or just yourself."));
     manager().enableSystemSleepLock(false);
     if (conferenceNumber != 0) {
-        manager().m_conferenceNumbers.removeAll(conferenceNumber);
+        manager().releaseConferenceNumber(conferenceNumber);
     }
     VQX3Analytics::reportCallEndReason(qint64(reason));
 }
@@ -257,24 +257,15 @@ void VQX3CallEvents::removeCallSessionWithCall(const std::shared_ptr<KXCall>& ca
         return;
     }
     const qint64 callId = call->callId();
-    if (auto session = manager().callSessionWithID(callId)) {
-        manager().removeFromRequestSets(session.get());
-    }
-    manager().m_callIdToCallSessionMap.erase(callId);
-    manager().m_streamingStatusToCallIdMap.remove(callId);
+    manager().removeCallSession(callId);
+    manager().forgetStreamingStatusForCallId(callId);
     // The call's windows go with it, on a later turn: one of them may be closing now.
-    auto windows = std::make_shared<std::vector<std::shared_ptr<void>>>();
-    for (auto* controllers : {&manager().m_callStatisticsToCallIdMap, &manager().m_dialInInformationToCallIdMap,
-                              &manager().m_movementCameraWindowContollersToCallIdMap}) {
-        if (auto controller = controllers->take(callId)) {
-            windows->push_back(std::move(controller));
-        }
-    }
+    auto windows = std::make_shared<std::vector<std::shared_ptr<void>>>(takeCallWindows(callId));
     if (!windows->empty()) {
         dispatchMain([windows] { windows->clear(); });
     }
-    manager().cancelPendingAlerts(callId);
-    if (auto preparative = manager().m_callIdToPreparativeCallMap.take(callId)) {
+    cancelPendingAlerts(callId);
+    if (auto preparative = manager().takePreparativeCallForCallId(callId)) {
         VQX3Log::warn("[%@] Call session is removed and there is some preparative call associated with it. { Called "
                       "from: %@ }",
                       VQX3CallSessionManager::ClassName, VQX3CallSessionManager::ClassName);
@@ -285,11 +276,11 @@ void VQX3CallEvents::removeCallSessionWithCall(const std::shared_ptr<KXCall>& ca
     audio.stop(VQX3AudioHelper::Busy);
     audio.stop(VQX3AudioHelper::CoverageRing);
     audio.stop(VQX3AudioHelper::Ringback);
-    if (manager().m_callIdToCallSessionMap.empty() && manager().pauseItunesOnCall()) {
+    if (!manager().hasCallSessions() && manager().pauseItunesOnCall()) {
         VQX3Log::debug("[%@] Resume iTunes playback", VQX3CallSessionManager::ClassName);
         VQX3ITunesUtils::pauseITunesPlayback(false);
     }
-    if (auto cache = manager().sipCredentialCache()) {
+    if (auto cache = sipCredentialCache()) {
         cache->setCancelFutureRequests(false);
     }
 }
@@ -298,21 +289,21 @@ void VQX3CallEvents::callDidFailWithError(const KXCallDelegate::Call& call, cons
     callEventsLogCalled("call:didFailWithError:");
     const qint64 callId = call->callId();
     VQX3Log::error("[%@] call did fail with error:%@", VQX3CallSessionManager::ClassName, error.localizedDescription());
-    manager().cancelPendingAlerts(callId);
-    manager().stopAllRings();
-    manager().post(VQX3NotificationCallDidFail, callId);
+    cancelPendingAlerts(callId);
+    stopAllRings();
+    postCallEvent(VQX3NotificationCallDidFail, callId);
     QVariantMap userInfo;
     userInfo.insert(VQX3CallFailedReasonKey, QVariant::fromValue(error));
     userInfo.insert(VQX3CallFailedCallIdKey, callId);
     NotificationCenter::defaultCenter().post(VQX3NotificationCallDidFailWithReason,
                                              QVariant::fromValue(static_cast<void*>(&manager())), userInfo);
     if (error.code() != KXErrorOneTimePINRequiredForOwnerVirtualRoomAccess) {
-        manager().m_hasStartedConference = false;
+        manager().setHasStartedConference(false);
     }
     if (call->isIncoming() || call->isAnswered()) {
         if (call->isAnswered()) {
             VQX3Log::debug("[%@] answered call failed.", VQX3CallSessionManager::ClassName);
-            auto cache = manager().sipCredentialCache();
+            auto cache = sipCredentialCache();
             if (cache && cache->cancelFutureRequests() && error.code() == KXErrorAuthenticationFailure) {
                 // The credentials are being withdrawn: end quietly.
                 manager().endCallWithId(callId);
@@ -358,9 +349,8 @@ void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, 
     case KXErrorUserNotFound: {
         manager().endCallWithId(callId);
         audio.stop(VQX3AudioHelper::Reorder);
-        const auto number = manager().m_callIdToCallRemoteNumberMap.find(callId);
-        manager().alertUnableToStartCall(number == manager().m_callIdToCallRemoteNumberMap.end() ? QVariant()
-                                                                                                 : QVariant(*number));
+        const auto number = manager().notedRemoteNumberForCallId(callId);
+        manager().alertUnableToStartCall(number ? QVariant(*number) : QVariant());
         break;
     }
     case KXErrorUserTemporarilyUnavailable:
@@ -384,7 +374,7 @@ void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, 
 
 void VQX3CallEvents::callDidMuteAudio(const KXCallDelegate::Call& call, bool) {
     callEventsLogCalled("call:didMuteAudio:");
-    manager().post(VQX3CallDidChangeMuteStatusNotification, call->callId());
+    postCallEvent(VQX3CallDidChangeMuteStatusNotification, call->callId());
 }
 
 void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call,
@@ -459,10 +449,10 @@ void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call
             VQX3Log::info("[%@] Call has no video. Sending VQX3CallDidDeescalateToAudioNotification notification. { "
                           "Called from: %@ }",
                           VQX3CallSessionManager::ClassName, session->description());
-            manager().post(VQX3CallDidDeescalateToAudioNotification, callId);
+            postCallEvent(VQX3CallDidDeescalateToAudioNotification, callId);
         }
     }
-    manager().post(VQX3CallDidUpdateVideoChannelsNotification, callId);
+    postCallEvent(VQX3CallDidUpdateVideoChannelsNotification, callId);
 }
 
 void VQX3CallEvents::callDidRemoteRemoveVideoChannel(const KXCallDelegate::Call& call,
@@ -473,7 +463,7 @@ void VQX3CallEvents::callDidRemoteRemoveVideoChannel(const KXCallDelegate::Call&
     }
     QVariantMap userInfo;
     userInfo.insert(VQX3CallRemovedVideoChannelIDKey, channel ? qint32(channel->channelId()) : qint32(-1));
-    manager().post(VQX3CallDidRemoveVideoChannelsNotification, call->callId(), userInfo);
+    postCallEvent(VQX3CallDidRemoveVideoChannelsNotification, call->callId(), userInfo);
 }
 
 void VQX3CallEvents::callDidReceiveVideoAddRequest(const KXCallDelegate::Call& call) {
@@ -505,19 +495,17 @@ void VQX3CallEvents::callDidChangeConferenceStatus(const KXCallDelegate::Call& c
                 session->transfers().setConferenceNumber(manager().firstAvailableConferenceNumber());
             }
         } else if (session->transfers().conferenceNumber() != 0) {
-            manager().m_conferenceNumbers.removeAll(session->transfers().conferenceNumber());
+            manager().releaseConferenceNumber(session->transfers().conferenceNumber());
             session->transfers().setConferenceNumber(0);
         }
-        if (!manager().m_streamingStatusToCallIdMap.contains(call->callId())) {
-            manager().m_streamingStatusToCallIdMap.insert(
-                call->callId(), session->conference() ? session->conference()->streamingStatus()
-                                                      : KXConferenceStreamingStatus::NotStreamed);
-        }
+        manager().noteFirstStreamingStatusForCallId(call->callId(), session->conference()
+                                                                        ? session->conference()->streamingStatus()
+                                                                        : KXConferenceStreamingStatus::NotStreamed);
     }
-    manager().post(VQX3CallDidChangeConferenceStatus, call->callId());
+    postCallEvent(VQX3CallDidChangeConferenceStatus, call->callId());
     auto session = manager().callSessionWithID(call->callId());
     if (isConference && session && session->isYQConference()) {
-        manager().post(VQX3ConferenceDidUpdateCapabilitiesNotification, call->callId());
+        postCallEvent(VQX3ConferenceDidUpdateCapabilitiesNotification, call->callId());
     }
 }
 
@@ -526,17 +514,17 @@ void VQX3CallEvents::callDidChangeCapabilities(const KXCallDelegate::Call& call)
     if (auto session = manager().callSessionWithID(call->callId())) {
         session->videoChannels().alignWithCallCapabilities();
     }
-    manager().post(VQX3CallDidChangeCapabilitiesNotification, call->callId());
+    postCallEvent(VQX3CallDidChangeCapabilitiesNotification, call->callId());
 }
 
 void VQX3CallEvents::callServiceDidBecomeAvailable(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callServiceDidBecomeAvailable:");
-    manager().post(VQX3CallServiceDidBecomeAvailableNotification, call->callId());
+    postCallEvent(VQX3CallServiceDidBecomeAvailableNotification, call->callId());
 }
 
 void VQX3CallEvents::callServiceDidBecomeUnavailable(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callServiceDidBecomeUnavailable:");
-    manager().post(VQX3CallServiceDidBecomeUnavailableNotification, call->callId());
+    postCallEvent(VQX3CallServiceDidBecomeUnavailableNotification, call->callId());
 }
 
 void VQX3CallEvents::callDidSilenceSpeaker(const KXCallDelegate::Call&, bool) {

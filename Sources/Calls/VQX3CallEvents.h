@@ -7,11 +7,13 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class KXCall;
 class KXVideoChannel;
 class VQX3CallSession;
 class VQX3CallSessionManager;
+class VQXLCredentialCache;
 
 // The SDK's call callbacks of the call session manager: the bookkeeping of the session
 // list, the tones, the display-sleep inhibit and the application's call notifications.
@@ -63,6 +65,15 @@ public:
 protected:
     VQX3CallEvents() = default;
     ~VQX3CallEvents() = default;
+
+    // What the callbacks need of the manager beyond its public face: its pending rings
+    // and automatic answers, the ring tones, the SIP credential prompts, and the
+    // windows it keeps for a call.
+    virtual void cancelPendingAlerts(qint64 callId) = 0;
+    virtual void stopAllRings() = 0;
+    virtual std::shared_ptr<VQXLCredentialCache> sipCredentialCache() const = 0;
+    // The call's windows, taken from the manager (they go on a later turn).
+    virtual std::vector<std::shared_ptr<void>> takeCallWindows(qint64 callId) = 0;
 
 private:
     VQX3CallSessionManager& manager();

@@ -1,4 +1,5 @@
 #include "VQX3CallMedia.h"
+#include "Sources/Calls/VQX3CallOperations.h"
 #include "VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallCapabilityQueries.h"
 
@@ -33,37 +34,37 @@
 using VQX3CallCapabilityQueries::currentConferenceState;
 using VQX3CallCapabilityQueries::sessionCapabilityAllowed;
 
-bool VQX3CallMedia::isAudioMuted() const { return m_session.m_call->isAudioMuted(); }
+bool VQX3CallMedia::isAudioMuted() const { return m_session.call()->isAudioMuted(); }
 
 void VQX3CallMedia::toggleAudioMuted() { m_session.setAudioMuted(!isAudioMuted()); }
 
 void VQX3CallMedia::muteCall() {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("muteCall"));
     if (!muteCapabilityAllowed()) {
-        m_session.checkCapability(
-            m_session.m_call->muteCapability(),
+        VQX3CallOperations::checkCapability(
+            m_session, m_session.call()->muteCapability(),
             QStringLiteral("[%@] Mute call error: Capability not allowed - %@. { Called from: %@ }"));
         return;
     }
-    m_session.m_call->muteAudio(
-        true, m_session.loggedCompletion(
-                  {.failureFormat = QStringLiteral("[%@] Mute call error: %@. { Called from: %@ }"),
-                   .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
-                   .alert =
-                       [](const Error&) {
-                           VQX3AlertService::shared().showAlertWithTitle(
-                               VQX3LocalizedString("VQX3ErrorTitle", "Error"),
-                               VQX3LocalizedString("VQX3MuteFailedErrorMessage", "Mute failed"));
-                       },
-                   .successFormat = QStringLiteral("[%@] Call muted successfully. { Called from: %@ }"),
-                   .successNotification = VQX3CallDidChangeMuteStatusNotification}));
+    m_session.call()->muteAudio(
+        true, VQX3CallOperations::logged(
+                  m_session, {.failureFormat = QStringLiteral("[%@] Mute call error: %@. { Called from: %@ }"),
+                              .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
+                              .alert =
+                                  [](const Error&) {
+                                      VQX3AlertService::shared().showAlertWithTitle(
+                                          VQX3LocalizedString("VQX3ErrorTitle", "Error"),
+                                          VQX3LocalizedString("VQX3MuteFailedErrorMessage", "Mute failed"));
+                                  },
+                              .successFormat = QStringLiteral("[%@] Call muted successfully. { Called from: %@ }"),
+                              .successNotification = VQX3CallDidChangeMuteStatusNotification}));
 }
 
 void VQX3CallMedia::unmuteCall() {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("unmuteCall"));
     if (!unmuteCapabilityAllowed()) {
-        m_session.checkCapability(
-            m_session.m_call->unmuteCapability(),
+        VQX3CallOperations::checkCapability(
+            m_session, m_session.call()->unmuteCapability(),
             QStringLiteral("[%@] Unmute call error: Capability not allowed - %@. { Called from: %@ }"));
         return;
     }
@@ -71,28 +72,29 @@ void VQX3CallMedia::unmuteCall() {
     auto local = m_session.conferenceLocalParticipant();
     if (!VQX3CallEngineSettings::isMirrowelEnabled() && m_session.isConference() && mutedByServer && local &&
         !local->isModerator()) {
-        if (!m_session.checkCapability(
-                local->unmuteParticipantAudioCapability(),
+        if (!VQX3CallOperations::checkCapability(
+                m_session, local->unmuteParticipantAudioCapability(),
                 QStringLiteral("[%@] Unmute local participant error: Capability not allowed - %@. { "
                                "Called from: %@ }"))) {
             return;
         }
-        if (m_session.m_conference && m_session.m_conference->isLectureModeActive() &&
-            !m_session.checkCapability(
-                m_session.m_conference->unmuteSelfAudioCapability(),
+        if (m_session.conference() && m_session.conference()->isLectureModeActive() &&
+            !VQX3CallOperations::checkCapability(
+                m_session, m_session.conference()->unmuteSelfAudioCapability(),
                 QStringLiteral("[%@] Unmute self local participant error: Capability not allowed - %@. { "
                                "Called from: %@ }"))) {
             return;
         }
     }
-    m_session.m_call->muteAudio(
-        false, m_session.loggedCompletion(
-                   {.failureFormat = QStringLiteral("[%@] Unmute call error: %@. { Called from: %@ }"),
-                    .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
-                    .successFormat = QStringLiteral("[%@] Call unmuted successfully. { Called from: %@ }"),
-                    .successNotification = VQX3CallDidChangeMuteStatusNotification}));
+    m_session.call()->muteAudio(
+        false, VQX3CallOperations::logged(
+                   m_session, {.failureFormat = QStringLiteral("[%@] Unmute call error: %@. { Called from: %@ }"),
+                               .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
+                               .successFormat = QStringLiteral("[%@] Call unmuted successfully. { Called from: %@ }"),
+                               .successNotification = VQX3CallDidChangeMuteStatusNotification}));
     if (mutedByServer && local) {
-        local->unmuteWithCompletionHandler(m_session.loggedCompletion(
+        local->unmuteWithCompletionHandler(VQX3CallOperations::logged(
+            m_session,
             {.failureFormat = QStringLiteral("[%@] Unmute local participant error: %@. { Called from: %@ }"),
              .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
              .successFormat = QStringLiteral("[%@] Local participant unmuted successfully. { Called from: %@ }"),
@@ -109,7 +111,7 @@ void VQX3CallMedia::muteAudioIfJoinWithAudioMuted() {
     VQX3Log::debug(
         "[%@] Setting conference local audio mute status to '%hhd' based on shouldJoinWithAudioMuted='%hhd'. "
         "Call id='%ld'. { Called from: %@ }",
-        VQX3CallSession::ClassName, preference, preference, m_session.m_callId, m_session.description());
+        VQX3CallSession::ClassName, preference, preference, m_session.callId(), m_session.description());
 }
 
 bool VQX3CallMedia::isAudioMutedByRemote() const {
@@ -126,10 +128,11 @@ bool VQX3CallMedia::isVideoBlockedByRemote() const {
 
 void VQX3CallMedia::setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandler) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("setVideoMode"));
-    auto capability = m_session.m_call->updateVideoModeCapability();
-    if (!m_session.checkCapability(
-            capability, QStringLiteral("[%@] Cannot update video mode: Capability not allowed - %@. { Called from: %@ "
-                                       "}"))) {
+    auto capability = m_session.call()->updateVideoModeCapability();
+    if (!VQX3CallOperations::checkCapability(
+            m_session, capability,
+            QStringLiteral("[%@] Cannot update video mode: Capability not allowed - %@. { Called from: %@ "
+                           "}"))) {
         // A refused change is a failure the caller hears of; nothing was asked of the SDK.
         if (completionHandler) {
             const auto reason = capability ? capability->denialReason() : KXCapabilityDenialReason::NotSupported;
@@ -140,28 +143,29 @@ void VQX3CallMedia::setVideoMode(KXVideoMode mode, KXCompletionHandler completio
         }
         return;
     }
-    const KXVideoMode previous = m_session.m_call->videoMode();
+    const KXVideoMode previous = m_session.call()->videoMode();
     VQX3Log::debug("[%@] Requesting to set video mode from %@ to %@. { Called from: %@ }", VQX3CallSession::ClassName,
                    VQX3ValueToString::stringWithKXVideoMode(int(previous)),
                    VQX3ValueToString::stringWithKXVideoMode(int(mode)), m_session.description());
-    m_session.m_call->setVideoMode(mode, m_session.weakCompletion([completionHandler,
-                                                                   previous](VQX3CallSession& self,
-                                                                             const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error("[%@] Set video mode error - %@. { Called from: %@ }", VQX3CallSession::ClassName,
-                           error->localizedDescription(), self.description());
-        } else {
-            const KXVideoMode now = self.m_call->videoMode();
-            VQX3Log::debug("[%@] Set video mode successful to %@", VQX3CallSession::ClassName,
-                           VQX3ValueToString::stringWithKXVideoMode(int(now)));
-            if (VQX3CallSession::isMultiStreamVideoMode(now) && !VQX3CallSession::isMultiStreamVideoMode(previous)) {
-                self.videoChannels().resetToDefultMaxVideoChannelCount();
-            }
-        }
-        if (completionHandler) {
-            completionHandler(error);
-        }
-    }));
+    m_session.call()->setVideoMode(
+        mode, VQX3CallOperations::guarded(
+                  m_session, [completionHandler, previous](VQX3CallSession& self, const std::optional<Error>& error) {
+                      if (error) {
+                          VQX3Log::error("[%@] Set video mode error - %@. { Called from: %@ }",
+                                         VQX3CallSession::ClassName, error->localizedDescription(), self.description());
+                      } else {
+                          const KXVideoMode now = self.call()->videoMode();
+                          VQX3Log::debug("[%@] Set video mode successful to %@", VQX3CallSession::ClassName,
+                                         VQX3ValueToString::stringWithKXVideoMode(int(now)));
+                          if (VQX3CallOperations::isMultiStreamVideoMode(now) &&
+                              !VQX3CallOperations::isMultiStreamVideoMode(previous)) {
+                              self.videoChannels().resetToDefultMaxVideoChannelCount();
+                          }
+                      }
+                      if (completionHandler) {
+                          completionHandler(error);
+                      }
+                  }));
 }
 
 void VQX3CallMedia::escalateCallToVideo() { escalateCallToVideoWithVideoMode(KXVideoMode::SendReceive); }
@@ -179,7 +183,8 @@ void VQX3CallMedia::escalateCallToVideoWithVideoMode(KXVideoMode mode) {
     m_session.post(VQX3CallWillEscalateToVideoNotification);
     setVideoMode(
         mode,
-        m_session.loggedCompletion(
+        VQX3CallOperations::logged(
+            m_session,
             {.failureFormat = QStringLiteral("[%@] Escalation to video failed with error: %@. { Called from: %@ }"),
              .failureNotification = VQX3CallDidFailToEscalateToVideoNotification,
              .alert =
@@ -194,32 +199,34 @@ void VQX3CallMedia::escalateCallToVideoWithVideoMode(KXVideoMode mode) {
 
 void VQX3CallMedia::deescalateCallToAudio() {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("deescalateCallToAudio"));
-    if (!m_session.checkCapability(
-            m_session.m_call->updateVideoModeCapability(),
+    if (!VQX3CallOperations::checkCapability(
+            m_session, m_session.call()->updateVideoModeCapability(),
             QStringLiteral("[%@] Deescalation to audio failed with error: Capability not allowed - %@. { "
                            "Called from: %@ }"))) {
         return;
     }
-    m_session.m_videoType = VQX3VideoType::NoVideo;
+    m_session.setVideoType(VQX3VideoType::NoVideo);
     m_session.post(VQX3CallWillDeescalateToAudioNotification);
     setVideoMode(
         KXVideoMode::Disable,
-        m_session.loggedCompletion(
+        VQX3CallOperations::logged(
+            m_session,
             {.failureFormat = QStringLiteral("[%@] Deescalation to audio failed with error: %@. { Called from: %@ }"),
              .failureNotification = VQX3CallDidFailToDeescalateToAudioNotification,
-             .alert = VQX3CallSession::alertError,
+             .alert = VQX3CallOperations::alertError,
              .successFormat = QStringLiteral("[%@] Deescalation to audio succeeded. { Called from: %@ }"),
              .successNotification = VQX3CallDidDeescalateToAudioNotification}));
 }
 
 void VQX3CallMedia::acceptAddVideoRequest() {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("acceptAddVideoRequest"));
-    const KXVideoMode mode = (m_session.isConference() && m_session.m_videoType == VQX3VideoType::VideoEnabled)
+    const KXVideoMode mode = (m_session.isConference() && m_session.videoType() == VQX3VideoType::VideoEnabled)
                                  ? KXVideoMode::SendReceive
                                  : KXVideoMode::ReceiveOnly;
-    m_session.m_call->acceptVideo(
+    m_session.call()->acceptVideo(
         mode,
-        m_session.loggedCompletion(
+        VQX3CallOperations::logged(
+            m_session,
             {.failureFormat = QStringLiteral("[%@] Call escalation failed with error: %@. { Called from: %@ }"),
              .successFormat = QStringLiteral("[%@] Call escalation succeeded. { Called from: %@ }"),
              .onSuccess = [](VQX3CallSession& self) { self.videoChannels().resetToDefultMaxVideoChannelCount(); }}));
@@ -239,10 +246,10 @@ void VQX3CallMedia::toggleVideoBlocked() { setVideoBlocked(!videoBlocked() && !i
 
 void VQX3CallMedia::disableSendVideo() {
     setVideoMode(KXVideoMode::ReceiveOnly,
-                 m_session.loggedCompletion(
-                     {.failureFormat = QStringLiteral("[%@] Blocking video error: %@. { Called from: %@ }"),
-                      .successFormat = QStringLiteral("[%@] Blocking video successful. { Called from: %@ }"),
-                      .successLevel = KXULogLevel::Info}));
+                 VQX3CallOperations::logged(
+                     m_session, {.failureFormat = QStringLiteral("[%@] Blocking video error: %@. { Called from: %@ }"),
+                                 .successFormat = QStringLiteral("[%@] Blocking video successful. { Called from: %@ }"),
+                                 .successLevel = KXULogLevel::Info}));
 }
 
 void VQX3CallMedia::enableSendVideo() {
@@ -251,24 +258,27 @@ void VQX3CallMedia::enableSendVideo() {
     if (videoBlocked() && blockedByServer && local) {
         VQX3Log::info("[%@] Unblocking local participant video in double block. { Called from: %@ }",
                       VQX3CallSession::ClassName, m_session.description());
-        local->unblockVideoWithCompletionHandler(m_session.weakCompletion([](VQX3CallSession& self,
-                                                                             const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Unblocking local participant video in double block error: %@. { Called from: %@ }",
-                               VQX3CallSession::ClassName, error->localizedDescription(), self.description());
-                return;
-            }
-            VQX3Log::info("[%@] Unblocking video in double block. { Called from: %@ }", VQX3CallSession::ClassName,
-                          self.description());
-            self.media().setVideoMode(
-                KXVideoMode::SendReceive,
-                self.loggedCompletion(
-                    {.failureFormat = QStringLiteral("[%@] Unblocking video in double block error: %@. { Called from: "
-                                                     "%@ }"),
-                     .successFormat = QStringLiteral("[%@] Unblocking video in double block successful. { Called "
-                                                     "from: %@ }"),
-                     .successLevel = KXULogLevel::Info}));
-        }));
+        local->unblockVideoWithCompletionHandler(
+            VQX3CallOperations::guarded(m_session, [](VQX3CallSession& self, const std::optional<Error>& error) {
+                if (error) {
+                    VQX3Log::error(
+                        "[%@] Unblocking local participant video in double block error: %@. { Called from: %@ }",
+                        VQX3CallSession::ClassName, error->localizedDescription(), self.description());
+                    return;
+                }
+                VQX3Log::info("[%@] Unblocking video in double block. { Called from: %@ }", VQX3CallSession::ClassName,
+                              self.description());
+                self.media().setVideoMode(
+                    KXVideoMode::SendReceive,
+                    VQX3CallOperations::logged(
+                        self,
+                        {.failureFormat =
+                             QStringLiteral("[%@] Unblocking video in double block error: %@. { Called from: "
+                                            "%@ }"),
+                         .successFormat = QStringLiteral("[%@] Unblocking video in double block successful. { Called "
+                                                         "from: %@ }"),
+                         .successLevel = KXULogLevel::Info}));
+            }));
         return;
     }
     if (blockedByServer && local) {
@@ -280,23 +290,25 @@ void VQX3CallMedia::enableSendVideo() {
         }
         VQX3Log::info("[%@] Unblocking local participant video in remote block. { Called from: %@ }",
                       VQX3CallSession::ClassName, m_session.description());
-        local->unblockVideoWithCompletionHandler(m_session.loggedCompletion(
+        local->unblockVideoWithCompletionHandler(VQX3CallOperations::logged(
+            m_session,
             {.failureFormat = QStringLiteral("[%@] Unblocking local participant video in remote block error: %@. { "
                                              "Called from: %@ }"),
              .successFormat = QStringLiteral("[%@] Unblocking video in remote block. { Called from: %@ }"),
              .successLevel = KXULogLevel::Info}));
         return;
     }
-    setVideoMode(KXVideoMode::SendReceive,
-                 m_session.loggedCompletion(
-                     {.failureFormat = QStringLiteral("[%@] Unblocking video error: %@. { Called from: %@ }"),
-                      .successFormat = QStringLiteral("[%@] Unblocking video successful. { Called from: %@ }"),
-                      .successLevel = KXULogLevel::Info}));
+    setVideoMode(
+        KXVideoMode::SendReceive,
+        VQX3CallOperations::logged(
+            m_session, {.failureFormat = QStringLiteral("[%@] Unblocking video error: %@. { Called from: %@ }"),
+                        .successFormat = QStringLiteral("[%@] Unblocking video successful. { Called from: %@ }"),
+                        .successLevel = KXULogLevel::Info}));
 }
 
 void VQX3CallMedia::sendDTMF(KXDTMFTone tone) {
     const QString name = VQX3ValueToString::stringWithKXDTMFTone(int(tone));
-    auto capability = m_session.m_call->sendDigitCapability();
+    auto capability = m_session.call()->sendDigitCapability();
     if (!KXCapability::isAllowed(capability)) {
         VQX3Log::warn("[%@] Not sending DTMF tone %@, because the capability is not enabled. Reason: %@. { Called "
                       "from: %@ }",
@@ -308,37 +320,37 @@ void VQX3CallMedia::sendDTMF(KXDTMFTone tone) {
     }
     VQX3Log::debug("[%@] Sending DTMF tone: %@. { Called from: %@ }", VQX3CallSession::ClassName, name,
                    m_session.description());
-    m_session.m_call->sendDigit(tone);
+    m_session.call()->sendDigit(tone);
     // The user hears the key too.
     VQX3AudioHelper::sharedInstance().playKeypadTone(int(tone));
 }
 
 bool VQX3CallMedia::DTMFCapabilityAllowed() const {
-    return KXCapability::isAllowed(m_session.m_call->sendDigitCapability());
+    return KXCapability::isAllowed(m_session.call()->sendDigitCapability());
 }
 
 bool VQX3CallMedia::updateVideoModeCapabilityAllowed() const {
-    const bool allowed = KXCapability::isAllowed(m_session.m_call->updateVideoModeCapability());
+    const bool allowed = KXCapability::isAllowed(m_session.call()->updateVideoModeCapability());
     VQX3Log::debug("[%@] updateVideoModeCapabilityAllowed %d", VQX3CallSession::ClassName, allowed);
     return allowed;
 }
 
 bool VQX3CallMedia::muteCapabilityAllowed() const {
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.m_call->callType() == KXCallType::HTTP) {
+    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
         return true;
     }
-    return KXCapability::isAllowed(m_session.m_call->muteCapability());
+    return KXCapability::isAllowed(m_session.call()->muteCapability());
 }
 
 bool VQX3CallMedia::unmuteCapabilityAllowed() const {
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.m_call->callType() == KXCallType::HTTP) {
+    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
         return true;
     }
-    return KXCapability::isAllowed(m_session.m_call->unmuteCapability());
+    return KXCapability::isAllowed(m_session.call()->unmuteCapability());
 }
 
 bool VQX3CallMedia::audioMuteAllowed() const {
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.m_call->callType() == KXCallType::SIP) {
+    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
         return false;
     }
     if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
@@ -349,11 +361,11 @@ bool VQX3CallMedia::audioMuteAllowed() const {
         m_session.isConference()) {
         return false;
     }
-    if (m_session.m_call->isPresentationOnlyMode()) {
+    if (m_session.call()->isPresentationOnlyMode()) {
         VQX3Log::debug("[%@] Mute not allowed due to being a POM call", VQX3CallSession::ClassName);
         return false;
     }
-    auto conference = m_session.m_call->conference();
+    auto conference = m_session.call()->conference();
     if (isAudioMutedByRemote() && conference && conference->isLectureModeActive()) {
         return KXCapability::isAllowed(conference->unmuteSelfAudioCapability()) || m_session.localUserModerator();
     }
@@ -396,7 +408,7 @@ bool VQX3CallMedia::videoBlockAllowed() const {
 }
 
 VQX3AudioMuteMode VQX3CallMedia::conferenceParticipantAudioMuteMode() const {
-    auto conference = m_session.m_call->conference();
+    auto conference = m_session.call()->conference();
     auto local = m_session.conferenceLocalParticipant();
     if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
         return VQX3AudioMuteMode::OtherPhone;
@@ -407,17 +419,17 @@ VQX3AudioMuteMode VQX3CallMedia::conferenceParticipantAudioMuteMode() const {
     if (isAudioMutedByRemote()) {
         return VQX3AudioMuteMode::MutedByServer;
     }
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.m_call->callType() == KXCallType::SIP) {
+    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
         return VQX3AudioMuteMode::SharedControl;
     }
-    if (m_session.m_call->isPresentationOnlyMode()) {
+    if (m_session.call()->isPresentationOnlyMode()) {
         return VQX3AudioMuteMode::PresentationOnly;
     }
     return VQX3AudioMuteMode::Unrestricted;
 }
 
 VQX3CameraBlockMode VQX3CallMedia::conferenceParticipantCameraBlockMode() const {
-    auto conference = m_session.m_call->conference();
+    auto conference = m_session.call()->conference();
     auto local = m_session.conferenceLocalParticipant();
     if (conference && conference->isLectureModeActive() && !(local && local->isLecturer())) {
         return VQX3CameraBlockMode::LectureMode;
@@ -426,7 +438,7 @@ VQX3CameraBlockMode VQX3CallMedia::conferenceParticipantCameraBlockMode() const 
 }
 
 bool VQX3CallMedia::callHasVideo() const {
-    const auto& call = m_session.m_call;
+    const auto& call = m_session.call();
     const bool incoming = call->isIncoming();
     const KXCallState state = m_session.callState();
     const KXIncomingVideoStatus status = call->incomingVideoStatus();
@@ -476,7 +488,7 @@ bool VQX3CallMedia::callHasVideo() const {
 }
 
 std::shared_ptr<KXVideoChannel> VQX3CallMedia::outgoingVideoChannel() const {
-    const auto channels = m_session.m_call->videoChannels();
+    const auto channels = m_session.call()->videoChannels();
     for (const auto& channel : channels) {
         const auto direction = channel->negotiatedDirection();
         if (!channel->isPresentationChannel() &&
@@ -505,7 +517,7 @@ bool VQX3CallMedia::callHasIncomingVideo() const {
 }
 
 bool VQX3CallMedia::allVideoChannelsAreDisabledByRemoteUser() const {
-    const auto channels = m_session.m_call->videoChannels();
+    const auto channels = m_session.call()->videoChannels();
     for (const auto& channel : channels) {
         if (channel->enabled() || channel->disabledReason() != KXDisabledReason::RemoteUser) {
             return false;

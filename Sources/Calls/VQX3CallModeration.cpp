@@ -1,4 +1,5 @@
 #include "VQX3CallModeration.h"
+#include "Sources/Calls/VQX3CallOperations.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
 
@@ -39,28 +40,29 @@ void showRecordingAlert(bool start) {
 } // namespace
 
 void VQX3CallModeration::extendMeetingWithMinutes(int minutes) {
-    if (!m_session.m_conference ||
-        !m_session.checkCapability(
-            m_session.m_conference->extendMeetingCapability(),
+    if (!m_session.conference() ||
+        !VQX3CallOperations::checkCapability(
+            m_session, m_session.conference()->extendMeetingCapability(),
             QStringLiteral("[%@] Extend meeting not allowed. Denial reaseon: %@. { Called from: %@ }"))) {
         return;
     }
-    m_session.m_conference->extendMeeting(
+    m_session.conference()->extendMeeting(
         minutes,
-        m_session.loggedCompletion(
+        VQX3CallOperations::logged(
+            m_session,
             {.failureFormat = QStringLiteral("[%@] Cannot extend meeting - minutes %u  - erro %@. { Called from: %@ }"),
-             .alert = VQX3CallSession::alertError,
+             .alert = VQX3CallOperations::alertError,
              .successFormat =
                  QStringLiteral("[%@] Meeting successfully extended by - %u minutes. { Called from: %@ }")},
             minutes));
 }
 
 void VQX3CallModeration::conferenceModeratorMuteAllParticipants() {
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return;
     }
-    m_session.m_conference->muteAllParticipantsWithCompletionHandler(
-        m_session.weakCompletion([](VQX3CallSession&, const std::optional<Error>& error) {
+    m_session.conference()->muteAllParticipantsWithCompletionHandler(
+        VQX3CallOperations::guarded(m_session, [](VQX3CallSession&, const std::optional<Error>& error) {
             if (error) {
                 VQX3Log::error("[%@] Mute all participants error: %@", VQX3CallSession::ClassName,
                                error->localizedDescription());
@@ -73,27 +75,27 @@ void VQX3CallModeration::conferenceModeratorMuteAllParticipants() {
 
 void VQX3CallModeration::startRecordingWithName(const QString& name, const QString& recordingDescription) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("startRecordingWithName:description:"));
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return;
     }
-    auto completion = m_session.loggedCompletion(
-        {.failureFormat = QStringLiteral("[%@] Start recording error: %@. { Called from: %@ }"),
-         .alert = [](const Error&) { showRecordingAlert(true); }});
+    auto completion = VQX3CallOperations::logged(
+        m_session, {.failureFormat = QStringLiteral("[%@] Start recording error: %@. { Called from: %@ }"),
+                    .alert = [](const Error&) { showRecordingAlert(true); }});
     if (!name.isNull() || !recordingDescription.isNull()) {
-        m_session.m_conference->startRecording(name, recordingDescription, std::move(completion));
+        m_session.conference()->startRecording(name, recordingDescription, std::move(completion));
     } else {
-        m_session.m_conference->startRecordingWithCompletionHandler(std::move(completion));
+        m_session.conference()->startRecordingWithCompletionHandler(std::move(completion));
     }
 }
 
 void VQX3CallModeration::toggleConferenceRecording() {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("toggleConferenceRecording"));
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return;
     }
-    const bool stop = m_session.m_conference->isRecordingActive() || m_session.m_conference->isRecordingPaused();
+    const bool stop = m_session.conference()->isRecordingActive() || m_session.conference()->isRecordingPaused();
     const auto capability =
-        stop ? m_session.m_conference->stopRecordingCapability() : m_session.m_conference->startRecordingCapability();
+        stop ? m_session.conference()->stopRecordingCapability() : m_session.conference()->startRecordingCapability();
     if (!KXCapability::isAllowed(capability)) {
         VQX3Log::error(
             stop ? QStringLiteral("[%@] StopRecordingCapability not allowed, reason: %lu. { Called from: %@ }")
@@ -102,31 +104,32 @@ void VQX3CallModeration::toggleConferenceRecording() {
             VQX3CallSession::ClassName, moderationDenialReason(capability), m_session.description());
         return;
     }
-    auto completion = m_session.weakCompletion([stop](VQX3CallSession&, const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error(stop ? QStringLiteral("[%@] Stop recording error: %@")
-                                : QStringLiteral("[%@] Start recording error: %@"),
-                           VQX3CallSession::ClassName, error->localizedDescription());
-            showRecordingAlert(!stop);
-        }
-    });
+    auto completion =
+        VQX3CallOperations::guarded(m_session, [stop](VQX3CallSession&, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error(stop ? QStringLiteral("[%@] Stop recording error: %@")
+                                    : QStringLiteral("[%@] Start recording error: %@"),
+                               VQX3CallSession::ClassName, error->localizedDescription());
+                showRecordingAlert(!stop);
+            }
+        });
     if (stop) {
-        m_session.m_conference->stopRecordingWithCompletionHandler(std::move(completion));
+        m_session.conference()->stopRecordingWithCompletionHandler(std::move(completion));
     } else {
-        m_session.m_conference->startRecordingWithCompletionHandler(std::move(completion));
+        m_session.conference()->startRecordingWithCompletionHandler(std::move(completion));
     }
 }
 
 void VQX3CallModeration::togglePauseConferenceRecording() {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("togglePauseConferenceRecording"));
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return;
     }
     // A running recording pauses; a paused one, or none, resumes. The SDK reports a paused
     // recording as active too.
-    const bool pause = m_session.m_conference->isRecordingActive() && !m_session.m_conference->isRecordingPaused();
-    const auto capability = pause ? m_session.m_conference->pauseRecordingCapability()
-                                  : m_session.m_conference->resumeRecordingCapability();
+    const bool pause = m_session.conference()->isRecordingActive() && !m_session.conference()->isRecordingPaused();
+    const auto capability = pause ? m_session.conference()->pauseRecordingCapability()
+                                  : m_session.conference()->resumeRecordingCapability();
     if (!KXCapability::isAllowed(capability)) {
         VQX3Log::error(pause ? QStringLiteral("[%@] pauseRecordingCapability not allowed, reason: %lu. { Called from: "
                                               "%@ }")
@@ -135,27 +138,27 @@ void VQX3CallModeration::togglePauseConferenceRecording() {
                        VQX3CallSession::ClassName, moderationDenialReason(capability), m_session.description());
         return;
     }
-    auto completion = m_session.loggedCompletion(
-        {.failureFormat = pause ? QStringLiteral("[%@] Pause recording error: %@. { Called from: %@ }")
-                                : QStringLiteral("[%@] Resume recording error: %@. { Called from: %@ }"),
-         .alert = VQX3CallSession::alertError,
-         .successFormat = pause ? QStringLiteral("[%@] Pause recording success. { Called from: %@ }")
-                                : QStringLiteral("[%@] Resume recording success. { Called from: %@ }")});
+    auto completion = VQX3CallOperations::logged(
+        m_session, {.failureFormat = pause ? QStringLiteral("[%@] Pause recording error: %@. { Called from: %@ }")
+                                           : QStringLiteral("[%@] Resume recording error: %@. { Called from: %@ }"),
+                    .alert = VQX3CallOperations::alertError,
+                    .successFormat = pause ? QStringLiteral("[%@] Pause recording success. { Called from: %@ }")
+                                           : QStringLiteral("[%@] Resume recording success. { Called from: %@ }")});
     if (pause) {
-        m_session.m_conference->pauseRecordingWithCompletionHandler(std::move(completion));
+        m_session.conference()->pauseRecordingWithCompletionHandler(std::move(completion));
     } else {
-        m_session.m_conference->resumeRecordingWithCompletionHandler(std::move(completion));
+        m_session.conference()->resumeRecordingWithCompletionHandler(std::move(completion));
     }
 }
 
 void VQX3CallModeration::requestConferenceAdmission() {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSession::ClassName, QStringLiteral("requestConferenceAdmission"));
     m_session.post(VQX3ConferenceDidRequestAdmissionNotification);
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return;
     }
-    m_session.m_conference->sendRequestToEnterLockedConferenceWithCompletionHandler(
-        m_session.weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+    m_session.conference()->sendRequestToEnterLockedConferenceWithCompletionHandler(
+        VQX3CallOperations::guarded(m_session, [](VQX3CallSession& self, const std::optional<Error>& error) {
             if (!error) {
                 VQX3Log::debug("[%@] Conference admission success for callId '%lu.. { Called from: %@ }",
                                VQX3CallSession::ClassName, self.callId(), self.description());
@@ -192,10 +195,10 @@ void VQX3CallModeration::answerPendingParticipantRequest(const std::shared_ptr<K
                                                          bool admit) {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSession::ClassName,
                    admit ? QStringLiteral("acceptPendingParticipant:") : QStringLiteral("denyPendingParticipant:"));
-    if (!m_session.m_conference || !participant) {
+    if (!m_session.conference() || !participant) {
         return;
     }
-    const auto capability = m_session.m_conference->acceptDenyPendingParticipantCapability();
+    const auto capability = m_session.conference()->acceptDenyPendingParticipantCapability();
     if (!KXCapability::isAllowed(capability)) {
         VQX3Log::error(admit ? QStringLiteral("[%@] Could not accept pending participant to conference. Capability "
                                               "allowed '%hhd', denial reason '%lu'. { Called from: %@ }")
@@ -212,8 +215,8 @@ void VQX3CallModeration::answerPendingParticipantRequest(const std::shared_ptr<K
                                           "%@ }"),
                    VQX3CallSession::ClassName, participantId, m_session.description());
     m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests << participantId;
-    auto completion = m_session.weakCompletion([admit, participantId](VQX3CallSession& self,
-                                                                      const std::optional<Error>& error) {
+    auto completion = VQX3CallOperations::guarded(m_session, [admit, participantId](VQX3CallSession& self,
+                                                                                    const std::optional<Error>& error) {
         // The lobby notice of the participant goes; one request answered: a second
         // request for the same id is still in flight.
         self.removeUserNotificationsWithType(VQX3ParticipantStateManager::LobbyRequestType, participantId);
@@ -243,24 +246,25 @@ void VQX3CallModeration::answerPendingParticipantRequest(const std::shared_ptr<K
 
 void VQX3CallModeration::setVideoLayout(int layout) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("setVideoLayout:"));
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return;
     }
     const QString name = VQX3ValueToString::stringWithKXVideoLayout(layout);
-    if (int(m_session.m_conference->videoLayout()) == layout) {
+    if (int(m_session.conference()->videoLayout()) == layout) {
         VQX3Log::warn("[%@] Video layout is already set to: %@. { Called from: %@ }", VQX3CallSession::ClassName, name,
                       m_session.description());
         return;
     }
-    if (!m_session.checkCapability(
-            m_session.m_conference->updateVideoLayoutCapability(),
+    if (!VQX3CallOperations::checkCapability(
+            m_session, m_session.conference()->updateVideoLayoutCapability(),
             QStringLiteral("[%@] Update video layout failed with error: Capability not allowed - %@. { "
                            "Called from: %@ }"))) {
         return;
     }
-    m_session.m_conference->setVideoLayout(
+    m_session.conference()->setVideoLayout(
         KXVideoLayout(layout),
-        m_session.weakCompletion([layout, name](VQX3CallSession& self, const std::optional<Error>& error) {
+        VQX3CallOperations::guarded(m_session, [layout, name](VQX3CallSession& self,
+                                                              const std::optional<Error>& error) {
             if (error) {
                 VQX3Log::error("[%@] Update video layout to %@ failed with error: %@. { Called from: %@ }",
                                VQX3CallSession::ClassName, name, error->localizedDescription(), self.description());
@@ -268,8 +272,8 @@ void VQX3CallModeration::setVideoLayout(int layout) {
             }
             // Only a layout the conference took becomes the choice for later conferences.
             VQX3DeviceDefaults::saveSelectedVideoLayout(uint(layout));
-            const QString now = self.m_conference
-                                    ? VQX3ValueToString::stringWithKXVideoLayout(int(self.m_conference->videoLayout()))
+            const QString now = self.conference()
+                                    ? VQX3ValueToString::stringWithKXVideoLayout(int(self.conference()->videoLayout()))
                                     : QString();
             VQX3Log::debug("[%@] Update video layout to %@ succeeded (conference property: %@). { Called from: %@ }",
                            VQX3CallSession::ClassName, name, now, self.description());
@@ -278,14 +282,14 @@ void VQX3CallModeration::setVideoLayout(int layout) {
 
 void VQX3CallModeration::initializeVideoLayout() {
     const int saved = int(VQX3DeviceDefaults::selectedVideoLayout());
-    if (saved == 0 || m_videoLayoutsInitialized || !m_session.m_conference) {
+    if (saved == 0 || m_videoLayoutsInitialized || !m_session.conference()) {
         return;
     }
-    if (!KXCapability::isAllowed(m_session.m_conference->updateVideoLayoutCapability()) ||
-        int(m_session.m_conference->videoLayout()) == saved) {
+    if (!KXCapability::isAllowed(m_session.conference()->updateVideoLayoutCapability()) ||
+        int(m_session.conference()->videoLayout()) == saved) {
         return;
     }
-    if (saved != int(KXVideoLayout::Dynamic) && !m_session.m_conference->supportedVideoLayouts().contains(saved)) {
+    if (saved != int(KXVideoLayout::Dynamic) && !m_session.conference()->supportedVideoLayouts().contains(saved)) {
         return;
     }
     setVideoLayout(saved);
@@ -293,7 +297,7 @@ void VQX3CallModeration::initializeVideoLayout() {
 }
 
 void VQX3CallModeration::updateConferenceProperties() {
-    auto conference = m_session.m_call->conference();
+    auto conference = m_session.call()->conference();
     const quint64 active = conference ? quint64(conference->participants().size()) : 0;
     const quint64 pending = conference ? quint64(conference->pendingParticipants().size()) : 0;
     if (active == m_conferenceActiveParticipantsCount && pending == m_conferencePendingParticipantsCount) {
@@ -307,12 +311,12 @@ void VQX3CallModeration::updateConferenceProperties() {
 void VQX3CallModeration::sendPasscode(const QString& passcode,
                                       std::function<void(const std::optional<Error>&)> completionHandler) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("sendPasscode:"));
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return;
     }
-    m_session.m_conference->sendPasscode(
-        passcode, m_session.weakCompletion([completionHandler = std::move(completionHandler)](
-                                               VQX3CallSession& self, const std::optional<Error>& error) {
+    m_session.conference()->sendPasscode(
+        passcode, VQX3CallOperations::guarded(m_session, [completionHandler = std::move(completionHandler)](
+                                                             VQX3CallSession& self, const std::optional<Error>& error) {
             if (!error) {
                 self.post(VQX3ConferenceDidAcceptAdmissionNotification);
             } else if (error->code() == VQX3CallSessionAdmissionPendingErrorCode) {
@@ -325,14 +329,14 @@ void VQX3CallModeration::sendPasscode(const QString& passcode,
 }
 
 bool VQX3CallModeration::requestToBecomeModeratorCapabilityAllowed() const {
-    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    auto conference = m_session.call() ? m_session.call()->conference() : nullptr;
     return conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability());
 }
 
 void VQX3CallModeration::requestToBecomeModeratorWithPasscode(const QString& passcode) {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSession::ClassName,
                    QStringLiteral("requestToBecomeModeratorWithPasscode:"));
-    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    auto conference = m_session.call() ? m_session.call()->conference() : nullptr;
     const auto capability = conference ? conference->requestToBecomeModeratorCapability() : nullptr;
     if (!KXCapability::isAllowed(capability)) {
         VQX3Log::error("[%@] Could request to become moderator. Capability allowed '%hhd', denial reason '%lu'. { "
@@ -340,36 +344,37 @@ void VQX3CallModeration::requestToBecomeModeratorWithPasscode(const QString& pas
                        VQX3CallSession::ClassName, false, moderationDenialReason(capability), m_session.description());
         return;
     }
-    conference->requestToBecomeModerator(passcode, m_session.weakCompletion([](VQX3CallSession& self,
-                                                                               const std::optional<Error>& error) {
-        if (!error) {
-            VQX3Log::debug("[%@] Request to become moderator success.. { Called from: %@ }", VQX3CallSession::ClassName,
-                           self.description());
-            return;
-        }
-        VQX3Log::debug("[%@] Request to become moderator error '%@'.. { Called from: %@ }", VQX3CallSession::ClassName,
-                       error->localizedDescription(), self.description());
-        // The alert keeps the session until the user answers it.
-        auto strong = self.shared_from_this();
-        VQX3AlertService::shared().showAlertWithTitle(
-            QString(), VQX3LocalizedString("VQX3ConferenceAlertBecomeModeratorFailed", "Moderator request failed."),
-            QStringList{VQX3LocalizedString("VQX3Retry", "Retry"),
-                        VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
-            VQX3ConferenceWindowIdentifier, QStringLiteral("alert-error-emblem"),
-            VQX3AlertService::ButtonHandler([strong](qint64 button) {
-                if (button != 0) {
-                    VQX3Log::debug("[%@] User cancelled operation. { Called from: %@ }", VQX3CallSession::ClassName,
-                                   strong->description());
-                    return;
-                }
-                auto current = strong->m_call ? strong->m_call->conference() : nullptr;
-                if (current && current->isPinRequiredToBecomeModerator()) {
-                    VQX3CallWindowServices::conferenceWindows().showBecomeModeratorWindowForCallId(strong->callId());
-                    return;
-                }
-                strong->moderation().requestToBecomeModeratorWithPasscode(QString(""));
-            }));
-    }));
+    conference->requestToBecomeModerator(
+        passcode, VQX3CallOperations::guarded(m_session, [](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (!error) {
+                VQX3Log::debug("[%@] Request to become moderator success.. { Called from: %@ }",
+                               VQX3CallSession::ClassName, self.description());
+                return;
+            }
+            VQX3Log::debug("[%@] Request to become moderator error '%@'.. { Called from: %@ }",
+                           VQX3CallSession::ClassName, error->localizedDescription(), self.description());
+            // The alert keeps the session until the user answers it.
+            auto strong = self.shared_from_this();
+            VQX3AlertService::shared().showAlertWithTitle(
+                QString(), VQX3LocalizedString("VQX3ConferenceAlertBecomeModeratorFailed", "Moderator request failed."),
+                QStringList{VQX3LocalizedString("VQX3Retry", "Retry"),
+                            VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                VQX3ConferenceWindowIdentifier, QStringLiteral("alert-error-emblem"),
+                VQX3AlertService::ButtonHandler([strong](qint64 button) {
+                    if (button != 0) {
+                        VQX3Log::debug("[%@] User cancelled operation. { Called from: %@ }", VQX3CallSession::ClassName,
+                                       strong->description());
+                        return;
+                    }
+                    auto current = strong->call() ? strong->call()->conference() : nullptr;
+                    if (current && current->isPinRequiredToBecomeModerator()) {
+                        VQX3CallWindowServices::conferenceWindows().showBecomeModeratorWindowForCallId(
+                            strong->callId());
+                        return;
+                    }
+                    strong->moderation().requestToBecomeModeratorWithPasscode(QString(""));
+                }));
+        }));
 }
 
 void VQX3CallModeration::lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant) {
@@ -390,22 +395,23 @@ void VQX3CallModeration::lowerParticipantHand(const std::shared_ptr<KXActivePart
     }
     const QString participantId = participant->participantId();
     participant->lowerHand(
-        false, m_session.weakCompletion([participantId](VQX3CallSession& self, const std::optional<Error>& error) {
-            self.removeUserNotificationsWithType(VQX3ParticipantStateManager::RaisedHandType, participantId);
-            if (!error) {
-                VQX3Log::debug("[%@] Lower participant hand success.. { Called from: %@ }", VQX3CallSession::ClassName,
-                               self.description());
-                return;
-            }
-            VQX3Log::error("[%@] Lower participant hand error '%@'.. { Called from: %@ }", VQX3CallSession::ClassName,
-                           error->localizedDescription(), self.description());
-            VQX3AlertService::shared().showAlertWithTitle(
-                QString(),
-                VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.lowerParticipantHand.error.message",
-                                    "The participant\u2019s hand could not be lowered."),
-                QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
-                VQX3ConferenceWindowIdentifier, QString(), VQX3AlertService::ButtonHandler());
-        }));
+        false, VQX3CallOperations::guarded(
+                   m_session, [participantId](VQX3CallSession& self, const std::optional<Error>& error) {
+                       self.removeUserNotificationsWithType(VQX3ParticipantStateManager::RaisedHandType, participantId);
+                       if (!error) {
+                           VQX3Log::debug("[%@] Lower participant hand success.. { Called from: %@ }",
+                                          VQX3CallSession::ClassName, self.description());
+                           return;
+                       }
+                       VQX3Log::error("[%@] Lower participant hand error '%@'.. { Called from: %@ }",
+                                      VQX3CallSession::ClassName, error->localizedDescription(), self.description());
+                       VQX3AlertService::shared().showAlertWithTitle(
+                           QString(),
+                           VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.lowerParticipantHand.error.message",
+                                               "The participant\u2019s hand could not be lowered."),
+                           QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
+                           VQX3ConferenceWindowIdentifier, QString(), VQX3AlertService::ButtonHandler());
+                   }));
 }
 
 namespace {
@@ -421,12 +427,13 @@ void showPinFailedAlert() {
 
 void VQX3CallModeration::pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("pinVideoWithSourcePoint:destinationPoint:"));
-    if (!m_session.m_conference || sourcePoint == destinationPoint) {
+    if (!m_session.conference() || sourcePoint == destinationPoint) {
         return;
     }
-    m_session.m_conference->pinVideoWithSourcePoint(
+    m_session.conference()->pinVideoWithSourcePoint(
         sourcePoint, destinationPoint,
-        m_session.loggedCompletion({.failureFormat = QStringLiteral("[%@] Video pinning error %@. { Called from: %@ }"),
+        VQX3CallOperations::logged(m_session,
+                                   {.failureFormat = QStringLiteral("[%@] Video pinning error %@. { Called from: %@ }"),
                                     .alert = [](const Error&) { showPinFailedAlert(); },
                                     .successFormat = QStringLiteral("[%@] Video pin success. { Called from: %@ }"),
                                     .successLevel = KXULogLevel::Info}));
@@ -440,37 +447,37 @@ void VQX3CallModeration::pinVideoWithDestinationPoint(const QPointF& destination
     }
     m_session.participants().selectedConferenceParticipants().first()->pinVideoWithDestinationPoint(
         destinationPoint,
-        m_session.loggedCompletion(
-            {.failureFormat = QStringLiteral("[%@] participant pin video error: %@. { Called from: %@ }"),
-             .alert = [](const Error&) { showPinFailedAlert(); },
-             .successFormat = QStringLiteral("[%@] Participant video pin success. { Called from: %@ }"),
-             .successLevel = KXULogLevel::Info}));
+        VQX3CallOperations::logged(
+            m_session, {.failureFormat = QStringLiteral("[%@] participant pin video error: %@. { Called from: %@ }"),
+                        .alert = [](const Error&) { showPinFailedAlert(); },
+                        .successFormat = QStringLiteral("[%@] Participant video pin success. { Called from: %@ }"),
+                        .successLevel = KXULogLevel::Info}));
 }
 
 void VQX3CallModeration::setDisplayVideoParticipantNameActive(bool active) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("setDisplayVideoParticipantNameActive:"));
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return;
     }
-    m_session.m_conference->setDisplayVideoParticipantNameActive(
-        active,
-        m_session.loggedCompletion({.failureFormat = QStringLiteral(
-                                        "[%@] setDisplayVideoParticipantNameActive error: %@. { Called from: %@ }")}));
+    m_session.conference()->setDisplayVideoParticipantNameActive(
+        active, VQX3CallOperations::logged(
+                    m_session, {.failureFormat = QStringLiteral(
+                                    "[%@] setDisplayVideoParticipantNameActive error: %@. { Called from: %@ }")}));
 }
 
 void VQX3CallModeration::addTerminalToConference(const QString& address) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("addTerminalToConference:"));
-    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    auto conference = m_session.call() ? m_session.call()->conference() : nullptr;
     if (!conference) {
         return;
     }
     conference->addTerminal(
-        address, m_session.loggedCompletion(
-                     {.failureFormat =
-                          QStringLiteral("[%@] Conference add terminal to conference error '%@'.. { Called from: %@ }"),
-                      .alert = VQX3CallSession::alertError,
-                      .successFormat =
-                          QStringLiteral("[%@] Conference add terminal to conference success. { Called from: %@ }")}));
+        address, VQX3CallOperations::logged(
+                     m_session, {.failureFormat = QStringLiteral(
+                                     "[%@] Conference add terminal to conference error '%@'.. { Called from: %@ }"),
+                                 .alert = VQX3CallOperations::alertError,
+                                 .successFormat = QStringLiteral(
+                                     "[%@] Conference add terminal to conference success. { Called from: %@ }")}));
 }
 
 void VQX3CallModeration::remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler) {
@@ -488,13 +495,14 @@ void VQX3CallModeration::remoteUnmuteWithCompletionHandler(KXCompletionHandler c
 
 void VQX3CallModeration::terminateConference() {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("terminateConference"));
-    if (!m_session.m_conference ||
-        !m_session.checkCapability(
-            m_session.m_conference->endConferenceCapability(),
+    if (!m_session.conference() ||
+        !VQX3CallOperations::checkCapability(
+            m_session, m_session.conference()->endConferenceCapability(),
             QStringLiteral("[%@] Terminate conference not allowed. Denial reason: %@. { Called from: %@ }"))) {
         return;
     }
-    m_session.m_conference->endConferenceWithCompletionHandler(m_session.loggedCompletion(
+    m_session.conference()->endConferenceWithCompletionHandler(VQX3CallOperations::logged(
+        m_session,
         {.failureFormat = QStringLiteral("[%@] Terminate conference failed with error: %@. { Called from: %@ }"),
          .successFormat = QStringLiteral("[%@] Terminate conference succeeded. { Called from: %@ }")}));
 }
@@ -519,59 +527,59 @@ quint64 VQX3CallModeration::conferenceActiveParticipantsCount() const {
     return count;
 }
 bool VQX3CallModeration::isUpdateDisplayVideoParticipantNameAllowed() const {
-    const auto& conference = m_session.m_conference;
+    const auto& conference = m_session.conference();
     return conference && KXCapability::isAllowed(conference->updateDisplayVideoParticipantNameCapability());
 }
 std::optional<QList<int>> VQX3CallModeration::conferenceSupportedVideoLayouts() const {
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return std::nullopt;
     }
-    return m_session.m_conference->supportedVideoLayouts();
+    return m_session.conference()->supportedVideoLayouts();
 }
 
 bool VQX3CallModeration::terminateConferenceCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_conference, &KXConference::endConferenceCapability);
+    return sessionCapabilityAllowed(m_session.conference(), &KXConference::endConferenceCapability);
 }
 
 bool VQX3CallModeration::videoPinCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_conference, &KXConference::videoPinCapability);
+    return sessionCapabilityAllowed(m_session.conference(), &KXConference::videoPinCapability);
 }
 
 bool VQX3CallModeration::inConferenceChatCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::inConferenceChatCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::inConferenceChatCapability);
 }
 
 bool VQX3CallModeration::acceptDenyPendingParticipantAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(),
+    return sessionCapabilityAllowed(m_session.call()->conference(),
                                     &KXConference::acceptDenyPendingParticipantCapability);
 }
 
 bool VQX3CallModeration::muteEveryoneCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::muteAllParticipantsCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::muteAllParticipantsCapability);
 }
 
 bool VQX3CallModeration::unmuteEveryoneCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::unmuteAllParticipantsCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::unmuteAllParticipantsCapability);
 }
 
 bool VQX3CallModeration::assignRecordingNameCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::assignRecordingNameCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::assignRecordingNameCapability);
 }
 
 bool VQX3CallModeration::startRecordingCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::startRecordingCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::startRecordingCapability);
 }
 
 bool VQX3CallModeration::stopRecordingCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::stopRecordingCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::stopRecordingCapability);
 }
 
 bool VQX3CallModeration::pauseRecordingCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::pauseRecordingCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::pauseRecordingCapability);
 }
 
 bool VQX3CallModeration::resumeRecordingCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::resumeRecordingCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::resumeRecordingCapability);
 }
 
 bool VQX3CallModeration::recordingCapabilityAllowed() const {
@@ -579,23 +587,23 @@ bool VQX3CallModeration::recordingCapabilityAllowed() const {
 }
 
 bool VQX3CallModeration::lecturerModeCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::updateLectureModeCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::updateLectureModeCapability);
 }
 
 bool VQX3CallModeration::entryTonesCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::updateEntryExitToneStatusCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::updateEntryExitToneStatusCapability);
 }
 
 bool VQX3CallModeration::continuationCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::updateContinuationStatusCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::updateContinuationStatusCapability);
 }
 
 bool VQX3CallModeration::lockMeetingCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::updateLockCapability);
+    return sessionCapabilityAllowed(m_session.call()->conference(), &KXConference::updateLockCapability);
 }
 
 bool VQX3CallModeration::addTerminalIPAddressViaDialoutCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(),
+    return sessionCapabilityAllowed(m_session.call()->conference(),
                                     &KXConference::addTerminalIPAddressViaDialoutCapability);
 }
 
@@ -605,39 +613,39 @@ bool VQX3CallModeration::unmuteLocalParticipantCapabilityAllowed() const {
 }
 
 bool VQX3CallModeration::extendMeetingCapablityAllowed() const {
-    return m_session.m_conference && KXCapability::isAllowed(m_session.m_conference->extendMeetingCapability());
+    return m_session.conference() && KXCapability::isAllowed(m_session.conference()->extendMeetingCapability());
 }
 
 bool VQX3CallModeration::isDialInformationRetrievalAllowed() const {
-    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    auto conference = m_session.call() ? m_session.call()->conference() : nullptr;
     return conference && KXCapability::isAllowed(conference->retrieveDialInInformationCapability());
 }
 
 bool VQX3CallModeration::isConferenceRecordingActive() const {
-    return currentConferenceState(m_session.m_call, &KXConference::isRecordingActive);
+    return currentConferenceState(m_session.call(), &KXConference::isRecordingActive);
 }
 
 bool VQX3CallModeration::isConferenceRecordingPaused() const {
-    return currentConferenceState(m_session.m_call, &KXConference::isRecordingPaused);
+    return currentConferenceState(m_session.call(), &KXConference::isRecordingPaused);
 }
 
 bool VQX3CallModeration::isConferenceLectureModeActive() const {
-    return currentConferenceState(m_session.m_call, &KXConference::isLectureModeActive);
+    return currentConferenceState(m_session.call(), &KXConference::isLectureModeActive);
 }
 
 bool VQX3CallModeration::isConferenceContinuationActive() const {
-    return currentConferenceState(m_session.m_call, &KXConference::isContinuationActive);
+    return currentConferenceState(m_session.call(), &KXConference::isContinuationActive);
 }
 
 bool VQX3CallModeration::isConferenceEntryToneActive() const {
-    return currentConferenceState(m_session.m_call, &KXConference::isEntryExitToneActive);
+    return currentConferenceState(m_session.call(), &KXConference::isEntryExitToneActive);
 }
 
 bool VQX3CallModeration::isConferenceLocked() const {
-    return currentConferenceState(m_session.m_call, &KXConference::isLocked);
+    return currentConferenceState(m_session.call(), &KXConference::isLocked);
 }
 
 bool VQX3CallModeration::isConferenceStreamed() const {
-    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    auto conference = m_session.call() ? m_session.call()->conference() : nullptr;
     return conference && conference->streamingStatus() == KXConferenceStreamingStatus::Streamed;
 }

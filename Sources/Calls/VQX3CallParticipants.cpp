@@ -40,14 +40,14 @@ VQX3CallParticipants::~VQX3CallParticipants() = default;
 // --- Registration on the conference's lists ------------------------------------------------
 
 void VQX3CallParticipants::setConferenceParticipantsListDelegates() {
-    if (!m_session.m_conference) {
+    if (!m_session.conference()) {
         return;
     }
     std::weak_ptr<KXDataSetDelegate> self = std::static_pointer_cast<KXDataSetDelegate>(m_session.shared_from_this());
     for (const auto& dataSet :
-         {m_session.m_conference->activeParticipants(), m_session.m_conference->activeTalkerParticipants(),
-          m_session.m_conference->recentTalkerParticipants(), m_session.m_conference->pendingParticipantsDS(),
-          m_session.m_conference->droppedParticipantsDS()}) {
+         {m_session.conference()->activeParticipants(), m_session.conference()->activeTalkerParticipants(),
+          m_session.conference()->recentTalkerParticipants(), m_session.conference()->pendingParticipantsDS(),
+          m_session.conference()->droppedParticipantsDS()}) {
         if (dataSet) {
             dataSet->addDelegate(self);
         }
@@ -61,7 +61,7 @@ void VQX3CallParticipants::dataSetDidChange(const std::shared_ptr<KXDataSet>& da
     VQX3Log::debug("[%@] Dataset %@ did change. Change type: %@. { Called from: %@ }", VQX3CallSession::ClassName,
                    dataSetName(dataSet), VQX3ValueToString::stringWithKXDataSetChangeType(int(changeType)),
                    m_session.description());
-    if (!dataSet || !m_session.m_conference) {
+    if (!dataSet || !m_session.conference()) {
         return;
     }
     auto roster = m_conferenceParticipantsDelegate.lock();
@@ -69,15 +69,15 @@ void VQX3CallParticipants::dataSetDidChange(const std::shared_ptr<KXDataSet>& da
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
 
-    if (dataSet == m_session.m_conference->activeTalkerParticipants()) {
+    if (dataSet == m_session.conference()->activeTalkerParticipants()) {
         activeTalkersDidChange(dataSet, changeType, indexes);
         return;
     }
-    if (dataSet == m_session.m_conference->activeParticipants()) {
+    if (dataSet == m_session.conference()->activeParticipants()) {
         activeParticipantsDidChange(dataSet, changeType, indexes, roster);
         return;
     }
-    if (dataSet == m_session.m_conference->pendingParticipantsDS()) {
+    if (dataSet == m_session.conference()->pendingParticipantsDS()) {
         VQX3Log::debug("[%@] Update dataset %@: Pending participants. { Called from: %@ }", VQX3CallSession::ClassName,
                        dataSetName(dataSet), m_session.description());
         if (roster) {
@@ -85,7 +85,7 @@ void VQX3CallParticipants::dataSetDidChange(const std::shared_ptr<KXDataSet>& da
         }
         return;
     }
-    if (dataSet == m_session.m_conference->droppedParticipantsDS()) {
+    if (dataSet == m_session.conference()->droppedParticipantsDS()) {
         VQX3Log::debug("[%@] Update dataset %@: Dropped participants. { Called from: %@ }", VQX3CallSession::ClassName,
                        dataSetName(dataSet), m_session.description());
         if (roster) {
@@ -169,7 +169,7 @@ void VQX3CallParticipants::dataSetInvalidated(const std::shared_ptr<KXDataSet>& 
                    m_session.description());
     // The talker list is read again as a whole: the copy follows it, or later deletions
     // would name the wrong participants. Everyone who came or went is queued.
-    if (!dataSet || !m_session.m_conference || dataSet != m_session.m_conference->activeTalkerParticipants()) {
+    if (!dataSet || !m_session.conference() || dataSet != m_session.conference()->activeTalkerParticipants()) {
         return;
     }
     const auto now = dataSet->array();
@@ -238,14 +238,14 @@ void VQX3CallSession::dataSetInvalidated(const std::shared_ptr<KXDataSet>& dataS
 }
 
 QList<std::shared_ptr<KXParticipant>> VQX3CallParticipants::conferencePendingDataSetParticipants() const {
-    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    auto conference = m_session.call() ? m_session.call()->conference() : nullptr;
     return conference && conference->pendingParticipantsDS() ? conference->pendingParticipantsDS()->array()
                                                              : QList<std::shared_ptr<KXParticipant>>();
 }
 
 QList<std::shared_ptr<KXActiveParticipant>> VQX3CallParticipants::conferenceParticipantsWithControlableCamera() const {
     QList<std::shared_ptr<KXActiveParticipant>> result;
-    auto conference = m_session.isConference() ? m_session.m_call->conference() : nullptr;
+    auto conference = m_session.isConference() ? m_session.call()->conference() : nullptr;
     if (!conference) {
         return result;
     }

@@ -6,7 +6,7 @@
 // Where a call stands beyond its SDK state: how it was started, how it alerts, whether
 // an answer is under way, whether the user joined it (and whether it was on another
 // device before), whether the far end holds it, and the two counters of its talk and
-// hold time. Owned by its call session, which sets the flags as its operations run.
+// hold time. Owned by its call session, whose answer, join and end operations set the flags.
 class VQX3CallProgress {
 public:
     VQX3CallProgress() = default;
@@ -22,14 +22,13 @@ public:
     bool isAcceptRequested() const { return m_acceptRequested; }
     void setAcceptRequested(bool value) { m_acceptRequested = value; }
     bool joinedCall() const { return m_joinedCall; }
+    void setJoinedCall(bool joined) { m_joinedCall = joined; }
     bool wasRemoteBeforeJoining() const { return m_wasRemoteBeforeJoining; }
+    void setWasRemoteBeforeJoining(bool wasRemote) { m_wasRemoteBeforeJoining = wasRemote; }
     bool callHeldRemotely() const { return m_callHeldRemotely; }
     void setCallHeldRemotely(bool value) { m_callHeldRemotely = value; }
 
 private:
-    // The session's answer, join and end operations set the flags.
-    friend class VQX3CallSession;
-
     VQX3TimeCounter m_timeCounter;
     VQX3TimeCounter m_holdTimeCounter;
     int m_callOrigination = 0;

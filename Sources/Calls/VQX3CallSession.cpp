@@ -1,4 +1,5 @@
 #include "VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallOperations.h"
 #include "VQX3CallModeration.h"
 #include "VQX3CallParticipants.h"
 #include "VQX3CallTransfers.h"
@@ -31,30 +32,22 @@
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/Core/VQX3AlertService.h"
 
-const QList<KXVideoMode>& VQX3CallSession::MSSSupportedVideoMode() {
-    static const QList<KXVideoMode> modes{KXVideoMode::ReceiveOnly, KXVideoMode::SendReceive};
-    return modes;
-}
-
-bool VQX3CallSession::isMultiStreamVideoMode(KXVideoMode mode) { return MSSSupportedVideoMode().contains(mode); }
-
 VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                                  const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
                                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate)
     : m_call(call), m_mediaServices(mediaServices), m_stateDelegate(stateDelegate),
       m_transfers(std::make_unique<VQX3CallTransfers>(*this)),
       m_moderation(std::make_unique<VQX3CallModeration>(*this)),
-      m_videoChannels(std::make_unique<VQX3CallVideoChannels>(*this)),
+      m_videoChannels(std::make_unique<VQX3CallVideoChannels>(
+          *this, KXCapability::isAllowed(call->multiVideoChannelsCapability()))),
       m_participants(std::make_unique<VQX3CallParticipants>(*this)), m_media(std::make_unique<VQX3CallMedia>(*this)),
       m_sharing(std::make_unique<VQX3CallSharing>(*this)), m_meeting(std::make_unique<VQX3CallMeeting>(*this)),
       m_callFeatures(std::make_unique<VQX3CallFeatureCapabilities>(*this)),
       m_identity(std::make_unique<VQX3CallIdentity>(*this)) {
-    m_progress.m_timeCounter.setDelegate(this);
-    m_progress.m_holdTimeCounter.setDelegate(this);
+    m_progress.timeCounter().setDelegate(this);
+    m_progress.holdTimeCounter().setDelegate(this);
     m_callId = call->callId();
     m_conference = call->conference();
-    m_videoChannels->m_previousMultipleVideoChannelsEnabled =
-        KXCapability::isAllowed(call->multiVideoChannelsCapability());
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
@@ -103,8 +96,8 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
 
 VQX3CallSession::~VQX3CallSession() {
     VQX3Log::debug("[%@] Call session will be removed. { Called from: %@ }", ClassName, description());
-    m_progress.m_timeCounter.setDelegate(nullptr);
-    m_progress.m_holdTimeCounter.setDelegate(nullptr);
+    m_progress.timeCounter().setDelegate(nullptr);
+    m_progress.holdTimeCounter().setDelegate(nullptr);
     if (m_call) {
         m_call->setDelegate(std::weak_ptr<KXCallDelegate>());
     }
@@ -123,8 +116,6 @@ QString VQX3CallSession::description() const {
 void VQX3CallSession::post(const QString& name, const QVariantMap& userInfo) const {
     NotificationCenter::defaultCenter().post(name, m_callId, userInfo);
 }
-
-void VQX3CallSession::alertError(const Error& error) { VQX3AlertService::shared().handleError(error); }
 
 void VQX3CallMedia::setCameraPreviewVisible(bool visible) {
     m_cameraPreviewVisible = visible;
@@ -226,21 +217,6 @@ void VQX3CallSession::userNotificationDidDismissNotification(const Notification&
     }
 }
 
-bool VQX3CallSession::checkCapability(const std::shared_ptr<KXCapability>& capability, const QString& refusalFormat,
-                                      bool warn) const {
-    if (KXCapability::isAllowed(capability)) {
-        return true;
-    }
-    const QString reason = VQX3ValueToString::stringWithKXCapabilityDenialReason(
-        capability ? int(capability->denialReason()) : int(KXCapabilityDenialReason::NotSupported));
-    if (warn) {
-        VQX3Log::warn(refusalFormat, ClassName, reason, description());
-    } else {
-        VQX3Log::error(refusalFormat, ClassName, reason, description());
-    }
-    return false;
-}
-
 // --- Starting -------------------------------------------------------------------------
 
 void VQX3CallSession::initializeCall() {
@@ -250,7 +226,8 @@ void VQX3CallSession::initializeCall() {
         const KXVideoMode mode =
             m_videoType == VQX3VideoType::VideoDisabled ? KXVideoMode::ReceiveOnly : KXVideoMode::SendReceive;
         // The call starts whatever the mode change answers, a refusal included.
-        media().setVideoMode(mode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>&) {
+        media().setVideoMode(mode,
+                             VQX3CallOperations::guarded(*this, [](VQX3CallSession& self, const std::optional<Error>&) {
                                  self.startInitializedCall();
                              }));
     } else {
@@ -277,7 +254,8 @@ void VQX3CallSession::addQueuedParticipants() {
             continue;
         }
         m_conference->addParticipant(
-            number, weakCompletion([number, alertShown](VQX3CallSession& self, const std::optional<Error>& error) {
+            number, VQX3CallOperations::guarded(*this, [number, alertShown](VQX3CallSession& self,
+                                                                            const std::optional<Error>& error) {
                 if (!error) {
                     VQX3Log::debug(
                         "[%@] Participant %@ has been successfully added to conversation. { Called from: %@ }",
@@ -350,11 +328,11 @@ void VQX3CallSession::acceptAudioCall() {
         return;
     }
     const KXCallState state = callState();
-    if (m_progress.m_acceptRequested || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
+    if (m_progress.isAcceptRequested() || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
         VQX3Log::warn("[%@] Call accept already requested or in wrong state (%ld)", ClassName, qint64(state));
         return;
     }
-    m_progress.m_acceptRequested = true;
+    m_progress.setAcceptRequested(true);
     if (m_call->isRemote()) {
         joinCall();
     } else {
@@ -363,13 +341,13 @@ void VQX3CallSession::acceptAudioCall() {
 }
 
 KXCompletionHandler VQX3CallSession::acceptCompletion() {
-    return weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+    return VQX3CallOperations::guarded(*this, [](VQX3CallSession& self, const std::optional<Error>& error) {
         if (!error) {
             return;
         }
         VQX3Log::error("[%@] Accept call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
                        self.description());
-        self.m_progress.m_acceptRequested = false;
+        self.m_progress.setAcceptRequested(false);
         VQX3AlertService::shared().handleError(*error);
     });
 }
@@ -394,11 +372,11 @@ void VQX3CallSession::acceptVideoCall() {
         mode = KXVideoMode::ReceiveOnly;
     }
     const KXCallState state = callState();
-    if (m_progress.m_acceptRequested || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
+    if (m_progress.isAcceptRequested() || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
         VQX3Log::warn("[%@] Call accept already requested or in wrong state (%ld)", ClassName, qint64(state));
         return;
     }
-    m_progress.m_acceptRequested = true;
+    m_progress.setAcceptRequested(true);
     media().setVideoMode(mode, nullptr);
     m_call->accept(acceptCompletion());
 }
@@ -411,7 +389,7 @@ void VQX3CallSession::joinCall() {
         VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Audio);
         return;
     }
-    m_progress.m_wasRemoteBeforeJoining = callIsRemote();
+    m_progress.setWasRemoteBeforeJoining(callIsRemote());
     std::weak_ptr<VQX3CallSession> weak = weak_from_this();
     m_call->joinWithStatusHandler([weak](KXJoinStatus status, const std::optional<Error>& error) {
         auto self = weak.lock();
@@ -423,7 +401,7 @@ void VQX3CallSession::joinCall() {
                            self->description());
             if (status != KXJoinStatus::Completed) {
                 // The join did not happen: the user may answer again.
-                self->m_progress.m_acceptRequested = false;
+                self->m_progress.setAcceptRequested(false);
             }
         } else {
             VQX3Log::debug("[%@] Call joined successfully with status: %@. { Called from: %@ }", ClassName,
@@ -437,7 +415,7 @@ void VQX3CallSession::joinCall() {
             userInfo.insert(VQXNotificationUserInfoErrorKey, QVariant::fromValue(*error));
         }
         self->post(VQX3NotificationRemoteCallJoinDidFinish, userInfo);
-        self->m_progress.m_joinedCall = true;
+        self->m_progress.setJoinedCall(true);
         if (self->isConference()) {
             self->media().muteAudioIfJoinWithAudioMuted();
         }
@@ -452,9 +430,9 @@ void VQX3CallSession::ignoreCall() {
 
 void VQX3CallSession::denyCall() {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("denyCall"));
-    m_call->denyWithCompletionHandler(
-        loggedCompletion({.failureFormat = QStringLiteral("[%@] Deny call error: %@. { Called from: %@ }"),
-                          .successFormat = QStringLiteral("[%@] Call denied successfully. { Called from: %@ }")}));
+    m_call->denyWithCompletionHandler(VQX3CallOperations::logged(
+        *this, {.failureFormat = QStringLiteral("[%@] Deny call error: %@. { Called from: %@ }"),
+                .successFormat = QStringLiteral("[%@] Call denied successfully. { Called from: %@ }")}));
 }
 
 void VQX3CallSession::denyCallWithReason(KXCallDenialReason reason) {
@@ -462,7 +440,8 @@ void VQX3CallSession::denyCallWithReason(KXCallDenialReason reason) {
     const QString name = VQX3ValueToString::stringWithKXCallDenialReason(int(reason));
     m_call->denyWithReason(
         reason,
-        loggedCompletion(
+        VQX3CallOperations::logged(
+            *this,
             {.failureFormat = QStringLiteral("[%@] Deny call with reason %@ error: %@. { Called from: %@ }"),
              .successFormat = QStringLiteral("[%@] Call successfully denied with reason %@. { Called from: %@ }")},
             name));
@@ -471,7 +450,7 @@ void VQX3CallSession::denyCallWithReason(KXCallDenialReason reason) {
 void VQX3CallSession::endCall() {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("endCall"));
     m_call->end();
-    m_progress.m_joinedCall = false;
+    m_progress.setJoinedCall(false);
 }
 
 // --- Hold -----------------------------------------------------------------------------
@@ -484,16 +463,18 @@ void VQX3CallSession::changeHold(bool hold) {
     const QString verb = hold ? QStringLiteral("Hold") : QStringLiteral("Unhold");
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
                    hold ? QStringLiteral("holdCall") : QStringLiteral("unholdCall"), description());
-    if (!checkCapability(hold ? m_call->holdCapability() : m_call->unholdCapability(),
-                         QStringLiteral("[%@] ") + verb +
-                             QStringLiteral(" call error: Capability not allowed - %@. { Called from: %@ }"))) {
+    if (!VQX3CallOperations::checkCapability(
+            *this, hold ? m_call->holdCapability() : m_call->unholdCapability(),
+            QStringLiteral("[%@] ") + verb +
+                QStringLiteral(" call error: Capability not allowed - %@. { Called from: %@ }"))) {
         reportHoldRequestFailed(hold);
         return;
     }
     if (hold) {
         VQX3Analytics::reportMidCallFeature(0);
     }
-    auto done = loggedCompletion(
+    auto done = VQX3CallOperations::logged(
+        *this,
         {.failureFormat = QStringLiteral("[%@] ") + verb + QStringLiteral(" call error: %@. { Called from: %@ }"),
          .onFailure =
              [hold](VQX3CallSession& self, const Error& error) {
@@ -501,7 +482,7 @@ void VQX3CallSession::changeHold(bool hold) {
                  self.reportHoldRequestFailed(hold);
              },
          .failureNotification = hold ? VQX3CallDidFailToHoldNotification : VQX3CallDidFailToUnholdNotification,
-         .alert = alertError,
+         .alert = VQX3CallOperations::alertError,
          .successFormat = hold ? QStringLiteral("[%@] Call held successfully. { Called from: %@ }")
                                : QStringLiteral("[%@] Call unheld successfully. { Called from: %@ }"),
          .onSuccess =
@@ -536,7 +517,7 @@ void VQX3CallSession::setAudioMuted(bool muted) {
 }
 
 bool VQX3CallMeeting::isVerdakConference() const {
-    return m_session.m_conference && KXCapability::isAllowed(m_session.m_conference->updateVideoLayoutCapability());
+    return m_session.conference() && KXCapability::isAllowed(m_session.conference()->updateVideoLayoutCapability());
 }
 
 std::shared_ptr<KXActiveParticipant> VQX3CallSession::conferenceLocalParticipant() const {

@@ -12,6 +12,7 @@
 #include "Sources/Calls/VQX3CallIdentity.h"
 #include "Sources/Calls/VQX3CallMedia.h"
 #include "Sources/Calls/VQX3CallMeeting.h"
+#include "Sources/Calls/VQX3CallOperations.h"
 #include "Sources/Calls/VQX3CallMenuFeatures.h"
 #include "Sources/Calls/VQX3CallModeration.h"
 #include "Sources/Calls/VQX3CallParticipants.h"
@@ -23,7 +24,6 @@
 #include "Sources/Calls/VQX3NetworkQualityIndicatorManager.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
-#include "Sources/Core/VQX3LoggedOperation.h"
 #include "Sources/Core/VQX3RoomSystemConnectionStatus.h"
 #include "Sources/Core/VQX3VideoType.h"
 
@@ -334,46 +334,8 @@ public:
                     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
 
 private:
-    // The parts work on the call's own SDK objects and completions.
-    friend class VQX3CallMedia;
-    friend class VQX3CallSharing;
-    friend class VQX3CallTransfers;
-    friend class VQX3CallModeration;
-    friend class VQX3CallVideoChannels;
-    friend class VQX3CallParticipants;
-    friend class VQX3CallMeeting;
-    friend class VQX3CallFeatureCapabilities;
-    friend class VQX3CallIdentity;
-
     void wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
               const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate);
-    // Logs the refusal with the capability's denial reason; true when allowed.
-    bool checkCapability(const std::shared_ptr<KXCapability>& capability, const QString& refusalFormat,
-                         bool warn = false) const;
-    // The logged completion of an SDK operation on this call (see VQX3OperationOutcome).
-    template <typename... Args>
-    KXCompletionHandler loggedCompletion(VQX3OperationOutcome<VQX3CallSession> outcome, Args... args) {
-        return VQX3LoggedOperation::completion(weak_from_this(), std::move(outcome), std::move(args)...);
-    }
-    // The alert most failed operations show: the error handler's text for the error.
-    static void alertError(const Error& error);
-    // A completion that does nothing once the session is gone.
-    template <class F>
-    KXCompletionHandler weakCompletion(F&& work) {
-        std::weak_ptr<VQX3CallSession> weak = weak_from_this();
-        return [weak, work = std::forward<F>(work)](const std::optional<Error>& error) {
-            if (auto self = weak.lock()) {
-                work(*self, error);
-            }
-        };
-    }
-    static bool isMultiStreamVideoMode(KXVideoMode mode);
-
-public:
-    // The video modes under which several received channels are set up.
-    static const QList<KXVideoMode>& MSSSupportedVideoMode();
-
-private:
     // The completion of an answer: a failed one may be tried again.
     KXCompletionHandler acceptCompletion();
     // Holds or resumes the call; both report their outcome the same way.

@@ -169,8 +169,8 @@ void VQX3CallSessionManager::endAllCalls() {
         }
     }
     std::vector<qint64> preparativeIds;
-    for (const auto& [id, preparative] : m_preparativeIdToPreparativeCallMap) {
-        preparativeIds.push_back(id);
+    for (const auto& preparative : preparativeCallSessions()) {
+        preparativeIds.push_back(preparative->callId());
     }
     for (qint64 id : preparativeIds) {
         endPreparativeCallWithId(id);
@@ -181,10 +181,8 @@ void VQX3CallSessionManager::endAllCalls() {
 
 std::shared_ptr<VQX3PreparativeCallSession> VQX3CallSessionManager::preparativeCallForAddress(const QString& address) {
     VQX3Log::debug("[%@] createPreparativeCallWithAddress: %@. { Called from: %@ }", ClassName, address, ClassName);
-    const qint64 id =
-        m_preparativeIdToPreparativeCallMap.empty() ? 1 : m_preparativeIdToPreparativeCallMap.rbegin()->first + 1;
-    auto preparative = std::make_shared<VQX3PreparativeCallSession>(address, id);
-    m_preparativeIdToPreparativeCallMap[id] = preparative;
+    auto preparative = addPreparativeCall(address);
+    const qint64 id = preparative->callId();
     VQX3Log::debug("[%@] created preparativeCallSession with ID: %@. { Called from: %@ }", ClassName, id, ClassName);
     NotificationCenter::defaultCenter().post(VQX3CallSessionManagerDidCreatePreparativeCallNotification, id);
     return preparative;
@@ -192,7 +190,7 @@ std::shared_ptr<VQX3PreparativeCallSession> VQX3CallSessionManager::preparativeC
 
 void VQX3CallSessionManager::removePreparativeCallForId(qint64 preparativeId) {
     VQX3Log::debug("[%@] removePreparativeCallForId: %@. { Called from: %@ }", ClassName, preparativeId, ClassName);
-    m_preparativeIdToPreparativeCallMap.erase(preparativeId);
+    removePreparativeCall(preparativeId);
     NotificationCenter::defaultCenter().post(VQX3CallSessionManagerDidRemovePreparativeCallNotification, preparativeId);
 }
 

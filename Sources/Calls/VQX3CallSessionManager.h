@@ -355,10 +355,12 @@ public:
     void checkCallPresentingStatus();
 
 private:
-    // The parts are the manager's own implementation: they reach its private state.
-    friend class VQX3CallEvents;
-    friend class VQX3CallConferenceEvents;
-    friend class VQX3CallDeviceRouting;
+    // What the call and conference callbacks ask of the manager.
+    void cancelPendingAlerts(qint64 callId) override;
+    void stopAllRings() override;
+    std::shared_ptr<VQXLCredentialCache> sipCredentialCache() const override;
+    std::vector<std::shared_ptr<void>> takeCallWindows(qint64 callId) override;
+    std::optional<QStringList> takeParticipantsWaitingForOneTimePin() override;
 
     std::shared_ptr<KXCall> createCallWithNumber(const QString& number,
                                                  const std::shared_ptr<KXCallCreationInfo>& callCreationInfo,
@@ -378,12 +380,8 @@ private:
     void stopActiveRecording();
     QString voicemailSubstitution(const QString& number) const;
     void post(const QString& name, qint64 callId, const QVariantMap& userInfo = {}) const;
-    // Rings once more the incoming call that is still alerting, when nothing else is active.
-    void cancelPendingAlerts(qint64 callId);
     void scheduleAutoAnswer(qint64 callId);
-    void stopAllRings();
     void markEndRequested(const std::shared_ptr<VQX3CallSession>& session);
-    std::shared_ptr<VQXLCredentialCache> sipCredentialCache() const;
 
     std::shared_ptr<KXUser> m_user;
     // The delayed ring and the delayed automatic answer waiting for a call, by call id.

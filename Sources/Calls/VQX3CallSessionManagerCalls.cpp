@@ -3,6 +3,8 @@
 
 #include "VQX3CallSessionManager.h"
 
+#include <utility>
+
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
@@ -66,8 +68,7 @@ VQX3CallSessionManager::registerNewSession(const std::shared_ptr<KXCall>& call,
                                                  std::static_pointer_cast<KXCallDelegate>(self),
                                                  std::static_pointer_cast<KXConferenceDelegate>(self),
                                                  std::static_pointer_cast<VQX3CallSessionStateDelegate>(self));
-    m_callIdToCallSessionMap[call->callId()] = session;
-    m_callIdToCallRemoteNumberMap.insert(call->callId(), dialledNumber);
+    addCallSession(session, dialledNumber);
     return session;
 }
 
@@ -437,7 +438,7 @@ void VQX3CallSessionManager::markEndRequested(const std::shared_ptr<VQX3CallSess
     if (cache && cache->hasPendingRequests()) {
         cache->setCancelFutureRequests(true);
     }
-    m_callsRequestedToEnd.append(session);
+    noteEndRequested(session);
 }
 
 void VQX3CallSessionManager::endCallWithId(qint64 callId) {
@@ -489,7 +490,7 @@ void VQX3CallSessionManager::requestHoldChangeWithId(qint64 callId, bool hold) {
     if (!session) {
         return;
     }
-    (hold ? m_callsRequestedToHold : m_callsRequestedToUnhold).append(session);
+    noteHoldRequested(session, hold);
     post(hold ? kNotificationCallHoldRequested : kNotificationCallUnholdRequested, callId);
     if (hold) {
         session->holdCall();
@@ -531,6 +532,25 @@ void VQX3CallSessionManager::addTerminal(const QString& terminalAddress, qint64 
     }
 }
 
+std::vector<std::shared_ptr<void>> VQX3CallSessionManager::takeCallWindows(qint64 callId) {
+    std::vector<std::shared_ptr<void>> windows;
+    for (auto* controllers : {&m_callStatisticsToCallIdMap, &m_dialInInformationToCallIdMap,
+                              &m_movementCameraWindowContollersToCallIdMap}) {
+        if (auto controller = controllers->take(callId)) {
+            windows.push_back(std::move(controller));
+        }
+    }
+    return windows;
+}
+
+std::optional<QStringList> VQX3CallSessionManager::takeParticipantsWaitingForOneTimePin() {
+    if (!m_conferenceRequiredOTP) {
+        return std::nullopt;
+    }
+    m_conferenceRequiredOTP = false;
+    return std::exchange(m_conferenceParticipantNumbers, QStringList());
+}
+
 std::shared_ptr<void> VQX3CallSessionManager::callWindowControllerForCallSession(
     CallWindowKind kind, const std::shared_ptr<VQX3CallSession>& session, const CallWindowFactory& make) {
     if (!session) {
@@ -554,11 +574,7 @@ bool VQX3CallSessionManager::shouldShowAddParticipantFailedError() { return !m_h
 
 void VQX3CallSessionManager::callSessionHoldRequestDidFail(VQX3CallSession& session, bool hold) {
     // No SDK callback follows a hold that did not happen: the request is over.
-    auto& requests = hold ? m_callsRequestedToHold : m_callsRequestedToUnhold;
-    requests.removeIf([&session](const std::weak_ptr<VQX3CallSession>& entry) {
-        auto locked = entry.lock();
-        return !locked || locked.get() == &session;
-    });
+    forgetHoldRequest(session, hold);
 }
 
 // --- Ad-hoc conferences and dial-out lists ---------------------------------------------
@@ -621,8 +637,7 @@ VQX3CallSessionManager::makeSessionForReportedCall(const std::shared_ptr<KXCall>
     auto session = VQX3CallSession::initWithCall(call, mediaServices(), std::static_pointer_cast<KXCallDelegate>(self),
                                                  std::static_pointer_cast<KXConferenceDelegate>(self),
                                                  std::static_pointer_cast<VQX3CallSessionStateDelegate>(self));
-    m_callIdToCallSessionMap[call->callId()] = session;
-    m_callIdToCallRemoteNumberMap.insert(call->callId(), call->remoteNumber());
+    addCallSession(session, call->remoteNumber());
     return session;
 }
 
@@ -652,7 +667,7 @@ void VQX3CallSessionManager::callServiceDidCreateCall(const KXCallServiceDelegat
     if (session->isConference()) {
         session->transfers().setConferenceNumber(firstAvailableConferenceNumber());
     }
-    if (auto preparative = m_callIdToPreparativeCallMap.take(callId)) {
+    if (auto preparative = takePreparativeCallForCallId(callId)) {
         VQX3Log::warn(
             "[%@] Call session is created - we need to remove preparativeCall with ID: %@. { Called from: %@ }",
             ClassName, preparative->callId(), ClassName);

@@ -44,14 +44,14 @@ bool VQX3CallSession::unholdCapabilityAllowed() const { return KXCapability::isA
 
 // --- Who the call is with and on which line ---------------------------------------------------
 
-QString VQX3CallIdentity::remoteAddress() const { return m_session.m_call->remoteAddress(); }
+QString VQX3CallIdentity::remoteAddress() const { return m_session.call()->remoteAddress(); }
 
-QString VQX3CallIdentity::remoteDisplayNumber() const { return m_session.m_call->remoteNumber(); }
+QString VQX3CallIdentity::remoteDisplayNumber() const { return m_session.call()->remoteNumber(); }
 
 QString VQX3CallIdentity::remoteDisplayName() const { return remoteDisplayNameForRemoteContact(m_remoteContact); }
 
 QString VQX3CallIdentity::remoteDisplayNameForRemoteContact(const std::optional<ResolvedContact>& contact) const {
-    const auto& call = m_session.m_call;
+    const auto& call = m_session.call();
     QString name;
     if (m_session.isConference()) {
         auto conference = call->conference();
@@ -115,8 +115,8 @@ void VQX3CallIdentity::remoteDisplayNameWithCompletionHandler(
 void VQX3CallIdentity::resolveRemoteContact() {
     // The first dialled number of a call made here, else the call's remote address.
     QString address = remoteAddress();
-    if (m_session.m_phoneNumbers) {
-        address = m_session.m_phoneNumbers->isEmpty() ? QString() : m_session.m_phoneNumbers->first();
+    if (m_session.phoneNumbers()) {
+        address = m_session.phoneNumbers()->isEmpty() ? QString() : m_session.phoneNumbers()->first();
     }
     const qint64 callId = m_session.callId();
     remoteContactWithAddress(address,
@@ -159,9 +159,9 @@ void VQX3CallIdentity::resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
         });
 }
 
-QString VQX3CallIdentity::lineAppearanceOwnerAddress() const { return m_session.m_call->lineAppearanceOwnerAddress(); }
+QString VQX3CallIdentity::lineAppearanceOwnerAddress() const { return m_session.call()->lineAppearanceOwnerAddress(); }
 
-qint64 VQX3CallIdentity::lineAppearanceId() const { return m_session.m_call->lineAppearanceId(); }
+qint64 VQX3CallIdentity::lineAppearanceId() const { return m_session.call()->lineAppearanceId(); }
 
 QString VQX3CallIdentity::ownerUserPart(const QString& address) {
     QString user = address.trimmed();

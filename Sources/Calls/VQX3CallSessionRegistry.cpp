@@ -217,3 +217,52 @@ void VQX3CallSessionRegistry::removeFromRequestSets(const VQX3CallSession* sessi
     drop(m_callsRequestedToUnhold);
     drop(m_callsRequestedToEnd);
 }
+
+std::shared_ptr<VQX3PreparativeCallSession> VQX3CallSessionRegistry::takePreparativeCallForCallId(qint64 callId) {
+    return m_callIdToPreparativeCallMap.take(callId);
+}
+
+void VQX3CallSessionRegistry::addCallSession(const std::shared_ptr<VQX3CallSession>& session,
+                                             const QString& remoteNumber) {
+    m_callIdToCallSessionMap[session->callId()] = session;
+    m_callIdToCallRemoteNumberMap.insert(session->callId(), remoteNumber);
+}
+
+void VQX3CallSessionRegistry::removeCallSession(qint64 callId) {
+    if (auto session = callSessionWithID(callId)) {
+        removeFromRequestSets(session.get());
+    }
+    m_callIdToCallSessionMap.erase(callId);
+}
+
+std::optional<QString> VQX3CallSessionRegistry::notedRemoteNumberForCallId(qint64 callId) const {
+    const auto number = m_callIdToCallRemoteNumberMap.find(callId);
+    if (number == m_callIdToCallRemoteNumberMap.end()) {
+        return std::nullopt;
+    }
+    return *number;
+}
+
+void VQX3CallSessionRegistry::noteEndRequested(const std::shared_ptr<VQX3CallSession>& session) {
+    m_callsRequestedToEnd.append(session);
+}
+
+void VQX3CallSessionRegistry::noteHoldRequested(const std::shared_ptr<VQX3CallSession>& session, bool hold) {
+    (hold ? m_callsRequestedToHold : m_callsRequestedToUnhold).append(session);
+}
+
+void VQX3CallSessionRegistry::forgetHoldRequest(const VQX3CallSession& session, bool hold) {
+    auto& requests = hold ? m_callsRequestedToHold : m_callsRequestedToUnhold;
+    requests.removeIf([&session](const std::weak_ptr<VQX3CallSession>& entry) {
+        auto locked = entry.lock();
+        return !locked || locked.get() == &session;
+    });
+}
+
+std::shared_ptr<VQX3PreparativeCallSession> VQX3CallSessionRegistry::addPreparativeCall(const QString& address) {
+    const qint64 id =
+        m_preparativeIdToPreparativeCallMap.empty() ? 1 : m_preparativeIdToPreparativeCallMap.rbegin()->first + 1;
+    auto preparative = std::make_shared<VQX3PreparativeCallSession>(address, id);
+    m_preparativeIdToPreparativeCallMap[id] = preparative;
+    return preparative;
+}

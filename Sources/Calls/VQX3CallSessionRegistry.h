@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class KXConference;
 class KXParticipant;
@@ -14,7 +15,8 @@ class VQX3PreparativeCallSession;
 
 // The call session manager's session list: the call sessions under their SDK call ids,
 // the preparative calls, the calls asked to hold, resume or end, the conference numbers
-// in use, and the look-ups over them. The manager derives from it and fills it.
+// in use, and the look-ups over them. The manager derives from it and fills it
+// through the operations below; the lists themselves are the registry's own.
 class VQX3CallSessionRegistry {
 public:
     std::shared_ptr<VQX3CallSession> callSessionWithID(qint64 callId) const;
@@ -47,6 +49,25 @@ public:
     QList<std::shared_ptr<VQX3PreparativeCallSession>> preparativeCallSessions() const;
     // The SDK call that replaces a preparative call, once it is created.
     void setPreparativeCallForCallId(qint64 callId, const std::shared_ptr<VQX3PreparativeCallSession>& preparative);
+    // The preparative call an SDK call replaced, which leaves that pairing.
+    std::shared_ptr<VQX3PreparativeCallSession> takePreparativeCallForCallId(qint64 callId);
+
+    // --- Filling the lists (the manager and its call callbacks) ----------------------
+    // A session under its call id, with the number it was dialled with or reported.
+    void addCallSession(const std::shared_ptr<VQX3CallSession>& session, const QString& remoteNumber);
+    // The session of an ended call leaves the list and every request set.
+    void removeCallSession(qint64 callId);
+    bool hasCallSessions() const { return !m_callIdToCallSessionMap.empty(); }
+    // The number a call was dialled with or reported with, when it was noted.
+    std::optional<QString> notedRemoteNumberForCallId(qint64 callId) const;
+    void noteEndRequested(const std::shared_ptr<VQX3CallSession>& session);
+    void noteHoldRequested(const std::shared_ptr<VQX3CallSession>& session, bool hold);
+    // A hold (or resume) request is over: it happened, or no callback will follow.
+    void forgetHoldRequest(const VQX3CallSession& session, bool hold);
+    void releaseConferenceNumber(quint64 number) { m_conferenceNumbers.removeAll(number); }
+    // A new preparative call for the address, under the next free preparative id.
+    std::shared_ptr<VQX3PreparativeCallSession> addPreparativeCall(const QString& address);
+    void removePreparativeCall(qint64 preparativeId) { m_preparativeIdToPreparativeCallMap.erase(preparativeId); }
 
 protected:
     VQX3CallSessionRegistry() = default;
@@ -54,10 +75,6 @@ protected:
 
 private:
     void removeFromRequestSets(const VQX3CallSession* session);
-
-    // The manager and its call callbacks fill the lists.
-    friend class VQX3CallSessionManager;
-    friend class VQX3CallEvents;
 
     std::map<qint64, std::shared_ptr<VQX3CallSession>> m_callIdToCallSessionMap;
     QHash<qint64, QString> m_callIdToCallRemoteNumberMap;

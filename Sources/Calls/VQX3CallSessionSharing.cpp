@@ -1,4 +1,5 @@
 #include "VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallOperations.h"
 #include "VQX3CallSessionHosts.h"
 #include "VQX3CallSharing.h"
 
@@ -18,7 +19,7 @@ const VQX3CallSharing::RoomSystemSharing* VQX3CallSharing::roomSystemSharingMana
     if (m_roomSystemSharing && m_roomSystemSharing->manager) {
         return &*m_roomSystemSharing;
     }
-    const auto conference = m_session.isConference() && m_session.m_call ? m_session.m_call->conference() : nullptr;
+    const auto conference = m_session.isConference() && m_session.call() ? m_session.call()->conference() : nullptr;
     const auto drovik = conference ? conference->drovik() : nullptr;
     if (!drovik) {
         return nullptr;
@@ -32,14 +33,14 @@ const VQX3CallSharing::RoomSystemSharing* VQX3CallSharing::roomSystemSharingMana
 }
 
 VQX3CallSharing::CollaborationState VQX3CallSharing::collaborationState() const {
-    return VQX3CallSessionHosts::collaborations().collaborationStateForCallId(m_session.m_callId);
+    return VQX3CallSessionHosts::collaborations().collaborationStateForCallId(m_session.callId());
 }
 
 bool VQX3CallSharing::addCollaborationCapabilityAllowed() const {
     const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
     const bool uriPresent = !factory.isEmpty();
     const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
-    const bool callAllows = KXCapability::isAllowed(m_session.m_call->addCollaborationCapability());
+    const bool callAllows = KXCapability::isAllowed(m_session.call()->addCollaborationCapability());
     const bool receiveOnly = receiveOnlySharingEnabled();
     bool result = false;
     if (!mirrowel && ((uriPresent && callAllows) || canStartBFCPSharingInP2PCall())) {
@@ -59,12 +60,13 @@ bool VQX3CallSharing::addCollaborationCapabilityAllowed() const {
 
 void VQX3CallSharing::addCollaboration() {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("addCollaboration"));
-    m_session.m_call->addCollaborationWithCompletionHandler(m_session.loggedCompletion(
+    m_session.call()->addCollaborationWithCompletionHandler(VQX3CallOperations::logged(
+        m_session,
         {.failureFormat = QStringLiteral("[%@] Add Collaboration to call error: %@. { Called from: %@ }"),
          .alert =
              [](const Error& error) {
                  if (error.code() != KXErrorUserNotFound) {
-                     VQX3CallSession::alertError(error);
+                     VQX3CallOperations::alertError(error);
                      return;
                  }
                  VQX3AlertService::shared().showAlertWithTitle(

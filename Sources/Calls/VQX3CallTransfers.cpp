@@ -385,15 +385,15 @@ VQX3CallTransfers& VQX3CallSession::transfers() { return *m_transfers; }
 const VQX3CallTransfers& VQX3CallSession::transfers() const { return *m_transfers; }
 
 bool VQX3CallTransfers::transferCapabilityAllowed() const {
-    return KXCapability::isAllowed(m_session.m_call->transferCapability());
+    return KXCapability::isAllowed(m_session.call()->transferCapability());
 }
 
 bool VQX3CallTransfers::dropLastYQParticipantCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_conference, &KXConference::removeLastParticipantCapability);
+    return sessionCapabilityAllowed(m_session.conference(), &KXConference::removeLastParticipantCapability);
 }
 
 bool VQX3CallTransfers::dialNewParticipantCapabilityAllowed() const {
-    return sessionCapabilityAllowed(m_session.m_call->conference(),
+    return sessionCapabilityAllowed(m_session.call()->conference(),
                                     &KXConference::addParticipantViaDialoutCapability) &&
            m_session.callState() != KXCallState::Idle;
 }
@@ -419,7 +419,7 @@ bool VQX3CallTransfers::dialNewParticipantCallMenuCapabilityAllowed() const {
 }
 
 bool VQX3CallTransfers::callCanBeTransferedToExtension() const {
-    return m_session.m_call && KXCapability::isAllowed(m_session.m_call->transferCapability());
+    return m_session.call() && KXCapability::isAllowed(m_session.call()->transferCapability());
 }
 
 bool VQX3CallTransfers::participantCanBeAddedToCall(const QString& address) const {

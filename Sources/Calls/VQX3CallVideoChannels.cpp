@@ -1,4 +1,5 @@
 #include "VQX3CallVideoChannels.h"
+#include "Sources/Calls/VQX3CallOperations.h"
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -19,7 +20,7 @@ std::shared_ptr<VQX3VideoChannelInfo> VQX3CallVideoChannels::remoteVideoChannelI
         return found->second;
     }
     auto info = std::make_shared<VQX3VideoChannelInfo>(channelId);
-    for (const auto& channel : m_session.m_call->videoChannels()) {
+    for (const auto& channel : m_session.call()->videoChannels()) {
         if (channel->channelId() == channelId) {
             info->setAvailable(VQX3CallVideoChannels::isAvailableChannel(*channel));
             break;
@@ -30,7 +31,7 @@ std::shared_ptr<VQX3VideoChannelInfo> VQX3CallVideoChannels::remoteVideoChannelI
 }
 
 void VQX3CallVideoChannels::updateVideoChannelsAvailability() {
-    for (const auto& channel : m_session.m_call->videoChannels()) {
+    for (const auto& channel : m_session.call()->videoChannels()) {
         remoteVideoChannelInfoForID(channel->channelId())
             ->setAvailable(VQX3CallVideoChannels::isAvailableChannel(*channel));
     }
@@ -49,7 +50,7 @@ QList<qint32> VQX3CallVideoChannels::remoteVideoChannelIDs() {
     const bool multiple = m_session.multipleVideoChannelsEnabled();
     VQX3Log::debug("[%@] MSS allowed: %d", VQX3CallSession::ClassName, multiple);
     QList<qint32> ids;
-    for (const auto& channel : m_session.m_call->videoChannels()) {
+    for (const auto& channel : m_session.call()->videoChannels()) {
         auto info = remoteVideoChannelInfoForID(channel->channelId());
         if (info->available() && (!multiple || info->receivesVideo())) {
             ids.append(channel->channelId());
@@ -64,17 +65,17 @@ QList<qint32> VQX3CallVideoChannels::remoteVideoChannelIDs() {
 }
 
 bool VQX3CallVideoChannels::videoChanelHasActiveVideo(qint32 channelId) {
-    const auto channels = m_session.m_call->videoChannels();
+    const auto channels = m_session.call()->videoChannels();
     const bool present = std::any_of(channels.begin(), channels.end(),
                                      [channelId](const auto& channel) { return channel->channelId() == channelId; });
     return present && remoteVideoChannelIDs().contains(channelId);
 }
 
 bool VQX3CallVideoChannels::callReceivingVideo() {
-    if (!m_session.m_call) {
+    if (!m_session.call()) {
         return false;
     }
-    for (const auto& channel : m_session.m_call->videoChannels()) {
+    for (const auto& channel : m_session.call()->videoChannels()) {
         if (!channel || channel->isPresentationChannel()) {
             continue;
         }
@@ -107,7 +108,7 @@ void VQX3CallVideoChannels::resetToDefultMaxVideoChannelCount() {
     const bool configured =
         VQX3CallEngineSettings::configurationValue(QStringLiteral("mediaConfiguration.enableMssVideo")).toBool();
     const bool multiple = m_session.multipleVideoChannelsEnabled();
-    if (configured && multiple && VQX3CallSession::isMultiStreamVideoMode(m_session.m_call->videoMode())) {
+    if (configured && multiple && VQX3CallOperations::isMultiStreamVideoMode(m_session.call()->videoMode())) {
         VQX3Log::debug("[%@] Trying to set initial max video channels count to preferred one. { Called from: %@ }",
                        VQX3CallSession::ClassName, m_session.description());
         updateMaxVideoChannelCount(VQX3CallVideoChannels::preferredVideoChannelCount(), nullptr);
@@ -116,7 +117,7 @@ void VQX3CallVideoChannels::resetToDefultMaxVideoChannelCount() {
     VQX3Log::debug("[%@] MSS enabled by configuration: %d, MSS enabled by KXSDK: %d, videoMode: %@. Setting initial "
                    "max video channels count skipped.. { Called from: %@ }",
                    VQX3CallSession::ClassName, configured, multiple,
-                   VQX3ValueToString::stringWithKXVideoMode(int(m_session.m_call->videoMode())),
+                   VQX3ValueToString::stringWithKXVideoMode(int(m_session.call()->videoMode())),
                    m_session.description());
 }
 
@@ -144,8 +145,9 @@ void VQX3CallVideoChannels::updateMaxVideoChannelCount(int count, KXCompletionHa
     // the lower; at most four channels.
     const int wanted = count <= 0 ? 0 : std::min(4, count);
     const QList<std::shared_ptr<KXVideoResolutionPreference>> preferences = defaultChannelsReslutions().mid(0, wanted);
-    m_session.m_call->setReceiveVideoResolutionPreferences(
-        preferences, m_session.weakCompletion([completion](VQX3CallSession&, const std::optional<Error>& error) {
+    m_session.call()->setReceiveVideoResolutionPreferences(
+        preferences,
+        VQX3CallOperations::guarded(m_session, [completion](VQX3CallSession&, const std::optional<Error>& error) {
             if (error) {
                 VQX3Log::error("[%@] Cannot set video resolution preferences. Error: %@", VQX3CallSession::ClassName,
                                error->localizedDescription());
@@ -166,10 +168,10 @@ const QList<std::shared_ptr<KXVideoResolutionPreference>>& VQX3CallVideoChannels
 }
 
 bool VQX3CallVideoChannels::videoQualityReducedByCPUUsage() const {
-    if (!m_session.m_call) {
+    if (!m_session.call()) {
         return false;
     }
-    const auto channels = m_session.m_call->videoChannels();
+    const auto channels = m_session.call()->videoChannels();
     return std::any_of(channels.begin(), channels.end(), [](const auto& channel) {
         return channel && channel->overloadVideoStatus() == KXOverloadVideoStatus::ResolutionReduced;
     });

@@ -18,7 +18,9 @@ class VQX3VideoChannelInfo;
 // session and never outliving it.
 class VQX3CallVideoChannels {
 public:
-    explicit VQX3CallVideoChannels(VQX3CallSession& session) : m_session(session) {}
+    // Whether the call allowed several channels when it was made.
+    VQX3CallVideoChannels(VQX3CallSession& session, bool multipleVideoChannelsEnabled)
+        : m_session(session), m_previousMultipleVideoChannelsEnabled(multipleVideoChannelsEnabled) {}
     VQX3CallVideoChannels(const VQX3CallVideoChannels&) = delete;
     VQX3CallVideoChannels& operator=(const VQX3CallVideoChannels&) = delete;
 
@@ -48,8 +50,6 @@ public:
     static const QList<std::shared_ptr<KXVideoResolutionPreference>>& defaultChannelsReslutions();
 
 private:
-    friend class VQX3CallSession;
-
     VQX3CallSession& m_session;
     bool m_previousMultipleVideoChannelsEnabled = false;
     std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;

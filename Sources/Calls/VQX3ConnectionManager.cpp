@@ -51,7 +51,7 @@ class VQX3ConnectionRegistrationObserver : public KXUserRegistrationDelegate,
                                            public KXUserExternalAppInterfaceDelegate,
                                            public KXUserAdminEventDelegate {
 public:
-    explicit VQX3ConnectionRegistrationObserver(std::weak_ptr<VQX3ConnectionManager> owner)
+    explicit VQX3ConnectionRegistrationObserver(std::weak_ptr<VQX3ConnectionRegistrationEvents> owner)
         : m_owner(std::move(owner)) {}
     void userDidStartRegistrationWithServer(const User&, const Server& server) override {
         VQX3Log::debug("[%@] Started registration with server: %@. { Called from: %@ }", ClassName(), describe(server),
@@ -60,21 +60,24 @@ public:
     void userDidRegisterWithServer(const User&, const Server& server) override {
         VQX3Log::debug("[%@] Registered with server: %@. { Called from: %@ }", ClassName(), describe(server),
                        ClassName());
-        withOwner([](VQX3ConnectionManager& owner) { owner.didRegisterWithServer(); });
+        withOwner([](VQX3ConnectionRegistrationEvents& owner) { owner.didRegisterWithServer(); });
     }
     void userDidFailToRegisterWithServer(const User&, const Server& server, const Error& error) override {
         VQX3Log::error("[%@] Failed to register with server: %@ failed with error: %@. { Called from: %@ }",
                        ClassName(), describe(server), error.localizedDescription(), ClassName());
-        withOwner([&](VQX3ConnectionManager& owner) { owner.didFailToRegisterWithServer(describe(server), error); });
+        withOwner([&](VQX3ConnectionRegistrationEvents& owner) {
+            owner.didFailToRegisterWithServer(describe(server), error);
+        });
     }
     void userDidRegisterWithAllServers(const User&) override {
         VQX3Log::debug("[%@] Registered with all servers.. { Called from: %@ }", ClassName(), ClassName());
-        withOwner([](VQX3ConnectionManager& owner) { owner.didRegisterWithAllServers(); });
+        withOwner([](VQX3ConnectionRegistrationEvents& owner) { owner.didRegisterWithAllServers(); });
     }
     void userDidFailToRegisterWithAllServers(const User&, bool willRetry) override {
-        withOwner([&](VQX3ConnectionManager& owner) {
+        withOwner([&](VQX3ConnectionRegistrationEvents& owner) {
             QStringList errors;
-            for (auto it = owner.m_serverConnectionErrors.cbegin(); it != owner.m_serverConnectionErrors.cend(); ++it) {
+            const auto serverErrors = owner.serverConnectionErrors();
+            for (auto it = serverErrors.cbegin(); it != serverErrors.cend(); ++it) {
                 errors << it.key() + QStringLiteral(" = ") + QString::number(it.value().code());
             }
             VQX3Log::debug("[%@] Failed to register with all servers. Will retry '%hhd'. Current server errors are "
@@ -86,12 +89,12 @@ public:
     void userDidStartUnregistrationWithServer(const User&, const Server& server) override {
         VQX3Log::debug("[%@] Started unregistration with server: %@. { Called from: %@ }", ClassName(),
                        describe(server), ClassName());
-        withOwner([](VQX3ConnectionManager& owner) { owner.didStartUnregistration(); });
+        withOwner([](VQX3ConnectionRegistrationEvents& owner) { owner.didStartUnregistration(); });
     }
     void userDidUnregisterWithServer(const User&, const Server& server) override {
         VQX3Log::debug("[%@] Unregistered with server: %@. { Called from: %@ }", ClassName(), describe(server),
                        ClassName());
-        withOwner([](VQX3ConnectionManager& owner) { owner.didUnregisterWithServer(); });
+        withOwner([](VQX3ConnectionRegistrationEvents& owner) { owner.didUnregisterWithServer(); });
     }
     void userDidFailToUnregisterWithServer(const User&, const Server& server, const Error& error) override {
         VQX3Log::error("[%@] Failed to unregister with server: %@ failed with error: %@. { Called from: %@ }",
@@ -99,7 +102,7 @@ public:
     }
     void userDidCompleteUnregistrationWithAllServers(const User&) override {
         VQX3Log::debug("[%@] Unregistered with all servers.. { Called from: %@ }", ClassName(), ClassName());
-        withOwner([](VQX3ConnectionManager& owner) { owner.didCompleteUnregistrationWithAllServers(); });
+        withOwner([](VQX3ConnectionRegistrationEvents& owner) { owner.didCompleteUnregistrationWithAllServers(); });
     }
     void userDidReceiveRegistrationResponsePayload(const User&, const QByteArray&, const Server&) override {
         VQX3Log::debug("[%@] Received registartion response payload.. { Called from: %@ }", ClassName(), ClassName());
@@ -127,13 +130,13 @@ public:
     void userDidReceiveRebootRequest(const std::shared_ptr<KXUser>&) override {
         VQX3Log::debug("[%@] Received reboot request - treatment is to re-fetch data and restart.. { Called from: %@ }",
                        ClassName(), ClassName());
-        withOwner([](VQX3ConnectionManager& owner) { owner.forceUpdateAndRestart(); });
+        withOwner([](VQX3ConnectionRegistrationEvents& owner) { owner.forceUpdateAndRestart(); });
     }
     void userDidReceiveConfigurationReloadRequest(const std::shared_ptr<KXUser>&, const QString&) override {
         VQX3Log::debug("[%@] Received configuration reload request - treatment is to re-fetch data and restart.. { "
                        "Called from: %@ }",
                        ClassName(), ClassName());
-        withOwner([](VQX3ConnectionManager& owner) { owner.forceUpdateAndRestart(); });
+        withOwner([](VQX3ConnectionRegistrationEvents& owner) { owner.forceUpdateAndRestart(); });
     }
     void userDidReceiveSignalingServerGroup(const std::shared_ptr<KXUser>&,
                                             const std::shared_ptr<KXSignalingServerGroup>& group) override {
@@ -143,7 +146,8 @@ public:
                            ClassName(), ClassName());
             return;
         }
-        withOwner([&](VQX3ConnectionManager& owner) { owner.processSignalingServerGroupInfoReceived(group); });
+        withOwner(
+            [&](VQX3ConnectionRegistrationEvents& owner) { owner.processSignalingServerGroupInfoReceived(group); });
     }
 
 private:
@@ -155,7 +159,7 @@ private:
             body(*owner);
         }
     }
-    std::weak_ptr<VQX3ConnectionManager> m_owner;
+    std::weak_ptr<VQX3ConnectionRegistrationEvents> m_owner;
 };
 
 // Hands the network monitor's reports to the connection manager that owns both.

@@ -51,10 +51,29 @@ inline const QString VQX3NotificationDisconnectedFromServerBecauseOfMDA =
 inline const QString VQX3NotificationUnrecoverableServerConnectionFailure =
     QStringLiteral("VQX3NotificationUnrecoverableServerConnectionFailure");
 
+// What the SDK user's registration callbacks report to the connection manager: the
+// registration's progress with each server and with all of them, the server errors
+// so far, and the requests to restart or to move to another server group.
+class VQX3ConnectionRegistrationEvents {
+public:
+    virtual ~VQX3ConnectionRegistrationEvents() = default;
+    virtual void didRegisterWithServer() = 0;
+    virtual void didFailToRegisterWithServer(const QString& server, const Error& error) = 0;
+    virtual void didRegisterWithAllServers() = 0;
+    virtual void didFailToRegisterWithAllServers(bool willRetry) = 0;
+    virtual void didStartUnregistration() = 0;
+    virtual void didUnregisterWithServer() = 0;
+    virtual void didCompleteUnregistrationWithAllServers() = 0;
+    virtual QHash<QString, Error> serverConnectionErrors() const = 0;
+    virtual void forceUpdateAndRestart() = 0;
+    virtual void processSignalingServerGroupInfoReceived(const std::shared_ptr<KXSignalingServerGroup>& group) = 0;
+};
+
 // Holds the signed-in SDK user and its connection state; every change is posted with
 // the state's number as the notification's object. It watches
 // the machine's internet connection and reports its changes to the application.
 class VQX3ConnectionManager : public VQX3NetworkMonitorDelegate,
+                              public VQX3ConnectionRegistrationEvents,
                               public std::enable_shared_from_this<VQX3ConnectionManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConnectionManager");
@@ -79,7 +98,7 @@ public:
     void clearConfiguration();
     // Has the client library fetch the configuration again and sign in again (Mirrowel
     // deployments only); the administrator's reboot and reload requests end here.
-    void forceUpdateAndRestart();
+    void forceUpdateAndRestart() override;
     // Asks the SDK user to unregister; the state follows through its callbacks.
     void disconnect();
     bool isConnectionConfigured() const;
@@ -87,7 +106,7 @@ public:
     bool sipIsAvailable() const;
     // Stores the primary and backup server of a well-formed group for the client
     // library; anything else is logged and ignored.
-    void processSignalingServerGroupInfoReceived(const std::shared_ptr<KXSignalingServerGroup>& group);
+    void processSignalingServerGroupInfoReceived(const std::shared_ptr<KXSignalingServerGroup>& group) override;
 
     std::shared_ptr<KXUser> user() const { return m_user; }
     QString username() const { return m_username; }
@@ -106,7 +125,7 @@ public:
     // The HID headset manager, made at the first sign-in and handed each later user's service.
     std::shared_ptr<VQX3HIDManager> hidManager() const { return m_hidManager; }
     bool shouldReportTimeSinceLastRegistration() const { return m_shouldReportTimeSinceLastRegistration; }
-    QHash<QString, Error> serverConnectionErrors() const { return m_serverConnectionErrors; }
+    QHash<QString, Error> serverConnectionErrors() const override { return m_serverConnectionErrors; }
     VQX3NetworkMonitor* networkMonitor() const { return m_networkMonitor.get(); }
 
     void networkDidBecomeAvailable() override;
@@ -138,14 +157,14 @@ public:
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_messagingManager; }
 
 private:
-    friend class VQX3ConnectionRegistrationObserver;
-    void didRegisterWithServer();
-    void didFailToRegisterWithServer(const QString& server, const Error& error);
-    void didRegisterWithAllServers();
-    void didFailToRegisterWithAllServers(bool willRetry);
-    void didStartUnregistration();
-    void didUnregisterWithServer();
-    void didCompleteUnregistrationWithAllServers();
+    // The registration callbacks (see VQX3ConnectionRegistrationEvents).
+    void didRegisterWithServer() override;
+    void didFailToRegisterWithServer(const QString& server, const Error& error) override;
+    void didRegisterWithAllServers() override;
+    void didFailToRegisterWithAllServers(bool willRetry) override;
+    void didStartUnregistration() override;
+    void didUnregisterWithServer() override;
+    void didCompleteUnregistrationWithAllServers() override;
     void updateCrashReporter(bool logged);
     bool sipEnabled() const;
 

@@ -93,52 +93,53 @@ void VQX3Config::updatePropertiesFromDictionary(const QVariantMap& d) {
     auto flag = [&d](const QString& key) { return d.value(key).toBool(); };
     auto integer = [&d](const QString& key) { return d.value(key).toLongLong(); };
 
-    m_application.m_autoAwayTime = integer(AutoAwayTimeKey);
-    m_calls.m_pauseITunesOnCall = flag(PauseITunesOnCallKey);
-    m_application.m_tutorialDisabled = flag(TutorialDisabledKey);
-    m_application.m_emojisAnimation = d.contains(EmojisAnimationKey) ? flag(EmojisAnimationKey) : true;
-    m_application.m_defaultApplicationForTelephoneServices = flag(DefaultApplicationForTelephoneServicesKey);
-    m_contacts.m_contactDisplayOrder = d.value(ContactDisplayOrderKey).toULongLong();
-    m_contacts.m_contactSortOrder = integer(ContactSortOrderKey);
-    m_contacts.m_contactDefaultNumber = integer(ContactDefaultNumberKey);
-    m_contacts.m_useLocalContacts = flag(UseLocalContactsKey);
-    m_contacts.m_messagingAddressValidation = flag(MessagingAddressValidationKey);
-    m_application.m_applicationAutoStart = flag(ApplicationAutoStartKey);
-    m_application.m_mainWindowCloseAction = integer(MainWindowCloseActionKey);
-    m_application.m_qibWindowAppearanceType = integer(QibWindowAppearanceTypeKey);
-    m_application.m_engagementBarVisibilityType = integer(EngagementBarVisibilityTypeKey);
-    m_devices.m_microphone = textFrom(d, MicrophoneKey);
-    m_devices.m_speaker = textFrom(d, SpeakerKey);
-    m_devices.m_camera = textFrom(d, CameraKey);
-    m_devices.m_ringingDevice = textFrom(d, RingingDeviceKey);
-    m_devices.m_notificationDevice = textFrom(d, NotificationDeviceKey);
-    m_devices.m_nexboardVideoCalling = flag(NexboardVideoCallingKey);
-    m_devices.m_maxVideoResolution = integer(MaxVideoResolutionKey);
-    m_calls.m_muteSpeakerWhenJoiningMeeting = flag(MuteSpeakerWhenJoiningMeetingKey);
-    m_application.m_playQibNotificationSound = flag(PlayQibNotificationSoundKey);
-    m_calls.m_callPickupNotificationType = integer(CallPickupNotificationTypeKey);
+    m_application.setAutoAwayTime(integer(AutoAwayTimeKey));
+    m_calls.setPauseITunesOnCall(flag(PauseITunesOnCallKey));
+    m_application.setTutorialDisabled(flag(TutorialDisabledKey));
+    m_application.setEmojisAnimation(d.contains(EmojisAnimationKey) ? flag(EmojisAnimationKey) : true);
+    m_application.setDefaultApplicationForTelephoneServices(flag(DefaultApplicationForTelephoneServicesKey));
+    m_contacts.setContactDisplayOrder(d.value(ContactDisplayOrderKey).toULongLong());
+    m_contacts.setContactSortOrder(integer(ContactSortOrderKey));
+    m_contacts.setContactDefaultNumber(integer(ContactDefaultNumberKey));
+    m_contacts.setUseLocalContacts(flag(UseLocalContactsKey));
+    m_contacts.setMessagingAddressValidation(flag(MessagingAddressValidationKey));
+    m_application.setApplicationAutoStart(flag(ApplicationAutoStartKey));
+    m_application.setMainWindowCloseAction(integer(MainWindowCloseActionKey));
+    m_application.setQibWindowAppearanceType(integer(QibWindowAppearanceTypeKey));
+    m_application.restoreEngagementBarVisibilityType(integer(EngagementBarVisibilityTypeKey));
+    m_devices.setMicrophone(textFrom(d, MicrophoneKey));
+    m_devices.setSpeaker(textFrom(d, SpeakerKey));
+    m_devices.setCamera(textFrom(d, CameraKey));
+    m_devices.setRingingDevice(textFrom(d, RingingDeviceKey));
+    m_devices.setNotificationDevice(textFrom(d, NotificationDeviceKey));
+    m_devices.setNexboardVideoCalling(flag(NexboardVideoCallingKey));
+    m_devices.setMaxVideoResolution(integer(MaxVideoResolutionKey));
+    m_calls.setMuteSpeakerWhenJoiningMeeting(flag(MuteSpeakerWhenJoiningMeetingKey));
+    m_application.setPlayQibNotificationSound(flag(PlayQibNotificationSoundKey));
+    m_calls.setCallPickupNotificationType(integer(CallPickupNotificationTypeKey));
 
-    m_application.m_nexboardSettings.clear();
+    QVariantMap nexboardSettings;
     const QVariant nexboard = d.value(NexboardSettingsKey);
     if (nexboard.typeId() == QMetaType::QVariantMap) {
         const QVariantMap users = nexboard.toMap();
         for (auto it = users.begin(); it != users.end(); ++it) {
             if (it.value().typeId() == QMetaType::QVariantMap) {
-                m_application.m_nexboardSettings.insert(it.key(), it.value());
+                nexboardSettings.insert(it.key(), it.value());
             }
         }
     }
+    m_application.setNexboardSettings(nexboardSettings);
 
-    m_calls.m_callAsBLAExtension = textFrom(d, CallAsBLAExtensionsKey);
-    m_calls.m_autoRevertToDefaultLineAppearance = flag(AutoRevertToDefaultLineAppearanceKey);
-    m_application.m_engagementBarEdge = d.contains(EngagementBarEdgeKey)
-                                            ? std::optional<qint64>(integer(EngagementBarEdgeKey))
-                                            : std::optional<qint64>(3);
-    m_calls.m_sharedControlMode = d.value(SharedControlModeKey).toULongLong();
-    m_application.m_firstLogIn = flag(ApplicationFirstLogInKey);
-    m_calls.m_sharedControlReminderNotificationEnabled = flag(SharedControlReminderNotificationEnabledKey);
-    m_calls.m_otherPhoneTCModeReminderNotificationEnabled = flag(OtherPhoneTCModeReminderNotificationEnabledKey);
-    m_calls.m_lastCallForwardingDestination = textFrom(d, LastCallForwardingDestinationKey);
+    m_calls.setCallAsBLAExtension(textFrom(d, CallAsBLAExtensionsKey));
+    m_calls.setAutoRevertToDefaultLineAppearance(flag(AutoRevertToDefaultLineAppearanceKey));
+    m_application.setEngagementBarEdge(d.contains(EngagementBarEdgeKey)
+                                           ? std::optional<qint64>(integer(EngagementBarEdgeKey))
+                                           : std::optional<qint64>(3));
+    m_calls.setSharedControlMode(d.value(SharedControlModeKey).toULongLong());
+    m_application.setFirstLogIn(flag(ApplicationFirstLogInKey));
+    m_calls.setSharedControlReminderNotificationEnabled(flag(SharedControlReminderNotificationEnabledKey));
+    m_calls.setOtherPhoneTCModeReminderNotificationEnabled(flag(OtherPhoneTCModeReminderNotificationEnabledKey));
+    m_calls.setLastCallForwardingDestination(textFrom(d, LastCallForwardingDestinationKey));
 
     setMuteMicrophoneWhenJoiningMeeting(flag(MuteMicrophoneWhenJoiningMeetingKey));
     setBlockCameraWhenJoiningMeeting(flag(BlockCameraWhenJoiningMeetingKey));
@@ -147,48 +148,48 @@ void VQX3Config::updatePropertiesFromDictionary(const QVariantMap& d) {
 
 QVariantMap VQX3Config::toDictionary() const {
     QVariantMap d;
-    d.insert(MicrophoneKey, textOrEmpty(m_devices.m_microphone));
-    d.insert(SpeakerKey, textOrEmpty(m_devices.m_speaker));
-    d.insert(RingingDeviceKey, textOrEmpty(m_devices.m_ringingDevice));
-    d.insert(CameraKey, textOrEmpty(m_devices.m_camera));
-    d.insert(NotificationDeviceKey, textOrEmpty(m_devices.m_notificationDevice));
-    d.insert(LastCallForwardingDestinationKey, textOrEmpty(m_calls.m_lastCallForwardingDestination));
+    d.insert(MicrophoneKey, textOrEmpty(m_devices.microphone()));
+    d.insert(SpeakerKey, textOrEmpty(m_devices.speaker()));
+    d.insert(RingingDeviceKey, textOrEmpty(m_devices.ringingDevice()));
+    d.insert(CameraKey, textOrEmpty(m_devices.camera()));
+    d.insert(NotificationDeviceKey, textOrEmpty(m_devices.notificationDevice()));
+    d.insert(LastCallForwardingDestinationKey, textOrEmpty(m_calls.lastCallForwardingDestination()));
 
-    d.insert(UseLocalContactsKey, m_contacts.m_useLocalContacts);
-    d.insert(MessagingAddressValidationKey, m_contacts.m_messagingAddressValidation);
-    d.insert(ApplicationAutoStartKey, m_application.m_applicationAutoStart);
-    d.insert(ApplicationFirstLogInKey, m_application.m_firstLogIn);
-    d.insert(PlayQibNotificationSoundKey, m_application.m_playQibNotificationSound);
-    d.insert(PauseITunesOnCallKey, m_calls.m_pauseITunesOnCall);
-    d.insert(EmojisAnimationKey, m_application.m_emojisAnimation);
-    d.insert(DefaultApplicationForTelephoneServicesKey, m_application.m_defaultApplicationForTelephoneServices);
-    d.insert(SharedControlReminderNotificationEnabledKey, m_calls.m_sharedControlReminderNotificationEnabled);
-    d.insert(OtherPhoneTCModeReminderNotificationEnabledKey, m_calls.m_otherPhoneTCModeReminderNotificationEnabled);
-    d.insert(TutorialDisabledKey, m_application.m_tutorialDisabled);
-    d.insert(NexboardVideoCallingKey, m_devices.m_nexboardVideoCalling);
+    d.insert(UseLocalContactsKey, m_contacts.useLocalContacts());
+    d.insert(MessagingAddressValidationKey, m_contacts.messagingAddressValidation());
+    d.insert(ApplicationAutoStartKey, m_application.applicationAutoStart());
+    d.insert(ApplicationFirstLogInKey, m_application.firstLogIn());
+    d.insert(PlayQibNotificationSoundKey, m_application.playQibNotificationSound());
+    d.insert(PauseITunesOnCallKey, m_calls.pauseITunesOnCall());
+    d.insert(EmojisAnimationKey, m_application.emojisAnimation());
+    d.insert(DefaultApplicationForTelephoneServicesKey, m_application.isDefaultApplicationForTelephoneServices());
+    d.insert(SharedControlReminderNotificationEnabledKey, m_calls.sharedControlReminderNotificationEnabled());
+    d.insert(OtherPhoneTCModeReminderNotificationEnabledKey, m_calls.otherPhoneTCModeReminderNotificationEnabled());
+    d.insert(TutorialDisabledKey, m_application.tutorialDisabled());
+    d.insert(NexboardVideoCallingKey, m_devices.nexboardVideoCalling());
     d.insert(MuteMicrophoneWhenJoiningMeetingKey, muteMicrophoneWhenJoiningMeeting());
-    d.insert(MuteSpeakerWhenJoiningMeetingKey, m_calls.m_muteSpeakerWhenJoiningMeeting);
+    d.insert(MuteSpeakerWhenJoiningMeetingKey, m_calls.muteSpeakerWhenJoiningMeeting());
     d.insert(BlockCameraWhenJoiningMeetingKey, blockCameraWhenJoiningMeeting());
-    d.insert(AutoRevertToDefaultLineAppearanceKey, m_calls.m_autoRevertToDefaultLineAppearance);
+    d.insert(AutoRevertToDefaultLineAppearanceKey, m_calls.autoRevertToDefaultLineAppearance());
 
-    d.insert(AutoAwayTimeKey, m_application.m_autoAwayTime);
-    d.insert(MainWindowCloseActionKey, m_application.m_mainWindowCloseAction);
-    d.insert(QibWindowAppearanceTypeKey, m_application.m_qibWindowAppearanceType);
-    d.insert(ContactSortOrderKey, m_contacts.m_contactSortOrder);
-    d.insert(ContactDefaultNumberKey, m_contacts.m_contactDefaultNumber);
-    d.insert(CallPickupNotificationTypeKey, m_calls.m_callPickupNotificationType);
-    d.insert(EngagementBarVisibilityTypeKey, m_application.m_engagementBarVisibilityType);
-    d.insert(MaxVideoResolutionKey, m_devices.m_maxVideoResolution);
-    d.insert(ContactDisplayOrderKey, qint64(m_contacts.m_contactDisplayOrder));
-    d.insert(SharedControlModeKey, qint64(m_calls.m_sharedControlMode));
+    d.insert(AutoAwayTimeKey, m_application.autoAwayTime());
+    d.insert(MainWindowCloseActionKey, m_application.mainWindowCloseAction());
+    d.insert(QibWindowAppearanceTypeKey, m_application.qibWindowAppearanceType());
+    d.insert(ContactSortOrderKey, m_contacts.contactSortOrder());
+    d.insert(ContactDefaultNumberKey, m_contacts.contactDefaultNumber());
+    d.insert(CallPickupNotificationTypeKey, m_calls.callPickupNotificationType());
+    d.insert(EngagementBarVisibilityTypeKey, m_application.engagementBarVisibilityType());
+    d.insert(MaxVideoResolutionKey, m_devices.maxVideoResolution());
+    d.insert(ContactDisplayOrderKey, qint64(m_contacts.contactDisplayOrder()));
+    d.insert(SharedControlModeKey, qint64(m_calls.sharedControlMode()));
 
-    if (m_application.m_engagementBarEdge) {
-        d.insert(EngagementBarEdgeKey, *m_application.m_engagementBarEdge);
+    if (m_application.engagementBarEdge()) {
+        d.insert(EngagementBarEdgeKey, *m_application.engagementBarEdge());
     }
-    if (!m_calls.m_callAsBLAExtension.isNull()) {
-        d.insert(CallAsBLAExtensionsKey, m_calls.m_callAsBLAExtension);
+    if (!m_calls.callAsBLAExtension().isNull()) {
+        d.insert(CallAsBLAExtensionsKey, m_calls.callAsBLAExtension());
     }
-    d.insert(NexboardSettingsKey, m_application.m_nexboardSettings);
+    d.insert(NexboardSettingsKey, m_application.nexboardSettings());
     d.insert(ConfigurationHasUIChangesKey, m_configurationsWithChanges);
     return d;
 }

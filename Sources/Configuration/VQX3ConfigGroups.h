@@ -39,7 +39,6 @@ public:
     void setSettingsScreenTemporaryNotificationSoundLevel(const QVariant& v) { m_tempNotificationLevel = v; }
 
 private:
-    friend class VQX3Config;
     QString m_microphone;
     QString m_speaker;
     QString m_camera;
@@ -68,7 +67,6 @@ public:
     void setMessagingAddressValidation(bool v) { m_messagingAddressValidation = v; }
 
 private:
-    friend class VQX3Config;
     quint64 m_contactDisplayOrder = 0;
     qint64 m_contactSortOrder = 0;
     qint64 m_contactDefaultNumber = 0;
@@ -104,7 +102,6 @@ public:
     void setLastOtherPhoneDestination(const QString& destination);
 
 private:
-    friend class VQX3Config;
     bool m_pauseITunesOnCall = false;
     bool m_muteSpeakerWhenJoiningMeeting = false;
     qint64 m_callPickupNotificationType = 0;
@@ -143,12 +140,13 @@ public:
     qint64 engagementBarVisibilityType() const { return m_engagementBarVisibilityType; }
     // Posts VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification when the value changes.
     void setEngagementBarVisibilityType(qint64 v);
+    // The value as read back from the file, without the notification.
+    void restoreEngagementBarVisibilityType(qint64 v) { m_engagementBarVisibilityType = v; }
     // User name → the dictionary form of that user's dashboard layout.
     QVariantMap nexboardSettings() const { return m_nexboardSettings; }
     void setNexboardSettings(const QVariantMap& v) { m_nexboardSettings = v; }
 
 private:
-    friend class VQX3Config;
     qint64 m_autoAwayTime = 0;
     bool m_tutorialDisabled = false;
     bool m_emojisAnimation = true;

@@ -3,16 +3,23 @@
 #include <QHash>
 #include <QString>
 
-class VQX3Devices;
+#include <functional>
+#include <memory>
+#include <utility>
+
+class KXAudioInterface;
 
 // The levels of the selected devices: the microphone's and the speaker's gain in the
 // media engine, the ringing volume (kept per ringing device in user defaults), and
 // muting the speaker with the level it had. Levels run from 0 to 1; the SDK's gains
 // (0 to 255) are logarithmic in the level, the ringing volume is linear. Owned by its
-// device manager and never outliving it.
+// device manager, which gives it the media engine's audio interface (none before the
+// media devices start) and the name of the selected speaker.
 class VQX3DeviceVolumes {
 public:
-    explicit VQX3DeviceVolumes(VQX3Devices& devices) : m_devices(devices) {}
+    VQX3DeviceVolumes(std::function<std::shared_ptr<KXAudioInterface>()> audioInterface,
+                      std::function<QString()> selectedSpeakerName)
+        : m_audioInterface(std::move(audioInterface)), m_selectedSpeakerName(std::move(selectedSpeakerName)) {}
     VQX3DeviceVolumes(const VQX3DeviceVolumes&) = delete;
     VQX3DeviceVolumes& operator=(const VQX3DeviceVolumes&) = delete;
 
@@ -33,7 +40,8 @@ public:
     QHash<QString, double> lastUnmutedSpeakerVolumes() const { return m_lastUnmutedSpeakerVolumes; }
 
 private:
-    VQX3Devices& m_devices;
+    std::function<std::shared_ptr<KXAudioInterface>()> m_audioInterface;
+    std::function<QString()> m_selectedSpeakerName;
     double m_ringerVolume = 0.0;
     QHash<QString, double> m_lastUnmutedSpeakerVolumes;
 };

@@ -171,7 +171,9 @@ void VQX3Devices::installCalls(std::shared_ptr<Calls> calls) { InstalledAnswers:
 
 VQX3Devices::Calls& VQX3Devices::calls() { return InstalledAnswers::current<Calls, Calls>(); }
 
-VQX3Devices::VQX3Devices() {
+VQX3Devices::VQX3Devices()
+    : m_volumes([this] { return m_audioInterface; },
+                [this] { return m_selectedSpeaker ? m_selectedSpeaker->name() : QString(); }) {
     // The machine's sleep detaches from the SDK and its wake attaches again, which
     // re-reads every list and hands the devices to the SDK anew.
     if (auto source = ScreenStateSource::current()) {

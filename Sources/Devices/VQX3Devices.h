@@ -224,9 +224,6 @@ public:
     const VQX3DeviceSettingsChoices& tempSettings() const { return m_tempSettings; }
 
 private:
-    // The levels work on the media engine's audio interface and the selected speaker.
-    friend class VQX3DeviceVolumes;
-
     struct Comparison {
         QList<std::shared_ptr<KXAudioDevice>> appearedAudio;
         QList<std::shared_ptr<KXVideoCaptureDevice>> appearedCameras;
@@ -293,7 +290,7 @@ private:
     bool m_choosingAmongKnownDevices = false;
     std::vector<std::function<void()>> m_mediaDevicesWaiters;
 
-    VQX3DeviceVolumes m_volumes{*this};
+    VQX3DeviceVolumes m_volumes;
     VQX3DeviceSettingsChoices m_tempSettings;
 
     std::shared_ptr<KXMicrophoneDevice> m_selectedMicrophone;

@@ -24,23 +24,25 @@ int VQX3DeviceVolumes::gainForLevel(double level) {
 double VQX3DeviceVolumes::levelForGain(int gain) { return linearLevel(gain / 255.0); }
 
 double VQX3DeviceVolumes::getMicrophoneLevel() const {
-    return m_devices.m_audioInterface ? levelForGain(m_devices.m_audioInterface->microphoneGain()) : 0.0;
+    const auto audio = m_audioInterface();
+    return audio ? levelForGain(audio->microphoneGain()) : 0.0;
 }
 
 double VQX3DeviceVolumes::getSpeakerLevel() const {
-    return m_devices.m_audioInterface ? levelForGain(m_devices.m_audioInterface->speakerGain()) : 0.0;
+    const auto audio = m_audioInterface();
+    return audio ? levelForGain(audio->speakerGain()) : 0.0;
 }
 
 void VQX3DeviceVolumes::setMicrophoneVolume(double level, const QString& forMicrophoneDevice) {
-    if (m_devices.m_audioInterface) {
-        m_devices.m_audioInterface->setMicrophoneGain(gainForLevel(level));
+    if (const auto audio = m_audioInterface()) {
+        audio->setMicrophoneGain(gainForLevel(level));
     }
     NotificationCenter::defaultCenter().post(VQX3MicrophoneVolumeChanged, forMicrophoneDevice);
 }
 
 void VQX3DeviceVolumes::setSpeakerVolume(double level, const QString& forSpeakerDevice) {
-    if (m_devices.m_audioInterface) {
-        m_devices.m_audioInterface->setSpeakerGain(gainForLevel(level));
+    if (const auto audio = m_audioInterface()) {
+        audio->setSpeakerGain(gainForLevel(level));
     }
     VQX3AudioHelper::sharedInstance().setSpeakerVolume(std::isnan(level) ? 0.0 : VQX3ClampValue(level, 0.0, 1.0));
     NotificationCenter::defaultCenter().post(VQX3SpeakerVolumeChanged, forSpeakerDevice);
@@ -62,7 +64,7 @@ void VQX3DeviceVolumes::setRingingVolume(double volume, const QString& forRingin
 
 void VQX3DeviceVolumes::toggleMuteSpeaker() {
     const double level = getSpeakerLevel();
-    const QString name = m_devices.m_selectedSpeaker ? m_devices.m_selectedSpeaker->name() : QString();
+    const QString name = m_selectedSpeakerName();
     if (std::abs(level) < 0.00001) {
         VQX3Log::debug("[%@] Unmuting speaker.. { Called from: %@ }", VQX3Devices::ClassName,
                        QStringLiteral("toggleMuteSpeaker"));

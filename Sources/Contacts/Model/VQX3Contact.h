@@ -38,6 +38,9 @@ public:
     explicit VQX3DialableKey(QStringView number);
     bool isEmpty() const { return m_code == 0 && m_text.isEmpty(); }
     QString toString() const;
+    // The packed form (0 for a number kept as text) and the kept text (empty when packed).
+    quint64 packedCode() const { return m_code; }
+    const QString& text() const { return m_text; }
     // A packed key has no text, so equal codes settle it without a string comparison.
     bool operator==(const VQX3DialableKey& other) const {
         return m_code != 0 ? m_code == other.m_code : other.m_code == 0 && m_text == other.m_text;
@@ -47,9 +50,8 @@ public:
     }
 
 private:
-    friend class VQX3Contact;
+    // The address reading makes packed keys straight from the digits.
     friend class VQX3ContactAddresses;
-    friend class VQX3DialableIndex;
     static constexpr qsizetype packedDigits = 17;
     static constexpr int countShift = 59;
     // The key of a run of count plain digits (0 < count <= packedDigits) of the value.
@@ -77,6 +79,7 @@ public:
     QStringList toList() const;
 
 private:
+    // Only the contact fills its numbers, from its phone fields.
     friend class VQX3Contact;
     void append(QStringView number);
 

@@ -32,8 +32,8 @@ VQX3ContactPtr VQX3ContactsDirectorySearch::foundParticipantContact(const QStrin
 void VQX3ContactsDirectorySearch::searchContactsForActiveParticipants(const QStringList& addresses) {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), VQX3ContactsManager::ClassName,
                    QStringLiteral("searchContacstForActiveParticipants:"), manager().description());
-    if (!manager().m_contactService ||
-        !KXCapability::isAllowed(manager().m_contactService->networkSearchContactCapability())) {
+    if (!manager().contactService() ||
+        !KXCapability::isAllowed(manager().contactService()->networkSearchContactCapability())) {
         VQX3Log::error(QStringLiteral("[%@] Search contacts in QIB is not allowed. { Called from: %@ }"),
                        VQX3ContactsManager::ClassName, manager().description());
         return;
@@ -46,7 +46,7 @@ void VQX3ContactsDirectorySearch::searchContactsForActiveParticipants(const QStr
         auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
         watcher->addDelegate(manager().weak_from_this());
         m_participantWatchers.insert(key, watcher);
-        manager().m_contactService->searchContacts(address.trimmed(), KXContactSearchScope::All,
+        manager().contactService()->searchContacts(address.trimmed(), KXContactSearchScope::All,
                                                    KXContactSearchLocation::Network, 1, 1, watcher);
     }
 }
@@ -104,20 +104,20 @@ std::shared_ptr<VQX3ContactsSearchManagerDelegate> VQX3ContactsDirectorySearch::
 }
 
 void VQX3ContactsDirectorySearch::searchPhrase(const QString& phrase) {
-    manager().m_searchManager->searchPhrase(phrase, searchParty());
+    manager().searchManager().searchPhrase(phrase, searchParty());
 }
 
 void VQX3ContactsDirectorySearch::enhancedSearch(const QString& name, const QString& location,
                                                  const QString& department) {
-    manager().m_searchManager->enhancedSearch(name, location, department, searchParty());
+    manager().searchManager().enhancedSearch(name, location, department, searchParty());
 }
 
-void VQX3ContactsDirectorySearch::cancelSearch() { manager().m_searchManager->cancelSearchWithDelegate(searchParty()); }
+void VQX3ContactsDirectorySearch::cancelSearch() { manager().searchManager().cancelSearchWithDelegate(searchParty()); }
 
 void VQX3ContactsDirectorySearch::clearSearchResults() {
     m_localResults.clear();
     m_enterpriseResults.clear();
-    if (const auto d = manager().delegate()) {
+    if (const auto d = delegate()) {
         d->contactsListDidClearSearchResults();
     }
 }
@@ -129,7 +129,7 @@ void VQX3ContactsDirectorySearch::contactsSearchManagerDidStartLocalSearch() {
     m_localResults.clear();
     m_enterpriseResults.clear();
     m_localSearching = true;
-    if (const auto d = manager().delegate()) {
+    if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
     }
 }
@@ -142,7 +142,7 @@ void VQX3ContactsDirectorySearch::contactsSearchManagerDidLoadLocalContacts(cons
     m_localSearching = false;
     m_localSearchError = error;
     m_localResults = contacts;
-    if (const auto d = manager().delegate()) {
+    if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
     }
 }
@@ -153,7 +153,7 @@ void VQX3ContactsDirectorySearch::contactsSearchManagerDidLoadEnterpriseContacts
     m_enterpriseSearching = false;
     m_enterpriseSearchError = error;
     m_enterpriseResults = contacts;
-    if (const auto d = manager().delegate()) {
+    if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
     }
 }
@@ -165,14 +165,15 @@ void VQX3ContactsDirectorySearch::contactsSearchManagerDidCancelSearch() {
     m_enterpriseSearchError.reset();
     m_localSearching = false;
     m_enterpriseSearching = false;
-    if (const auto d = manager().delegate()) {
+    if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
     }
 }
 
 VQX3ContactPtr VQX3ContactsDirectorySearch::contactAtIndex(qint64 row) const {
     if (m_contactDisplaySource == 0) {
-        return row >= 0 && row < manager().m_sortedContacts.size() ? manager().m_sortedContacts.at(row) : nullptr;
+        const QList<VQX3ContactPtr> sorted = manager().sortedContacts();
+        return row >= 0 && row < sorted.size() ? sorted.at(row) : nullptr;
     }
     if (m_contactDisplaySource != 1) {
         return nullptr;

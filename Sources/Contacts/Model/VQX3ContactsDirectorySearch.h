@@ -16,6 +16,7 @@
 #include <optional>
 
 class VQX3ContactsManager;
+class VQX3ContactsManagerDelegate;
 
 // The directory searches of the contacts manager: the search whose results are shown
 // in place of the contact list, and the directory look-ups of messaging participants
@@ -78,6 +79,8 @@ protected:
     static QString participantKey(const QString& address);
     // The manager as the party of its own search.
     std::shared_ptr<VQX3ContactsSearchManagerDelegate> searchParty();
+    // Who hears that the shown results changed (the manager's delegate).
+    virtual std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const = 0;
 
     // Running lookups by participant (an empty pointer: searched, nobody found), and the
     // people found.

@@ -33,22 +33,22 @@ void managerLogEditableContact(const KXEditableContact& contact, const QString& 
 // --- Editing -------------------------------------------------------------------------------------
 
 bool VQX3ContactsEditing::canAddContact(const VQX3ContactPtr& contact) const {
-    return manager().m_contactService && KXCapability::isAllowed(manager().m_contactService->addContactCapability()) &&
+    return manager().contactService() && KXCapability::isAllowed(manager().contactService()->addContactCapability()) &&
            contact && contact->isEnterpriseContact() && contact->isEnterpriseSearchResult();
 }
 
 bool VQX3ContactsEditing::canUpdateContact(const VQX3ContactPtr& contact) const {
-    return manager().m_contactService &&
-           KXCapability::isAllowed(manager().m_contactService->updateContactCapability()) && contact &&
+    return manager().contactService() &&
+           KXCapability::isAllowed(manager().contactService()->updateContactCapability()) && contact &&
            contact->capabilities().isUpdateAllowed();
 }
 
 bool VQX3ContactsEditing::canRemoveContact(const VQX3ContactPtr& contact) const {
     // While search results are shown, only the local results may go.
-    return manager().m_contactService &&
-           KXCapability::isAllowed(manager().m_contactService->deleteContactCapability()) && contact &&
+    return manager().contactService() &&
+           KXCapability::isAllowed(manager().contactService()->deleteContactCapability()) && contact &&
            contact->capabilities().isDeleteAllowed() &&
-           (manager().m_contactDisplaySource != 1 || manager().m_localResults.contains(contact));
+           (manager().contactDisplaySource() != 1 || manager().sortedLocalSearchedContacts().contains(contact));
 }
 
 bool VQX3ContactsEditing::isContactSavable(const KXEditableContact& contact) {
@@ -136,10 +136,10 @@ void VQX3ContactsEditing::specifyDefaultPhoneNumber(KXEditableContact& contact) 
 
 std::shared_ptr<KXEditableContact> VQX3ContactsEditing::createEditableContact(const VQX3ContactPtr& contact) const {
     std::shared_ptr<KXEditableContact> editable;
-    if (manager().m_contactService) {
+    if (manager().contactService()) {
         editable = contact && contact->hasKXContact()
-                       ? manager().m_contactService->createEditableContactFromContact(contact->kxContact())
-                       : manager().m_contactService->createEditableContact();
+                       ? manager().contactService()->createEditableContactFromContact(contact->kxContact())
+                       : manager().contactService()->createEditableContact();
     }
     if (!editable) {
         VQX3Log::error(QStringLiteral("[%@] Failed to create an empty editable contact or from contact: %@. { Called "
@@ -151,7 +151,7 @@ std::shared_ptr<KXEditableContact> VQX3ContactsEditing::createEditableContact(co
 }
 
 std::shared_ptr<KXEditableContact> VQX3ContactsEditing::editableContactForContact(const VQX3ContactPtr& contact) const {
-    if (manager().m_contactService && contact && contact->hasEditableContact()) {
+    if (manager().contactService() && contact && contact->hasEditableContact()) {
         return contact->editableContact();
     }
     const auto editable = createEditableContact(contact);
@@ -194,7 +194,7 @@ void VQX3ContactsEditing::saveContact(const std::shared_ptr<KXEditableContact>& 
 
 void VQX3ContactsEditing::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
                                       MergingSaveHandler handler) {
-    if (!manager().m_contactService || !contact) {
+    if (!manager().contactService() || !contact) {
         if (handler) {
             dispatchMain([handler] {
                 handler(nullptr, false,
@@ -210,7 +210,7 @@ void VQX3ContactsEditing::saveContact(const std::shared_ptr<KXEditableContact>& 
     normalizePhoneNumbersForContact(*contact);
     managerLogEditableContact(*contact, QStringLiteral("Saving contact"));
     const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
-    manager().m_contactService->addContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved,
+    manager().contactService()->addContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved,
                                                                              bool merged,
                                                                              const std::optional<Error>& error) {
         if (handler) {
@@ -234,7 +234,7 @@ void VQX3ContactsEditing::saveContact(const std::shared_ptr<KXEditableContact>& 
 }
 
 void VQX3ContactsEditing::updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler) {
-    if (!manager().m_contactService || !contact) {
+    if (!manager().contactService() || !contact) {
         if (handler) {
             dispatchMain([handler] {
                 handler(nullptr, VQX3ContactsManager::makeError(VQX3ContactsManager::NotConnected,
@@ -246,7 +246,7 @@ void VQX3ContactsEditing::updateContact(const std::shared_ptr<KXEditableContact>
     normalizePhoneNumbersForContact(*contact);
     managerLogEditableContact(*contact, QStringLiteral("Updating contact"));
     const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
-    manager().m_contactService->updateContact(
+    manager().contactService()->updateContact(
         contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
             if (handler) {
                 handler(saved, error);
@@ -279,7 +279,7 @@ void VQX3ContactsEditing::deleteContact(const VQX3ContactPtr& contact, DeleteHan
         }
         return;
     }
-    manager().m_contactService->deleteContact(
+    manager().contactService()->deleteContact(
         contact->kxContact(), [handler, contact](const std::optional<Error>& error) {
             if (error) {
                 VQX3Log::error(QStringLiteral("[%@] Failed to remove contact %@: %@ . { Called from: %@ }"),
@@ -293,7 +293,7 @@ void VQX3ContactsEditing::deleteContact(const VQX3ContactPtr& contact, DeleteHan
 }
 
 std::shared_ptr<KXCapability> VQX3ContactsEditing::addContactCapability() const {
-    return manager().m_contactService ? manager().m_contactService->addContactCapability() : nullptr;
+    return manager().contactService() ? manager().contactService()->addContactCapability() : nullptr;
 }
 
 VQX3ContactsManager& VQX3ContactsEditing::manager() { return static_cast<VQX3ContactsManager&>(*this); }

@@ -64,7 +64,7 @@ void VQX3ContactsEditing::removeContact(const VQX3ContactPtr& contact, DeleteHan
     }
     VQX3Log::info(QStringLiteral("[%@] Removing contact %@ with completion handler. { Called from: %@ }"),
                   VQX3ContactsManager::ClassName, contact->description(), manager().description());
-    const QString name = contact->contactDisplayForCase(0, manager().m_displayOrder);
+    const QString name = contact->contactDisplayForCase(0, manager().contactDisplayOrder());
     auto& alerts = VQX3AlertService::shared();
     if (!contact->isEnterpriseContact()) {
         alerts.showAlertWithMessage(
@@ -154,7 +154,7 @@ void VQX3ContactsEditing::tryToMakeLorimelContactFrom(const VQX3ContactPtr& cont
         }
     };
     const auto addCapability =
-        manager().m_contactService ? manager().m_contactService->addContactCapability() : nullptr;
+        manager().contactService() ? manager().contactService()->addContactCapability() : nullptr;
     if (!KXCapability::isAllowed(addCapability)) {
         answer(nullptr,
                cocoaFormat(QStringLiteral("Service add contact copability is denied - %@."),

@@ -17,8 +17,8 @@ QStringList VQX3ContactsEditing::supportedTypesForEndpointType(unsigned endpoint
     if (endpointType == VQX3ContactEndpoint::Mail || endpointType == VQX3ContactEndpoint::Messaging) {
         add(VQX3ContactTypeNames::nameForEmailAddressType(KXContactEmailAddressType::Work));
         add(VQX3ContactTypeNames::nameForEmailAddressType(KXContactEmailAddressType::Other));
-    } else if (endpointType == VQX3ContactEndpoint::Phone && manager().m_contactService) {
-        for (const auto type : manager().m_contactService->supportedPhoneNumberTypes()) {
+    } else if (endpointType == VQX3ContactEndpoint::Phone && manager().contactService()) {
+        for (const auto type : manager().contactService()->supportedPhoneNumberTypes()) {
             add(VQX3ContactTypeNames::nameForPhoneNumberType(type));
         }
     }

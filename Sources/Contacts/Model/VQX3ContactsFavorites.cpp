@@ -113,8 +113,8 @@ void favoritesWriteRanks(VQX3ContactsManager& manager, const QList<FavoritesRank
 } // namespace
 
 bool VQX3ContactsFavorites::isFavoriteContactsAllowed() const {
-    return manager().m_contactService &&
-           KXCapability::isAllowed(manager().m_contactService->favoriteContactsCapability());
+    return manager().contactService() &&
+           KXCapability::isAllowed(manager().contactService()->favoriteContactsCapability());
 }
 
 bool VQX3ContactsFavorites::isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const {
@@ -122,7 +122,7 @@ bool VQX3ContactsFavorites::isFavoriteFlagEditableForContact(const VQX3ContactPt
         return false;
     }
     if (favoritesEnterpriseListContact(*contact)) {
-        if (!KXCapability::isAllowed(manager().m_contactService->updateContactCapability()) ||
+        if (!KXCapability::isAllowed(manager().contactService()->updateContactCapability()) ||
             !contact->capabilities().isUpdateAllowed()) {
             return false;
         }
@@ -131,7 +131,7 @@ bool VQX3ContactsFavorites::isFavoriteFlagEditableForContact(const VQX3ContactPt
                VQX3ContactsManager::isContactSavable(*editable);
     }
     if (contact->isLocalContact() || contact->isEnterpriseSearchResult()) {
-        if (!KXCapability::isAllowed(manager().m_contactService->addContactCapability())) {
+        if (!KXCapability::isAllowed(manager().contactService()->addContactCapability())) {
             return false;
         }
         const auto editable = manager().editableContactForContact(contact);
@@ -225,8 +225,8 @@ void VQX3ContactsFavorites::writeRank(KXEditableContact& editable, bool flag, st
     if (VQX3FavoriteContactsUtilities::isRankValid(rank)) {
         editable.setRank(*rank);
     } else {
-        editable.setRank(flag ? manager().m_favorites.rankForCreatedFavorite()
-                              : manager().m_favorites.rankForRemovedFavorite());
+        editable.setRank(flag ? manager().favoriteContacts().rankForCreatedFavorite()
+                              : manager().favoriteContacts().rankForRemovedFavorite());
     }
 }
 
@@ -255,7 +255,7 @@ void VQX3ContactsFavorites::writeFavorite(bool flag, const VQX3ContactPtr& conta
         finishFavorite(Failed, flag, contact, nullptr, text, std::nullopt, handler);
     };
     const auto serviceCapability =
-        manager().m_contactService ? manager().m_contactService->updateContactCapability() : nullptr;
+        manager().contactService() ? manager().contactService()->updateContactCapability() : nullptr;
     if (!KXCapability::isAllowed(serviceCapability)) {
         fail(cocoaFormat(QStringLiteral("Service update contact copability is denied - %@."),
                          VQX3ContactsManager::capabilityDescription(serviceCapability)));
@@ -299,7 +299,7 @@ void VQX3ContactsFavorites::convertToFavorite(bool flag, const VQX3ContactPtr& c
         finishFavorite(Failed, flag, contact, nullptr, text, std::nullopt, handler);
     };
     const auto addCapability =
-        manager().m_contactService ? manager().m_contactService->addContactCapability() : nullptr;
+        manager().contactService() ? manager().contactService()->addContactCapability() : nullptr;
     if (!KXCapability::isAllowed(addCapability)) {
         fail(cocoaFormat(QStringLiteral("Service add contact copability is denied - %@."),
                          VQX3ContactsManager::capabilityDescription(addCapability)));
@@ -392,13 +392,13 @@ void VQX3ContactsFavorites::updateRanksOfDraggedContacts(
         return;
     }
     const auto serviceCapability =
-        manager().m_contactService ? manager().m_contactService->updateContactCapability() : nullptr;
+        manager().contactService() ? manager().contactService()->updateContactCapability() : nullptr;
     if (!KXCapability::isAllowed(serviceCapability)) {
         failAll(cocoaFormat(QStringLiteral("Service update contact copability is denied - %@."),
                             VQX3ContactsManager::capabilityDescription(serviceCapability)));
         return;
     }
-    const auto ranks = manager().m_favorites.calculateRanksForDraggedContacts(dragged, target);
+    const auto ranks = manager().favoriteContacts().calculateRanksForDraggedContacts(dragged, target);
     if (ranks.empty()) {
         // Nothing moved: nothing to write.
         VQX3Log::error(QStringLiteral("[%@] Failed to update ranks of all dragged contacts: Cannot calculate new "

@@ -50,21 +50,21 @@ bool VQX3ContactsGroupOperations::contactHasRequiredFields(const VQX3ContactPtr&
 }
 
 bool VQX3ContactsGroupOperations::createContactGroupCapabilityAllowed() const {
-    return manager().m_contactService &&
-           KXCapability::isAllowed(manager().m_contactService->createContactGroupCapability());
+    return manager().contactService() &&
+           KXCapability::isAllowed(manager().contactService()->createContactGroupCapability());
 }
 
 bool VQX3ContactsGroupOperations::deleteContactGroupCapabilityAllowed() const {
-    return manager().m_contactService &&
-           KXCapability::isAllowed(manager().m_contactService->deleteContactGroupCapability());
+    return manager().contactService() &&
+           KXCapability::isAllowed(manager().contactService()->deleteContactGroupCapability());
 }
 
 QList<std::shared_ptr<ContactGroup>>
 VQX3ContactsGroupOperations::sortedContactGroupsForcingSortGroups(bool forceSortGroups) {
     if (forceSortGroups) {
-        manager().m_groupManager->setDirtyGroups(true);
+        manager().contactGroupManager().setDirtyGroups(true);
     }
-    return manager().m_groupManager->sortedContactGroups();
+    return manager().contactGroupManager().sortedContactGroups();
 }
 
 void VQX3ContactsGroupOperations::addContactToGroupStep(const VQX3ContactPtr& contact,
@@ -222,7 +222,7 @@ void VQX3ContactsGroupOperations::removeContactFromGroup(const VQX3ContactPtr& c
     const std::weak_ptr<ContactGroup> weakGroup = group;
     VQX3AlertService::shared().showAlertWithTitle(
         cocoaFormat(alertsText("VQX3Contacts.removeFromGroupAlertTitle", "Remove %@\nfrom %@?"),
-                    contact->contactDisplayForCase(0, manager().m_displayOrder), group->name()),
+                    contact->contactDisplayForCase(0, manager().contactDisplayOrder()), group->name()),
         alertsText("VQX3ContactGroup.Remove.Message", "This will not remove\nthe contact from\nyour Lorimel Contacts"),
         QStringList{alertsText("VQX3ContactRemoveContact", "Remove Contact").toUpper(),
                     alertsText("VQX3Common.cancel", "Cancel").toUpper()},
@@ -255,7 +255,7 @@ void VQX3ContactsGroupOperations::createContactGroupWithName(const QString& name
         QString(), alertsText("VQX3CreatingGroupAlertMessage", "Creating Group..."), false, VQX3MainWindowIdentifier);
     // The group manager answers every creation once, also without a group service, so
     // the progress alert always closes.
-    manager().m_groupManager->createGroupWithName(
+    manager().contactGroupManager().createGroupWithName(
         name, sdkMembers,
         [progress, name, completion](const std::shared_ptr<KXContactGroup>&, const std::optional<Error>& error) {
             if (progress) {

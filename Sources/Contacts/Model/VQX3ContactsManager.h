@@ -135,6 +135,7 @@ public:
     // contact's identity (its hash, then the text), so the order is total.
     QList<VQX3ContactPtr> sortedContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const;
     VQX3FavoriteContactsManager& favoriteContacts() { return m_favorites; }
+    const VQX3FavoriteContactsManager& favoriteContacts() const { return m_favorites; }
     ContactGroupManager& contactGroupManager() { return *m_groupManager; }
     VQX3ContactSearchManager& searchManager() { return *m_searchManager; }
     std::shared_ptr<VQX3ContactResolver> contactResolver();
@@ -223,13 +224,6 @@ public:
     static QString numberRegion();
 
 private:
-    // The parts are the manager's own implementation: they reach its private state.
-    friend class VQX3ContactsDirectorySearch;
-    friend class VQX3ContactsFavorites;
-    friend class VQX3ContactsEditing;
-    friend class VQX3ContactsGroupOperations;
-    friend class VQX3ContactsPresenceSubscriptions;
-
     void retrieveContactsFromAllSources(bool doneLoadingAllSources);
     // The data set's changes at their positions: after the change for an addition, before
     // it for a deletion.
@@ -255,7 +249,7 @@ private:
     void indexRemove(const VQX3ContactPtr& contact);
     void sortedInsert(const VQX3ContactPtr& contact);
     void updateSearchLocation();
-    std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const { return m_delegate.lock(); }
+    std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const override { return m_delegate.lock(); }
     // The saved filter, where the filter menu is offered.
     void restoreSavedFilter();
     // The shown list is built anew when the test changes.

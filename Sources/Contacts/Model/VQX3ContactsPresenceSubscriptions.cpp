@@ -13,7 +13,7 @@ void VQX3ContactsPresenceSubscriptions::subscribeContactsForTheirPresence() {
     VQX3Log::info(QStringLiteral("[%@] Received notification about available presence service. Subscribing all "
                                  "contacts for their presence. { Called from: %@ }"),
                   VQX3ContactsManager::ClassName, manager().description());
-    subscribeForPresence(manager().m_contacts);
+    subscribeForPresence(manager().contacts());
 }
 
 void VQX3ContactsPresenceSubscriptions::subscribeForPresence(const QList<VQX3ContactPtr>& contacts) {
@@ -32,7 +32,7 @@ void VQX3ContactsPresenceSubscriptions::subscribeForPresence(const QList<VQX3Con
 
 void VQX3ContactsPresenceSubscriptions::validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts) {
     const auto validation = m_messagingValidation;
-    if (contacts.isEmpty() || !manager().m_doneLoadingAllSources || !validation || !validation->serviceAvailable()) {
+    if (contacts.isEmpty() || !manager().doneLoadingAllSources() || !validation || !validation->serviceAvailable()) {
         return;
     }
     const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
@@ -41,7 +41,8 @@ void VQX3ContactsPresenceSubscriptions::validateContactsMessagingAddresses(const
         if (!self) {
             return;
         }
-        if (const auto d = self->delegate()) {
+        const VQX3ContactsPresenceSubscriptions& part = *self;
+        if (const auto d = part.delegate()) {
             d->contactDidUpdate();
         }
         NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class VQX3ContactsManager;
+class VQX3ContactsManagerDelegate;
 
 // The contacts manager's subscriptions: the presence the list's contacts follow and the
 // validation of their messaging addresses by the messaging side. The contacts manager
@@ -34,6 +35,8 @@ protected:
     ~VQX3ContactsPresenceSubscriptions() = default;
 
     std::shared_ptr<VQX3MessagingAddressValidation> m_messagingValidation;
+    // Who hears that the list changed (the manager's delegate).
+    virtual std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const = 0;
 
 private:
     VQX3ContactsManager& manager();

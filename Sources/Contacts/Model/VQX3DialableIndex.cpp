@@ -33,26 +33,26 @@ qsizetype VQX3DialableIndex::slotOf(quint64 code) const {
 }
 
 VQX3DialableIndex::Value* VQX3DialableIndex::lookup(const VQX3DialableKey& key) const {
-    if (key.m_code == 0) {
-        const auto found = m_texts.constFind(key.m_text);
+    if (key.packedCode() == 0) {
+        const auto found = m_texts.constFind(key.text());
         return found == m_texts.cend() ? nullptr : const_cast<Value*>(&found.value());
     }
-    const qsizetype slot = slotOf(key.m_code);
+    const qsizetype slot = slotOf(key.packedCode());
     return slot < 0 ? nullptr : const_cast<Value*>(&m_slots[size_t(slot)].value);
 }
 
 VQX3DialableIndex::iterator VQX3DialableIndex::find(const VQX3DialableKey& key) {
-    if (key.m_code == 0) {
-        const auto found = m_texts.find(key.m_text);
+    if (key.packedCode() == 0) {
+        const auto found = m_texts.find(key.text());
         return iterator(found == m_texts.end() ? nullptr : &found.value());
     }
     return iterator(lookup(key));
 }
 
 void VQX3DialableIndex::insert(const VQX3DialableKey& key, Value value) {
-    if (key.m_code == 0) {
-        if (!key.m_text.isEmpty()) {
-            m_texts.insert(key.m_text, std::move(value));
+    if (key.packedCode() == 0) {
+        if (!key.text().isEmpty()) {
+            m_texts.insert(key.text(), std::move(value));
         }
         return;
     }
@@ -65,20 +65,20 @@ void VQX3DialableIndex::insert(const VQX3DialableKey& key, Value value) {
         rehash(std::max<qsizetype>(qsizetype(m_slots.size()) * 2, 16));
     }
     const qsizetype mask = qsizetype(m_slots.size()) - 1;
-    qsizetype i = home(key.m_code);
+    qsizetype i = home(key.packedCode());
     while (m_slots[size_t(i)].code != 0) {
         i = (i + 1) & mask;
     }
-    m_slots[size_t(i)] = Slot{key.m_code, std::move(value)};
+    m_slots[size_t(i)] = Slot{key.packedCode(), std::move(value)};
     ++m_packedCount;
 }
 
 void VQX3DialableIndex::remove(const VQX3DialableKey& key) {
-    if (key.m_code == 0) {
-        m_texts.remove(key.m_text);
+    if (key.packedCode() == 0) {
+        m_texts.remove(key.text());
         return;
     }
-    qsizetype hole = slotOf(key.m_code);
+    qsizetype hole = slotOf(key.packedCode());
     if (hole < 0) {
         return;
     }

@@ -27,6 +27,7 @@ public:
     }
 
 private:
+    // The container an assembly is filed in links it to itself, once.
     friend class VQX3Container;
     std::shared_ptr<VQX3Assembly> assemblyOfType(std::type_index type) const;
 

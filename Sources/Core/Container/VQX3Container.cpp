@@ -11,6 +11,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -54,7 +55,9 @@ struct VQX3Container::Private {
 };
 
 struct VQX3Resolution::Private {
-    VQX3Container* container = nullptr;
+    // The container's look-ups, which this fetch runs through.
+    std::function<std::shared_ptr<void>(std::type_index, VQX3Resolution&)> resolveType;
+    std::function<std::shared_ptr<void>(const QString&, std::type_index, VQX3Resolution&)> resolveKey;
     std::unordered_map<size_t, std::shared_ptr<void>> made;
 };
 
@@ -65,12 +68,10 @@ VQX3Resolution::VQX3Resolution(VQX3Resolution&&) noexcept = default;
 VQX3Resolution::~VQX3Resolution() = default;
 
 std::shared_ptr<void> VQX3Resolution::componentForKey(const QString& key, std::type_index type) {
-    return d->container->d->resolveKey(key, type, *this);
+    return d->resolveKey(key, type, *this);
 }
 
-std::shared_ptr<void> VQX3Resolution::componentForType(std::type_index type) {
-    return d->container->d->resolveType(type, *this);
-}
+std::shared_ptr<void> VQX3Resolution::componentForType(std::type_index type) { return d->resolveType(type, *this); }
 
 // --- container
 
@@ -121,7 +122,15 @@ std::shared_ptr<VQX3Assembly> VQX3Container::assemblyOfType(std::type_index type
 }
 
 VQX3Resolution VQX3Container::newResolution() {
-    return VQX3Resolution(std::make_unique<VQX3Resolution::Private>(VQX3Resolution::Private{this, {}}));
+    Private* container = d.get();
+    auto resolution = std::make_unique<VQX3Resolution::Private>();
+    resolution->resolveType = [container](std::type_index type, VQX3Resolution& within) {
+        return container->resolveType(type, within);
+    };
+    resolution->resolveKey = [container](const QString& key, std::type_index type, VQX3Resolution& within) {
+        return container->resolveKey(key, type, within);
+    };
+    return VQX3Resolution(std::move(resolution));
 }
 
 std::shared_ptr<void> VQX3Container::componentForType(std::type_index type) {

@@ -34,6 +34,7 @@ public:
     std::shared_ptr<void> componentForType(std::type_index type);
 
 private:
+    // Only a container starts a fetch, and it keeps the fetch's shared objects in it.
     friend class VQX3Container;
     struct Private;
     explicit VQX3Resolution(std::unique_ptr<Private> d);
@@ -78,7 +79,6 @@ public:
     std::shared_ptr<VQX3Assembly> assemblyOfType(std::type_index type) const;
 
 private:
-    friend class VQX3Resolution;
     struct Private;
     VQX3Container();
     VQX3Resolution newResolution();
