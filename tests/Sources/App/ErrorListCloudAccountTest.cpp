@@ -2,6 +2,7 @@
 // account exists, through the hooks the application installs.
 
 #include "Sources/App/VQX3ApplicationHooks.h"
+#include "Sources/App/VQX3UserSession.h"
 
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
@@ -36,7 +37,7 @@ TEST(ErrorListCloudAccountTest, CloudCredentialsAreNotListedWithoutACloudAccount
     auto container = VQX3Container::containerWithAssemblies(
         {std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(QStringLiteral("cloudManager"))});
     container->makeDefault();
-    VQX3ApplicationHooks::install();
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     VQX3ErrorCenterViewController list;
     auto cache = std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
     VQXLAuthenticationChallenge refused;
