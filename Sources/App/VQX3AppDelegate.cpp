@@ -443,7 +443,9 @@ void VQX3AppDelegate::buildContainer() {
     // The libraries install their answers before anything of the graph is made; they
     // reach the user's managers through the session, which makes each at its first use.
     const auto container = VQX3Container::containerWithAssemblies(applicationAssemblies());
-    m_session = std::make_shared<VQX3UserSession>(container);
+    const auto managers =
+        std::static_pointer_cast<VQX3ManagerAssembly>(container->assemblyOfType(typeid(VQX3ManagerAssembly)));
+    m_session = managers->userSession();
     VQX3ApplicationHooks::install(m_session);
     container->makeDefault();
 

@@ -26,6 +26,10 @@ public:
         return std::static_pointer_cast<A>(assemblyOfType(typeid(A)));
     }
 
+protected:
+    // The container the assembly belongs to (empty outside one); never kept alive by it.
+    std::weak_ptr<VQX3Container> container() const { return m_container; }
+
 private:
     friend class VQX3Container;
     std::shared_ptr<VQX3Assembly> assemblyOfType(std::type_index type) const;

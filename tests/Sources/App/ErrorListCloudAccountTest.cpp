@@ -13,6 +13,7 @@
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,9 @@ int rowOf(VQX3ErrorCenterViewController& list, qint64 type) {
 // Without a cloud account (none discovered, or the service not enabled) a refused
 // cloud password is not listed.
 TEST(ErrorListCloudAccountTest, CloudCredentialsAreNotListedWithoutACloudAccount) {
-    auto container = VQX3Container::containerWithAssemblies(
-        {std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(QStringLiteral("cloudManager"))});
+    auto container =
+        VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(
+            QStringLiteral("cloudManager"), TestSupport::makerOverDefaultContainer<VQX3CloudManager>())});
     container->makeDefault();
     VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     VQX3ErrorCenterViewController list;
