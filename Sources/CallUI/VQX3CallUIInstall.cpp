@@ -253,7 +253,8 @@ void VQX3CallUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& se
     Q_ASSERT(session);
     // The main window's dial bar over the call sessions and the contacts.
     VQX3MainWindowHosts::bars().dialBar = [session](QWidget* parent) -> QWidget* {
-        return new VQX3DialBarViewController(session->callSessionManager(), session->contactsManager(), parent);
+        return new VQX3DialBarViewController(session->callSessionManager(), session->contactsManager(),
+                                             session->windowManager(), parent);
     };
     VQX3MainWindowHosts::bars().callStack = [](QWidget* parent) { return new VQX3CallStackViewController(parent); };
     VQX3CallStateAnnouncer::install();
