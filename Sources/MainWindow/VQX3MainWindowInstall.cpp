@@ -342,8 +342,9 @@ void installCallEngineWindows() {
 // waits for the next sign-in.
 class SettingsMainWindow final : public VQX3SettingsHosts::MainWindow {
 public:
+    explicit SettingsMainWindow(SessionPtr session) : m_session(std::move(session)) {}
     void showInApplicationTutorial() override {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        if (auto windows = m_session->windowManager()) {
             windows->showInApplicationTutorial(VQX3SettingsHosts::application().cloudEnabled());
         }
     }
@@ -353,6 +354,9 @@ public:
             service->setAutoAwayTimeout(double(seconds));
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 } // namespace
@@ -394,5 +398,5 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
     VQX3ConnectionHosts::install(std::make_shared<SignedInPresence>(*presenceManager, *signedInUser));
     VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     VQX3MainWindowHosts::install(std::make_shared<SignedInUser>(*presenceManager, *signedInUser));
-    VQX3SettingsHosts::install(std::make_shared<SettingsMainWindow>());
+    VQX3SettingsHosts::install(std::make_shared<SettingsMainWindow>(session));
 }
