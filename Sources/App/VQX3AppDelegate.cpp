@@ -2,6 +2,7 @@
 #include "VQX3StorageNotices.h"
 
 #include "VQX3ApplicationHooks.h"
+#include "VQX3UserSession.h"
 #include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 
 #include "Platform/PhoneNumbers/PhoneNumbers.h"
@@ -192,11 +193,11 @@ void VQX3AppDelegate::setSigtermCompletionHandler(std::function<void()> handler)
 void VQX3AppDelegate::setSigtermFinisher(std::function<void()> finisher) { sigtermFinisher() = std::move(finisher); }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3AppDelegate::callSessionManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    return m_session ? m_session->callSessionManager() : nullptr;
 }
 
 std::shared_ptr<VQX3ConnectionManager> VQX3AppDelegate::connectionManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    return m_session ? m_session->connectionManager() : nullptr;
 }
 
 std::shared_ptr<VQX3ConfigFactory> VQX3AppDelegate::configFactory() const {
@@ -258,8 +259,8 @@ void VQX3AppDelegate::continueLaunching(const QStringList& arguments) {
         m_notificationWindowsManager->downNotificationWindowController()->showNotificationsWindow();
         m_notificationWindowsManager->customNotificationWindowController()->showNotificationsWindow();
     }
-    m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
-    m_windowManager = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
+    m_client = m_session->client();
+    m_windowManager = m_session->windowManager();
     if (m_windowManager) {
         m_windowManager->engagementBar().setEngagementBarPresenter(
             std::weak_ptr<VQX3EngagementBarPresenting>(weak_from_this().lock()));
@@ -439,8 +440,14 @@ std::vector<std::shared_ptr<VQX3Assembly>> VQX3AppDelegate::applicationAssemblie
 
 void VQX3AppDelegate::buildContainer() {
     logStep("container");
-    VQX3ApplicationHooks::install();
-    VQX3Container::containerWithAssemblies(applicationAssemblies())->makeDefault();
+    // The libraries install their answers before anything of the graph is made; they
+    // reach the user's managers through the session, which makes each at its first use.
+    const auto container = VQX3Container::containerWithAssemblies(applicationAssemblies());
+    const auto managers =
+        std::static_pointer_cast<VQX3ManagerAssembly>(container->assemblyOfType(typeid(VQX3ManagerAssembly)));
+    m_session = managers->userSession();
+    VQX3ApplicationHooks::install(m_session);
+    container->makeDefault();
 
     // The published configuration says whether the user is registered (SIPReady):
     // the state manager reads the connection state, and a successful registration
@@ -786,8 +793,14 @@ void VQX3AppDelegate::makeMessagingServices() {
                 self->showUnreadConversations(notification.userInfo.value(QStringLiteral("count")).toInt());
             }
         }));
-    m_messagingLinkHandler = VQX3MessagingLinkHandler::create(VQX3ApplicationHooks::signedInMessagingManager,
-                                                              VQX3MessagingLinkHandler::alertConfirmation());
+    // The signed-in user's messaging manager, which the connection manager makes at
+    // every sign-in.
+    auto messaging = [session = m_session]() -> std::shared_ptr<VQX3QIBMessagingManager> {
+        auto connection = session ? session->connectionManager() : nullptr;
+        return connection ? connection->messagingManager() : nullptr;
+    };
+    m_messagingLinkHandler =
+        VQX3MessagingLinkHandler::create(std::move(messaging), VQX3MessagingLinkHandler::alertConfirmation());
     // The main window's dispatch hands messaging links on, after the configuration parser
     // and before the portal's.
     m_messagingLinkHandler->stopObservingLinks();

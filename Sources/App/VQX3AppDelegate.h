@@ -34,6 +34,7 @@ class VQX3ConfigFactory;
 class VQX3ConnectionManager;
 class VQX3EnhancedAudioDeviceInteractionController;
 class VQX3ScreenStateMonitor;
+class VQX3UserSession;
 class VQX3WindowManager;
 class VQX3WindowNotificationManager;
 class VQX3EngagementBarWindow;
@@ -181,6 +182,8 @@ private:
     bool m_terminationFinished = false;
     bool m_consoleLogging = false;
     std::shared_ptr<VQX3WindowManager> m_windowManager;
+    // The signed-in user's session over the object graph, handed to the libraries' installs.
+    std::shared_ptr<VQX3UserSession> m_session;
     std::shared_ptr<VQX3WindowNotificationManager> m_notificationWindowsManager;
     std::unique_ptr<VQX3ScreenStateMonitor> m_screenStateMonitor;
     std::unique_ptr<VQX3EngagementBarWindow> m_engagementBar;

@@ -8,6 +8,7 @@
 
 #include "VQX3AppDelegate.h"
 #include "VQX3SettingsWindowHooks.h"
+#include "VQX3UserSession.h"
 #include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
 #include "Sources/CallHistory/VQX3CallHistoryInstall.h"
@@ -41,7 +42,6 @@
 #include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
 #include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Calendar/VQX3EWSOutlookAddOnProvider.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3NotificationsInstall.h"
@@ -75,45 +75,51 @@ std::shared_ptr<VQX3ClientDelegate> currentClientDelegate() {
     return app ? app->clientDelegate() : nullptr;
 }
 
-template <class T>
-std::shared_ptr<T> containerComponent() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<T>() : nullptr;
-}
+using SessionPtr = std::shared_ptr<VQX3UserSession>;
 
 // The contacts manager's side of a sign-in: the user's contact service, the list
 // reloaded for the new user and the user's own display name.
-struct SignInContacts final : VQX3ConnectionHosts::Contacts {
+class SignInContacts final : public VQX3ConnectionHosts::Contacts {
+public:
+    explicit SignInContacts(SessionPtr session) : m_session(std::move(session)) {}
     void setContactService(const std::shared_ptr<KXContactService>& service) override {
-        if (auto contacts = containerComponent<VQX3ContactsManager>()) {
+        if (auto contacts = m_session->contactsManager()) {
             contacts->setContactService(service);
         }
     }
     void clearContactList() override {
-        if (auto contacts = containerComponent<VQX3ContactsManager>()) {
+        if (auto contacts = m_session->contactsManager()) {
             contacts->clearContactList();
         }
     }
     QString userDisplayName() override {
-        auto contacts = containerComponent<VQX3ContactsManager>();
+        auto contacts = m_session->contactsManager();
         auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
         auto details = provider ? provider->userDetails() : nullptr;
         return details ? details->displayName() : QString();
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The user's meetings follow the signed-in user.
-struct SignInCalendar final : VQX3ConnectionHosts::Calendar {
+class SignInCalendar final : public VQX3ConnectionHosts::Calendar {
+public:
+    explicit SignInCalendar(SessionPtr session) : m_session(std::move(session)) {}
     void start() override {
-        if (auto provider = containerComponent<VQX3EWSProvider>()) {
+        if (auto provider = m_session->meetingsManager()) {
             provider->start();
         }
     }
     void stop() override {
-        if (auto provider = containerComponent<VQX3EWSProvider>()) {
+        if (auto provider = m_session->meetingsManager()) {
             provider->stop();
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The login item and the error of the last unexpected sign-out.
@@ -140,6 +146,7 @@ struct SignInApplication final : VQX3ConnectionHosts::Application {
 class ApplicationClientDelegate final : public VQX3ConfigurationUtils::Environment,
                                         public VQX3GimloAccountDiscoverer::ClientDelegate {
 public:
+    explicit ApplicationClientDelegate(SessionPtr session) : m_session(std::move(session)) {}
     std::shared_ptr<VQX3SignInFlags> clientDelegate() override { return currentClientDelegate(); }
     void showSignoutAlert(bool signout, bool reset, bool calls,
                           VQX3ConfigurationUtils::ButtonHandler handler) override {
@@ -150,7 +157,7 @@ public:
     // The client delegate wipes all data, then starts the client's initialisation again.
     void restartInteractiveConfiguration(VQX3ConfigurationUtils::Completion completion) override {
         auto delegate = currentClientDelegate();
-        auto client = defaultComponent<VQXLClient>();
+        auto client = m_session->client();
         if (!delegate || !client) {
             if (completion) {
                 dispatchMain(completion);
@@ -173,10 +180,13 @@ public:
             delegate->relogin();
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
-void installClientDelegateAnswers() {
-    const auto answers = std::make_shared<ApplicationClientDelegate>();
+void installClientDelegateAnswers(const SessionPtr& session) {
+    const auto answers = std::make_shared<ApplicationClientDelegate>(session);
     VQX3ConfigurationUtils::installEnvironment(answers);
     VQX3GimloAccountDiscoverer::installClientDelegate(answers);
 }
@@ -184,15 +194,16 @@ void installClientDelegateAnswers() {
 // Leaving the guest session signs out without signing in again, then configures anew.
 class GuestSession final : public VQX3MainWindowHosts::Session {
 public:
+    explicit GuestSession(SessionPtr session) : m_session(std::move(session)) {}
     void signOutAndReconfigure(int method) override {
         auto delegate = currentClientDelegate();
         if (!delegate) {
             return;
         }
         std::weak_ptr<VQX3ClientDelegate> weak = delegate;
-        delegate->logoutWithRelogin(false, [weak, method] {
+        delegate->logoutWithRelogin(false, [weak, method, session = m_session] {
             auto self = weak.lock();
-            auto client = defaultComponent<VQXLClient>();
+            auto client = session->client();
             if (!self || !client) {
                 return;
             }
@@ -201,14 +212,18 @@ public:
             self->startInteractiveConfiguration(*client, method);
         });
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The views and answers of the subsystems above the main window.
 // Switching back to computer mode from the other-phone alert, on the signed-in user's managers.
 class AlertCallingMode final : public VQX3AlertHandler::CallingMode {
 public:
+    explicit AlertCallingMode(SessionPtr session) : m_session(std::move(session)) {}
     int numberOfCallsIncludingPreparativeCalls() override {
-        auto sessions = defaultComponent<VQX3CallSessionManager>();
+        auto sessions = m_session->callSessionManager();
         return sessions ? sessions->numberOfCallsIncludingPreparativeCalls(true) : 0;
     }
     QString tooltipForActiveCalls() override {
@@ -235,23 +250,19 @@ public:
     }
 
 private:
-    static std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() {
-        auto connection = defaultComponent<VQX3ConnectionManager>();
+    std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() const {
+        auto connection = m_session->connectionManager();
         return connection ? connection->otherPhoneManager() : nullptr;
     }
-    static std::shared_ptr<VQX3SharedControlManager> sharedControlManager() {
-        auto connection = defaultComponent<VQX3ConnectionManager>();
+    std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const {
+        auto connection = m_session->connectionManager();
         return connection ? connection->sharedControlManager() : nullptr;
     }
+    const SessionPtr m_session;
 };
 
-void installMainWindowHosts() { VQX3MainWindowHosts::install(std::make_shared<GuestSession>()); }
-
-// The history offers messaging (which sits above it) through the signed-in user's
-// messaging manager; only the manager's own operations are used.
-std::shared_ptr<VQX3QIBMessagingManager> currentMessagingManager() {
-    auto connection = defaultComponent<VQX3ConnectionManager>();
-    return connection ? connection->messagingManager() : nullptr;
+void installMainWindowHosts(const SessionPtr& session) {
+    VQX3MainWindowHosts::install(std::make_shared<GuestSession>(session));
 }
 
 // The roster's "Automatic Callback" of a presentation-only call asks for the number in
@@ -309,17 +320,13 @@ public:
 
 } // namespace
 
-std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessagingManager() {
-    return currentMessagingManager();
-}
-
 namespace {
 
 // A video window without a stored place opens in the middle of the work area of the
 // screen the main window is on (the main screen while there is none).
-void installVideoWindowPlacement() {
-    VQX3UserDefaultsUtil::setMainWindowScreenGeometryProvider([]() -> QRect {
-        const auto windows = defaultComponent<VQX3WindowManager>();
+void installVideoWindowPlacement(const SessionPtr& session) {
+    VQX3UserDefaultsUtil::setMainWindowScreenGeometryProvider([session]() -> QRect {
+        const auto windows = session->windowManager();
         const auto controller = windows ? windows->mainWindowController() : nullptr;
         const QWidget* window = controller ? controller->mainWindow() : nullptr;
         QScreen* screen = window ? window->screen() : nullptr;
@@ -332,35 +339,37 @@ void installVideoWindowPlacement() {
 
 } // namespace
 
-void VQX3ApplicationHooks::install() {
+void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& session) {
+    Q_ASSERT(session);
     // The libraries' own views and answers, bottom to top of the library graph (the
     // layer check holds this order); the engines' alerts show through the alert handler.
+    // Each library that reaches the signed-in user's managers is handed the session.
     VQX3NotificationsInstall::install();
     VQX3TooltipHandler::installAsToolkitPresenter();
-    VQX3AlertHandler::sharedInstance().setCallingMode(std::make_shared<AlertCallingMode>());
-    VQX3CallsInstall::install();
+    VQX3AlertHandler::sharedInstance().setCallingMode(std::make_shared<AlertCallingMode>(session));
+    VQX3CallsInstall::install(session);
     VQX3CallFeaturesInstall::install();
-    VQX3MainWindowInstall::install();
-    VQX3CallUIInstall::install();
-    VQX3MessagingInstall::install();
+    VQX3MainWindowInstall::install(session);
+    VQX3CallUIInstall::install(session);
+    VQX3MessagingInstall::install(session);
     // A two-party video call's window shows the call's video component.
     VQX3P2PVideoCallWindow::install();
     // The call menus' statistics entry shows the call's statistics window.
     VQX3P2PCallStatisticsWindowController::install();
     VQX3RoomSystemsInstall::install();
     VQX3ConferenceUIInstall::install();
-    VQX3CallHistoryInstall::install();
+    VQX3CallHistoryInstall::install(session);
     VQX3MeetingsUIInstall::install();
-    VQX3ContactsUIInstall::install();
+    VQX3ContactsUIInstall::install(session);
     // What only the composition root can answer, across the libraries.
-    installMainWindowHosts();
+    installMainWindowHosts(session);
     installPresentationOnlyCallback();
     VQX3AddParticipantContactRowViews::install(std::make_shared<ContactWithNumberRows>());
     VQX3ConnectionHosts::install(std::make_shared<HeadsetVendorAppInteractions>());
-    VQX3ConnectionHosts::install(std::make_shared<SignInContacts>());
-    VQX3ConnectionHosts::install(std::make_shared<SignInCalendar>());
+    VQX3ConnectionHosts::install(std::make_shared<SignInContacts>(session));
+    VQX3ConnectionHosts::install(std::make_shared<SignInCalendar>(session));
     VQX3ConnectionHosts::install(std::make_shared<SignInApplication>());
     VQX3SettingsWindowHooks::install();
-    installClientDelegateAnswers();
-    installVideoWindowPlacement();
+    installClientDelegateAnswers(session);
+    installVideoWindowPlacement(session);
 }

@@ -11,14 +11,12 @@
 
 #include <memory>
 
-class QString;
-class VQX3QIBMessagingManager;
+class VQX3UserSession;
 
 namespace VQX3ApplicationHooks {
 
-// The signed-in user's messaging manager, or nullptr.
-std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager();
-
-void install();
+// The answers reach the signed-in user's managers through the session (never nullptr),
+// which they keep.
+void install(const std::shared_ptr<VQX3UserSession>& session);
 
 } // namespace VQX3ApplicationHooks

@@ -2,10 +2,9 @@
 
 #include "Sources/CallHistory/VQX3CallHistoryInstall.h"
 
-// The history's screens come with the call history's own install.
+// The key under which the main window knows an opened history entry.
 namespace VQX3ContentNavigationHooks {
 
-inline void install() { VQX3CallHistoryInstall::install(); }
 inline QString keyForCallLogItem(const VQX3CallLogItemPtr& item) {
     return VQX3CallHistoryInstall::keyForCallLogItem(item);
 }

@@ -1,5 +1,6 @@
 #include "VQX3ManagerAssembly.h"
 #include "VQX3ClientLibraryAssembly.h"
+#include "VQX3UserSession.h"
 #include "VQX3UtilsAssembly.h"
 
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
@@ -63,11 +64,15 @@ VQX3Definition VQX3ManagerAssembly::meetingsManager() const {
 }
 
 VQX3Definition VQX3ManagerAssembly::cloudManager() const {
-    return VQX3Definition::withClass<VQX3CloudManager>(QStringLiteral("cloudManager"), VQX3Scope::LazySingleton);
+    return VQX3Definition::withClass<VQX3CloudManager>(
+        QStringLiteral("cloudManager"), VQX3Scope::LazySingleton,
+        [this](VQX3Resolution&) { return std::make_shared<VQX3CloudManager>(userSession()); });
 }
 
 VQX3Definition VQX3ManagerAssembly::oAuthManager() const {
-    return VQX3Definition::withClass<VQX3OAuthManager>(QStringLiteral("oAuthManager"), VQX3Scope::LazySingleton);
+    return VQX3Definition::withClass<VQX3OAuthManager>(
+        QStringLiteral("oAuthManager"), VQX3Scope::LazySingleton,
+        [this](VQX3Resolution&) { return std::make_shared<VQX3OAuthManager>(userSession()); });
 }
 
 VQX3Definition VQX3ManagerAssembly::proxyAuthenticationManager() const {
@@ -80,3 +85,10 @@ std::shared_ptr<VQX3ClientLibraryAssembly> VQX3ManagerAssembly::clientLibraryAss
 }
 
 std::shared_ptr<VQX3UtilsAssembly> VQX3ManagerAssembly::utilsAssembly() const { return assembly<VQX3UtilsAssembly>(); }
+
+std::shared_ptr<VQX3UserSession> VQX3ManagerAssembly::userSession() const {
+    if (!m_userSession) {
+        m_userSession = std::make_shared<VQX3UserSession>(container());
+    }
+    return m_userSession;
+}

@@ -5,9 +5,10 @@
 #include <memory>
 
 class VQX3ClientLibraryAssembly;
+class VQX3UserSession;
 class VQX3UtilsAssembly;
 
-// The long-lived managers.
+// The long-lived managers, and the signed-in user's session over them.
 class VQX3ManagerAssembly : public VQX3Assembly {
 public:
     QString assemblyName() const override { return QStringLiteral("VQX3ManagerAssembly"); }
@@ -30,4 +31,11 @@ public:
     // definition uses them).
     std::shared_ptr<VQX3ClientLibraryAssembly> clientLibraryAssembly() const;
     std::shared_ptr<VQX3UtilsAssembly> utilsAssembly() const;
+
+    // The session over this assembly's container, made at the first ask: the managers
+    // that take the session are given it, and the application hands it to the installs.
+    std::shared_ptr<VQX3UserSession> userSession() const;
+
+private:
+    mutable std::shared_ptr<VQX3UserSession> m_userSession;
 };

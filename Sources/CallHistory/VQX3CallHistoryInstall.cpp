@@ -13,7 +13,6 @@
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/CallHistory/VQX3PortalCallLogDetailsViewController.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
@@ -30,21 +29,35 @@
 
 namespace {
 
+using SessionPtr = std::shared_ptr<VQX3CallHistorySession>;
+
 // The connection manager hands over the signed-in user's call log.
 class ConnectionCallLog final : public VQX3ConnectionHosts::CallLog {
 public:
+    explicit ConnectionCallLog(SessionPtr session) : m_session(std::move(session)) {}
     std::shared_ptr<VQX3CallLogsManager>
     callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) override {
-        auto history = defaultComponent<VQX3CallLogsManager>();
+        auto history = m_session->callLogsManager();
         if (history) {
             history->updateCallLogService(service);
         }
         return history;
     }
+
+private:
+    const SessionPtr m_session;
 };
 
+// The session the history was installed with: the main window's details screens and
+// the openers of the history's entries reach the main window through it.
+SessionPtr& installedSession() {
+    static SharedSlot<SessionPtr> session;
+    return *session;
+}
+
 std::shared_ptr<VQX3MainWindowController> currentMainWindow() {
-    auto windows = defaultComponent<VQX3WindowManager>();
+    const auto& session = installedSession();
+    auto windows = session ? session->windowManager() : nullptr;
     return windows ? windows->mainWindowController() : nullptr;
 }
 
@@ -100,14 +113,13 @@ QWidget* makeCallLogDetailsToolbar(QWidget* parent) {
     return toolbar;
 }
 
-QWidget* makeCallLogDetails(const QString& key, QWidget* parent) {
+QWidget* makeCallLogDetails(VQX3CallHistorySession& session, const QString& key, QWidget* parent) {
     const auto item = openedCallLogs().value(key).lock();
     if (!item) {
         return nullptr;
     }
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal =
-            new VQX3PortalCallLogDetailsViewController(defaultComponent<VQX3CallLogsManager>(), item, parent);
+        auto* portal = new VQX3PortalCallLogDetailsViewController(session.callLogsManager(), item, parent);
         portal->setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
         portal->setDelegate(new CallLogDetailsDelegate(portal));
         return portal;
@@ -122,7 +134,7 @@ QWidget* makeCallLogDetails(const QString& key, QWidget* parent) {
 // main window.
 class NexboardHistorySection : public QWidget {
 public:
-    explicit NexboardHistorySection(QWidget* parent) : QWidget(parent) {
+    NexboardHistorySection(std::shared_ptr<VQX3CallLogsManager> history, QWidget* parent) : QWidget(parent) {
         setObjectName(VQX3AutomationNexboardHistorySectionIdentifier);
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +142,7 @@ public:
         m_delegate = std::make_shared<Delegate>();
         m_delegate->section = this;
         m_provider = std::make_unique<VQX3NexboardCallLogsSectionDataProvider>(
-            defaultComponent<VQX3CallLogsManager>(), VQX3NexboardSectionModel(2, true), m_delegate);
+            std::move(history), VQX3NexboardSectionModel(2, true), m_delegate);
         reload();
     }
 
@@ -212,8 +224,8 @@ private:
     bool m_stale = false;
 };
 
-void showContactDetailsOfLineOwner(const QString& ownerAddress) {
-    auto contacts = defaultComponent<VQX3ContactsManager>();
+void showContactDetailsOfLineOwner(VQX3CallHistorySession& session, const QString& ownerAddress) {
+    auto contacts = session.contactsManager();
     auto contact = contacts && !ownerAddress.isEmpty() ? contacts->contactForPhoneNumberAddress(ownerAddress) : nullptr;
     auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(currentMainWindow());
     if (contact && full) {
@@ -224,39 +236,49 @@ void showContactDetailsOfLineOwner(const QString& ownerAddress) {
 // The user strip's history menu: the action filter and the removal of every entry.
 class UserStripHistory final : public VQX3MainWindowHosts::NeutralCallHistory {
 public:
+    explicit UserStripHistory(SessionPtr session) : m_session(std::move(session)) {}
     qint64 callLogActionFilter() override {
-        auto history = defaultComponent<VQX3CallLogsManager>();
+        auto history = m_session->callLogsManager();
         return history ? history->callLogActionFilter() : qint64(-1);
     }
     void setCallLogActionFilter(qint64 filter) override {
-        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
+        if (auto history = m_session->callLogsManager()) {
             history->setCallLogActionFilter(filter);
         }
     }
     bool removeCallLogAllowed() override {
-        auto history = defaultComponent<VQX3CallLogsManager>();
+        auto history = m_session->callLogsManager();
         return history && history->removeCallLogAllowed();
     }
     void removeAllCallLogs() override {
-        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
+        if (auto history = m_session->callLogsManager()) {
             history->removeAllCallLogs();
         }
     }
     std::optional<qint64> callLogOwnerFilter() override {
-        auto history = defaultComponent<VQX3CallLogsManager>();
+        auto history = m_session->callLogsManager();
         return history ? history->callLogOwnerFilter() : 0;
     }
     void setCallLogOwnerFilter(qint64 filter) override {
-        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
+        if (auto history = m_session->callLogsManager()) {
             history->setCallLogOwnerFilter(filter);
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // A bridged line's owner opens in the main window's contact details.
 class LineOwnerDetails final : public VQX3BLAOwnerServices::ContactDetails {
 public:
-    void showContactDetails(const QString& ownerAddress) override { showContactDetailsOfLineOwner(ownerAddress); }
+    explicit LineOwnerDetails(SessionPtr session) : m_session(std::move(session)) {}
+    void showContactDetails(const QString& ownerAddress) override {
+        showContactDetailsOfLineOwner(*m_session, ownerAddress);
+    }
+
+private:
+    const SessionPtr m_session;
 };
 
 } // namespace
@@ -283,18 +305,23 @@ QString VQX3CallHistoryInstall::keyForCallLogItem(const VQX3CallLogItemPtr& item
     return key;
 }
 
-void VQX3CallHistoryInstall::install() {
-    VQX3ConnectionHosts::install(std::make_shared<ConnectionCallLog>());
-    VQX3MainWindowHosts::tabScreens().callLogs = [](QWidget* parent) {
-        return new VQX3CallLogsListViewController(parent);
+void VQX3CallHistoryInstall::install(const std::shared_ptr<VQX3CallHistorySession>& session) {
+    Q_ASSERT(session);
+    installedSession() = session;
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionCallLog>(session));
+    VQX3MainWindowHosts::tabScreens().callLogs = [session](QWidget* parent) {
+        return new VQX3CallLogsListViewController(session->callLogsManager(), parent);
     };
-    VQX3MainWindowHosts::install(std::make_shared<UserStripHistory>());
-    VQX3MainWindowHosts::detailsScreens().callLog = makeCallLogDetails;
+    VQX3MainWindowHosts::install(std::make_shared<UserStripHistory>(session));
+    VQX3MainWindowHosts::detailsScreens().callLog = [session](const QString& key, QWidget* parent) {
+        return makeCallLogDetails(*session, key, parent);
+    };
     VQX3MainWindowHosts::bars().callLogDetailsToolbar = makeCallLogDetailsToolbar;
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::HistorySection,
-        [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
-            return defaultComponent<VQX3CallLogsManager>() ? new NexboardHistorySection(parent) : nullptr;
+        [session](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
+            auto history = session->callLogsManager();
+            return history ? new NexboardHistorySection(std::move(history), parent) : nullptr;
         });
-    VQX3BLAOwnerServices::install(std::make_shared<LineOwnerDetails>());
+    VQX3BLAOwnerServices::install(std::make_shared<LineOwnerDetails>(session));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/CallHistory/VQX3CallLogItem.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ inline const QString VQX3AutomationNexboardHistorySectionIdentifier =
 // the connection manager hands over.
 namespace VQX3CallHistoryInstall {
 
-void install();
+void install(const std::shared_ptr<VQX3CallHistorySession>& session);
 // The key under which the main window knows an opened history entry.
 QString keyForCallLogItem(const VQX3CallLogItemPtr& item);
 // Opens the entry's details on the main window's own details screen; false without a

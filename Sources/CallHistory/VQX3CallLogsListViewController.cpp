@@ -6,7 +6,6 @@
 #include "VQX3PortalCallLogDetailsViewController.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3EmptyStateView.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -14,19 +13,20 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-VQX3CallLogsListViewController::VQX3CallLogsListViewController(QWidget* parent) : QWidget(parent) {
+VQX3CallLogsListViewController::VQX3CallLogsListViewController(std::shared_ptr<VQX3CallLogsManager> manager,
+                                                               QWidget* parent)
+    : QWidget(parent), m_manager(std::move(manager)) {
     setObjectName(VQX3AutomationCallLogsListViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuHistoryItemTitle", "History"));
-    // The signed-in user's history; without a call-logs manager there is nothing to list.
-    auto manager = VQX3Container::defaultContainer()->component<VQX3CallLogsManager>();
-    if (!manager) {
+    // Without the signed-in user's call-logs manager there is nothing to list.
+    if (!m_manager) {
         VQX3NSViewExtension::fitView(new VQX3EmptyStateView(
             VQX3LocalizedString("VQX3CallLogsList.emptyTitle", "No calls yet"),
             VQX3LocalizedString("VQX3CallLogsList.emptyText", "Calls you make and receive are listed here"), this));
         return;
     }
     m_stack = new QStackedWidget(this);
-    m_listView = new VQX3CallLogsListView(manager, m_stack);
+    m_listView = new VQX3CallLogsListView(m_manager, m_stack);
     m_stack->addWidget(m_listView);
     m_detailsPage = new QWidget(m_stack);
     auto* column = new QVBoxLayout(m_detailsPage);
@@ -55,8 +55,7 @@ void VQX3CallLogsListViewController::detailsForCallLogItem(const VQX3CallLogItem
     }
     delete m_details;
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsViewController(
-            VQX3Container::defaultContainer()->component<VQX3CallLogsManager>(), item, m_detailsPage);
+        auto* portal = new VQX3PortalCallLogDetailsViewController(m_manager, item, m_detailsPage);
         portal->setDelegate(this);
         m_details = portal;
     } else {

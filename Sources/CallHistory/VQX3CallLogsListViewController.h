@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class VQX3CallLogsManager;
 
 class QStackedWidget;
 class VQX3CallLogsListView;
@@ -25,7 +28,8 @@ class VQX3CallLogsListViewController : public QWidget,
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogsListViewController");
-    explicit VQX3CallLogsListViewController(QWidget* parent = nullptr);
+    // The list of the signed-in user's call log (none: an empty state).
+    explicit VQX3CallLogsListViewController(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent = nullptr);
     ~VQX3CallLogsListViewController() override;
 
     VQX3CallLogsListView* listView() const { return m_listView; }
@@ -39,6 +43,7 @@ public:
     void didRemoveCallLogItem() override;
 
 private:
+    const std::shared_ptr<VQX3CallLogsManager> m_manager;
     VQX3CallLogsListView* m_listView = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_detailsPage = nullptr;

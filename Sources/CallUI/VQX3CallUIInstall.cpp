@@ -17,7 +17,6 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -29,26 +28,23 @@
 
 namespace {
 
-std::shared_ptr<VQX3CallFeatureManager> callStackFeatures() {
-    auto connection = defaultComponent<VQX3ConnectionManager>();
+using SessionPtr = std::shared_ptr<VQX3MainWindowSession>;
+
+std::shared_ptr<VQX3CallFeatureManager> callStackFeatures(VQX3MainWindowSession& session) {
+    auto connection = session.connectionManager();
     return connection ? connection->callFeatureManager() : nullptr;
 }
 
-bool askCallStackFeatures(bool (VQX3CallFeatureManager::*query)() const) {
-    auto features = callStackFeatures();
+bool askCallStackFeatures(VQX3MainWindowSession& session, bool (VQX3CallFeatureManager::*query)() const) {
+    auto features = callStackFeatures(session);
     return features && (features.get()->*query)();
-}
-
-// The main window's dial bar over the call sessions and the contacts.
-QWidget* makeDialBar(QWidget* parent) {
-    return new VQX3DialBarViewController(defaultComponent<VQX3CallSessionManager>(),
-                                         defaultComponent<VQX3ContactsManager>(), parent);
 }
 
 // The main window's call menus: the Call and Features menus of the menu bar and a call
 // window's menu.
 class MainWindowCallMenus final : public VQX3MainWindowHosts::NeutralCallControls {
 public:
+    explicit MainWindowCallMenus(SessionPtr session) : m_session(std::move(session)) {}
     void updateCallStackViewHeight(QWidget* callStackView, std::function<void()> done) override {
         if (auto* stack = dynamic_cast<VQX3CallStackViewController*>(callStackView)) {
             stack->updateViewHeightWithCompletionHandler(std::move(done));
@@ -62,7 +58,7 @@ public:
         }
     }
     void showVideoWindowCallMenu(qint64 callId, QWidget* anchor) override {
-        auto sessions = VQX3CallSessionManager::current();
+        auto sessions = m_session->callSessionManager();
         auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
         if (session) {
             auto manager = VQX3CallMenuManager::sharedInstance();
@@ -73,12 +69,11 @@ public:
     }
     // The features button of the bottom bar: a call feature, or a bridged line.
     bool anyCallFeatureAvailable() override {
-        auto connection = defaultComponent<VQX3ConnectionManager>();
-        auto features = connection ? connection->callFeatureManager() : nullptr;
+        auto features = callStackFeatures(*m_session);
         if (features && features->isAnyCallFeatureAvailable()) {
             return true;
         }
-        auto sessions = VQX3CallSessionManager::current();
+        auto sessions = m_session->callSessionManager();
         return sessions && !sessions->bridgedLineAppearanceGroups().isEmpty();
     }
     void fillFeaturesMenu(QMenu* featuresMenu) override {
@@ -97,9 +92,9 @@ public:
         // The active call's menu, refreshed from its capabilities each time it opens.
         QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
         active->menuAction()->setObjectName(VQX3AutomationMainMenuActiveCallItemIdentifier);
-        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active] {
+        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active, session = m_session] {
             active->clear();
-            auto sessions = VQX3CallSessionManager::current();
+            auto sessions = session->callSessionManager();
             auto session = sessions ? sessions->findActiveCall() : nullptr;
             active->setEnabled(session != nullptr);
             if (!session) {
@@ -112,6 +107,9 @@ public:
             VQX3CallMenuManager::fillMenuWithTree(active, tree);
         });
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 } // namespace
@@ -122,26 +120,27 @@ namespace {
 // passcode and one-time PIN windows over the main window.
 class MainWindowCallWindows final : public VQX3CallWindowServices::MainWindows {
 public:
+    explicit MainWindowCallWindows(SessionPtr session) : m_session(std::move(session)) {}
     bool isPasscodePopoverVisible() const override {
-        auto windows = defaultComponent<VQX3WindowManager>();
+        auto windows = m_session->windowManager();
         return windows && windows->conferencePrompts().isPasscodePopoverVisible();
     }
     // A conference that asks for a passcode asks over the main window, once at a time.
     void showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>& session) override {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        if (auto windows = m_session->windowManager()) {
             windows->conferencePrompts().showPasscodeWindowForCallSession(session);
         }
     }
     // Alerts about a conference go over its window, made when the call has none yet;
     // without a window the alert handler picks the next host.
     QString conferenceWindowIdentifierForCallId(qint64 callId) override {
-        auto windows = defaultComponent<VQX3WindowManager>();
+        auto windows = m_session->windowManager();
         return windows && windows->conferenceWindowControllerForCallId(callId) ? VQX3ConferenceWindowIdentifier
                                                                                : QString();
     }
     // A portal meeting that demands a one-time PIN asks over the main window.
     bool showOneTimePinWindow(std::function<void(const QString&, bool)> completion) override {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        if (auto windows = m_session->windowManager()) {
             windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(std::move(completion));
         } else if (completion) {
             completion(QString(), true);
@@ -149,7 +148,7 @@ public:
         return true;
     }
     bool showOneTimePinConferenceDenial(std::function<void(qint64)> handler) override {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        if (auto windows = m_session->windowManager()) {
             windows->conferencePrompts().showOneTimePinConferenceDenialWithButtonHandler(std::move(handler));
         } else if (handler) {
             handler(1);
@@ -157,48 +156,52 @@ public:
         return true;
     }
     bool isMediaCaptureActive() const override {
-        auto windows = defaultComponent<VQX3WindowManager>();
+        auto windows = m_session->windowManager();
         return windows && windows->isMediaCaptureActive();
     }
     void stopRecording() override {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        if (auto windows = m_session->windowManager()) {
             windows->stopRecording();
         }
     }
     void closePasscodePopover() override {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        if (auto windows = m_session->windowManager()) {
             windows->conferencePrompts().closePasscodePopover();
         }
     }
     void activateApplication() override {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        if (auto windows = m_session->windowManager()) {
             windows->bringWindowWithIdentifierToFront(VQX3MainWindowIdentifier);
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The call's feature queries answer from the signed-in user's call features.
 class CallStackFeatures final : public VQX3CallSessionHosts::CallFeatures {
 public:
+    explicit CallStackFeatures(SessionPtr session) : m_session(std::move(session)) {}
     bool isExtendActiveCallAllowed() const override {
-        return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed);
+        return askCallStackFeatures(*m_session, &VQX3CallFeatureManager::isExtendActiveCallAllowed);
     }
     bool isExtendActiveCallRequestPending() const override {
-        return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending);
+        return askCallStackFeatures(*m_session, &VQX3CallFeatureManager::isExtendActiveCallRequestPending);
     }
     bool isExclusionAllowed() const override {
-        return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionAllowed);
+        return askCallStackFeatures(*m_session, &VQX3CallFeatureManager::isExclusionAllowed);
     }
     bool isExclusionEnabled() const override {
-        return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionEnabled);
+        return askCallStackFeatures(*m_session, &VQX3CallFeatureManager::isExclusionEnabled);
     }
     bool isAutomaticCallbackAllowed() const override {
-        return askCallStackFeatures(&VQX3CallFeatureManager::isAutomaticCallbackAllowed);
+        return askCallStackFeatures(*m_session, &VQX3CallFeatureManager::isAutomaticCallbackAllowed);
     }
 
     QList<std::pair<int, int>> availableFeatures() const override {
         QList<std::pair<int, int>> features;
-        auto manager = callStackFeatures();
+        auto manager = callStackFeatures(*m_session);
         auto service = manager ? manager->callFeatureService() : nullptr;
         if (service) {
             for (const auto& feature : service->availableFeatures()) {
@@ -207,13 +210,17 @@ public:
         }
         return features;
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The remote party's name comes from the contacts.
 class CallContacts final : public VQX3CallSessionHosts::Contacts {
 public:
+    explicit CallContacts(SessionPtr session) : m_session(std::move(session)) {}
     void resolveContact(const QString& address, VQX3CallSession::ContactResolution completion) override {
-        auto contacts = defaultComponent<VQX3ContactsManager>();
+        auto contacts = m_session->contactsManager();
         if (!contacts || address.trimmed().isEmpty()) {
             completion(VQX3CallSession::ResolvedContact{}, std::nullopt);
             return;
@@ -235,19 +242,27 @@ public:
                 completion(resolved, std::nullopt);
             });
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 } // namespace
 
-void VQX3CallUIInstall::install() {
-    VQX3MainWindowHosts::bars().dialBar = makeDialBar;
+void VQX3CallUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
+    Q_ASSERT(session);
+    // The main window's dial bar over the call sessions and the contacts.
+    VQX3MainWindowHosts::bars().dialBar = [session](QWidget* parent) -> QWidget* {
+        return new VQX3DialBarViewController(session->callSessionManager(), session->contactsManager(),
+                                             session->windowManager(), parent);
+    };
     VQX3MainWindowHosts::bars().callStack = [](QWidget* parent) { return new VQX3CallStackViewController(parent); };
     VQX3CallStateAnnouncer::install();
     // Answers a test installed first stay.
     if (!VQX3CallWindowServices::hasMainWindows()) {
-        VQX3CallWindowServices::install(std::make_shared<MainWindowCallWindows>());
+        VQX3CallWindowServices::install(std::make_shared<MainWindowCallWindows>(session));
     }
-    VQX3CallSessionHosts::install(std::make_shared<CallStackFeatures>());
-    VQX3CallSessionHosts::install(std::make_shared<CallContacts>());
-    VQX3MainWindowHosts::install(std::make_shared<MainWindowCallMenus>());
+    VQX3CallSessionHosts::install(std::make_shared<CallStackFeatures>(session));
+    VQX3CallSessionHosts::install(std::make_shared<CallContacts>(session));
+    VQX3MainWindowHosts::install(std::make_shared<MainWindowCallMenus>(session));
 }

@@ -80,8 +80,9 @@ private:
 // (the main window shows the Contacts list), New Contact to the main window's form.
 class MainWindowActions final : public VQX3DialBarViewController::Actions {
 public:
-    MainWindowActions(std::weak_ptr<VQX3CallSessionManager> sessions, std::weak_ptr<VQX3ContactsManager> contacts)
-        : m_sessions(std::move(sessions)), m_contacts(std::move(contacts)) {}
+    MainWindowActions(std::weak_ptr<VQX3CallSessionManager> sessions, std::weak_ptr<VQX3ContactsManager> contacts,
+                      std::weak_ptr<VQX3WindowManager> windows)
+        : m_sessions(std::move(sessions)), m_contacts(std::move(contacts)), m_windows(std::move(windows)) {}
     bool dial(const QString& number) override {
         auto calls = m_sessions.lock();
         if (!calls) {
@@ -91,7 +92,7 @@ public:
         return true;
     }
     void search(const QString& phrase) override {
-        auto windows = defaultComponent<VQX3WindowManager>();
+        auto windows = m_windows.lock();
         if (auto main = windows ? windows->mainWindowController() : nullptr) {
             main->didStartSearch();
         }
@@ -105,7 +106,7 @@ public:
         }
     }
     void addContact() override {
-        auto windows = defaultComponent<VQX3WindowManager>();
+        auto windows = m_windows.lock();
         if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
                 windows ? windows->mainWindowController() : nullptr)) {
             full->didClickAddButton();
@@ -120,6 +121,7 @@ public:
 private:
     std::weak_ptr<VQX3CallSessionManager> m_sessions;
     std::weak_ptr<VQX3ContactsManager> m_contacts;
+    std::weak_ptr<VQX3WindowManager> m_windows;
 };
 
 } // namespace
@@ -269,9 +271,11 @@ void VQX3DialBarViewController::observeContacts() {
 }
 
 VQX3DialBarViewController::VQX3DialBarViewController(std::weak_ptr<VQX3CallSessionManager> sessions,
-                                                     std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent)
+                                                     std::weak_ptr<VQX3ContactsManager> contacts,
+                                                     std::weak_ptr<VQX3WindowManager> windows, QWidget* parent)
     : VQX3DialBarViewController(parent) {
-    setActions(std::make_shared<MainWindowActions>(std::move(sessions), std::move(contacts)));
+    m_windows = windows;
+    setActions(std::make_shared<MainWindowActions>(std::move(sessions), std::move(contacts), std::move(windows)));
 }
 
 VQX3DialBarViewController::~VQX3DialBarViewController() {
@@ -512,7 +516,7 @@ bool VQX3DialBarViewController::event(QEvent* event) {
             // animated by the main window when the bar is its own.
             QWidget* place = parentWidget();
             if (place && place->minimumHeight() == place->maximumHeight()) {
-                auto windows = defaultComponent<VQX3WindowManager>();
+                auto windows = m_windows.lock();
                 auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
                     windows ? windows->mainWindowController() : nullptr);
                 if (full && full->dialBarViewController() == this) {

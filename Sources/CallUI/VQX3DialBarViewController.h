@@ -32,6 +32,7 @@ class QLineEdit;
 class VQX3CallSessionManager;
 class VQX3ContactsManager;
 class VQX3PlainButton;
+class VQX3WindowManager;
 
 // The bar over the main window's root screens: the unified search field, in which the
 // user searches contacts or types a number to call, with the keypad button that opens
@@ -74,9 +75,11 @@ public:
     // The main window's bar: Return on a number or an address starts a call through the
     // call sessions, the typed phrase searches the contacts (the main window shows the
     // Contacts list), New Contact opens the main window's new contact. The call
-    // history's owner filter behind the filter button is the main window's history.
+    // history's owner filter behind the filter button is the main window's history. The
+    // window manager gives the main window of the moment.
     VQX3DialBarViewController(std::weak_ptr<VQX3CallSessionManager> sessions,
-                              std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent = nullptr);
+                              std::weak_ptr<VQX3ContactsManager> contacts, std::weak_ptr<VQX3WindowManager> windows,
+                              QWidget* parent = nullptr);
     ~VQX3DialBarViewController() override;
 
     void setActions(std::shared_ptr<Actions> actions);
@@ -150,6 +153,9 @@ private:
     void animateButtons(bool expand);
 
     std::shared_ptr<Actions> m_actions = std::make_shared<Actions>();
+    // The main window's bar follows the main window's enhanced search; none for a bar of
+    // its own.
+    std::weak_ptr<VQX3WindowManager> m_windows;
     QLineEdit* m_searchField = nullptr;
     QWidget* m_buttons = nullptr;
     QPointer<VQX3PlainButton> m_dialPadButton;

@@ -8,7 +8,6 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
@@ -23,13 +22,14 @@ namespace {
 // The calls a sign-out or a reset of the configuration affects.
 class ConfigurationCalls final : public VQX3ConfigurationUtils::Calls {
 public:
+    explicit ConfigurationCalls(std::shared_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
     bool logoutAffectingCallsExist() override {
-        auto sessions = defaultComponent<VQX3CallSessionManager>();
+        auto sessions = m_session->callSessionManager();
         return sessions && sessions->logoutAffectingCallsExist();
     }
     bool isSharedControlEnabled() override { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
     void endAllCalls() override {
-        if (auto sessions = defaultComponent<VQX3CallSessionManager>()) {
+        if (auto sessions = m_session->callSessionManager()) {
             sessions->endAllCalls();
         }
     }
@@ -49,40 +49,49 @@ public:
     }
 
 private:
-    static std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() {
-        auto connection = defaultComponent<VQX3ConnectionManager>();
+    std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() const {
+        auto connection = m_session->connectionManager();
         return connection ? connection->otherPhoneManager() : nullptr;
     }
+    const std::shared_ptr<VQX3CallsSession> m_session;
 };
 
 // The established call the devices follow, and the call modes that hold their sounds back.
 class DevicesCalls final : public VQX3Devices::Calls {
 public:
+    explicit DevicesCalls(std::shared_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
     bool activeCallExists() override {
-        auto sessions = defaultComponent<VQX3CallSessionManager>();
+        auto sessions = m_session->callSessionManager();
         return sessions && sessions->findActiveCall() != nullptr;
     }
     bool activeCallSendsVideo() override {
-        auto sessions = defaultComponent<VQX3CallSessionManager>();
+        auto sessions = m_session->callSessionManager();
         auto call = sessions ? sessions->findActiveCall() : nullptr;
         return call && call->media().callHasOutgoingVideo();
     }
     bool isSharedControlEnabled() override { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
     bool isOtherPhoneActivated() override { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
+
+private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
 };
 
 // What a call origination report reads: the line mode and the selected speaker's type.
 class OriginationContext final : public VQX3Analytics::CallContextSource {
 public:
+    explicit OriginationContext(std::shared_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
     VQX3Analytics::CallContext callContext() override {
         VQX3Analytics::CallContext context;
         context.sharedControl = VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
-        auto devices = defaultComponent<VQX3Devices>();
+        auto devices = m_session->devices();
         if (auto speaker = devices ? devices->selectedSpeakerDevice() : nullptr) {
             context.speakerDeviceType = speaker->type();
         }
         return context;
     }
+
+private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
 };
 
 // The settings layout lists other phones only where the user may use them.
@@ -93,9 +102,10 @@ public:
 
 } // namespace
 
-void VQX3CallsInstall::install() {
-    VQX3ConfigurationUtils::installCalls(std::make_shared<ConfigurationCalls>());
-    VQX3Devices::installCalls(std::make_shared<DevicesCalls>());
-    VQX3Analytics::installCallContextSource(std::make_shared<OriginationContext>());
+void VQX3CallsInstall::install(const std::shared_ptr<VQX3CallsSession>& session) {
+    Q_ASSERT(session);
+    VQX3ConfigurationUtils::installCalls(std::make_shared<ConfigurationCalls>(session));
+    VQX3Devices::installCalls(std::make_shared<DevicesCalls>(session));
+    VQX3Analytics::installCallContextSource(std::make_shared<OriginationContext>(session));
     VQX3XMLSettingsProvider::installOtherPhones(std::make_shared<SettingsOtherPhones>());
 }

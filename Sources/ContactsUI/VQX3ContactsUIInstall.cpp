@@ -22,7 +22,7 @@
 #include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Support/VQX3NSDate.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
@@ -30,9 +30,18 @@
 
 namespace {
 
+using SessionPtr = std::shared_ptr<VQX3CallHistorySession>;
+
+// The session the lists were installed with; the lists' delegate and the search's host
+// are one for the application and answer from the main window of the moment.
+SessionPtr& installedSession() {
+    static SharedSlot<SessionPtr> session;
+    return *session;
+}
+
 std::shared_ptr<VQX3FullModeMainWindowController> installedFullMainWindow() {
-    auto container = VQX3Container::defaultContainer();
-    auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
+    const auto& session = installedSession();
+    auto windows = session ? session->windowManager() : nullptr;
     return std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
                                                                                : nullptr);
 }
@@ -170,15 +179,13 @@ public:
 };
 
 // The dial bar's field becomes the unified search over contacts and messages.
-void attachUnifiedSearch(QWidget* dialBar) {
+void attachUnifiedSearch(VQX3CallHistorySession& session, QWidget* dialBar) {
     auto* field = dialBar ? dialBar->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier) : nullptr;
     if (!field || dialBar->findChild<VQX3UnifiedSearchViewController*>()) {
         return; // none, or already searching
     }
     static const auto host = std::make_shared<ContactsUISearchHost>();
-    auto container = VQX3Container::defaultContainer();
-    auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
-    auto* search = new VQX3UnifiedSearchViewController(field, contacts, host, dialBar);
+    auto* search = new VQX3UnifiedSearchViewController(field, session.contactsManager(), host, dialBar);
     if (auto* bar = qobject_cast<VQX3DialBarViewController*>(dialBar)) {
         QObject::connect(bar, &VQX3DialBarViewController::searchBarAnimationFinished, search,
                          &VQX3UnifiedSearchViewController::updateSarchFieldsToolTip);
@@ -186,13 +193,6 @@ void attachUnifiedSearch(QWidget* dialBar) {
     // The user strip's message-search switch turns this field into a message search.
     VQX3MainWindowHosts::install(std::make_shared<FieldMessageSearch>(search, dialBar));
     search->setMessageSearch(std::make_shared<MessagingManagerSearch>());
-}
-
-// The history offers messaging (which sits beside it) through the signed-in user's
-// messaging manager; only the manager's own operations are used.
-std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
-    auto connection = defaultComponent<VQX3ConnectionManager>();
-    return connection ? connection->messagingManager() : nullptr;
 }
 
 // The details pane's last call (the call history's), last message and messaging rows
@@ -216,10 +216,10 @@ class ContactDetailsServices final : public VQX3ContactDetailsViewController::Se
     };
 
 public:
+    explicit ContactDetailsServices(SessionPtr session) : m_session(std::move(session)) {}
     void latestCall(const VQX3ContactPtr& contact,
                     std::function<void(const QString& dateText, const QString& imageName)> completion) override {
-        auto container = VQX3Container::defaultContainer();
-        auto history = container ? container->component<VQX3CallLogsManager>() : nullptr;
+        auto history = m_session->callLogsManager();
         if (!history) {
             return;
         }
@@ -254,10 +254,16 @@ public:
             messaging->startMessagingForProviderType(providerType, QStringList{address}, {});
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
+// The history offers messaging (which sits beside it) through the signed-in user's
+// messaging manager; only the manager's own operations are used.
 class CallHistoryMessaging final : public VQX3CallLogMessaging::Hooks {
 public:
+    explicit CallHistoryMessaging(SessionPtr session) : m_session(std::move(session)) {}
     bool isAnyMessagingProviderEnabled() const override {
         return VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
     }
@@ -329,12 +335,21 @@ public:
         controller->openLastConversation();
         return controller;
     }
+
+private:
+    std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() const {
+        auto connection = m_session->connectionManager();
+        return connection ? connection->messagingManager() : nullptr;
+    }
+    const SessionPtr m_session;
 };
 
 } // namespace
 
-void VQX3ContactsUIInstall::install() {
-    VQX3CallLogMessaging::install(std::make_shared<CallHistoryMessaging>());
+void VQX3ContactsUIInstall::install(const std::shared_ptr<VQX3CallHistorySession>& session) {
+    Q_ASSERT(session);
+    installedSession() = session;
+    VQX3CallLogMessaging::install(std::make_shared<CallHistoryMessaging>(session));
     // The phone rows of a contact's full menu offer an audio and a video call.
     VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory();
     // Contact menus anywhere (lists, history, messaging) draw their number and
@@ -343,9 +358,9 @@ void VQX3ContactsUIInstall::install() {
     // The dial bar made by the call controls gets the unified search; a dialled number
     // was searched for too, so the search over the field ends with the call.
     if (auto dialBar = VQX3MainWindowHosts::bars().dialBar) {
-        VQX3MainWindowHosts::bars().dialBar = [dialBar](QWidget* parent) {
+        VQX3MainWindowHosts::bars().dialBar = [dialBar, session](QWidget* parent) {
             QWidget* view = dialBar(parent);
-            attachUnifiedSearch(view);
+            attachUnifiedSearch(*session, view);
             if (auto* bar = qobject_cast<VQX3DialBarViewController*>(view)) {
                 QObject::connect(bar, &VQX3DialBarViewController::numberDialled, bar, [bar] {
                     if (auto* search = bar->findChild<VQX3UnifiedSearchViewController*>()) {
@@ -357,7 +372,7 @@ void VQX3ContactsUIInstall::install() {
         };
     }
     // The details pane's last call and last message, and its messaging rows.
-    VQX3ContactDetailsViewController::installServices(std::make_shared<ContactDetailsServices>());
+    VQX3ContactDetailsViewController::installServices(std::make_shared<ContactDetailsServices>(session));
 
     VQX3ContactsListViewController::setDataProviderDelegate(std::make_shared<ContactsUIListDelegate>());
     VQX3MainWindowHosts::tabScreens().contacts = [](QWidget* parent) {

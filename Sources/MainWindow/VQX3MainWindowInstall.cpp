@@ -37,7 +37,6 @@
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
@@ -55,25 +54,31 @@
 
 namespace {
 
-bool cloudAccountExists() {
-    auto cloud = defaultComponent<VQX3CloudManager>();
+using SessionPtr = std::shared_ptr<VQX3MainWindowSession>;
+
+bool cloudAccountExists(VQX3MainWindowSession& session) {
+    auto cloud = session.cloudManager();
     return cloud && cloud->accountExists();
 }
 
 // The settings layout offers the contacts of a meetings-only user with a cloud account.
 class SettingsCloudAccount final : public VQX3XMLSettingsProvider::CloudAccount {
 public:
-    bool cloudAccountExists() override { return ::cloudAccountExists(); }
+    explicit SettingsCloudAccount(SessionPtr session) : m_session(std::move(session)) {}
+    bool cloudAccountExists() override { return ::cloudAccountExists(*m_session); }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The phone service signs in through the cloud account and is disconnected: cloud
 // accounts enabled and connected, the cloud credential accepted, single sign-on 2
 // for the phone service without a user name of its own, and the phone service
 // disconnected.
-bool sipConfiguredWithPrukAndDisconnected() {
-    auto cloud = defaultComponent<VQX3CloudManager>();
-    auto client = defaultComponent<VQXLClient>();
-    auto connection = defaultComponent<VQX3ConnectionManager>();
+bool sipConfiguredWithPrukAndDisconnected(VQX3MainWindowSession& session) {
+    auto cloud = session.cloudManager();
+    auto client = session.client();
+    auto connection = session.connectionManager();
     if (!cloud || !client || !connection || !cloud->isEnabled() || !cloud->isConnected()) {
         return false;
     }
@@ -93,8 +98,9 @@ bool sipConfiguredWithPrukAndDisconnected() {
 // window, the sign-in window's credential prompt and the account state.
 class ErrorListServices final : public VQX3ErrorCenterViewController::Services {
 public:
+    explicit ErrorListServices(SessionPtr session) : m_session(std::move(session)) {}
     void showConfigurationWindow(const QString& categoryKey) override {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        if (auto windows = m_session->windowManager()) {
             windows->showConfigurationWindowWithSelectedCategoryKey(categoryKey, QString(), std::nullopt, {});
         } else {
             VQX3Log::error("[%@] No settings window to show for %@", VQX3ErrorCenterViewController::ClassName,
@@ -103,19 +109,19 @@ public:
     }
     void cloudAuthentication(const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
                              VQX3ErrorCenterViewController::CredentialCompletion completion) override {
-        if (auto cloud = defaultComponent<VQX3CloudManager>()) {
+        if (auto cloud = m_session->cloudManager()) {
             cloud->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
         }
     }
     bool oAuthAuthentication(const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
                              VQX3ErrorCenterViewController::CredentialCompletion completion) override {
-        if (auto oAuth = defaultComponent<VQX3OAuthManager>()) {
+        if (auto oAuth = m_session->oAuthManager()) {
             oAuth->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
         }
         return true;
     }
     void oAuthReconnect() override {
-        if (auto oAuth = defaultComponent<VQX3OAuthManager>()) {
+        if (auto oAuth = m_session->oAuthManager()) {
             oAuth->tryToReconnect();
         }
     }
@@ -123,7 +129,7 @@ public:
     // prompt that cannot show counts as cancelled.
     void showCredentialPrompt(const QVariantMap& options, VQX3CredentialsAnswerCallback answer) override {
         auto once = std::make_shared<VQX3CredentialsAnswerCallback>(std::move(answer));
-        auto windows = defaultComponent<VQX3WindowManager>();
+        auto windows = m_session->windowManager();
         const bool shown = windows && windows->signInWindows().showLoginConfigurationWindowWithType(
                                           VQX3LoginConfigurationUtils::Credentials, nullptr, options,
                                           [once](int code, const QVariantMap& values) {
@@ -138,20 +144,24 @@ public:
             }
         }
     }
-    bool sipConfiguredWithPrukAndDisconnected() override { return ::sipConfiguredWithPrukAndDisconnected(); }
-    bool cloudAccountExists() override { return ::cloudAccountExists(); }
+    bool sipConfiguredWithPrukAndDisconnected() override { return ::sipConfiguredWithPrukAndDisconnected(*m_session); }
+    bool cloudAccountExists() override { return ::cloudAccountExists(*m_session); }
+
+private:
+    const SessionPtr m_session;
 };
 
 // A test that answers the list's actions itself keeps its answers.
-void installErrorListServices() {
+void installErrorListServices(const SessionPtr& session) {
     if (!VQX3ErrorCenterViewController::hasInstalledServices()) {
-        VQX3ErrorCenterViewController::install(std::make_shared<ErrorListServices>());
+        VQX3ErrorCenterViewController::install(std::make_shared<ErrorListServices>(session));
     }
 }
 
 // The remote party of a call as the contact list knows it, for the headset's display.
-std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const VQX3CallSession& session) {
-    auto contacts = defaultComponent<VQX3ContactsManager>();
+std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(VQX3MainWindowSession& user,
+                                                                         const VQX3CallSession& session) {
+    auto contacts = user.contactsManager();
     const QString address = session.identity().remoteAddress().isEmpty() ? session.identity().remoteDisplayNumber()
                                                                          : session.identity().remoteAddress();
     auto contact = contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
@@ -170,13 +180,14 @@ std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const V
 // The main window's answers from the contacts, the messaging settings and the devices.
 class BarsContactsAndDevices final : public VQX3MainWindowHosts::ContactsAndDevices {
 public:
+    explicit BarsContactsAndDevices(SessionPtr session) : m_session(std::move(session)) {}
     bool favoriteContactsAllowed() override {
-        auto contacts = defaultComponent<VQX3ContactsManager>();
+        auto contacts = m_session->contactsManager();
         return !contacts || contacts->isFavoriteContactsAllowed();
     }
     QVariantList draggedContacts() override {
         QVariantList dragged;
-        if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
+        if (auto contacts = m_session->contactsManager()) {
             for (const auto& contact : contacts->draggedContacts()) {
                 dragged << QVariant::fromValue(contact);
             }
@@ -184,7 +195,7 @@ public:
         return dragged;
     }
     bool anyMessagingProviderEnabled() override {
-        auto client = defaultComponent<VQXLClient>();
+        auto client = m_session->client();
         auto data =
             client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
         return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
@@ -207,6 +218,9 @@ public:
             new VQX3AudioVideoMainMenuController(menu);
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The signed-in user of the dashboard strip and the status strip: the presence manager
@@ -263,26 +277,31 @@ private:
     std::weak_ptr<KXUser>& m_user;
 };
 
-void installContactAndDeviceAnswers() {
-    VQX3MainWindowHosts::install(std::make_shared<BarsContactsAndDevices>());
+void installContactAndDeviceAnswers(const SessionPtr& session) {
+    VQX3MainWindowHosts::install(std::make_shared<BarsContactsAndDevices>(session));
     // "Configure Other Phones..." of the device popover opens the settings window.
-    VQX3DeviceSettingsViewController::setSettingsWindowOpener([](const QString& category, const QString& subcategory) {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
-            windows->showConfigurationWindowWithSelectedCategoryKey(category, subcategory, std::nullopt, {});
-        }
-    });
+    VQX3DeviceSettingsViewController::setSettingsWindowOpener(
+        [session](const QString& category, const QString& subcategory) {
+            if (auto windows = session->windowManager()) {
+                windows->showConfigurationWindowWithSelectedCategoryKey(category, subcategory, std::nullopt, {});
+            }
+        });
     VQX3SettingsModel::setDoneHandler([] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
 }
 
 // A portal meeting without a name of its own is joined under the user's display name.
 class MeetingUserDetails final : public VQX3VerdakMeetingInfo::UserDetails {
 public:
+    explicit MeetingUserDetails(SessionPtr session) : m_session(std::move(session)) {}
     QString displayName() const override {
-        auto contacts = defaultComponent<VQX3ContactsManager>();
+        auto contacts = m_session->contactsManager();
         auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
         auto details = provider ? provider->userDetails() : nullptr;
         return details ? details->displayName() : QString();
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The voicemail's "Settings" opens the settings window as the error list's rows do; a
@@ -323,8 +342,9 @@ void installCallEngineWindows() {
 // waits for the next sign-in.
 class SettingsMainWindow final : public VQX3SettingsHosts::MainWindow {
 public:
+    explicit SettingsMainWindow(SessionPtr session) : m_session(std::move(session)) {}
     void showInApplicationTutorial() override {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        if (auto windows = m_session->windowManager()) {
             windows->showInApplicationTutorial(VQX3SettingsHosts::application().cloudEnabled());
         }
     }
@@ -334,19 +354,24 @@ public:
             service->setAutoAwayTimeout(double(seconds));
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 } // namespace
 
-void VQX3MainWindowInstall::install() {
-    installErrorListServices();
+void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
+    Q_ASSERT(session);
+    installErrorListServices(session);
     installCallEngineWindows();
-    installContactAndDeviceAnswers();
+    installContactAndDeviceAnswers(session);
     // A portal meeting without a name of its own is joined under the user's display name.
-    VQX3VerdakMeetingInfo::install(std::make_shared<MeetingUserDetails>());
-    VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([] {
-        return std::make_shared<VQX3HeadsetCallEngine>([] { return defaultComponent<VQX3CallSessionManager>(); },
-                                                       headsetRemoteContact);
+    VQX3VerdakMeetingInfo::install(std::make_shared<MeetingUserDetails>(session));
+    VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([session] {
+        return std::make_shared<VQX3HeadsetCallEngine>(
+            [session] { return session->callSessionManager(); },
+            [session](const VQX3CallSession& call) { return headsetRemoteContact(*session, call); });
     });
     // A group's members are called together when a conference call can be started.
     ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
@@ -365,7 +390,7 @@ void VQX3MainWindowInstall::install() {
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
     });
-    VQX3XMLSettingsProvider::installCloudAccount(std::make_shared<SettingsCloudAccount>());
+    VQX3XMLSettingsProvider::installCloudAccount(std::make_shared<SettingsCloudAccount>(session));
     // The presence manager lives from sign-in to sign-out; the follower lists of the
     // settings read the current one.
     static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
@@ -373,5 +398,5 @@ void VQX3MainWindowInstall::install() {
     VQX3ConnectionHosts::install(std::make_shared<SignedInPresence>(*presenceManager, *signedInUser));
     VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     VQX3MainWindowHosts::install(std::make_shared<SignedInUser>(*presenceManager, *signedInUser));
-    VQX3SettingsHosts::install(std::make_shared<SettingsMainWindow>());
+    VQX3SettingsHosts::install(std::make_shared<SettingsMainWindow>(session));
 }

@@ -2,11 +2,11 @@
 
 #include "VQX3LineOwnerServices.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
@@ -28,8 +28,11 @@
 
 namespace {
 
-std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
-    auto connection = defaultComponent<VQX3ConnectionManager>();
+using SessionPtr = std::shared_ptr<VQX3MainWindowSession>;
+
+// The connection manager makes the messaging manager at every sign-in.
+std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager(VQX3MainWindowSession& session) {
+    auto connection = session.connectionManager();
     return connection ? connection->messagingManager() : nullptr;
 }
 
@@ -37,6 +40,7 @@ std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
 // show no Messages tab.
 class MainWindowMessagingDelegate : public VQX3QIBMessagingManagerDelegate {
 public:
+    explicit MainWindowMessagingDelegate(SessionPtr session) : m_session(std::move(session)) {}
     void didUpdateConversation() override {
         if (auto window = fullModeMainWindow()) {
             window->didUpdateConversation();
@@ -49,18 +53,19 @@ public:
     }
 
 private:
-    static std::shared_ptr<VQX3FullModeMainWindowController> fullModeMainWindow() {
-        auto container = VQX3Container::defaultContainer();
-        auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
+    std::shared_ptr<VQX3FullModeMainWindowController> fullModeMainWindow() const {
+        auto windows = m_session->windowManager();
         return std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
                                                                                    : nullptr);
     }
+    const SessionPtr m_session;
 };
 
 // The staging area starts conversations (messaging sits above the main window)
 // through the signed-in user's messaging manager and its address validator.
 class StagingAreaMessaging final : public VQX3StagingAreaMessaging::Hooks {
 public:
+    explicit StagingAreaMessaging(SessionPtr session) : m_session(std::move(session)) {}
     QList<unsigned> prioritizedAvailableProviderTypes() const override {
         auto manager = signedInMessagingManager();
         return manager ? manager->prioritizedAvailableProviderTypes() : QList<unsigned>();
@@ -93,12 +98,19 @@ public:
                                                    QUrl(), preferCreateNew);
         }
     }
+
+private:
+    std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() const {
+        return ::signedInMessagingManager(*m_session);
+    }
+    const SessionPtr m_session;
 };
 
 // The main window's Messages badge, the messaging window it closes at sign-out, and
 // the conversation a notification opens.
 class MainWindowConversations final : public VQX3MainWindowHosts::Messaging {
 public:
+    explicit MainWindowConversations(SessionPtr session) : m_session(std::move(session)) {}
     std::optional<VQX3MainWindowHosts::UnreadConversations> unreadConversations() override {
         auto messaging = signedInMessagingManager();
         if (!messaging) {
@@ -127,15 +139,22 @@ public:
             list->setSearchActive(active);
         }
     }
+
+private:
+    std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() const {
+        return ::signedInMessagingManager(*m_session);
+    }
+    const SessionPtr m_session;
 };
 
 } // namespace
 
-void VQX3MessagingInstall::install() {
-    VQX3StagingAreaMessaging::install(std::make_shared<StagingAreaMessaging>());
+void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
+    Q_ASSERT(session);
+    VQX3StagingAreaMessaging::install(std::make_shared<StagingAreaMessaging>(session));
     // The contacts' messaging endpoints follow the signed-in user's messaging providers.
-    VQX3ContactUtils::setMessagingManagerSource([]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
-        auto manager = signedInMessagingManager();
+    VQX3ContactUtils::setMessagingManagerSource([session]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
+        auto manager = signedInMessagingManager(*session);
         return manager ? manager->addressValidation() : nullptr;
     });
     VQX3LineOwnerServices::install();
@@ -144,13 +163,13 @@ void VQX3MessagingInstall::install() {
     VQX3QIBMessagingManager::installInConnectionManager();
     // The signed-in user's messaging manager tells the main window of changed
     // conversations (the Messages badge) and of search phrases for its search field.
-    static const auto delegate = std::make_shared<MainWindowMessagingDelegate>();
-    VQX3QIBMessagingManager::setInitialDelegate(delegate);
-    VQX3MainWindowHosts::tabScreens().conversations = [](QWidget* parent) {
-        auto connection = defaultComponent<VQX3ConnectionManager>();
-        return new VQX3ConversationListViewController(connection ? connection->messagingManager() : nullptr, parent);
+    static SharedSlot<std::shared_ptr<MainWindowMessagingDelegate>> delegate;
+    *delegate = std::make_shared<MainWindowMessagingDelegate>(session);
+    VQX3QIBMessagingManager::setInitialDelegate(*delegate);
+    VQX3MainWindowHosts::tabScreens().conversations = [session](QWidget* parent) {
+        return new VQX3ConversationListViewController(signedInMessagingManager(*session), parent);
     };
-    VQX3MainWindowHosts::install(std::make_shared<MainWindowConversations>());
+    VQX3MainWindowHosts::install(std::make_shared<MainWindowConversations>(session));
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;
     // the messaging manager opens conversations through the window manager.
@@ -161,7 +180,8 @@ void VQX3MessagingInstall::install() {
     // The dashboard's section of recent conversations.
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::MessagesSection,
-        [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
-            return new VQX3NexboardMessagingSectionView(signedInMessagingManager, parent);
+        [session](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
+            return new VQX3NexboardMessagingSectionView([session] { return signedInMessagingManager(*session); },
+                                                        parent);
         });
 }

@@ -13,7 +13,6 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -30,7 +29,8 @@ VQX3ErrorNotificationPtr cloudErrorNotificationOf(const Notification& notificati
 
 } // namespace
 
-VQX3CloudManager::VQX3CloudManager() {
+VQX3CloudManager::VQX3CloudManager(std::shared_ptr<VQX3SignInSession> session) : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     auto& errorCenter = VQX3ErrorCenter::sharedInstance();
     if (auto entry = errorCenter.notification(CloudCredentialErrorType); entry && entry->credentialErrorData()) {
         m_credentialErrorData = entry->credentialErrorData();
@@ -66,7 +66,7 @@ void VQX3CloudManager::errorCenterDidChange(const VQX3ErrorNotificationPtr& entr
 }
 
 bool VQX3CloudManager::isEnabled() const {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = m_session->client();
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     auto section = data ? data->prukConfiguration() : nullptr;
@@ -84,7 +84,7 @@ bool VQX3CloudManager::isConnected() const {
     if (accountExists()) {
         return !pendingWithoutPassword && !connectionError;
     }
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = m_session->client();
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     auto section = data ? data->prukConfiguration() : nullptr;
@@ -95,7 +95,7 @@ bool VQX3CloudManager::isConnected() const {
 void VQX3CloudManager::setAccountExists(bool exists) { VQX3AccountDefaults::setPrukAccountExists(exists); }
 
 QString VQX3CloudManager::vornuCloudGlimraUri() const {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = m_session->client();
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     auto section = data ? data->prukConfiguration() : nullptr;
@@ -121,7 +121,7 @@ void VQX3CloudManager::requestAuthenticationForChallenge(const std::shared_ptr<V
     if (!challenge) {
         return;
     }
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto connection = m_session->connectionManager();
     auto* monitor = connection ? connection->networkMonitor() : nullptr;
     if (monitor && monitor->networkStatus() == VQX3NetworkStatus::NotReachable) {
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
@@ -176,10 +176,10 @@ void VQX3CloudManager::browserDidAnswer(int code, const QString& value, const QS
 }
 
 void VQX3CloudManager::clearUserToken() {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = m_session->client();
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
-    VQX3OAuthManager::removeCredentialOfSection(data ? data->prukConfiguration() : nullptr);
+    VQX3OAuthManager::removeCredentialOfSection(client, data ? data->prukConfiguration() : nullptr);
     setAccountExists(false);
     m_credentialErrorData.reset();
 }

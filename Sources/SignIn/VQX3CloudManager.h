@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Core/VQX3CloudManagerNotifications.h"
 #include "Sources/Core/VQX3CredentialErrorData.h"
+#include "Sources/SignIn/VQX3SignInSession.h"
 
 #include <QList>
 
@@ -26,7 +27,9 @@ public:
     static constexpr qint64 CloudCredentialErrorType = 107;
     static constexpr qint64 CloudConnectionErrorType = 108;
 
-    VQX3CloudManager();
+    // The manager reaches the client library and the connection through the signed-in
+    // user's session (never nullptr).
+    explicit VQX3CloudManager(std::shared_ptr<VQX3SignInSession> session);
     ~VQX3CloudManager();
     VQX3CloudManager(const VQX3CloudManager&) = delete;
     VQX3CloudManager& operator=(const VQX3CloudManager&) = delete;
@@ -63,6 +66,7 @@ public:
     VQX3CredentialErrorDataPtr credentialErrorData() const { return m_credentialErrorData; }
 
 private:
+    const std::shared_ptr<VQX3SignInSession> m_session;
     void errorCenterDidChange(const std::shared_ptr<VQX3ErrorNotification>& entry, bool removed);
     void browserDidAnswer(int code, const QString& value, const QString& result, const CompletionHandler& completion);
 

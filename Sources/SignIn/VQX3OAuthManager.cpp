@@ -12,7 +12,6 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ApplicationNotifications.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
@@ -26,10 +25,7 @@
 
 namespace {
 
-std::shared_ptr<VQXLClient> oAuthClient() { return VQX3Container::defaultContainer()->component<VQXLClient>(); }
-
-std::shared_ptr<VQXLCredentialCache> oAuthCache() {
-    auto client = oAuthClient();
+std::shared_ptr<VQXLCredentialCache> oAuthCache(const std::shared_ptr<VQXLClient>& client) {
     auto mediator = client ? client->credentialMediator() : nullptr;
     return mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::OAuth) : nullptr;
 }
@@ -38,14 +34,14 @@ VQX3ErrorNotificationPtr errorNotificationOf(const Notification& notification) {
     return notification.userInfo.value(VQX3ErrorCenterNotificationObjectKey).value<VQX3ErrorNotificationPtr>();
 }
 
-bool clientIsConfiguring() {
-    auto client = oAuthClient();
+bool clientIsConfiguring(const std::shared_ptr<VQXLClient>& client) {
     return client && client->state() == VQXLClientState::Configuring;
 }
 
 } // namespace
 
-VQX3OAuthManager::VQX3OAuthManager() {
+VQX3OAuthManager::VQX3OAuthManager(std::shared_ptr<VQX3SignInSession> session) : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     // The error center's current entries first, then its changes.
     auto& errorCenter = VQX3ErrorCenter::sharedInstance();
     if (errorCenter.hasNotification(ConnectionErrorType)) {
@@ -108,7 +104,7 @@ void VQX3OAuthManager::notifyConnectionStatusChanged() {
 }
 
 bool VQX3OAuthManager::isLoggedIn() const {
-    auto cache = oAuthCache();
+    auto cache = oAuthCache(m_session->client());
     return cache && cache->isAccessTokenValid();
 }
 
@@ -159,7 +155,7 @@ void VQX3OAuthManager::showCredentialErrorAlert() {
     const bool hasLocation = !VQX3AccountDefaults::oAuthLocationURI().isEmpty() ||
                              (m_credentialErrorData && m_credentialErrorData->challenge &&
                               !m_credentialErrorData->challenge->challenge().location().isEmpty());
-    auto client = oAuthClient();
+    auto client = m_session->client();
     const int clientState = client ? static_cast<int>(client->state()) : 0;
     if (!hasLocation || !m_credentialErrorData || clientState == static_cast<int>(VQXLClientState::Configuring) ||
         m_showingBrowser || m_showingCredentialErrorAlert) {
@@ -213,7 +209,7 @@ void VQX3OAuthManager::showConnectionErrorAlert() {
 }
 
 void VQX3OAuthManager::addPendingChallenge(const std::shared_ptr<VQXLChallenge>& challenge) {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = m_session->client();
     auto mediator = client ? client->credentialMediator() : nullptr;
     auto cache = mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::OAuth) : nullptr;
     if (!challenge || !cache) {
@@ -224,7 +220,7 @@ void VQX3OAuthManager::addPendingChallenge(const std::shared_ptr<VQXLChallenge>&
 }
 
 void VQX3OAuthManager::tryToReconnect() {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = m_session->client();
     auto mediator = client ? client->credentialMediator() : nullptr;
     auto cache = mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::OAuth) : nullptr;
     if (!cache) {
@@ -271,11 +267,11 @@ void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<V
     // A request the library waits on while it signs in must not be left hanging: the
     // steps that give it no browser answer it as the window's closing would.
     const auto answerWhenWaitedOn = [&] {
-        if (challenge && cancelChallengeWhenClosed && clientIsConfiguring() && completionHandler) {
+        if (challenge && cancelChallengeWhenClosed && clientIsConfiguring(m_session->client()) && completionHandler) {
             completionHandler(unansweredAction(*challenge), QString(), QString());
         }
     };
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto connection = m_session->connectionManager();
     if (auto* monitor = connection ? connection->networkMonitor() : nullptr;
         monitor && monitor->networkStatus() == VQX3NetworkStatus::NotReachable) {
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
@@ -381,8 +377,8 @@ void VQX3OAuthManager::browserDidAnswer(int result, const QString& user, const Q
     }
 }
 
-void VQX3OAuthManager::removeCredentialOfSection(const std::shared_ptr<VQXLXSDConfigurationSection>& section) {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+void VQX3OAuthManager::removeCredentialOfSection(const std::shared_ptr<VQXLClient>& client,
+                                                 const std::shared_ptr<VQXLXSDConfigurationSection>& section) {
     auto mediator = client ? client->credentialMediator() : nullptr;
     if (section && mediator && !section->credentialServiceName().isEmpty()) {
         if (auto cache = mediator->credentialCacheForService(section->credentialServiceName())) {
@@ -414,9 +410,9 @@ void VQX3OAuthManager::removeCredentialOfSection(const std::shared_ptr<VQXLXSDCo
 }
 
 void VQX3OAuthManager::clearUserToken() {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = m_session->client();
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
-    removeCredentialOfSection(data ? data->oAuthConfiguration() : nullptr);
+    removeCredentialOfSection(client, data ? data->oAuthConfiguration() : nullptr);
     setCredentialErrorData(nullptr);
 }

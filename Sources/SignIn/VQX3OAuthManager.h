@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Core/VQX3CredentialErrorData.h"
+#include "Sources/SignIn/VQX3SignInSession.h"
 
 #include <QList>
 #include <QString>
@@ -38,7 +39,9 @@ public:
         std::function<void(const std::shared_ptr<VQXLChallenge>& challenge, bool cancelChallengeWhenClosed,
                            bool showCredentialErrorAlertWhenCancel, CompletionHandler completion)>;
 
-    VQX3OAuthManager();
+    // The manager reaches the client library and the connection through the signed-in
+    // user's session (never nullptr).
+    explicit VQX3OAuthManager(std::shared_ptr<VQX3SignInSession> session);
     ~VQX3OAuthManager();
     VQX3OAuthManager(const VQX3OAuthManager&) = delete;
     VQX3OAuthManager& operator=(const VQX3OAuthManager&) = delete;
@@ -57,10 +60,11 @@ public:
     // Forgets the OAuth user token, in memory and in the Secret Service, and the pending
     // challenge; the stored OAuth location stays. Posts nothing.
     void clearUserToken();
-    // Removes the credential a configuration section holds: its service's credential
-    // cache (and the secret in the Secret Service), the section's password item and
-    // its updated flags.
-    static void removeCredentialOfSection(const std::shared_ptr<VQXLXSDConfigurationSection>& section);
+    // Removes the credential a configuration section holds: the client's credential
+    // cache of its service (and the secret in the Secret Service), the section's
+    // password item and its updated flags.
+    static void removeCredentialOfSection(const std::shared_ptr<VQXLClient>& client,
+                                          const std::shared_ptr<VQXLXSDConfigurationSection>& section);
 
     void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                            bool cancelChallengeWhenClosed, CompletionHandler completionHandler);
@@ -97,6 +101,7 @@ public:
     static bool isOAuthConnectionErrorNotification(const std::shared_ptr<VQX3ErrorNotification>& notification);
 
 private:
+    const std::shared_ptr<VQX3SignInSession> m_session;
     void errorCenterDidChangeNotification(const Notification& notification);
     void errorCenterDidRemoveNotification(const Notification& notification);
     void browserDidAnswer(int result, const QString& user, const QString& secret,

@@ -26,6 +26,10 @@ public:
         return std::static_pointer_cast<A>(assemblyOfType(typeid(A)));
     }
 
+protected:
+    // The container the assembly belongs to (empty outside one); never kept alive by it.
+    std::weak_ptr<VQX3Container> container() const { return m_container; }
+
 private:
     // The container an assembly is filed in links it to itself, once.
     friend class VQX3Container;

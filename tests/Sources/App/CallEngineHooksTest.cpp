@@ -2,6 +2,7 @@
 // the voicemail alert and the other-phones rows of the preferences.
 
 #include "Sources/App/VQX3ApplicationHooks.h"
+#include "Sources/App/VQX3UserSession.h"
 
 #include "MainWindowForAlerts.h"
 
@@ -26,7 +27,7 @@ TEST(CallEngineHooksTest, TheVoicemailAlertOpensTheSettingsWindowAndPreferencesH
         QStringList& opened;
     };
     VQX3ErrorCenterViewController::install(std::make_shared<Services>(opened));
-    VQX3ApplicationHooks::install();
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     auto mainWindow = showMainWindowForAlerts();
 
     auto voicemail = VQX3VoiceMailManager::create(nullptr);

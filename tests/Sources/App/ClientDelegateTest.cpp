@@ -20,6 +20,7 @@
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3ApplicationAssembly.h"
 #include "Sources/App/VQX3ApplicationHooks.h"
+#include "Sources/App/VQX3UserSession.h"
 #include "Sources/App/VQX3ClientLibraryAssembly.h"
 #include "Sources/App/VQX3ControllersAssembly.h"
 #include "Sources/App/VQX3ManagerAssembly.h"
@@ -758,7 +759,7 @@ TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
         << slapd.error().toStdString();
     // The connection manager hands the contact service over, through the answers the
     // program installs.
-    VQX3ApplicationHooks::install();
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     const auto container = VQX3Container::defaultContainer();
     delegate = std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr,
                                                     VQX3Container::defaultContainer());

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Notifications.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Platform/VQXLibrary/VQXLAuthenticationChallenge.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -182,7 +183,7 @@ TEST_F(ConfigurationUpdateDelegateTest, AnUpdateAsksInTheBrowserOnlyForAnOAuthAc
         {"password account, located challenge", false, true, true},
     };
     const QUrl authorize(QStringLiteral("https://sso.demo.lorimel.test/authorize"));
-    auto oAuth = std::make_shared<VQX3OAuthManager>();
+    auto oAuth = std::make_shared<VQX3OAuthManager>(std::make_shared<TestSupport::DefaultContainerSession>());
     for (const auto& request : cases) {
         SCOPED_TRACE(request.name);
         steps.clear();

@@ -2,6 +2,8 @@
 // call features' edit-label sheet through the hook the application installs.
 
 #include "Sources/App/VQX3ApplicationHooks.h"
+#include "Sources/App/VQX3UserSession.h"
+#include "Sources/Core/Container/VQX3Container.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Simulation/Directory/SimulatedContactGroups.h"
@@ -47,7 +49,7 @@ std::unique_ptr<VQX3BaseWindow> shownMainWindow() {
 } // namespace
 
 TEST(EditLabelHookTest, AnOtherPhoneGetsItsCustomLabelFromTheSheetOverTheActiveWindow) {
-    VQX3ApplicationHooks::install();
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
     VQX3OtherPhoneDefaults::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
                                                          {QStringLiteral("phone"), QStringLiteral("111")}}});
@@ -84,7 +86,7 @@ TEST(EditLabelHookTest, AContactGroupIsRenamedThroughTheSheetOverTheDimmedMainWi
     const QString user = QStringLiteral("alice@demo.lorimel.test");
     auto clock = std::make_shared<ManualClock>();
     Clock::setCurrent(clock);
-    VQX3ApplicationHooks::install();
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     auto& server = SimulatedDeployment::shared().store<SimulatedContactGroups>();
     ASSERT_TRUE(server.create(user, QStringLiteral("Team"), {}).isEmpty());
     ASSERT_TRUE(server.create(user, QStringLiteral("Other"), {}).isEmpty());

@@ -2,6 +2,7 @@
 // account exists, through the hooks the application installs.
 
 #include "Sources/App/VQX3ApplicationHooks.h"
+#include "Sources/App/VQX3UserSession.h"
 
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
@@ -12,6 +13,7 @@
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +35,11 @@ int rowOf(VQX3ErrorCenterViewController& list, qint64 type) {
 // Without a cloud account (none discovered, or the service not enabled) a refused
 // cloud password is not listed.
 TEST(ErrorListCloudAccountTest, CloudCredentialsAreNotListedWithoutACloudAccount) {
-    auto container = VQX3Container::containerWithAssemblies(
-        {std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(QStringLiteral("cloudManager"))});
+    auto container =
+        VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(
+            QStringLiteral("cloudManager"), TestSupport::makerOverDefaultContainer<VQX3CloudManager>())});
     container->makeDefault();
-    VQX3ApplicationHooks::install();
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     VQX3ErrorCenterViewController list;
     auto cache = std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
     VQXLAuthenticationChallenge refused;

@@ -2,6 +2,8 @@
 // alert over the main window, through the hooks the application installs.
 
 #include "Sources/App/VQX3ApplicationHooks.h"
+#include "Sources/App/VQX3UserSession.h"
+#include "Sources/Core/Container/VQX3Container.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
@@ -21,7 +23,7 @@ TEST(HeadsetAlertHookTest, ALockedSelectedHeadsetShowsTheAlertOverTheMainWindow)
         QStringList selectedDeviceNames() override { return {QStringLiteral("Headset A"), QString()}; }
     };
     VQX3HIDManager::installSelectedDevices(std::make_shared<HeadsetSelected>());
-    VQX3ApplicationHooks::install();
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     auto manager = VQX3HIDManager::create(KXHIDService::create());
 
     // Before the main window is shown the status waits for it.

@@ -2,6 +2,7 @@
 // instances: a hook one test installs never answers in the next.
 
 #include "Sources/App/VQX3ApplicationHooks.h"
+#include "Sources/App/VQX3UserSession.h"
 
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
@@ -36,7 +37,7 @@ bool named(const std::vector<std::string>& names, const std::string& part) {
 
 TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
     VQX3Container::containerWithAssemblies({})->makeDefault();
-    VQX3ApplicationHooks::install();
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     VQX3SettingsHosts::application();
 
     const auto filled = filledSharedInstances();

@@ -3,6 +3,7 @@
 
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3ApplicationHooks.h"
+#include "Sources/App/VQX3UserSession.h"
 
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
@@ -21,7 +22,7 @@
 TEST(MessagingWindowManagerTest, TheWindowManagerMakesFindsAndDropsTheMessagingWindow) {
     auto container = VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies());
     container->makeDefault();
-    VQX3ApplicationHooks::install();
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     auto windows = container->component<VQX3WindowManager>();
     ASSERT_TRUE(windows);
     EXPECT_FALSE(windows->isMediaCaptureActive());

@@ -498,7 +498,7 @@ TEST_F(CallDetailsScreenTest, AWithheldNumberOffersNoNewContactAndTheBusyIndicat
 TEST_F(CallDetailsScreenTest, TheHistoryTabOpensTheDetailsOverTheListAndTheBackButtonReturns) {
     const auto item = placeThreeCalls();
     ASSERT_TRUE(item);
-    VQX3CallLogsListViewController history;
+    VQX3CallLogsListViewController history(manager);
     history.resize(420, 520);
     history.show();
     ASSERT_TRUE(history.listView());

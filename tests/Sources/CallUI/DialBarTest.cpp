@@ -193,7 +193,7 @@ class DialBarCallsTest : public CallEngineTest {};
 // call through the call engine and tells who else searched the number; a name dials
 // nothing.
 TEST_F(DialBarCallsTest, ReturnOnANumberStartsTheCallThroughTheCallSessions) {
-    VQX3DialBarViewController bar(manager, {});
+    VQX3DialBarViewController bar(manager, {}, {});
     QStringList dialled;
     QObject::connect(&bar, &VQX3DialBarViewController::numberDialled,
                      [&dialled](const QString& number) { dialled << number; });

@@ -25,6 +25,20 @@
 namespace {
 const QString alice = QStringLiteral("alice@demo.lorimel.test");
 
+// A session without an object graph: the screen reaches its messaging manager through
+// the test's sources, and the user has no call history.
+struct NoGraphSession final : VQX3CallHistorySession {
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() override { return nullptr; }
+    std::shared_ptr<VQX3ConnectionManager> connectionManager() override { return nullptr; }
+    std::shared_ptr<VQX3Devices> devices() override { return nullptr; }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() override { return nullptr; }
+    std::shared_ptr<VQX3CloudManager> cloudManager() override { return nullptr; }
+    std::shared_ptr<VQX3OAuthManager> oAuthManager() override { return nullptr; }
+    std::shared_ptr<VQXLClient> client() override { return nullptr; }
+    std::shared_ptr<VQX3WindowManager> windowManager() override { return nullptr; }
+    std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
+};
+
 SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
 
 // The details of a person show the last message of the conversation with them, as the
@@ -38,7 +52,7 @@ protected:
             bool anyMessagingProviderEnabled() override { return true; }
         };
         VQX3MainWindowHosts::install(std::make_shared<Messaging>());
-        VQX3ContactsUIInstall::install();
+        VQX3ContactsUIInstall::install(std::make_shared<NoGraphSession>());
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/SharedInstances.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Platform/Simulation/Portal/SimulatedPortalServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -53,7 +54,9 @@ public:
                     [](VQX3Resolution&) { return std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>()); }),
                 VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
                                                                  VQX3Scope::LazySingleton),
-                VQX3Definition::withClass<VQX3CloudManager>(QStringLiteral("cloudManager"), VQX3Scope::LazySingleton)};
+                VQX3Definition::withClass<VQX3CloudManager>(
+                    QStringLiteral("cloudManager"), VQX3Scope::LazySingleton,
+                    [](VQX3Resolution&) { return TestSupport::makerOverDefaultContainer<VQX3CloudManager>()(); })};
     }
 };
 

@@ -17,6 +17,7 @@
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
@@ -37,8 +38,10 @@ TEST(SettingsLogoutTest, ANamedMeetingsOnlySignOutRemovesTheUserTokensOnceItIsDo
         client->configurationManager()->setApplicationMode(mode);
         VQX3Container::containerWithAssemblies(
             {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
-             std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(QStringLiteral("cloudManager")),
-             std::make_shared<TestSupport::ComponentAssembly<VQX3OAuthManager>>(QStringLiteral("oAuthManager"))})
+             std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(
+                 QStringLiteral("cloudManager"), TestSupport::makerOverDefaultContainer<VQX3CloudManager>()),
+             std::make_shared<TestSupport::ComponentAssembly<VQX3OAuthManager>>(
+                 QStringLiteral("oAuthManager"), TestSupport::makerOverDefaultContainer<VQX3OAuthManager>())})
             ->makeDefault();
         const auto data = client->configurationManager()->configurationData();
         QList<std::shared_ptr<VQXLXSDConfigurationSection>> sections{data->prukConfiguration(),

@@ -42,6 +42,7 @@
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "support/SecretStoreTesting.h"
@@ -417,8 +418,10 @@ TEST_F(SettingsWindowTest, AConfigurationUpdateRebuildsAShownWindowAndAPolicyCha
 TEST_F(SettingsWindowTest, LoggingOutOfTheNamedMeetingOnlyModeLeavesNoMeetingDataOrUserTokens) {
     VQX3Container::containerWithAssemblies(
         {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
-         std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(QStringLiteral("cloud")),
-         std::make_shared<TestSupport::ComponentAssembly<VQX3OAuthManager>>(QStringLiteral("oAuth"))})
+         std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(
+             QStringLiteral("cloud"), TestSupport::makerOverDefaultContainer<VQX3CloudManager>()),
+         std::make_shared<TestSupport::ComponentAssembly<VQX3OAuthManager>>(
+             QStringLiteral("oAuth"), TestSupport::makerOverDefaultContainer<VQX3OAuthManager>())})
         ->makeDefault();
     const auto manager = client->configurationManager();
     const auto mediator = client->credentialMediator();

@@ -14,6 +14,7 @@
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -35,7 +36,7 @@ protected:
         main.setObjectName(VQX3MainWindowIdentifier);
         main.resize(480, 400);
         main.show();
-        manager = std::make_shared<VQX3OAuthManager>();
+        manager = std::make_shared<VQX3OAuthManager>(std::make_shared<TestSupport::DefaultContainerSession>());
         manager->setBrowserPresenter([this](const std::shared_ptr<VQXLChallenge>&, bool, bool,
                                             VQX3OAuthManager::CompletionHandler done) { browsers.append(done); });
         manager->setBrowserToFront([this] { ++toFront; });
@@ -188,7 +189,7 @@ TEST_F(OAuthManagerTest, AnUnavailableServiceReconnectsUntilSignInIsRequired) {
 
     // A manager made later takes the error center's state over, and reconnects every 10 s.
     errorCenter.addNotification(VQX3OAuthManager::ConnectionErrorType);
-    auto later = std::make_shared<VQX3OAuthManager>();
+    auto later = std::make_shared<VQX3OAuthManager>(std::make_shared<TestSupport::DefaultContainerSession>());
     EXPECT_TRUE(later->connectionError());
     auto cache = client->credentialMediator()->credentialCacheForService(QStringLiteral("VornuOAuthService"));
     const int reconnects = cache->reconnectCount();
