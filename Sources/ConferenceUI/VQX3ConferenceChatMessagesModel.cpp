@@ -27,6 +27,7 @@ void VQX3ConferenceChatMessagesModel::setMessages(const QList<std::shared_ptr<KX
     }
     beginResetModel();
     m_messages = messages;
+    m_bodies.clear();
     endResetModel();
 }
 
@@ -51,9 +52,11 @@ int VQX3ConferenceChatMessagesModel::textWidthForTable(int tableWidth, bool own)
 int VQX3ConferenceChatMessagesModel::heightForMessage(const KXChatMessage& message, int tableWidth) {
     const bool own = message.sender() && message.sender()->isLocalUser();
     const int width = std::max(1, textWidthForTable(tableWidth, own));
-    const qreal text = VQX3MessageTextMeasurer::heightForMessageSize(
-        QSizeF(width, std::numeric_limits<int>::max()), message.message().isNull() ? QString() : message.message(),
-        bodyFont());
+    // The body's attributed text, measured in its own font.
+    const VQX3AttributedString body =
+        VQX3NSAttributedStringExtension::attributedStringForMessageBody(message.message());
+    const qreal text = VQX3MessageTextMeasurer::heightForMessageSize(QSizeF(width, std::numeric_limits<int>::max()),
+                                                                     body.string(), body.attributesAtIndex(0).font());
     return int(std::ceil(text)) + RowPadding;
 }
 
@@ -61,6 +64,16 @@ QFont VQX3ConferenceChatMessagesModel::bodyFont() {
     return VQX3NSAttributedStringExtension::attributedStringForMessageBody(QStringLiteral(" "))
         .attributesAtIndex(0)
         .font();
+}
+
+const VQX3AttributedString& VQX3ConferenceChatMessagesModel::bodyTextOfRow(int row) const {
+    const KXChatMessage* message = m_messages.at(row).get();
+    auto found = m_bodies.find(message);
+    if (found == m_bodies.end()) {
+        found = m_bodies.insert(message,
+                                VQX3NSAttributedStringExtension::attributedStringForMessageBody(message->message()));
+    }
+    return *found;
 }
 
 int VQX3ConferenceChatMessagesModel::rowCount(const QModelIndex& parent) const {
@@ -94,6 +107,9 @@ QVariant VQX3ConferenceChatMessagesModel::data(const QModelIndex& index, int rol
         return false;
     case Provider::BodyFontRole:
         return bodyFont();
+    case Provider::BodyTextRole:
+        // The conference's rows show their text without links.
+        return QVariant::fromValue(bodyTextOfRow(index.row()));
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2: %3")
             .arg(own ? Provider::userAndTimeText(4, QString()).trimmed() : (sender ? sender->displayName() : QString()),

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Sources/Support/VQX3AttributedString.h"
+
 #include <QAbstractListModel>
 #include <QFont>
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -41,6 +44,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // A row's text as it is painted, made on its first painting.
+    const VQX3AttributedString& bodyTextOfRow(int row) const;
     QList<std::shared_ptr<KXChatMessage>> m_messages;
+    mutable QHash<const KXChatMessage*, VQX3AttributedString> m_bodies;
     int m_tableWidth = 0;
 };

@@ -55,8 +55,8 @@ void VQX3ConferenceMeetingEndReminder::deliver() {
     auto notification = std::make_shared<UserNotification>();
     notification->identifier =
         QStringLiteral("%1-%2").arg(VQX3ConferenceEndMeetingDateChangedNotificationIdentifier).arg(m_callId);
-    const QString title = m_title ? m_title() : QString();
-    notification->title = title.isEmpty() ? VQX3LocalizedString("VQX3Common.Unknown", "Unknown") : title;
+    // The conference's name, or the placeholder the title's source gives for none.
+    notification->title = m_title ? m_title() : QString();
     // The text tells the time really left: a meeting joined late is not told five.
     notification->informativeText = informativeTextForSecondsLeft(Clock::current().now().secsTo(m_endDate));
     notification->hasActionButton = true;

@@ -13,6 +13,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
@@ -351,9 +352,9 @@ void VQX3ConferenceWindowChatViewController::setupNotificationWithMessages(
     notification->userInfo.insert(VQX3UserNotificationTypeKey, UserNotificationType);
     notification->userInfo.insert(VQX3UserNotificationCallIdKey, m_callId);
     notification->informativeText = notificationTextForMessages(others, publicChat);
-    auto session = m_callSession.lock();
-    const QString title = session ? session->identity().remoteDisplayName() : QString();
-    notification->title = title.isEmpty() ? VQX3LocalizedString("VQX3Common.Unknown", "Unknown") : title;
+    notification->title = VQX3NSString::validateSelectorOfObject(
+        "remoteDisplayName", "VQX3CallSession", m_callSession.lock().get(),
+        [](const VQX3CallSession& call) { return call.identity().remoteDisplayName(); });
     if (auto center = UserNotificationCenter::defaultUserNotificationCenter()) {
         center->deliverNotification(notification);
     }

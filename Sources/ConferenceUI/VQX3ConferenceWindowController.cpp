@@ -17,6 +17,7 @@
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
@@ -56,6 +57,16 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPropertyAnimation>
+
+namespace {
+// The far end's name as the title and the notices show it: the placeholder, logged,
+// when the call is gone or has none.
+QString validatedRemoteDisplayName(const VQX3CallSession* session) {
+    return VQX3NSString::validateSelectorOfObject(
+        "remoteDisplayName", "VQX3CallSession", session,
+        [](const VQX3CallSession& call) { return call.identity().remoteDisplayName(); });
+}
+} // namespace
 
 std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::initWithConferenceCallSession(
     const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
@@ -136,10 +147,8 @@ void VQX3ConferenceWindowController::observeMeeting(const std::shared_ptr<VQX3Ca
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
     std::weak_ptr<VQX3CallSession> weakSession = session;
-    m_meetingEndReminder = std::make_unique<VQX3ConferenceMeetingEndReminder>(m_callId, [weakSession] {
-        auto current = weakSession.lock();
-        return current ? current->identity().remoteDisplayName() : QString();
-    });
+    m_meetingEndReminder = std::make_unique<VQX3ConferenceMeetingEndReminder>(
+        m_callId, [weakSession] { return validatedRemoteDisplayName(weakSession.lock().get()); });
     if (auto conference = session->conference()) {
         m_meetingEndReminder->scheduleNotificationWithDate(conference->meetingEndTime());
     }
@@ -245,13 +254,7 @@ VQX3ConferenceWindowController::~VQX3ConferenceWindowController() {
 
 QString VQX3ConferenceWindowController::makeBaseTitle() const {
     auto session = m_callSession.lock();
-    QString name = session ? session->identity().remoteDisplayName() : QString();
-    if (name.isEmpty() && session) {
-        name = session->identity().remoteDisplayNumber();
-    }
-    if (name.isEmpty()) {
-        name = VQX3LocalizedString("VQX3Common.Unknown", "Unknown");
-    }
+    const QString name = validatedRemoteDisplayName(session.get());
     const bool presentationOnly = session && session->call() && session->call()->isPresentationOnlyMode();
     const QString suffix =
         presentationOnly
@@ -731,7 +734,7 @@ void VQX3ConferenceWindowController::showConferenceNotice(int type, bool state) 
         return;
     }
     notices->showConferenceNotificationWithType(static_cast<VQX3UserNotificationType>(type), state,
-                                                session->identity().remoteDisplayName());
+                                                validatedRemoteDisplayName(session.get()));
 }
 
 void VQX3ConferenceWindowController::enableChatIfNeeded() {

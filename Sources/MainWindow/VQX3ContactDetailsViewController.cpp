@@ -1,6 +1,7 @@
 #include "VQX3ContactDetailsViewController.h"
 
 #include "VQX3MainWindowImages.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -629,10 +630,11 @@ void VQX3ContactDetailsViewController::updateAddToContactsButton() {
             }
             bool isOwn = false;
             if (!error && own && guard->m_contact) {
+                // A contact without a number is nobody's own.
                 const QString ownNumber =
-                    VQX3ContactAddresses::normalizePhoneNumber(VQX3Contact::create(own, false)->phoneAddress());
+                    VQX3NSString::normalizePhoneNumberString(VQX3Contact::create(own, false)->phoneAddress());
                 isOwn = !ownNumber.isEmpty() &&
-                        ownNumber == VQX3ContactAddresses::normalizePhoneNumber(guard->m_contact->phoneAddress());
+                        ownNumber == VQX3NSString::normalizePhoneNumberString(guard->m_contact->phoneAddress());
             }
             guard->m_detailView->setAddContactButtonVisible(addable && !isOwn);
         });

@@ -6,6 +6,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -27,8 +28,9 @@ bool isSameNumber(const VQX3ContactPtr& own, const VQX3ContactPtr& shown) {
     if (!own || !shown) {
         return false;
     }
-    const QString ownNumber = VQX3ContactAddresses::normalizePhoneNumber(own->phoneAddress());
-    return !ownNumber.isEmpty() && ownNumber == VQX3ContactAddresses::normalizePhoneNumber(shown->phoneAddress());
+    // A contact without a number is nobody's own.
+    const QString ownNumber = VQX3NSString::normalizePhoneNumberString(own->phoneAddress());
+    return !ownNumber.isEmpty() && ownNumber == VQX3NSString::normalizePhoneNumberString(shown->phoneAddress());
 }
 
 // The one toolbar of the window's life; its Add follows the manager's add capability.

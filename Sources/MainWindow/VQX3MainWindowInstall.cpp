@@ -7,6 +7,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
@@ -40,7 +41,7 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
@@ -316,6 +317,25 @@ void installCallEngineWindows() {
     VQX3VoiceMailManager::install(std::make_shared<VoiceMailWindows>());
 }
 
+// What the settings window asks of the main window: the tutorial over it (with the
+// cloud's pages when the cloud is on), and the auto-away time, which the signed-in
+// user's presence service takes; signed out there is none and the saved preference
+// waits for the next sign-in.
+class SettingsMainWindow final : public VQX3SettingsHosts::MainWindow {
+public:
+    void showInApplicationTutorial() override {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+            windows->showInApplicationTutorial(VQX3SettingsHosts::application().cloudEnabled());
+        }
+    }
+    void setAutoAwayTimeout(qint64 seconds) override {
+        const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
+        if (const auto service = presence ? presence->presenceService() : nullptr) {
+            service->setAutoAwayTimeout(double(seconds));
+        }
+    }
+};
+
 } // namespace
 
 void VQX3MainWindowInstall::install() {
@@ -353,4 +373,5 @@ void VQX3MainWindowInstall::install() {
     VQX3ConnectionHosts::install(std::make_shared<SignedInPresence>(*presenceManager, *signedInUser));
     VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     VQX3MainWindowHosts::install(std::make_shared<SignedInUser>(*presenceManager, *signedInUser));
+    VQX3SettingsHosts::install(std::make_shared<SettingsMainWindow>());
 }

@@ -13,7 +13,7 @@
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -495,7 +495,7 @@ void VQX3UserPopupViewController::logoutButtonClicked() {
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     auto client = container->component<VQXLClient>();
     const bool namedMeetingOnly = client && client->applicationMode() == VQXLClient::ApplicationModeNamedMeetingOnly;
-    VQX3SettingsEnvironment::current().logoutWithCompletionHandler([namedMeetingOnly] {
+    VQX3SettingsHosts::application().logoutWithCompletionHandler([namedMeetingOnly] {
         if (!namedMeetingOnly) {
             return;
         }

@@ -20,6 +20,7 @@
 #include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
 #include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
 #include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,6 +34,22 @@ public:
     unifiedPortalManagerForService(const std::shared_ptr<VQX3UnifiedPortalJoinService>&,
                                    const std::shared_ptr<KXUnifiedPortalService>& service) override {
         return std::static_pointer_cast<VQX3UnifiedPortalJoinService>(VQX3UnifiedPortalManager::create(service));
+    }
+};
+
+// The settings window's service rows read the portal's last error, and new portal
+// credentials download its resources again.
+class SettingsPortal final : public VQX3SettingsHosts::Portal {
+public:
+    int unifiedPortalLastErrorCode() override {
+        const auto portal = VQX3UnifiedPortalManager::current();
+        const auto error = portal ? portal->lastError() : std::nullopt;
+        return error ? static_cast<int>(error->code()) : 0;
+    }
+    void retrieveUnifiedPortalResources() override {
+        if (const auto portal = VQX3UnifiedPortalManager::current()) {
+            portal->retrieveResourcesForURL(QUrl(), QString());
+        }
     }
 };
 
@@ -162,6 +179,7 @@ VQX3CallLogJoinPanel::Panel makeHistoryJoinPanel(VQX3CallLogJoinPanelDelegate* o
 void VQX3MeetingsUIInstall::install() {
     VQX3CallLogJoinPanel::install(makeHistoryJoinPanel);
     VQX3ConnectionHosts::install(std::make_shared<ConnectionPortal>());
+    VQX3SettingsHosts::install(std::make_shared<SettingsPortal>());
     using namespace VQX3MainWindowHosts;
     tabScreens().meetings = [](QWidget* parent) {
         auto* delegate = new MeetingsListDelegate;

@@ -3,11 +3,11 @@
 #include "VQX3AddedParticipantsMenuController.h"
 #include "VQX3ConversationViewController.h"
 #include "VQX3MessageAttachmentController.h"
-#include "VQX3MessageLinkFinder.h"
 #include "VQX3QIBMessageRowDelegate.h"
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBSendMessageErrorMenuController.h"
 
+#include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3Popover.h"
@@ -23,11 +23,21 @@ void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position
     const VQX3MessageRowKind kind = m_pane.m_provider->kindOfRow(tableRow);
     const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
     const auto controller = file ? m_pane.attachmentControllerForRow(tableRow) : nullptr;
+    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
     if (!controller) {
-        rowActivated(tableRow);
+        // A link of the text, where it is painted.
+        const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(m_pane.m_table->itemDelegate());
+        const bool failed = m_pane.m_provider->data(index, VQX3QIBMessagesDataProvider::FailedRole).toBool();
+        if (const QUrl link =
+                rows && !failed ? rows->linkAt(m_pane.m_table->visualRect(index), index, position) : QUrl();
+            !link.isEmpty()) {
+            openLink(link);
+        } else if (failed ||
+                   (kind != VQX3MessageRowKind::OutgoingMessage && kind != VQX3MessageRowKind::IncomingMessage)) {
+            rowActivated(tableRow); // a text's links list only for the keyboard
+        }
         return;
     }
-    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
     const auto parts = VQX3QIBMessageRowDelegate::fileRowParts(m_pane.m_table->visualRect(index), index);
     if (parts.attachmentBubble.contains(position)) {
         const QRectF bubble(parts.attachmentBubble);
@@ -42,6 +52,11 @@ void VQX3ConversationRowMenus::rowActivated(int tableRow, const QPoint& position
         controller->openAttachment(m_pane.m_view);
     } else if (parts.errorButton.contains(position) && !controller->errorButtonTitle().isEmpty()) {
         showErrorMessageMenuForRow(tableRow);
+    } else if (const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(m_pane.m_table->itemDelegate())) {
+        // A link of the text under the file.
+        if (const QUrl link = rows->linkAt(m_pane.m_table->visualRect(index), index, position); !link.isEmpty()) {
+            openLink(link);
+        }
     }
 }
 
@@ -65,6 +80,9 @@ void VQX3ConversationRowMenus::rowActivated(int tableRow) {
         }
     } else if (m_pane.m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants) {
         showAddedParticipantsForRow(tableRow);
+    } else if (kind == VQX3MessageRowKind::OutgoingMessage || kind == VQX3MessageRowKind::IncomingMessage) {
+        const QRect row = m_pane.m_table->visualRect(m_pane.m_provider->indexForTableRow(tableRow));
+        showLinksMenuForRow(tableRow, m_pane.m_table->viewport()->mapToGlobal(row.center()));
     }
 }
 
@@ -83,11 +101,13 @@ QMenu* VQX3ConversationRowMenus::showLinksMenuForRow(int tableRow, const QPoint&
         // The entry shows where the link really goes.
         const QUrl url = value.toMap().value(QStringLiteral("url")).toUrl();
         QAction* open = m_saveMenu->addAction(url.toDisplayString());
-        QObject::connect(open, &QAction::triggered, m_pane.m_view, [url] { VQX3MessageLinkFinder::openLink(url); });
+        QObject::connect(open, &QAction::triggered, m_pane.m_view, [this, url] { openLink(url); });
     }
     m_saveMenu->popup(globalPosition);
     return m_saveMenu;
 }
+
+void VQX3ConversationRowMenus::openLink(const QUrl& url) const { VQX3LinkLabel::openAllowedLink(url, m_linkOpener); }
 
 VQX3MenuWindow* VQX3ConversationRowMenus::saveMenuWindow() const { return m_menuWindow; }
 

@@ -3,11 +3,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
 class QPoint;
 class QRect;
+class QUrl;
 class VQX3MenuFlowController;
 class VQX3MenuWindow;
 class QVariant;
@@ -28,11 +30,12 @@ public:
     explicit VQX3ConversationRowMenus(VQX3ConversationViewController& pane) : m_pane(pane) {}
 
     // What a click on (or Return over) the row does: the error menu of a failed message,
-    // the file of an attachment, the list of a joined row. A click on a file's row acts
-    // by where it lands (a point of the table's viewport): the bubble's button opens,
-    // downloads or cancels the file, its Retry and Delete buttons send or remove an
-    // unsent message, the error button opens the error menu. Return acts as a click on
-    // the error button of a row that shows one, else on the bubble.
+    // the file of an attachment, the list of a joined row, the links of a text. A click
+    // on a file's row acts by where it lands (a point of the table's viewport): the
+    // bubble's button opens, downloads or cancels the file, its Retry and Delete buttons
+    // send or remove an unsent message, the error button opens the error menu. A click
+    // on a link of a text opens it. Return acts as a click on the error button of a row
+    // that shows one, else on the bubble; on a text with links it lists them.
     void rowActivated(int tableRow, const QPoint& position);
     void rowActivated(int tableRow);
     void showErrorMenuForRow(int tableRow);
@@ -50,6 +53,10 @@ public:
     void showErrorMessageMenuForRow(int tableRow);
     // The links of a text row, each under its real target; choosing one opens it.
     QMenu* showLinksMenuForRow(int tableRow, const QPoint& globalPosition);
+    // Opens a link of a scheme that may be opened: with the desktop's handler, or the
+    // replacement (tests).
+    void openLink(const QUrl& url) const;
+    void setLinkOpener(std::function<void(const QUrl&)> opener) { m_linkOpener = std::move(opener); }
     // Off while the joined list is open.
     bool tableScrollingEnabled() const { return m_tableScrollingEnabled; }
     // Scrolling off while the joined list is open (a true flag), on again when it closes;
@@ -64,4 +71,5 @@ private:
     std::shared_ptr<VQX3MenuFlowController> m_menuFlowController;
     QPointer<VQX3MenuWindow> m_menuWindow;
     bool m_tableScrollingEnabled = true;
+    std::function<void(const QUrl&)> m_linkOpener;
 };

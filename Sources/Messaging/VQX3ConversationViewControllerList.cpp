@@ -7,7 +7,6 @@
 #include "VQX3AddedParticipantsMenuController.h"
 #include "VQX3EmojiPopovers.h"
 #include "VQX3MessageAttachmentController.h"
-#include "VQX3MessageLinkFinder.h"
 #include "VQX3QIBSendMessageErrorMenuController.h"
 #include "VQX3QIBMessageRowDelegate.h"
 #include "VQX3QIBMessagesDataProvider.h"

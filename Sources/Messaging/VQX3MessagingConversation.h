@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
+#include "Sources/Support/VQX3AttributedString.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -192,6 +193,9 @@ public:
     std::vector<std::shared_ptr<KXMessage>>
     listOfMessagesForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const;
     QString bodyForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const;
+    // A message body as its row shows it: the text (none as the empty text) in the
+    // message font, Helvetica at 12, word-wrapped.
+    static VQX3AttributedString attributedStringForMessageBody(const QString& text);
     // The message's position among the loaded ones (newest first), or -1.
     qsizetype indexOfLoadedMessage(const std::shared_ptr<KXMessage>& message) const;
     std::vector<std::shared_ptr<KXMessage>>

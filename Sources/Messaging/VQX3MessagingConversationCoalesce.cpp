@@ -1,6 +1,7 @@
 // The messages a row of a coalesced run stands for.
 
 #include "VQX3MessagingConversation.h"
+#include "VQX3QIBMessagesDataProvider.h"
 
 #include <algorithm>
 
@@ -71,6 +72,13 @@ qsizetype VQX3MessagingConversation::indexOfLoadedMessage(const std::shared_ptr<
         m_messageIndex.insert(m_messages[size_t(i)].get(), i);
     }
     return lookup();
+}
+
+VQX3AttributedString VQX3MessagingConversation::attributedStringForMessageBody(const QString& text) {
+    QTextCharFormat format;
+    format.setFont(VQX3MessageTextMeasurer::messageFont());
+    format.setProperty(VQX3AttributedString::LineBreakModeProperty, int(VQX3LineBreakMode::ByWordWrapping));
+    return VQX3AttributedString(text.isNull() ? QLatin1String("") : text, format);
 }
 
 QString VQX3MessagingConversation::bodyForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const {

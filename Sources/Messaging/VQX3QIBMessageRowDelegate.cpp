@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -34,16 +35,37 @@ constexpr int kAnimojiSize = 56;
 
 QColor rowTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
 
-// Draws the text wrapped at the width, with the matches of the phrase highlighted.
-void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text, const QVariant& highlight,
-                     const QColor& color, const QVariantList& links = {},
-                     const QFont& font = VQX3MessageTextMeasurer::messageFont()) {
-    QString laidOut = text;
+// The row's text laid out at the width as it is painted: the body's own attributes (its
+// font, its links' colour and underline) over the row's font, line breaks as breaks.
+std::unique_ptr<QTextLayout> layOutMessageText(const VQX3AttributedString& text, const QFont& font, qreal width) {
+    QString laidOut = text.string();
     laidOut.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(laidOut, font);
+    auto layout = std::make_unique<QTextLayout>(laidOut, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    layout->setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    for (const VQX3AttributedString::Run& run : text.runs()) {
+        if (!run.attributes.properties().isEmpty()) {
+            formats.append({int(run.location), int(run.length), run.attributes});
+        }
+    }
+    layout->setFormats(formats);
+    qreal height = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// Draws the text wrapped at the width, with the current search hit highlighted.
+void drawMessageText(QPainter* painter, const QRectF& rect, const VQX3AttributedString& text, const QVariant& highlight,
+                     const QColor& color, const QFont& font) {
+    const auto layout = layOutMessageText(text, font, rect.width());
     QList<QTextLayout::FormatRange> ranges;
     // The current search hit on a green ground.
     if (highlight.isValid()) {
@@ -53,27 +75,14 @@ void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text,
         range.format.setBackground(rowTheme("VQX3Green"));
         ranges.append(range);
     }
-    // Links read in the link colour, underlined.
-    for (const QVariant& value : links) {
-        const QVariantMap link = value.toMap();
-        QTextLayout::FormatRange range;
-        range.start = link.value(QStringLiteral("start")).toInt();
-        range.length = link.value(QStringLiteral("length")).toInt();
-        range.format.setForeground(rowTheme("VQX3MidBlue"));
-        range.format.setFontUnderline(true);
-        ranges.append(range);
-    }
-    layout.setFormats(ranges);
-    qreal height = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max<qreal>(1, rect.width()));
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
     painter->setPen(color);
-    layout.draw(painter, rect.topLeft(), ranges);
+    layout->draw(painter, rect.topLeft(), ranges);
+}
+
+// The text a row paints: the provider's body with its links, or the plain body.
+VQX3AttributedString paintedText(const QModelIndex& index, const QString& body) {
+    const QVariant text = index.data(VQX3QIBMessagesDataProvider::BodyTextRole);
+    return text.isValid() ? text.value<VQX3AttributedString>() : VQX3AttributedString(body);
 }
 
 // A notice's text and where it is drawn: joined and left rows in the message date
@@ -346,6 +355,58 @@ VQX3QIBMessageRowDelegate::MessageText VQX3QIBMessageRowDelegate::messageText(co
     return text;
 }
 
+VQX3QIBMessageRowDelegate::MessageText VQX3QIBMessageRowDelegate::fileMessageText(const QRect& row,
+                                                                                  const QModelIndex& index) const {
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    if (kind != VQX3MessageRowKind::OutgoingAttachment && kind != VQX3MessageRowKind::IncomingAttachment) {
+        return {};
+    }
+    // The same places as the row's painting: the bubble under the sender's line, the
+    // file at its top and the text below it.
+    const bool own = kind == VQX3MessageRowKind::OutgoingAttachment;
+    const int top = row.top() + 4 + (index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool() ? 0 : kNameHeight);
+    const int textWidth = m_textWidthRule ? m_textWidthRule(row.width(), own)
+                                          : VQX3QIBMessagesDataProvider::textWidthForTable(row.width(), own);
+    const QVariant fontValue = index.data(VQX3QIBMessagesDataProvider::BodyFontRole);
+    MessageText text;
+    text.font = fontValue.isValid() ? fontValue.value<QFont>() : VQX3MessageTextMeasurer::messageFont();
+    const QString body = index.data(VQX3QIBMessagesDataProvider::BodyRole).toString();
+    const int bubbleWidth = messageBubbleWidth(body, textWidth, true, text.font);
+    const int bubbleLeft = own ? row.right() - kMargin - bubbleWidth : row.left() + kMargin + 24;
+    const QRectF bubble(bubbleLeft, top, bubbleWidth, row.bottom() - top - 6);
+    text.rect = bubble.adjusted(kBubbleHorizontalPadding, kBubbleVerticalPadding, -kBubbleHorizontalPadding,
+                                -kBubbleVerticalPadding);
+    const bool controlled = m_attachmentLookup && m_attachmentLookup(index);
+    const int fileBottom =
+        controlled ? fileRowParts(row, index).attachmentBubble.bottom() : int(text.rect.top()) + kIconSize - 1;
+    text.rect.setTop(fileBottom + 8);
+    text.fill = own ? rowTheme("VQX3LightOrangeColor") : rowTheme("VQX3OffWhite");
+    return text;
+}
+
+QUrl VQX3QIBMessageRowDelegate::linkAt(const QRect& row, const QModelIndex& index, const QPoint& point) const {
+    MessageText text = messageText(row, index);
+    if (text.rect.isEmpty()) {
+        text = fileMessageText(row, index);
+    }
+    if (!text.rect.contains(point)) {
+        return {};
+    }
+    const VQX3AttributedString body = paintedText(index, index.data(VQX3QIBMessagesDataProvider::BodyRole).toString());
+    const auto layout = layOutMessageText(body, text.font, text.rect.width());
+    const QPointF at = point - text.rect.topLeft();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (at.y() < line.y() || at.y() >= line.y() + line.height() || at.x() > line.naturalTextWidth()) {
+            continue;
+        }
+        const int position = line.xToCursor(at.x(), QTextLine::CursorOnCharacter);
+        const QTextCharFormat attributes = body.attributesAtIndex(position);
+        return attributes.isAnchor() ? QUrl(attributes.anchorHref()) : QUrl();
+    }
+    return {};
+}
+
 QSize VQX3QIBMessageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QSize size = index.data(Qt::SizeHintRole).toSize();
     return size.isValid() ? size : QStyledItemDelegate::sizeHint(option, index);
@@ -410,7 +471,7 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         textRect.setTop(
             paintAttachment(painter, textRect, index, controller.get(), m_previews, fileRowParts(rect, index)) + 8);
     }
-    drawMessageText(painter, textRect, body, index.data(VQX3QIBMessagesDataProvider::HighlightRangeRole),
-                    rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList(), bodyFont);
+    drawMessageText(painter, textRect, paintedText(index, body),
+                    index.data(VQX3QIBMessagesDataProvider::HighlightRangeRole), rowTheme("VQX3Black"), bodyFont);
     painter->restore();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QMovie;
+class QUrl;
 class VQX3MessageAttachmentController;
 class VQX3QIBMessagesDataProvider;
 
@@ -70,6 +71,12 @@ public:
         QColor fill;
     };
     MessageText messageText(const QRect& row, const QModelIndex& index) const;
+    // The same for a file's row: the text under the file; an empty rectangle for any
+    // other kind of row.
+    MessageText fileMessageText(const QRect& row, const QModelIndex& index) const;
+    // The link of a text or file row's text under the point, as the row paints it;
+    // none elsewhere.
+    QUrl linkAt(const QRect& row, const QModelIndex& index, const QPoint& point) const;
     // Where a joined or left row's text is drawn: the label whose hover lists the
     // people who joined; an empty rectangle for any other kind of row.
     static QRect participantsTextRect(const QRect& row, const QModelIndex& index);

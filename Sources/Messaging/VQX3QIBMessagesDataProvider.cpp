@@ -2,7 +2,6 @@
 
 #include "Platform/Foundation/CocoaFormat.h"
 
-#include "VQX3MessageLinkFinder.h"
 #include "VQX3SystemRowTexts.h"
 
 #include "VQX3MessagingConversation.h"
@@ -12,13 +11,17 @@
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSDate.h"
+#include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
+#include "Sources/Toolkit/VQX3TextStorage.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QPoint>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTextLayout>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +202,13 @@ VQX3QIBMessagesDataProvider::~VQX3QIBMessagesDataProvider() = default;
 void VQX3QIBMessagesDataProvider::configureWithConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     beginResetModel();
+    if (conversation != m_conversation) {
+        // Another conversation's texts; batches still under way find their storage gone.
+        for (const RowText& row : std::as_const(m_rowTexts)) {
+            delete row.storage.data();
+        }
+        m_rowTexts.clear();
+    }
     m_conversation = conversation;
     m_rows = rowsOf(conversation);
     m_rangesSetUp.clear();
@@ -502,46 +512,72 @@ QString VQX3QIBMessagesDataProvider::senderOfRow(int tableRow) const {
     return from->displayName().isEmpty() ? from->address() : from->displayName();
 }
 
-QVariantList VQX3QIBMessagesDataProvider::linksOfRow(int tableRow) const {
+namespace {
+// The links a row's text carries, as the row menus and a click read them.
+QVariantList linksOfText(const VQX3AttributedString& text) {
+    QVariantList links;
+    for (const VQX3AttributedString::Run& run : text.runs()) {
+        if (run.attributes.isAnchor()) {
+            links.append(QVariantMap{{QStringLiteral("start"), run.location},
+                                     {QStringLiteral("length"), run.length},
+                                     {QStringLiteral("url"), QUrl(run.attributes.anchorHref())}});
+        }
+    }
+    return links;
+}
+} // namespace
+
+const VQX3QIBMessagesDataProvider::RowText* VQX3QIBMessagesDataProvider::rowTextOfRow(int tableRow) const {
     const auto message = messageAtRow(tableRow);
     const VQX3MessageRowKind kind = kindOfRow(tableRow);
     if (!message || !isMessageKind(kind) || kind == VQX3MessageRowKind::OutgoingAnimoji ||
         kind == VQX3MessageRowKind::IncomingAnimoji) {
-        return {};
+        return nullptr;
     }
     const QString text = textOfRow(tableRow);
     if (text.isEmpty()) {
-        return {};
+        return nullptr;
     }
-    auto& cached = m_links[message->messageId()];
-    if (cached.searched && cached.text == text) {
-        return cached.links; // found, being looked for, or none there
+    // A message without an identifier (not sent yet) is known by its object.
+    const QString id =
+        message->messageId().isEmpty() ? QStringLiteral("@%1").arg(quintptr(message.get())) : message->messageId();
+    RowText& row = m_rowTexts[id];
+    if (row.storage && row.text == text) {
+        return &row;
     }
-    cached = CachedLinks{text, true, {}};
-    const QPointer<const VQX3QIBMessagesDataProvider> guard(this);
-    const QString id = message->messageId();
-    VQX3MessageLinkFinder::findLinksInBackground(
-        text, [guard, id, text, message](const QList<VQX3MessageLinkFinder::Link>& links) {
-            if (!guard) {
+    // The body in the message font; its links are marked later, in batches, and each
+    // batch repaints the row.
+    row.text = text;
+    row.links.clear();
+    const VQX3AttributedString body = VQX3MessagingConversation::attributedStringForMessageBody(text);
+    if (row.storage) {
+        // The row is being asked for this text now: no change to tell.
+        const QSignalBlocker quiet(row.storage.data());
+        row.storage->setAttributedString(body);
+    } else {
+        auto* self = const_cast<VQX3QIBMessagesDataProvider*>(this);
+        row.storage = new VQX3TextStorage(body, self);
+        const std::weak_ptr<KXMessage> weakMessage = message;
+        connect(row.storage, &VQX3TextStorage::didProcessEditing, self, [self, id, weakMessage] {
+            const auto found = self->m_rowTexts.find(id);
+            if (found == self->m_rowTexts.end() || !found->storage) {
                 return;
             }
-            auto* self = const_cast<VQX3QIBMessagesDataProvider*>(guard.data());
-            auto found = self->m_links.find(id);
-            if (found == self->m_links.end() || found->text != text) {
-                return; // the text changed meanwhile; its own search answers
-            }
-            for (const auto& link : links) {
-                found->links.append(QVariantMap{{QStringLiteral("start"), link.start},
-                                                {QStringLiteral("length"), link.length},
-                                                {QStringLiteral("url"), link.url}});
-            }
-            const int row = self->tableRowForMessage(message);
-            if (!links.isEmpty() && row >= 0) {
-                const QModelIndex index = self->indexForTableRow(row);
-                emit self->dataChanged(index, index, {LinksRole});
+            found->links = linksOfText(found->storage->attributedString());
+            const int changed = self->tableRowForMessage(weakMessage.lock());
+            if (changed >= 0) {
+                const QModelIndex index = self->indexForTableRow(changed);
+                emit self->dataChanged(index, index, {BodyTextRole, LinksRole});
             }
         });
-    return {};
+    }
+    VQX3NSTextViewExtension::updateLinks(row.storage);
+    return &row;
+}
+
+QVariantList VQX3QIBMessagesDataProvider::linksOfRow(int tableRow) const {
+    const RowText* row = rowTextOfRow(tableRow);
+    return row ? row->links : QVariantList();
 }
 
 QString VQX3QIBMessagesDataProvider::attachmentActionText(int status) {
@@ -672,6 +708,10 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     }
     case LinksRole:
         return linksOfRow(tableRow);
+    case BodyTextRole: {
+        const RowText* row = rowTextOfRow(tableRow);
+        return row ? QVariant::fromValue(row->storage->attributedString()) : QVariant();
+    }
     case AddedParticipantsRole:
         return kindOfRow(tableRow) == VQX3MessageRowKind::Participants
                    ? VQX3SystemRowTexts::addedParticipantNames(m_conversation.get(), *message)

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QFont>
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class KXMessage;
+class VQX3TextStorage;
 class VQX3MessagingConversation;
 class VQX3MessagingParticipant;
 
@@ -65,7 +67,7 @@ public:
         AttachmentStatusRole,
         AttachmentActionRole,
         // The links of the row's text (a QVariantList of start, length and URL maps),
-        // found off the main thread: empty until they are known, then the row changes.
+        // found off the main thread: empty until they are marked, then the row changes.
         LinksRole,
         // An own row's line: "Me" and the time (none yet while the message is unsent).
         UserAndTimeRole,
@@ -79,6 +81,9 @@ public:
         // The font the row's text is drawn in (QFont); none: the message font. The
         // conference chat's rows give the theme's message font.
         BodyFontRole,
+        // The row's text as it is painted (a VQX3AttributedString): the message body in
+        // its font, with its links marked once they are found.
+        BodyTextRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;
@@ -187,12 +192,17 @@ private:
     std::vector<std::shared_ptr<KXMessage>> m_rows; // newest first
     QString m_phrase;
     int m_tableWidth = 400;
-    struct CachedLinks {
+    // The text a row paints, kept per message while the rows are the same: the body's
+    // text storage, whose links are marked after it is first painted, and those links.
+    struct RowText {
         QString text;
-        bool searched = false;
+        QPointer<VQX3TextStorage> storage;
         QVariantList links;
     };
-    mutable QHash<QString, CachedLinks> m_links; // by message identifier
+    mutable QHash<QString, RowText> m_rowTexts; // by message identifier
+    // The row's text storage, made (and its links looked for) on the first request;
+    // none for a row without text.
+    const RowText* rowTextOfRow(int tableRow) const;
     QVariantList linksOfRow(int tableRow) const;
     int m_hoveredTableRow = -1;
 };

@@ -1,7 +1,7 @@
 #include "VQX3ConfigurationMasterSettingDataSource.h"
 
 #include "VQX3ConfigurationCellIdentifiers.h"
-#include "VQX3SettingsEnvironment.h"
+#include "VQX3SettingsHosts.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -123,11 +123,10 @@ void VQX3ConfigurationMasterSettingDataSource::configurationItemDidClickCheckFor
 }
 
 void VQX3ConfigurationMasterSettingDataSource::updateCheckForServiceButtonAvailabilityAndTooltips() {
-    auto& e = VQX3SettingsEnvironment::current();
-    const auto client = e.client();
+    const auto client = VQX3SettingsHosts::configuration().client();
     const bool allowed =
         client && client->configurationManager() && client->configurationManager()->isGimloCloudAllowed();
-    const bool calls = e.hasHeldCalls() || e.hasActiveCall();
+    const bool calls = VQX3SettingsHosts::calls().hasHeldCalls() || VQX3SettingsHosts::calls().hasActiveCall();
     if (!allowed) {
         m_tooltip = VQX3LocalizedString("VQX3ConfigurationViewController.checkForServiceCurrentlyUnavaiblable",
                                         "Check for Services is currently unavailable.");

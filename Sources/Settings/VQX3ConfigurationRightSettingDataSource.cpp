@@ -1,6 +1,6 @@
 #include "VQX3ConfigurationRightSettingDataSource.h"
 
-#include "VQX3SettingsEnvironment.h"
+#include "VQX3SettingsHosts.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -100,7 +100,7 @@ void VQX3ConfigurationRightSettingDataSource::observe() {
 }
 
 std::shared_ptr<VQXLClient> VQX3ConfigurationRightSettingDataSource::client() const {
-    return VQX3SettingsEnvironment::current().client();
+    return VQX3SettingsHosts::configuration().client();
 }
 
 std::shared_ptr<VQXLXSDConfigurationData> VQX3ConfigurationRightSettingDataSource::localData() const {
@@ -380,7 +380,7 @@ int VQX3ConfigurationRightSettingDataSource::heightForRow(const Row& row) const 
         return serviceEnabledFromVQXLServiceConfigForConfigurationItem(*item) ? 40 : 1;
     case VQX3XSDConfigurationItem::TypeButton:
         if (item->titleKey() == CheckApplicationUpdatesTitleKey) {
-            return VQX3SettingsEnvironment::current().updatesFeedAvailable() ? 38 : 1;
+            return VQX3SettingsHosts::updates().updatesFeedAvailable() ? 38 : 1;
         }
         return 38;
     case VQX3XSDConfigurationItem::TypeCredentials: {
@@ -527,7 +527,7 @@ void VQX3ConfigurationRightSettingDataSource::tableViewDidClickedRow(VQX3Configu
         d->showInApplicationTutorial();
         return;
     case VQX3XSDConfigurationItem::ActionReportAProblem:
-        VQX3SettingsEnvironment::current().sendErrorReport();
+        VQX3SettingsHosts::reporting().sendErrorReport();
         return;
     default:
         if (QWidget* cell = table.viewAtRow(row); cell && cell->isEnabled()) {
@@ -602,7 +602,7 @@ void VQX3ConfigurationRightSettingDataSource::didClickCheckConfigurationUpdatesB
 
 void VQX3ConfigurationRightSettingDataSource::didClickCheckApplicationUpdatesButton(QObject*) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("didClickCheckApplicationUpdatesButton:"));
-    VQX3SettingsEnvironment::current().checkForApplicationUpdates();
+    VQX3SettingsHosts::updates().checkForApplicationUpdates();
 }
 
 void VQX3ConfigurationRightSettingDataSource::didToggleSection() {
@@ -617,7 +617,7 @@ void VQX3ConfigurationRightSettingDataSource::didClickLogoutButton(QObject*) {
     auto c = client();
     const bool namedMode = c && c->applicationMode() == VQXLClient::ApplicationModeNamedMeetingOnly;
     std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
-    VQX3SettingsEnvironment::current().logoutWithCompletionHandler([weak, namedMode] {
+    VQX3SettingsHosts::application().logoutWithCompletionHandler([weak, namedMode] {
         const auto self = weak.lock();
         if (!self || !namedMode) {
             return;
@@ -753,7 +753,7 @@ void VQX3ConfigurationRightSettingDataSource::showAlert(const QString& message, 
     alert.preferredWindowIdentifier = QStringLiteral("VQX3ConfigurationWindowIdentifier");
     alert.errorEmblem = errorEmblem;
     std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
-    VQX3SettingsEnvironment::current().showAlert(alert, [weak, handler = std::move(handler)](int index) {
+    VQX3SettingsHosts::alerts().showAlert(alert, [weak, handler = std::move(handler)](int index) {
         if (weak.lock() && handler) {
             handler(index);
         }

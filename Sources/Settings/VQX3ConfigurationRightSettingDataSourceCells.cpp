@@ -5,7 +5,7 @@
 #include "VQX3ConfigurationCellIdentifiers.h"
 #include "VQX3ConfigurationRightSettingDataSource.h"
 #include "VQX3SettingsCells.h"
-#include "VQX3SettingsEnvironment.h"
+#include "VQX3SettingsHosts.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Bundle.h"
@@ -261,7 +261,7 @@ bool VQX3ConfigurationRightSettingDataSource::categoryEnabled(const VQX3XSDConfi
         return state == VQXLClientState::Initial || state == VQXLClientState::SignedIn;
     }
     if (item.title() == VQX3LocalizedString("VQX3ConfigurationUtils.audioVideoCategoryTitleKey", "Audio/Video")) {
-        return !VQX3SettingsEnvironment::current().isRecording();
+        return !VQX3SettingsHosts::devices().isRecording();
     }
     if (item.vqxlConfig()) {
         return !item.vqxlConfig()->locked() || item.credentials().isService();
@@ -594,7 +594,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
         button->setEnabled(button->isEnabled() && state == VQXLClientState::SignedIn);
         break;
     case VQX3XSDConfigurationItem::ActionCheckApplicationUpdates:
-        button->setVisible(VQX3SettingsEnvironment::current().updatesFeedAvailable());
+        button->setVisible(VQX3SettingsHosts::updates().updatesFeedAvailable());
         break;
     default:
         break;
@@ -661,7 +661,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const It
     box->setComboBoxMenu(new VQX3CustomComboBoxMenu(box));
     box->setObjectName(VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier);
     box->setRowName(item->title());
-    const bool allowed = VQX3SettingsEnvironment::current().allowsChangeCameraSettings();
+    const bool allowed = VQX3SettingsHosts::calls().allowsChangeCameraSettings();
     cell->setEnabled(!itemLocked(*item) && allowed);
     // The item hears the user's choice of a camera.
     box->setDelegate(std::static_pointer_cast<VQX3CustomComboBoxDelegate>(item));
@@ -807,7 +807,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldAndButtonCell(c
         m_checkForServiceCell = cell;
         QString address = VQXLUserDefaultsUtil::configurationEmailAddress();
         if (address.isEmpty()) {
-            address = VQX3SettingsEnvironment::current().userEmailAddress();
+            address = VQX3SettingsHosts::contacts().userEmailAddress();
         }
         cell->setTextFieldValue(address);
     }
@@ -865,7 +865,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createClientIdentityCell(const
             });
     });
     cell->setSelectFromFileHandler([weak] {
-        VQX3SettingsEnvironment::current().chooseCertificateFile([weak](const QString& path) {
+        VQX3SettingsHosts::chooseCertificateFile([weak](const QString& path) {
             if (auto self = weak.lock(); self && !path.isEmpty()) {
                 self->importClientCertificateFromFile(path, std::nullopt);
             }
@@ -895,8 +895,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
     const auto c = client();
     const auto mediator = c ? c->credentialMediator() : nullptr;
     if (serviceNameForConfigurationItem(*item) == QLatin1String("VornuOAuthService")) {
-        const QString name = VQX3SettingsEnvironment::current().userDisplayName();
-        cell->loginTextField()->setText(name.isEmpty() ? VQX3SettingsEnvironment::current().userEmailAddress() : name);
+        const QString name = VQX3SettingsHosts::contacts().userDisplayName();
+        cell->loginTextField()->setText(name.isEmpty() ? VQX3SettingsHosts::contacts().userEmailAddress() : name);
     } else if (item->credentials().credentialsType() == VQX3XSDConfigurationCredentialsType::Pruk ||
                isConfigurationItemConfiguredWithPrukAndConnected(*item)) {
         const auto cache = mediator ? mediator->credentialCacheForService(QStringLiteral("VornuPrukService")) : nullptr;
@@ -948,8 +948,7 @@ void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellW
     if (answerPortalFailure && portal && portal->service() == serviceNameForConfigurationItem(*item)) {
         std::weak_ptr<VQXLCredentialCache> weakPortal = portal;
         handler = [weakPortal, pending = std::move(handler)](int result, const QString& user, const QString& password) {
-            auto& e = VQX3SettingsEnvironment::current();
-            if (e.unifiedPortalLastErrorCode() == 7) {
+            if (VQX3SettingsHosts::portal().unifiedPortalLastErrorCode() == 7) {
                 if (const auto cache = weakPortal.lock()) {
                     QVariantMap dump = cache->dump();
                     dump.insert(VQXLCredentialCacheDumpAccountKey, user);
@@ -957,7 +956,7 @@ void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellW
                     cache->updateFromDump(dump);
                     cache->save();
                 }
-                e.retrieveUnifiedPortalResources();
+                VQX3SettingsHosts::portal().retrieveUnifiedPortalResources();
             }
             if (pending) {
                 pending(result, user, password);
@@ -971,7 +970,7 @@ void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellW
             if (!weak.lock()) {
                 return;
             }
-            VQX3SettingsEnvironment::current().requestOAuthAuthentication(
+            VQX3SettingsHosts::application().requestOAuthAuthentication(
                 challenge, [guard, handler](int result, const QString& user, const QString& password) {
                     if (result != 0) {
                         if (guard) {

@@ -4,7 +4,7 @@
 #include "VQX3CellWithClientIdentityCertificate.h"
 #include "VQX3CellWithCredentials.h"
 #include "VQX3ConfigurationRightSettingDataSource.h"
-#include "VQX3SettingsEnvironment.h"
+#include "VQX3SettingsHosts.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Error.h"
@@ -165,7 +165,7 @@ bool VQX3ConfigurationRightSettingDataSource::someServiceEnabledIsUsingAuthoriza
 }
 
 bool VQX3ConfigurationRightSettingDataSource::isUsingOAuth() const {
-    return VQX3SettingsEnvironment::current().oAuthInUse() || existsOAuthPendingChallengeWithLocation();
+    return VQX3SettingsHosts::application().oAuthInUse() || existsOAuthPendingChallengeWithLocation();
 }
 
 bool VQX3ConfigurationRightSettingDataSource::existsOAuthPendingChallengeWithLocation() const {
@@ -196,8 +196,7 @@ bool VQX3ConfigurationRightSettingDataSource::localCredentialsValidForConfigurat
 
 bool VQX3ConfigurationRightSettingDataSource::isSIPConfigurationItemAndConfiguredWithPruk(
     const VQX3XSDConfigurationItem& item) const {
-    auto& e = VQX3SettingsEnvironment::current();
-    if (!e.cloudEnabled() || !e.cloudConnected()) {
+    if (!VQX3SettingsHosts::application().cloudEnabled() || !VQX3SettingsHosts::application().cloudConnected()) {
         return false;
     }
     const auto c = client();
@@ -216,21 +215,21 @@ bool VQX3ConfigurationRightSettingDataSource::isSIPConfigurationItemAndConfigure
 bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithPrukAndConnected(
     const VQX3XSDConfigurationItem& item) const {
     return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
-           VQX3SettingsEnvironment::current().connectionState() == VQX3ConnectionState::Connected &&
+           VQX3SettingsHosts::calls().connectionState() == VQX3ConnectionState::Connected &&
            (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.credentials().vqxlPasswordConfig()).isEmpty());
 }
 
 bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithSIPAndDisconnected(
     const VQX3XSDConfigurationItem& item) const {
     return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
-           VQX3SettingsEnvironment::current().connectionState() == VQX3ConnectionState::Disconnected &&
+           VQX3SettingsHosts::calls().connectionState() == VQX3ConnectionState::Disconnected &&
            !stringValue(item.vqxlConfig()).isEmpty() && !stringValue(item.credentials().vqxlPasswordConfig()).isEmpty();
 }
 
 bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithPrukAndDisconnected(
     const VQX3XSDConfigurationItem& item) const {
     return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
-           VQX3SettingsEnvironment::current().connectionState() == VQX3ConnectionState::Disconnected &&
+           VQX3SettingsHosts::calls().connectionState() == VQX3ConnectionState::Disconnected &&
            (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.credentials().vqxlPasswordConfig()).isEmpty());
 }
 
@@ -246,8 +245,8 @@ VQX3CredentialState VQX3ConfigurationRightSettingDataSource::credentialsStateFor
     bool portalFailure = false;
     if (mediator) {
         const auto portal = mediator->credentialCacheForService(QStringLiteral("VornuUnifiedPortalService"));
-        portalFailure = portal && portal->service() == service &&
-                        VQX3SettingsEnvironment::current().unifiedPortalLastErrorCode() == 7;
+        portalFailure =
+            portal && portal->service() == service && VQX3SettingsHosts::portal().unifiedPortalLastErrorCode() == 7;
     }
     if (challenge || portalFailure) {
         const bool allowEmpty =
@@ -452,7 +451,7 @@ void VQX3ConfigurationRightSettingDataSource::askForPassword(const QString& path
         prompt.cancelButton = VQX3LocalizedString("VQX3ClientCertificatePasswordAlertCancelButtonText", "Cancel");
     }
     std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
-    VQX3SettingsEnvironment::current().showPasswordPrompt(prompt, [weak, path](int index, const QString& password) {
+    VQX3SettingsHosts::alerts().showPasswordPrompt(prompt, [weak, path](int index, const QString& password) {
         if (auto self = weak.lock(); self && index == 0) {
             self->importClientCertificateFromFile(path, password);
         }
@@ -514,9 +513,9 @@ void VQX3ConfigurationRightSettingDataSource::validateCheckForServiceCell() {
     if (!cell) {
         return;
     }
-    auto& e = VQX3SettingsEnvironment::current();
     cell->setActionButtonEnabled(VQXLEmailValidator::isValidEmailAddress(cell->textFieldStringValue()) &&
-                                 !e.hasHeldCalls() && !e.hasActiveCall());
+                                 !VQX3SettingsHosts::calls().hasHeldCalls() &&
+                                 !VQX3SettingsHosts::calls().hasActiveCall());
 }
 
 void VQX3ConfigurationRightSettingDataSource::cellWithTextFieldAndButtonDidChangeTextFieldValue(
@@ -549,7 +548,7 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
         std::function<void()> close;
     };
     auto progress = std::make_shared<Progress>();
-    progress->close = VQX3SettingsEnvironment::current().showProgressAlert(
+    progress->close = VQX3SettingsHosts::alerts().showProgressAlert(
         VQX3LocalizedString("VQX3ConfigurationViewController.checkForService", "Checking for service"),
         QStringLiteral("VQX3ConfigurationWindowIdentifier"), [progress, discoverer] {
             if (auto running = discoverer.lock(); running && !progress->finished) {
@@ -576,7 +575,7 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
                 alert.buttons = {VQX3LocalizedString("VQX3Configure", "Configure"),
                                  VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")};
                 // Configure signs out, then configures the service found for the address.
-                VQX3SettingsEnvironment::current().showAlert(alert, [discoverer](int index) {
+                VQX3SettingsHosts::alerts().showAlert(alert, [discoverer](int index) {
                     if (index != 0) {
                         VQX3Log::info("[%@] Cancel button clicked", ClassName);
                         return;
@@ -595,13 +594,13 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
                                                     "Please try again or enter a different address.");
                 alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
                 // What the discovery cached of an online-meetings configuration goes with it.
-                VQX3SettingsEnvironment::current().showAlert(alert, [discoverer](int) {
+                VQX3SettingsHosts::alerts().showAlert(alert, [discoverer](int) {
                     if (auto done = discoverer.lock()) {
                         done->removeGimloCache();
                     }
                 });
                 return;
             }
-            VQX3SettingsEnvironment::current().handleError(*error, QStringLiteral("VQX3ConfigurationWindowIdentifier"));
+            VQX3SettingsHosts::alerts().handleError(*error, QStringLiteral("VQX3ConfigurationWindowIdentifier"));
         });
 }

@@ -4,7 +4,7 @@
 #include "VQX3ConfigurationCellIdentifiers.h"
 #include "VQX3ConfigurationWindow.h"
 #include "VQX3SettingsCells.h"
-#include "VQX3SettingsEnvironment.h"
+#include "VQX3SettingsHosts.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -209,7 +209,7 @@ void VQX3ConfigurationViewController::showAlert(const QString& title, const QStr
     alert.buttons = buttons;
     alert.preferredWindowIdentifier = window;
     std::weak_ptr<VQX3ConfigurationViewController> weak = weak_from_this();
-    VQX3SettingsEnvironment::current().showAlert(alert, [weak, handler = std::move(handler)](int index) {
+    VQX3SettingsHosts::alerts().showAlert(alert, [weak, handler = std::move(handler)](int index) {
         if (weak.lock() && handler) {
             handler(index);
         }
@@ -236,7 +236,7 @@ void VQX3ConfigurationViewController::showSettings(const std::shared_ptr<VQX3Set
     }
     m_right->resetClientIdentitySelection();
     refreshTableViewsWithSelectedCategoryKey(categoryKey, subcategoryKey);
-    VQX3SettingsEnvironment::current().clearTempDevicesSettings();
+    VQX3SettingsHosts::devices().clearTempDevicesSettings();
 }
 
 void VQX3ConfigurationViewController::setupOutlookAddOnConfiguration() {
@@ -367,13 +367,12 @@ void VQX3ConfigurationViewController::backActionButton() {
             setTitle(top->title());
         }
     }
-    VQX3SettingsEnvironment::current().clearTempDevicesSettings();
+    VQX3SettingsHosts::devices().clearTempDevicesSettings();
 }
 
 void VQX3ConfigurationViewController::releaseDevices() {
-    auto& e = VQX3SettingsEnvironment::current();
-    if (e.allowsSettingsCameraPreview()) {
-        e.stopVideoCapturer();
+    if (VQX3SettingsHosts::calls().allowsSettingsCameraPreview()) {
+        VQX3SettingsHosts::devices().stopVideoCapturer();
     }
 }
 
@@ -450,7 +449,7 @@ void VQX3ConfigurationViewController::updatePresenceSettings(const std::shared_p
 
 bool VQX3ConfigurationViewController::unifiedSettingsChanged() const {
     const auto edited = m_settingsModel ? m_settingsModel->vqxlSettingsModel() : nullptr;
-    const auto client = VQX3SettingsEnvironment::current().client();
+    const auto client = VQX3SettingsHosts::configuration().client();
     const auto current =
         client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
     if (!edited || !current) {
@@ -475,7 +474,7 @@ void VQX3ConfigurationViewController::configurationMasterDataSourceDidClickedRow
     if (row < 0 || row >= top.size()) {
         return;
     }
-    const auto client = VQX3SettingsEnvironment::current().client();
+    const auto client = VQX3SettingsHosts::configuration().client();
     const VQXLClientState state = client ? client->state() : VQXLClientState::Initial;
     if (state != VQXLClientState::Initial && state != VQXLClientState::Configuring &&
         top[row]->titleKey() == QLatin1String("accountsCategoryTitleKey") && unifiedSettingsChanged()) {
@@ -497,7 +496,7 @@ void VQX3ConfigurationViewController::configurationMasterDataSourceDidClickedRow
                                         "to relogin.",
                                         ClassName);
                           self->saveSettings();
-                          VQX3SettingsEnvironment::current().relogin();
+                          VQX3SettingsHosts::application().relogin();
                       } else if (index == 1) {
                           VQX3Log::info("[%@] unified settings changed and user wants to access Accounts. User chose "
                                         "to cancel opening Accounts.",
@@ -536,14 +535,13 @@ void VQX3ConfigurationViewController::performFactoryReset() {
                       return;
                   }
                   self->closeSettingsWindow();
-                  VQX3SettingsEnvironment::current().resetConfiguration();
+                  VQX3SettingsHosts::configuration().resetConfiguration();
               });
 }
 
 void VQX3ConfigurationViewController::reconfigure(int method, bool signedIn) {
-    auto& e = VQX3SettingsEnvironment::current();
     closeSettingsWindow();
-    if (auto flags = e.signInFlags()) {
+    if (auto flags = VQX3SettingsHosts::configuration().signInFlags()) {
         flags->setReconfiguring(true);
         flags->setConfigurationCancellable(true);
         flags->setLoginAfterCancelledConfiguration(signedIn);
@@ -552,23 +550,23 @@ void VQX3ConfigurationViewController::reconfigure(int method, bool signedIn) {
         }
     }
     if (!signedIn) {
-        e.startInteractiveConfiguration(method);
+        VQX3SettingsHosts::application().startInteractiveConfiguration(method);
         return;
     }
-    e.logoutWithCompletionHandler(
-        [method] { VQX3SettingsEnvironment::current().startInteractiveConfiguration(method); });
+    VQX3SettingsHosts::application().logoutWithCompletionHandler(
+        [method] { VQX3SettingsHosts::application().startInteractiveConfiguration(method); });
 }
 
 void VQX3ConfigurationViewController::startClientReconfigurationWithMethod(int method) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("startClientReconfigurationWithMethod:"));
-    auto& e = VQX3SettingsEnvironment::current();
-    const auto client = e.client();
+    const auto client = VQX3SettingsHosts::configuration().client();
     const bool signedIn = client && client->state() == VQXLClientState::SignedIn;
     if (!signedIn) {
         reconfigure(method, false);
         return;
     }
-    if (e.logoutAffectingCallsExist() && !e.isSharedControlEnabled()) {
+    if (VQX3SettingsHosts::calls().logoutAffectingCallsExist() &&
+        !VQX3SettingsHosts::calls().isSharedControlEnabled()) {
         std::weak_ptr<VQX3ConfigurationViewController> weak = weak_from_this();
         showAlert(
             VQX3LocalizedString("VQX3ConfigurationViewController.logoutRequired", "Logout required"),
@@ -580,7 +578,7 @@ void VQX3ConfigurationViewController::startClientReconfigurationWithMethod(int m
                 if (!self || index != 0) {
                     return;
                 }
-                VQX3SettingsEnvironment::current().endAllCalls();
+                VQX3SettingsHosts::calls().endAllCalls();
                 self->reconfigure(method, true);
             });
         return;
@@ -592,16 +590,16 @@ void VQX3ConfigurationViewController::didClickConnectButton() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("didClickConnectButton"));
     saveSettings();
     closeSettingsWindow();
-    if (auto factory = VQX3SettingsEnvironment::current().configFactory()) {
+    if (auto factory = VQX3SettingsHosts::configuration().configFactory()) {
         factory->reloadCurrentConfig();
     }
     // Sign out and in again: the automatic sign-in is set only once the sign-out is
     // confirmed, so declining it leaves no sign-in pending for a later sign-out.
-    VQX3SettingsEnvironment::current().relogin();
+    VQX3SettingsHosts::application().relogin();
 }
 
 void VQX3ConfigurationViewController::showInApplicationTutorial() {
-    VQX3SettingsEnvironment::current().showInApplicationTutorial();
+    VQX3SettingsHosts::mainWindow().showInApplicationTutorial();
 }
 
 void VQX3ConfigurationViewController::closeSettingsWindow() {

@@ -1,7 +1,7 @@
 // Done: the re-sign-in decision and saving.
 
 #include "VQX3ConfigurationViewController.h"
-#include "VQX3SettingsEnvironment.h"
+#include "VQX3SettingsHosts.h"
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
@@ -69,11 +69,10 @@ void VQX3ConfigurationViewController::doneActionButton() {
 
 void VQX3ConfigurationViewController::doneAction() {
     releaseDevices();
-    auto& e = VQX3SettingsEnvironment::current();
-    const auto client = e.client();
+    const auto client = VQX3SettingsHosts::configuration().client();
     if (client && client->state() == VQXLClientState::SignedIn && settingsRequireRelogin()) {
         std::weak_ptr<VQX3ConfigurationViewController> weak = weak_from_this();
-        e.reloginWithCustomDialog(
+        VQX3SettingsHosts::application().reloginWithCustomDialog(
             VQX3LocalizedString("VQX3ConfigurationViewController.reloginRequired", "Relogin required"),
             VQX3LocalizedString("VQX3PresenceView.logoutCallAlertMessage", "All active calls will be disconnected"),
             VQX3LocalizedString("VQX3ConfigurationViewController.reloginAlertButton", "Relogin"),
@@ -87,7 +86,7 @@ void VQX3ConfigurationViewController::doneAction() {
     } else {
         saveSettings();
         closeSettingsWindow();
-        if (auto factory = e.configFactory()) {
+        if (auto factory = VQX3SettingsHosts::configuration().configFactory()) {
             factory->reloadCurrentConfig();
         }
     }
@@ -95,12 +94,11 @@ void VQX3ConfigurationViewController::doneAction() {
 }
 
 bool VQX3ConfigurationViewController::settingsRequireRelogin() {
-    auto& e = VQX3SettingsEnvironment::current();
-    const auto factory = e.configFactory();
+    const auto factory = VQX3SettingsHosts::configuration().configFactory();
     const auto current = factory ? factory->currentConfig() : nullptr;
     const auto edited = m_settingsModel ? m_settingsModel->localSettingsModel() : nullptr;
     const auto data = m_settingsModel ? m_settingsModel->vqxlSettingsModel() : nullptr;
-    const auto client = e.client();
+    const auto client = VQX3SettingsHosts::configuration().client();
     if (!edited || !data) {
         return false;
     }
@@ -114,8 +112,9 @@ bool VQX3ConfigurationViewController::settingsRequireRelogin() {
         VQXLXSDVideoConfiguration::adjustVideoResolution(int(current->devices().maxVideoResolution()), bandwidth) !=
             VQXLXSDVideoConfiguration::adjustVideoResolution(int(edited->devices().maxVideoResolution()), bandwidth);
     const auto enableVideo = data->itemForKeyPath(QStringLiteral("videoConfiguration.enableVideo"));
-    const bool video = enableVideo && enableVideo->updated() && e.numberOfCallsIncludingPreparativeCalls(true) > 0 &&
-                       !e.isSharedControlEnabled();
+    const bool video = enableVideo && enableVideo->updated() &&
+                       VQX3SettingsHosts::calls().numberOfCallsIncludingPreparativeCalls(true) > 0 &&
+                       !VQX3SettingsHosts::calls().isSharedControlEnabled();
     // Every other library change counts: set the credentials' marks aside, ask, put them back.
     QStringList paths;
     for (const char* path : CredentialPaths) {
@@ -193,8 +192,8 @@ SavedSettingsChanges savedSettingsChanges(const VQX3Config& saved, const VQX3Con
 }
 
 // Registers the program for the telephone schemes, or not, and says when that failed.
-void applyTelephoneServicesHandler(VQX3SettingsEnvironment& e, bool enable) {
-    e.setDefaultApplicationForTelephoneServices(enable, [](bool ok) {
+void applyTelephoneServicesHandler(bool enable) {
+    VQX3SettingsHosts::telephoneServices().setDefaultApplicationForTelephoneServices(enable, [](bool ok) {
         if (ok) {
             return;
         }
@@ -205,24 +204,24 @@ void applyTelephoneServicesHandler(VQX3SettingsEnvironment& e, bool enable) {
                                             "telephone services.");
         alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
         alert.preferredWindowIdentifier = QStringLiteral("VQX3MainWindowIdentifier");
-        VQX3SettingsEnvironment::current().showAlert(alert, {});
+        VQX3SettingsHosts::alerts().showAlert(alert, {});
     });
 }
 
 // Hands the changed preferences to the parts of the program that keep them.
-void applySavedSettingsChanges(VQX3SettingsEnvironment& e, const VQX3Config& edited,
-                               const SavedSettingsChanges& changes) {
+void applySavedSettingsChanges(const VQX3Config& edited, const SavedSettingsChanges& changes) {
     if (changes.handler) {
-        applyTelephoneServicesHandler(e, edited.application().isDefaultApplicationForTelephoneServices());
+        applyTelephoneServicesHandler(edited.application().isDefaultApplicationForTelephoneServices());
     }
     if (changes.away) {
-        e.setAutoAwayTimeout(edited.application().autoAwayTime() * 60);
+        VQX3SettingsHosts::mainWindow().setAutoAwayTimeout(edited.application().autoAwayTime() * 60);
     }
     if (changes.sort) {
-        e.reloadContacts();
+        VQX3SettingsHosts::contacts().reloadContacts();
     }
     if (changes.validation) {
-        e.setQibAddressValidationManualOptOut(!edited.contacts().messagingAddressValidation());
+        VQX3SettingsHosts::reporting().setQibAddressValidationManualOptOut(
+            !edited.contacts().messagingAddressValidation());
         NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
     }
     if (changes.camera) {
@@ -231,7 +230,7 @@ void applySavedSettingsChanges(VQX3SettingsEnvironment& e, const VQX3Config& edi
 }
 
 // Analytics stays off until the user turns it on: a setting without a value opts out.
-void applyAnalyticsOptOut(VQX3SettingsEnvironment& e, const VQXLXSDConfigurationData& data) {
+void applyAnalyticsOptOut(const VQXLXSDConfigurationData& data) {
     const auto analytics = data.itemForKeyPath(QStringLiteral("administrationConfiguration.analyticsEnabled"));
     if (!analytics || !analytics->updated()) {
         return;
@@ -240,7 +239,7 @@ void applyAnalyticsOptOut(VQX3SettingsEnvironment& e, const VQXLXSDConfiguration
     const bool optOut = !hasValue || !analytics->value().toBool();
     VQX3Log::info("[%@] analyticsEnabled was updated and changed to '%hhd'. Setting manualOptOut to '%hhd'.",
                   VQX3ConfigurationViewController::ClassName, hasValue && analytics->value().toBool(), optOut);
-    e.setAnalyticsManualOptOut(optOut);
+    VQX3SettingsHosts::reporting().setAnalyticsManualOptOut(optOut);
 }
 
 // The edited library configuration goes to the client, or the client in configuration
@@ -273,11 +272,10 @@ void applyClientIdentity(VQXLClient& client, const QVariantMap& chosen) {
 void VQX3ConfigurationViewController::saveSettings() {
     VQX3Log::info("[%@] saving new settings.", ClassName);
     m_right->removeAllSettingsScreenConfigurationItems();
-    auto& e = VQX3SettingsEnvironment::current();
     const auto edited = m_settingsModel ? m_settingsModel->localSettingsModel() : nullptr;
     const auto data = m_settingsModel ? m_settingsModel->vqxlSettingsModel() : nullptr;
-    const auto factory = e.configFactory();
-    const auto client = e.client();
+    const auto factory = VQX3SettingsHosts::configuration().configFactory();
+    const auto client = VQX3SettingsHosts::configuration().client();
     if (edited) {
         // The lists the preferences share with the program (the other phones) are saved.
         edited->saveLocalVQXItems();
@@ -291,18 +289,18 @@ void VQX3ConfigurationViewController::saveSettings() {
     if (factory) {
         factory->reloadCurrentConfig();
     }
-    e.saveDevicesSettings();
+    VQX3SettingsHosts::devices().saveDevicesSettings();
     if (edited) {
-        applySavedSettingsChanges(e, *edited, changes);
+        applySavedSettingsChanges(*edited, changes);
     }
     if (data) {
-        applyAnalyticsOptOut(e, *data);
+        applyAnalyticsOptOut(*data);
         // The cloud account's password stays in the secret store; the configuration is not given a copy.
     }
-    if (edited && e.launchOnLogin() != edited->application().applicationAutoStart()) {
+    if (edited && VQX3SettingsHosts::application().launchOnLogin() != edited->application().applicationAutoStart()) {
         VQX3Log::info("[%@] launch on login was changed manually to '%hhd'", ClassName,
                       edited->application().applicationAutoStart());
-        e.setLaunchOnLogin(edited->application().applicationAutoStart());
+        VQX3SettingsHosts::application().setLaunchOnLogin(edited->application().applicationAutoStart());
     }
     if (client && client->configurationManager() && data) {
         applyLibraryConfiguration(*client, data);

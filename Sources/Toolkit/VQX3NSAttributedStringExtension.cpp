@@ -5,6 +5,7 @@
 
 #include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3LinkLabel.h"
+#include "VQX3TextStorage.h"
 #include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/Foundation/Dispatch.h"
@@ -182,12 +183,26 @@ QList<QList<VQX3PendingLinkUpdate>> linkUpdateBatches(const QString& text) {
         if (batches.isEmpty() || batches.last().size() >= LinkUpdateBatchSize) {
             batches.append(QList<VQX3PendingLinkUpdate>());
         }
-        batches.last().append(VQX3PendingLinkUpdate{match.capturedStart(0), match.capturedLength(0), matched, link});
+        batches.last().append(VQX3PendingLinkUpdate{{VQX3NSTextViewLocationKey, QVariant::fromValue(match)},
+                                                    {VQX3NSTextViewLinkKey, QVariant::fromValue(link)}});
     });
     return batches;
 }
 
 namespace {
+// Where the update's link lies, what was found there and the run to lay over it.
+struct LinkUpdate {
+    qsizetype location = 0;
+    qsizetype length = 0;
+    QString matchedText;
+    VQX3AttributedString link;
+};
+LinkUpdate readUpdate(const VQX3PendingLinkUpdate& update) {
+    const auto match = update.value(VQX3NSTextViewLocationKey).value<QRegularExpressionMatch>();
+    return {match.capturedStart(0), match.capturedLength(0), match.captured(0),
+            update.value(VQX3NSTextViewLinkKey).value<VQX3AttributedString>()};
+}
+
 bool rangeHoldsText(const QTextDocument* storage, qsizetype location, const QString& text) {
     // The last position is the document's closing block break.
     if (location < 0 || location + text.size() > storage->characterCount() - 1) {
@@ -209,7 +224,8 @@ int applyLinkUpdates(QTextDocument* storage, const QList<VQX3PendingLinkUpdate>&
     int applied = 0;
     QTextCursor cursor(storage);
     cursor.beginEditBlock();
-    for (const VQX3PendingLinkUpdate& update : updates) {
+    for (const VQX3PendingLinkUpdate& pending : updates) {
+        const LinkUpdate update = readUpdate(pending);
         // The text may have changed since it was copied: mark only what still reads
         // as the link that was found.
         if (update.length != update.matchedText.size() ||
@@ -236,12 +252,45 @@ void scheduleLinkUpdateInTextStorage(const QPointer<QTextDocument>& storage,
     });
 }
 
-void updateLinks(QTextEdit* view) {
-    if (!view) {
-        return;
+int applyLinkUpdates(VQX3TextStorage* storage, const QList<VQX3PendingLinkUpdate>& updates) {
+    if (!storage) {
+        return 0;
     }
-    const QString text = view->document()->toPlainText();
-    const QPointer<QTextDocument> storage(view->document());
+    int applied = 0;
+    for (const VQX3PendingLinkUpdate& pending : updates) {
+        const LinkUpdate update = readUpdate(pending);
+        // As in a document: only what still reads as the link that was found.
+        const QString& text = storage->attributedString().string();
+        if (update.length != update.matchedText.size() || update.location < 0 ||
+            update.location + update.length > text.size() ||
+            QStringView(text).mid(update.location, update.length) != update.matchedText) {
+            continue;
+        }
+        for (const VQX3AttributedString::Run& run : update.link.runs()) {
+            storage->addAttributes(run.attributes, update.location + run.location, run.length);
+        }
+        ++applied;
+    }
+    if (applied > 0) {
+        storage->endEditing();
+    }
+    return applied;
+}
+
+void scheduleLinkUpdateInTextStorage(const QPointer<VQX3TextStorage>& storage,
+                                     const QList<VQX3PendingLinkUpdate>& updates, double delay) {
+    dispatchAfter(delay, [storage, updates] {
+        if (storage) {
+            applyLinkUpdates(storage, updates);
+        }
+    });
+}
+
+namespace {
+// The detection job of one call: the batches of the copied text, scheduled at once,
+// each half a second after the one before.
+template <typename Storage>
+void detectLinksInBackground(const QString& text, const QPointer<Storage>& storage) {
     dispatchGlobal([text, storage] {
         const QList<QList<VQX3PendingLinkUpdate>> batches = linkUpdateBatches(text);
         double delay = 0;
@@ -250,6 +299,21 @@ void updateLinks(QTextEdit* view) {
             delay += LinkUpdateBatchInterval;
         }
     });
+}
+} // namespace
+
+void updateLinks(QTextEdit* view) {
+    if (!view) {
+        return;
+    }
+    detectLinksInBackground(view->document()->toPlainText(), QPointer<QTextDocument>(view->document()));
+}
+
+void updateLinks(VQX3TextStorage* storage) {
+    if (!storage) {
+        return;
+    }
+    detectLinksInBackground(storage->attributedString().string(), QPointer<VQX3TextStorage>(storage));
 }
 
 } // namespace VQX3NSTextViewExtension

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -15,6 +16,7 @@ class QFont;
 class QTextDocument;
 class QTextEdit;
 class VQX3LinkLabel;
+class VQX3TextStorage;
 
 // Attributed-text operations: link runs, the message-body text, measuring and
 // comparing. A link run carries the link (an anchor), the standard blue and a single
@@ -78,14 +80,12 @@ inline const QString ClassName = QStringLiteral("NSTextView+VQX3Extension");
 inline constexpr qsizetype LinkUpdateBatchSize = 30;
 inline constexpr double LinkUpdateBatchInterval = 0.5;
 
-// One link to mark: where the detector found it, the text it found there, and the
-// link run to lay over it.
-struct VQX3PendingLinkUpdate {
-    qsizetype location = 0;
-    qsizetype length = 0;
-    QString matchedText;
-    VQX3AttributedString link;
-};
+// One link to mark, two entries: under the location key the detector's match (its
+// range locates the link, its text is what was found there), under the link key the
+// link run (a VQX3AttributedString) to lay over that range.
+inline const QString VQX3NSTextViewLocationKey = QStringLiteral("VQX3NSTextViewLocationKey");
+inline const QString VQX3NSTextViewLinkKey = QStringLiteral("VQX3NSTextViewLinkKey");
+using VQX3PendingLinkUpdate = QVariantMap;
 
 // The links of the text, in text order, in batches of at most 30.
 QList<QList<VQX3PendingLinkUpdate>> linkUpdateBatches(const QString& text);
@@ -97,8 +97,13 @@ int applyLinkUpdates(QTextDocument* storage, const QList<VQX3PendingLinkUpdate>&
 // gone by then. Callable from any thread.
 void scheduleLinkUpdateInTextStorage(const QPointer<QTextDocument>& storage,
                                      const QList<VQX3PendingLinkUpdate>& updates, double delay);
+// The same for the text of a view that paints itself; the storage tells once per batch.
+int applyLinkUpdates(VQX3TextStorage* storage, const QList<VQX3PendingLinkUpdate>& updates);
+void scheduleLinkUpdateInTextStorage(const QPointer<VQX3TextStorage>& storage,
+                                     const QList<VQX3PendingLinkUpdate>& updates, double delay);
 // Detects the links of the view's text on a background thread and marks them
 // afterwards, 30 at a time, the batches 0.5 seconds apart.
 void updateLinks(QTextEdit* view);
+void updateLinks(VQX3TextStorage* storage);
 
 } // namespace VQX3NSTextViewExtension

@@ -719,15 +719,16 @@ bool VQX3Contact::matchesParticipant(const QString& address, const QString& part
 }
 
 bool VQX3Contact::isSimilarTo(const VQX3Contact& other) const {
-    const auto same = [](const QString& a, const QString& b) { return a.isNull() == b.isNull() && a == b; };
-    if (firstName() != other.firstName() || lastName() != other.lastName() ||
-        emailAddress().compare(other.emailAddress(), Qt::CaseInsensitive) != 0) {
+    using VQX3NSString::string1IsEqualToString2;
+    if (!string1IsEqualToString2(firstName(), other.firstName()) ||
+        !string1IsEqualToString2(lastName(), other.lastName()) ||
+        !string1IsEqualToString2(emailAddress(), other.emailAddress())) {
         return false;
     }
-    return same(VQX3ContactAddresses::normalizePhoneNumber(phoneAddress()),
-                VQX3ContactAddresses::normalizePhoneNumber(other.phoneAddress())) ||
-           VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(phoneAddress()) ==
-               VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(other.phoneAddress());
+    return string1IsEqualToString2(VQX3NSString::normalizePhoneNumberString(phoneAddress()),
+                                   VQX3NSString::normalizePhoneNumberString(other.phoneAddress())) ||
+           string1IsEqualToString2(VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(phoneAddress()),
+                                   VQX3ContactAddresses::normalizePhoneNumberAndPlusSign(other.phoneAddress()));
 }
 
 QString VQX3Contact::description() const {

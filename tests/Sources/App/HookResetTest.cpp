@@ -9,7 +9,7 @@
 #include "Sources/CallUI/VQX3DialBarViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,16 @@ bool named(const std::vector<std::string>& names, const std::string& part) {
 TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
     VQX3Container::containerWithAssemblies({})->makeDefault();
     VQX3ApplicationHooks::install();
-    VQX3SettingsEnvironment::current();
+    VQX3SettingsHosts::application();
 
     const auto filled = filledSharedInstances();
     EXPECT_GE(filled.size(), 50u) << joined(filled);
     // The tables of hooks of several layers, and the views the call controls register.
     for (const char* table : {"VQX3MainWindowHosts::CallControls",
                               "VQX3MainWindowHosts::OwnUser",
-                              "VQX3SettingsEnvironment",
+                              "VQX3SettingsHosts::Application",
+                              "VQX3SettingsHosts::MainWindow",
+                              "VQX3SettingsHosts::Portal",
                               "VQX3CallMenuManager::ConferenceWindows",
                               "VQX3ErrorCenterViewController::Services",
                               "VQX3CallWindowServices",

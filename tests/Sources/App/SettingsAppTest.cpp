@@ -22,7 +22,7 @@
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "support/TestSupport.h"
 
@@ -95,8 +95,8 @@ TEST_F(SettingsAppTest, TheSettingsReadTheUsersOwnAddressAndNameFromTheContacts)
         return details && !details->emailAddress().isEmpty();
     }));
     const QString own = contacts->userDetailsProvider()->userDetails()->emailAddress();
-    EXPECT_EQ(VQX3SettingsEnvironment::current().userEmailAddress(), own);
-    EXPECT_EQ(VQX3SettingsEnvironment::current().userDisplayName(),
+    EXPECT_EQ(VQX3SettingsHosts::contacts().userEmailAddress(), own);
+    EXPECT_EQ(VQX3SettingsHosts::contacts().userDisplayName(),
               contacts->userDetailsProvider()->userDetails()->displayName());
 }
 
@@ -207,7 +207,7 @@ TEST_F(SettingsAppTest, CheckForServicesOpensItsEmailRowWithTheStoredOrTheUsersO
     auto* cell = settings()->rightSettingsDataSource()->checkForServiceCell();
     ASSERT_TRUE(cell);
     const QString stored = VQXLUserDefaultsUtil::configurationEmailAddress();
-    const QString own = VQX3SettingsEnvironment::current().userEmailAddress();
+    const QString own = VQX3SettingsHosts::contacts().userEmailAddress();
     EXPECT_EQ(cell->textFieldStringValue(), stored.isEmpty() ? own : stored);
     EXPECT_FALSE(cell->textFieldStringValue().isEmpty());
 }

@@ -21,7 +21,7 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 
 #include "MainWindowForAlerts.h"
 #include "support/TestSupport.h"
@@ -111,8 +111,8 @@ protected:
 // The settings' service rows read the call server's connection from the program, not a
 // default that would always say "not connected".
 TEST_F(SignedInAppTest, TheSettingsSeeTheCallServerConnection) {
-    EXPECT_EQ(VQX3SettingsEnvironment::current().connectionState(), VQX3ConnectionState::Connected);
-    EXPECT_EQ(VQX3SettingsEnvironment::current().unifiedPortalLastErrorCode(), 0);
+    EXPECT_EQ(VQX3SettingsHosts::calls().connectionState(), VQX3ConnectionState::Connected);
+    EXPECT_EQ(VQX3SettingsHosts::portal().unifiedPortalLastErrorCode(), 0);
 }
 
 TEST_F(SignedInAppTest, CancellingTheCallAlertKeepsEverythingAndALaterQuitAsksAgain) {

@@ -774,6 +774,13 @@ TEST(ConferenceChatRowsTest, TheTextWidthFollowsTheTableUntilThreeHundredPoints)
     M model;
     model.setMessages({std::make_shared<KXChatMessage>(words, nullptr, nullptr, QDateTime())});
     EXPECT_EQ(model.index(0).data(VQX3QIBMessagesDataProvider::BodyFontRole).value<QFont>().family(), theme.family());
+    // The painted text is the message body's attributed text, without links here.
+    model.setMessages(
+        {std::make_shared<KXChatMessage>(QStringLiteral("see https://example.org"), nullptr, nullptr, QDateTime())});
+    const auto body = model.index(0).data(VQX3QIBMessagesDataProvider::BodyTextRole).value<VQX3AttributedString>();
+    EXPECT_EQ(body.string(), QStringLiteral("see https://example.org"));
+    EXPECT_EQ(body.attributesAtIndex(0).font().family(), theme.family());
+    EXPECT_FALSE(body.attributesAtIndex(6).isAnchor());
 }
 
 TEST(RosterToolbarBadgeTest, EachHoldHasItsPicture) {

@@ -146,6 +146,37 @@ TEST(ContactModelTest, AParticipantMatchesByTheWholeNormalisedAddressOrLastByThe
     }
 }
 
+TEST(ContactModelTest, ATwinHasTheSameNamesMailAndNumberWithOrWithoutItsPlus) {
+    const auto twin = [](const QString& first, const QString& number, const QString& mail) {
+        return makeContact(first, QStringLiteral("Castillo"),
+                           number.isNull() ? QList<KXContactPhoneField>{} : QList{phone(number)},
+                           mail.isNull() ? QStringList{} : QStringList{mail});
+    };
+    const QString carol = QStringLiteral("Carol");
+    const QString mail = QStringLiteral("carol@demo.lorimel.test");
+    const auto local = twin(carol, QStringLiteral("+1 555 010 1003"), mail);
+    struct Case {
+        const char* what;
+        VQX3ContactPtr other;
+        bool similar;
+    };
+    const Case cases[] = {
+        {"the same number without its plus", twin(carol, QStringLiteral("15550101003"), mail), true},
+        {"the same number with its plus", twin(carol, QStringLiteral("+15550101003"), mail), true},
+        {"another number", twin(carol, QStringLiteral("+15550101004"), mail), false},
+        {"no number", twin(carol, QString(), mail), false},
+        {"the address in other letters", twin(carol, QStringLiteral("+15550101003"), mail.toUpper()), false},
+        {"no address", twin(carol, QStringLiteral("+15550101003"), QString()), false},
+        {"another first name", twin(QStringLiteral("Carla"), QStringLiteral("+15550101003"), mail), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(local->isSimilarTo(*c.other), c.similar) << c.what;
+        EXPECT_EQ(c.other->isSimilarTo(*local), c.similar) << c.what << " (the other way)";
+    }
+    // Neither has a number or an address: no text on both sides is the same text.
+    EXPECT_TRUE(twin(carol, QString(), QString())->isSimilarTo(*twin(carol, QString(), QString())));
+}
+
 TEST(ContactModelTest, TheFastDialableNumberAgreesWithTheAddressParser) {
     const QString addresses[] = {
         QStringLiteral("+1 (555) 010-1001"),

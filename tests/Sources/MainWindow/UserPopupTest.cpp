@@ -14,7 +14,7 @@
 #include "Sources/MainWindow/VQX3UserPopupViewController.h"
 #include "Sources/MainWindow/VQX3UserPopupWindow.h"
 #include "Sources/MainWindow/VQX3UserPopupWindowController.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/MainWindow/VQX3UserPopupView.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "support/TestSupport.h"
@@ -45,10 +45,10 @@ protected:
     void SetUp() override {
         VQX3PresenceManager::setConfigurationValueProvider([](const QString&) { return QVariant(false); });
         // Signing out is only counted.
-        class Environment final : public VQX3SettingsDefaultEnvironment {
+        class Environment final : public VQX3SettingsHosts::NeutralApplication {
         public:
             explicit Environment(int& signOuts) : m_signOuts(signOuts) {}
-            void logoutWithCompletionHandler(Completion done) override {
+            void logoutWithCompletionHandler(VQX3SettingsHosts::Completion done) override {
                 ++m_signOuts;
                 done();
             }
@@ -56,7 +56,7 @@ protected:
         private:
             int& m_signOuts;
         };
-        VQX3SettingsEnvironment::install(std::make_shared<Environment>(signOuts));
+        VQX3SettingsHosts::install(std::make_shared<Environment>(signOuts));
     }
     void TearDown() override {
         popup.reset();
@@ -65,7 +65,7 @@ protected:
         }
         manager.reset();
         service.reset();
-        VQX3SettingsEnvironment::reset();
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Application>());
     }
     // The presence service started (or not), then the popup over it.
     void makePopup(bool startService = true) {

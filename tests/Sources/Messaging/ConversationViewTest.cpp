@@ -10,7 +10,6 @@
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3MessageAttachmentController.h"
-#include "Sources/Messaging/VQX3MessageLinkFinder.h"
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
@@ -29,6 +28,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -1868,37 +1868,7 @@ TEST(CaptureMenu, FollowsTheRichContentAndActiveCallRules) {
             << int(c.type) << c.rich << c.call << c.video;
     }
 }
-TEST(MessageLinks, OnlyWebPagesAndMailAddressesBecomeLinks) {
-    using Finder = VQX3MessageLinkFinder;
-    struct Case {
-        const char* text;
-        QStringList urls;
-    } cases[] = {
-        {"see https://example.org/plan?x=1.", {"https://example.org/plan?x=1"}},
-        {"at www.example.org, or mail bob@demo.lorimel.test",
-         {"https://www.example.org", "mailto:bob@demo.lorimel.test"}},
-        {"mailto:carol@example.org", {"mailto:carol@example.org"}},
-        {"vornu:config?url=http://evil.test&reset", {}},
-        {"file:///etc/passwd and javascript:alert(1) and tel:+15550100", {}},
-        {"vornu:call?bob@demo.lorimel.test", {}},
-        {"no links here", {}},
-    };
-    for (const auto& c : cases) {
-        QStringList urls;
-        for (const auto& link : Finder::findLinks(QString::fromUtf8(c.text))) {
-            urls.append(link.url.toString());
-        }
-        EXPECT_EQ(urls, c.urls) << c.text;
-    }
-    const auto links = Finder::findLinks(QStringLiteral("go to https://example.org now"));
-    ASSERT_EQ(links.size(), 1);
-    EXPECT_EQ(links[0].start, 6);
-    EXPECT_EQ(links[0].length, 19);
-    EXPECT_FALSE(Finder::openLink(QUrl(QStringLiteral("vornu:config?reset"))));
-    EXPECT_FALSE(Finder::openLink(QUrl(QStringLiteral("file:///etc/passwd"))));
-}
-
-TEST_F(ConversationViewTest, LinksOfAMessageAreFoundInTheBackgroundAndOpenFromItsRow) {
+TEST_F(ConversationViewTest, LinksOfAMessageAreMarkedInItsTextAndOpenFromItsRow) {
     const QString id = newConversation(ivan, 0);
     QString ignored;
     ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Plan at https://example.org/plan and vornu:call?x"), {},
@@ -1908,21 +1878,84 @@ TEST_F(ConversationViewTest, LinksOfAMessageAreFoundInTheBackgroundAndOpenFromIt
     auto* provider = pane()->messagesDataProvider();
     ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 1; }));
     const QModelIndex index = provider->indexForTableRow(0);
-    provider->data(index, Provider::LinksRole); // asks once; the answer comes later
+    // The row's text is the body in the message font at once; its link is marked later.
+    const auto text = [&] { return provider->data(index, Provider::BodyTextRole).value<VQX3AttributedString>(); };
+    EXPECT_EQ(text().string(), QStringLiteral("Plan at https://example.org/plan and vornu:call?x"));
+    EXPECT_EQ(text().attributesAtIndex(0).font().family(), VQX3MessageTextMeasurer::messageFont().family());
     ASSERT_TRUE(runUntil([&] { return !provider->data(index, Provider::LinksRole).toList().isEmpty(); }));
-    EXPECT_EQ(provider->data(index, Provider::LinksRole).toList().size(), 1);
+    EXPECT_EQ(provider->data(index, Provider::LinksRole).toList().size(), 1) << "the program's own scheme stays text";
+    const QTextCharFormat link = text().attributesAtIndex(8);
+    EXPECT_EQ(link.anchorHref(), QStringLiteral("https://example.org/plan"));
+    EXPECT_EQ(link.foreground().color(), VQX3NSAttributedStringExtension::standardBlueColor());
+    EXPECT_TRUE(link.fontUnderline());
+    EXPECT_EQ(link.font().family(), VQX3MessageTextMeasurer::messageFont().family()) << "the link keeps the font";
+    EXPECT_FALSE(text().attributesAtIndex(40).isAnchor());
+
     QList<QUrl> opened;
-    VQX3MessageLinkFinder::setLinkOpener([&](const QUrl& url) {
-        opened.append(url);
-        return true;
-    });
-    QMenu* menu = pane()->rowMenus().showLinksMenuForRow(0, QPoint());
+    pane()->rowMenus().setLinkOpener([&](const QUrl& url) { opened.append(url); });
+    // A click on the link where it is painted opens it; a click beside it does not.
+    QListView* table = pane()->messageTable();
+    const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(table->itemDelegate());
+    ASSERT_TRUE(rows);
+    const QModelIndex shown = table->model()->index(0, 0);
+    const QRect rowRect = table->visualRect(shown);
+    const QRectF textRect = rows->messageText(rowRect, shown).rect;
+    QPoint onLink(-1, -1);
+    for (int x = int(textRect.left()); x < int(textRect.right()) && onLink.x() < 0; ++x) {
+        const QPoint at(x, int(textRect.top()) + 4);
+        if (!rows->linkAt(rowRect, shown, at).isEmpty()) {
+            onLink = at + QPoint(6, 0);
+        }
+    }
+    ASSERT_GE(onLink.x(), 0) << "the link is painted in the row";
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(int(textRect.left()) + 2, onLink.y()));
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, onLink);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/plan"))});
+
+    // From the keyboard the row lists its links under their targets.
+    opened.clear();
+    pane()->rowMenus().rowActivated(0);
+    auto* menu = table->window()->findChild<QMenu*>(VQX3AutomationQIBMessageLinksMenuIdentifier);
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("https://example.org/plan"));
     menu->actions()[0]->trigger();
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/plan"))});
-    VQX3MessageLinkFinder::setLinkOpener({});
+    menu->close();
+}
+TEST_F(ConversationViewTest, ALinkUnderAFileOpensFromItsRow) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Slides at https://example.org/deck"),
+                                   {QStringLiteral("deck.pdf")}, &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 1; }));
+    ASSERT_EQ(provider->kindOfRow(0), VQX3MessageRowKind::IncomingAttachment);
+    const QModelIndex index = provider->indexForTableRow(0);
+    provider->data(index, Provider::LinksRole);
+    ASSERT_TRUE(runUntil([&] { return !provider->data(index, Provider::LinksRole).toList().isEmpty(); }));
+    QList<QUrl> opened;
+    pane()->rowMenus().setLinkOpener([&](const QUrl& url) { opened.append(url); });
+    QListView* table = pane()->messageTable();
+    const auto* rows = dynamic_cast<const VQX3QIBMessageRowDelegate*>(table->itemDelegate());
+    ASSERT_TRUE(rows);
+    const QModelIndex shown = table->model()->index(0, 0);
+    const QRect rowRect = table->visualRect(shown);
+    const QRectF textRect = rows->fileMessageText(rowRect, shown).rect;
+    ASSERT_FALSE(textRect.isEmpty());
+    QPoint onLink(-1, -1);
+    for (int x = int(textRect.left()); x < int(textRect.right()) && onLink.x() < 0; ++x) {
+        const QPoint at(x, int(textRect.top()) + 4);
+        if (!rows->linkAt(rowRect, shown, at).isEmpty()) {
+            onLink = at + QPoint(6, 0);
+        }
+    }
+    ASSERT_GE(onLink.x(), 0) << "the link is painted under the file";
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, onLink);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/deck"))});
 }
 TEST(ConversationHistoryRows, TheLastMessageLineCountsTheMatchesDuringASearch) {
     using Model = VQX3ConversationListModel;

@@ -17,7 +17,7 @@
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3Tables.h"
 #include "support/TestSupport.h"
@@ -49,16 +49,22 @@ private:
 };
 
 // The window over this client; camera settings may not change (as during a call).
-class DeviceRowsEnvironment final : public VQX3SettingsDefaultEnvironment {
+class DeviceRowsClient final : public VQX3SettingsHosts::DefaultConfiguration {
 public:
-    explicit DeviceRowsEnvironment(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
+    explicit DeviceRowsClient(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
     std::shared_ptr<VQXLClient> client() override { return m_client; }
-    bool allowsChangeCameraSettings() override { return false; }
-    bool allowsSettingsCameraPreview() override { return false; }
-    bool isRecording() override { return false; }
 
 private:
     std::shared_ptr<VQXLClient> m_client;
+};
+class DeviceRowsCalls final : public VQX3SettingsHosts::DefaultCalls {
+public:
+    bool allowsChangeCameraSettings() override { return false; }
+    bool allowsSettingsCameraPreview() override { return false; }
+};
+class DeviceRowsDevices final : public VQX3SettingsHosts::DefaultDevices {
+public:
+    bool isRecording() override { return false; }
 };
 
 const QString BuiltInMicrophone = QStringLiteral("Built-in Microphone");
@@ -84,7 +90,9 @@ protected:
         provider.certificates = [] { return QList<QSslCertificate>(); };
         provider.cloudAccountExists = [] { return false; };
         provider.presenceACLPolicy = [] { return 2; };
-        VQX3SettingsEnvironment::install(std::make_shared<DeviceRowsEnvironment>(client));
+        VQX3SettingsHosts::install(std::make_shared<DeviceRowsClient>(client));
+        VQX3SettingsHosts::install(std::make_shared<DeviceRowsCalls>());
+        VQX3SettingsHosts::install(std::make_shared<DeviceRowsDevices>());
         window = std::make_unique<VQX3ConfigurationWindowController>();
         window->window()->resize(720, 560);
         window->showWindow(QStringLiteral("userPreferencesCategoryTitleKey"),
@@ -94,7 +102,9 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        VQX3SettingsEnvironment::reset();
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Configuration>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Calls>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Devices>());
         VQX3XMLSettingsProvider::installEnvironment(nullptr);
         VQX3XMLSettingsProvider::installOtherPhones(nullptr);
         VQX3XMLSettingsProvider::installCloudAccount(nullptr);

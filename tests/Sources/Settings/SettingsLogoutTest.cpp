@@ -13,7 +13,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
@@ -55,21 +55,27 @@ TEST(SettingsLogoutTest, ANamedMeetingsOnlySignOutRemovesTheUserTokensOnceItIsDo
         }
         bool signedOut = false;
         // The settings over this client; signing out is only noted.
-        class Environment final : public VQX3SettingsDefaultEnvironment {
+        class Client final : public VQX3SettingsHosts::DefaultConfiguration {
         public:
-            Environment(std::shared_ptr<VQXLClient> client, bool& signedOut)
-                : m_client(std::move(client)), m_signedOut(signedOut) {}
+            explicit Client(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
             std::shared_ptr<VQXLClient> client() override { return m_client; }
-            void logoutWithCompletionHandler(Completion done) override {
+
+        private:
+            std::shared_ptr<VQXLClient> m_client;
+        };
+        class SignOut final : public VQX3SettingsHosts::NeutralApplication {
+        public:
+            explicit SignOut(bool& signedOut) : m_signedOut(signedOut) {}
+            void logoutWithCompletionHandler(VQX3SettingsHosts::Completion done) override {
                 m_signedOut = true;
                 done();
             }
 
         private:
-            std::shared_ptr<VQXLClient> m_client;
             bool& m_signedOut;
         };
-        VQX3SettingsEnvironment::install(std::make_shared<Environment>(client, signedOut));
+        VQX3SettingsHosts::install(std::make_shared<Client>(client));
+        VQX3SettingsHosts::install(std::make_shared<SignOut>(signedOut));
 
         auto source = VQX3ConfigurationRightSettingDataSource::create({});
         source->didClickLogoutButton(nullptr);
@@ -89,7 +95,8 @@ TEST(SettingsLogoutTest, ANamedMeetingsOnlySignOutRemovesTheUserTokensOnceItIsDo
             }
             SecretStoreTesting::removeAll(service);
         }
-        VQX3SettingsEnvironment::reset();
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Configuration>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Application>());
         VQX3Container::resetDefaultContainer();
     }
 }

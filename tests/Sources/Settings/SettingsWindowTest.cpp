@@ -27,7 +27,7 @@
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Sources/Settings/VQX3SettingsCells.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
@@ -121,50 +121,39 @@ protected:
         provider.cloudAccountExists = [] { return false; };
         provider.presenceACLPolicy = [] { return 2; };
 
-        VQX3SettingsEnvironment::install(std::make_shared<Environment>(*this));
+        installHosts();
 
         window = std::make_unique<VQX3ConfigurationWindowController>();
         window->window()->resize(720, 560);
     }
 
-    void TearDown() override { window.reset(); }
+    void TearDown() override {
+        window.reset();
+        removeHosts();
+    }
 
-    // The application as this window sees it: answers from the fixture, records what
-    // the window asks.
-    class Environment final : public VQX3SettingsDefaultEnvironment {
+    // The application as this window sees it, one table for each library that answers:
+    // answers from the fixture, records what the window asks.
+    class Configuration final : public VQX3SettingsHosts::DefaultConfiguration {
     public:
-        explicit Environment(SettingsWindowTest& test) : t(test) {}
+        explicit Configuration(SettingsWindowTest& test) : t(test) {}
         std::shared_ptr<VQXLClient> client() override { return t.client; }
         std::shared_ptr<VQX3ConfigFactory> configFactory() override { return t.factory; }
         std::shared_ptr<VQX3SignInFlags> signInFlags() override { return t.flags; }
-        void showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) override {
+        void resetConfiguration() override { ++t.resets; }
+
+    private:
+        SettingsWindowTest& t;
+    };
+    class Alerts final : public VQX3SettingsHosts::DefaultAlerts {
+    public:
+        explicit Alerts(SettingsWindowTest& test) : t(test) {}
+        void showAlert(const VQX3SettingsAlert& alert, VQX3SettingsHosts::ButtonHandler handler) override {
             t.alerts << alert;
             t.handlers.push_back(std::move(handler));
         }
-        void reloginWithCustomDialog(const QString& title, const QString&, const QString&, const QString&,
-                                     Completion positive) override {
-            t.reloginTitles << title;
-            t.reloginPositive = std::move(positive);
-        }
-        void resetConfiguration() override { ++t.resets; }
-        void startInteractiveConfiguration(int method) override { t.methods << method; }
-        void logoutWithCompletionHandler(Completion done) override { done(); }
-        void setAnalyticsManualOptOut(bool optOut) override { t.analyticsOptOut = optOut; }
-        void setAutoAwayTimeout(qint64 seconds) override { t.autoAwaySeconds << seconds; }
-        int unifiedPortalLastErrorCode() override { return t.portalErrorCode; }
-        void retrieveUnifiedPortalResources() override { ++t.portalRetrievals; }
-        int numberOfCallsIncludingPreparativeCalls(bool) override { return t.calls; }
-        bool isSharedControlEnabled() override { return false; }
-        bool logoutAffectingCallsExist() override { return t.calls > 0; }
-        bool hasActiveCall() override { return t.calls > 0; }
-        bool hasHeldCalls() override { return false; }
-        bool allowsChangeCameraSettings() override { return false; }
-        bool allowsSettingsCameraPreview() override { return false; }
-        bool isRecording() override { return false; }
-        bool updatesFeedAvailable() override { return false; }
-        void saveDevicesSettings() override {}
-        void clearTempDevicesSettings() override {}
-        std::function<void()> showProgressAlert(const QString& message, const QString&, Completion closed) override {
+        std::function<void()> showProgressAlert(const QString& message, const QString&,
+                                                VQX3SettingsHosts::Completion closed) override {
             t.progressMessages << message;
             return [this, closed] {
                 ++t.progressClosed;
@@ -173,17 +162,105 @@ protected:
                 }
             };
         }
-        void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler done) override {
+        void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt,
+                                VQX3SettingsHosts::PasswordHandler done) override {
             if (t.passwordPrompt) {
                 t.passwordPrompt(prompt, std::move(done));
             } else {
-                VQX3SettingsDefaultEnvironment::showPasswordPrompt(prompt, std::move(done));
+                DefaultAlerts::showPasswordPrompt(prompt, std::move(done));
             }
         }
 
     private:
         SettingsWindowTest& t;
     };
+    class Application final : public VQX3SettingsHosts::NeutralApplication {
+    public:
+        explicit Application(SettingsWindowTest& test) : t(test) {}
+        void reloginWithCustomDialog(const QString& title, const QString&, const QString&, const QString&,
+                                     VQX3SettingsHosts::Completion positive) override {
+            t.reloginTitles << title;
+            t.reloginPositive = std::move(positive);
+        }
+        void startInteractiveConfiguration(int method) override { t.methods << method; }
+        void logoutWithCompletionHandler(VQX3SettingsHosts::Completion done) override { done(); }
+
+    private:
+        SettingsWindowTest& t;
+    };
+    class Reporting final : public VQX3SettingsHosts::DefaultReporting {
+    public:
+        explicit Reporting(SettingsWindowTest& test) : t(test) {}
+        void setAnalyticsManualOptOut(bool optOut) override { t.analyticsOptOut = optOut; }
+
+    private:
+        SettingsWindowTest& t;
+    };
+    class MainWindow final : public VQX3SettingsHosts::NeutralMainWindow {
+    public:
+        explicit MainWindow(SettingsWindowTest& test) : t(test) {}
+        void setAutoAwayTimeout(qint64 seconds) override { t.autoAwaySeconds << seconds; }
+
+    private:
+        SettingsWindowTest& t;
+    };
+    class Portal final : public VQX3SettingsHosts::Portal {
+    public:
+        explicit Portal(SettingsWindowTest& test) : t(test) {}
+        int unifiedPortalLastErrorCode() override { return t.portalErrorCode; }
+        void retrieveUnifiedPortalResources() override { ++t.portalRetrievals; }
+
+    private:
+        SettingsWindowTest& t;
+    };
+    class Calls final : public VQX3SettingsHosts::DefaultCalls {
+    public:
+        explicit Calls(SettingsWindowTest& test) : t(test) {}
+        int numberOfCallsIncludingPreparativeCalls(bool) override { return t.calls; }
+        bool isSharedControlEnabled() override { return false; }
+        bool logoutAffectingCallsExist() override { return t.calls > 0; }
+        bool hasActiveCall() override { return t.calls > 0; }
+        bool hasHeldCalls() override { return false; }
+        bool allowsChangeCameraSettings() override { return false; }
+        bool allowsSettingsCameraPreview() override { return false; }
+
+    private:
+        SettingsWindowTest& t;
+    };
+    class Devices final : public VQX3SettingsHosts::DefaultDevices {
+    public:
+        bool isRecording() override { return false; }
+        void saveDevicesSettings() override {}
+        void clearTempDevicesSettings() override {}
+    };
+    class Updates final : public VQX3SettingsHosts::DefaultUpdates {
+    public:
+        bool updatesFeedAvailable() override { return false; }
+    };
+
+    void installHosts() {
+        VQX3SettingsHosts::install(std::make_shared<Configuration>(*this));
+        VQX3SettingsHosts::install(std::make_shared<Alerts>(*this));
+        VQX3SettingsHosts::install(std::make_shared<Application>(*this));
+        VQX3SettingsHosts::install(std::make_shared<Reporting>(*this));
+        VQX3SettingsHosts::install(std::make_shared<MainWindow>(*this));
+        VQX3SettingsHosts::install(std::make_shared<Portal>(*this));
+        VQX3SettingsHosts::install(std::make_shared<Calls>(*this));
+        VQX3SettingsHosts::install(std::make_shared<Devices>());
+        VQX3SettingsHosts::install(std::make_shared<Updates>());
+    }
+    // The fakes hold this fixture: none outlives it.
+    void removeHosts() {
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Configuration>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Alerts>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Application>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Reporting>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::MainWindow>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Portal>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Calls>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Devices>());
+        VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Updates>());
+    }
 
     void open(const QString& category, const QString& subcategory = QString()) {
         window->showWindow(category, subcategory, VQXLApplicationMode::Full, [this](int result, const auto& data) {
@@ -233,7 +310,7 @@ protected:
     std::shared_ptr<VQX3ConfigSubitemsProvider> phones = std::make_shared<VQX3ConfigSubitemsProvider>();
     std::unique_ptr<VQX3ConfigurationWindowController> window;
     QList<VQX3SettingsAlert> alerts;
-    std::vector<VQX3SettingsEnvironment::ButtonHandler> handlers;
+    std::vector<VQX3SettingsHosts::ButtonHandler> handlers;
     QStringList reloginTitles;
     std::function<void()> reloginPositive;
     QList<int> results;
@@ -248,7 +325,7 @@ protected:
     int portalErrorCode = 0;
     int portalRetrievals = 0;
     // The password question of a certificate import, where a test answers it.
-    std::function<void(const VQX3SettingsPasswordPrompt&, VQX3SettingsEnvironment::PasswordHandler)> passwordPrompt;
+    std::function<void(const VQX3SettingsPasswordPrompt&, VQX3SettingsHosts::PasswordHandler)> passwordPrompt;
 };
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "Sources/Devices/VQX3SystemMixerMonitor.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
-#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Settings/VQX3SettingsHosts.h"
 #include "support/TestSupport.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -121,18 +121,26 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     provider.cloudAccountExists = [] { return false; };
     provider.presenceACLPolicy = [] { return 2; };
     // The settings window over this client, with no camera and no recording.
-    class Environment final : public VQX3SettingsDefaultEnvironment {
+    class Client final : public VQX3SettingsHosts::DefaultConfiguration {
     public:
-        explicit Environment(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
+        explicit Client(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
         std::shared_ptr<VQXLClient> client() override { return m_client; }
-        bool allowsChangeCameraSettings() override { return false; }
-        bool allowsSettingsCameraPreview() override { return false; }
-        bool isRecording() override { return false; }
 
     private:
         std::shared_ptr<VQXLClient> m_client;
     };
-    VQX3SettingsEnvironment::install(std::make_shared<Environment>(client));
+    class NoCamera final : public VQX3SettingsHosts::DefaultCalls {
+    public:
+        bool allowsChangeCameraSettings() override { return false; }
+        bool allowsSettingsCameraPreview() override { return false; }
+    };
+    class NoRecording final : public VQX3SettingsHosts::DefaultDevices {
+    public:
+        bool isRecording() override { return false; }
+    };
+    VQX3SettingsHosts::install(std::make_shared<Client>(client));
+    VQX3SettingsHosts::install(std::make_shared<NoCamera>());
+    VQX3SettingsHosts::install(std::make_shared<NoRecording>());
     {
         VQX3ConfigurationWindowController window;
         window.showWindow(QStringLiteral("userPreferencesCategoryTitleKey"),
@@ -155,7 +163,9 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
             << speaker->volumeSlider()->value();
         EXPECT_NEAR(devices->volumes().getSpeakerLevel(), 0.4, 0.01);
     }
-    VQX3SettingsEnvironment::reset();
+    VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Configuration>());
+    VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Calls>());
+    VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Devices>());
     VQX3XMLSettingsProvider::installEnvironment(nullptr);
     VQX3XMLSettingsProvider::installOtherPhones(nullptr);
     VQX3XMLSettingsProvider::installCloudAccount(nullptr);

@@ -1,6 +1,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
+#include "Sources/Toolkit/VQX3TextStorage.h"
 
 #include "Platform/Foundation/Clock.h"
 
@@ -233,4 +234,53 @@ TEST_F(TextViewLinksTest, BatchSkipsLinksWhoseTextChangedOrIsGone) {
 
     // Links of schemes that are not opened are not marked.
     EXPECT_TRUE(VQX3NSTextViewExtension::linkUpdateBatches(QStringLiteral("javascript:alert(1) x")).isEmpty());
+}
+
+TEST_F(TextViewLinksTest, AReceivedTextMarksOnlyLinksThatMayBeOpened) {
+    struct Case {
+        const char* text;
+        QStringList targets;
+    } cases[] = {
+        {"see https://example.org/plan?x=1.", {"https://example.org/plan?x=1"}},
+        {"at www.example.org, or mail bob@demo.lorimel.test", {"https://www.example.org"}},
+        {"mailto:carol@example.org and sip:bob@demo.lorimel.test",
+         {"mailto:carol@example.org", "sip:bob@demo.lorimel.test"}},
+        {"vornu:config?url=http://evil.test&reset", {}},
+        {"vornu:call?bob@demo.lorimel.test", {}},
+        {"file:///etc/passwd and javascript:alert(1)", {}},
+        {"no links here", {}},
+    };
+    for (const Case& c : cases) {
+        QStringList targets;
+        for (const auto& batch : VQX3NSTextViewExtension::linkUpdateBatches(QString::fromUtf8(c.text))) {
+            for (const auto& update : batch) {
+                targets.append(update.value(VQX3NSTextViewExtension::VQX3NSTextViewLinkKey)
+                                   .value<VQX3AttributedString>()
+                                   .attributesAtIndex(0)
+                                   .anchorHref());
+            }
+        }
+        EXPECT_EQ(targets, c.targets) << c.text;
+    }
+}
+
+TEST_F(TextViewLinksTest, APaintedTextsStorageIsMarkedInBatchesAndTellsEach) {
+    VQX3TextStorage storage(attributedStringForMessageBody(numberedLinks(31)));
+    int told = 0;
+    QObject::connect(&storage, &VQX3TextStorage::didProcessEditing, [&] { ++told; });
+    VQX3NSTextViewExtension::updateLinks(&storage);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return clock->pendingCount() == 2; }));
+    clock->advance(0);
+    EXPECT_EQ(linkTargets(storage.attributedString()).size(), 30);
+    EXPECT_EQ(told, 1);
+    // The text changed before the second batch: its link is not laid over other text.
+    VQX3AttributedString shorter = storage.attributedString();
+    shorter.replaceCharactersInRange(shorter.length() - 3, 3, VQX3AttributedString(QStringLiteral("xyz")));
+    storage.setAttributedString(shorter);
+    clock->advance(0.5);
+    EXPECT_EQ(linkTargets(storage.attributedString()).size(), 30);
+    EXPECT_EQ(told, 2) << "only the text's own change";
+    // The link keeps the body's font.
+    EXPECT_EQ(storage.attributedString().attributesAtIndex(3).font().family(),
+              attributedStringForMessageBody(QStringLiteral("x")).attributesAtIndex(0).font().family());
 }
