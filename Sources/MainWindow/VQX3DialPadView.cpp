@@ -148,22 +148,53 @@ private:
 
 // --- Top bar ---------------------------------------------------------------------------
 
-VQX3DialPadTopBarView::VQX3DialPadTopBarView(QWidget* parent) : QAbstractButton(parent) {
+VQX3DialPadTopBarView::VQX3DialPadTopBarView(QWidget* parent) : VQX3HoverView(parent) {
     setObjectName(VQX3AutomationDialPadTopBarViewIdentifier);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
-    connect(this, &QAbstractButton::clicked, this, [this] {
+    setHoverBeginAction([this](VQX3HoverView*) { onHoverBegin(); });
+    setHoverEndAction([this](VQX3HoverView*) { onHoverEnd(); });
+    // The mouse's press; screen readers and the keyboard press it as well.
+    setPressAction([this](VQX3HoverView*) {
         if (isEnabled() && m_delegate) {
             m_delegate->VQX3DialPadTopBarViewWasClicked();
         }
     });
 }
 
+void VQX3DialPadTopBarView::onHoverBegin() {
+    m_hovered = true;
+    update();
+}
+
+void VQX3DialPadTopBarView::onHoverEnd() {
+    m_hovered = false;
+    update();
+}
+
+void VQX3DialPadTopBarView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        performPress();
+        return;
+    }
+    VQX3HoverView::mousePressEvent(event);
+}
+
+void VQX3DialPadTopBarView::focusInEvent(QFocusEvent* event) {
+    VQX3HoverView::focusInEvent(event);
+    update();
+}
+
+void VQX3DialPadTopBarView::focusOutEvent(QFocusEvent* event) {
+    VQX3HoverView::focusOutEvent(event);
+    update();
+}
+
 void VQX3DialPadTopBarView::setTitle(const QString& title) {
-    setText(title.isNull() ? QString(QLatin1String("")) : title);
-    setAccessibleName(text());
+    m_title = title.isNull() ? QString(QLatin1String("")) : title;
+    setAccessibleName(m_title);
     updateGeometry();
     update();
 }
@@ -202,7 +233,7 @@ int VQX3DialPadTopBarView::titleWidth() const {
 }
 
 int VQX3DialPadTopBarView::requiredExtraHeight() const {
-    QTextLayout layout(text(), font());
+    QTextLayout layout(m_title, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -232,23 +263,11 @@ void VQX3DialPadTopBarView::paintEvent(QPaintEvent*) {
     painter.setPen(shownColor());
     painter.setFont(font());
     const QRect titleRect(TopBarImageSide + TopBarSpacing, 0, titleWidth(), height());
-    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
-}
-
-void VQX3DialPadTopBarView::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void VQX3DialPadTopBarView::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, m_title);
 }
 
 void VQX3DialPadTopBarView::changeEvent(QEvent* event) {
-    QAbstractButton::changeEvent(event);
+    VQX3HoverView::changeEvent(event);
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) {
         update();
     }

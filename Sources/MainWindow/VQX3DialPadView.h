@@ -2,6 +2,7 @@
 
 #include "Sources/MainWindow/VQX3DialingBar.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -70,12 +71,13 @@ public:
 
 // The "Add to setup" bar of a pad opened from the setup of a call: its picture and a
 // title that wraps, both in the colours of its state (regular, under the pointer,
-// disabled). A click or a screen reader's press tells its delegate.
-class VQX3DialPadTopBarView : public QAbstractButton {
+// disabled). A press of the mouse, a screen reader's press or Space or Return on the
+// focused bar tells its delegate.
+class VQX3DialPadTopBarView : public VQX3HoverView {
 public:
     explicit VQX3DialPadTopBarView(QWidget* parent = nullptr);
 
-    QString title() const { return text(); }
+    QString title() const { return m_title; }
     void setTitle(const QString& title);
     void setColors(const QColor& regular, const QColor& hovered, const QColor& disabled);
     void setImages(const QImage& regular, const QImage& hovered, const QImage& disabled);
@@ -91,12 +93,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void onHoverBegin();
+    void onHoverEnd();
     int titleWidth() const;
+    QString m_title;
     VQX3DialPadTopBarViewDelegate* m_delegate = nullptr;
     QColor m_regularColor, m_hoveredColor, m_disabledColor;
     QImage m_regularImage, m_hoveredImage, m_disabledImage;

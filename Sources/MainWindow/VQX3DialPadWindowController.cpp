@@ -212,7 +212,7 @@ void VQX3DialPadWindowController::setDialPadText(const QString& text) {
     dialPadView()->updateButtonStates();
 }
 
-QAbstractButton* VQX3DialPadWindowController::addButton() const {
+QWidget* VQX3DialPadWindowController::addButton() const {
     if (mode() == AddMode) {
         return dialPadView()->topBarView();
     }

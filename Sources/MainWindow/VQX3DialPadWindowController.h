@@ -118,7 +118,7 @@ public:
     QPushButton* redialButton() const { return dialPadView()->dialingBar()->redialCallButton(); }
     QPushButton* transferButton() const { return dialPadView()->duringTransferDailingBar(); }
     // "Add to setup" (the top bar) in the setup mode, "Add to call" otherwise.
-    QAbstractButton* addButton() const;
+    QWidget* addButton() const;
     QToolButton* clearButton() const { return dialPadView()->clearButton(); }
 
     // Placement, in Qt's global coordinates. The sides of the anchor the pad may take:

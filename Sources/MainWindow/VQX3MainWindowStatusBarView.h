@@ -15,7 +15,7 @@ inline const QString VQX3AutomationStatusBarCloseButtonIdentifier =
 
 class VQX3HoverButton;
 class VQX3ImageView;
-class VQX3TextLabel;
+class VQX3WrappingTextField;
 
 // The status strip: the own presence image, the quoted personal note, "Change" and a
 // close button.
@@ -27,7 +27,7 @@ public:
     static constexpr int ButtonSpacing = 8;
     explicit VQX3MainWindowStatusBarView(QWidget* parent = nullptr);
     VQX3ImageView* statusImage() const { return m_statusImage; }
-    VQX3TextLabel* statusNote() const { return m_statusNote; }
+    VQX3WrappingTextField* statusNote() const { return m_statusNote; }
     VQX3HoverButton* changeButton() const { return m_changeButton; }
     VQX3HoverButton* closeButton() const { return m_closeButton; }
     void setStringNote(const QString& note);
@@ -40,7 +40,7 @@ protected:
 
 private:
     VQX3ImageView* m_statusImage = nullptr;
-    VQX3TextLabel* m_statusNote = nullptr;
+    VQX3WrappingTextField* m_statusNote = nullptr;
     VQX3HoverButton* m_changeButton = nullptr;
     VQX3HoverButton* m_closeButton = nullptr;
 };

@@ -75,28 +75,65 @@ void VQX3ConversationAttachments::prepareMessageForAttachmentPath(const QString&
     m_attachment = createAttachmentForMessage(draft);
     if (getsThumbnail(path)) {
         const QString thumbnailName = QStringLiteral("%1thumbnail.png").arg(fileName);
-        // The picture is made first: a file with no preview gets no thumbnail at all.
-        const auto image =
-            VQX3NSImageExtension::generateThumbnailFromFilePath(path, QSizeF(ThumbnailSize, ThumbnailSize));
-        const QString thumbnailPath =
-            image && !image->isNull() ? VQX3MessagingFileStore::createUniqueFile(thumbnailName) : QString();
-        if (!thumbnailPath.isEmpty() && VQX3NSImageExtension::saveThumbanil(*image, thumbnailPath)) {
-            m_thumbnail = createAttachmentForMessage(draft);
-            updateAttachmentMimeTypePath(m_thumbnail, thumbnailPath);
-            updateThumbnailState(m_thumbnail);
-            updateAttachmentName(m_thumbnail, thumbnailName);
-            updateAttachmentLocation(m_thumbnail, thumbnailPath);
+        if (VQX3NSImageExtension::isThumbnailVideoExtension(QFileInfo(path).suffix())) {
+            // A video's frame is decoded by the desktop's thumbnail service, later: the
+            // composer shows the file's kind until it comes.
+            const std::weak_ptr<VQX3MessagingConversation> weak = conversationFace().shared_from_this();
+            const std::weak_ptr<KXMessagingAttachment> file = m_attachment;
+            const std::weak_ptr<KXMessage> message = draft;
+            VQX3NSImageExtension::generateThumbnailFromFilePath(
+                path, QSizeF(ThumbnailSize, ThumbnailSize), nullptr,
+                [weak, file, message, thumbnailName](const std::optional<QImage>& image) {
+                    if (auto self = weak.lock()) {
+                        self->attachVideoThumbnail(file.lock(), message.lock(), image.value_or(QImage()),
+                                                   thumbnailName);
+                    }
+                });
         } else {
-            if (!thumbnailPath.isEmpty()) {
-                QFile::remove(thumbnailPath);
-            }
-            VQX3Log::warn(QStringLiteral("[%@] No thumbnail made for %@"), VQX3MessagingConversation::ClassName,
-                          fileName);
+            // The picture is made first: a file with no preview gets no thumbnail at all.
+            const auto image =
+                VQX3NSImageExtension::generateThumbnailFromFilePath(path, QSizeF(ThumbnailSize, ThumbnailSize));
+            addThumbnailToDraft(draft, image.value_or(QImage()), thumbnailName);
         }
     }
     updateAttachmentMimeTypePath(m_attachment, path);
     updateAttachmentName(m_attachment, fileName);
     updateAttachmentLocation(m_attachment, path);
+}
+
+bool VQX3ConversationAttachments::addThumbnailToDraft(const std::shared_ptr<KXMessage>& draft, const QImage& image,
+                                                      const QString& thumbnailName) {
+    const QString thumbnailPath = !image.isNull() ? VQX3MessagingFileStore::createUniqueFile(thumbnailName) : QString();
+    if (!thumbnailPath.isEmpty() && VQX3NSImageExtension::saveThumbanil(image, thumbnailPath)) {
+        m_thumbnail = createAttachmentForMessage(draft);
+        updateAttachmentMimeTypePath(m_thumbnail, thumbnailPath);
+        updateThumbnailState(m_thumbnail);
+        updateAttachmentName(m_thumbnail, thumbnailName);
+        updateAttachmentLocation(m_thumbnail, thumbnailPath);
+        return true;
+    }
+    if (!thumbnailPath.isEmpty()) {
+        QFile::remove(thumbnailPath);
+    }
+    VQX3Log::warn(QStringLiteral("[%@] No thumbnail made for %@"), VQX3MessagingConversation::ClassName, thumbnailName);
+    return false;
+}
+
+void VQX3ConversationAttachments::attachVideoThumbnail(const std::shared_ptr<KXMessagingAttachment>& file,
+                                                       const std::shared_ptr<KXMessage>& draft, const QImage& image,
+                                                       const QString& thumbnailName) {
+    // Only for the file that still waits in the draft it was chosen for.
+    if (!file || file != m_attachment || !draft || draft != conversationFace().m_messageToSend ||
+        draft->status() != KXMessageStatus::Draft || m_thumbnail) {
+        VQX3Log::info(QStringLiteral("[%@] The video's thumbnail came after its file left the draft: %@"),
+                      VQX3MessagingConversation::ClassName, thumbnailName);
+        return;
+    }
+    if (addThumbnailToDraft(draft, image, thumbnailName)) {
+        if (auto view = conversationFace().view()) {
+            view->didUpdateAttachmentThumbnail();
+        }
+    }
 }
 
 void VQX3ConversationAttachments::removeAttachmentFromDraft() {

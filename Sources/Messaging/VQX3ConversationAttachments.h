@@ -7,6 +7,7 @@
 
 class KXMessage;
 class KXMessagingAttachment;
+class QImage;
 class QMimeData;
 class VQX3MessagingConversation;
 
@@ -26,7 +27,8 @@ public:
     void removeAttachmentFromDraft();
     std::shared_ptr<KXMessagingAttachment> thumbnail() const { return m_thumbnail; }
     // Attaches the file to the draft; pictures get a thumbnail made in the private
-    // attachment folder under a name of its own.
+    // attachment folder under a name of its own, videos one as soon as the desktop's
+    // thumbnail service has decoded a frame (the view hears didUpdateAttachmentThumbnail).
     void prepareMessageForAttachmentPath(const QString& path);
     std::shared_ptr<KXMessagingAttachment> createAttachmentForMessage(const std::shared_ptr<KXMessage>& message);
     void updateAttachmentMimeTypePath(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& path);
@@ -59,4 +61,13 @@ protected:
 
 private:
     VQX3MessagingConversation& conversationFace();
+    // Saves the picture as the draft's thumbnail attachment; false (logged) when there
+    // is no picture or it cannot be written.
+    bool addThumbnailToDraft(const std::shared_ptr<KXMessage>& draft, const QImage& image,
+                             const QString& thumbnailName);
+    // A video's thumbnail, made after the file was attached: added while that file still
+    // waits in that draft, and the composer told.
+    void attachVideoThumbnail(const std::shared_ptr<KXMessagingAttachment>& file,
+                              const std::shared_ptr<KXMessage>& draft, const QImage& image,
+                              const QString& thumbnailName);
 };

@@ -62,8 +62,8 @@ void VQX3ConversationEmojiControls::connectButtons(QWidget* context) {
 }
 
 void VQX3ConversationEmojiControls::hidePalette() {
-    if (m_emojiPalette) {
-        m_emojiPalette->hide();
+    if (m_emojiPalette && m_emojiPalette->isVisible()) {
+        m_emojiPalette->close();
     }
 }
 

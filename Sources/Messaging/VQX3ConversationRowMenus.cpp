@@ -11,6 +11,10 @@
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
+
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -202,6 +206,91 @@ void VQX3ConversationRowMenus::showAddedParticipantsForRow(int tableRow) {
     }
     m_addedParticipantsMenu->showForNames(names, m_pane.m_table->viewport(), m_pane.m_table->visualRect(index),
                                           message->messageId());
+}
+
+namespace {
+// The hover label's delegate: the row's part in the hover.
+class HoverLabelDelegate : public VQX3HoverTextFieldDelegate {
+public:
+    HoverLabelDelegate(std::function<void()> entered, std::function<void()> exited)
+        : m_entered(std::move(entered)), m_exited(std::move(exited)) {}
+    void mouseDidEntered() override { m_entered(); }
+    void mouseDidExited() override { m_exited(); }
+
+private:
+    std::function<void()> m_entered;
+    std::function<void()> m_exited;
+};
+} // namespace
+
+void VQX3ConversationRowMenus::pointerOverJoinedText(int tableRow, const QRect& textRect) {
+    if (!m_participantHoverLabel) {
+        auto* label = new VQX3HoverTextField(QString(), m_pane.m_table->viewport());
+        label->setObjectName(VQX3AutomationQIBLeaveJoinConversationDescriptionHoverLabelIdentifier);
+        label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
+                                                      QStringLiteral("VQX3QIBMessageDateLabelFontSize")));
+        // The row's grey as the label's own colour: with no hover or normal colour set it
+        // dims to 0.7 while the pointer is on it and comes back to 1.0 after.
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+        label->setPalette(palette);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setFocusPolicy(Qt::NoFocus);
+        m_hoverLabelDelegate = std::make_shared<HoverLabelDelegate>(
+            [this] {
+                if (m_entered || m_hoverLabelRow < 0) {
+                    return;
+                }
+                m_entered = true;
+                m_pane.m_provider->setHoveredTableRow(m_hoverLabelRow);
+                showAddedParticipantsForRow(m_hoverLabelRow);
+            },
+            [this] {
+                m_entered = false;
+                if (m_addedParticipantsMenu) {
+                    m_addedParticipantsMenu->closeMenu();
+                }
+                m_pane.m_provider->setHoveredTableRow(-1);
+                m_hoverLabelRow = -1;
+                if (m_participantHoverLabel) {
+                    m_participantHoverLabel->hide();
+                }
+            });
+        label->setHoverDelegate(m_hoverLabelDelegate);
+        m_participantHoverLabel = label;
+    }
+    auto* label = m_participantHoverLabel.data();
+    if (m_hoverLabelRow != tableRow && label->hover()) {
+        label->handleMouseExited();
+    }
+    m_hoverLabelRow = tableRow;
+    const QModelIndex index = m_pane.m_provider->indexForTableRow(tableRow);
+    label->setText(index.data(VQX3QIBMessagesDataProvider::BodyRole).toString());
+    label->setAccessibleName(label->text());
+    // A little wider than the text, so that the label wraps it as the row did.
+    label->setGeometry(textRect.adjusted(-2, 0, 2, 0));
+    label->show();
+    label->raise();
+    // The pointer is on it already: its hover starts now, not at the next move.
+    if (!label->hover()) {
+        label->handleMouseEntered();
+    }
+}
+
+VQX3HoverTextField* VQX3ConversationRowMenus::participantHoverLabel() const { return m_participantHoverLabel.data(); }
+
+void VQX3ConversationRowMenus::pointerOffJoinedText() {
+    if (m_participantHoverLabel && m_participantHoverLabel->isVisible()) {
+        if (m_participantHoverLabel->hover()) {
+            m_participantHoverLabel->handleMouseExited();
+        } else {
+            m_participantHoverLabel->hide();
+            m_hoverLabelRow = -1;
+        }
+    } else if (m_addedParticipantsMenu) {
+        m_addedParticipantsMenu->closeMenu();
+    }
 }
 
 void VQX3ConversationRowMenus::setScrollable(const QVariant& menuOpen) {

@@ -19,6 +19,11 @@ class VQX3QIBSendMessageErrorMenuController;
 
 inline const QString VQX3AutomationQIBMessageLinksMenuIdentifier =
     QStringLiteral("VQX3AutomationQIBMessageLinksMenuIdentifier");
+inline const QString VQX3AutomationQIBLeaveJoinConversationDescriptionHoverLabelIdentifier =
+    QStringLiteral("VQX3AutomationQIBLeaveJoinConversationDescriptionHoverLabelIdentifier");
+
+class VQX3HoverTextField;
+class VQX3HoverTextFieldDelegate;
 
 // The menus of the conversation pane's message rows: a failed message's error menu
 // ("Try again", "Delete"), the list of those a joined row adds when several joined at
@@ -40,6 +45,14 @@ public:
     void rowActivated(int tableRow);
     void showErrorMenuForRow(int tableRow);
     void showAddedParticipantsForRow(int tableRow);
+    // The joined row's hover label: the names of several who joined at once, laid over
+    // the row's text while the pointer is on it. It dims under the pointer and tells the
+    // row, which lists those added; when the pointer leaves it the list closes and the
+    // label goes. The table places it (pointerOverJoinedText) and takes it away when it
+    // scrolls or the pointer is elsewhere.
+    void pointerOverJoinedText(int tableRow, const QRect& textRect);
+    void pointerOffJoinedText();
+    VQX3HoverTextField* participantHoverLabel() const;
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> errorMenuController() const { return m_errorMenu; }
     std::shared_ptr<VQX3AddedParticipantsMenuController> addedParticipantsMenuController() const {
         return m_addedParticipantsMenu;
@@ -71,5 +84,10 @@ private:
     std::shared_ptr<VQX3MenuFlowController> m_menuFlowController;
     QPointer<VQX3MenuWindow> m_menuWindow;
     bool m_tableScrollingEnabled = true;
+    QPointer<VQX3HoverTextField> m_participantHoverLabel;
+    std::shared_ptr<VQX3HoverTextFieldDelegate> m_hoverLabelDelegate;
+    // The row the hover label stands over, and whether its list was opened for it.
+    int m_hoverLabelRow = -1;
+    bool m_entered = false;
     std::function<void(const QUrl&)> m_linkOpener;
 };

@@ -225,6 +225,7 @@ public:
 
     // VQX3MessagingConversationDelegate
     void didSendMessage() override;
+    void didUpdateAttachmentThumbnail() override { updateAttachmentView(); }
     void didNotSendMessage() override;
     void didFinishSendingMessage() override;
     void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override;

@@ -355,11 +355,11 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
         message && m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants &&
         m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1 &&
         VQX3QIBMessageRowDelegate::participantsTextRect(m_table->visualRect(index), index).contains(position);
-    m_provider->setHoveredTableRow(overJoined ? tableRow : -1);
     if (overJoined) {
-        m_rowMenus->showAddedParticipantsForRow(tableRow);
-    } else if (const auto joined = m_rowMenus->addedParticipantsMenuController()) {
-        joined->closeMenu();
+        m_rowMenus->pointerOverJoinedText(
+            tableRow, VQX3QIBMessageRowDelegate::participantsTextRect(m_table->visualRect(index), index));
+    } else {
+        m_rowMenus->pointerOffJoinedText();
     }
     // The bubble under the pointer shows what a click on it does.
     const auto kind = tableRow >= 0 ? m_provider->kindOfRow(tableRow) : VQX3MessageRowKind::None;
@@ -400,6 +400,8 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
 // --- Scroll position ------------------------------------------------------------------
 
 void VQX3ConversationViewController::scrollViewDidScroll() {
+    // The joined row's hover label stood over a row that has moved away.
+    m_rowMenus->pointerOffJoinedText();
     if (!m_conversation || m_restoringScroll) {
         return;
     }

@@ -35,28 +35,26 @@ QToolButton* gridButton(QWidget* parent, const QString& text, const QString& nam
     return button;
 }
 
-void placeNextTo(QFrame* popover, QWidget* anchor) {
-    popover->adjustSize();
-    if (!anchor) {
-        return;
-    }
-    const QPoint below = anchor->mapToGlobal(QPoint(0, 0));
-    popover->move(below.x() - popover->width() / 2, below.y() - popover->height() - 4);
-}
 } // namespace
 
 // --- Emoji palette -------------------------------------------------------------------
 
-VQX3EmojiPalettePopover::VQX3EmojiPalettePopover(QWidget* parent) : QFrame(parent, Qt::Popup) {
+VQX3EmojiPalettePopover::VQX3EmojiPalettePopover(QWidget* parent) {
+    // A window of its own that goes with the pane.
+    setParent(parent, windowFlags());
     setObjectName(Identifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBEmojiPalette", "Emoji"));
-    setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QGridLayout(this);
+    setEdgeMask(VQX3PopoverPlacement::Above | VQX3PopoverPlacement::Below);
+    setHasShadow(true);
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(0);
     int index = 0;
     for (const QString& emoji : emojis()) {
-        auto* button = gridButton(this, emoji, emoji, 20);
+        auto* button = gridButton(content, emoji, emoji, 20);
         button->setObjectName(VQX3AutomationQIBEmojiIdentifier + QString::number(index));
+        button->setFocusPolicy(Qt::NoFocus); // the input keeps the keyboard
         connect(button, &QToolButton::clicked, this, [this, emoji] {
             if (m_chosen) {
                 m_chosen(emoji);
@@ -65,6 +63,8 @@ VQX3EmojiPalettePopover::VQX3EmojiPalettePopover(QWidget* parent) : QFrame(paren
         grid->addWidget(button, index / kColumns, index % kColumns);
         ++index;
     }
+    content->resize(content->sizeHint());
+    setSubViewController(content);
 }
 
 const QStringList& VQX3EmojiPalettePopover::emojis() {
@@ -86,12 +86,15 @@ void VQX3EmojiPalettePopover::show(QWidget* anchor, std::function<void(const QSt
                                    std::function<void()> closed) {
     m_chosen = std::move(chosen);
     m_closed = std::move(closed);
-    placeNextTo(this, anchor);
-    QFrame::show();
+    if (anchor) {
+        showRelativeToRect(QRectF(anchor->rect()), anchor);
+    }
 }
 
 void VQX3EmojiPalettePopover::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
+    VQX3ToggledPopover::hideEvent(event);
+    // However it went, it watches the pointer no more.
+    removeEventMonitors();
     if (auto closed = std::exchange(m_closed, {})) {
         closed();
     }

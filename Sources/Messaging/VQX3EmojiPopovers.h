@@ -19,16 +19,21 @@ class VQX3AnimatedEmojisViewController;
 
 inline const QString VQX3AutomationQIBEmojiIdentifier = QStringLiteral("VQX3AutomationQIBEmojiIdentifier");
 
-// The composer's own emoji palette: a grid of emoji characters next to the emoji
-// button; a click types the character into the input. It closes like a menu.
-class VQX3EmojiPalettePopover : public QFrame {
+// The composer's own emoji palette: a toggled popover of emoji characters above or
+// below the emoji button; a click types the character into the input (or the subject),
+// which keeps the keyboard: the palette never becomes key. It closes on a click
+// elsewhere in the window and when the program goes to the back. The pane is its
+// parent: it goes with the pane.
+class VQX3EmojiPalettePopover : public VQX3ToggledPopover {
 public:
+    inline static const QString ClassName = QStringLiteral("VQX3EmojiPalettePopover");
     inline static const QString Identifier = QStringLiteral("VQX3AutomationQIBEmojiPaletteIdentifier");
     explicit VQX3EmojiPalettePopover(QWidget* parent);
     static const QStringList& emojis();
     // Shows the palette next to the view; chosen hears each character picked, closed
-    // hears the palette go.
+    // hears the palette go, however it went.
     void show(QWidget* anchor, std::function<void(const QString&)> chosen, std::function<void()> closed);
+    bool canBecomeKeyWindow() const override { return false; }
 
 protected:
     void hideEvent(QHideEvent* event) override;

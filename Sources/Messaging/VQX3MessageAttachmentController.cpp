@@ -380,6 +380,18 @@ void VQX3MessageAttachmentController::messagingAttachmentDidChangeStatus(KXMessa
     changed();
 }
 
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeName(KXMessagingAttachment&, const QString&) {
+    logAttachmentCall("messagingAttachment:didChangeName:");
+}
+
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeMimeType(KXMessagingAttachment&, const QString&) {
+    logAttachmentCall("messagingAttachment:didChangeMimeType:");
+}
+
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeIsThumbnail(KXMessagingAttachment&, bool) {
+    logAttachmentCall("messagingAttachment:didChangeIsThumbnail:");
+}
+
 void VQX3MessageAttachmentController::messagingAttachmentDidChangeLocation(KXMessagingAttachment& attachment,
                                                                            const QString& location) {
     logAttachmentCall("messagingAttachment:didChangeLocation:");

@@ -90,6 +90,11 @@ public:
     void messagingAttachmentDidChangeStatus(KXMessagingAttachment& attachment,
                                             KXMessagingAttachmentStatus status) override;
     void messagingAttachmentDidChangeLocation(KXMessagingAttachment& attachment, const QString& location) override;
+    // Told when a download learns the file's name or type from its transfer, or a
+    // draft's file is changed; the row only notes them.
+    void messagingAttachmentDidChangeName(KXMessagingAttachment& attachment, const QString& name) override;
+    void messagingAttachmentDidChangeMimeType(KXMessagingAttachment& attachment, const QString& mimeType) override;
+    void messagingAttachmentDidChangeIsThumbnail(KXMessagingAttachment& attachment, bool isThumbnail) override;
 
 private:
     VQX3MessageAttachmentController() = default;

@@ -40,6 +40,8 @@ public:
     virtual void didSendMessage() {}
     virtual void didNotSendMessage() {}
     virtual void didFinishSendingMessage() {}
+    // The file waiting in the draft has its thumbnail now (a video's comes later).
+    virtual void didUpdateAttachmentThumbnail() {}
     virtual void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) {}
     // Messages were added. The conversation itself tells its additions as updates
     // (didUpdateMessages:); a view answering this shows the newest message.

@@ -106,9 +106,10 @@ void paintNoticeRow(QPainter* painter, const QRect& rect, VQX3MessageRowKind kin
         textRect = bubble.adjusted(kBubbleHorizontalPadding, 0, -kBubbleHorizontalPadding, 0);
     }
     QColor color = kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray");
-    // The joined names of several people dim while the pointer rests on them.
+    // The joined names of several people: while the pointer rests on them, the row's
+    // hover label lies over them and draws them dimmed.
     if (index.data(VQX3QIBMessagesDataProvider::HoveredRole).toBool()) {
-        color.setAlphaF(0.7f);
+        return;
     }
     painter->setPen(color);
     painter->setFont(noticeFont(kind));

@@ -2,6 +2,10 @@
 
 #include "VQX3ColorExtension.h"
 
+#include "Platform/Desktop/VideoThumbnailer.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
+
 #include <QDrag>
 #include <QFileInfo>
 #include <QImageReader>
@@ -10,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 
 #include <cmath>
 
@@ -185,6 +190,31 @@ std::optional<QImage> generateThumbnailFromFilePath(const QString& path, const Q
     }
     const QImage thumbnail = reader.read();
     return thumbnail.isNull() ? QImage() : thumbnail;
+}
+
+void generateThumbnailFromFilePath(const QString& path, const QSizeF& size, QObject* context,
+                                   ThumbnailCompletion completion) {
+    if (path.isNull() || !isThumbnailVideoExtension(QFileInfo(path).suffix())) {
+        const auto thumbnail = generateThumbnailFromFilePath(path, size);
+        const QPointer<QObject> guard(context);
+        dispatchMain([guard, guarded = context != nullptr, thumbnail, completion = std::move(completion)] {
+            if (completion && (guard || !guarded)) {
+                completion(thumbnail);
+            }
+        });
+        return;
+    }
+    const int side = qMax(1, int(std::floor(qMin(size.width(), size.height()))));
+    VideoThumbnailer::generate(
+        path, side, context, [path, completion = std::move(completion)](const QImage& image, const QString& error) {
+            if (image.isNull()) {
+                VQX3Log::warn(QStringLiteral("[%@] No thumbnail of the video %@: %@"),
+                              QStringLiteral("NSImage+VQX3Extension"), QFileInfo(path).fileName(), error);
+            }
+            if (completion) {
+                completion(image);
+            }
+        });
 }
 
 bool saveThumbanil(const QImage& image, const QString& path) {

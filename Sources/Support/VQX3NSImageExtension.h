@@ -6,9 +6,11 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QDrag;
+class QObject;
 
 // Image operations. Every operation draws into a new image and leaves its argument
 // alone. Rectangles are in the image's own top-left coordinates.
@@ -45,8 +47,14 @@ QImage imageWithTopMargin(const QImage& image, double margin);
 bool isThumbnailVideoExtension(const QString& extension);
 bool isThumbnailPictureExtension(const QString& extension);
 // Nothing for a null path; an empty image for files with no preview (other kinds,
-// unreadable pictures, and videos, which have no thumbnail service here).
+// unreadable pictures, and videos, whose frames only the asynchronous form decodes).
 std::optional<QImage> generateThumbnailFromFilePath(const QString& path, const QSizeF& size);
+// The same, told later on the main thread: a picture's at once, a video's once the
+// desktop's thumbnail service has made it (an empty image when it could not, the
+// reason logged). Nothing is told once the context is gone.
+using ThumbnailCompletion = std::function<void(const std::optional<QImage>& thumbnail)>;
+void generateThumbnailFromFilePath(const QString& path, const QSizeF& size, QObject* context,
+                                   ThumbnailCompletion completion);
 // JPEG at the highest quality, whatever the path's extension.
 bool saveThumbanil(const QImage& image, const QString& path);
 // Sets the drag's picture from its data of that type when the data is an image.

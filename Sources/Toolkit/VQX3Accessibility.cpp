@@ -4,6 +4,7 @@
 #include "VQX3MenuFlowController.h"
 #include "VQX3MenuItemViews.h"
 #include "VQX3MenuNode.h"
+#include "VQX3PlainButton.h"
 #include "VQX3SectionControllers.h"
 #include "VQX3Switch.h"
 
@@ -84,6 +85,40 @@ public:
     void doAction(const QString& action) override {
         if (widget()->isEnabled() && (action == pressAction() || action == toggleAction())) {
             button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+// A hover view as screen readers see it: one that acts when clicked is a button pressed
+// as a click does; any other is a plain area. Asked each time, since the press action
+// may come after the interface was made.
+class VQX3AccessibleHoverView : public QAccessibleWidget {
+public:
+    explicit VQX3AccessibleHoverView(VQX3HoverView* view) : QAccessibleWidget(view, QAccessible::Client) {}
+
+    VQX3HoverView* view() const { return static_cast<VQX3HoverView*>(widget()); }
+    QAccessible::Role role() const override {
+        return view()->hasPressAction() ? QAccessible::Button : QAccessibleWidget::role();
+    }
+    QString text(QAccessible::Text kind) const override {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty()) {
+            text = view()->toolTip();
+        }
+        return text;
+    }
+    QStringList actionNames() const override {
+        if (!view()->hasPressAction()) {
+            return QAccessibleWidget::actionNames();
+        }
+        return widget()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && view()->hasPressAction()) {
+            view()->performPress();
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -417,6 +452,11 @@ QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* ob
     if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea")) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(object)) {
             return new VQX3AccessibleScrollArea(area);
+        }
+    }
+    if (className == QLatin1String("VQX3HoverView")) {
+        if (auto* view = qobject_cast<VQX3HoverView*>(object)) {
+            return new VQX3AccessibleHoverView(view);
         }
     }
     if (className == QLatin1String("VQX3HoverButton")) {

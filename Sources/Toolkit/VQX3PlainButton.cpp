@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -44,6 +45,28 @@ bool VQX3HoverView::event(QEvent* event) {
 }
 
 void VQX3HoverView::viewDidMoveToWindow() { setHoverState(false); }
+
+void VQX3HoverView::setPressAction(Action action) {
+    m_pressAction = std::move(action);
+    setFocusPolicy(m_pressAction ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void VQX3HoverView::performPress() {
+    if (m_pressAction && isEnabled()) {
+        m_pressAction(this);
+    }
+}
+
+void VQX3HoverView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (m_pressAction && event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        performPress();
+        return;
+    }
+    VQX3HoverTracking<QWidget>::keyPressEvent(event);
+}
 
 VQX3PlainButtonUnderlayingButton::VQX3PlainButtonUnderlayingButton(VQX3PlainButton* owner)
     : QPushButton(owner), m_owner(owner) {

@@ -28,17 +28,24 @@ public:
     void setTrackingAreaOptions(unsigned options) { m_trackingAreaOptions = options; }
     void setHoverBeginAction(Action action) { m_hoverBeginAction = std::move(action); }
     void setHoverEndAction(Action action) { m_hoverEndAction = std::move(action); }
+    // A view that acts when clicked (a bar the user presses) offers that action to screen
+    // readers, as a button's press, and to the keyboard (it takes the focus; Space and
+    // Return press it). Nothing runs while the view is disabled.
+    void setPressAction(Action action);
+    bool hasPressAction() const { return bool(m_pressAction); }
+    void performPress();
 
 protected:
     void hoverDidBegin() override;
     void hoverDidEnd() override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Moving to another window: the hover ends without a hover-end action.
     virtual void viewDidMoveToWindow();
 
 private:
     unsigned m_trackingAreaOptions = 577;
-    Action m_hoverBeginAction, m_hoverEndAction;
+    Action m_hoverBeginAction, m_hoverEndAction, m_pressAction;
 };
 
 // The inner button of a plain button: it does the clicking and draws the title and image.

@@ -122,7 +122,7 @@ void VQX3HoverTextField::paintEvent(QPaintEvent* event) {
     painter.setOpacity(m_alphaValue);
     painter.setFont(font());
     painter.setPen(textColor());
-    painter.drawText(contentsRect(), int(alignment()), text());
+    painter.drawText(contentsRect(), int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0), text());
 }
 
 // MARK: - Hyperlink field
@@ -220,17 +220,94 @@ VQX3WrappingTextField::VQX3WrappingTextField(QWidget* parent) : QTextEdit(parent
 }
 
 void VQX3WrappingTextField::setStringValue(const QString& text) {
-    setPlainText(text);
+    m_stringValue = text;
+    if (m_singleLine) {
+        updateDisplayedString();
+    } else {
+        setPlainText(text);
+    }
     updateGeometry();
 }
 
 QSize VQX3WrappingTextField::intrinsicContentSize() const {
     QTextDocument* text = document();
+    if (m_singleLine) {
+        const double margins = 2 * text->documentMargin();
+        return QSize(width(), QFontMetrics(font()).height() + int(std::ceil(margins)) + 2 * frameWidth());
+    }
     if (viewport()->width() > 0) {
         text->setTextWidth(viewport()->width());
     }
     const double height = text->documentLayout()->documentSize().height();
     return QSize(width(), int(std::ceil(height)) + 2 * frameWidth());
+}
+
+QSize VQX3WrappingTextField::sizeHint() const {
+    const QSize size = intrinsicContentSize();
+    if (!m_singleLine) {
+        return size;
+    }
+    // Sized to fit: the whole line, which the layout may cut.
+    const double margins = 2 * document()->documentMargin() + 2 * frameWidth();
+    return QSize(QFontMetrics(font()).horizontalAdvance(m_stringValue) + int(std::ceil(margins)) + 1, size.height());
+}
+
+void VQX3WrappingTextField::setEditable(bool editable) {
+    m_editable = editable;
+    setReadOnly(!editable);
+    setSelectable(m_selectable);
+}
+
+void VQX3WrappingTextField::setSelectable(bool selectable) {
+    m_selectable = selectable;
+    if (m_editable) {
+        setTextInteractionFlags(Qt::TextEditorInteraction);
+        setFocusPolicy(Qt::StrongFocus);
+    } else if (selectable) {
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFocusPolicy(Qt::StrongFocus);
+    } else {
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    // A label's presses go to what lies under it; its tooltip stays the field's own.
+    viewport()->setAttribute(Qt::WA_TransparentForMouseEvents, !m_editable && !selectable);
+    viewport()->setCursor(m_editable || selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
+void VQX3WrappingTextField::setDrawsBackground(bool draws) {
+    viewport()->setAutoFillBackground(draws);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base,
+                     draws ? QApplication::palette(this).color(QPalette::Base) : QColor(Qt::transparent));
+    setPalette(palette);
+    setAttribute(Qt::WA_TranslucentBackground, !draws);
+}
+
+void VQX3WrappingTextField::setUsesSingleLineTruncatingTail(bool singleLine) {
+    if (singleLine == m_singleLine) {
+        return;
+    }
+    if (singleLine) {
+        m_stringValue = toPlainText();
+    }
+    m_singleLine = singleLine;
+    setLineWrapMode(singleLine ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+    if (singleLine) {
+        updateDisplayedString();
+    } else {
+        setPlainText(m_stringValue);
+    }
+    updateGeometry();
+}
+
+void VQX3WrappingTextField::updateDisplayedString() {
+    const int room = viewport()->width() - int(std::ceil(2 * document()->documentMargin()));
+    const QString line = QString(m_stringValue).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString shown = room > 0 ? QFontMetrics(font()).elidedText(line, Qt::ElideRight, room) : line;
+    if (shown != toPlainText()) {
+        setPlainText(shown);
+    }
 }
 
 void VQX3WrappingTextField::focusInEvent(QFocusEvent* event) {
@@ -252,6 +329,9 @@ void VQX3WrappingTextField::keyPressEvent(QKeyEvent* event) {
 
 void VQX3WrappingTextField::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
+    if (m_singleLine) {
+        updateDisplayedString();
+    }
     updateGeometry();
 }
 

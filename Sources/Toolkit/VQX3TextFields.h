@@ -136,11 +136,22 @@ public:
     explicit VQX3WrappingTextField(QWidget* parent = nullptr);
     bool shouldSelectTextOnFocus() const { return m_shouldSelectTextOnFocus; }
     void setShouldSelectTextOnFocus(bool select) { m_shouldSelectTextOnFocus = select; }
-    QString stringValue() const { return toPlainText(); }
+    QString stringValue() const { return m_singleLine ? m_stringValue : toPlainText(); }
     void setStringValue(const QString& text);
     QSize intrinsicContentSize() const;
-    QSize sizeHint() const override { return intrinsicContentSize(); }
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(0, intrinsicContentSize().height()); }
+
+    // The field as a label: neither editable nor selectable (the pointer and the keyboard
+    // pass it by), no background, one line cut at its end with an ellipsis. Its preferred
+    // width is then the whole text's.
+    void setEditable(bool editable);
+    void setSelectable(bool selectable);
+    void setDrawsBackground(bool draws);
+    void setUsesSingleLineTruncatingTail(bool singleLine);
+    bool usesSingleLineTruncatingTail() const { return m_singleLine; }
+    // The text as drawn now (the single line's cut form).
+    QString displayedString() const { return toPlainText(); }
 
 signals:
     void returnPressed();
@@ -151,7 +162,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateDisplayedString();
     bool m_shouldSelectTextOnFocus = false;
+    bool m_singleLine = false;
+    bool m_editable = true;
+    bool m_selectable = true;
+    QString m_stringValue;
 };
 
 // A text that acts as a button: a press while enabled runs its action; it never edits.

@@ -4,6 +4,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ QString glyphFor(const QString& name) {
 } // namespace
 
 VQX3EngagementBarButton::VQX3EngagementBarButton(const QString& imageBaseName, QWidget* parent)
-    : QAbstractButton(parent), m_imageBaseName(imageBaseName) {
+    : VQX3HoverView(parent), m_imageBaseName(imageBaseName) {
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
 }
@@ -41,9 +42,9 @@ void VQX3EngagementBarButton::setPresenceStatusImage(const QImage& image) {
 
 QImage VQX3EngagementBarButton::statePicture() const {
     const QString base = m_imageBaseName.endsWith(QLatin1String("-n")) ? m_imageBaseName.chopped(2) : m_imageBaseName;
-    const QString suffix = !isEnabled()              ? QStringLiteral("-d")
-                           : (m_hovered || isDown()) ? QStringLiteral("-h")
-                                                     : QStringLiteral("-n");
+    const QString suffix = !isEnabled()          ? QStringLiteral("-d")
+                           : (hover() || m_down) ? QStringLiteral("-h")
+                                                 : QStringLiteral("-n");
     return VQX3ToolkitImages::imageNamed(base + suffix);
 }
 
@@ -54,7 +55,7 @@ void VQX3EngagementBarButton::paintBackground(QPainter& painter, const QRectF& c
                                                           : QStringLiteral("VQX3NavyBlue"));
     if (!isEnabled()) {
         fill.setAlphaF(0.4);
-    } else if (m_hovered || isDown()) {
+    } else if (hover() || m_down) {
         fill = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
     }
     painter.setPen(Qt::NoPen);
@@ -96,20 +97,36 @@ void VQX3EngagementBarButton::paintEvent(QPaintEvent*) {
     }
 }
 
-void VQX3EngagementBarButton::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    m_hovered = true;
+void VQX3EngagementBarButton::hoverDidBegin() {
     update();
-    if (hoverBegan) {
-        hoverBegan(this);
-    }
+    VQX3HoverView::hoverDidBegin();
 }
 
-void VQX3EngagementBarButton::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    m_hovered = false;
+void VQX3EngagementBarButton::hoverDidEnd() {
     update();
-    if (hoverEnded) {
-        hoverEnded(this);
+    VQX3HoverView::hoverDidEnd();
+}
+
+void VQX3EngagementBarButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !hasPressAction()) {
+        VQX3HoverView::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    m_down = true;
+    update();
+}
+
+void VQX3EngagementBarButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_down || event->button() != Qt::LeftButton) {
+        VQX3HoverView::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    m_down = false;
+    update();
+    // A click: let go over the button.
+    if (rect().contains(event->position().toPoint())) {
+        performPress();
     }
 }

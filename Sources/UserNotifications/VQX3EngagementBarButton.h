@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "Sources/Toolkit/VQX3PlainButton.h"
+
 #include <QRectF>
 #include <QImage>
 
@@ -8,10 +9,11 @@
 
 class QPainter;
 
-// A round button of the engagement bar, drawn from its image name in theme colours;
-// it reports the pointer entering and leaving (the contact buttons open their
-// popover by hovering).
-class VQX3EngagementBarButton : public QAbstractButton {
+// A round button of the engagement bar, drawn from its image name in theme colours: a
+// hover view whose hover-begin and hover-end actions the bar sets (the contact buttons
+// open their popover by hovering) and whose press action is its click (a completed
+// press of the mouse, a screen reader's press, Space or Return).
+class VQX3EngagementBarButton : public VQX3HoverView {
 public:
     VQX3EngagementBarButton(const QString& imageBaseName, QWidget* parent = nullptr);
 
@@ -21,9 +23,7 @@ public:
     // The presence picture in the corner (the own presence); null for none.
     virtual void setPresenceStatusImage(const QImage& image);
     QImage presenceStatusImage() const { return m_status; }
-
-    std::function<void(VQX3EngagementBarButton*)> hoverBegan;
-    std::function<void(VQX3EngagementBarButton*)> hoverEnded;
+    bool isDown() const { return m_down; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,12 +35,14 @@ protected:
     void paintForeground(QPainter& painter, const QRectF& pictureRect) const;
     void paintForeground(QPainter& painter, const QRectF& pictureRect, const QRectF& glyphRect,
                          int glyphPixelSize) const;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString m_imageBaseName;
     int m_tag = 0;
-    bool m_hovered = false;
+    bool m_down = false;
     QImage m_status;
 };

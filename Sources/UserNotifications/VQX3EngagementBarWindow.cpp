@@ -278,10 +278,10 @@ void VQX3EngagementBarWindow::buildWidgets() {
         auto* button = makeButton(image, *fixed.objectName);
         button->setAccessibleName(VQX3LocalizedString(fixed.nameKey, fixed.name));
         if (button->imageBaseName() == QLatin1String("engbar-contacts")) {
-            connect(button, &QAbstractButton::clicked, this, [this] { showMainWindowWithContacts(); });
+            button->setPressAction([this](VQX3HoverView*) { showMainWindowWithContacts(); });
         } else {
-            connect(button, &QAbstractButton::clicked, this,
-                    [name = button->imageBaseName()] { showMainWindowForFixedButton(name); });
+            button->setPressAction(
+                [name = button->imageBaseName()](VQX3HoverView*) { showMainWindowForFixedButton(name); });
         }
         m_contentView->addWidget(button);
     }
@@ -325,8 +325,14 @@ void VQX3EngagementBarWindow::addContactsToBar() {
                                   VQX3AutomationEngagementBarContactButtonIdentifier + QString::number(i));
         button->setAccessibleName(sorted[i]->displayName());
         button->setTag(i);
-        button->hoverBegan = [this](VQX3EngagementBarButton* b) { showContactPopover(b); };
-        button->hoverEnded = [this](VQX3EngagementBarButton* b) { closeContactPopover(b); };
+        // Hover-begin and hover-end actions of the hover view; a screen reader or the
+        // keyboard opens the card with a press.
+        button->setHoverBeginAction(
+            [this](VQX3HoverView* view) { showContactPopover(static_cast<VQX3EngagementBarButton*>(view)); });
+        button->setHoverEndAction(
+            [this](VQX3HoverView* view) { closeContactPopover(static_cast<VQX3EngagementBarButton*>(view)); });
+        button->setPressAction(
+            [this](VQX3HoverView* view) { showContactPopover(static_cast<VQX3EngagementBarButton*>(view)); });
         m_contentView->addWidget(button);
         m_contactsOnBar.append(sorted[i]);
         m_contactButtons.append(button);

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,11 @@ public:
     virtual void messagingAttachmentDidChangeStatus(KXMessagingAttachment& attachment,
                                                     KXMessagingAttachmentStatus status) = 0;
     virtual void messagingAttachmentDidChangeLocation(KXMessagingAttachment&, const QString&) {}
+    // A draft's change that took, or what a finished download learnt of the file from
+    // its transfer (the name and the type the server gives it).
+    virtual void messagingAttachmentDidChangeName(KXMessagingAttachment&, const QString&) {}
+    virtual void messagingAttachmentDidChangeMimeType(KXMessagingAttachment&, const QString&) {}
+    virtual void messagingAttachmentDidChangeIsThumbnail(KXMessagingAttachment&, bool) {}
 };
 
 // A running download; cancel() stops it (the file is left out and the completion is
@@ -96,9 +102,18 @@ public:
     void setLocation(const QString& location, Completion completion);
     void setIsThumbnail(bool isThumbnail, Completion completion);
 
+    // What the transfer of a download says of the file: the type of its Content-Type,
+    // the file name of its Content-Disposition (without any folder); empty when it says
+    // nothing that can be used.
+    static QString mimeTypeFromContentType(const QString& contentType);
+    static QString nameFromContentDisposition(const QByteArray& contentDisposition);
+
 private:
-    void update(QString* field, const QString& value, bool allowed, Completion completion);
+    enum class Field { MimeType, Name, Location };
+    void update(Field field, const QString& value, bool allowed, Completion completion);
     void changeStatus(KXMessagingAttachmentStatus status);
+    // Takes what the finished download's reply says of the file and tells the delegate.
+    void learnFromTransfer(const QString& contentType, const QByteArray& contentDisposition);
 
     int refusal() const { return m_refusal ? m_refusal() : 0; }
 

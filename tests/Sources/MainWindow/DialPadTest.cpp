@@ -9,6 +9,7 @@
 #include "Sources/MainWindow/VQX3DialPadView.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3DialingBar.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -18,6 +19,7 @@
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -312,9 +314,30 @@ TEST_F(DialPadTest, TheSetupBarAddsTheNumberAndGrowsWithItsTitle) {
     EXPECT_EQ(pad->dialPadView()->buttonBarContainer()->height(), 30);
     QTest::keyClicks(pad->textField(), QStringLiteral("5008"));
     EXPECT_TRUE(bar->isEnabled());
-    bar->click(); // the press a screen reader gives it
+    // The bar is a hover view: it dims and brightens with the pointer, and a screen
+    // reader presses it as a button.
+    EXPECT_EQ(bar->shownColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DialPadViewHoverButtonTextColor")));
+    bar->handleMouseEntered();
+    EXPECT_TRUE(bar->isHovered());
+    EXPECT_EQ(bar->shownColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    bar->handleMouseExited();
+    EXPECT_FALSE(bar->isHovered());
+    VQX3Accessibility::installButtonActions();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(reader && reader->actionInterface());
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Add to setup"));
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(delegate.requests, QStringList{QStringLiteral("add 5008")});
     EXPECT_TRUE(pad->dialPadText().isEmpty());
+    // Disabled again (nothing typed): neither a press nor Space does anything.
+    EXPECT_FALSE(bar->isEnabled());
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::keyClicks(pad->textField(), QStringLiteral("61"));
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Space);
+    EXPECT_EQ(delegate.requests, (QStringList{QStringLiteral("add 5008"), QStringLiteral("add 61")}));
 
     // A title on two lines or more needs the lines beyond the first.
     bar->setTitle(QStringLiteral("Add this number to the people of the call being set up"));

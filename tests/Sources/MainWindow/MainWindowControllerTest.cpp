@@ -15,6 +15,7 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
@@ -494,7 +495,14 @@ TEST(MainWindowStatusBar, AClosedBarComesBackWithTheOneOClockReminderAndOnAWakeO
         center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
         center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
         EXPECT_EQ(delegate.shown, QList<bool>({true})) << "the second available notification changes nothing";
-        EXPECT_EQ(bar.statusBarView()->statusNote()->text(), QStringLiteral("\"In the lab\""));
+        EXPECT_EQ(bar.statusBarView()->statusNote()->stringValue(), QStringLiteral("\"In the lab\""));
+        if (const QString shots = qEnvironmentVariable("LORIMEL_SHOTS_DIR"); !shots.isEmpty()) {
+            // A note too long for the strip: cut at its end, the buttons in their places.
+            bar.statusBarView()->setStringNote(QStringLiteral("In the lab until four, then at the harbour office"));
+            bar.statusBarView()->resize(260, 24);
+            bar.statusBarView()->grab().save(shots + QStringLiteral("/status-strip-long-note.png"));
+            bar.statusBarView()->setStringNote(note);
+        }
 
         QTest::mouseClick(bar.statusBarView()->closeButton(), Qt::LeftButton);
         EXPECT_TRUE(bar.statusBarClosedByUser());

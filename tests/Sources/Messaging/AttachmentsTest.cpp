@@ -88,6 +88,35 @@ TEST_F(AttachmentsTest, APictureGetsAThumbnailInThePrivateFolderAndIsSentByName)
     EXPECT_TRUE(conversation->messageToSend()->attachments().isEmpty());
 }
 
+// A video's thumbnail is decoded by the desktop's thumbnail service: it joins the draft
+// a moment after the file.
+TEST_F(AttachmentsTest, AVideoGetsItsThumbnailLaterWhileItWaitsInTheDraft) {
+    auto conversation = conversationFromBob();
+    ASSERT_TRUE(conversation);
+    QTemporaryDir dir;
+    QImage frame(320, 180, QImage::Format_RGB32);
+    frame.fill(Qt::darkYellow);
+    const QString video = dir.filePath(QStringLiteral("harbour.mp4"));
+    ASSERT_TRUE(frame.save(video, "PNG")); // one frame the decoder reads
+    conversation->prepareMessageForAttachmentPath(video);
+    ASSERT_TRUE(conversation->attachment());
+    EXPECT_FALSE(conversation->thumbnail()) << "not made inside the call";
+    ASSERT_TRUE(runUntil([&] { return conversation->thumbnail() != nullptr; }, 15000));
+    auto thumbnail = conversation->thumbnail();
+    ASSERT_TRUE(runUntil([&] { return !thumbnail->location().isEmpty(); }));
+    EXPECT_TRUE(thumbnail->isThumbnail());
+    EXPECT_EQ(thumbnail->name(), QStringLiteral("harbour.mp4thumbnail.png"));
+    const QImage made(thumbnail->location());
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made.width(), 160);
+
+    // The message goes out with the video; the thumbnail goes with it unnamed.
+    conversation->sendMessage();
+    ASSERT_TRUE(runUntil([&] { return !server().conversation(conversation->conversationId())->messages.isEmpty(); }));
+    EXPECT_EQ(server().conversation(conversation->conversationId())->messages.first().attachmentNames,
+              QStringList{QStringLiteral("harbour.mp4")});
+}
+
 TEST_F(AttachmentsTest, OtherFilesGetNoThumbnailAndLongNamesKeepTheirEnd) {
     auto conversation = conversationFromBob();
     QTemporaryDir dir;

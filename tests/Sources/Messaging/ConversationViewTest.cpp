@@ -1,5 +1,6 @@
 #include "MessagingTestEnvironment.h"
 #include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/Messaging/VQX3ChatInputContainer.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3AttachmentErrorIndicatorView.h"
@@ -881,13 +882,30 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     EXPECT_TRUE(pane()->emojis().animatedEmojiToSend().isEmpty());
     // The palette types ordinary emojis into the input.
     QTest::mouseClick(child<QAbstractButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier), Qt::LeftButton);
-    auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
+    auto* palette =
+        host->controller->window()->findChild<VQX3EmojiPalettePopover*>(VQX3EmojiPalettePopover::Identifier);
     ASSERT_TRUE(palette && palette->isVisible());
     QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
                       Qt::LeftButton);
     EXPECT_EQ(input()->toPlainText(), VQX3EmojiPalettePopover::emojis().first());
-    palette->hide();
-    EXPECT_TRUE(child<QAbstractButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier)->isEnabled());
+    // A toggled popover: a click on its button is left to the button; a click elsewhere
+    // in the window closes it, and the button is back.
+    EXPECT_TRUE(palette->hasEventMonitors());
+    auto* emojiButton = child<QAbstractButton>(VQX3ConversationEmojiControls::EmojiButtonIdentifier);
+    palette->onMouseDown(emojiButton->mapToGlobal(emojiButton->rect().center()));
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_FALSE(emojiButton->isEnabled());
+    QWidget* list = child<QListView>(Pane::MessageListIdentifier)->viewport();
+    palette->onMouseDown(list->mapToGlobal(QPoint(4, 4)));
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_FALSE(palette->hasEventMonitors());
+    EXPECT_TRUE(emojiButton->isEnabled());
+    // Send closes an open palette before it sends.
+    QTest::mouseClick(emojiButton, Qt::LeftButton);
+    ASSERT_TRUE(palette->isVisible());
+    pane()->sendAction();
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_TRUE(emojiButton->isEnabled());
 }
 
 // --- Attachments ----------------------------------------------------------------------------
@@ -1111,7 +1129,8 @@ TEST_F(ConversationViewTest, ATabsCloseEntryClosesItAndTheMenusActOnTheConversat
         child<QLineEdit>(Pane::SubjectFieldIdentifier)->clear();
         const QString typed = input()->toPlainText();
         QTest::mouseClick(child<QAbstractButton>(Pane::SubjectEmojiIdentifier), Qt::LeftButton);
-        auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
+        auto* palette =
+            host->controller->window()->findChild<VQX3EmojiPalettePopover*>(VQX3EmojiPalettePopover::Identifier);
         ASSERT_TRUE(palette && palette->isVisible());
         QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
                           Qt::LeftButton);
@@ -1376,8 +1395,15 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_EQ(announced, 1);
     EXPECT_TRUE(lastOpen);
     EXPECT_FALSE(pane()->rowMenus().tableScrollingEnabled());
-    // The names dim while the pointer rests on them.
+    // The names dim while the pointer rests on them: the row's hover label lies over them.
     EXPECT_TRUE(provider->indexForTableRow(2).data(Provider::HoveredRole).toBool());
+    auto* hoverLabel = pane()->rowMenus().participantHoverLabel();
+    ASSERT_NE(hoverLabel, nullptr);
+    EXPECT_EQ(hoverLabel->objectName(), VQX3AutomationQIBLeaveJoinConversationDescriptionHoverLabelIdentifier);
+    EXPECT_TRUE(hoverLabel->isVisible());
+    EXPECT_TRUE(hoverLabel->geometry().contains(label));
+    EXPECT_EQ(hoverLabel->text(), text(2));
+    EXPECT_DOUBLE_EQ(hoverLabel->alphaValue(), 0.7);
     const auto entries = menu->menuWindow()->rootMenuNode()->children();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0]->title(), QStringLiteral("Added(3)"));
@@ -1386,6 +1412,8 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_TRUE(entries[1]->enabled());
     QTest::mouseMove(table->viewport(), table->visualRect(provider->indexForTableRow(0)).center());
     EXPECT_FALSE(menu->isMenuOpen());
+    EXPECT_FALSE(hoverLabel->isVisible());
+    EXPECT_DOUBLE_EQ(hoverLabel->alphaValue(), 1.0);
     EXPECT_FALSE(provider->indexForTableRow(2).data(Provider::HoveredRole).toBool());
     EXPECT_FALSE(lastOpen);
     EXPECT_TRUE(pane()->rowMenus().tableScrollingEnabled());

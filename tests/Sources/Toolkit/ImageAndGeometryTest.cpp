@@ -1,10 +1,12 @@
 #include "Sources/Support/VQX3NSImageExtension.h"
+#include "Platform/Desktop/VideoThumbnailer.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,57 @@ TEST(ImageTest, ThumbnailsAndJpeg) {
 
     ASSERT_TRUE(saveThumbanil(picture, dir + "/out.png"));
     EXPECT_EQ(QImageReader(dir + "/out.png").format(), "jpeg");
+}
+
+// Videos: a frame decoded by the desktop's thumbnail service in a process of its own,
+// told later; what it cannot decode, or a missing service, gives an empty image.
+TEST(ImageTest, VideoThumbnailsComeLaterFromTheThumbnailService) {
+    const QString dir = TestSupport::homeDirectory();
+    QImage frame(320, 160, QImage::Format_RGB32);
+    frame.fill(Qt::darkMagenta);
+    // A one-frame stream the decoder reads whatever the name says.
+    ASSERT_TRUE(frame.save(dir + "/clip.MP4", "png"));
+    {
+        QFile broken(dir + "/broken.mov");
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("no video in here");
+    }
+    struct Case {
+        QString path;
+        QString program;
+        bool picture;
+    };
+    const Case cases[] = {
+        {dir + "/clip.MP4", QString(), true},
+        {dir + "/broken.mov", QString(), false},
+        {dir + "/clip.MP4", dir + "/no-such-thumbnailer", false},
+    };
+    for (const auto& c : cases) {
+        VideoThumbnailer::setProgram(c.program);
+        std::optional<std::optional<QImage>> told;
+        generateThumbnailFromFilePath(c.path, QSizeF(96, 96), nullptr,
+                                      [&](const std::optional<QImage>& image) { told = image; });
+        EXPECT_FALSE(told) << "never inside the call";
+        ASSERT_TRUE(TestSupport::runUntil([&] { return told.has_value(); }, 15000)) << c.path.toStdString();
+        ASSERT_TRUE(told->has_value());
+        EXPECT_EQ(!(*told)->isNull(), c.picture) << c.path.toStdString() << " " << c.program.toStdString();
+        if (c.picture) {
+            EXPECT_EQ((*told)->width(), 96) << "the longer side at the size asked";
+            EXPECT_EQ(QColor((*told)->pixel((*told)->width() / 2, (*told)->height() / 2)).name(),
+                      QColor(Qt::darkMagenta).name());
+        }
+    }
+    VideoThumbnailer::setProgram(QString());
+    // A picture takes the same road, answered on the next turn.
+    std::optional<std::optional<QImage>> picture;
+    QImage shot(64, 32, QImage::Format_RGB32);
+    shot.fill(Qt::green);
+    ASSERT_TRUE(shot.save(dir + "/later.png", "png"));
+    generateThumbnailFromFilePath(dir + "/later.png", QSizeF(16, 16), nullptr,
+                                  [&](const std::optional<QImage>& image) { picture = image; });
+    EXPECT_FALSE(picture);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return picture.has_value(); }));
+    EXPECT_EQ((*picture)->size(), QSize(16, 8));
 }
 
 TEST(GeometryTest, AspectFitChoosesTheArrangement) {

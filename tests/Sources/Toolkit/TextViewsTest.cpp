@@ -234,6 +234,35 @@ TEST_F(ControlsFixture, WrappingFieldGrowsAndSelectsOnFocus) {
     EXPECT_TRUE(other->hasFocus());
 }
 
+TEST_F(ControlsFixture, WrappingFieldAsALabelCutsOneLineAndLetsPressesThrough) {
+    struct Under : QWidget {
+        using QWidget::QWidget;
+        int presses = 0;
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+    };
+    auto* under = new Under(&window);
+    under->setGeometry(0, 0, 300, 40);
+    auto* field = new VQX3WrappingTextField(under);
+    field->setEditable(false);
+    field->setSelectable(false);
+    field->setDrawsBackground(false);
+    field->setUsesSingleLineTruncatingTail(true);
+    field->setGeometry(0, 0, 120, 24);
+    under->show();
+    const QString note = QStringLiteral("\"Back from the lab at four, call me on my mobile\"");
+    field->setStringValue(note);
+    EXPECT_EQ(field->stringValue(), note);
+    EXPECT_TRUE(field->displayedString().endsWith(QChar(0x2026))) << field->displayedString().toStdString();
+    EXPECT_GT(field->sizeHint().width(), 120) << "sized to fit the whole note";
+    field->resize(600, 24);
+    EXPECT_EQ(field->displayedString(), note) << "room enough: the whole note";
+    EXPECT_EQ(field->focusPolicy(), Qt::NoFocus);
+    QWidget* hit = under->childAt(10, 10);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(under, QPoint(10, 10)));
+    EXPECT_EQ(under->presses, 1) << "a label's press reaches what lies under it";
+}
+
 TEST(TextFieldCellTest, PaddingFollowsTheAlignment) {
     const QRectF bounds(10, 5, 100, 40);
     struct Case {

@@ -9,6 +9,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/UserNotifications/VQX3EngagementBarButton.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/UserNotifications/VQX3EngagementBarContentView.h"
 #include "Sources/UserNotifications/VQX3EngagementBarHoverOpenController.h"
 #include "Sources/UserNotifications/VQX3EngagementBarRoundView.h"
@@ -18,6 +19,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -271,6 +273,7 @@ TEST_F(EngagementBarTest, TheBarsBackingFollowsItsEdgeAndTheSpaceWindowIsAnOutli
 }
 
 TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNothing) {
+    VQX3Accessibility::installButtonActions(); // as the program does before any window
     bar->updateContacts();
     const auto elements = bar->mainContentView()->elements();
     int separators = 0;
@@ -283,6 +286,18 @@ TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNot
     EXPECT_EQ(elements.size(), 12 + 3);
     EXPECT_EQ(separators, 3);
     EXPECT_EQ(bar->placeholdersArray().size(), 3); // no contacts: the placeholders stay
+    // The bar's buttons are hover views: the shortcuts offer their click as a screen
+    // reader's press and take the keyboard; a placeholder does neither.
+    auto* contacts = bar->findChild<VQX3EngagementBarButton*>(VQX3AutomationEngagementBarContactsButtonIdentifier);
+    ASSERT_TRUE(contacts);
+    EXPECT_TRUE(contacts->hasPressAction());
+    EXPECT_EQ(contacts->focusPolicy(), Qt::StrongFocus);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(contacts);
+    ASSERT_TRUE(reader && reader->actionInterface());
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_FALSE(bar->placeholdersArray().first()->hasPressAction());
+    EXPECT_EQ(bar->placeholdersArray().first()->focusPolicy(), Qt::NoFocus);
     ASSERT_TRUE(bar->ownPresenceButton());
     // The user's presence, as the presence manager reports it: its state's picture.
     EXPECT_TRUE(bar->ownPresenceButton()->presenceStatusImage().isNull());
