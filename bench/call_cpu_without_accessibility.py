@@ -16,9 +16,15 @@ Per call: the program's CPU from the click in the dial bar to a few seconds afte
 button, less what the program uses idle over the same time (measured just before, with
 nothing touching it).
 
-Usage: tests/run-isolated /usr/bin/python3 bench/call_cpu_without_accessibility.py PROGRAM [--calls N]"""
+With --perf FILE the counted calls are also sampled with perf (call graphs from DWARF) into
+FILE, for `perf report -i FILE`; the sampling costs CPU of its own, so the figures of such a
+run are not the call's.
+
+Usage: tests/run-isolated /usr/bin/python3 bench/call_cpu_without_accessibility.py PROGRAM [--calls N]
+       [--perf FILE]"""
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -32,7 +38,7 @@ from program_cpu import ANSWERING_NUMBER, process_cpu  # noqa: E402
 
 # Where the first start puts the dial bar's field and, during a call, the call stack's
 # end button (absolute screen positions).
-DIAL_FIELD = (240, 498)
+DIAL_FIELD = (240, 542)
 END_BUTTON = (544, 953)
 # The test line answers about 2.3 s after the call is placed.
 CONNECT_SECONDS = 5.0
@@ -100,7 +106,11 @@ def main():
     calls = 10
     if "--calls" in sys.argv:
         calls = int(sys.argv[sys.argv.index("--calls") + 1])
+    profile = None
+    if "--perf" in sys.argv:
+        profile = sys.argv[sys.argv.index("--perf") + 1]
     desktop = WithoutAccessibility(program)
+    recorder = None
     rows = []
     try:
         desktop.start_display()
@@ -120,12 +130,20 @@ def main():
         time.sleep(per_call * calls)
         idle = (process_cpu(pid) - cpu) / (time.monotonic() - started)
         ended_before = log_count(desktop, ENDED_MARK)
+        if profile:
+            recorder = subprocess.Popen(["perf", "record", "-q", "-F", "2000", "--call-graph", "dwarf,32768",
+                                         "-p", str(pid), "-o", profile], stdout=subprocess.DEVNULL)
+            time.sleep(1.0)
         cpu = process_cpu(pid)
         started = time.monotonic()
         for _ in range(calls):
             place_and_end_a_call()
         gross = process_cpu(pid) - cpu
         seconds = time.monotonic() - started
+        if recorder:
+            recorder.send_signal(signal.SIGINT)
+            recorder.wait(timeout=120)
+            recorder = None
         ended = log_count(desktop, ENDED_MARK) - ended_before
         if ended < calls:
             raise StepFailed(f"{ended} of {calls} calls ended in the log ('{ENDED_MARK}')")
@@ -136,6 +154,8 @@ def main():
         print(f"failed: {failure}\n{desktop.log_tail()}", file=sys.stderr)
         return 1
     finally:
+        if recorder:
+            recorder.kill()
         desktop.stop()
     for name, value in rows:
         print(f"{name:<62} {value:10.3f}")

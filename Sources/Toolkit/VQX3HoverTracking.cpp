@@ -2,6 +2,19 @@
 
 #include "VQX3TooltipPresenter.h"
 
+#include <QTimer>
+
+#include <optional>
+
+QPoint VQX3HoverPointer::globalPosition() {
+    static std::optional<QPoint> held;
+    if (!held) {
+        held = QCursor::pos();
+        QTimer::singleShot(0, [] { held.reset(); });
+    }
+    return *held;
+}
+
 VQX3HoverTooltip::VQX3HoverTooltip() : m_presenter(VQX3TooltipPresenter::make()) {}
 
 VQX3HoverTooltip::~VQX3HoverTooltip() { cancel(); }

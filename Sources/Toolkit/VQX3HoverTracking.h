@@ -11,6 +11,13 @@
 
 class VQX3TooltipPresenter;
 
+namespace VQX3HoverPointer {
+// Where the pointer is, in global coordinates. Asking the window system is a round trip
+// to it: one reading serves every hover control that a layout pass moves or resizes,
+// and the next pass of the event loop reads again.
+QPoint globalPosition();
+} // namespace VQX3HoverPointer
+
 // The pointer tracking the hover widgets share, over any widget class. The enter and
 // leave events end in handleMouseEntered and handleMouseExited (which code may also
 // run itself), hover() follows them, and a widget adds its own look and reports in
@@ -32,7 +39,7 @@ public:
     }
     // Brings the hover state in line with where the pointer is now.
     void updateTrackingAreas() {
-        const bool inside = this->rect().contains(this->mapFromGlobal(QCursor::pos()));
+        const bool inside = this->rect().contains(this->mapFromGlobal(VQX3HoverPointer::globalPosition()));
         if (inside && !m_hover) {
             handleMouseEntered();
         } else if (!inside && m_hover) {

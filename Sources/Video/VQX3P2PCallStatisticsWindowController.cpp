@@ -74,8 +74,18 @@ void VQX3P2PCallStatisticsWindowController::install() {
 
 VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     std::shared_ptr<VQX3CallSession> callSession)
-    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0),
-      m_window(std::make_unique<VQX3BaseWindow>()) {
+    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {}
+
+// Every call's menu fetches its statistics controller, and few calls ever show the
+// window: its widgets and observers are made when something first asks for them.
+void VQX3P2PCallStatisticsWindowController::loadWindowIfNeeded() const {
+    if (!m_window) {
+        const_cast<VQX3P2PCallStatisticsWindowController*>(this)->loadWindow();
+    }
+}
+
+void VQX3P2PCallStatisticsWindowController::loadWindow() {
+    m_window = std::make_unique<VQX3BaseWindow>();
     m_window->setObjectName(VQX3AutomationP2PCallStatisticsWindowIdentifier);
     m_window->setWindowTitle(VQX3LocalizedString("VQX3CallStatisticsWindowTitle", "CALL STATISTICS"));
     m_window->setAccessibleName(m_window->windowTitle());
@@ -156,9 +166,44 @@ VQX3P2PCallStatisticsWindowController::~VQX3P2PCallStatisticsWindowController() 
     }
 }
 
-QWidget* VQX3P2PCallStatisticsWindowController::window() const { return m_window.get(); }
+QWidget* VQX3P2PCallStatisticsWindowController::window() const {
+    loadWindowIfNeeded();
+    return m_window.get();
+}
+
+QTabBar* VQX3P2PCallStatisticsWindowController::statisticsSegmentedControl() const {
+    loadWindowIfNeeded();
+    return m_tabs;
+}
+
+VQX3P2PCallAudioStatisticsViewController* VQX3P2PCallStatisticsWindowController::audioStatisticsViewController() const {
+    loadWindowIfNeeded();
+    return m_audio;
+}
+
+VQX3P2PCallVideoStatisticsViewController* VQX3P2PCallStatisticsWindowController::videoStatisticsViewController() const {
+    loadWindowIfNeeded();
+    return m_video;
+}
+
+VQX3CollaborationStatisticsViewController*
+VQX3P2PCallStatisticsWindowController::collaborationStatisticsViewController() const {
+    loadWindowIfNeeded();
+    return m_collaboration;
+}
+
+QWidget* VQX3P2PCallStatisticsWindowController::statisticsView() const {
+    loadWindowIfNeeded();
+    return m_container;
+}
+
+int VQX3P2PCallStatisticsWindowController::previousSelectedTab() const {
+    loadWindowIfNeeded();
+    return m_previousSelectedTab;
+}
 
 void VQX3P2PCallStatisticsWindowController::showWindow() {
+    loadWindowIfNeeded();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -175,6 +220,7 @@ bool VQX3P2PCallStatisticsWindowController::callHasCollaboration() const {
 }
 
 void VQX3P2PCallStatisticsWindowController::collaborationStateChanged() {
+    loadWindowIfNeeded();
     const bool active = callHasCollaboration();
     m_tabs->setTabEnabled(Collaboration, active);
     if (!active && m_tabs->currentIndex() == Collaboration) {
@@ -191,6 +237,7 @@ bool VQX3P2PCallStatisticsWindowController::isEncryptionEnabled() const {
 }
 
 void VQX3P2PCallStatisticsWindowController::showStatistics() {
+    loadWindowIfNeeded();
     const int selected = m_tabs->currentIndex();
     if (selected == m_previousSelectedTab) {
         return;
@@ -244,6 +291,7 @@ void VQX3P2PCallStatisticsWindowController::animateHeightTo(int height) {
 }
 
 void VQX3P2PCallStatisticsWindowController::videoStatisticViewDidChangeHeight(double height) {
+    loadWindowIfNeeded();
     if (m_tabs->currentIndex() == Video) {
         animateHeightTo(int(height));
     }
@@ -259,6 +307,7 @@ void VQX3P2PCallStatisticsWindowController::callVideoStateDidUpdate() {
 }
 
 void VQX3P2PCallStatisticsWindowController::uppdateEncryptionStatus(bool encrypted) {
+    loadWindowIfNeeded();
     for (int tab : {int(Audio), int(Video)}) {
         QIcon icon;
         if (encrypted) {

@@ -25,6 +25,7 @@ inline const QString VQX3AutomationStatisticsViewIdentifier = QStringLiteral("VQ
 // The "CALL STATISTICS" window of one call: audio, video and collaboration tabs, each
 // enabled while the call has that media, a padlock on the first two while the media is
 // encrypted, the refresh running while the window is in front, and closed with its call.
+// The window and its tabs are made when first asked for.
 class VQX3P2PCallStatisticsWindowController : public QObject, public VQX3P2PCallStatisticsDelegate {
     Q_OBJECT
 public:
@@ -41,12 +42,12 @@ public:
 
     std::shared_ptr<VQX3CallSession> callSession() const override { return m_callSession.lock(); }
     QWidget* window() const;
-    QTabBar* statisticsSegmentedControl() const { return m_tabs; }
-    VQX3P2PCallAudioStatisticsViewController* audioStatisticsViewController() const { return m_audio; }
-    VQX3P2PCallVideoStatisticsViewController* videoStatisticsViewController() const { return m_video; }
-    VQX3CollaborationStatisticsViewController* collaborationStatisticsViewController() const { return m_collaboration; }
-    QWidget* statisticsView() const { return m_container; }
-    int previousSelectedTab() const { return m_previousSelectedTab; }
+    QTabBar* statisticsSegmentedControl() const;
+    VQX3P2PCallAudioStatisticsViewController* audioStatisticsViewController() const;
+    VQX3P2PCallVideoStatisticsViewController* videoStatisticsViewController() const;
+    VQX3CollaborationStatisticsViewController* collaborationStatisticsViewController() const;
+    QWidget* statisticsView() const;
+    int previousSelectedTab() const;
     void showWindow();
     void showStatistics();
     void videoStatisticViewDidChangeHeight(double height);
@@ -60,6 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void loadWindowIfNeeded() const;
+    void loadWindow();
     void animateHeightTo(int height);
     void callVideoStateDidUpdate();
     bool isEncryptionEnabled() const;

@@ -453,6 +453,27 @@ TEST_F(ControlsFixture, HoverViewActionsRefreshAndReparent) {
     delete view;
 }
 
+TEST_F(ControlsFixture, HoverRefreshReadsWhereThePointerIsOncePerPassOfTheEventLoop) {
+    auto* view = new VQX3HoverView(&window);
+    view->setGeometry(0, 0, 50, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint inside = view->mapToGlobal(QPoint(10, 10));
+    const QPoint outside = view->mapToGlobal(QPoint(200, 200));
+    QCursor::setPos(inside);
+    QTest::qWait(1);
+    view->updateTrackingAreas();
+    EXPECT_TRUE(view->hover());
+    // Within one pass the reading stands; the next pass sees where the pointer went.
+    QCursor::setPos(outside);
+    view->updateTrackingAreas();
+    EXPECT_TRUE(view->hover());
+    QTest::qWait(1);
+    view->updateTrackingAreas();
+    EXPECT_FALSE(view->hover());
+    delete view;
+}
+
 TEST_F(ControlsFixture, RoundedButtonShowsItsBorderAtOnce) {
     auto* button = new VQX3RoundedButton(&window);
     button->setNormalBorderColor(Qt::blue);

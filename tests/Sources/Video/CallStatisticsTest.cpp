@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QApplication>
 #include <QTabBar>
 
 namespace {
@@ -232,6 +233,20 @@ protected:
 };
 
 } // namespace
+
+TEST_F(CallStatisticsTest, TheWindowIsMadeWhenFirstAskedForNotWithItsController) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "every call's menu makes a controller";
+    QTabBar* tabs = statistics->statisticsSegmentedControl();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore + 1);
+    EXPECT_EQ(tabs->currentIndex(), VQX3P2PCallStatisticsWindowController::Audio);
+    EXPECT_EQ(statistics->window()->windowTitle(), QStringLiteral("CALL STATISTICS"));
+    EXPECT_FALSE(statistics->window()->isVisible());
+}
 
 TEST_F(CallStatisticsTest, TheWindowShowsItsTabsRowsAtTheirHeightsAndClosesWithItsCall) {
     auto session = placeAnsweredCall();
