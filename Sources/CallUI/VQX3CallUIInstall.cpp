@@ -92,9 +92,9 @@ public:
         // The active call's menu, refreshed from its capabilities each time it opens.
         QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
         active->menuAction()->setObjectName(VQX3AutomationMainMenuActiveCallItemIdentifier);
-        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active, session = m_session] {
+        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active, userSession = m_session] {
             active->clear();
-            auto sessions = session->callSessionManager();
+            auto sessions = userSession->callSessionManager();
             auto session = sessions ? sessions->findActiveCall() : nullptr;
             active->setEnabled(session != nullptr);
             if (!session) {
