@@ -33,12 +33,15 @@ out=$(build)
 echo 'int probeExtra() { return 1; }' >"$work/src/lib/sub/extra.cpp"
 out=$(build)
 [[ "$out" == *"added: lib/sub/extra.cpp"* && "$out" == *"Re-running CMake"* ]] || fail "a new file went unseen: $out"
-ninja -C "$work/build" -t targets all | grep -q 'extra.cpp.o' || fail "the new file is not compiled"
+# (the target list is read whole first: grep -q would close the pipe on ninja under pipefail)
+targets=$(ninja -C "$work/build" -t targets all)
+[[ "$targets" == *"extra.cpp.o"* ]] || fail "the new file is not compiled"
 [[ "$(build)" == *"no work to do"* ]] || fail "the build after the new file was not a no-op"
 
 # A removed one likewise.
 rm "$work/src/lib/sub/extra.cpp"
 out=$(build)
 [[ "$out" == *"removed: lib/sub/extra.cpp"* ]] || fail "a removed file went unseen: $out"
-ninja -C "$work/build" -t targets all | grep -q 'extra.cpp.o' && fail "the removed file is still built"
+targets=$(ninja -C "$work/build" -t targets all)
+[[ "$targets" != *"extra.cpp.o"* ]] || fail "the removed file is still built"
 echo "folder globs: a no-op build runs nothing; added and removed files are found"
