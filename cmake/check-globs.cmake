@@ -3,8 +3,8 @@
 # folder changed, to compare the globs with what the last configure found.
 
 # The files (and folders, when asked) of one glob: "MODE|DIRECTORIES|PATTERN|...".
-function(lorimel_glob_spec spec out)
-  string(REPLACE "|" ";" parts "${spec}")
+function(lorimel_glob_run entry out)
+  string(REPLACE "|" ";" parts "${entry}")
   list(POP_FRONT parts mode directories)
   file(${mode} found LIST_DIRECTORIES ${directories} ${parts})
   set(${out} ${found} PARENT_SCOPE)
@@ -12,11 +12,11 @@ endfunction()
 
 # Every glob's files, one a line, under its glob's line.
 function(lorimel_glob_listing globs_file out)
-  file(STRINGS ${globs_file} specs)
+  file(STRINGS ${globs_file} entries)
   set(text "")
-  foreach(spec IN LISTS specs)
-    lorimel_glob_spec("${spec}" found)
-    string(APPEND text "glob ${spec}\n")
+  foreach(entry IN LISTS entries)
+    lorimel_glob_run("${entry}" found)
+    string(APPEND text "glob ${entry}\n")
     foreach(file IN LISTS found)
       string(APPEND text "${file}\n")
     endforeach()
