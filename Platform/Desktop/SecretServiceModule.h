@@ -15,8 +15,8 @@ struct SecretServiceEntry {
     using Done = void (*)(bool succeeded, const char* secret, const char* errorText);
     // Each starts one request and returns its handle for cancel and release; done comes
     // once, also after a cancel (with the cancellation as its error).
-    void* (*store)(const char* scope, const char* service, const char* account, const char* label,
-                   const char* secret, Done done);
+    void* (*store)(const char* scope, const char* service, const char* account, const char* label, const char* secret,
+                   Done done);
     void* (*lookup)(const char* scope, const char* service, const char* account, Done done);
     // A null account removes every secret of the service.
     void* (*remove)(const char* scope, const char* service, const char* account, Done done);

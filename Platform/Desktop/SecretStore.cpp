@@ -157,8 +157,8 @@ private:
         switch (r.operation) {
         case Operation::Store: {
             const QByteArray label = "Lorimel: " + r.service + " (" + r.account + ")";
-            running.handle =
-                service->store(scope, serviceName, r.account.constData(), label.constData(), r.secret.constData(), &done);
+            running.handle = service->store(scope, serviceName, r.account.constData(), label.constData(),
+                                            r.secret.constData(), &done);
             break;
         }
         case Operation::Lookup:
