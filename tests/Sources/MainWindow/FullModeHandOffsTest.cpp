@@ -27,6 +27,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -212,7 +213,7 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
 }
 
 TEST_F(FullModeHandOffsTest, OptionWDialsTheClipboardOnlyWhenItHoldsADialString) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     windows.setCallSessionManager(manager);
     struct Case {
         QString clipboard;
@@ -251,7 +252,7 @@ TEST_F(FullModeHandOffsTest, OptionWDialsTheClipboardOnlyWhenItHoldsADialString)
 }
 
 TEST(WindowManagerSettingsAvailability, SignInAndWipingDecideWhetherTheSettingsWindowMayOpen) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     windows.setCanShowSettingsWindow(true);
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidStartLoginNotification"));
     EXPECT_FALSE(windows.canShowSettingsWindow());
@@ -262,7 +263,7 @@ TEST(WindowManagerSettingsAvailability, SignInAndWipingDecideWhetherTheSettingsW
 }
 
 TEST(WindowManagerSignOut, AnUnrecoverableConnectionFailureSignsOutWithItsError) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     QList<Error> signedOut;
     windows.setSignOutWithErrorHandler([&](const Error& error) { signedOut << error; });
     const Error refused(QStringLiteral("VQXRegistration"), 403, QStringLiteral("Too many registrations"));
@@ -274,7 +275,7 @@ TEST(WindowManagerSignOut, AnUnrecoverableConnectionFailureSignsOutWithItsError)
 }
 
 TEST_F(FullModeHandOffsTest, TheMainWindowIsBroughtToTheFrontOnlyWhenThereIsOne) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     EXPECT_FALSE(windows.mainWindowMakeKeyAndOrderFront()) << "no main window yet";
     EXPECT_FALSE(windows.isMainWindowGluedByHIDAlert());
     windows.setMainWindowController(controller);
@@ -296,7 +297,7 @@ TEST_F(FullModeHandOffsTest, TheAudioVideoButtonIsLockedWhileAMessageIsRecorded)
 }
 
 TEST_F(FullModeHandOffsTest, TheSignedOutWindowsSettingsButtonOpensTheSettingsWindow) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     windows.signInWindows().showLogoutWindow(false);
     ASSERT_TRUE(windows.signInWindows().logoutWindowController());
     ASSERT_TRUE(windows.signInWindows().logoutWindowController()->settingsButton());

@@ -9,6 +9,7 @@
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,7 @@ TEST(WindowManagerWindowMenu, TheMainWindowIsListedWhileItIsOpenAndItsEntryBring
         VQX3MainMenuController* menu = controller->mainMenuController();
         ASSERT_TRUE(menu);
         QWidget* window = controller->mainWindow();
-        VQX3WindowManager windows;
+        VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
         windows.setMainWindowController(controller);
 
         // Listed at once, while the window still waits for its appearance delay.
@@ -118,7 +119,7 @@ TEST(WindowManagerWindowMenu, TheSignInShowsTheMainWindowHiddenForItsDelayThenCl
         controller->compose();
         ASSERT_TRUE(controller->mainWindow());
         controller->mainWindow()->show();
-        VQX3WindowManager windows;
+        VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
         windows.setMainWindowController(controller);
         QVariant openedBy;
         int opened = 0;
@@ -166,7 +167,7 @@ TEST(WindowManagerWindowMenu, TheSplashFadesInAndOutAndTheMainWindowsStepsAreLog
     VQX3MainWindowHosts::resetServices();
     TestSupport::LogCapture log;
     {
-        VQX3WindowManager windows;
+        VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
         windows.showSplashScreenWindow();
         QWidget* splash = windows.splashScreenWindow();
         ASSERT_TRUE(splash && splash->isVisible());
