@@ -55,8 +55,9 @@ protected:
             return bar;
         });
         UnconfiguredClient::install();
-        controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
-            VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+        controller =
+            std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
+                VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession()));
         ASSERT_TRUE(controller);
         controller->mainWindow()->resize(420, 640);
         controller->mainWindow()->show();
@@ -108,7 +109,8 @@ TEST_F(FullModeHandOffsTest, TheForwardingPromptOfTheMenusOpensOnTheMainWindowAn
     EXPECT_EQ(confirmed, QStringList{QStringLiteral("+1 (555) 6000")});
 
     // The base form (and so the limited client) has no prompt: nothing opens.
-    VQX3MainWindowController plain(VQX3MainWindowController::WindowNibName, QString(), QString());
+    VQX3MainWindowController plain(TestSupport::defaultContainerMainWindowSession(),
+                                   VQX3MainWindowController::WindowNibName, QString(), QString());
     bool called = false;
     EXPECT_FALSE(plain.showCallForwardingPopupWithTitle(QStringLiteral("t"), [&](const QString&) { called = true; }));
     EXPECT_FALSE(called);

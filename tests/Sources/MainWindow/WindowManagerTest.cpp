@@ -32,7 +32,8 @@ TEST(WindowManagerMainWindow, AControllerWithoutAWindowOpensNothingAndPostsNothi
         VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
         // Never composed: it has no window to show.
         windows.setMainWindowController(
-            std::make_shared<VQX3MainWindowController>(VQX3MainWindowController::WindowNibName, QString(), QString()));
+            std::make_shared<VQX3MainWindowController>(TestSupport::defaultContainerMainWindowSession(),
+                                                       VQX3MainWindowController::WindowNibName, QString(), QString()));
         windows.showMainWindow();
         clock->advance(0.1);
         TestSupport::processEvents();

@@ -37,7 +37,8 @@ TEST(WindowManagerWindowMenu, TheMainWindowIsListedWhileItIsOpenAndItsEntryBring
     VQX3MainWindowHosts::resetServices();
     UnconfiguredClient::install();
     {
-        auto controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+        auto controller = VQX3MainWindowController::initWithWindowNibName(
+            VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession());
         ASSERT_TRUE(controller && controller->mainWindow());
         VQX3MainMenuController* menu = controller->mainMenuController();
         ASSERT_TRUE(menu);
@@ -114,8 +115,9 @@ TEST(WindowManagerWindowMenu, TheSignInShowsTheMainWindowHiddenForItsDelayThenCl
     VQX3MainWindowHosts::resetServices();
     TestSupport::LogCapture log;
     {
-        auto controller = std::make_shared<WaitingMainWindowController>(VQX3MainWindowController::WindowNibName,
-                                                                        QString(), QString());
+        auto controller = std::make_shared<WaitingMainWindowController>(
+            TestSupport::defaultContainerMainWindowSession(), VQX3MainWindowController::WindowNibName, QString(),
+            QString());
         controller->compose();
         ASSERT_TRUE(controller->mainWindow());
         controller->mainWindow()->show();
@@ -187,8 +189,9 @@ TEST(WindowManagerWindowMenu, TheSplashFadesInAndOutAndTheMainWindowsStepsAreLog
         EXPECT_TRUE(TestSupport::runUntil([&] { return splash->windowOpacity() >= 1.0; }));
         EXPECT_TRUE(splash->isVisible());
 
-        auto controller = std::make_shared<WaitingMainWindowController>(VQX3MainWindowController::WindowNibName,
-                                                                        QString(), QString());
+        auto controller = std::make_shared<WaitingMainWindowController>(
+            TestSupport::defaultContainerMainWindowSession(), VQX3MainWindowController::WindowNibName, QString(),
+            QString());
         controller->compose();
         windows.setMainWindowController(controller);
         windows.showMainWindow();
