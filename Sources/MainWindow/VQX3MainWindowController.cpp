@@ -168,7 +168,7 @@ void VQX3MainWindowController::compose() {
     m_featuresPanel->featuresManagerViewController()->hide(); // collapsed at start
     column->addWidget(m_splitView, 1);
 
-    m_userDashboardViewController = new VQX3UserDashboardViewController(m_userDashboardNibName);
+    m_userDashboardViewController = new VQX3UserDashboardViewController(m_session, m_userDashboardNibName);
     m_userDashboardViewController->setDashboardDelegate(this);
     m_userDashboardViewController->setMessageSearchAction(
         [weak = std::weak_ptr<VQX3MainWindowController>(weak_from_this())](bool on) {
@@ -184,8 +184,8 @@ void VQX3MainWindowController::compose() {
         VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogDetailsToolbarViewController"), nullptr);
     m_callLogDetailsToolbarViewController->hide();
     m_callStackViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallStackViewController"), nullptr);
-    m_bottomBarViewController =
-        new VQX3MainWindowBottomBarViewController(m_bottomBarNibName, mode == VQXLApplicationMode::Full, this);
+    m_bottomBarViewController = new VQX3MainWindowBottomBarViewController(m_session, m_bottomBarNibName,
+                                                                          mode == VQXLApplicationMode::Full, this);
     m_statusBar = statusBarViewController();
 
     auto* main = m_clientMainViewController;

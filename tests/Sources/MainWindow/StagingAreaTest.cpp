@@ -724,7 +724,7 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
 
     // Without a messaging provider the chat button takes no room.
     VQX3MainWindowHosts::install(std::make_shared<VQX3MainWindowHosts::NeutralContactsAndDevices>());
-    VQX3StagingAreaViewController plain;
+    VQX3StagingAreaViewController plain(TestSupport::defaultContainerMainWindowSession());
     plain.show();
     EXPECT_FALSE(plain.chatButton()->isVisible());
 }
