@@ -8,6 +8,7 @@
 #include "Sources/ContactsUI/VQX3ContactListTableView.h"
 #include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
 
+#include "Sources/Messaging/VQX3MessageListView.h"
 #include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3QIBMessageRowDelegate.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
@@ -115,7 +116,8 @@ void longListFirstScreen(benchmark::State& state, const LongListMaker& make) {
     }
 }
 
-void longListScroll(benchmark::State& state, const LongListMaker& make) {
+// A scroll a screenful at a time to the end, or through the first maxFrames screens.
+void longListScroll(benchmark::State& state, const LongListMaker& make, qint64 maxFrames = -1) {
     LongListView view = make();
     view.widget->resize(longListSize);
     view.widget->show();
@@ -129,7 +131,7 @@ void longListScroll(benchmark::State& state, const LongListMaker& make) {
     for (auto _ : state) {
         bar->setValue(0);
         QCoreApplication::processEvents();
-        for (int value = 0; value < bar->maximum();) {
+        for (int value = 0; value < bar->maximum() && frames != maxFrames;) {
             value = std::min(bar->maximum(), value + viewport->height());
             QElapsedTimer frame;
             frame.start();
@@ -262,7 +264,7 @@ struct LongListConversation {
     LongListView view() {
         LongListView view;
         auto provider = std::make_unique<VQX3QIBMessagesDataProvider>();
-        auto* table = new QListView;
+        auto* table = new VQX3MessageListView;
         table->setModel(provider.get());
         table->setItemDelegate(new VQX3QIBMessageRowDelegate(provider.get(), table));
         table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -286,13 +288,17 @@ void BM_LongListConversationFloorFirstScreen(benchmark::State& state) {
     auto& conversation = LongListConversation::shared();
     longListFirstScreen(state, [&] { return longListFloor(&conversation.texts); });
 }
+// Each screen of rows not shown before is measured and the rows laid out again: the
+// scroll takes the first 2,000 screens (a fifth of the conversation), as the floor's.
 void BM_LongListConversationScroll(benchmark::State& state) {
     auto& conversation = LongListConversation::shared();
-    longListScroll(state, [&] { return conversation.view(); });
+    longListScroll(
+        state, [&] { return conversation.view(); }, 2000);
 }
 void BM_LongListConversationFloorScroll(benchmark::State& state) {
     auto& conversation = LongListConversation::shared();
-    longListScroll(state, [&] { return longListFloor(&conversation.texts); });
+    longListScroll(
+        state, [&] { return longListFloor(&conversation.texts); }, 2000);
 }
 
 BENCHMARK(BM_LongListConversationFloorFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
