@@ -13,6 +13,12 @@
 #include "Sources/Messaging/VQX3QIBMessageRowDelegate.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 
+#include "Sources/Meetings/VQX3LocalCalendarAdapters.h"
+#include "Sources/Meetings/VQX3Meeting.h"
+#include "Sources/MeetingsUI/VQX3MeetingRowDelegate.h"
+#include "Sources/MeetingsUI/VQX3MeetingsListModel.h"
+#include "Sources/Toolkit/VQX3RowList.h"
+
 #include "Platform/VornuKexcore/Contacts/Internal/KXLocalAddressBook.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 
@@ -305,5 +311,87 @@ BENCHMARK(BM_LongListConversationFloorFirstScreen)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_LongListConversationFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LongListConversationFloorScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListConversationScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The meetings list of 100,000 meetings (a week of a very busy calendar), as the
+// Meetings tab makes it: its model, its row delegate and its uniform rows. The rows'
+// reload (the meetings manager's rebuild hands the same meetings again) is timed too.
+// The meetings log that the bench's container gives no client: run it with 2>/dev/null.
+struct LongListMeetings {
+    QList<std::shared_ptr<VQX3Meeting>> meetings;
+    QStringList titles;
+
+    LongListMeetings() {
+        auto calendar = std::make_shared<VQX3LocalCalendar>(
+            LocalCalendarInfo{QStringLiteral("work"), QStringLiteral("Work"), QColor(Qt::blue), {}, {}, {}});
+        const QDateTime start = QDateTime::currentDateTime().addDays(1);
+        meetings.reserve(longListRows);
+        for (int i = 0; i < longListRows; ++i) {
+            LocalCalendarEvent event;
+            event.identifier = QStringLiteral("meeting-%1").arg(i);
+            event.calendarIdentifier = QStringLiteral("work");
+            event.title = QStringLiteral("Harbour review %1").arg(i);
+            event.location = QStringLiteral("Room %1").arg(i % 40);
+            event.start = start.addSecs(qint64(i) * 6);
+            event.end = event.start.addSecs(1800);
+            meetings.append(
+                VQX3Meeting::initWithCalendarEvent(std::make_shared<VQX3LocalCalendarEvent>(event, calendar)));
+            titles.append(event.title);
+        }
+    }
+    static LongListMeetings& shared() {
+        static LongListMeetings meetings;
+        return meetings;
+    }
+    LongListView view() {
+        LongListView view;
+        auto model = std::make_unique<VQX3MeetingsListModel>();
+        model->setMeetings(meetings);
+        auto* table = new VQX3RowListView;
+        table->setSpacing(0);
+        table->setUniformItemSizes(true);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setRowDelegate(new VQX3MeetingRowDelegate(table));
+        table->setModel(model.get());
+        view.widget.reset(table);
+        view.scrollArea = table;
+        view.owned = std::move(model);
+        return view;
+    }
+};
+
+void BM_LongListMeetingsFirstScreen(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    longListFirstScreen(state, [&] { return meetings.view(); });
+}
+void BM_LongListMeetingsFloorFirstScreen(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    longListFirstScreen(state, [&] { return longListFloor(&meetings.titles); });
+}
+void BM_LongListMeetingsReload(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    VQX3MeetingsListModel model;
+    model.setMeetings(meetings.meetings);
+    // A screenful of rows was read (and their meetings followed) before the rebuild.
+    for (int row = 0; row < 20; ++row) {
+        model.index(row).data(Qt::DisplayRole);
+    }
+    for (auto _ : state) {
+        model.setMeetings(meetings.meetings);
+    }
+}
+void BM_LongListMeetingsScroll(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    longListScroll(state, [&] { return meetings.view(); });
+}
+void BM_LongListMeetingsFloorScroll(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    longListScroll(state, [&] { return longListFloor(&meetings.titles); });
+}
+
+BENCHMARK(BM_LongListMeetingsFloorFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListMeetingsFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListMeetingsReload)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListMeetingsFloorScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListMeetingsScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
