@@ -1,6 +1,6 @@
 // The long lists at 100,000 rows, each beside its floor (a bare QListView over the same
 // rows' texts): the first screen, from making the list to the first paint of its rows,
-// and a scroll to the end a screenful at a time, each step painted at once, with its
+// and a scroll to the end a screenful (a page step) at a time, each step painted at once, with its
 // mean and slowest frame. The History list's own figures are in CallHistoryListBench.
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -90,7 +90,8 @@ LongListView longListFloor(const QStringList* texts) {
     return view;
 }
 
-// Counts the paints of a view and what it holds.
+// Counts the paints of a view and what it holds that show rows: a list that lays its
+// rows out in batches paints its empty viewport first.
 class LongListPaints : public QObject {
 public:
     QWidget* view = nullptr;
@@ -98,7 +99,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType() && view &&
             (watched == view || view->isAncestorOf(static_cast<QWidget*>(watched)))) {
-            ++paints;
+            const auto* list = qobject_cast<const QAbstractItemView*>(view);
+            if (!list || list->indexAt(QPoint(1, 1)).isValid()) {
+                ++paints;
+            }
         }
         return false;
     }
@@ -138,7 +142,8 @@ void longListScroll(benchmark::State& state, const LongListMaker& make, qint64 m
         bar->setValue(0);
         QCoreApplication::processEvents();
         for (int value = 0; value < bar->maximum() && frames != maxFrames;) {
-            value = std::min(bar->maximum(), value + viewport->height());
+            // A screenful: the page step, in pixels or in rows as the list scrolls.
+            value = std::min(bar->maximum(), value + bar->pageStep());
             QElapsedTimer frame;
             frame.start();
             bar->setValue(value);
@@ -349,6 +354,7 @@ struct LongListMeetings {
         auto* table = new VQX3RowListView;
         table->setSpacing(0);
         table->setUniformItemSizes(true);
+        table->setLayoutMode(QListView::SinglePass);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->setRowDelegate(new VQX3MeetingRowDelegate(table));
         table->setModel(model.get());
