@@ -215,7 +215,7 @@ public:
     }
     void fillAudioVideoMenu(QMenu* menu) override {
         if (menu) {
-            new VQX3AudioVideoMainMenuController(menu);
+            new VQX3AudioVideoMainMenuController(menu, m_session, m_session->client());
         }
     }
 
