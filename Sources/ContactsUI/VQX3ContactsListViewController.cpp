@@ -13,7 +13,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Messaging/VQX3MessagingLimits.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
@@ -51,6 +51,7 @@ void VQX3ContactsListViewController::setDataProviderDelegate(
 }
 
 VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
+                                                               std::shared_ptr<VQX3MainWindowSession> session,
                                                                std::shared_ptr<VQX3ContactsManager> manager,
                                                                QWidget* parent)
     : QWidget(parent), m_favorites(favorites) {
@@ -65,9 +66,9 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
     m_table = new VQX3ContactListTableView(favorites ? 1 : 0, this);
     layout->addWidget(m_table);
     if (favorites) {
-        m_provider = new VQX3FavoritesContactsTableViewDataProvider(std::move(manager), this);
+        m_provider = new VQX3FavoritesContactsTableViewDataProvider(std::move(session), std::move(manager), this);
     } else {
-        m_provider = new VQX3ContactsTableViewDataProvider(std::move(manager), this);
+        m_provider = new VQX3ContactsTableViewDataProvider(std::move(session), std::move(manager), this);
     }
     m_provider->setDelegate(installedDelegate());
     m_table->setProvider(m_provider);
@@ -144,7 +145,7 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
     VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
                    QStringLiteral("contactGroupListRowViewDidRequestConversationStart:withValidContacts:"
                                   "andInvalidContacts:"));
-    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    auto connection = m_provider->session()->connectionManager();
     auto messaging = connection ? connection->messagingManager() : nullptr;
     if (!messaging || valid.isEmpty()) {
         return;
@@ -174,7 +175,7 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
     }
     // The members who cannot take part are named as the list names people; right clicks
     // wait while the question is open.
-    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+    auto contacts = m_provider->contactsManager();
     const unsigned order = contacts ? contacts->contactDisplayOrder() : 0;
     QStringList names;
     for (const auto& contact : invalid) {
@@ -257,7 +258,7 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
     });
     m_addContactToGroupNode->setEnabled(group->canAddContact());
     // A full group says why no more contacts can join it.
-    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+    auto contacts = m_provider->contactsManager();
     const auto service = contacts ? contacts->contactService() : nullptr;
     const unsigned limit = service ? service->maxNumberOfContactsPerGroup() : 0;
     if (limit > 0 && unsigned(group->numberOfMembers()) >= limit) {

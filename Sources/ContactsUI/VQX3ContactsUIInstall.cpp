@@ -179,13 +179,15 @@ public:
 };
 
 // The dial bar's field becomes the unified search over contacts and messages.
-void attachUnifiedSearch(VQX3CallHistorySession& session, QWidget* dialBar) {
+void attachUnifiedSearch(const SessionPtr& session, QWidget* dialBar) {
     auto* field = dialBar ? dialBar->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier) : nullptr;
     if (!field || dialBar->findChild<VQX3UnifiedSearchViewController*>()) {
         return; // none, or already searching
     }
     static const auto host = std::make_shared<ContactsUISearchHost>();
-    auto* search = new VQX3UnifiedSearchViewController(field, session.contactsManager(), host, dialBar);
+    auto* search = new VQX3UnifiedSearchViewController(
+        field, session->contactsManager(), std::make_shared<VQX3UnifiedSearchViewController::Actions>(session), host,
+        dialBar);
     if (auto* bar = qobject_cast<VQX3DialBarViewController*>(dialBar)) {
         QObject::connect(bar, &VQX3DialBarViewController::searchBarAnimationFinished, search,
                          &VQX3UnifiedSearchViewController::updateSarchFieldsToolTip);
@@ -360,7 +362,7 @@ void VQX3ContactsUIInstall::install(const std::shared_ptr<VQX3CallHistorySession
     if (auto dialBar = VQX3MainWindowHosts::bars().dialBar) {
         VQX3MainWindowHosts::bars().dialBar = [dialBar, session](QWidget* parent) {
             QWidget* view = dialBar(parent);
-            attachUnifiedSearch(*session, view);
+            attachUnifiedSearch(session, view);
             if (auto* bar = qobject_cast<VQX3DialBarViewController*>(view)) {
                 QObject::connect(bar, &VQX3DialBarViewController::numberDialled, bar, [bar] {
                     if (auto* search = bar->findChild<VQX3UnifiedSearchViewController*>()) {
@@ -375,10 +377,10 @@ void VQX3ContactsUIInstall::install(const std::shared_ptr<VQX3CallHistorySession
     VQX3ContactDetailsViewController::installServices(std::make_shared<ContactDetailsServices>(session));
 
     VQX3ContactsListViewController::setDataProviderDelegate(std::make_shared<ContactsUIListDelegate>());
-    VQX3MainWindowHosts::tabScreens().contacts = [](QWidget* parent) {
-        return new VQX3ContactsListViewController(false, nullptr, parent);
+    VQX3MainWindowHosts::tabScreens().contacts = [session](QWidget* parent) {
+        return new VQX3ContactsListViewController(false, session, nullptr, parent);
     };
-    VQX3MainWindowHosts::tabScreens().favorites = [](QWidget* parent) {
-        return new VQX3FavoritesContactsListViewController(nullptr, parent);
+    VQX3MainWindowHosts::tabScreens().favorites = [session](QWidget* parent) {
+        return new VQX3FavoritesContactsListViewController(session, nullptr, parent);
     };
 }
