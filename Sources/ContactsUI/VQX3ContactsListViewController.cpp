@@ -1,7 +1,5 @@
 #include "VQX3ContactsListViewController.h"
 
-#include "Platform/Foundation/SharedInstances.h"
-
 #include "VQX3ContactListRowDelegate.h"
 #include "VQX3ContactListTableView.h"
 #include "VQX3ContactsListRowView.h"
@@ -34,21 +32,11 @@
 
 namespace {
 
-std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate>& installedDelegate() {
-    static SharedSlot<std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate>> delegate;
-    return *delegate;
-}
-
 std::shared_ptr<ContactGroup> groupAt(const QModelIndex& index) {
     return index.data(VQX3ContactsTableViewBaseDataProvider::GroupRole).value<std::shared_ptr<ContactGroup>>();
 }
 
 } // namespace
-
-void VQX3ContactsListViewController::setDataProviderDelegate(
-    std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate) {
-    installedDelegate() = std::move(delegate);
-}
 
 VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
                                                                std::shared_ptr<VQX3MainWindowSession> session,
@@ -70,7 +58,6 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
     } else {
         m_provider = new VQX3ContactsTableViewDataProvider(std::move(session), std::move(manager), this);
     }
-    m_provider->setDelegate(installedDelegate());
     m_table->setProvider(m_provider);
     if (auto* contacts = qobject_cast<VQX3ContactsTableViewDataProvider*>(m_provider)) {
         connect(m_table, &VQX3ContactListTableView::sectionHeaderActivated, contacts,

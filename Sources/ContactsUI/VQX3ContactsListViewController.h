@@ -47,9 +47,6 @@ public:
                                    std::shared_ptr<VQX3ContactsManager> manager = nullptr, QWidget* parent = nullptr);
     ~VQX3ContactsListViewController() override;
 
-    // The main window's side of both tabs, installed by the composition root.
-    static void setDataProviderDelegate(std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate);
-
     bool isFavorites() const { return m_favorites; }
     VQX3ContactListTableView* tableView() const { return m_table; }
     VQX3ContactsTableViewBaseDataProvider* dataProvider() const { return m_provider; }
