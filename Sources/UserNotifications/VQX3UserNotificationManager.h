@@ -56,8 +56,9 @@ public:
     // The duration of notifications that stay until they are removed.
     static constexpr double NeverExpires = 1.7976931348623157e308;
 
-    // The rules read the session's (non-null) calls and devices and its call features and presence
-    // through `services` (the library's own over the session when none is given).
+    // The rules read the calls and devices of `session` (non-null), and its call features
+    // and presence through `services` (the library's own over the session when none is
+    // given).
     explicit VQX3UserNotificationManager(std::shared_ptr<VQX3MainWindowSession> session,
                                          std::shared_ptr<VQX3UserNotificationServices> services = nullptr);
     ~VQX3UserNotificationManager();
