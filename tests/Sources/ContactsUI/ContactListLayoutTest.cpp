@@ -276,7 +276,7 @@ TEST(ContactListDropTest, OnlyAnEightByteCallIdIsReadFromACallDrag) {
         }
     }
     // A drag from another program is refused before anything is looked up.
-    VQX3ContactsTableViewBaseDataProvider provider(std::make_shared<TestSupport::DefaultContainerMainWindowSession>());
+    VQX3ContactsTableViewBaseDataProvider provider(TestSupport::defaultContainerMainWindowSession());
     QMimeData data;
     data.setData(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType, eight);
     EXPECT_FALSE(provider.transferDroppedCall(&data, false, 0));

@@ -256,8 +256,7 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
 // enhanced state, and the next character opens the rows again; Escape ends it all.
 TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCloseWithTheSearch) {
     make();
-    VQX3ContactsTableViewDataProvider provider(std::make_shared<TestSupport::DefaultContainerMainWindowSession>(),
-                                               manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
     auto* view = search->searchView();
     QTest::keyClicks(field, QStringLiteral("car"));
     host->heard.clear();

@@ -166,8 +166,7 @@ class EngagementBarTest : public UserNotificationsTest {
 protected:
     void SetUp() override {
         UserNotificationsTest::SetUp();
-        bar = std::make_unique<VQX3EngagementBarWindow>(
-            std::make_shared<TestSupport::DefaultContainerMainWindowSession>());
+        bar = std::make_unique<VQX3EngagementBarWindow>(TestSupport::defaultContainerMainWindowSession());
         bar->updateContacts();
         bar->showEngagementBar();
         visible = QGuiApplication::primaryScreen()->availableGeometry();

@@ -44,7 +44,7 @@ public:
                 VQX3Definition::withClass<VQX3UserNotificationManager>(
                     QStringLiteral("userNotificationManager"), VQX3Scope::LazySingleton, [this](VQX3Resolution&) {
                         return std::make_shared<VQX3UserNotificationManager>(
-                            std::make_shared<TestSupport::DefaultContainerMainWindowSession>(), m_services);
+                            TestSupport::defaultContainerMainWindowSession(), m_services);
                     })};
     }
 
