@@ -592,7 +592,7 @@ void VQX3AppDelegate::registerForURLSchemeIfNeeded() {
 }
 
 void VQX3AppDelegate::makeTouchBars() {
-    m_callTouchBars = std::make_unique<VQX3MainWindowCallTouchBars>();
+    m_callTouchBars = std::make_unique<VQX3MainWindowCallTouchBars>(m_session);
     m_touchBarManager = std::make_unique<VQX3TouchBarManager>(m_windowManager, m_callTouchBars.get());
     m_touchBarManager->makeTouchBar();
 }
@@ -828,7 +828,7 @@ QMenu* VQX3AppDelegate::applicationDockMenu() const { return m_dockMenu.get(); }
 
 VQX3EngagementBarWindow* VQX3AppDelegate::engagementBar() {
     if (!m_engagementBar) {
-        m_engagementBar = std::make_unique<VQX3EngagementBarWindow>();
+        m_engagementBar = std::make_unique<VQX3EngagementBarWindow>(m_session);
     }
     return m_engagementBar.get();
 }

@@ -300,11 +300,14 @@ void installPresentationOnlyCallback() {
 // contacts' own rows.
 class ContactWithNumberRows final : public VQX3AddParticipantContactRowViews {
 public:
+    explicit ContactWithNumberRows(SessionPtr session) : m_session(std::move(session)) {}
     QWidget* rowForContact(const VQX3ContactPtr& contact, qint64 index, QWidget* parent) override {
-        return (new VQX3ContactWithNumberRowView(parent))->configureWithContact(contact, index);
+        return (new VQX3ContactWithNumberRowView(m_session->contactsManager(), parent))
+            ->configureWithContact(contact, index);
     }
     QWidget* rowForString(const QString& text, qint64 index, QWidget* parent) override {
-        return (new VQX3ContactWithNumberRowView(parent))->configureWithString(text, index);
+        return (new VQX3ContactWithNumberRowView(m_session->contactsManager(), parent))
+            ->configureWithString(text, index);
     }
     void setRowSelected(QWidget* row, bool selected) override {
         if (auto* view = qobject_cast<VQX3ContactWithNumberRowView*>(row)) {
@@ -316,6 +319,9 @@ public:
         auto* view = qobject_cast<VQX3ContactWithNumberRowView*>(row);
         return view ? view->preferedContactNumber() : QString();
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 } // namespace
@@ -364,7 +370,7 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     // What only the composition root can answer, across the libraries.
     installMainWindowHosts(session);
     installPresentationOnlyCallback();
-    VQX3AddParticipantContactRowViews::install(std::make_shared<ContactWithNumberRows>());
+    VQX3AddParticipantContactRowViews::install(std::make_shared<ContactWithNumberRows>(session));
     VQX3ConnectionHosts::install(std::make_shared<HeadsetVendorAppInteractions>());
     VQX3ConnectionHosts::install(std::make_shared<SignInContacts>(session));
     VQX3ConnectionHosts::install(std::make_shared<SignInCalendar>(session));

@@ -41,8 +41,9 @@ VQX3Definition VQX3ManagerAssembly::callLogsManager() const {
 }
 
 VQX3Definition VQX3ManagerAssembly::userNotificationManager() const {
-    return VQX3Definition::withClass<VQX3UserNotificationManager>(QStringLiteral("userNotificationManager"),
-                                                                  VQX3Scope::Singleton);
+    return VQX3Definition::withClass<VQX3UserNotificationManager>(
+        QStringLiteral("userNotificationManager"), VQX3Scope::Singleton,
+        [this](VQX3Resolution&) { return std::make_shared<VQX3UserNotificationManager>(userSession()); });
 }
 
 VQX3Definition VQX3ManagerAssembly::windowManager() const {

@@ -11,7 +11,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -30,7 +30,7 @@ VQX3ContactRowEnvironment::Provider& provider() {
 
 void VQX3ContactRowEnvironment::setProvider(Provider p) { provider() = std::move(p); }
 
-VQX3ContactRowEnvironment VQX3ContactRowEnvironment::current() {
+VQX3ContactRowEnvironment VQX3ContactRowEnvironment::of(VQX3MainWindowSession* session) {
     if (provider()) {
         return provider()();
     }
@@ -40,10 +40,13 @@ VQX3ContactRowEnvironment VQX3ContactRowEnvironment::current() {
     e.audioConferenceCanBeStarted = VQX3AudioFeatureManager::audioConferenceCallCanBeStarted();
     e.sharedControlEnabled = VQX3AudioFeatureManager::isSharedControlEnabled();
     e.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
-    if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+    if (!session) {
+        return e;
+    }
+    if (auto calls = session->callSessionManager()) {
         e.callingAllowed = calls->isCallingAllowed();
     }
-    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    auto connection = session->connectionManager();
     if (auto sharedControl = connection ? connection->sharedControlManager() : nullptr) {
         e.sharedControlConnected = sharedControl->isConnectedToEndpoint();
     }
@@ -51,12 +54,12 @@ VQX3ContactRowEnvironment VQX3ContactRowEnvironment::current() {
         e.messagingAvailable = messaging->isMessagingAvailable();
         e.groupMessagingServiceAvailable = messaging->serviceAvailableForProviderType(0);
     }
-    auto client = VQX3ContactsUIComponents::component<VQXLClient>();
+    auto client = session->client();
     auto data =
         client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
     e.anyMessagingProviderEnabled =
         data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
-    if (auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>()) {
+    if (auto contacts = session->contactsManager()) {
         e.favoritesAllowed = contacts->isFavoriteContactsAllowed();
     }
     return e;

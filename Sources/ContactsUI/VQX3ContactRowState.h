@@ -8,6 +8,7 @@
 #include <memory>
 
 class ContactGroup;
+class VQX3MainWindowSession;
 
 // What the rows of a contact list depend on beyond their contact: the call and
 // messaging gates, the application mode and the favourites. Read at each configure.
@@ -25,10 +26,11 @@ struct VQX3ContactRowEnvironment {
     bool otherPhoneActivated = false;
     bool favoritesAllowed = true;
 
-    // The environment of this moment: by default read from the container's managers.
-    static VQX3ContactRowEnvironment current();
+    // The environment of this moment, read from the managers of `session` (the
+    // capabilities alone without one).
+    static VQX3ContactRowEnvironment of(VQX3MainWindowSession* session);
     using Provider = std::function<VQX3ContactRowEnvironment()>;
-    // Tests and the composition root may answer instead; an empty one restores the default.
+    // A test's fixed environment in place of the one read; an empty one restores it.
     static void setProvider(Provider provider);
 };
 

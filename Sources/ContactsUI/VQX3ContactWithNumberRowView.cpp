@@ -1,7 +1,6 @@
 #include "VQX3ContactWithNumberRowView.h"
 
 #include "VQX3ContactContextMenuItemView.h"
-#include "VQX3ContactsUIComponents.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
@@ -46,10 +45,6 @@ QString richTextOf(const VQX3AttributedString& text) {
     return html;
 }
 
-std::shared_ptr<VQX3ContactsManager> contactsManager() {
-    return VQX3ContactsUIComponents::component<VQX3ContactsManager>();
-}
-
 } // namespace
 
 QString VQX3ContactWithNumberRowView::backgroundColorKey(bool disabled, bool hovered, bool selected) {
@@ -69,7 +64,9 @@ QString VQX3ContactWithNumberRowView::textColorKey(bool hovered) {
     return hovered ? QStringLiteral("VQX3White") : QStringLiteral("VQX3BlueGray");
 }
 
-VQX3ContactWithNumberRowView::VQX3ContactWithNumberRowView(QWidget* parent) : QWidget(parent) {
+VQX3ContactWithNumberRowView::VQX3ContactWithNumberRowView(std::shared_ptr<VQX3ContactsManager> manager,
+                                                           QWidget* parent)
+    : QWidget(parent), m_manager(std::move(manager)) {
     setObjectName(VQX3AutomationContactWithNumberRowViewIdentifier);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(44);
@@ -137,7 +134,7 @@ VQX3ContactWithNumberRowView*
 VQX3ContactWithNumberRowView::configureWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64) {
     m_contact = contact;
     m_preferedContactEndpoint.reset();
-    const auto manager = contactsManager();
+    const auto& manager = m_manager;
     const int sortOrder = manager ? manager->contactsSortOrder() : VQX3Contact::ByLastName;
     const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
 
@@ -240,7 +237,7 @@ QString VQX3ContactWithNumberRowView::stringForPreferedContactEndpoint(
 }
 
 QString VQX3ContactWithNumberRowView::validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint) const {
-    const auto manager = contactsManager();
+    const auto& manager = m_manager;
     if (!manager || !m_contact) {
         return endpoint.typeName();
     }

@@ -12,6 +12,7 @@
 
 class QLabel;
 class VQX3Contact;
+class VQX3ContactsManager;
 class VQX3HoverButton;
 class VQX3TooltipPresenter;
 class ObserverToken;
@@ -52,7 +53,8 @@ public:
     static QString backgroundColorKey(bool disabled, bool hovered, bool selected);
     static QString textColorKey(bool hovered);
 
-    explicit VQX3ContactWithNumberRowView(QWidget* parent = nullptr);
+    // Names and sorts as the user's `manager` says (the default orders without one).
+    explicit VQX3ContactWithNumberRowView(std::shared_ptr<VQX3ContactsManager> manager, QWidget* parent = nullptr);
     ~VQX3ContactWithNumberRowView() override;
 
     VQX3ContactWithNumberRowView* configureWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64 index);
@@ -103,6 +105,7 @@ private:
     void showAvatarAndPresence();
     void setTextColor(const QString& key);
 
+    const std::shared_ptr<VQX3ContactsManager> m_manager;
     std::shared_ptr<VQX3Contact> m_contact;
     std::optional<VQX3ContactEndpoint> m_preferedContactEndpoint;
     bool m_hovered = false;

@@ -209,7 +209,8 @@ void VQX3ContactsListRowView::configure(const QModelIndex& index) {
     const bool editable = contact && manager && manager->isFavoriteFlagEditableForContact(contact) &&
                           !(p && p->isFavoriteChangePending(contact.get()));
     const bool canAdd = contact && manager && manager->canAddContact(contact);
-    m_state = VQX3ContactRowState::forContact(contact, VQX3ContactRowEnvironment::current(), true, editable, canAdd);
+    const auto environment = p ? p->rowEnvironment() : VQX3ContactRowEnvironment::of(nullptr);
+    m_state = VQX3ContactRowState::forContact(contact, environment, true, editable, canAdd);
     applyButton(m_call, m_state.callVisible, m_state.callEnabled, m_state.callTooltip);
     applyButton(m_video, m_state.videoVisible, m_state.videoEnabled, m_state.videoTooltip);
     applyButton(m_im, m_state.imVisible, m_state.imEnabled, m_state.imTooltip);
@@ -322,7 +323,9 @@ void VQX3ContactGroupListRowView::configure(const QModelIndex& index) {
         m_state = {};
     } else {
         std::tie(m_valid, m_invalid) = VQX3ContactGroupRowState::classifyMembers(group->members());
-        m_state = VQX3ContactGroupRowState::forGroup(*group, VQX3ContactRowEnvironment::current(), m_valid.size());
+        auto* p = qobject_cast<const VQX3ContactsTableViewBaseDataProvider*>(index.model());
+        const auto environment = p ? p->rowEnvironment() : VQX3ContactRowEnvironment::of(nullptr);
+        m_state = VQX3ContactGroupRowState::forGroup(*group, environment, m_valid.size());
         if (!group->canMakeCallWithParticipants()) {
             VQX3Log::warn("[%@] Contact Group %@ with %lu members can't start call", ClassName, group->name(),
                           qulonglong(group->numberOfMembers()));

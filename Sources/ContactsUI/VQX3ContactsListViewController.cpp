@@ -1,7 +1,5 @@
 #include "VQX3ContactsListViewController.h"
 
-#include "Platform/Foundation/SharedInstances.h"
-
 #include "VQX3ContactListRowDelegate.h"
 #include "VQX3ContactListTableView.h"
 #include "VQX3ContactsListRowView.h"
@@ -13,7 +11,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Messaging/VQX3MessagingLimits.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
@@ -34,23 +32,14 @@
 
 namespace {
 
-std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate>& installedDelegate() {
-    static SharedSlot<std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate>> delegate;
-    return *delegate;
-}
-
 std::shared_ptr<ContactGroup> groupAt(const QModelIndex& index) {
     return index.data(VQX3ContactsTableViewBaseDataProvider::GroupRole).value<std::shared_ptr<ContactGroup>>();
 }
 
 } // namespace
 
-void VQX3ContactsListViewController::setDataProviderDelegate(
-    std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate) {
-    installedDelegate() = std::move(delegate);
-}
-
 VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
+                                                               std::shared_ptr<VQX3MainWindowSession> session,
                                                                std::shared_ptr<VQX3ContactsManager> manager,
                                                                QWidget* parent)
     : QWidget(parent), m_favorites(favorites) {
@@ -65,11 +54,10 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
     m_table = new VQX3ContactListTableView(favorites ? 1 : 0, this);
     layout->addWidget(m_table);
     if (favorites) {
-        m_provider = new VQX3FavoritesContactsTableViewDataProvider(std::move(manager), this);
+        m_provider = new VQX3FavoritesContactsTableViewDataProvider(std::move(session), std::move(manager), this);
     } else {
-        m_provider = new VQX3ContactsTableViewDataProvider(std::move(manager), this);
+        m_provider = new VQX3ContactsTableViewDataProvider(std::move(session), std::move(manager), this);
     }
-    m_provider->setDelegate(installedDelegate());
     m_table->setProvider(m_provider);
     if (auto* contacts = qobject_cast<VQX3ContactsTableViewDataProvider*>(m_provider)) {
         connect(m_table, &VQX3ContactListTableView::sectionHeaderActivated, contacts,
@@ -144,7 +132,7 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
     VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
                    QStringLiteral("contactGroupListRowViewDidRequestConversationStart:withValidContacts:"
                                   "andInvalidContacts:"));
-    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    auto connection = m_provider->session()->connectionManager();
     auto messaging = connection ? connection->messagingManager() : nullptr;
     if (!messaging || valid.isEmpty()) {
         return;
@@ -174,7 +162,7 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
     }
     // The members who cannot take part are named as the list names people; right clicks
     // wait while the question is open.
-    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+    auto contacts = m_provider->contactsManager();
     const unsigned order = contacts ? contacts->contactDisplayOrder() : 0;
     QStringList names;
     for (const auto& contact : invalid) {
@@ -257,7 +245,7 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
     });
     m_addContactToGroupNode->setEnabled(group->canAddContact());
     // A full group says why no more contacts can join it.
-    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+    auto contacts = m_provider->contactsManager();
     const auto service = contacts ? contacts->contactService() : nullptr;
     const unsigned limit = service ? service->maxNumberOfContactsPerGroup() : 0;
     if (limit > 0 && unsigned(group->numberOfMembers()) >= limit) {

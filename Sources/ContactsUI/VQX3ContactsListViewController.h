@@ -20,6 +20,7 @@ class VQX3MenuNode;
 class VQX3ContactsTableViewDataProvider;
 class VQX3FavoritesContactsTableViewDataProvider;
 class VQX3ContactsManager;
+class VQX3MainWindowSession;
 class VQX3Tap2CallMainController;
 
 inline const QString VQX3AutomationContactGroupMenuIdentifier =
@@ -40,13 +41,11 @@ public:
     inline static const QString FavoritesClassName = QStringLiteral("VQX3FavoritesContactsListViewController");
     inline static const QString& StartContactsGroupModeNotification = VQX3StartContactsGroupModeNotification;
 
-    // `favorites` makes the Favorites tab. Without a manager the container's.
-    VQX3ContactsListViewController(bool favorites, std::shared_ptr<VQX3ContactsManager> manager = nullptr,
-                                   QWidget* parent = nullptr);
+    // `favorites` makes the Favorites tab of the user of `session` (non-null). Without a
+    // manager the session's.
+    VQX3ContactsListViewController(bool favorites, std::shared_ptr<VQX3MainWindowSession> session,
+                                   std::shared_ptr<VQX3ContactsManager> manager = nullptr, QWidget* parent = nullptr);
     ~VQX3ContactsListViewController() override;
-
-    // The main window's side of both tabs, installed by the composition root.
-    static void setDataProviderDelegate(std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate);
 
     bool isFavorites() const { return m_favorites; }
     VQX3ContactListTableView* tableView() const { return m_table; }

@@ -9,7 +9,8 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
+#include "Sources/ContactsUI/VQX3ContactRowState.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
@@ -86,8 +87,9 @@ private:
 };
 
 VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
-    std::shared_ptr<VQX3ContactsManager> manager, QObject* parent)
-    : QAbstractListModel(parent), m_manager(std::move(manager)) {
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3ContactsManager> manager, QObject* parent)
+    : QAbstractListModel(parent), m_session(std::move(session)), m_manager(std::move(manager)) {
+    Q_ASSERT(m_session);
     m_menuDelegate = std::make_shared<MenuCallForwarder>(this);
     m_presenceObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3Contact::PresenceLoadedNotification, [this](const Notification& notification) {
@@ -114,7 +116,11 @@ VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() 
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3ContactsTableViewBaseDataProvider::contactsManager() const {
-    return m_manager ? m_manager : VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+    return m_manager ? m_manager : m_session->contactsManager();
+}
+
+VQX3ContactRowEnvironment VQX3ContactsTableViewBaseDataProvider::rowEnvironment() const {
+    return VQX3ContactRowEnvironment::of(m_session.get());
 }
 
 // --- Rows ------------------------------------------------------------------------------
@@ -505,7 +511,7 @@ void VQX3ContactsTableViewBaseDataProvider::startCall(int row, bool video) {
     }
     if (m_callStarter) {
         m_callStarter(number, video);
-    } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+    } else if (auto calls = m_session->callSessionManager()) {
         video ? calls->startVideoCallWithNumber(number) : calls->startCallWithNumber(number);
     }
     VQX3Analytics::reportCallOrigination(ContactsListCallOrigination);
@@ -537,7 +543,7 @@ void VQX3ContactsTableViewBaseDataProvider::startConversationForContactAtRow(int
                        ClassName, qint64(row), description());
         return;
     }
-    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    auto connection = m_session->connectionManager();
     if (auto messaging = connection ? connection->messagingManager() : nullptr) {
         messaging->startMessagingForProviderType(types.first(), {address}, {contact}, {}, false, {}, {}, false);
     }
@@ -644,7 +650,7 @@ void VQX3ContactsTableViewBaseDataProvider::openConversationsListForContactAtRow
     }
     closeContextMenu();
     emit scrollingEnabledChanged(false);
-    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    auto connection = m_session->connectionManager();
     const auto messaging = connection ? connection->messagingManager() : nullptr;
     if (!messaging) {
         emit scrollingEnabledChanged(true);
@@ -756,7 +762,7 @@ void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestAudioCallWithAd
     }
     if (m_callStarter) {
         m_callStarter(address, false);
-    } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+    } else if (auto calls = m_session->callSessionManager()) {
         calls->startCallWithNumber(address);
     }
 }
@@ -768,7 +774,7 @@ void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestVideoCallWithAd
     }
     if (m_callStarter) {
         m_callStarter(address, true);
-    } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+    } else if (auto calls = m_session->callSessionManager()) {
         calls->startVideoCallWithNumber(address);
     }
 }
@@ -795,7 +801,7 @@ bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData*
                       qint64(*callId), rowViewDescription(row), description());
     }
     const auto contact = callId ? contactAtRow(row) : nullptr;
-    auto calls = contact ? VQX3ContactsUIComponents::component<VQX3CallSessionManager>() : nullptr;
+    auto calls = contact ? m_session->callSessionManager() : nullptr;
     auto session = calls ? calls->callSessionWithID(qint64(*callId)) : nullptr;
     const QString address = contact ? contact->phoneAddress() : QString();
     if (!session || address.isEmpty() || session->isConference() || session->isYQConference()) {

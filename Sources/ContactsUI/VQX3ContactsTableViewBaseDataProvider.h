@@ -21,6 +21,8 @@ class ObserverToken;
 struct Notification;
 class QMimeData;
 class VQX3ContactsManager;
+class VQX3MainWindowSession;
+struct VQX3ContactRowEnvironment;
 class VQX3ConversationMenuSelection;
 class VQX3QIBConversationPopUpMenuViewController;
 class VQX3MenuNode;
@@ -97,8 +99,10 @@ public:
     // the connection manager's messaging manager.
     using ConversationStarter = std::function<void(const VQX3ContactPtr& contact)>;
 
-    // Without a manager, the container's at each use.
-    explicit VQX3ContactsTableViewBaseDataProvider(std::shared_ptr<VQX3ContactsManager> manager = nullptr,
+    // The rows' calls and conversations go through `session` (non-null); without a
+    // manager, the session's contacts at each use.
+    explicit VQX3ContactsTableViewBaseDataProvider(std::shared_ptr<VQX3MainWindowSession> session,
+                                                   std::shared_ptr<VQX3ContactsManager> manager = nullptr,
                                                    QObject* parent = nullptr);
     ~VQX3ContactsTableViewBaseDataProvider() override;
 
@@ -109,6 +113,9 @@ public:
     void setCallStarter(CallStarter starter) { m_callStarter = std::move(starter); }
     void setConversationStarter(ConversationStarter starter) { m_conversationStarter = std::move(starter); }
     std::shared_ptr<VQX3ContactsManager> contactsManager() const;
+    const std::shared_ptr<VQX3MainWindowSession>& session() const { return m_session; }
+    // What the rows show of the user's capabilities at this moment.
+    VQX3ContactRowEnvironment rowEnvironment() const;
 
     // Rebuilds the rows from the manager.
     virtual void refreshContactsList() {}
@@ -238,6 +245,7 @@ private:
     const Cache& cacheAt(std::size_t row) const;
     Cache freshCacheAt(std::size_t row) const;
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::shared_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
     std::vector<VQX3ContactListRow> m_rows;

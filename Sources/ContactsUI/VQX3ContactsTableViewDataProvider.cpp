@@ -60,9 +60,10 @@ private:
     QPointer<VQX3ContactsTableViewDataProvider> m_provider;
 };
 
-VQX3ContactsTableViewDataProvider::VQX3ContactsTableViewDataProvider(std::shared_ptr<VQX3ContactsManager> manager,
+VQX3ContactsTableViewDataProvider::VQX3ContactsTableViewDataProvider(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                     std::shared_ptr<VQX3ContactsManager> manager,
                                                                      QObject* parent)
-    : VQX3ContactsTableViewBaseDataProvider(std::move(manager), parent) {
+    : VQX3ContactsTableViewBaseDataProvider(std::move(session), std::move(manager), parent) {
     m_managerDelegate = std::make_shared<ManagerDelegate>(this);
     if (auto contacts = contactsManager()) {
         contacts->setDelegate(m_managerDelegate);

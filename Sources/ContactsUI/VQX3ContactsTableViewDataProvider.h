@@ -15,7 +15,8 @@ class VQX3ContactsTableViewDataProvider : public VQX3ContactsTableViewBaseDataPr
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactsTableViewDataProvider");
 
-    explicit VQX3ContactsTableViewDataProvider(std::shared_ptr<VQX3ContactsManager> manager = nullptr,
+    explicit VQX3ContactsTableViewDataProvider(std::shared_ptr<VQX3MainWindowSession> session,
+                                               std::shared_ptr<VQX3ContactsManager> manager = nullptr,
                                                QObject* parent = nullptr);
     ~VQX3ContactsTableViewDataProvider() override;
 

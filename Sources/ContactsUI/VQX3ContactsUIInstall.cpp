@@ -22,7 +22,6 @@
 #include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Support/VQX3NSDate.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
@@ -32,16 +31,10 @@ namespace {
 
 using SessionPtr = std::shared_ptr<VQX3CallHistorySession>;
 
-// The session the lists were installed with; the lists' delegate and the search's host
-// are one for the application and answer from the main window of the moment.
-SessionPtr& installedSession() {
-    static SharedSlot<SessionPtr> session;
-    return *session;
-}
-
-std::shared_ptr<VQX3FullModeMainWindowController> installedFullMainWindow() {
-    const auto& session = installedSession();
-    auto windows = session ? session->windowManager() : nullptr;
+// The session's main window of the moment, in its full form; the lists' delegate and the
+// search's host answer from it.
+std::shared_ptr<VQX3FullModeMainWindowController> fullMainWindowOf(VQX3CallHistorySession& session) {
+    auto windows = session.windowManager();
     return std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
                                                                                : nullptr);
 }
@@ -49,54 +42,55 @@ std::shared_ptr<VQX3FullModeMainWindowController> installedFullMainWindow() {
 // The main window's controller of the moment answers the lists.
 class ContactsUIListDelegate : public VQX3ContactsTableViewDataProviderDelegate {
 public:
+    explicit ContactsUIListDelegate(SessionPtr session) : m_session(std::move(session)) {}
     void contactsTableViewDataProviderDidRequestDetailsForContact(VQX3ContactsTableViewBaseDataProvider& provider,
                                                                   const VQX3ContactPtr& contact) override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->contactsTableViewDataProviderDidRequestDetailsForContact(&provider, contact);
         }
     }
     void
     contactsTableViewDataProviderDidRequestDetailsForSavableContact(VQX3ContactsTableViewBaseDataProvider& provider,
                                                                     const VQX3ContactPtr& contact) override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->contactsTableViewDataProviderDidRequestDetailsForSavableContact(&provider, contact);
         }
     }
     void contactsTableViewDataProviderDidRequestReloadOfContactDetails(
         VQX3ContactsTableViewBaseDataProvider& provider) override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->contactsTableViewDataProviderDidRequestReloadOfContactDetails(&provider);
         }
     }
     void contactsTableViewDataProviderDidRequestCloseOfContactDetails(
         VQX3ContactsTableViewBaseDataProvider& provider) override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->contactsTableViewDataProviderDidRequestCloseOfContactDetails(&provider);
         }
     }
     void contactsTableViewDataProviderDidRequestChatWindowForContact(VQX3ContactsTableViewBaseDataProvider& provider,
                                                                      const VQX3ContactPtr& contact) override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->contactsTableViewDataProviderDidRequestChatWindowForContact(&provider, contact);
         }
     }
     void
     contactsTableViewDataProviderDidRequestChatWindowForConversation(VQX3ContactsTableViewBaseDataProvider& provider,
                                                                      const QString& conversationId) override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->contactsTableViewDataProviderDidRequestChatWindowForConversation(&provider, conversationId);
         }
     }
     void contactsTableViewDataProviderDidRequestReloadOfContactsList(
         VQX3ContactsTableViewBaseDataProvider& provider) override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->contactsTableViewDataProviderDidRequestReloadOfContactsList(&provider);
         }
     }
     // While the staging area is open, Return adds the chosen people to it.
     bool contactsTableViewDataProviderDidChooseContacts(VQX3ContactsTableViewBaseDataProvider&,
                                                         const QList<VQX3ContactPtr>& contacts) override {
-        auto main = installedFullMainWindow();
+        auto main = fullMainWindowOf(*m_session);
         auto* staging = main && main->stagingArea().isConferenceStagingAreaVisible()
                             ? main->stagingArea().stagingAreaViewController()
                             : nullptr;
@@ -106,30 +100,38 @@ public:
         staging->addParticipantsToStagingArea(contacts);
         return true;
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The main window of the moment hears of the unified search.
 class ContactsUISearchHost : public VQX3UnifiedSearchViewControllerDelegate {
 public:
+    explicit ContactsUISearchHost(SessionPtr session) : m_session(std::move(session)) {}
     void didStartSearch() override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->didStartSearch();
         }
     }
     void didStartEnhancedSearch() override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->didStartEnhancedSearch();
         }
     }
     void didDismissEnhancedSearch() override {
-        if (auto main = installedFullMainWindow()) {
+        if (auto main = fullMainWindowOf(*m_session)) {
             main->didDismissEnhancedSearch();
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
-std::shared_ptr<VQX3QIBMessagingManager> installedMessagingManager() {
-    return VQX3LastConversationController(nullptr).messagingManager();
+std::shared_ptr<VQX3QIBMessagingManager> messagingManagerOf(VQX3CallHistorySession& session) {
+    auto connection = session.connectionManager();
+    return connection ? connection->messagingManager() : nullptr;
 }
 
 // The user strip's message-search switch turns the dial bar's field into a message
@@ -158,41 +160,47 @@ private:
     QPointer<QWidget> m_bar;
 };
 
-// The message search of the field: the installed messaging manager's.
+// The message search of the field: the session's messaging manager's.
 class MessagingManagerSearch final : public VQX3UnifiedSearchViewController::MessageSearch {
 public:
+    explicit MessagingManagerSearch(SessionPtr session) : m_session(std::move(session)) {}
     void searchPhrase(const QString& phrase) override {
-        if (auto messaging = installedMessagingManager()) {
+        if (auto messaging = messagingManagerOf(*m_session)) {
             messaging->searchPhrase(phrase);
         }
     }
     void clearSearchResultAndData() override {
-        if (auto messaging = installedMessagingManager()) {
+        if (auto messaging = messagingManagerOf(*m_session)) {
             messaging->clearSearchResultAndData();
         }
     }
     void cancelSearch() override {
-        if (auto messaging = installedMessagingManager()) {
+        if (auto messaging = messagingManagerOf(*m_session)) {
             messaging->cancelSearch();
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The dial bar's field becomes the unified search over contacts and messages.
-void attachUnifiedSearch(VQX3CallHistorySession& session, QWidget* dialBar) {
+void attachUnifiedSearch(const SessionPtr& session, const std::shared_ptr<ContactsUISearchHost>& host,
+                         QWidget* dialBar) {
     auto* field = dialBar ? dialBar->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier) : nullptr;
     if (!field || dialBar->findChild<VQX3UnifiedSearchViewController*>()) {
         return; // none, or already searching
     }
-    static const auto host = std::make_shared<ContactsUISearchHost>();
-    auto* search = new VQX3UnifiedSearchViewController(field, session.contactsManager(), host, dialBar);
+    auto* search = new VQX3UnifiedSearchViewController(
+        field, session->contactsManager(), std::make_shared<VQX3UnifiedSearchViewController::Actions>(session), host,
+        dialBar);
     if (auto* bar = qobject_cast<VQX3DialBarViewController*>(dialBar)) {
         QObject::connect(bar, &VQX3DialBarViewController::searchBarAnimationFinished, search,
                          &VQX3UnifiedSearchViewController::updateSarchFieldsToolTip);
     }
     // The user strip's message-search switch turns this field into a message search.
     VQX3MainWindowHosts::install(std::make_shared<FieldMessageSearch>(search, dialBar));
-    search->setMessageSearch(std::make_shared<MessagingManagerSearch>());
+    search->setMessageSearch(std::make_shared<MessagingManagerSearch>(session));
 }
 
 // The details pane's last call (the call history's), last message and messaging rows
@@ -250,7 +258,7 @@ public:
         }
     }
     void startMessaging(const QString& address, unsigned providerType) override {
-        if (auto messaging = VQX3LastConversationController(nullptr).messagingManager()) {
+        if (auto messaging = messagingManagerOf(*m_session)) {
             messaging->startMessagingForProviderType(providerType, QStringList{address}, {});
         }
     }
@@ -348,7 +356,6 @@ private:
 
 void VQX3ContactsUIInstall::install(const std::shared_ptr<VQX3CallHistorySession>& session) {
     Q_ASSERT(session);
-    installedSession() = session;
     VQX3CallLogMessaging::install(std::make_shared<CallHistoryMessaging>(session));
     // The phone rows of a contact's full menu offer an audio and a video call.
     VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory();
@@ -358,9 +365,11 @@ void VQX3ContactsUIInstall::install(const std::shared_ptr<VQX3CallHistorySession
     // The dial bar made by the call controls gets the unified search; a dialled number
     // was searched for too, so the search over the field ends with the call.
     if (auto dialBar = VQX3MainWindowHosts::bars().dialBar) {
-        VQX3MainWindowHosts::bars().dialBar = [dialBar, session](QWidget* parent) {
+        // The search holds its host weakly: the bar's maker keeps it.
+        const auto host = std::make_shared<ContactsUISearchHost>(session);
+        VQX3MainWindowHosts::bars().dialBar = [dialBar, session, host](QWidget* parent) {
             QWidget* view = dialBar(parent);
-            attachUnifiedSearch(*session, view);
+            attachUnifiedSearch(session, host, view);
             if (auto* bar = qobject_cast<VQX3DialBarViewController*>(view)) {
                 QObject::connect(bar, &VQX3DialBarViewController::numberDialled, bar, [bar] {
                     if (auto* search = bar->findChild<VQX3UnifiedSearchViewController*>()) {
@@ -374,11 +383,16 @@ void VQX3ContactsUIInstall::install(const std::shared_ptr<VQX3CallHistorySession
     // The details pane's last call and last message, and its messaging rows.
     VQX3ContactDetailsViewController::installServices(std::make_shared<ContactDetailsServices>(session));
 
-    VQX3ContactsListViewController::setDataProviderDelegate(std::make_shared<ContactsUIListDelegate>());
-    VQX3MainWindowHosts::tabScreens().contacts = [](QWidget* parent) {
-        return new VQX3ContactsListViewController(false, nullptr, parent);
+    // The lists hold their delegate weakly: the tabs' makers keep it.
+    const auto delegate = std::make_shared<ContactsUIListDelegate>(session);
+    VQX3MainWindowHosts::tabScreens().contacts = [session, delegate](QWidget* parent) {
+        auto* list = new VQX3ContactsListViewController(false, session, nullptr, parent);
+        list->dataProvider()->setDelegate(delegate);
+        return list;
     };
-    VQX3MainWindowHosts::tabScreens().favorites = [](QWidget* parent) {
-        return new VQX3FavoritesContactsListViewController(nullptr, parent);
+    VQX3MainWindowHosts::tabScreens().favorites = [session, delegate](QWidget* parent) {
+        auto* list = new VQX3FavoritesContactsListViewController(session, nullptr, parent);
+        list->dataProvider()->setDelegate(delegate);
+        return list;
     };
 }

@@ -6,7 +6,8 @@
 class VQX3FavoritesContactsListViewController : public VQX3ContactsListViewController {
     Q_OBJECT
 public:
-    explicit VQX3FavoritesContactsListViewController(std::shared_ptr<VQX3ContactsManager> manager = nullptr,
+    explicit VQX3FavoritesContactsListViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                     std::shared_ptr<VQX3ContactsManager> manager = nullptr,
                                                      QWidget* parent = nullptr)
-        : VQX3ContactsListViewController(true, std::move(manager), parent) {}
+        : VQX3ContactsListViewController(true, std::move(session), std::move(manager), parent) {}
 };

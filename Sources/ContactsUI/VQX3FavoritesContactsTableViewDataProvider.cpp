@@ -29,8 +29,8 @@ private:
 };
 
 VQX3FavoritesContactsTableViewDataProvider::VQX3FavoritesContactsTableViewDataProvider(
-    std::shared_ptr<VQX3ContactsManager> manager, QObject* parent)
-    : VQX3ContactsTableViewBaseDataProvider(std::move(manager), parent) {
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3ContactsManager> manager, QObject* parent)
+    : VQX3ContactsTableViewBaseDataProvider(std::move(session), std::move(manager), parent) {
     m_favoritesDelegate = std::make_shared<FavoritesDelegate>(this);
     if (auto contacts = contactsManager()) {
         contacts->favoriteContacts().addDelegate(m_favoritesDelegate);

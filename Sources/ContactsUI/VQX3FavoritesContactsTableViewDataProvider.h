@@ -13,7 +13,8 @@ class VQX3FavoritesContactsTableViewDataProvider : public VQX3ContactsTableViewB
 public:
     inline static const QString ClassName = QStringLiteral("VQX3FavoritesContactsTableViewDataProvider");
 
-    explicit VQX3FavoritesContactsTableViewDataProvider(std::shared_ptr<VQX3ContactsManager> manager = nullptr,
+    explicit VQX3FavoritesContactsTableViewDataProvider(std::shared_ptr<VQX3MainWindowSession> session,
+                                                        std::shared_ptr<VQX3ContactsManager> manager = nullptr,
                                                         QObject* parent = nullptr);
     ~VQX3FavoritesContactsTableViewDataProvider() override;
 

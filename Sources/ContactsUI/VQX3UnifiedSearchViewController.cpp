@@ -3,7 +3,6 @@
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3ContactRowState.h"
-#include "VQX3ContactsUIComponents.h"
 #include "VQX3UnifiedSearchView.h"
 
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
@@ -13,6 +12,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Messaging/VQX3QIBAddressesValidatorManager.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -50,26 +50,6 @@
 #include <optional>
 
 namespace {
-
-std::shared_ptr<VQX3UnifiedSearchViewController::Actions>& installedActions() {
-    static SharedSlot<std::shared_ptr<VQX3UnifiedSearchViewController::Actions>> actions;
-    return *actions;
-}
-
-std::shared_ptr<VQX3UnifiedSearchViewController::Actions> actionsShared() {
-    if (const auto& installed = installedActions()) {
-        return installed;
-    }
-    static const auto own = std::make_shared<VQX3UnifiedSearchViewController::Actions>();
-    return own;
-}
-
-VQX3UnifiedSearchViewController::Actions& actions() { return *actionsShared(); }
-
-std::shared_ptr<VQX3QIBMessagingManager> messagingManager() {
-    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
-    return connection ? connection->messagingManager() : nullptr;
-}
 
 QString called() { return VQX3UnifiedSearchViewController::ClassName; }
 
@@ -166,13 +146,22 @@ void animateVisibility(QWidget* control, bool visible, bool animateWidth, QObjec
 
 using Actions = VQX3UnifiedSearchViewController::Actions;
 
+Actions::Actions(std::shared_ptr<VQX3MainWindowSession> session) : m_session(std::move(session)) {}
+
+VQX3ContactRowEnvironment Actions::rowEnvironment() { return VQX3ContactRowEnvironment::of(m_session.get()); }
+
+std::shared_ptr<VQX3QIBMessagingManager> Actions::messagingManager() const {
+    auto connection = m_session ? m_session->connectionManager() : nullptr;
+    return connection ? connection->messagingManager() : nullptr;
+}
+
 VQXLApplicationMode Actions::applicationMode() {
-    auto client = VQX3ContactsUIComponents::component<VQXLClient>();
+    auto client = m_session ? m_session->client() : nullptr;
     return client ? client->applicationMode() : VQXLClient::ApplicationModeFull;
 }
 
 bool Actions::messagingConfigured() {
-    auto client = VQX3ContactsUIComponents::component<VQXLClient>();
+    auto client = m_session ? m_session->client() : nullptr;
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     return data && (data->valueForKeyPath(QStringLiteral("qibConfiguration.esmEnabled")).toBool() ||
@@ -190,13 +179,13 @@ bool Actions::serviceAvailableForProviderType(unsigned type) {
 }
 
 void Actions::startCall(const QString& number) {
-    if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+    if (auto calls = m_session ? m_session->callSessionManager() : nullptr) {
         calls->startCallWithNumber(number);
     }
 }
 
 void Actions::startVideoCall(const QString& number) {
-    if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+    if (auto calls = m_session ? m_session->callSessionManager() : nullptr) {
         calls->startVideoCallWithNumber(number);
     }
 }
@@ -217,15 +206,12 @@ void Actions::startMessaging(unsigned type, const QString& address) {
     }
 }
 
-void VQX3UnifiedSearchViewController::setActions(std::shared_ptr<Actions> actions) {
-    installedActions() = std::move(actions);
-}
-
 VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
-    QLineEdit* searchTextField, std::weak_ptr<VQX3ContactsManager> manager,
+    QLineEdit* searchTextField, std::weak_ptr<VQX3ContactsManager> manager, std::shared_ptr<Actions> actions,
     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> delegate, QObject* parent)
     : QObject(parent ? parent : searchTextField), m_field(searchTextField), m_manager(std::move(manager)),
-      m_delegate(std::move(delegate)) {
+      m_actions(std::move(actions)), m_delegate(std::move(delegate)) {
+    Q_ASSERT(m_actions);
     setObjectName(VQX3AutomationUnifiedSearchViewControllerIdentifier);
     m_triggerSearchTimer = new QTimer(this);
     m_triggerSearchTimer->setSingleShot(true);
@@ -244,7 +230,7 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
 
     connectViewControls();
     observeAvailability();
-    m_isMessagingConfigured = actions().messagingConfigured();
+    m_isMessagingConfigured = m_actions->messagingConfigured();
     updateVideoButtonState();
     updateAudioButtonState();
     updateSearchButtonState();
@@ -702,8 +688,8 @@ bool VQX3UnifiedSearchViewController::isAddressValid() const {
 }
 
 void VQX3UnifiedSearchViewController::updateVideoButtonState() {
-    const auto environment = VQX3ContactRowEnvironment::current();
-    const bool full = actions().applicationMode() == VQXLClient::ApplicationModeFull;
+    const auto environment = m_actions->rowEnvironment();
+    const bool full = m_actions->applicationMode() == VQXLClient::ApplicationModeFull;
     const bool enabled = full && environment.videoCallCanBeStarted;
     VQX3Log::debug(QStringLiteral("[%@] Video enabled: %@. { Called from: %@ }"), ClassName,
                    enabled ? QStringLiteral("YES") : QStringLiteral("NO"), called());
@@ -717,17 +703,23 @@ void VQX3UnifiedSearchViewController::setupCallButtonTooltips() {
     auto* video = m_view->callVideoButton();
     video->setCustomToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                                 "Video is disabled in the current mode"));
-    video->setCustomTooltipConditionBlock([guard] {
-        const auto environment = VQX3ContactRowEnvironment::current();
-        return guard && (environment.sharedControlEnabled || environment.otherPhoneActivated);
+    video->setCustomTooltipConditionBlock([guard, actions = m_actions] {
+        if (!guard) {
+            return false;
+        }
+        const auto environment = actions->rowEnvironment();
+        return environment.sharedControlEnabled || environment.otherPhoneActivated;
     });
     auto* audio = m_view->callAudioButton();
     audio->setCustomToolTip(
         VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
                             "Desk phone is not available, switch to computer mode to enable calling"));
-    audio->setCustomTooltipConditionBlock([guard] {
-        const auto environment = VQX3ContactRowEnvironment::current();
-        return guard && environment.sharedControlEnabled && !environment.sharedControlConnected;
+    audio->setCustomTooltipConditionBlock([guard, actions = m_actions] {
+        if (!guard) {
+            return false;
+        }
+        const auto environment = actions->rowEnvironment();
+        return environment.sharedControlEnabled && !environment.sharedControlConnected;
     });
     // Read by what they do, whatever their tooltips.
     video->setAccessibleName(VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
@@ -735,14 +727,14 @@ void VQX3UnifiedSearchViewController::setupCallButtonTooltips() {
 }
 
 void VQX3UnifiedSearchViewController::updateAudioButtonState() {
-    const auto environment = VQX3ContactRowEnvironment::current();
-    const bool full = actions().applicationMode() == VQXLClient::ApplicationModeFull;
+    const auto environment = m_actions->rowEnvironment();
+    const bool full = m_actions->applicationMode() == VQXLClient::ApplicationModeFull;
     const bool enabled = full && environment.audioCallCanBeStarted;
     m_view->callAudioButton()->setEnabled(enabled);
 }
 
 void VQX3UnifiedSearchViewController::updateImButtonState() {
-    const bool available = actions().messagingAvailable();
+    const bool available = m_actions->messagingAvailable();
     if (m_imButtonInitialized && available == m_isMessagingAvailable) {
         return;
     }
@@ -760,16 +752,16 @@ void VQX3UnifiedSearchViewController::callAudio() { placeCall(false); }
 void VQX3UnifiedSearchViewController::callVideo() { placeCall(true); }
 
 void VQX3UnifiedSearchViewController::placeCall(bool video) {
-    const bool full = actions().applicationMode() == VQXLClient::ApplicationModeFull;
-    const auto environment = VQX3ContactRowEnvironment::current();
+    const bool full = m_actions->applicationMode() == VQXLClient::ApplicationModeFull;
+    const auto environment = m_actions->rowEnvironment();
     const bool allowed = video ? environment.videoCallCanBeStarted : environment.audioCallCanBeStarted;
     const QString text = m_field ? m_field->text() : QString();
     // The address check ignores surrounding blanks; the call goes to what it checked.
     if (isAddressValid() && allowed && full) {
         if (video) {
-            actions().startVideoCall(text.trimmed());
+            m_actions->startVideoCall(text.trimmed());
         } else {
-            actions().startCall(text.trimmed());
+            m_actions->startCall(text.trimmed());
         }
         VQX3Analytics::reportCallOrigination(3);
         cancelSearchAction();
@@ -785,7 +777,7 @@ void VQX3UnifiedSearchViewController::placeCall(bool video) {
 
 void VQX3UnifiedSearchViewController::startIM() {
     const QString text = m_field ? m_field->text() : QString();
-    const bool available = actions().messagingAvailable();
+    const bool available = m_actions->messagingAvailable();
     if (VQX3NSString::isValidIMAddress(text) && available) {
         startDirectMessagingWithAddress(text.trimmed());
         cancelSearchAction();
@@ -800,7 +792,7 @@ void VQX3UnifiedSearchViewController::startDirectMessagingWithAddress(const QStr
     VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddress: Calling "
                                   "qibAddressesValidatorManager.validateAddress %@. { Called from: %@ }"),
                    ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(address), called());
-    const std::shared_ptr<Actions> a = actionsShared();
+    const std::shared_ptr<Actions> a = m_actions;
     // The answer may come after the search has closed; it needs only the address.
     a->validateAddress(address, [a, address](const QHash<unsigned, QStringList>& result) {
         int preferred = -1;

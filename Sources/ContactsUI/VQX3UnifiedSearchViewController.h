@@ -20,6 +20,9 @@
 class QAbstractButton;
 class QTimer;
 class VQX3ContactsManager;
+class VQX3MainWindowSession;
+class VQX3QIBMessagingManager;
+struct VQX3ContactRowEnvironment;
 
 inline const QString VQX3AutomationUnifiedSearchViewControllerIdentifier =
     QStringLiteral("VQX3AutomationUnifiedSearchViewControllerIdentifier");
@@ -63,11 +66,16 @@ public:
         virtual void clearSearchResultAndData() {}
         virtual void cancelSearch() {}
     };
-    // What the direct actions reach: the client's mode and configuration, the
-    // container's call session manager and the connection manager's messaging manager.
+    // What the direct actions reach: the session's client mode and configuration, its
+    // call session manager and its connection manager's messaging manager; without a
+    // session they answer none.
     class Actions {
     public:
+        Actions() = default;
+        explicit Actions(std::shared_ptr<VQX3MainWindowSession> session);
         virtual ~Actions() = default;
+        // What the direct-action rows show of the user's capabilities.
+        virtual VQX3ContactRowEnvironment rowEnvironment();
         virtual VQXLApplicationMode applicationMode();
         virtual bool messagingConfigured();
         virtual bool messagingAvailable();
@@ -78,11 +86,15 @@ public:
         virtual void validateAddress(const QString& address,
                                      std::function<void(const QHash<unsigned, QStringList>&)> done);
         virtual void startMessaging(unsigned providerType, const QString& address);
-    };
-    // Tests may answer instead; none restores the library's own.
-    static void setActions(std::shared_ptr<Actions> actions);
 
+    private:
+        std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const;
+        const std::shared_ptr<VQX3MainWindowSession> m_session;
+    };
+
+    // Searches `manager`'s contacts; the direct actions go through `actions` (non-null).
     VQX3UnifiedSearchViewController(QLineEdit* searchTextField, std::weak_ptr<VQX3ContactsManager> manager,
+                                    std::shared_ptr<Actions> actions,
                                     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> delegate,
                                     QObject* parent = nullptr);
     ~VQX3UnifiedSearchViewController() override;
@@ -163,6 +175,7 @@ private:
     QPointer<VQX3UnifiedSearchView> m_view;
     bool m_ownsView = false;
     std::weak_ptr<VQX3ContactsManager> m_manager;
+    const std::shared_ptr<Actions> m_actions;
     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> m_delegate;
     std::shared_ptr<MessageSearch> m_messageSearch = std::make_shared<MessageSearch>();
     QTimer* m_triggerSearchTimer = nullptr;

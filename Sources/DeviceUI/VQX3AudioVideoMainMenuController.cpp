@@ -14,6 +14,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -33,12 +34,6 @@ const QString EnableVideoKeyPath = QStringLiteral("videoConfiguration.enableVide
 std::shared_ptr<VQX3Config> preferences() {
     auto factory = defaultComponent<VQX3ConfigFactory>();
     return factory ? factory->currentConfig() : nullptr;
-}
-
-std::shared_ptr<VQXLXSDConfigurationData> clientConfiguration() {
-    auto client = defaultComponent<VQXLClient>();
-    auto manager = client ? client->configurationManager() : nullptr;
-    return manager ? manager->configurationData() : nullptr;
 }
 
 struct KindInfo {
@@ -109,8 +104,11 @@ void VQX3AudioVideoMainMenuController::setRelogin(std::function<void()> relogin)
     reloginHandler() = std::move(relogin);
 }
 
-VQX3AudioVideoMainMenuController::VQX3AudioVideoMainMenuController(QMenu* audioVideoMenu)
-    : QObject(audioVideoMenu), m_menu(audioVideoMenu) {
+VQX3AudioVideoMainMenuController::VQX3AudioVideoMainMenuController(QMenu* audioVideoMenu,
+                                                                   std::shared_ptr<VQX3CallsSession> session,
+                                                                   std::shared_ptr<VQXLClient> client)
+    : QObject(audioVideoMenu), m_session(std::move(session)), m_client(std::move(client)), m_menu(audioVideoMenu) {
+    Q_ASSERT(m_session);
     for (int kind = Microphone; kind <= Camera; ++kind) {
         auto* heading = m_menu->addAction(VQX3LocalizedString(kinds[kind].headingKey, kinds[kind].heading));
         heading->setEnabled(false);
@@ -170,12 +168,17 @@ VQX3AudioVideoMainMenuController::VQX3AudioVideoMainMenuController(QMenu* audioV
 
 VQX3AudioVideoMainMenuController::~VQX3AudioVideoMainMenuController() = default;
 
+std::shared_ptr<VQXLXSDConfigurationData> VQX3AudioVideoMainMenuController::clientConfiguration() const {
+    auto manager = m_client ? m_client->configurationManager() : nullptr;
+    return manager ? manager->configurationData() : nullptr;
+}
+
 void VQX3AudioVideoMainMenuController::setupDeviceMenu(int kind) {
     QAction* item = m_deviceItems[kind];
     if (!item) {
         return;
     }
-    auto devices = defaultComponent<VQX3Devices>();
+    auto devices = m_session->devices();
     QStringList names;
     if (devices) {
         names = kind == Microphone ? devices->inputDeviceNames()
@@ -218,7 +221,7 @@ void VQX3AudioVideoMainMenuController::updateSubmenuForMenuItem(int kind, const 
 }
 
 void VQX3AudioVideoMainMenuController::changeDevice(int kind, const QString& name) {
-    if (auto devices = defaultComponent<VQX3Devices>()) {
+    if (auto devices = m_session->devices()) {
         switch (kind) {
         case Microphone:
             devices->changeMicrophoneDevice(name);
@@ -254,7 +257,7 @@ void VQX3AudioVideoMainMenuController::setupVideoCallingMenuItem() {
     if (!m_videoCallingItem) {
         return;
     }
-    auto connection = defaultComponent<VQX3ConnectionManager>();
+    auto connection = m_session->connectionManager();
     auto user = connection ? connection->user() : nullptr;
     auto callService = user ? user->callService() : nullptr;
     const bool allowed = callService && KXCapability::isAllowed(callService->videoCapability());
@@ -266,12 +269,11 @@ void VQX3AudioVideoMainMenuController::setupVideoCallingMenuItem() {
 }
 
 void VQX3AudioVideoMainMenuController::changeVideoCalling() {
-    auto client = defaultComponent<VQXLClient>();
-    auto calls = defaultComponent<VQX3CallSessionManager>();
-    auto connection = defaultComponent<VQX3ConnectionManager>();
+    auto calls = m_session->callSessionManager();
+    auto connection = m_session->connectionManager();
     auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
     const bool deskPhone = sharedControl && sharedControl->isSharedControlEnabled();
-    if (client && client->state() == VQXLClientState::SignedIn && calls && calls->logoutAffectingCallsExist() &&
+    if (m_client && m_client->state() == VQXLClientState::SignedIn && calls && calls->logoutAffectingCallsExist() &&
         !deskPhone) {
         QPointer<VQX3AudioVideoMainMenuController> guard(this);
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
@@ -284,7 +286,7 @@ void VQX3AudioVideoMainMenuController::changeVideoCalling() {
                     return;
                 }
                 guard->toggleVideoEnabled();
-                if (auto manager = defaultComponent<VQX3CallSessionManager>()) {
+                if (auto manager = guard->m_session->callSessionManager()) {
                     manager->endAllCalls();
                 }
                 if (const auto& relogin = reloginHandler()) {
@@ -298,9 +300,7 @@ void VQX3AudioVideoMainMenuController::changeVideoCalling() {
 }
 
 void VQX3AudioVideoMainMenuController::toggleVideoEnabled() {
-    auto client = defaultComponent<VQXLClient>();
-    auto manager = client ? client->configurationManager() : nullptr;
-    auto data = manager ? manager->configurationData() : nullptr;
+    auto data = clientConfiguration();
     auto item = data ? data->itemForKeyPath(EnableVideoKeyPath) : nullptr;
     if (!item || item->locked()) {
         VQX3Log::warn("[%@] Video calling cannot be changed here", ClassName);
@@ -308,6 +308,6 @@ void VQX3AudioVideoMainMenuController::toggleVideoEnabled() {
         return;
     }
     data->setValueForKeyPath(EnableVideoKeyPath, data->valueForKeyPath(EnableVideoKeyPath).toBool() ? 0 : 1);
-    manager->setConfigurationData(data);
+    m_client->configurationManager()->setConfigurationData(data);
     setupVideoCallingMenuItem();
 }

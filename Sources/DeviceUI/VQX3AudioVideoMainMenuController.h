@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 inline const QString VQX3AutomationAudioVideoMainMenuPreferredDevicesMenuItemIdentifier =
@@ -15,6 +16,9 @@ inline const QString VQX3AutomationAudioVideoMainMenuVideoCallingMenuItemIdentif
     QStringLiteral("VQX3AutomationAudioVideoMainMenuVideoCallingMenuItemIdentifier");
 
 class QAction;
+class VQX3CallsSession;
+class VQXLClient;
+class VQXLXSDConfigurationData;
 
 // The main menu's Audio/Video menu: for the microphone, the speaker, the ringer, the
 // notification sound and the camera a heading and an item whose submenu lists the
@@ -26,8 +30,11 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3AudioVideoMainMenuController");
     enum Kind : int { Microphone = 0, Speaker = 1, Ringer = 2, Notifications = 3, Camera = 4 };
 
-    // Fills the menu (and lives as its child).
-    explicit VQX3AudioVideoMainMenuController(QMenu* audioVideoMenu);
+    // Fills the menu (and lives as its child) with the devices and calls of `session`
+    // (non-null) and the video setting of `client`'s configuration (without a client the
+    // switch stays off).
+    VQX3AudioVideoMainMenuController(QMenu* audioVideoMenu, std::shared_ptr<VQX3CallsSession> session,
+                                     std::shared_ptr<VQXLClient> client);
     ~VQX3AudioVideoMainMenuController() override;
 
     QMenu* audioVideoMenu() const { return m_menu; }
@@ -49,6 +56,10 @@ public:
     static void setRelogin(std::function<void()> relogin);
 
 private:
+    std::shared_ptr<VQXLXSDConfigurationData> clientConfiguration() const;
+
+    const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQXLClient> m_client;
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_deviceItems[5];
     QPointer<QAction> m_videoCallingItem;

@@ -215,7 +215,7 @@ public:
     }
     void fillAudioVideoMenu(QMenu* menu) override {
         if (menu) {
-            new VQX3AudioVideoMainMenuController(menu);
+            new VQX3AudioVideoMainMenuController(menu, m_session, m_session->client());
         }
     }
 
@@ -255,10 +255,10 @@ private:
 // cleaned up at sign-out.
 class SignedInPresence final : public VQX3ConnectionHosts::Presence {
 public:
-    SignedInPresence(VQX3PresenceManagerPtr& presenceManager, std::weak_ptr<KXUser>& user)
-        : m_presenceManager(presenceManager), m_user(user) {}
+    SignedInPresence(VQX3PresenceManagerPtr& presenceManager, std::weak_ptr<KXUser>& user, SessionPtr session)
+        : m_presenceManager(presenceManager), m_user(user), m_session(std::move(session)) {}
     std::shared_ptr<VQX3PresenceManager> presenceManagerForUser(const std::shared_ptr<KXUser>& user) override {
-        m_presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
+        m_presenceManager = user ? VQX3PresenceManager::create(user, m_session->client()) : nullptr;
         m_user = user;
         return m_presenceManager;
     }
@@ -275,6 +275,7 @@ public:
 private:
     VQX3PresenceManagerPtr& m_presenceManager;
     std::weak_ptr<KXUser>& m_user;
+    const SessionPtr m_session;
 };
 
 void installContactAndDeviceAnswers(const SessionPtr& session) {
@@ -395,7 +396,7 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
     // settings read the current one.
     static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
     static SharedSlot<std::weak_ptr<KXUser>> signedInUser;
-    VQX3ConnectionHosts::install(std::make_shared<SignedInPresence>(*presenceManager, *signedInUser));
+    VQX3ConnectionHosts::install(std::make_shared<SignedInPresence>(*presenceManager, *signedInUser, session));
     VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     VQX3MainWindowHosts::install(std::make_shared<SignedInUser>(*presenceManager, *signedInUser));
     VQX3SettingsHosts::install(std::make_shared<SettingsMainWindow>(session));

@@ -7,22 +7,23 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 
 namespace {
-std::shared_ptr<VQX3CallSession> sessionWithId(qint64 callId) {
-    auto manager = defaultComponent<VQX3CallSessionManager>();
+std::shared_ptr<VQX3CallSession> sessionWithId(VQX3CallsSession& session, qint64 callId) {
+    auto manager = session.callSessionManager();
     return manager ? manager->callSessionWithID(callId) : nullptr;
 }
 } // namespace
 
 // --- Active call ---------------------------------------------------------------------
 
-std::unique_ptr<VQX3ActiveCallTouchBarController> VQX3ActiveCallTouchBarController::create() {
+std::unique_ptr<VQX3ActiveCallTouchBarController>
+VQX3ActiveCallTouchBarController::create(std::shared_ptr<VQX3CallsSession> session) {
     if (!VQX3TouchBarManager::touchBarAvailable()) {
         return nullptr;
     }
-    return std::unique_ptr<VQX3ActiveCallTouchBarController>(new VQX3ActiveCallTouchBarController());
+    return std::unique_ptr<VQX3ActiveCallTouchBarController>(new VQX3ActiveCallTouchBarController(std::move(session)));
 }
 
 QList<VQX3CallTouchBarItem> VQX3ActiveCallTouchBarController::items(bool callHasVideo, bool conferenceModeratorItems) {
@@ -89,16 +90,27 @@ void VQX3ActiveCallTouchBarController::updateItems() {
 
 VQX3TouchBarPtr VQX3ActiveCallTouchBarController::touchBar() { return std::make_shared<VQX3TouchBar>(); }
 
-std::shared_ptr<VQX3CallSession> VQX3ActiveCallTouchBarController::session() const { return sessionWithId(m_callId); }
+VQX3ActiveCallTouchBarController::VQX3ActiveCallTouchBarController(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
+
+std::shared_ptr<VQX3CallSession> VQX3ActiveCallTouchBarController::session() const {
+    return sessionWithId(*m_session, m_callId);
+}
+
+std::shared_ptr<VQX3CallSessionManager> VQX3ActiveCallTouchBarController::calls() const {
+    return m_session->callSessionManager();
+}
 
 void VQX3ActiveCallTouchBarController::endCallClicked() {
-    if (auto manager = defaultComponent<VQX3CallSessionManager>()) {
+    if (auto manager = calls()) {
         manager->ignoreOrEndCallWithId(m_callId);
     }
 }
 
 void VQX3ActiveCallTouchBarController::holdClicked() {
-    auto manager = defaultComponent<VQX3CallSessionManager>();
+    auto manager = calls();
     if (!manager) {
         return;
     }
@@ -124,11 +136,13 @@ void VQX3ActiveCallTouchBarController::blockVideoClicked() {
 
 // --- Incoming call -------------------------------------------------------------------
 
-std::unique_ptr<VQX3IncomingCallTouchBarController> VQX3IncomingCallTouchBarController::create() {
+std::unique_ptr<VQX3IncomingCallTouchBarController>
+VQX3IncomingCallTouchBarController::create(std::shared_ptr<VQX3CallsSession> session) {
     if (!VQX3TouchBarManager::touchBarAvailable()) {
         return nullptr;
     }
-    return std::unique_ptr<VQX3IncomingCallTouchBarController>(new VQX3IncomingCallTouchBarController());
+    return std::unique_ptr<VQX3IncomingCallTouchBarController>(
+        new VQX3IncomingCallTouchBarController(std::move(session)));
 }
 
 QList<VQX3CallTouchBarItem> VQX3IncomingCallTouchBarController::items() {
@@ -214,10 +228,21 @@ VQX3TouchBarPtr VQX3IncomingCallTouchBarController::touchBar() {
     return m_touchBar;
 }
 
-std::shared_ptr<VQX3CallSession> VQX3IncomingCallTouchBarController::session() const { return sessionWithId(m_callId); }
+VQX3IncomingCallTouchBarController::VQX3IncomingCallTouchBarController(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
+
+std::shared_ptr<VQX3CallSession> VQX3IncomingCallTouchBarController::session() const {
+    return sessionWithId(*m_session, m_callId);
+}
+
+std::shared_ptr<VQX3CallSessionManager> VQX3IncomingCallTouchBarController::calls() const {
+    return m_session->callSessionManager();
+}
 
 void VQX3IncomingCallTouchBarController::answerAudioClicked() {
-    auto manager = defaultComponent<VQX3CallSessionManager>();
+    auto manager = calls();
     if (!manager) {
         return;
     }
@@ -230,13 +255,13 @@ void VQX3IncomingCallTouchBarController::answerAudioClicked() {
 }
 
 void VQX3IncomingCallTouchBarController::answerVideoClicked() {
-    if (auto manager = defaultComponent<VQX3CallSessionManager>()) {
+    if (auto manager = calls()) {
         manager->acceptVideoCallWithId(m_callId, 3);
     }
 }
 
 void VQX3IncomingCallTouchBarController::ignoreClicked() {
-    if (auto manager = defaultComponent<VQX3CallSessionManager>()) {
+    if (auto manager = calls()) {
         manager->ignoreOrEndCallWithId(m_callId);
     }
 }
@@ -245,16 +270,21 @@ void VQX3IncomingCallTouchBarController::ignoreClicked() {
 
 VQX3IncomingCallTouchBarController* VQX3MainWindowCallTouchBars::incomingCallTouchBarController() {
     if (!m_incoming) {
-        m_incoming = VQX3IncomingCallTouchBarController::create();
+        m_incoming = VQX3IncomingCallTouchBarController::create(m_session);
     }
     return m_incoming.get();
 }
 
 VQX3ActiveCallTouchBarController* VQX3MainWindowCallTouchBars::activeCallTouchBarController() {
     if (!m_active) {
-        m_active = VQX3ActiveCallTouchBarController::create();
+        m_active = VQX3ActiveCallTouchBarController::create(m_session);
     }
     return m_active.get();
+}
+
+VQX3MainWindowCallTouchBars::VQX3MainWindowCallTouchBars(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
 }
 
 VQX3TouchBarPtr VQX3MainWindowCallTouchBars::touchBar() {
@@ -266,7 +296,7 @@ VQX3TouchBarPtr VQX3MainWindowCallTouchBars::touchBar() {
         }
         return nullptr;
     }
-    auto manager = defaultComponent<VQX3CallSessionManager>();
+    auto manager = m_session->callSessionManager();
     if (!manager) {
         return nullptr;
     }

@@ -8,6 +8,8 @@
 #include <memory>
 
 class VQX3CallSession;
+class VQX3CallSessionManager;
+class VQX3CallsSession;
 
 // One item of a call's bar of controls: its name for the bar's customisation (a key of
 // the "Localizable" table and its English text) and its picture.
@@ -64,7 +66,8 @@ class VQX3ActiveCallTouchBarController {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ActiveCallTouchBarController");
     // None without a bar to show it.
-    static std::unique_ptr<VQX3ActiveCallTouchBarController> create();
+    // None without a bar to show it; the buttons act on the calls of `session` (non-null).
+    static std::unique_ptr<VQX3ActiveCallTouchBarController> create(std::shared_ptr<VQX3CallsSession> session);
 
     // The group's items in order: end, hold, block video while the call has video,
     // mute, and the moderator's controls for a moderator of a conference.
@@ -91,8 +94,10 @@ public:
     void blockVideoClicked();
 
 private:
-    VQX3ActiveCallTouchBarController() = default;
+    explicit VQX3ActiveCallTouchBarController(std::shared_ptr<VQX3CallsSession> session);
     std::shared_ptr<VQX3CallSession> session() const;
+    std::shared_ptr<VQX3CallSessionManager> calls() const;
+    const std::shared_ptr<VQX3CallsSession> m_session;
     qint64 m_callId = 0;
     VQX3ActiveCallTouchBarState m_state;
 };
@@ -103,7 +108,8 @@ private:
 class VQX3IncomingCallTouchBarController {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3IncomingCallTouchBarController");
-    static std::unique_ptr<VQX3IncomingCallTouchBarController> create();
+    // None without a bar to show it; the buttons act on the calls of `session` (non-null).
+    static std::unique_ptr<VQX3IncomingCallTouchBarController> create(std::shared_ptr<VQX3CallsSession> session);
 
     static QList<VQX3CallTouchBarItem> items();
     static VQX3CallTouchBarItem groupItem();
@@ -126,8 +132,10 @@ public:
     void ignoreClicked();
 
 private:
-    VQX3IncomingCallTouchBarController() = default;
+    explicit VQX3IncomingCallTouchBarController(std::shared_ptr<VQX3CallsSession> session);
     std::shared_ptr<VQX3CallSession> session() const;
+    std::shared_ptr<VQX3CallSessionManager> calls() const;
+    const std::shared_ptr<VQX3CallsSession> m_session;
     qint64 m_callId = 0;
     VQX3TouchBarPtr m_touchBar;
     VQX3IncomingCallTouchBarDetails m_details;
@@ -141,11 +149,14 @@ private:
 class VQX3MainWindowCallTouchBars {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MainWindowController");
+    // The bar follows the calls of `session` (non-null).
+    explicit VQX3MainWindowCallTouchBars(std::shared_ptr<VQX3CallsSession> session);
     VQX3TouchBarPtr touchBar();
     VQX3IncomingCallTouchBarController* incomingCallTouchBarController();
     VQX3ActiveCallTouchBarController* activeCallTouchBarController();
 
 private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
     std::unique_ptr<VQX3IncomingCallTouchBarController> m_incoming;
     std::unique_ptr<VQX3ActiveCallTouchBarController> m_active;
     bool m_unavailableLogged = false;

@@ -17,7 +17,7 @@
 using VQX3NotificationWindowScreens::firstScreenVisibleFrame;
 using VQX3NotificationWindowScreens::mainScreenVisibleFrame;
 
-VQX3CustomNotificationWindow::VQX3CustomNotificationWindow()
+VQX3CustomNotificationWindow::VQX3CustomNotificationWindow(const std::shared_ptr<VQX3UserNotificationManager> manager)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(VQX3AutomationCustomNotificationWindowIdentifier);
     setAccessibleName(QStringLiteral("Notifications"));
@@ -36,7 +36,7 @@ VQX3CustomNotificationWindow::VQX3CustomNotificationWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollView);
     setGeometry(computeWindowFrame());
-    m_dataProvider = std::make_unique<VQX3CustomScreenNotificationDataProvider>(m_tableView, this);
+    m_dataProvider = std::make_unique<VQX3CustomScreenNotificationDataProvider>(m_tableView, this, manager);
     VQX3NotificationWindowScreens::followScreenChanges(this, [this] { refreshWindowFrame(); });
 }
 

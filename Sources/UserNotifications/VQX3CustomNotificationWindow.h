@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class VQX3UserNotificationManager;
+
 inline const QString VQX3AutomationCustomNotificationScrollViewIdentifier =
     QStringLiteral("VQX3AutomationCustomNotificationScrollViewIdentifier");
 inline const QString VQX3AutomationCustomNotificationWindowIdentifier =
@@ -23,7 +25,7 @@ class VQX3CustomNotificationWindow : public QWidget, public VQX3CustomScreenNoti
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CustomNotificationWindow");
 
-    VQX3CustomNotificationWindow();
+    explicit VQX3CustomNotificationWindow(const std::shared_ptr<VQX3UserNotificationManager> manager);
     ~VQX3CustomNotificationWindow() override;
 
     QRect computeWindowFrame() const;

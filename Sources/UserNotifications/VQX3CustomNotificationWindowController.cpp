@@ -4,8 +4,9 @@
 
 #include "Platform/KXU/VQX3Log.h"
 
-VQX3CustomNotificationWindowController::VQX3CustomNotificationWindowController()
-    : m_window(std::make_unique<VQX3CustomNotificationWindow>()) {}
+VQX3CustomNotificationWindowController::VQX3CustomNotificationWindowController(
+    const std::shared_ptr<VQX3UserNotificationManager> manager)
+    : m_window(std::make_unique<VQX3CustomNotificationWindow>(manager)) {}
 
 VQX3CustomNotificationWindowController::~VQX3CustomNotificationWindowController() = default;
 

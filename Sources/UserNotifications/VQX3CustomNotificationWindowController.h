@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class VQX3UserNotificationManager;
+
 class VQX3CustomNotificationWindow;
 
 // The controller of the top-right notification window (device, call-feature and
@@ -13,7 +15,7 @@ class VQX3CustomNotificationWindowController {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CustomNotificationWindowController");
 
-    VQX3CustomNotificationWindowController();
+    explicit VQX3CustomNotificationWindowController(const std::shared_ptr<VQX3UserNotificationManager> manager);
     ~VQX3CustomNotificationWindowController();
     VQX3CustomNotificationWindowController(const VQX3CustomNotificationWindowController&) = delete;
     VQX3CustomNotificationWindowController& operator=(const VQX3CustomNotificationWindowController&) = delete;

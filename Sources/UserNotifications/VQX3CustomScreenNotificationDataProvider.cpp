@@ -8,7 +8,7 @@
 #include "VQX3UserNotificationManager.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Devices/VQX3Devices.h"
 
 #include <algorithm>
@@ -16,10 +16,10 @@
 using Type = VQX3UserNotificationType;
 
 VQX3CustomScreenNotificationDataProvider::VQX3CustomScreenNotificationDataProvider(
-    VQX3NotificationTableView* tableView, VQX3CustomScreenNotificationDataProviderDelegate* delegate)
-    : m_tableView(tableView), m_delegate(delegate),
-      m_userNotificationManager(VQX3Container::defaultContainer()->component<VQX3UserNotificationManager>()),
-      m_devices(VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+    VQX3NotificationTableView* tableView, VQX3CustomScreenNotificationDataProviderDelegate* delegate,
+    std::shared_ptr<VQX3UserNotificationManager> manager)
+    : m_tableView(tableView), m_delegate(delegate), m_userNotificationManager(std::move(manager)),
+      m_devices(m_userNotificationManager->session()->devices()) {
     if (m_tableView) {
         m_tableView->setDataSource(this);
     }
@@ -107,15 +107,15 @@ QWidget* VQX3CustomScreenNotificationDataProvider::tableViewViewForRow(VQX3Notif
     auto* view = static_cast<VQX3AbstractNotificationView*>(table.makeViewWithIdentifier(identifier));
     if (!view) {
         if (identifier == DeviceConnectedCellId) {
-            view = new VQX3DeviceConnectedNotificationView;
+            view = new VQX3DeviceConnectedNotificationView(m_userNotificationManager->session());
         } else if (identifier == ReminderCellId) {
-            view = new VQX3SharedControlReminderNotificationView;
+            view = new VQX3SharedControlReminderNotificationView(m_userNotificationManager->session());
         } else if (identifier == PresenceACLRequestCellId) {
             view = new VQX3PresenceACLRequestNotificationView;
         } else if (identifier == TelecommuterCellId) {
-            view = new VQX3TelecommuterNotificationView;
+            view = new VQX3TelecommuterNotificationView(m_userNotificationManager->session());
         } else {
-            view = new VQX3UniversalNotificationView;
+            view = new VQX3UniversalNotificationView(m_userNotificationManager->session());
         }
         table.adoptView(view, identifier);
     }

@@ -31,8 +31,10 @@ public:
     static constexpr double RowHeight = 70;
     static constexpr double TallRowHeight = 90;
 
+    // Shows the custom notifications of `manager` (non-null) and acts on its session.
     VQX3CustomScreenNotificationDataProvider(VQX3NotificationTableView* tableView,
-                                             VQX3CustomScreenNotificationDataProviderDelegate* delegate);
+                                             VQX3CustomScreenNotificationDataProviderDelegate* delegate,
+                                             std::shared_ptr<VQX3UserNotificationManager> manager);
     ~VQX3CustomScreenNotificationDataProvider() override;
 
     QList<VQX3UserNotificationPtr> userNotifications() const { return m_userNotifications; }
@@ -51,7 +53,7 @@ private:
     QPointer<VQX3NotificationTableView> m_tableView;
     VQX3CustomScreenNotificationDataProviderDelegate* m_delegate;
     QList<VQX3UserNotificationPtr> m_userNotifications;
-    std::shared_ptr<VQX3UserNotificationManager> m_userNotificationManager;
+    const std::shared_ptr<VQX3UserNotificationManager> m_userNotificationManager;
     std::shared_ptr<VQX3Devices> m_devices;
     std::vector<ObserverToken> m_observers;
 };

@@ -8,8 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-VQX3DeviceConnectedNotificationView::VQX3DeviceConnectedNotificationView(QWidget* parent)
-    : VQX3UniversalNotificationView(parent) {
+VQX3DeviceConnectedNotificationView::VQX3DeviceConnectedNotificationView(std::shared_ptr<VQX3CallsSession> session,
+                                                                         QWidget* parent)
+    : VQX3UniversalNotificationView(std::move(session), parent) {
     setObjectName(VQX3AutomationDeviceConnectedNotificationViewIdentifier);
     setCardColors(QStringLiteral("VQX3CallForwardNotificationBorderColor"),
                   QStringLiteral("VQX3CallForwardNotificationBackgroundColor"));

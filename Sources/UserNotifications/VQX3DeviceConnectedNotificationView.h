@@ -16,7 +16,7 @@ class VQX3DeviceConnectedNotificationView : public VQX3UniversalNotificationView
 public:
     inline static const QString ClassName = QStringLiteral("VQX3DeviceConnectedNotificationView");
 
-    explicit VQX3DeviceConnectedNotificationView(QWidget* parent = nullptr);
+    explicit VQX3DeviceConnectedNotificationView(std::shared_ptr<VQX3CallsSession> session, QWidget* parent = nullptr);
     void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
 
     VQX3DevicesNotificationViewDelegate* deviceDelegate() const { return m_deviceDelegate; }

@@ -17,6 +17,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -66,9 +67,10 @@ const FixedButton FixedButtons[] = {
     {nullptr, nullptr, nullptr, nullptr}};
 } // namespace
 
-VQX3EngagementBarWindow::VQX3EngagementBarWindow()
-    : m_spaceWindow(std::make_unique<VQX3EdgeWindow>(true)), m_hoverOpenController(this),
+VQX3EngagementBarWindow::VQX3EngagementBarWindow(std::shared_ptr<VQX3MainWindowSession> session)
+    : m_session(std::move(session)), m_spaceWindow(std::make_unique<VQX3EdgeWindow>(true)), m_hoverOpenController(this),
       m_popoverDelegate(std::make_shared<PopoverDelegate>(this)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationEngagementBarWindowIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3EngagementBarContentView.accessibility", "Engagement Bar"));
     m_spaceWindow->setObjectName(VQX3AutomationEngagementBarSpaceWindowIdentifier);
@@ -281,7 +283,7 @@ void VQX3EngagementBarWindow::buildWidgets() {
             button->setPressAction([this](VQX3HoverView*) { showMainWindowWithContacts(); });
         } else {
             button->setPressAction(
-                [name = button->imageBaseName()](VQX3HoverView*) { showMainWindowForFixedButton(name); });
+                [this, name = button->imageBaseName()](VQX3HoverView*) { showMainWindowForFixedButton(name); });
         }
         m_contentView->addWidget(button);
     }
@@ -313,7 +315,7 @@ void VQX3EngagementBarWindow::removeContactsPlaceholders() {
 }
 
 void VQX3EngagementBarWindow::addContactsToBar() {
-    auto contactsManager = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contactsManager = m_session->contactsManager();
     if (!contactsManager || contactsManager->contactsCount() == 0) {
         return;
     }
@@ -389,7 +391,7 @@ void VQX3EngagementBarWindow::openWidget(QWidget* widget) {
     popover->setPopoverBackgroundColor(
         VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3InstantConnectionWidgetPopoverBackgroundColor")));
     popover->setFloatingLevel(true);
-    auto* card = new VQX3InstantConnectionWidgetViewController;
+    auto* card = new VQX3InstantConnectionWidgetViewController(m_session);
     card->setContact(m_contactsOnBar[button->tag()]);
     popover->setSubViewController(card);
     popover->showRelativeToRect(QRectF(button->rect()), button);
@@ -419,7 +421,7 @@ void VQX3EngagementBarWindow::mouseDidExitPopover() {
 }
 
 void VQX3EngagementBarWindow::showMainWindowForFixedButton(const QString& imageBaseName) {
-    auto windows = defaultComponent<VQX3WindowManager>();
+    auto windows = m_session->windowManager();
     if (!windows || !windows->isMainWindowOpen()) {
         return;
     }
@@ -429,7 +431,7 @@ void VQX3EngagementBarWindow::showMainWindowForFixedButton(const QString& imageB
     } else if (imageBaseName == QLatin1String("engbar-nexboard")) {
         windows->switchMainWindowToNexboardWithSettingsWindow(false);
     } else if (imageBaseName == QLatin1String("engbar-mwi")) {
-        auto connection = defaultComponent<VQX3ConnectionManager>();
+        auto connection = m_session->connectionManager();
         if (auto voiceMail = connection ? connection->voiceMailManager() : nullptr) {
             voiceMail->callVoiceMailServer();
         }
@@ -447,7 +449,7 @@ void VQX3EngagementBarWindow::showMainWindowForFixedButton(const QString& imageB
 }
 
 void VQX3EngagementBarWindow::showMainWindowWithContacts() {
-    if (auto windows = defaultComponent<VQX3WindowManager>()) {
+    if (auto windows = m_session->windowManager()) {
         windows->changeFocusToMainWindow();
         windows->switchMainWindowToContactsWithSearchFocus(false);
     }

@@ -47,6 +47,7 @@ class VQX3Contact;
 class VQX3EngagementBarButton;
 class VQX3EngagementBarContentView;
 class VQX3PresenceButton;
+class VQX3MainWindowSession;
 
 // The screen-edge strip of round buttons: fixed shortcuts, the user's own presence
 // and up to three contacts, whose quick-connect card opens in a popover on hover.
@@ -58,7 +59,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3EngagementBarWindow");
     static constexpr int MaxContacts = 3;
 
-    VQX3EngagementBarWindow();
+    // The bar's buttons and contacts are the signed-in user's of `session` (non-null).
+    explicit VQX3EngagementBarWindow(std::shared_ptr<VQX3MainWindowSession> session);
     ~VQX3EngagementBarWindow() override;
 
     // Shows the bar on the stored edge of the main screen; autohidden when the local
@@ -89,7 +91,7 @@ public:
     // The other fixed buttons bring the main window forward where they say: the
     // contact search, the dashboard, the voicemail call, the dial pad, the favourites,
     // the history, the messages.
-    static void showMainWindowForFixedButton(const QString& imageBaseName);
+    void showMainWindowForFixedButton(const QString& imageBaseName);
 
     VQX3EngagementBarContentView* mainContentView() const { return m_contentView; }
     VQX3EdgeWindow* spaceWindow() const { return m_spaceWindow.get(); }
@@ -112,6 +114,7 @@ protected:
 
 private:
     class PopoverDelegate;
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     void buildWidgets();
     void addPlaceholdersToBar();
     void addContactsToBar();

@@ -312,9 +312,7 @@ void VQX3IncomingCallNotificationView::updateAcceptButton() {
     // moment when another call is in progress besides this one.
     bool enabled = true;
     if (m_controlDelegate && m_controlDelegate->isOtherPhoneActivated()) {
-        auto sessions = VQX3CallSessionManager::current();
-        enabled = sessions &&
-                  sessions->numberOfCallsIncludingPreparativeCalls(false) - sessions->numberOfCallsRequestedToEnd() > 1;
+        enabled = m_controlDelegate->callsInProgress() > 1;
     }
     m_answer->setEnabled(enabled);
     const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();

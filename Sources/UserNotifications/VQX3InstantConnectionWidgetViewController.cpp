@@ -11,7 +11,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -61,8 +61,10 @@ VQX3InstantConnectionWidgetViewController::rowModelForEndpointCount(int endpoint
     return rows;
 }
 
-VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewController(QWidget* parent)
-    : QWidget(parent) {
+VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewController(
+    std::shared_ptr<VQX3MainWindowSession> session, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationInstantConnectionWidgetIdentifier);
     makeContactViews();
     makeButtons();
@@ -264,7 +266,7 @@ void VQX3InstantConnectionWidgetViewController::tableViewSelectionDidChange(int 
     if (!endpoint) {
         return; // a filler
     }
-    if (auto windows = defaultComponent<VQX3WindowManager>()) {
+    if (auto windows = m_session->windowManager()) {
         windows->changeFocusToMainWindow();
     }
     // The row's own address is called (not the contact's preferred one).
@@ -279,7 +281,7 @@ void VQX3InstantConnectionWidgetViewController::call(const QString& address, boo
         m_callStarter(address, video);
         return;
     }
-    auto callSessionManager = defaultComponent<VQX3CallSessionManager>();
+    auto callSessionManager = m_session->callSessionManager();
     if (!callSessionManager) {
         return;
     }

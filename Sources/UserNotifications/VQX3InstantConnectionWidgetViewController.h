@@ -37,6 +37,7 @@ class QLabel;
 class VQX3PlainButton;
 class VQX3Contact;
 class VQX3InstantConnectionTableView;
+class VQX3MainWindowSession;
 
 // A row of the endpoint list that keeps the list three rows high.
 struct VQX3InstantConnectionPhoneFiller {
@@ -59,7 +60,9 @@ public:
     // A row: an endpoint, a filler, or the separator (none).
     using Row = std::variant<VQX3ContactEndpoint, VQX3InstantConnectionPhoneFiller, std::monostate>;
 
-    explicit VQX3InstantConnectionWidgetViewController(QWidget* parent = nullptr);
+    // The card calls and shows the main window through `session` (non-null).
+    explicit VQX3InstantConnectionWidgetViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                       QWidget* parent = nullptr);
     ~VQX3InstantConnectionWidgetViewController() override;
 
     std::shared_ptr<VQX3Contact> contact() const { return m_contact; }
@@ -94,6 +97,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     // The constructor's steps: the contact's views, the buttons, their layout (with the
     // call buttons' actions), and the capability and contact changes heard.
     void makeContactViews();

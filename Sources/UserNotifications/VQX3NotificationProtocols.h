@@ -41,6 +41,8 @@ public:
     virtual void ignoreCallForNotificationID(quint64 notificationId) = 0;
     virtual bool isSharedControlEnabled() const = 0;
     virtual bool isOtherPhoneActivated() const = 0;
+    // The user's calls, preparative ones included, less those asked to end.
+    virtual int callsInProgress() const = 0;
 };
 
 // What the incoming-call and pickup panels show, by notification id.

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
@@ -19,17 +20,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-bool otherPhoneActive() {
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    auto otherPhone = connection ? connection->otherPhoneManager() : nullptr;
-    return otherPhone && otherPhone->isOtherPhoneActivated();
-}
-} // namespace
-
-VQX3SharedControlReminderNotificationView::VQX3SharedControlReminderNotificationView(QWidget* parent)
-    : VQX3AbstractNotificationView(parent) {
+VQX3SharedControlReminderNotificationView::VQX3SharedControlReminderNotificationView(
+    std::shared_ptr<VQX3CallsSession> session, QWidget* parent)
+    : VQX3AbstractNotificationView(parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationSharedControlReminderNotificationViewIdentifier);
     const QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                       QStringLiteral("VQX3DefaultMediumFontSize"));
@@ -131,6 +125,12 @@ void VQX3SharedControlReminderNotificationView::refill() {
     m_dismiss->setAccessibleName(m_dismiss->text());
 }
 
+bool VQX3SharedControlReminderNotificationView::otherPhoneActive() const {
+    auto connection = m_session->connectionManager();
+    auto otherPhone = connection ? connection->otherPhoneManager() : nullptr;
+    return otherPhone && otherPhone->isOtherPhoneActivated();
+}
+
 void VQX3SharedControlReminderNotificationView::ignoreCheckboxClicked() {
     VQX3Log::debug("[%@] Shared control notification ignore checkbox set to: %lu", ClassName,
                    quint64(m_ignore->isChecked()));
@@ -156,7 +156,7 @@ void VQX3SharedControlReminderNotificationView::switchModeButtonClicked() {
         NotificationCenter::defaultCenter().post(VQX3OtherPhoneManagerReminderSwitchClickedNotification);
     } else {
         VQX3Log::debug("[%@] Shared control notification switch to computer button clicked", ClassName);
-        auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+        auto connection = m_session->connectionManager();
         if (auto sharedControl = connection ? connection->sharedControlManager() : nullptr) {
             sharedControl->enableSharedControl(false);
         }

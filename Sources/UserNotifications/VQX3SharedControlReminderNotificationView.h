@@ -3,6 +3,8 @@
 #include "VQX3AbstractNotificationView.h"
 #include <QString>
 
+#include <memory>
+
 inline const QString VQX3AutomationReminderIgnoreCheckboxIdentifier =
     QStringLiteral("VQX3AutomationReminderIgnoreCheckboxIdentifier");
 inline const QString VQX3AutomationSharedControlReminderNotificationViewIdentifier =
@@ -19,6 +21,7 @@ inline const QString VQX3AutomationReminderTitleIdentifier = QStringLiteral("VQX
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class VQX3CallsSession;
 
 // The reminder that desk-phone (or other-phone) mode is on, with a switch button, a
 // "not now" button and a box to stop the reminder.
@@ -26,7 +29,10 @@ class VQX3SharedControlReminderNotificationView : public VQX3AbstractNotificatio
 public:
     inline static const QString ClassName = QStringLiteral("VQX3SharedControlReminderNotificationView");
 
-    explicit VQX3SharedControlReminderNotificationView(QWidget* parent = nullptr);
+    // The switch and the check box act on the other phone or shared control of `session`
+    // (non-null).
+    explicit VQX3SharedControlReminderNotificationView(std::shared_ptr<VQX3CallsSession> session,
+                                                       QWidget* parent = nullptr);
     void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
 
     QLabel* descriptionTextField() const { return m_title; }
@@ -46,6 +52,9 @@ public:
     static QString subtitleText(const QString& label, const QString& phone, const QFont& font, double fieldWidth);
 
 private:
+    bool otherPhoneActive() const;
+
+    const std::shared_ptr<VQX3CallsSession> m_session;
     void refill();
 
     QLabel* m_image;

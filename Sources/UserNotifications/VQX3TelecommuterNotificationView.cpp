@@ -9,8 +9,9 @@
 #include <QLabel>
 #include <QTextLayout>
 
-VQX3TelecommuterNotificationView::VQX3TelecommuterNotificationView(QWidget* parent)
-    : VQX3UniversalNotificationView(parent) {
+VQX3TelecommuterNotificationView::VQX3TelecommuterNotificationView(std::shared_ptr<VQX3CallsSession> session,
+                                                                   QWidget* parent)
+    : VQX3UniversalNotificationView(std::move(session), parent) {
     setObjectName(VQX3AutomationTelecommuterNotificationViewIdentifier);
     QLabel* description = descriptionTextField();
     description->setWordWrap(true);

@@ -9,7 +9,7 @@ inline const QString VQX3AutomationTelecommuterNotificationViewIdentifier =
 // The message that other-phone (telecommuter) mode is on, naming the other phone.
 class VQX3TelecommuterNotificationView : public VQX3UniversalNotificationView {
 public:
-    explicit VQX3TelecommuterNotificationView(QWidget* parent = nullptr);
+    explicit VQX3TelecommuterNotificationView(std::shared_ptr<VQX3CallsSession> session, QWidget* parent = nullptr);
     void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
     // The sentence laid out in a width: wrapped to at most two lines, the second cut
     // with an ellipsis when the rest does not fit.

@@ -7,14 +7,16 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 
-VQX3UniversalNotificationView::VQX3UniversalNotificationView(QWidget* parent) : VQX3AbstractNotificationView(parent) {
+VQX3UniversalNotificationView::VQX3UniversalNotificationView(std::shared_ptr<VQX3CallsSession> session, QWidget* parent)
+    : VQX3AbstractNotificationView(parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationUniversalNotificationViewIdentifier);
     m_image = new QLabel(this);
     m_image->setObjectName(VQX3AutomationNotificationImageIdentifier);
@@ -93,7 +95,7 @@ void VQX3UniversalNotificationView::mousePressEvent(QMouseEvent* event) {
     if (!VQX3AudioFeatureManager::audioCallCanBeStarted()) {
         return;
     }
-    auto connectionManager = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto connectionManager = m_session->connectionManager();
     if (auto voiceMail = connectionManager ? connectionManager->voiceMailManager() : nullptr) {
         voiceMail->callVoiceMailServer();
     }

@@ -3,6 +3,8 @@
 #include "VQX3AbstractNotificationView.h"
 #include <QString>
 
+#include <memory>
+
 inline const QString VQX3AutomationNotificationImageIdentifier =
     QStringLiteral("VQX3AutomationNotificationImageIdentifier");
 inline const QString VQX3AutomationUniversalNotificationViewIdentifier =
@@ -12,6 +14,7 @@ inline const QString VQX3AutomationNotificationDescriptionIdentifier =
 
 class QHBoxLayout;
 class QLabel;
+class VQX3CallsSession;
 
 // The row of device, feature, voicemail, desk-phone and connection messages: an
 // icon, the text and a close button. A click on a voicemail row calls the voicemail.
@@ -19,7 +22,8 @@ class VQX3UniversalNotificationView : public VQX3AbstractNotificationView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UniversalNotificationView");
 
-    explicit VQX3UniversalNotificationView(QWidget* parent = nullptr);
+    // A voice-mail row calls the voice mail of `session` (non-null) when clicked.
+    explicit VQX3UniversalNotificationView(std::shared_ptr<VQX3CallsSession> session, QWidget* parent = nullptr);
     void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
 
     QLabel* descriptionTextField() const { return m_description; }
@@ -33,6 +37,7 @@ protected:
     QHBoxLayout* rowLayout() const { return m_layout; }
 
 private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
     QLabel* m_image;
     QLabel* m_description;
     QHBoxLayout* m_layout;

@@ -19,7 +19,7 @@
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 
 #include <QApplication>
@@ -30,8 +30,10 @@
 using Type = VQX3UserNotificationType;
 
 VQX3UserNotificationDataProvider::VQX3UserNotificationDataProvider(VQX3NotificationTableView* tableView,
-                                                                   VQX3UserNotificationDataProviderDelegate* delegate)
-    : m_tableView(tableView), m_delegate(delegate) {
+                                                                   VQX3UserNotificationDataProviderDelegate* delegate,
+                                                                   std::shared_ptr<VQX3UserNotificationManager> manager)
+    : m_manager(std::move(manager)), m_tableView(tableView), m_delegate(delegate) {
+    Q_ASSERT(m_manager);
     if (m_tableView) {
         m_tableView->setDataSource(this);
     }
@@ -73,14 +75,12 @@ VQX3UserNotificationDataProvider::~VQX3UserNotificationDataProvider() {
     }
 }
 
-std::shared_ptr<VQX3UserNotificationManager> VQX3UserNotificationDataProvider::manager() const {
-    return VQX3Container::defaultContainer()->component<VQX3UserNotificationManager>();
+std::shared_ptr<VQX3CallSessionManager> VQX3UserNotificationDataProvider::callSessions() const {
+    return m_manager->session()->callSessionManager();
 }
 
 void VQX3UserNotificationDataProvider::refreshUserNotificationsList() {
-    auto notificationManager = manager();
-    m_userNotifications =
-        notificationManager ? notificationManager->userNotificationsForMainDisplay() : QList<VQX3UserNotificationPtr>();
+    m_userNotifications = m_manager->userNotificationsForMainDisplay();
     std::stable_sort(m_userNotifications.begin(), m_userNotifications.end(),
                      [](const VQX3UserNotificationPtr& a, const VQX3UserNotificationPtr& b) {
                          return a->occurenceDate() < b->occurenceDate();
@@ -120,7 +120,7 @@ VQX3UserNotificationDataProvider::sessionForNotification(const VQX3UserNotificat
                        ClassName);
         return nullptr;
     }
-    auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto callSessionManager = callSessions();
     auto session = callSessionManager ? callSessionManager->callSessionWithID(notification->callId()) : nullptr;
     if (!session) {
         VQX3Log::error("[%@] No call session for call id: %lld", ClassName, notification->callId());
@@ -224,9 +224,7 @@ QWidget* VQX3UserNotificationDataProvider::tableViewViewForRow(VQX3NotificationT
 // --- Actions ---------------------------------------------------------------------------
 
 void VQX3UserNotificationDataProvider::discardUserNotification(const VQX3UserNotificationPtr& notification) {
-    if (auto notificationManager = manager()) {
-        notificationManager->expireUserNotification(notification);
-    }
+    m_manager->expireUserNotification(notification);
 }
 
 void VQX3UserNotificationDataProvider::acceptCallForNotificationID(quint64 notificationId) {
@@ -236,14 +234,14 @@ void VQX3UserNotificationDataProvider::acceptCallForNotificationID(quint64 notif
     }
     switch (notification->notificationType()) {
     case Type::IncomingCall:
-        if (auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+        if (auto callSessionManager = callSessions()) {
             callSessionManager->acceptAudioCallWithId(notification->callId());
         }
         break;
     case Type::PickupAlerting:
     case Type::EmptyPickupAlerting:
     case Type::MultiplePickupAlerting:
-        VQX3UserNotificationServices::current().pickupGroupCall();
+        m_manager->services().pickupGroupCall();
         break;
     default:
         logUnsupported(notification, "acceptCallForNotificationID:");
@@ -257,7 +255,7 @@ void VQX3UserNotificationDataProvider::acceptVideoCallForNotificationID(quint64 
     if (!notification) {
         return;
     }
-    if (auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+    if (auto callSessionManager = callSessions()) {
         callSessionManager->acceptVideoCallWithId(notification->callId(), 3);
     }
     discardUserNotification(notification);
@@ -270,14 +268,14 @@ void VQX3UserNotificationDataProvider::ignoreCallForNotificationID(quint64 notif
     }
     switch (notification->notificationType()) {
     case Type::IncomingCall:
-        if (auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+        if (auto callSessionManager = callSessions()) {
             callSessionManager->ignoreOrEndCallWithId(notification->callId());
         }
         break;
     case Type::PickupAlerting:
     case Type::EmptyPickupAlerting:
     case Type::MultiplePickupAlerting:
-        VQX3UserNotificationServices::current().dismissPickupAlert();
+        m_manager->services().dismissPickupAlert();
         break;
     default:
         logUnsupported(notification, "ignoreCallForNotificationID:");
@@ -287,15 +285,21 @@ void VQX3UserNotificationDataProvider::ignoreCallForNotificationID(quint64 notif
 }
 
 bool VQX3UserNotificationDataProvider::isSharedControlEnabled() const {
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto connection = m_manager->session()->connectionManager();
     auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
     return sharedControl && sharedControl->isSharedControlEnabled();
 }
 
 bool VQX3UserNotificationDataProvider::isOtherPhoneActivated() const {
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto connection = m_manager->session()->connectionManager();
     auto otherPhone = connection ? connection->otherPhoneManager() : nullptr;
     return otherPhone && otherPhone->isOtherPhoneActivated();
+}
+
+int VQX3UserNotificationDataProvider::callsInProgress() const {
+    const auto sessions = callSessions();
+    return sessions ? sessions->numberOfCallsIncludingPreparativeCalls(false) - sessions->numberOfCallsRequestedToEnd()
+                    : 0;
 }
 
 void VQX3UserNotificationDataProvider::openConversationWindowWithConversationId(const QString& conversationId) {
@@ -514,7 +518,7 @@ bool VQX3UserNotificationDataProvider::isConferenceCallForNotificationID(quint64
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3UserNotificationDataProvider::contactsManager() {
-    return VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    return m_manager->session()->contactsManager();
 }
 
 void VQX3UserNotificationDataProvider::increaseHeightBy(double extra, quint64 notificationId) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class VQX3CallSession;
+class VQX3CallSessionManager;
 class VQX3UserNotificationManager;
 
 // Feeds the list window: incoming calls, pickup alerts and conference capability
@@ -33,8 +34,10 @@ public:
     static constexpr double TallPickupRowHeight = 111;
     static constexpr double RowWidth = 237;
 
+    // Shows the list notifications of `manager` (non-null) and acts on its session.
     VQX3UserNotificationDataProvider(VQX3NotificationTableView* tableView,
-                                     VQX3UserNotificationDataProviderDelegate* delegate);
+                                     VQX3UserNotificationDataProviderDelegate* delegate,
+                                     std::shared_ptr<VQX3UserNotificationManager> manager);
     ~VQX3UserNotificationDataProvider() override;
 
     QList<VQX3UserNotificationPtr> userNotifications() const { return m_userNotifications; }
@@ -54,6 +57,7 @@ public:
     void ignoreCallForNotificationID(quint64 notificationId) override;
     bool isSharedControlEnabled() const override;
     bool isOtherPhoneActivated() const override;
+    int callsInProgress() const override;
     void openConversationWindowWithConversationId(const QString& conversationId);
 
     // Panels' questions.
@@ -77,8 +81,10 @@ private:
     std::shared_ptr<VQX3CallSession> sessionForNotification(const VQX3UserNotificationPtr& notification) const;
     void logUnsupported(const VQX3UserNotificationPtr& notification, const char* method) const;
     void reloadAndResize();
-    std::shared_ptr<VQX3UserNotificationManager> manager() const;
 
+    std::shared_ptr<VQX3CallSessionManager> callSessions() const;
+
+    const std::shared_ptr<VQX3UserNotificationManager> m_manager;
     QPointer<VQX3NotificationTableView> m_tableView;
     VQX3UserNotificationDataProviderDelegate* m_delegate;
     QList<VQX3UserNotificationPtr> m_userNotifications;

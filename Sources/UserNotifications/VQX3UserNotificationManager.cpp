@@ -9,7 +9,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3Timer.h"
 
 #include <QGuiApplication>
@@ -73,7 +73,12 @@ bool isRingingCall(const VQX3UserNotificationPtr& notification) {
 
 } // namespace
 
-VQX3UserNotificationManager::VQX3UserNotificationManager() : m_centerDelegate(std::make_shared<CenterDelegate>(this)) {
+VQX3UserNotificationManager::VQX3UserNotificationManager(std::shared_ptr<VQX3MainWindowSession> session,
+                                                         std::shared_ptr<VQX3UserNotificationServices> services)
+    : m_session(std::move(session)),
+      m_services(services ? std::move(services) : std::make_shared<VQX3UserNotificationServices>(m_session)),
+      m_centerDelegate(std::make_shared<CenterDelegate>(this)) {
+    Q_ASSERT(m_session);
     std::weak_ptr<CenterDelegate> weak = m_centerDelegate;
     m_timer = VQX3Timer::scheduledTimerWithTimeInterval(SweepInterval, true, [weak] {
         if (auto guard = weak.lock()) {
@@ -392,6 +397,10 @@ void VQX3UserNotificationManager::showConferenceNotificationWithType(VQX3UserNot
     }
 }
 
+std::shared_ptr<VQX3CallSessionManager> VQX3UserNotificationManager::callSessions() const {
+    return m_session->callSessionManager();
+}
+
 UserNotificationPtr VQX3UserNotificationManager::systemNotificationForCallId(qint64 callId) const {
     return m_incomingCallSystemNotifications.value(callId);
 }
@@ -400,7 +409,7 @@ void VQX3UserNotificationManager::deliverIncomingCallSystemNotification(const VQ
     if (!m_center) {
         return;
     }
-    auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto callSessionManager = callSessions();
     auto session = callSessionManager ? callSessionManager->callSessionWithID(notification->callId()) : nullptr;
     auto system = std::make_shared<UserNotification>();
     system->identifier = QStringLiteral("VQX3IncomingCall.%1").arg(notification->callId());
@@ -432,12 +441,12 @@ bool VQX3UserNotificationManager::userNotificationCenterShouldPresentNotificatio
     const QVariantMap& info = notification->userInfo;
     if (info.contains(VQX3UserNotificationCallIdKey) && info.value(VQX3UserNotificationTypeKey).toString() ==
                                                             VQX3ConferenceEndMeetingDateChangedNotificationIdentifier) {
-        auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+        auto callSessionManager = callSessions();
         const qint64 callId = info.value(VQX3UserNotificationCallIdKey).toLongLong();
         if (!callSessionManager || !callSessionManager->callSessionWithID(callId)) {
             return false;
         }
-        const auto state = VQX3UserNotificationServices::current().featureState();
+        const auto state = m_services->featureState();
         return state && state->extendActiveCallAllowed;
     }
     return true;
@@ -482,7 +491,7 @@ void VQX3UserNotificationManager::userNotificationCenterDidActivateNotification(
     if (!ok || m_incomingCallSystemNotifications.value(callId) != notification) {
         return;
     }
-    auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto callSessionManager = callSessions();
     if (!callSessionManager || !callSessionManager->callSessionWithID(callId)) {
         VQX3Log::error("[%@] No call session for call id: %lld. { Called from: %@ }", ClassName, callId,
                        QStringLiteral("userNotificationCenter:didActivateNotification:"));

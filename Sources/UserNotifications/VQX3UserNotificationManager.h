@@ -18,7 +18,9 @@
 #include <vector>
 
 class QObject;
+class VQX3MainWindowSession;
 class VQX3Timer;
+class VQX3UserNotificationServices;
 
 inline const QString VQX3UserNotificationsRefreshList = QStringLiteral("VQX3UserNotificationsRefreshList");
 inline const QString VQX3CustomUserNotificationAddedNotification =
@@ -54,10 +56,19 @@ public:
     // The duration of notifications that stay until they are removed.
     static constexpr double NeverExpires = 1.7976931348623157e308;
 
-    VQX3UserNotificationManager();
+    // The rules read the calls and devices of `session` (non-null), and its call features
+    // and presence through `services` (the library's own over the session when none is
+    // given).
+    explicit VQX3UserNotificationManager(std::shared_ptr<VQX3MainWindowSession> session,
+                                         std::shared_ptr<VQX3UserNotificationServices> services = nullptr);
     ~VQX3UserNotificationManager();
     VQX3UserNotificationManager(const VQX3UserNotificationManager&) = delete;
     VQX3UserNotificationManager& operator=(const VQX3UserNotificationManager&) = delete;
+
+    // What the notifications' windows and rows act on: the session the notifications
+    // come from, and its call features and presence.
+    const std::shared_ptr<VQX3MainWindowSession>& session() const { return m_session; }
+    VQX3UserNotificationServices& services() const { return *m_services; }
 
     // The date that a notification which never expires carries.
     static QDateTime distantFuture();
@@ -148,6 +159,10 @@ private:
     void stopPickup(const VQX3UserNotificationPtr& notification);
     VQX3UserNotificationPtr firstListNotification(std::initializer_list<VQX3UserNotificationType> types) const;
 
+    std::shared_ptr<VQX3CallSessionManager> callSessions() const;
+
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3UserNotificationServices> m_services;
     QList<VQX3UserNotificationPtr> m_userNotifications;
     QList<VQX3UserNotificationPtr> m_customUserNotifications;
     // The system notifications of ringing calls, by call id.

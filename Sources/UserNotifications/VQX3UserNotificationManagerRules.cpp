@@ -21,7 +21,7 @@
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Support/VQX3NSString.h"
 
@@ -178,7 +178,7 @@ void VQX3UserNotificationManager::registerForNotifications() {
 void VQX3UserNotificationManager::callIncomingNotification(const Notification& event) {
     bool ok = false;
     const qint64 callId = event.object.toLongLong(&ok);
-    auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto callSessionManager = callSessions();
     auto session = ok && callSessionManager ? callSessionManager->callSessionWithID(callId) : nullptr;
     if (!session) {
         // A row without a session could never be answered and would never go away.
@@ -230,7 +230,7 @@ void VQX3UserNotificationManager::stopPickup(const VQX3UserNotificationPtr& noti
     if (!notification) {
         return;
     }
-    VQX3UserNotificationServices::current().stopPickupAlerting();
+    m_services->stopPickupAlerting();
     removeUserNotification(notification);
 }
 
@@ -283,7 +283,7 @@ void VQX3UserNotificationManager::featureDidChangeNotification(const Notificatio
         type = Type::QV900;
     }
     expireCustomUserNotificationsWithType(type);
-    const auto state = VQX3UserNotificationServices::current().featureState();
+    const auto state = m_services->featureState();
     if (!state) {
         VQX3Log::error("[%@] No call feature manager for %@. { Called from: %@ }", ClassName, event.name,
                        QStringLiteral("featureDidChangeNotification:"));
@@ -347,8 +347,8 @@ void VQX3UserNotificationManager::extendActiveCallDidChangeNotification(const No
 // --- Devices -------------------------------------------------------------------------------
 
 void VQX3UserNotificationManager::deviceConnectedNotification(const Notification& event) {
-    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
-    auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto devices = m_session->devices();
+    auto callSessionManager = callSessions();
     const bool hasActiveCall = callSessionManager && callSessionManager->hasActiveCall();
     auto notification = makeNotification(Type::None);
     notification->setMessage(VQX3LocalizedString("VQX3AudioDeviceNotificationView.message.connected", "Connected"));
@@ -504,7 +504,7 @@ void VQX3UserNotificationManager::connectionStateChangeNotification(const Notifi
 
 void VQX3UserNotificationManager::presenceACLRequestFromWatcher(const Notification& event) {
     expireCustomUserNotificationsWithType(Type::PresenceACLRequest);
-    if (!VQX3UserNotificationServices::current().presenceServiceAvailable()) {
+    if (!m_services->presenceServiceAvailable()) {
         return;
     }
     auto notification = makeNotification(Type::PresenceACLRequest);

@@ -1,26 +1,27 @@
 #include "VQX3UserNotificationServices.h"
 
-#include "Platform/Foundation/InstalledAnswers.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 
 #include <utility>
 
 namespace {
 
-std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() {
-    auto connection = defaultComponent<VQX3ConnectionManager>();
+std::shared_ptr<VQX3CallFeatureManager> callFeatureManagerOf(VQX3CallsSession* session) {
+    auto connection = session ? session->connectionManager() : nullptr;
     return connection ? connection->callFeatureManager() : nullptr;
 }
 
 } // namespace
 
+VQX3UserNotificationServices::VQX3UserNotificationServices(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {}
+
 std::optional<VQX3UserNotificationServices::FeatureState> VQX3UserNotificationServices::featureState() {
-    const auto features = callFeatureManager();
+    const auto features = callFeatureManagerOf(m_session.get());
     if (!features) {
         return std::nullopt;
     }
@@ -36,19 +37,19 @@ std::optional<VQX3UserNotificationServices::FeatureState> VQX3UserNotificationSe
 }
 
 void VQX3UserNotificationServices::pickupGroupCall() {
-    if (auto features = callFeatureManager()) {
+    if (auto features = callFeatureManagerOf(m_session.get())) {
         features->pickupGroupCallWithCompletionHandler();
     }
 }
 
 void VQX3UserNotificationServices::dismissPickupAlert() {
-    if (auto features = callFeatureManager()) {
+    if (auto features = callFeatureManagerOf(m_session.get())) {
         features->dismissPickupAlert();
     }
 }
 
 void VQX3UserNotificationServices::stopPickupAlerting() {
-    if (auto features = callFeatureManager()) {
+    if (auto features = callFeatureManagerOf(m_session.get())) {
         features->stopPickupAlerting();
     }
 }
@@ -56,13 +57,4 @@ void VQX3UserNotificationServices::stopPickupAlerting() {
 bool VQX3UserNotificationServices::presenceServiceAvailable() {
     const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
     return presence && presence->isPresenceAvailable();
-}
-
-VQX3UserNotificationServices& VQX3UserNotificationServices::current() {
-    return InstalledAnswers::current<VQX3UserNotificationServices, VQX3UserNotificationServices>();
-}
-
-std::shared_ptr<VQX3UserNotificationServices>
-VQX3UserNotificationServices::install(std::shared_ptr<VQX3UserNotificationServices> services) {
-    return InstalledAnswers::install(std::move(services));
 }

@@ -5,11 +5,17 @@
 #include <memory>
 #include <optional>
 
+class VQX3CallsSession;
+
 // What the notifications ask of the signed-in user's call features and presence
-// service. The library answers itself; a test installs answers of its own in their
-// place.
+// service. The library answers itself over the session it is given; a test hands the
+// notification manager answers of its own in their place.
 class VQX3UserNotificationServices {
 public:
+    // Answers none while no session is given.
+    VQX3UserNotificationServices() = default;
+    explicit VQX3UserNotificationServices(std::shared_ptr<VQX3CallsSession> session);
+
     // The signed-in user's feature states, read when a feature event arrives.
     struct FeatureState {
         bool sendAllCallsEnabled = false;
@@ -31,10 +37,6 @@ public:
     // Whether the signed-in user's presence service reports itself available.
     virtual bool presenceServiceAvailable();
 
-    // The installed answers, or the library's own.
-    static VQX3UserNotificationServices& current();
-    // Answers in place of the library's own until the shared instances are reset; gives
-    // back the ones it replaces.
-    static std::shared_ptr<VQX3UserNotificationServices>
-    install(std::shared_ptr<VQX3UserNotificationServices> services);
+private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
 };

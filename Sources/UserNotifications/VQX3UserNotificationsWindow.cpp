@@ -13,7 +13,7 @@
 using VQX3NotificationWindowScreens::firstScreenVisibleFrame;
 using VQX3NotificationWindowScreens::mainScreenVisibleFrame;
 
-VQX3UserNotificationsWindow::VQX3UserNotificationsWindow()
+VQX3UserNotificationsWindow::VQX3UserNotificationsWindow(const std::shared_ptr<VQX3UserNotificationManager> manager)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(VQX3AutomationUserNotificationsWindowIdentifier);
     setAccessibleName(QStringLiteral("Call notifications"));
@@ -21,7 +21,7 @@ VQX3UserNotificationsWindow::VQX3UserNotificationsWindow()
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_tableView = new VQX3NotificationTableView(this);
     setGeometry(computeWindowFrame());
-    m_dataProvider = std::make_unique<VQX3UserNotificationDataProvider>(m_tableView, this);
+    m_dataProvider = std::make_unique<VQX3UserNotificationDataProvider>(m_tableView, this, manager);
     VQX3NotificationWindowScreens::followScreenChanges(this, [this] { refreshWindowFrame(); });
 }
 

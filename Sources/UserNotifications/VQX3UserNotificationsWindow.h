@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class VQX3UserNotificationManager;
+
 inline const QString VQX3AutomationUserNotificationsWindowIdentifier =
     QStringLiteral("VQX3AutomationUserNotificationsWindowIdentifier");
 
@@ -20,7 +22,7 @@ class VQX3UserNotificationsWindow : public QWidget, public VQX3UserNotificationD
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UserNotificationsWindow");
 
-    VQX3UserNotificationsWindow();
+    explicit VQX3UserNotificationsWindow(const std::shared_ptr<VQX3UserNotificationManager> manager);
     ~VQX3UserNotificationsWindow() override;
 
     QRect computeWindowFrame() const;

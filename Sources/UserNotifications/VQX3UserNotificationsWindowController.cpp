@@ -4,8 +4,9 @@
 
 #include "Platform/KXU/VQX3Log.h"
 
-VQX3UserNotificationsWindowController::VQX3UserNotificationsWindowController()
-    : m_window(std::make_unique<VQX3UserNotificationsWindow>()) {}
+VQX3UserNotificationsWindowController::VQX3UserNotificationsWindowController(
+    const std::shared_ptr<VQX3UserNotificationManager> manager)
+    : m_window(std::make_unique<VQX3UserNotificationsWindow>(manager)) {}
 
 VQX3UserNotificationsWindowController::~VQX3UserNotificationsWindowController() = default;
 

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class VQX3UserNotificationManager;
+
 class VQX3UserNotificationsWindow;
 
 // The controller of the bottom-right notification window (incoming calls, pickups,
@@ -13,7 +15,7 @@ class VQX3UserNotificationsWindowController {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UserNotificationsWindowController");
 
-    VQX3UserNotificationsWindowController();
+    explicit VQX3UserNotificationsWindowController(const std::shared_ptr<VQX3UserNotificationManager> manager);
     ~VQX3UserNotificationsWindowController();
     VQX3UserNotificationsWindowController(const VQX3UserNotificationsWindowController&) = delete;
     VQX3UserNotificationsWindowController& operator=(const VQX3UserNotificationsWindowController&) = delete;

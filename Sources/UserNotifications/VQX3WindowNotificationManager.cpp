@@ -3,8 +3,8 @@
 #include "VQX3CustomNotificationWindowController.h"
 #include "VQX3UserNotificationsWindowController.h"
 
-VQX3WindowNotificationManager::VQX3WindowNotificationManager()
-    : m_downNotificationWindowController(std::make_shared<VQX3UserNotificationsWindowController>()),
-      m_customNotificationWindowController(std::make_shared<VQX3CustomNotificationWindowController>()) {}
+VQX3WindowNotificationManager::VQX3WindowNotificationManager(const std::shared_ptr<VQX3UserNotificationManager> manager)
+    : m_downNotificationWindowController(std::make_shared<VQX3UserNotificationsWindowController>(manager)),
+      m_customNotificationWindowController(std::make_shared<VQX3CustomNotificationWindowController>(manager)) {}
 
 VQX3WindowNotificationManager::~VQX3WindowNotificationManager() = default;

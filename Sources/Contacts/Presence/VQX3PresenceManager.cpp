@@ -11,7 +11,6 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3AlertService.h"
 
 namespace {
@@ -27,11 +26,10 @@ SharedSlot<std::vector<std::weak_ptr<VQX3PresenceManager>>>& liveManagers() {
     return slot;
 }
 
-QVariant configurationValue(const QString& keyPath) {
+QVariant configurationValue(const VQXLClient* client, const QString& keyPath) {
     if (const auto& provider = *valueProvider()) {
         return provider(keyPath);
     }
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     return data ? data->valueForKeyPath(keyPath) : QVariant();
@@ -53,12 +51,14 @@ QString textOf(const char* key, const char* english) { return VQX3LocalizedStrin
 
 } // namespace
 
-std::shared_ptr<VQX3PresenceManager> VQX3PresenceManager::create(const std::shared_ptr<KXUser>& user) {
-    return create(user ? user->presenceService() : nullptr);
+std::shared_ptr<VQX3PresenceManager> VQX3PresenceManager::create(const std::shared_ptr<KXUser>& user,
+                                                                 std::shared_ptr<VQXLClient> client) {
+    return create(user ? user->presenceService() : nullptr, std::move(client));
 }
 
-std::shared_ptr<VQX3PresenceManager> VQX3PresenceManager::create(const std::shared_ptr<KXPresenceService>& service) {
-    auto manager = std::shared_ptr<VQX3PresenceManager>(new VQX3PresenceManager(service));
+std::shared_ptr<VQX3PresenceManager> VQX3PresenceManager::create(const std::shared_ptr<KXPresenceService>& service,
+                                                                 std::shared_ptr<VQXLClient> client) {
+    auto manager = std::shared_ptr<VQX3PresenceManager>(new VQX3PresenceManager(service, std::move(client)));
     auto& live = *liveManagers();
     std::erase_if(live, [](const auto& weak) { return weak.expired(); });
     live.push_back(manager);
@@ -71,8 +71,9 @@ std::shared_ptr<VQX3PresenceManager> VQX3PresenceManager::create(const std::shar
     return manager;
 }
 
-VQX3PresenceManager::VQX3PresenceManager(std::shared_ptr<KXPresenceService> service)
-    : m_presenceService(std::move(service)), m_outgoingPresence(std::make_shared<KXPresence>()) {}
+VQX3PresenceManager::VQX3PresenceManager(std::shared_ptr<KXPresenceService> service, std::shared_ptr<VQXLClient> client)
+    : m_presenceService(std::move(service)), m_client(std::move(client)),
+      m_outgoingPresence(std::make_shared<KXPresence>()) {}
 
 VQX3PresenceManager::~VQX3PresenceManager() {
     VQX3Log::debug(QStringLiteral("[%@] Presence manager will be removed. { Called from: %@ }"), ClassName,
@@ -162,8 +163,8 @@ QString VQX3PresenceManager::description() const {
 }
 
 bool VQX3PresenceManager::shouldListenForPresenceACLEvents() const {
-    return configurationValue(QStringLiteral("sipConfiguration.sipEnabled")).toBool() &&
-           !configurationValue(QStringLiteral("sipConfiguration.enableMirrowel")).toBool();
+    return configurationValue(m_client.get(), QStringLiteral("sipConfiguration.sipEnabled")).toBool() &&
+           !configurationValue(m_client.get(), QStringLiteral("sipConfiguration.enableMirrowel")).toBool();
 }
 
 bool VQX3PresenceManager::aclConditionsHold() const {

@@ -13,6 +13,7 @@
 #include <optional>
 
 class KXUser;
+class VQXLClient;
 class ScheduledTimer;
 
 // An action carried in a follower-toast payload.
@@ -71,14 +72,17 @@ public:
     using WatcherCompletion = std::function<void(const std::optional<Error>&)>;
     using ConfigurationValueProvider = std::function<QVariant(const QString& keyPath)>;
 
-    static std::shared_ptr<VQX3PresenceManager> create(const std::shared_ptr<KXUser>& user);
-    static std::shared_ptr<VQX3PresenceManager> create(const std::shared_ptr<KXPresenceService>& service);
+    // The access-list decision reads the configuration of `client` (none without one).
+    static std::shared_ptr<VQX3PresenceManager> create(const std::shared_ptr<KXUser>& user,
+                                                       std::shared_ptr<VQXLClient> client = nullptr);
+    static std::shared_ptr<VQX3PresenceManager> create(const std::shared_ptr<KXPresenceService>& service,
+                                                       std::shared_ptr<VQXLClient> client = nullptr);
     ~VQX3PresenceManager() override;
     VQX3PresenceManager(const VQX3PresenceManager&) = delete;
     VQX3PresenceManager& operator=(const VQX3PresenceManager&) = delete;
 
     // Tests set the configuration the access-list decision reads; empty restores the
-    // client library's.
+    // client's.
     static void setConfigurationValueProvider(ConfigurationValueProvider provider);
 
     // --- Own presence ---
@@ -158,7 +162,7 @@ public:
                                                                  const KXPresenceWatcherPtr& watcher) override;
 
 private:
-    explicit VQX3PresenceManager(std::shared_ptr<KXPresenceService> service);
+    VQX3PresenceManager(std::shared_ptr<KXPresenceService> service, std::shared_ptr<VQXLClient> client);
     void publishOutgoing();
     bool aclConditionsHold() const;
     std::shared_ptr<KXPresenceAccessControlList> accessList() const;
@@ -169,6 +173,7 @@ private:
     static void cancelTimer(std::shared_ptr<ScheduledTimer>& timer);
 
     std::shared_ptr<KXPresenceService> m_presenceService;
+    const std::shared_ptr<VQXLClient> m_client;
     KXPresencePtr m_currentPresence;
     KXPresencePtr m_outgoingPresence;
 

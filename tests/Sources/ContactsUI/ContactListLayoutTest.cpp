@@ -5,6 +5,7 @@
 
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "Sources/ContactsUI/VQX3ContactListLayout.h"
 #include "Sources/ContactsUI/VQX3ContactListRowDelegate.h"
 #include "Sources/ContactsUI/VQX3ContactSearchHeaderRowView.h"
@@ -275,7 +276,7 @@ TEST(ContactListDropTest, OnlyAnEightByteCallIdIsReadFromACallDrag) {
         }
     }
     // A drag from another program is refused before anything is looked up.
-    VQX3ContactsTableViewBaseDataProvider provider;
+    VQX3ContactsTableViewBaseDataProvider provider(TestSupport::defaultContainerMainWindowSession());
     QMimeData data;
     data.setData(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType, eight);
     EXPECT_FALSE(provider.transferDroppedCall(&data, false, 0));

@@ -36,6 +36,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "support/SlapdServer.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "support/TestSupport.h"
 #include "Sources/Contacts/ContactsTestSupport.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
@@ -179,7 +180,7 @@ TEST_F(ContactListsTest, APresenceChangeRepaintsTheOneRowOfItsContact) {
     load();
     addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
     addLocal(QStringLiteral("Cy"), QStringLiteral("+4722222222"));
-    VQX3ContactsTableViewDataProvider provider(manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
     const int bob = rowOf(provider, QStringLiteral("Bob"));
     ASSERT_GE(bob, 0);
     ASSERT_EQ(names(provider).size(), 3) << "with the section headers of the groups form around them";
@@ -210,7 +211,7 @@ TEST_F(ContactListsTest, APresenceChangeRepaintsTheOneRowOfItsContact) {
 TEST_F(ContactListsTest, ARefreshThatFindsTheSameRowsLeavesTheListAsItIsAndANewContactRebuildsIt) {
     load();
     addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
-    VQX3ContactsTableViewDataProvider provider(manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
     ASSERT_TRUE(names(provider).contains(QStringLiteral("Ada")));
     TestSupport::processEvents();
 
@@ -231,7 +232,7 @@ TEST_F(ContactListsTest, ARefreshThatFindsTheSameRowsLeavesTheListAsItIsAndANewC
 TEST_F(ContactListsTest, AContactsAvatarIsDrawnRoundInItsBoxOnEveryPaint) {
     load();
     addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
-    VQX3ContactsListViewController tab(false, manager);
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
     tab.resize(420, 300);
     tab.show();
     auto* table = tab.tableView();
@@ -277,7 +278,7 @@ TEST_F(ContactListsTest, AnUnreadablePictureIsFetchedOnceHoweverOftenItsRowPaint
     SimulatedDeployment::shared().store<SimulatedDirectory>().storePersonalContact(listsUser, dee);
     TestSupport::LogCapture log;
     load();
-    VQX3ContactsListViewController tab(false, manager);
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
     tab.resize(420, 300);
     tab.show();
     auto* provider = tab.dataProvider();
@@ -312,7 +313,7 @@ TEST_F(ContactListsTest, TheRowUnderThePointerShowsNothingOfTheContactItWasOnBef
     load();
     addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"), KXContactSourceType::Enterprise);
     addLocal(QStringLiteral("Cy"), QString()); // no number, no messaging address
-    VQX3ContactsListViewController tab(false, manager);
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
     tab.resize(420, 300);
     tab.show();
     auto* table = tab.tableView();
@@ -378,7 +379,7 @@ TEST_F(ContactListsTest, TheHoveredNameGivesWayOnlyToTheButtonsTheRowShows) {
     load();
     addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
     addLocal(QStringLiteral("Cy"), QString()); // no number: fewer buttons
-    VQX3ContactsListViewController tab(false, manager);
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
     tab.resize(364, 300); // the list's width in the main window at its default width
     tab.show();
     auto* table = tab.tableView();
@@ -420,7 +421,7 @@ TEST_F(ContactListsTest, DraggingAFavouriteReRanksItThroughTheContactService) {
     const auto cy = addLocal(QStringLiteral("Cy"), QStringLiteral("+4722222222"), KXContactSourceType::Enterprise);
     makeFavorite(ada);
     makeFavorite(cy);
-    VQX3ContactsListViewController tab(true, manager);
+    VQX3ContactsListViewController tab(true, TestSupport::defaultContainerMainWindowSession(), manager);
     auto* provider = tab.dataProvider();
     ASSERT_TRUE(TestSupport::runUntil([&] { return names(*provider).size() == 2; }));
     EXPECT_EQ(names(*provider), (QStringList{QStringLiteral("Ada"), QStringLiteral("Cy")}));
@@ -479,7 +480,7 @@ TEST_F(ContactListsTest, TheFavouriteButtonStaysOffUntilTheChangeAnswersOrTheLis
     load();
     const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"), KXContactSourceType::Enterprise);
     ASSERT_TRUE(ada);
-    VQX3ContactsTableViewDataProvider provider(manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
     const int row = rowOf(provider, QStringLiteral("Ada"));
     ASSERT_GE(row, 0);
     ASSERT_FALSE(ada->details().isFavorite());
@@ -506,7 +507,7 @@ TEST_F(ContactListsTest, ACallOverARowShowsTheOverlayAndTheNameShowsItsSortKeyBo
     load();
     const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
     ASSERT_TRUE(ada);
-    VQX3ContactsListViewController tab(false, manager);
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
     tab.resize(360, 300);
     tab.show();
     auto* provider = tab.dataProvider();
@@ -581,7 +582,7 @@ TEST_F(ContactListsTest, TheContactMenuOffersWhatItsTypeAsksForTheContact) {
     EXPECT_EQ(countOfType(local, Menu::MessagingNodeType), 0) << "a local contact with a number only";
 
     // Opened from the list: one menu at a time, and the list stops scrolling meanwhile.
-    VQX3ContactsTableViewDataProvider provider(manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
     QSignalSpy scrolling(&provider, &VQX3ContactsTableViewBaseDataProvider::scrollingEnabledChanged);
     provider.openContextMenuForContactAtRow(rowOf(provider, QStringLiteral("Bob")), VQX3ContactContextMenuTypeFull,
                                             nullptr);
@@ -625,7 +626,7 @@ TEST_F(ContactListsTest, AContactsMenuOffersItsDetailsAndAMemberRowTakesTheConta
         nodeTitled(nodesOf(*Menu::create(ada, nullptr, VQX3ContactContextMenuTypeAudioCall, {})), details->title()));
 
     // Shown from the list next to its row.
-    VQX3ContactsTableViewDataProvider provider(manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
     QWidget anchor;
     anchor.resize(300, 40);
     anchor.show();
@@ -696,7 +697,7 @@ TEST_F(ContactListsTest, AContactsMenuOffersItsDetailsAndAMemberRowTakesTheConta
 
 TEST_F(ContactListsTest, ASearchOfTheDirectoryListsThePeopleFoundByNameAndByNumber) {
     load(true);
-    VQX3ContactsTableViewDataProvider provider(manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
     const auto search = [&](const QString& phrase) {
         manager->searchPhrase(phrase);
         EXPECT_TRUE(TestSupport::runUntil(
@@ -759,7 +760,7 @@ TEST_F(ContactListsTest, TheGroupsChevronTellsAndTogglesItsGroupAlsoAfterADrag) 
                                                                          {bob->kxContact()->contactId()});
     ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
     const auto crew = manager->sortedContactGroups().first();
-    VQX3ContactsListViewController tab(false, manager);
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
     tab.resize(480, 400);
     tab.show();
     auto* provider = qobject_cast<VQX3ContactsTableViewDataProvider*>(tab.dataProvider());
@@ -827,7 +828,7 @@ TEST_F(ContactListsTest, TheChevronsShowThePicturesOfTheirState) {
     SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Crew"),
                                                                          {bob->kxContact()->contactId()});
     ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
-    VQX3ContactsListViewController tab(false, manager);
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
     tab.resize(480, 400);
     tab.show();
     auto* provider = qobject_cast<VQX3ContactsTableViewDataProvider*>(tab.dataProvider());
@@ -905,7 +906,7 @@ TEST_F(ContactListsTest, AGroupNamedByTheChangeComesToTheTopOfTheList) {
     SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Crew"),
                                                                          {bob->kxContact()->contactId()});
     ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
-    VQX3ContactsListViewController tab(false, manager);
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
     tab.resize(320, 60);
     tab.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
@@ -940,7 +941,7 @@ TEST_F(ContactListsTest, ARightClickOpensTheRowsMenuUnlessTheWindowIgnoresRightC
     SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Crew"),
                                                                          {bob->kxContact()->contactId()});
     ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
-    VQX3ContactsListViewController tab(false, manager);
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
     tab.resize(480, 400);
     tab.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
@@ -1002,7 +1003,7 @@ TEST_F(ContactListsTest, ARightClickOpensTheRowsMenuUnlessTheWindowIgnoresRightC
 // it; what reaches the directory matches only what it spells.
 TEST_F(ContactListsTest, TheSearchFieldFindsTheDirectoryPeopleByWhatIsTypedAndEscapeEndsIt) {
     load(true);
-    VQX3ContactsTableViewDataProvider provider(manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
     struct Host : VQX3UnifiedSearchViewControllerDelegate {
         int typed = 0, started = 0, cancelled = 0;
         void didStartType() override { ++typed; }
@@ -1011,7 +1012,10 @@ TEST_F(ContactListsTest, TheSearchFieldFindsTheDirectoryPeopleByWhatIsTypedAndEs
     };
     auto host = std::make_shared<Host>();
     QLineEdit field;
-    VQX3UnifiedSearchViewController search(&field, manager, host);
+    VQX3UnifiedSearchViewController search(
+        &field, manager,
+        std::make_shared<VQX3UnifiedSearchViewController::Actions>(TestSupport::defaultContainerMainWindowSession()),
+        host);
     const auto shown = [&] {
         QStringList names;
         for (const auto& row : provider.rows()) {

@@ -149,7 +149,7 @@ TEST(ContactWithNumberRowViewTest, ANumberlessContactIsDimmedAndSaysWhyWithoutHi
         if (!empty.isNull()) {
             phones.append({empty, KXContactPhoneNumberType::Work, true, true});
         }
-        VQX3ContactWithNumberRowView row;
+        VQX3ContactWithNumberRowView row(nullptr);
         auto tooltips = std::make_shared<RecordingTooltips>();
         row.setTooltipHandler(tooltips);
         row.resize(400, 44);
@@ -174,7 +174,7 @@ TEST(ContactWithNumberRowViewTest, TheNumberMenuChoosesTheNumberToDialAndAReused
                                              {QStringLiteral("7001"), KXContactPhoneNumberType::Mobile, false, true}});
     QWidget window;
     window.resize(460, 60);
-    auto* row = new VQX3ContactWithNumberRowView(&window);
+    auto* row = new VQX3ContactWithNumberRowView(nullptr, &window);
     row->setGeometry(0, 0, 460, 44);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -13,6 +13,7 @@
 
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "support/TestSupport.h"
 #include "Sources/Contacts/ContactsTestSupport.h"
 
@@ -121,7 +122,7 @@ protected:
             }
             UnifiedSearchControllerTest& test;
         };
-        VQX3UnifiedSearchViewController::setActions(std::make_shared<Actions>(*this));
+        actions = std::make_shared<Actions>(*this);
         layout = new QHBoxLayout(&bar);
         field = new QLineEdit(&bar);
         field->setObjectName(FakeDialBarFieldName);
@@ -129,12 +130,9 @@ protected:
         layout->addWidget(field, 1);
         bar.resize(520, 120);
     }
-    void TearDown() override {
-        search.reset();
-        VQX3UnifiedSearchViewController::setActions(nullptr);
-    }
+    void TearDown() override { search.reset(); }
     void make() {
-        search = std::make_unique<VQX3UnifiedSearchViewController>(field, manager, host);
+        search = std::make_unique<VQX3UnifiedSearchViewController>(field, manager, actions, host);
         bar.show();
         bar.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&bar));
@@ -159,6 +157,7 @@ protected:
     QLineEdit* field = nullptr;
     std::shared_ptr<Host> host = std::make_shared<Host>();
     std::unique_ptr<VQX3UnifiedSearchViewController> search;
+    std::shared_ptr<VQX3UnifiedSearchViewController::Actions> actions;
     VQXLApplicationMode mode = VQXLApplicationMode::Full;
     QStringList calls;
     QStringList validated;
@@ -204,7 +203,7 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     // The tooltips only explain desk-phone and other-phone mode.
     EXPECT_TRUE(view->callAudioButton()->customTooltipMessage().isEmpty());
     EXPECT_TRUE(view->callVideoButton()->customTooltipMessage().isEmpty());
-    const VQX3ContactRowEnvironment gates = VQX3ContactRowEnvironment::current();
+    const VQX3ContactRowEnvironment gates = actions->rowEnvironment();
     VQX3ContactRowEnvironment deskPhone = gates;
     deskPhone.sharedControlEnabled = true;
     deskPhone.sharedControlConnected = false;
@@ -261,7 +260,7 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
 // enhanced state, and the next character opens the rows again; Escape ends it all.
 TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCloseWithTheSearch) {
     make();
-    VQX3ContactsTableViewDataProvider provider(manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
     auto* view = search->searchView();
     QTest::keyClicks(field, QStringLiteral("car"));
     host->heard.clear();

@@ -27,6 +27,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -384,7 +385,8 @@ TEST_F(DeviceSettingsPopoverTest, AHeadsetAlertGluedToThePopoverKeepsItOpenUntil
 TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoicesMadeElsewhere) {
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("USB Headset"), QStringLiteral("usb-in"), 3, false});
     QMenu menu;
-    auto* controller = new VQX3AudioVideoMainMenuController(&menu);
+    auto* controller = new VQX3AudioVideoMainMenuController(
+        &menu, std::make_shared<TestSupport::DefaultContainerCallsSession>(), nullptr);
     QAction* microphones = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Microphone);
     ASSERT_NE(microphones, nullptr);
     QStringList titles;
@@ -449,7 +451,8 @@ TEST_F(DeviceSettingsPopoverTest, VideoCallingLockedByTheAdministratorCannotBeCh
     VQX3Container::containerWithAssemblies({std::make_shared<DeviceModelAssembly>(devices, client)})->makeDefault();
 
     QMenu menu;
-    auto* controller = new VQX3AudioVideoMainMenuController(&menu);
+    auto* controller = new VQX3AudioVideoMainMenuController(
+        &menu, std::make_shared<TestSupport::DefaultContainerCallsSession>(), client);
     QAction* videoCalling = controller->videoCallingMenuItem();
     ASSERT_NE(videoCalling, nullptr);
     EXPECT_FALSE(videoCalling->isEnabled());

@@ -14,6 +14,7 @@
 #include "Sources/UserNotifications/VQX3EngagementBarHoverOpenController.h"
 #include "Sources/UserNotifications/VQX3EngagementBarRoundView.h"
 #include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "Sources/UserNotifications/VQX3PresenceButton.h"
 #include "Sources/UserNotifications/VQX3WindowCalculator.h"
 
@@ -165,7 +166,7 @@ class EngagementBarTest : public UserNotificationsTest {
 protected:
     void SetUp() override {
         UserNotificationsTest::SetUp();
-        bar = std::make_unique<VQX3EngagementBarWindow>();
+        bar = std::make_unique<VQX3EngagementBarWindow>(TestSupport::defaultContainerMainWindowSession());
         bar->updateContacts();
         bar->showEngagementBar();
         visible = QGuiApplication::primaryScreen()->availableGeometry();

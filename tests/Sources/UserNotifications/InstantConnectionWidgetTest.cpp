@@ -1,5 +1,6 @@
 #include "Sources/UserNotifications/VQX3InstantConnectionWidgetViewController.h"
 #include "Sources/UserNotifications/VQX3InstantConnectionTableView.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -60,7 +61,7 @@ TEST(InstantConnectionWidgetTest, TheRowsShowTheEndpointsFirstPreferredFillersAn
         {{}, 3, false},
         {{QStringLiteral("5000")}, 2, true},
         {{QStringLiteral("5000"), QStringLiteral("5006"), QStringLiteral("5007"), QStringLiteral("5008")}, 0, true}};
-    VQX3InstantConnectionWidgetViewController widget;
+    VQX3InstantConnectionWidgetViewController widget(TestSupport::defaultContainerMainWindowSession());
     for (const Case& c : cases) {
         widget.setContact(person(c.numbers));
         const auto rows = widget.tableView()->rows();
@@ -88,7 +89,7 @@ TEST(InstantConnectionWidgetTest, TheRowsShowTheEndpointsFirstPreferredFillersAn
 }
 
 TEST(InstantConnectionWidgetTest, ARowCallsItsOwnAddressAndAContactWithoutEndpointsCannotBeCalled) {
-    VQX3InstantConnectionWidgetViewController widget;
+    VQX3InstantConnectionWidgetViewController widget(TestSupport::defaultContainerMainWindowSession());
     QStringList calls;
     widget.setCallStarter([&](const QString& address, bool video) {
         calls << (video ? QStringLiteral("video ") : QStringLiteral("audio ")) + address;

@@ -22,6 +22,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/UserNotifications/VQX3PickupAlertingNotificationView.h"
 #include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
@@ -106,7 +107,7 @@ protected:
     void SetUp() override {
         UserNotificationsTest::SetUp();
         answers = std::make_shared<Answers>(actions);
-        VQX3UserNotificationServices::install(answers);
+        services = answers;
         manager = notificationManager();
     }
     void TearDown() override {
@@ -123,7 +124,7 @@ TEST_F(NotificationProvidersTest, ListRowsMeasureByKindAndExtraHeightsBelongToTh
     VQX3NotificationTableView table;
     table.resize(237, 10);
     HeightRecorder window;
-    VQX3UserNotificationDataProvider provider(&table, &window);
+    VQX3UserNotificationDataProvider provider(&table, &window, manager);
     EXPECT_EQ(window.heights, QList<double>{0});
 
     auto shortTitle = newRecord(Type::PickupAlerting);
@@ -174,7 +175,7 @@ TEST_F(NotificationProvidersTest, CustomRowsAreDrawnByKindAndAcceptingADeviceSel
     VQX3NotificationTableView table;
     table.resize(350, 10);
     HeightRecorder window;
-    VQX3CustomScreenNotificationDataProvider provider(&table, &window);
+    VQX3CustomScreenNotificationDataProvider provider(&table, &window, manager);
     auto request = newRecord(Type::PresenceACLRequest);
     manager->addCustomUserNotification(request);
     auto connected = newRecord(Type::Microphone, QStringLiteral("Connected"));
@@ -213,7 +214,7 @@ TEST_F(NotificationProvidersTest, CustomRowsAreDrawnByKindAndAcceptingADeviceSel
 }
 
 TEST_F(NotificationProvidersTest, AUniversalRowOfAnUnsupportedKindKeepsItsContent) {
-    VQX3UniversalNotificationView row;
+    VQX3UniversalNotificationView row(manager->session());
     row.configureWithUserNotification(newRecord(Type::VoiceMail, QStringLiteral("You have new messages waiting")));
     TestSupport::LogCapture log;
     row.configureWithUserNotification(newRecord(Type::IncomingCall, QStringLiteral("other")));
@@ -221,7 +222,7 @@ TEST_F(NotificationProvidersTest, AUniversalRowOfAnUnsupportedKindKeepsItsConten
     EXPECT_TRUE(log.contains(QStringLiteral("unsupported type: 10"), KXULogLevel::Error));
 
     // The other-phone notice names the phone, a long name shortened.
-    VQX3TelecommuterNotificationView otherPhone;
+    VQX3TelecommuterNotificationView otherPhone(manager->session());
     auto mode = newRecord(Type::Telecommuter);
     mode->setUserInfo({{QStringLiteral("itemLabel"), QStringLiteral("Home")}});
     otherPhone.configureWithUserNotification(mode);
@@ -240,7 +241,7 @@ TEST_F(NotificationProvidersTest, AUniversalRowOfAnUnsupportedKindKeepsItsConten
     EXPECT_EQ(cut.count(QLatin1Char('\n')), 1) << cut.toStdString();
     EXPECT_TRUE(cut.endsWith(QChar(0x2026)) || cut.endsWith(QStringLiteral("..."))) << cut.toStdString();
 
-    VQX3SharedControlReminderNotificationView reminder;
+    VQX3SharedControlReminderNotificationView reminder(manager->session());
     reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
     EXPECT_EQ(reminder.descriptionTextField()->text(), QStringLiteral("Desk phone mode is active."));
     EXPECT_EQ(reminder.descriptionFooterTitleTextField()->text(),
@@ -406,8 +407,10 @@ public:
     void ignoreCallForNotificationID(quint64) override {}
     bool isSharedControlEnabled() const override { return sharedControl; }
     bool isOtherPhoneActivated() const override { return otherPhone; }
+    int callsInProgress() const override { return calls; }
     bool sharedControl = false;
     bool otherPhone = false;
+    int calls = 1;
 };
 } // namespace
 
@@ -499,17 +502,19 @@ TEST(IncomingCallPanelTest, TheBadgeAndAnswerFollowTheDeskPhoneAndOtherPhoneMode
     struct Row {
         bool sharedControl;
         bool otherPhone;
+        int calls; // the user's calls in progress, this one included
         bool badgeShown;
         const char* badge;
         bool answerEnabled;
         const char* badgeTooltip;
     };
     const Row rows[] = {
-        {false, false, false, "call-notification-shared-control-normal", true, ""},
-        {true, false, true, "call-notification-shared-control-normal", true,
+        {false, false, 1, false, "call-notification-shared-control-normal", true, ""},
+        {true, false, 1, true, "call-notification-shared-control-normal", true,
          "This will send the audio to your deskphone"},
-        // Without another call the other phone answers, not this panel.
-        {false, true, true, "tc-mode-badge-outline", false, ""},
+        // Without another call the other phone answers, not this panel; beside one, it does.
+        {false, true, 1, true, "tc-mode-badge-outline", false, ""},
+        {false, true, 2, true, "tc-mode-badge-outline", true, ""},
     };
     for (const Row& row : rows) {
         LateLineOwner source;
@@ -517,6 +522,7 @@ TEST(IncomingCallPanelTest, TheBadgeAndAnswerFollowTheDeskPhoneAndOtherPhoneMode
         PanelControls controls;
         controls.sharedControl = row.sharedControl;
         controls.otherPhone = row.otherPhone;
+        controls.calls = row.calls;
         VQX3IncomingCallNotificationView panel;
         panel.configureWithDataSource(&source, &controls, 0);
         EXPECT_EQ(!panel.sharedControlImageView()->isHidden(), row.badgeShown) << row.badge;
@@ -535,7 +541,7 @@ TEST_F(SignedInUserNotificationsTest, TheListWindowShowsARingingCallWhosePanelAn
     // In front, the program's own card shows the call.
     applicationActive = true;
     notificationManager()->applicationActivityDidChange();
-    VQX3UserNotificationsWindow window;
+    VQX3UserNotificationsWindow window(notificationManager());
     window.setAllowedOnScreen(true);
     EXPECT_FALSE(window.isVisible());
     auto session = receiveCall(QStringLiteral("hank@lorimel.test"), QStringLiteral("Hank Hill"));
@@ -591,7 +597,7 @@ TEST_F(SignedInUserNotificationsTest, ARingingCallsCardTakesTheKeyboardWithAnswe
     applicationActive = true;
     notificationManager()->applicationActivityDidChange();
 
-    VQX3UserNotificationsWindow window;
+    VQX3UserNotificationsWindow window(notificationManager());
     window.setAllowedOnScreen(true);
     auto session = receiveCall(QStringLiteral("hank@lorimel.test"), QStringLiteral("Hank Hill"));
     ASSERT_TRUE(session);
@@ -635,7 +641,7 @@ TEST_F(SignedInUserNotificationsTest, ARingingCallsCardTakesTheKeyboardWithAnswe
 }
 
 TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedForALook) {
-    VQX3CustomNotificationWindow window;
+    VQX3CustomNotificationWindow window(manager);
     window.setAllowedOnScreen(true);
     VQX3UserNotificationServices::FeatureState state;
     state.callForwardingEnabled = true;
@@ -671,7 +677,7 @@ TEST_F(NotificationProvidersTest, AFollowerRequestShowsItsTitleAndTextAsWrittenA
     VQX3NotificationTableView table;
     table.resize(350, 10);
     HeightRecorder window;
-    VQX3CustomScreenNotificationDataProvider provider(&table, &window);
+    VQX3CustomScreenNotificationDataProvider provider(&table, &window, manager);
     answers->presenceAvailable = true;
     int blocked = 0;
     int dismissed = 0;
@@ -728,7 +734,7 @@ TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndThe
     VQX3NotificationTableView table;
     table.resize(350, 10);
     HeightRecorder window;
-    VQX3CustomScreenNotificationDataProvider provider(&table, &window);
+    VQX3CustomScreenNotificationDataProvider provider(&table, &window, manager);
     NotificationCenter::defaultCenter().post(VQX3VoiceMailNewMessageAvailable);
     ASSERT_EQ(table.numberOfRows(), 1);
     // A click acts (calls the voicemail and discards the row) only while an audio
@@ -743,7 +749,7 @@ TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndThe
     EXPECT_EQ(manager->currentCustomUserNotifications().size(), before);
 
     // The other-phone notice names the phone, a long name shortened.
-    VQX3TelecommuterNotificationView otherPhone;
+    VQX3TelecommuterNotificationView otherPhone(manager->session());
     auto mode = newRecord(Type::Telecommuter);
     mode->setUserInfo({{QStringLiteral("itemLabel"), QStringLiteral("Home")}});
     otherPhone.configureWithUserNotification(mode);
@@ -754,7 +760,7 @@ TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndThe
     EXPECT_TRUE(otherPhone.descriptionTextField()->text().contains(QStringLiteral("...) will be used for calls.")))
         << otherPhone.descriptionTextField()->text().toStdString();
 
-    VQX3SharedControlReminderNotificationView reminder;
+    VQX3SharedControlReminderNotificationView reminder(manager->session());
     reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
     auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
     config->calls().setSharedControlReminderNotificationEnabled(true);

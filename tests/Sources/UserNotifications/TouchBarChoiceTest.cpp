@@ -3,6 +3,7 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/UserNotifications/VQX3CallTouchBarControllers.h"
 #include "Sources/UserNotifications/VQX3TouchBarManager.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include <gtest/gtest.h>
 
@@ -70,9 +71,10 @@ TEST(TouchBarChoiceTest, TheCallBarsListTheirItemsInOrderAndNoneIsMadeWithoutABa
                            QStringLiteral("Ignore Call")}));
 
     // This desktop has none: no controller, and the main window's bar is none.
-    EXPECT_FALSE(Active::create());
-    EXPECT_FALSE(VQX3IncomingCallTouchBarController::create());
-    VQX3MainWindowCallTouchBars bars;
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    EXPECT_FALSE(Active::create(session));
+    EXPECT_FALSE(VQX3IncomingCallTouchBarController::create(session));
+    VQX3MainWindowCallTouchBars bars(session);
     EXPECT_FALSE(bars.touchBar());
     EXPECT_FALSE(bars.touchBar());
     EXPECT_FALSE(bars.incomingCallTouchBarController());

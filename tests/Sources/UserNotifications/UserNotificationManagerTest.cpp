@@ -134,7 +134,7 @@ protected:
     };
     void SetUp() override {
         UserNotificationsTest::SetUp();
-        VQX3UserNotificationServices::install(std::make_shared<Answers>(*this));
+        services = std::make_shared<Answers>(*this);
         manager = notificationManager();
     }
     void TearDown() override {

@@ -12,6 +12,9 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/UserNotifications/VQX3UserNotificationServices.h"
+
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include "support/FakeNotificationServer.h"
 #include "support/TestSupport.h"
@@ -29,15 +32,24 @@ public:
 
 class UserNotificationsTestAssembly : public VQX3Assembly {
 public:
+    // The notification manager over the container's managers, with the test's answers.
+    explicit UserNotificationsTestAssembly(const std::shared_ptr<VQX3UserNotificationServices>& services)
+        : m_services(services) {}
     QString assemblyName() const override { return QStringLiteral("UserNotificationsTestAssembly"); }
     QList<VQX3Definition> definitions() const override {
         return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
                 VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
                 VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
                                                                   VQX3Scope::LazySingleton),
-                VQX3Definition::withClass<VQX3UserNotificationManager>(QStringLiteral("userNotificationManager"),
-                                                                       VQX3Scope::LazySingleton)};
+                VQX3Definition::withClass<VQX3UserNotificationManager>(
+                    QStringLiteral("userNotificationManager"), VQX3Scope::LazySingleton, [this](VQX3Resolution&) {
+                        return std::make_shared<VQX3UserNotificationManager>(
+                            TestSupport::defaultContainerMainWindowSession(), m_services);
+                    })};
     }
+
+private:
+    const std::shared_ptr<VQX3UserNotificationServices>& m_services;
 };
 
 } // namespace
@@ -64,7 +76,7 @@ void UserNotificationsTest::SetUp() {
     VQX3CallEngineSettings::setConfigurationValueProvider([](const QString&) { return QVariant(); });
     // The program is behind other windows unless a test brings it to the front.
     VQX3UserNotificationManager::setApplicationActiveSource([this] { return applicationActive; });
-    VQX3Container::containerWithAssemblies({std::make_shared<UserNotificationsTestAssembly>()})->makeDefault();
+    VQX3Container::containerWithAssemblies({std::make_shared<UserNotificationsTestAssembly>(services)})->makeDefault();
     recorder = std::make_unique<CollectionRecorder>();
 }
 

@@ -15,6 +15,7 @@ class KXUser;
 class SimulatedCallServer;
 class VQX3CallSession;
 class VQX3CallSessionManager;
+class VQX3UserNotificationServices;
 
 // Every notification the manager posts about its collections, by name.
 class CollectionRecorder {
@@ -44,6 +45,9 @@ protected:
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<FakeNotificationServer> notificationServer;
     std::unique_ptr<CollectionRecorder> recorder;
+    // The call features and presence the manager is made with (its own when none is set
+    // before its first fetch).
+    std::shared_ptr<VQX3UserNotificationServices> services;
     // Whether the program is in front (the manager's source of it).
     bool applicationActive = false;
 };
