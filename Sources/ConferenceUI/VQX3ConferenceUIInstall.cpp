@@ -77,7 +77,8 @@ public:
 
 } // namespace
 
-void VQX3ConferenceUIInstall::install() {
+void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
+    Q_ASSERT(session);
     // The recording row, the conference window's moderation dialogs and the add-someone
     // window of merged conferences.
     VQX3ConferenceModerationWindows::install();
@@ -85,8 +86,8 @@ void VQX3ConferenceUIInstall::install() {
     VQX3ParticipantsFilterItemView::registerWithMenuItemViewFactory();
     // The window manager makes each conference window here.
     VQX3WindowManager::setConferenceWindowFactory(
-        [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-            return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
+        [session](const std::shared_ptr<VQX3CallSession>& call) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(session, call);
         });
     // Its left panel lists the participants in the conference roster.
     VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(

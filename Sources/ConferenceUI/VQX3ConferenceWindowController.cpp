@@ -43,6 +43,7 @@
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -69,11 +70,13 @@ QString validatedRemoteDisplayName(const VQX3CallSession* session) {
 } // namespace
 
 std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::initWithConferenceCallSession(
-    const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
+    std::shared_ptr<VQX3MainWindowSession> session, const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
+    Q_ASSERT(session);
     if (!conferenceCallSession) {
         return nullptr;
     }
-    auto controller = std::make_shared<VQX3ConferenceWindowController>(Token{}, conferenceCallSession);
+    auto controller =
+        std::make_shared<VQX3ConferenceWindowController>(Token{}, std::move(session), conferenceCallSession);
     controller->setUp();
     // The processor load goes to the log while a conference window is open.
     VQX3GeneralConferenceStatisticsUtils::startMonitoringCPU();
@@ -81,8 +84,9 @@ std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::
 }
 
 VQX3ConferenceWindowController::VQX3ConferenceWindowController(
-    Token, const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
-    : m_callSession(conferenceCallSession), m_callId(conferenceCallSession->callId()),
+    Token, std::shared_ptr<VQX3MainWindowSession> session,
+    const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
+    : m_session(std::move(session)), m_callSession(conferenceCallSession), m_callId(conferenceCallSession->callId()),
       m_window(std::make_unique<VQX3ConferenceWindow>(conferenceCallSession->callId())) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("initWithConferenceCallSession:"));
 }
@@ -335,7 +339,7 @@ QRect VQX3ConferenceWindowController::addParticipantWindowFrame() const {
 }
 
 bool VQX3ConferenceWindowController::showDialPadForConferenceWindow() {
-    auto windows = defaultComponent<VQX3WindowManager>();
+    auto windows = m_session->windowManager();
     auto* toolbar = m_leftPanel ? m_leftPanel->toolbarViewController() : nullptr;
     QWidget* anchor = toolbar ? toolbar->view() : nullptr;
     VQX3DialPadWindowController* pad = windows ? windows->dialPadWindowController() : nullptr;
@@ -648,7 +652,7 @@ void VQX3ConferenceWindowController::addVideoComponent() {
     if (!session || m_videoComponent) {
         return;
     }
-    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(session);
+    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_session, session);
     session->updateVideoComponent(m_videoComponent.get());
     m_videoComponent->setDetachDelegate(weak_from_this());
     m_videoComponent->setSwapDelegate(weak_from_this());
@@ -1462,8 +1466,7 @@ QString VQX3ConferenceWindowController::dialPadStringForKeyEvent(const QKeyEvent
     const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
         return c.category() == QChar::Other_Control;
     });
-    auto container = VQX3Container::defaultContainer();
-    auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    auto sessions = m_session->callSessionManager();
     if (!printable || !sessions || !sessions->findActiveCallForDTFMTone()) {
         return QString();
     }
@@ -1475,8 +1478,7 @@ bool VQX3ConferenceWindowController::keyDown(const QKeyEvent& event) {
     if (text.isEmpty()) {
         return false;
     }
-    auto container = VQX3Container::defaultContainer();
-    auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
+    auto windows = m_session->windowManager();
     auto main = windows ? windows->mainWindowController() : nullptr;
     if (!main) {
         return false;

@@ -20,6 +20,7 @@
 
 class QKeyEvent;
 class VQX3CallSession;
+class VQX3MainWindowSession;
 class VQX3ConferenceAddParticipantWindow;
 class VQX3ConferenceMeetingEndReminder;
 class VQX3ConferenceStartModerationDialogWindow;
@@ -62,8 +63,11 @@ public:
     // Full screen passes between the conference window and a detached one this late.
     static constexpr double FullScreenHandoffDelay = 1.0;
 
+    // The conference's window over the signed-in user's session (its calls, windows and
+    // the video's contacts and devices).
     static std::shared_ptr<VQX3ConferenceWindowController>
-    initWithConferenceCallSession(const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
+    initWithConferenceCallSession(std::shared_ptr<VQX3MainWindowSession> session,
+                                  const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
     ~VQX3ConferenceWindowController() override;
 
     // The window manager's view of it.
@@ -211,7 +215,8 @@ private:
     struct Token {};
 
 public:
-    VQX3ConferenceWindowController(Token, const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
+    VQX3ConferenceWindowController(Token, std::shared_ptr<VQX3MainWindowSession> session,
+                                   const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
 
 private:
     void setUp();
@@ -235,6 +240,7 @@ private:
     void showRemainingContentComponent();
     bool isLocalUserPresenting() const;
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
     std::unique_ptr<VQX3ConferenceWindow> m_window;

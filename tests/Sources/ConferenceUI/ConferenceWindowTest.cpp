@@ -1,5 +1,6 @@
 #include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenSession.h"
 #include "fixtures/Collaboration/CollaborationFixture.h"
 
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
@@ -129,10 +130,11 @@ protected:
                 list->setObjectName(TestParticipantListName);
                 return list;
             });
-        VQX3WindowManager::setConferenceWindowFactory(
-            [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-                return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
-            });
+        userSession = TestSupport::givenSessionOverDefaultContainer(manager);
+        VQX3WindowManager::setConferenceWindowFactory([this](const std::shared_ptr<VQX3CallSession>& session)
+                                                          -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(userSession, session);
+        });
         windows = std::make_unique<VQX3WindowManager>();
         windows->setCallSessionManager(manager);
         bridge = server->addConference(Bridge, QStringLiteral("Design Review"));
@@ -145,6 +147,7 @@ protected:
         }
         settle();
         windows.reset();
+        userSession.reset();
         CallEngineTest::TearDown();
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
@@ -173,6 +176,7 @@ protected:
     }
     QString localId() const { return session->conference()->localParticipant()->participantId(); }
 
+    std::shared_ptr<TestSupport::GivenSession> userSession;
     std::unique_ptr<VQX3WindowManager> windows;
     std::shared_ptr<SimulatedConferenceBridge> bridge;
     std::shared_ptr<VQX3CallSession> session;

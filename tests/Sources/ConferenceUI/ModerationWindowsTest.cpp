@@ -8,6 +8,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "fixtures/CallEngine/CallWindowAnswers.h"
+#include "fixtures/CallEngine/GivenSession.h"
 #include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRecordingMenuItemView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
@@ -78,7 +79,8 @@ protected:
         UserNotificationCenter::setDefaultUserNotificationCenter(
             std::make_shared<UserNotificationCenter>(QDBusConnection(QString())));
         RosterTest::SetUp();
-        controller = VQX3ConferenceWindowController::initWithConferenceCallSession(session);
+        controller = VQX3ConferenceWindowController::initWithConferenceCallSession(
+            TestSupport::givenSessionOverDefaultContainer(manager), session);
         ASSERT_TRUE(controller);
         controller->showWindow();
         VQX3ConferenceRecordingMenuItemView::registerWithMenuItemViewFactory();
