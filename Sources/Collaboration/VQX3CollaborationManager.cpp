@@ -8,6 +8,7 @@
 #include "Sources/Collaboration/VQX3CollaborationWindows.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Platform/Foundation/Notifications.h"
@@ -47,7 +48,10 @@ private:
 
 } // namespace
 
-VQX3CollaborationManager::VQX3CollaborationManager() = default;
+VQX3CollaborationManager::VQX3CollaborationManager(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
 
 VQX3CollaborationManager::~VQX3CollaborationManager() = default;
 
@@ -80,9 +84,8 @@ void VQX3CollaborationManager::collaborationServiceDidCreateCollaboration(const 
                                                                           const Collaboration& collaboration) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("collaborationService:didCreateCollaboration:"));
     VQX3Analytics::reportCollaboration();
-    auto wrapper = VQX3Collaboration::initWithCollaboration(collaboration);
-    auto container = VQX3Container::defaultContainer();
-    auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    auto wrapper = VQX3Collaboration::initWithCollaboration(m_session, weak_from_this(), collaboration);
+    auto sessions = m_session->callSessionManager();
     auto session = sessions ? sessions->callSessionWithID(collaboration->callId()) : nullptr;
     const bool isConference = session && session->isConference();
     const bool isYQ = session && session->isYQConference();

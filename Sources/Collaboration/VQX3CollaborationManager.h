@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class VQX3CallsSession;
 class VQX3Collaboration;
 
 // The collaborations of the signed-in user's calls, by call id: each one the SDK's
@@ -19,7 +20,8 @@ class VQX3CollaborationManager : public KXCollaborationServiceDelegate,
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CollaborationManager");
 
-    VQX3CollaborationManager();
+    // The collaborations of the session's calls.
+    explicit VQX3CollaborationManager(std::shared_ptr<VQX3CallsSession> session);
     ~VQX3CollaborationManager() override;
     VQX3CollaborationManager(const VQX3CollaborationManager&) = delete;
     VQX3CollaborationManager& operator=(const VQX3CollaborationManager&) = delete;
@@ -48,6 +50,7 @@ public:
     static void setCurrent(std::shared_ptr<VQX3CollaborationManager> manager);
 
 private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<KXCollaborationService> m_collaborationService;
     QMap<qint64, std::shared_ptr<VQX3Collaboration>> m_collaborations;
 };

@@ -621,7 +621,8 @@ TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeaves
     // Another call's collaboration going away changes nothing here.
     NotificationCenter::defaultCenter().post(
         VQX3CollaborationServiceDidBecomeUnavailableNotification,
-        QVariant::fromValue(VQX3Collaboration::initWithCollaboration(std::shared_ptr<KXCollaboration>())));
+        QVariant::fromValue(VQX3Collaboration::initWithCollaboration(
+            std::make_shared<TestSupport::GivenCallsSession>(manager), {}, nullptr)));
     EXPECT_TRUE(view()->findChildren<VQX3MessageView*>().isEmpty());
 
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false});

@@ -192,7 +192,8 @@ protected:
         ConferenceWindowTest::SetUp();
         // These tests hand the meeting its collaboration themselves.
         bridge->setOffersCollaboration(false);
-        collaborations = std::make_shared<VQX3CollaborationManager>();
+        collaborations =
+            std::make_shared<VQX3CollaborationManager>(std::make_shared<TestSupport::GivenCallsSession>(manager));
         VQX3CollaborationManager::setCurrent(collaborations);
         collaborations->setCollaborationService(user->collaborationService());
         VQX3CollaborationWindows::shared().conferenceWindowTakesCollaboration =
@@ -1412,7 +1413,8 @@ TEST_F(ConferenceCollaborationTest, WhileTheUserPresentsTheWindowShrinksToTheRos
     ASSERT_TRUE(collaboration);
 
     // Another call's collaboration changes nothing.
-    auto other = VQX3Collaboration::initWithCollaboration(nullptr);
+    auto other = VQX3Collaboration::initWithCollaboration(std::make_shared<TestSupport::GivenCallsSession>(manager), {},
+                                                          nullptr);
     controller->startContentSharingForCollaboration(other);
     EXPECT_EQ(controller->rightPanelController(), video);
 
