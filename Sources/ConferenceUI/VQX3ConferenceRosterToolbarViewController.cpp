@@ -11,7 +11,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
@@ -99,8 +99,9 @@ QLabel* makeSeparator(QWidget* parent) {
 } // namespace
 
 VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewController(
-    const std::shared_ptr<VQX3CallSession>& callSession)
-    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+    std::shared_ptr<VQX3MainWindowSession> session, const std::shared_ptr<VQX3CallSession>& callSession)
+    : m_session(std::move(session)), m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+    Q_ASSERT(m_session);
     auto* view = new QWidget();
     view->setObjectName(VQX3AutomationConferenceRosterToolbarViewIdentifier);
     view->setFixedHeight(ToolbarHeight);
@@ -445,9 +446,7 @@ void VQX3ConferenceRosterToolbarViewController::closeCollaborationOptions() {
 
 void VQX3ConferenceRosterToolbarViewController::leaveConferenceAction() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("leaveConferenceAction"));
-    auto container = VQX3Container::defaultContainer();
-    auto manager = container ? container->component<VQX3CallSessionManager>() : nullptr;
-    if (manager) {
+    if (auto manager = m_session->callSessionManager()) {
         manager->ignoreOrEndCallWithID(m_callId, VQX3ConferenceWindowIdentifier, nullptr);
     } else if (auto session = m_callSession.lock()) {
         session->endCall();
@@ -636,8 +635,7 @@ bool VQX3ConferenceRosterToolbarViewController::eventFilter(QObject* watched, QE
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateToolbarDevicesButtonImage() {
-    auto container = VQX3Container::defaultContainer();
-    auto devices = container ? container->component<VQX3Devices>() : nullptr;
+    auto devices = m_session->devices();
     m_speakerMuted = devices && devices->volumes().getSpeakerLevel() == 0.0;
     const QString image = m_speakerMuted ? QStringLiteral("ConferenceRosterToolbarMediaOptionsButtonMutedSpeaker")
                                          : QStringLiteral("ConferenceRosterToolbarMediaOptionsButton");
@@ -797,7 +795,7 @@ void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus(const Notification& notification) {
-    auto sessions = VQX3CallSessionManager::current();
+    auto sessions = m_session->callSessionManager();
     bool isNumber = false;
     const qint64 callId = notification.object.toLongLong(&isNumber);
     if (auto session = sessions && isNumber ? sessions->callSessionWithID(callId) : nullptr) {

@@ -17,8 +17,8 @@
 
 namespace {
 
-std::shared_ptr<VQX3CallSession> callStackSession(qint64 callId) {
-    auto sessions = VQX3CallSessionManager::current();
+std::shared_ptr<VQX3CallSession> callStackSession(VQX3CallsSession& userSession, qint64 callId) {
+    auto sessions = userSession.callSessionManager();
     return sessions && callId != 0 ? sessions->callSessionWithID(callId) : nullptr;
 }
 
@@ -27,8 +27,10 @@ std::shared_ptr<VQX3CallSession> callStackSession(qint64 callId) {
 // one per call (the camera window selects the participant picked in the menu).
 class CallMenuConferenceWindows final : public VQX3CallMenuManager::ConferenceWindows {
 public:
+    explicit CallMenuConferenceWindows(std::shared_ptr<VQX3MainWindowSession> session)
+        : m_session(std::move(session)) {}
     void showDialInInformation(qint64 callId) override {
-        if (auto session = callStackSession(callId)) {
+        if (auto session = callStackSession(*m_session, callId)) {
             if (auto controller =
                     VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)) {
                 controller->showWindow();
@@ -36,7 +38,7 @@ public:
         }
     }
     std::function<void()> dialInInfoWindowForCallId(qint64 callId) override {
-        auto session = callStackSession(callId);
+        auto session = callStackSession(*m_session, callId);
         auto controller = session
                               ? VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)
                               : nullptr;
@@ -52,7 +54,7 @@ public:
         };
     }
     void showCameraControl(qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) override {
-        auto session = callStackSession(callId);
+        auto session = callStackSession(*m_session, callId);
         auto controller = session
                               ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session)
                               : nullptr;
@@ -73,6 +75,9 @@ public:
     bool showConferenceDialPad(qint64 callId) override {
         return VQX3ConferenceModerationWindows::showConferenceDialPad(callId);
     }
+
+private:
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
 };
 
 } // namespace
@@ -91,10 +96,10 @@ void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSessio
         });
     // Its left panel lists the participants in the conference roster.
     VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(
-        [](const std::shared_ptr<VQX3CallSession>& session, QWidget* parent) -> QWidget* {
-            return new VQX3RosterPanel(session, parent);
+        [session](const std::shared_ptr<VQX3CallSession>& call, QWidget* parent) -> QWidget* {
+            return new VQX3RosterPanel(session, call, parent);
         });
-    VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>());
+    VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>(session));
     // Each call's collaboration reaches the conference window, the presenter's sharing
     // window and the two-party video window.
     VQX3CollaborationHooks::install();

@@ -209,7 +209,7 @@ void VQX3ConferenceWindowController::observeServices(const std::shared_ptr<VQX3C
 
 // The roster panel, the collaboration already running, and the video (or the escalation to it).
 void VQX3ConferenceWindowController::showPanelsAndVideo(const std::shared_ptr<VQX3CallSession>& session) {
-    m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(session);
+    m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(m_session, session);
     if (!session->participants().conferenceRosterHidden()) {
         m_window->setLeftPanelView(m_leftPanel->view());
     }

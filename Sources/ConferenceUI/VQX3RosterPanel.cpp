@@ -9,17 +9,19 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-VQX3RosterPanel::VQX3RosterPanel(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent)
-    : QWidget(parent), m_callSession(callSession) {
+VQX3RosterPanel::VQX3RosterPanel(std::shared_ptr<VQX3MainWindowSession> session,
+                                 const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_callSession(callSession) {
+    Q_ASSERT(m_session);
     setObjectName(AutomationIdentifier);
     VQX3MovementCameraWindowController::installAsParticipantMenuOpener();
     setAccessibleName(QStringLiteral("Participants"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (callSession && callSession->sharing().isP2PCallBFCPSharingActive()) {
-        load(VQX3BFCPConferenceRosterParticipantListViewController::make(callSession, this));
+        load(VQX3BFCPConferenceRosterParticipantListViewController::make(m_session, callSession, this));
     } else {
-        load(VQX3ConferenceRosterParticipantListViewController::make(callSession, this));
+        load(VQX3ConferenceRosterParticipantListViewController::make(m_session, callSession, this));
     }
     QPointer<VQX3RosterPanel> guard(this);
     m_conferenceStatusToken = NotificationCenter::defaultCenter().addObserver(
@@ -51,7 +53,7 @@ void VQX3RosterPanel::load(std::shared_ptr<VQX3ConferenceRosterParticipantListVi
 void VQX3RosterPanel::callDidChangeConferenceStatus() {
     if (m_controller->type() == 1 && m_callSession && m_callSession->isConference() &&
         !m_callSession->isYQConference()) {
-        load(VQX3ConferenceRosterParticipantListViewController::make(m_callSession, this));
+        load(VQX3ConferenceRosterParticipantListViewController::make(m_session, m_callSession, this));
     }
 }
 

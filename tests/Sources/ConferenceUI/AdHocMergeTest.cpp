@@ -1,4 +1,5 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenSession.h"
 
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
@@ -146,7 +147,7 @@ TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThr
     QWidget roster;
     roster.setObjectName(VQX3ConferenceWindowIdentifier);
     auto* layout = new QVBoxLayout(&roster);
-    auto* panel = new VQX3RosterPanel(host, &roster);
+    auto* panel = new VQX3RosterPanel(TestSupport::givenSessionOverDefaultContainer(manager), host, &roster);
     layout->addWidget(panel);
     roster.resize(340, 420);
     roster.show();
