@@ -119,8 +119,11 @@ public:
     void didStartLibrarySharingWithPresenter(const std::shared_ptr<KXParticipant>& presenter) override;
     void didEndLibrarySharing() override;
 
-private:
+    // The call this collaboration belongs to, among the session's calls; nullptr once
+    // it has ended.
     std::shared_ptr<VQX3CallSession> callSession() const;
+
+private:
     const std::shared_ptr<VQX3CallsSession> m_session;
     void changeReceiving(bool pause, Completion completion);
     void offerCollaborationOptionsIfTwoParty(bool requireSharingCapability);

@@ -82,8 +82,9 @@ private:
 
 } // namespace
 
-void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
-    Q_ASSERT(session);
+void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session,
+                                      const std::shared_ptr<VQX3CollaborationSession>& collaborations) {
+    Q_ASSERT(session && collaborations);
     // The recording row, the conference window's moderation dialogs and the add-someone
     // window of merged conferences.
     VQX3ConferenceModerationWindows::install();
@@ -102,5 +103,5 @@ void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSessio
     VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>(session));
     // Each call's collaboration reaches the conference window, the presenter's sharing
     // window and the two-party video window.
-    VQX3CollaborationHooks::install();
+    VQX3CollaborationHooks::install(session, collaborations);
 }

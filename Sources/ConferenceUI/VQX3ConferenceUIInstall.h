@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 
 #include <memory>
@@ -10,6 +11,8 @@
 // information, camera control).
 namespace VQX3ConferenceUIInstall {
 
-void install(const std::shared_ptr<VQX3MainWindowSession>& session);
+// Over the session's calls and windows and the collaborations of its calls.
+void install(const std::shared_ptr<VQX3MainWindowSession>& session,
+             const std::shared_ptr<VQX3CollaborationSession>& collaborations);
 
 } // namespace VQX3ConferenceUIInstall

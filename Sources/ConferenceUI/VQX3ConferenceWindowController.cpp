@@ -1213,7 +1213,7 @@ void VQX3ConferenceWindowController::didInitialRecivingContentSharing(
         dropContentComponent(m_receiveSharingViewController.get());
     }
     m_receiveSharingViewController = std::make_shared<VQX3ReceiveContentSharingViewController>(
-        contentSharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
+        m_session, contentSharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
     m_receiveSharingViewController->setObjectName(VQX3AutomationReceiveContentSharingViewControllerIdentifier);
     placeContentComponent(m_receiveSharingViewController.get());
 }
