@@ -31,17 +31,18 @@ public:
         : m_session(std::move(session)) {}
     void showDialInInformation(qint64 callId) override {
         if (auto session = callStackSession(*m_session, callId)) {
-            if (auto controller =
-                    VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)) {
+            if (auto controller = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(
+                    *m_session, session)) {
                 controller->showWindow();
             }
         }
     }
     std::function<void()> dialInInfoWindowForCallId(qint64 callId) override {
         auto session = callStackSession(*m_session, callId);
-        auto controller = session
-                              ? VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)
-                              : nullptr;
+        auto controller =
+            session
+                ? VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(*m_session, session)
+                : nullptr;
         if (!controller) {
             return {};
         }
@@ -55,9 +56,10 @@ public:
     }
     void showCameraControl(qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) override {
         auto session = callStackSession(*m_session, callId);
-        auto controller = session
-                              ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session)
-                              : nullptr;
+        auto controller =
+            session
+                ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(*m_session, session)
+                : nullptr;
         if (controller) {
             controller->showWindow();
             if (participant) {

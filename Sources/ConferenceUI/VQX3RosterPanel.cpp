@@ -3,6 +3,7 @@
 #include "VQX3ConferenceRosterParticipantListViewController.h"
 #include "VQX3MovementCameraWindowController.h"
 
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 
@@ -14,7 +15,7 @@ VQX3RosterPanel::VQX3RosterPanel(std::shared_ptr<VQX3MainWindowSession> session,
     : QWidget(parent), m_session(std::move(session)), m_callSession(callSession) {
     Q_ASSERT(m_session);
     setObjectName(AutomationIdentifier);
-    VQX3MovementCameraWindowController::installAsParticipantMenuOpener();
+    VQX3MovementCameraWindowController::installAsParticipantMenuOpener(m_session);
     setAccessibleName(QStringLiteral("Participants"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

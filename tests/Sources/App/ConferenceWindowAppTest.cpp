@@ -212,7 +212,8 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     auto dialIn = menuEntry(tree, VQX3AutomationConferenceMenuDialInIdentifier);
     ASSERT_TRUE(dialIn && dialIn->onClickHandler());
     EXPECT_TRUE(dialIn->enabled()) << "the demo meeting gives its dial-in information";
-    auto dialInWindow = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(call);
+    auto dialInWindow = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(
+        *std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()), call);
     ASSERT_TRUE(dialInWindow && dialInWindow->window());
     EXPECT_FALSE(dialInWindow->window()->isVisible());
     dialIn->onClickHandler()(dialIn);
@@ -232,7 +233,8 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
         dynamic_cast<VQX3CallMenuManager::NeutralConferenceWindows*>(&VQX3CallMenuManager::conferenceWindows()))
         << "the composition root fills the camera hook";
     VQX3CallMenuManager::conferenceWindows().showCameraControl(call->callId(), nullptr);
-    auto camera = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(call);
+    auto camera = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(
+        *std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()), call);
     ASSERT_TRUE(camera && camera->window());
     EXPECT_TRUE(camera->window()->isVisible());
 
