@@ -11,6 +11,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
+#include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -99,9 +100,11 @@ QLabel* makeSeparator(QWidget* parent) {
 } // namespace
 
 VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewController(
-    std::shared_ptr<VQX3MainWindowSession> session, const std::shared_ptr<VQX3CallSession>& callSession)
-    : m_session(std::move(session)), m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
-    Q_ASSERT(m_session);
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
+    const std::shared_ptr<VQX3CallSession>& callSession)
+    : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_callSession(callSession),
+      m_callId(callSession ? callSession->callId() : 0) {
+    Q_ASSERT(m_session && m_collaborations);
     auto* view = new QWidget();
     view->setObjectName(VQX3AutomationConferenceRosterToolbarViewIdentifier);
     view->setFixedHeight(ToolbarHeight);
@@ -423,7 +426,7 @@ void VQX3ConferenceRosterToolbarViewController::showCollaborationOptionsWithSend
     VQX3Log::info("[%@] will show collaborationMenuWindow popover for callID : %d", ClassName, m_callId);
     auto collaboration = m_collaboration;
     if (!collaboration) {
-        auto manager = VQX3CollaborationManager::current();
+        auto manager = m_collaborations->collaborationManager();
         collaboration = manager ? manager->collaborationWithCallId(m_callId) : nullptr;
     }
     // The arrow at the button's centre along the popover's 266 points.

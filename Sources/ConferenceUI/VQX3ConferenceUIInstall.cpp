@@ -94,8 +94,9 @@ void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSessio
     VQX3ParticipantsFilterItemView::registerWithMenuItemViewFactory();
     // The window manager makes each conference window here.
     VQX3WindowManager::setConferenceWindowFactory(
-        [session](const std::shared_ptr<VQX3CallSession>& call) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-            return VQX3ConferenceWindowController::initWithConferenceCallSession(session, call);
+        [session, collaborations](
+            const std::shared_ptr<VQX3CallSession>& call) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(session, collaborations, call);
         });
     // Its left panel lists the participants in the conference roster.
     VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(

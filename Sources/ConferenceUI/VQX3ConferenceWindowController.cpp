@@ -43,6 +43,7 @@
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
@@ -70,13 +71,14 @@ QString validatedRemoteDisplayName(const VQX3CallSession* session) {
 } // namespace
 
 std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::initWithConferenceCallSession(
-    std::shared_ptr<VQX3MainWindowSession> session, const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
-    Q_ASSERT(session);
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
+    const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
+    Q_ASSERT(session && collaborations);
     if (!conferenceCallSession) {
         return nullptr;
     }
-    auto controller =
-        std::make_shared<VQX3ConferenceWindowController>(Token{}, std::move(session), conferenceCallSession);
+    auto controller = std::make_shared<VQX3ConferenceWindowController>(
+        Token{}, std::move(session), std::move(collaborations), conferenceCallSession);
     controller->setUp();
     // The processor load goes to the log while a conference window is open.
     VQX3GeneralConferenceStatisticsUtils::startMonitoringCPU();
@@ -84,9 +86,10 @@ std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::
 }
 
 VQX3ConferenceWindowController::VQX3ConferenceWindowController(
-    Token, std::shared_ptr<VQX3MainWindowSession> session,
+    Token, std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
     const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
-    : m_session(std::move(session)), m_callSession(conferenceCallSession), m_callId(conferenceCallSession->callId()),
+    : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_callSession(conferenceCallSession),
+      m_callId(conferenceCallSession->callId()),
       m_window(std::make_unique<VQX3ConferenceWindow>(conferenceCallSession->callId())) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("initWithConferenceCallSession:"));
 }
@@ -209,12 +212,12 @@ void VQX3ConferenceWindowController::observeServices(const std::shared_ptr<VQX3C
 
 // The roster panel, the collaboration already running, and the video (or the escalation to it).
 void VQX3ConferenceWindowController::showPanelsAndVideo(const std::shared_ptr<VQX3CallSession>& session) {
-    m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(m_session, session);
+    m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(m_session, m_collaborations, session);
     if (!session->participants().conferenceRosterHidden()) {
         m_window->setLeftPanelView(m_leftPanel->view());
     }
     m_BFCPConference = session->sharing().isP2PCallBFCPSharingActive();
-    if (auto collaborations = VQX3CollaborationManager::current()) {
+    if (auto collaborations = m_collaborations->collaborationManager()) {
         if (auto collaboration = collaborations->collaborationWithCallId(m_callId)) {
             setCollaboration(collaboration);
         }

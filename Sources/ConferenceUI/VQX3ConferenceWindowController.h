@@ -20,6 +20,7 @@
 
 class QKeyEvent;
 class VQX3CallSession;
+class VQX3CollaborationSession;
 class VQX3MainWindowSession;
 class VQX3ConferenceAddParticipantWindow;
 class VQX3ConferenceMeetingEndReminder;
@@ -67,6 +68,7 @@ public:
     // the video's contacts and devices).
     static std::shared_ptr<VQX3ConferenceWindowController>
     initWithConferenceCallSession(std::shared_ptr<VQX3MainWindowSession> session,
+                                  std::shared_ptr<VQX3CollaborationSession> collaborations,
                                   const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
     ~VQX3ConferenceWindowController() override;
 
@@ -216,6 +218,7 @@ private:
 
 public:
     VQX3ConferenceWindowController(Token, std::shared_ptr<VQX3MainWindowSession> session,
+                                   std::shared_ptr<VQX3CollaborationSession> collaborations,
                                    const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
 
 private:
@@ -241,6 +244,7 @@ private:
     bool isLocalUserPresenting() const;
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
     std::unique_ptr<VQX3ConferenceWindow> m_window;

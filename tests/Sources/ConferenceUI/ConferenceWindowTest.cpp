@@ -2,6 +2,7 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
 #include "fixtures/CallEngine/GivenSession.h"
 #include "fixtures/Collaboration/CollaborationFixture.h"
+#include "fixtures/Collaboration/GivenCollaborationSession.h"
 
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3Tables.h"
@@ -133,7 +134,8 @@ protected:
         userSession = TestSupport::givenSessionOverDefaultContainer(manager);
         VQX3WindowManager::setConferenceWindowFactory([this](const std::shared_ptr<VQX3CallSession>& session)
                                                           -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-            return VQX3ConferenceWindowController::initWithConferenceCallSession(userSession, session);
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(userSession, collaborationSession,
+                                                                                 session);
         });
         windows = std::make_unique<VQX3WindowManager>();
         windows->setCallSessionManager(manager);
@@ -177,6 +179,8 @@ protected:
     QString localId() const { return session->conference()->localParticipant()->participantId(); }
 
     std::shared_ptr<TestSupport::GivenSession> userSession;
+    std::shared_ptr<TestSupport::GivenCollaborationSession> collaborationSession =
+        std::make_shared<TestSupport::GivenCollaborationSession>();
     std::unique_ptr<VQX3WindowManager> windows;
     std::shared_ptr<SimulatedConferenceBridge> bridge;
     std::shared_ptr<VQX3CallSession> session;
@@ -195,6 +199,7 @@ protected:
         collaborations =
             std::make_shared<VQX3CollaborationManager>(std::make_shared<TestSupport::GivenCallsSession>(manager));
         VQX3CollaborationManager::setCurrent(collaborations);
+        collaborationSession->collaborations = collaborations;
         collaborations->setCollaborationService(user->collaborationService());
         VQX3CollaborationWindows::shared().conferenceWindowTakesCollaboration =
             [this](qint64 callId, const std::shared_ptr<VQX3Collaboration>& collaboration)
@@ -216,6 +221,7 @@ protected:
         }
         settle();
         VQX3CollaborationManager::setCurrent(nullptr);
+        collaborationSession->collaborations.reset();
         collaborations.reset();
         ConferenceWindowTest::TearDown();
     }
