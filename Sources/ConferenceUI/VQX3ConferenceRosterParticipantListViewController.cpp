@@ -23,6 +23,7 @@
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -98,16 +99,19 @@ private:
 } // namespace
 
 std::shared_ptr<Controller> Controller::make(std::shared_ptr<VQX3MainWindowSession> session,
+                                             std::shared_ptr<VQX3CollaborationSession> collaborations,
                                              const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView) {
-    auto controller = std::make_shared<Controller>(Token{}, std::move(session), callSession);
+    auto controller = std::make_shared<Controller>(Token{}, std::move(session), std::move(collaborations), callSession);
     controller->wire(parentView);
     return controller;
 }
 
 Controller::VQX3ConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3MainWindowSession> session,
+                                                              std::shared_ptr<VQX3CollaborationSession> collaborations,
                                                               std::shared_ptr<VQX3CallSession> callSession)
-    : m_session(std::move(session)), m_callSession(std::move(callSession)) {
-    Q_ASSERT(m_session);
+    : m_session(std::move(session)), m_collaborations(std::move(collaborations)),
+      m_callSession(std::move(callSession)) {
+    Q_ASSERT(m_session && m_collaborations);
 }
 
 void Controller::wire(QWidget* parentView) {
@@ -659,7 +663,7 @@ bool Controller::tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData
     }
     // While the video shares the roster's panel with a collaboration there is no video to
     // drop on.
-    auto collaborations = VQX3CollaborationManager::current();
+    auto collaborations = m_collaborations->collaborationManager();
     auto collaboration = collaborations ? collaborations->collaborationWithCallId(m_callSession->callId()) : nullptr;
     if (!m_videoDetachedFromRoster && collaboration && collaboration->isStarted()) {
         return false;
@@ -708,17 +712,20 @@ void Controller::tableViewDraggingSessionEnded() {
 
 std::shared_ptr<VQX3BFCPConferenceRosterParticipantListViewController>
 VQX3BFCPConferenceRosterParticipantListViewController::make(std::shared_ptr<VQX3MainWindowSession> session,
+                                                            std::shared_ptr<VQX3CollaborationSession> collaborations,
                                                             const std::shared_ptr<VQX3CallSession>& callSession,
                                                             QWidget* parentView) {
     auto controller = std::make_shared<VQX3BFCPConferenceRosterParticipantListViewController>(
-        Token{}, std::move(session), callSession);
+        Token{}, std::move(session), std::move(collaborations), callSession);
     controller->wire(parentView);
     return controller;
 }
 
 VQX3BFCPConferenceRosterParticipantListViewController::VQX3BFCPConferenceRosterParticipantListViewController(
-    Token token, std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CallSession> callSession)
-    : VQX3ConferenceRosterParticipantListViewController(token, std::move(session), callSession),
+    Token token, std::shared_ptr<VQX3MainWindowSession> session,
+    std::shared_ptr<VQX3CollaborationSession> collaborations, std::shared_ptr<VQX3CallSession> callSession)
+    : VQX3ConferenceRosterParticipantListViewController(token, std::move(session), std::move(collaborations),
+                                                        callSession),
       m_bfcpCallSession(std::move(callSession)) {}
 
 QString VQX3BFCPConferenceRosterParticipantListViewController::identifierForRow(int row) const {

@@ -17,6 +17,7 @@
 
 class KXActiveParticipant;
 class VQX3CallSession;
+class VQX3CollaborationSession;
 class VQX3ContactsManager;
 class VQX3MainWindowSession;
 class VQX3ParticipantsAdmissionMenuController;
@@ -45,9 +46,10 @@ public:
 
     // The call's participants; drops and rows ask the session's contacts.
     static std::shared_ptr<VQX3ConferenceRosterParticipantListViewController>
-    make(std::shared_ptr<VQX3MainWindowSession> session, const std::shared_ptr<VQX3CallSession>& callSession,
-         QWidget* parentView = nullptr);
+    make(std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
+         const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView = nullptr);
     VQX3ConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3MainWindowSession> session,
+                                                      std::shared_ptr<VQX3CollaborationSession> collaborations,
                                                       std::shared_ptr<VQX3CallSession> callSession);
     ~VQX3ConferenceRosterParticipantListViewController() override;
 
@@ -141,6 +143,7 @@ private:
                   QWidget* view, const QRectF& rect);
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
     std::shared_ptr<VQX3CallSession> m_callSession;
     QPointer<VQX3ConferenceRosterParticipantListView> m_listView;
     std::shared_ptr<VQX3ParticipantListFilter> m_participantsFilter;
@@ -165,9 +168,10 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3BFCPConferenceRosterParticipantListViewController");
 
     static std::shared_ptr<VQX3BFCPConferenceRosterParticipantListViewController>
-    make(std::shared_ptr<VQX3MainWindowSession> session, const std::shared_ptr<VQX3CallSession>& callSession,
-         QWidget* parentView = nullptr);
+    make(std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
+         const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView = nullptr);
     VQX3BFCPConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3MainWindowSession> session,
+                                                          std::shared_ptr<VQX3CollaborationSession> collaborations,
                                                           std::shared_ptr<VQX3CallSession> callSession);
 
     std::shared_ptr<VQX3CallSession> callSession() const { return m_bfcpCallSession; }

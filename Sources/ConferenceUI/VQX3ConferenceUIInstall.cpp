@@ -100,8 +100,8 @@ void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSessio
         });
     // Its left panel lists the participants in the conference roster.
     VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(
-        [session](const std::shared_ptr<VQX3CallSession>& call, QWidget* parent) -> QWidget* {
-            return new VQX3RosterPanel(session, call, parent);
+        [session, collaborations](const std::shared_ptr<VQX3CallSession>& call, QWidget* parent) -> QWidget* {
+            return new VQX3RosterPanel(session, collaborations, call, parent);
         });
     VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>(session));
     // Each call's collaboration reaches the conference window, the presenter's sharing

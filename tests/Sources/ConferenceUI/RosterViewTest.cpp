@@ -1,5 +1,6 @@
 #include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/GivenSession.h"
+#include "fixtures/Collaboration/GivenCollaborationSession.h"
 #include "RosterFixture.h"
 
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
@@ -65,7 +66,8 @@ protected:
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         userSession = TestSupport::givenSessionOverDefaultContainer(manager);
-        panel = new VQX3RosterPanel(userSession, session, window.get());
+        panel = new VQX3RosterPanel(userSession, std::make_shared<TestSupport::GivenCollaborationSession>(), session,
+                                    window.get());
         layout->addWidget(panel);
         window->resize(340, 420);
         window->show();
@@ -310,7 +312,8 @@ TEST_F(TwoPartyRosterTest, ASharedTwoPartyCallListsItsTwoPartiesAndNoneCanBeSele
     ASSERT_TRUE(session->sharing().isP2PCallBFCPSharingActive());
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* panel = new VQX3RosterPanel(TestSupport::givenSessionOverDefaultContainer(manager), session, &window);
+    auto* panel = new VQX3RosterPanel(TestSupport::givenSessionOverDefaultContainer(manager),
+                                      std::make_shared<TestSupport::GivenCollaborationSession>(), session, &window);
     layout->addWidget(panel);
     window.resize(340, 300);
     window.show();
