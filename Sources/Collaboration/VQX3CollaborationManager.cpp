@@ -9,19 +9,12 @@
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
 #include "Sources/Calls/VQX3CallsSession.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Platform/Foundation/Notifications.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
 
 namespace {
-std::shared_ptr<VQX3CollaborationManager>& installedManager() {
-    static SharedSlot<std::shared_ptr<VQX3CollaborationManager>> slot;
-    return *slot;
-}
-
 // Whether a call has a collaboration, and of which kind.
 class CallCollaborations final : public VQX3CallSessionHosts::Collaborations {
 public:
@@ -54,18 +47,6 @@ VQX3CollaborationManager::VQX3CollaborationManager(std::shared_ptr<VQX3CallsSess
 }
 
 VQX3CollaborationManager::~VQX3CollaborationManager() = default;
-
-std::shared_ptr<VQX3CollaborationManager> VQX3CollaborationManager::current() {
-    if (auto installed = installedManager()) {
-        return installed;
-    }
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3CollaborationManager>() : nullptr;
-}
-
-void VQX3CollaborationManager::setCurrent(std::shared_ptr<VQX3CollaborationManager> manager) {
-    installedManager() = std::move(manager);
-}
 
 QString VQX3CollaborationManager::description() const {
     return QStringLiteral("<VQX3CollaborationManager collaborations: %1>").arg(m_collaborations.size());

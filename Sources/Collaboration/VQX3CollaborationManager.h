@@ -13,8 +13,8 @@ class VQX3Collaboration;
 
 // The collaborations of the signed-in user's calls, by call id: each one the SDK's
 // collaboration service announces is wrapped, handed to the conference window of a
-// conference call and kept until the service removes it. One for the process, from the
-// container; main thread only.
+// conference call and kept until the service removes it. The user's session answers
+// it to the screens; main thread only.
 class VQX3CollaborationManager : public KXCollaborationServiceDelegate,
                                  public std::enable_shared_from_this<VQX3CollaborationManager> {
 public:
@@ -44,10 +44,6 @@ public:
                                                     const Collaboration& collaboration) override;
     void collaborationServiceDidRemoveCollaboration(const Service& service,
                                                     const Collaboration& collaboration) override;
-
-    // The process's manager (the container's); tests install their own.
-    static std::shared_ptr<VQX3CollaborationManager> current();
-    static void setCurrent(std::shared_ptr<VQX3CollaborationManager> manager);
 
 private:
     const std::shared_ptr<VQX3CallsSession> m_session;

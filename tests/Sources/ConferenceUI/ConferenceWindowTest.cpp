@@ -198,7 +198,6 @@ protected:
         bridge->setOffersCollaboration(false);
         collaborations =
             std::make_shared<VQX3CollaborationManager>(std::make_shared<TestSupport::GivenCallsSession>(manager));
-        VQX3CollaborationManager::setCurrent(collaborations);
         collaborationSession->collaborations = collaborations;
         collaborations->setCollaborationService(user->collaborationService());
         VQX3CollaborationWindows::shared().conferenceWindowTakesCollaboration =
@@ -220,7 +219,6 @@ protected:
             manager->endAllCalls();
         }
         settle();
-        VQX3CollaborationManager::setCurrent(nullptr);
         collaborationSession->collaborations.reset();
         collaborations.reset();
         ConferenceWindowTest::TearDown();
