@@ -74,9 +74,12 @@ VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(
 void VQX3MovementCameraWindowController::installAsParticipantMenuOpener(std::shared_ptr<VQX3CallsSession> userSession) {
     Q_ASSERT(userSession);
     VQX3SingleParticipantContextMenuController::setCameraControlOpener(
-        [userSession](const std::shared_ptr<VQX3CallSession>& session,
-                      const std::shared_ptr<KXActiveParticipant>& participant) {
-            auto controller = cameraControlWindowControllerForCallSession(*userSession, session);
+        [weakSession = std::weak_ptr<VQX3CallsSession>(userSession)](
+            const std::shared_ptr<VQX3CallSession>& session, const std::shared_ptr<KXActiveParticipant>& participant) {
+            // The opener outlives the roster that installed it; it opens nothing once the
+            // user's session is gone.
+            auto user = weakSession.lock();
+            auto controller = user ? cameraControlWindowControllerForCallSession(*user, session) : nullptr;
             if (controller) {
                 controller->showWindow();
                 controller->selectCameraControlableParticipant(participant);
