@@ -39,6 +39,7 @@
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -603,8 +604,9 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
         }
     };
     VQX3MainWindowHosts::install(std::make_shared<CallStackResizing>());
-    auto controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
-        VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+    auto controller =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
+            VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession()));
     ASSERT_TRUE(controller);
     controller->setCallSessionManager(manager);
     controller->mainWindow()->resize(420, 640);
