@@ -13,7 +13,6 @@
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
@@ -551,8 +550,7 @@ void VQX3ConferenceWindowLeftPanelViewController::viewDidAppear() {
     const bool joinedMeeting =
         (session->progress().joinedCall() && session->progress().wasRemoteBeforeJoining()) ||
         (!session->transfers().isAdHocConference() && session->transfers().hasAlwaysBeenConference().value_or(false));
-    auto container = VQX3Container::defaultContainer();
-    auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+    auto factory = m_session->configFactory();
     auto config = factory ? factory->currentConfig() : nullptr;
     const bool muteWhenJoining = config && config->muteMicrophoneWhenJoiningMeeting();
     if (joinedMeeting && muteWhenJoining && !m_flyoutByDefaultShowed) {
