@@ -1,6 +1,6 @@
 // The long lists at 100,000 rows, each beside its floor (a bare QListView over the same
 // rows' texts): the first screen, from making the list to the first paint of its rows,
-// and a scroll to the end a screenful at a time, each step painted at once, with its
+// and a scroll to the end a screenful (a page step) at a time, each step painted at once, with its
 // mean and slowest frame. The History list's own figures are in CallHistoryListBench.
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -8,9 +8,16 @@
 #include "Sources/ContactsUI/VQX3ContactListTableView.h"
 #include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
 
+#include "Sources/Messaging/VQX3MessageListView.h"
 #include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3QIBMessageRowDelegate.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
+
+#include "Sources/Meetings/VQX3LocalCalendarAdapters.h"
+#include "Sources/Meetings/VQX3Meeting.h"
+#include "Sources/MeetingsUI/VQX3MeetingRowDelegate.h"
+#include "Sources/MeetingsUI/VQX3MeetingsListModel.h"
+#include "Sources/Toolkit/VQX3RowList.h"
 
 #include "Platform/VornuKexcore/Contacts/Internal/KXLocalAddressBook.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
@@ -83,7 +90,8 @@ LongListView longListFloor(const QStringList* texts) {
     return view;
 }
 
-// Counts the paints of a view and what it holds.
+// Counts the paints of a view and what it holds that show rows: a list that lays its
+// rows out in batches paints its empty viewport first.
 class LongListPaints : public QObject {
 public:
     QWidget* view = nullptr;
@@ -91,7 +99,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType() && view &&
             (watched == view || view->isAncestorOf(static_cast<QWidget*>(watched)))) {
-            ++paints;
+            const auto* list = qobject_cast<const QAbstractItemView*>(view);
+            if (!list || list->indexAt(QPoint(1, 1)).isValid()) {
+                ++paints;
+            }
         }
         return false;
     }
@@ -115,7 +126,8 @@ void longListFirstScreen(benchmark::State& state, const LongListMaker& make) {
     }
 }
 
-void longListScroll(benchmark::State& state, const LongListMaker& make) {
+// A scroll a screenful at a time to the end, or through the first maxFrames screens.
+void longListScroll(benchmark::State& state, const LongListMaker& make, qint64 maxFrames = -1) {
     LongListView view = make();
     view.widget->resize(longListSize);
     view.widget->show();
@@ -129,8 +141,9 @@ void longListScroll(benchmark::State& state, const LongListMaker& make) {
     for (auto _ : state) {
         bar->setValue(0);
         QCoreApplication::processEvents();
-        for (int value = 0; value < bar->maximum();) {
-            value = std::min(bar->maximum(), value + viewport->height());
+        for (int value = 0; value < bar->maximum() && frames != maxFrames;) {
+            // A screenful: the page step, in pixels or in rows as the list scrolls.
+            value = std::min(bar->maximum(), value + bar->pageStep());
             QElapsedTimer frame;
             frame.start();
             bar->setValue(value);
@@ -262,7 +275,7 @@ struct LongListConversation {
     LongListView view() {
         LongListView view;
         auto provider = std::make_unique<VQX3QIBMessagesDataProvider>();
-        auto* table = new QListView;
+        auto* table = new VQX3MessageListView;
         table->setModel(provider.get());
         table->setItemDelegate(new VQX3QIBMessageRowDelegate(provider.get(), table));
         table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -286,18 +299,105 @@ void BM_LongListConversationFloorFirstScreen(benchmark::State& state) {
     auto& conversation = LongListConversation::shared();
     longListFirstScreen(state, [&] { return longListFloor(&conversation.texts); });
 }
+// Each screen of rows not shown before is measured and the rows laid out again: the
+// scroll takes the first 2,000 screens (a fifth of the conversation), as the floor's.
 void BM_LongListConversationScroll(benchmark::State& state) {
     auto& conversation = LongListConversation::shared();
-    longListScroll(state, [&] { return conversation.view(); });
+    longListScroll(
+        state, [&] { return conversation.view(); }, 2000);
 }
 void BM_LongListConversationFloorScroll(benchmark::State& state) {
     auto& conversation = LongListConversation::shared();
-    longListScroll(state, [&] { return longListFloor(&conversation.texts); });
+    longListScroll(
+        state, [&] { return longListFloor(&conversation.texts); }, 2000);
 }
 
 BENCHMARK(BM_LongListConversationFloorFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LongListConversationFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LongListConversationFloorScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListConversationScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The meetings list of 100,000 meetings (a week of a very busy calendar), as the
+// Meetings tab makes it: its model, its row delegate and its uniform rows. The rows'
+// reload (the meetings manager's rebuild hands the same meetings again) is timed too.
+// The meetings log that the bench's container gives no client: run it with 2>/dev/null.
+struct LongListMeetings {
+    QList<std::shared_ptr<VQX3Meeting>> meetings;
+    QStringList titles;
+
+    LongListMeetings() {
+        auto calendar = std::make_shared<VQX3LocalCalendar>(
+            LocalCalendarInfo{QStringLiteral("work"), QStringLiteral("Work"), QColor(Qt::blue), {}, {}, {}});
+        const QDateTime start = QDateTime::currentDateTime().addDays(1);
+        meetings.reserve(longListRows);
+        for (int i = 0; i < longListRows; ++i) {
+            LocalCalendarEvent event;
+            event.identifier = QStringLiteral("meeting-%1").arg(i);
+            event.calendarIdentifier = QStringLiteral("work");
+            event.title = QStringLiteral("Harbour review %1").arg(i);
+            event.location = QStringLiteral("Room %1").arg(i % 40);
+            event.start = start.addSecs(qint64(i) * 6);
+            event.end = event.start.addSecs(1800);
+            meetings.append(
+                VQX3Meeting::initWithCalendarEvent(std::make_shared<VQX3LocalCalendarEvent>(event, calendar)));
+            titles.append(event.title);
+        }
+    }
+    static LongListMeetings& shared() {
+        static LongListMeetings meetings;
+        return meetings;
+    }
+    LongListView view() {
+        LongListView view;
+        auto model = std::make_unique<VQX3MeetingsListModel>();
+        model->setMeetings(meetings);
+        auto* table = new VQX3RowListView;
+        table->setSpacing(0);
+        table->setUniformItemSizes(true);
+        table->setLayoutMode(QListView::SinglePass);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setRowDelegate(new VQX3MeetingRowDelegate(table));
+        table->setModel(model.get());
+        view.widget.reset(table);
+        view.scrollArea = table;
+        view.owned = std::move(model);
+        return view;
+    }
+};
+
+void BM_LongListMeetingsFirstScreen(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    longListFirstScreen(state, [&] { return meetings.view(); });
+}
+void BM_LongListMeetingsFloorFirstScreen(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    longListFirstScreen(state, [&] { return longListFloor(&meetings.titles); });
+}
+void BM_LongListMeetingsReload(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    VQX3MeetingsListModel model;
+    model.setMeetings(meetings.meetings);
+    // A screenful of rows was read (and their meetings followed) before the rebuild.
+    for (int row = 0; row < 20; ++row) {
+        model.index(row).data(Qt::DisplayRole);
+    }
+    for (auto _ : state) {
+        model.setMeetings(meetings.meetings);
+    }
+}
+void BM_LongListMeetingsScroll(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    longListScroll(state, [&] { return meetings.view(); });
+}
+void BM_LongListMeetingsFloorScroll(benchmark::State& state) {
+    auto& meetings = LongListMeetings::shared();
+    longListScroll(state, [&] { return longListFloor(&meetings.titles); });
+}
+
+BENCHMARK(BM_LongListMeetingsFloorFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListMeetingsFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListMeetingsReload)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListMeetingsFloorScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListMeetingsScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

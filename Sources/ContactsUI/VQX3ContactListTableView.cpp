@@ -85,6 +85,21 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
         connect(provider, &QAbstractItemModel::modelReset, this, followSpinners);
         connect(provider, &QAbstractItemModel::dataChanged, this, followSpinners);
         followSpinners();
+        // Rows all of one height (the plain list: contacts and their headers) are placed
+        // in one pass without asking each its size; a batched layout of a long list
+        // shows nothing until its last batch is in.
+        const auto followHeights = [this] {
+            const auto& rows = m_provider ? m_provider->rows() : std::vector<VQX3ContactListRow>();
+            const bool oneHeight = std::all_of(rows.begin(), rows.end(),
+                                               [&](const auto& row) { return row.height == rows.front().height; });
+            setUniformItemSizes(oneHeight);
+            setLayoutMode(oneHeight ? QListView::SinglePass : QListView::Batched);
+        };
+        connect(provider, &QAbstractItemModel::modelReset, this, followHeights);
+        connect(provider, &QAbstractItemModel::rowsInserted, this, followHeights);
+        connect(provider, &QAbstractItemModel::rowsRemoved, this, followHeights);
+        connect(provider, &QAbstractItemModel::layoutChanged, this, followHeights);
+        followHeights();
         connect(provider, &VQX3ContactsTableViewBaseDataProvider::rowShouldScrollToTop, this, [this](int row) {
             if (m_provider) {
                 scrollTo(m_provider->index(row), QAbstractItemView::PositionAtTop);

@@ -331,6 +331,10 @@ QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, i
         return {};
     }
     const VQX3ContactListRow& row = m_rows[std::size_t(r)];
+    // The list asks every row's size at a layout: the row's look is not worked out for it.
+    if (role == Qt::SizeHintRole) {
+        return QSize(0, VQX3FontExtension::scaledLength(row.height));
+    }
     const Cache& cache = cacheAt(std::size_t(r));
     switch (role) {
     case Qt::DisplayRole:
@@ -339,8 +343,6 @@ QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, i
         return hasContact(row.kind)
                    ? (cache.note.isEmpty() ? cache.display : cache.display + QStringLiteral(", ") + cache.note)
                    : accessibleTextForRow(row);
-    case Qt::SizeHintRole:
-        return QSize(0, VQX3FontExtension::scaledLength(row.height));
     case KindRole:
         return int(row.kind);
     case ContactRole:

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 
+#include <QHash>
 #include <QPointer>
 
 // Follows one meeting for the model: its start and end, and its joinable state.
@@ -33,34 +34,37 @@ void VQX3MeetingsListModel::setMeetings(const QList<MeetingPtr>& meetings, bool 
     beginResetModel();
     m_meetings = meetings;
     m_separatorUnderLastRow = separatorUnderLastRow;
-    std::vector<std::shared_ptr<Events>> events;
-    for (const MeetingPtr& meeting : meetings) {
-        if (!meeting) {
-            continue;
-        }
-        // A meeting followed already keeps its follower; the joinable observer it
-        // registered stays with the meeting for its life.
-        auto found = std::find_if(m_events.begin(), m_events.end(),
-                                  [&](const auto& known) { return known->meeting() == meeting; });
-        std::shared_ptr<Events> follower;
-        if (found != m_events.end()) {
-            follower = *found;
-        } else {
-            follower = std::make_shared<Events>(this, meeting);
-            std::weak_ptr<Events> weak = follower;
-            if (meeting->locationData()) {
-                meeting->locationData()->addJoinableObserver([weak](bool) {
-                    if (const auto alive = weak.lock()) {
-                        alive->changed();
-                    }
-                });
+    // A meeting followed already and still listed keeps its follower (the joinable
+    // observer it registered stays with the meeting for its life); the others are
+    // followed once their row is first read, so a long list costs nothing per row here.
+    QHash<const VQX3Meeting*, std::shared_ptr<Events>> kept;
+    if (!m_followers.isEmpty()) {
+        for (const MeetingPtr& meeting : meetings) {
+            if (const auto follower = meeting ? m_followers.value(meeting.get()) : nullptr) {
+                meeting->setDelegate(follower);
+                kept.insert(meeting.get(), follower);
             }
         }
-        meeting->setDelegate(follower);
-        events.push_back(follower);
     }
-    m_events = std::move(events);
+    m_followers = std::move(kept);
     endResetModel();
+}
+
+void VQX3MeetingsListModel::follow(const MeetingPtr& meeting) const {
+    if (m_followers.contains(meeting.get())) {
+        return;
+    }
+    auto follower = std::make_shared<Events>(const_cast<VQX3MeetingsListModel*>(this), meeting);
+    std::weak_ptr<Events> weak = follower;
+    if (meeting->locationData()) {
+        meeting->locationData()->addJoinableObserver([weak](bool) {
+            if (const auto alive = weak.lock()) {
+                alive->changed();
+            }
+        });
+    }
+    meeting->setDelegate(follower);
+    m_followers.insert(meeting.get(), follower);
 }
 
 VQX3MeetingsListModel::MeetingPtr VQX3MeetingsListModel::meetingAt(int row) const {
@@ -97,6 +101,8 @@ QVariant VQX3MeetingsListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !meeting) {
         return {};
     }
+    // A row that was read changes by itself from then on.
+    follow(meeting);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -9,9 +10,10 @@
 class VQX3Meeting;
 
 // The meetings of a list (the coming week's on the Meetings tab, today's on the
-// dashboard), one row each, by role. A row changes by itself when its meeting becomes
-// joinable or not, starts or ends; the owner replaces the list when the meetings
-// manager rebuilds its lists.
+// dashboard), one row each, by role. A row that was read changes by itself when its
+// meeting becomes joinable or not, starts or ends (its meeting is followed from its
+// first reading on); the owner replaces the list when the meetings manager rebuilds
+// its lists.
 class VQX3MeetingsListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -53,5 +55,7 @@ private:
 
     QList<MeetingPtr> m_meetings;
     bool m_separatorUnderLastRow = false;
-    std::vector<std::shared_ptr<Events>> m_events;
+    // The followers of the meetings whose rows were read, by meeting.
+    mutable QHash<const VQX3Meeting*, std::shared_ptr<Events>> m_followers;
+    void follow(const MeetingPtr& meeting) const;
 };

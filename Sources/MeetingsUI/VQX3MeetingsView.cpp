@@ -34,6 +34,9 @@ VQX3RowListView* VQX3MeetingsView::setupTableView() {
     table->setFrameShape(QFrame::NoFrame);
     table->setSpacing(0);
     table->setUniformItemSizes(true);
+    // Rows of one height are placed without asking each its size: laid out in one pass,
+    // a long week shows at once instead of after its last batch.
+    table->setLayoutMode(QListView::SinglePass);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,6 +6,7 @@
 
 #include "VQX3AddedParticipantsMenuController.h"
 #include "VQX3EmojiPopovers.h"
+#include "VQX3MessageListView.h"
 #include "VQX3MessageAttachmentController.h"
 #include "VQX3QIBSendMessageErrorMenuController.h"
 #include "VQX3QIBMessageRowDelegate.h"
@@ -216,16 +217,16 @@ private:
 
 // The message list: the newest message at the bottom, also while the messages do not
 // fill the view (the free space is above them).
-class BottomAnchoredListView : public QListView {
+class BottomAnchoredListView : public VQX3MessageListView {
 public:
-    using QListView::QListView;
+    using VQX3MessageListView::VQX3MessageListView;
     // The free space above the messages is the list's to give up: it never holds the
     // composer below from growing.
     QSize minimumSizeHint() const override { return {QListView::minimumSizeHint().width(), 2 * frameWidth() + 40}; }
 
 protected:
     void updateGeometries() override {
-        QListView::updateGeometries();
+        VQX3MessageListView::updateGeometries();
         // A couple of points of slack keep the scroll bar away while nothing scrolls.
         const int free = std::max(0, height() - 2 * frameWidth() - contentsSize().height() - 4);
         if (free != m_free) {

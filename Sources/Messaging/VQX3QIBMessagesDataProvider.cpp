@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
+#include <QFontMetricsF>
 #include <QPoint>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -211,6 +212,7 @@ void VQX3QIBMessagesDataProvider::configureWithConversation(
     }
     m_conversation = conversation;
     m_rows = rowsOf(conversation);
+    m_heights.assign(m_rows.size(), 0);
     m_rangesSetUp.clear();
     endResetModel();
 }
@@ -230,6 +232,7 @@ void VQX3QIBMessagesDataProvider::reload() {
             if (older > 0) {
                 beginInsertRows(QModelIndex(), 0, older - 1);
                 m_rows.insert(m_rows.end(), shown.begin() + qsizetype(m_rows.size()), shown.end());
+                m_heights.resize(m_rows.size(), 0);
                 endInsertRows();
             }
             return;
@@ -251,12 +254,14 @@ void VQX3QIBMessagesDataProvider::reload() {
             if (older > 0) {
                 beginInsertRows(QModelIndex(), 0, older - 1);
                 m_rows.insert(m_rows.end(), fresh.end() - older, fresh.end());
+                m_heights.resize(m_rows.size(), 0);
                 endInsertRows();
             }
             if (newer > 0) {
                 const int first = int(m_rows.size());
                 beginInsertRows(QModelIndex(), first, first + newer - 1);
                 m_rows.insert(m_rows.begin(), fresh.begin(), fresh.begin() + newer);
+                m_heights.insert(m_heights.begin(), size_t(newer), 0);
                 endInsertRows();
             }
             return;
@@ -264,6 +269,7 @@ void VQX3QIBMessagesDataProvider::reload() {
     }
     beginResetModel();
     m_rows = std::move(fresh);
+    m_heights.assign(m_rows.size(), 0);
     m_rangesSetUp.clear();
     endResetModel();
 }
@@ -295,6 +301,7 @@ void VQX3QIBMessagesDataProvider::conversationDidRemoveRows(int first, int count
     const int from = before + first;
     beginRemoveRows(QModelIndex(), rows - from - count, rows - from - 1);
     m_rows.erase(m_rows.begin() + from, m_rows.begin() + from + count);
+    m_heights.erase(m_heights.begin() + from, m_heights.begin() + from + count);
     endRemoveRows();
 }
 
@@ -310,6 +317,7 @@ void VQX3QIBMessagesDataProvider::conversationDidInsertRows(int first, int count
     const int at = before + first;
     beginInsertRows(QModelIndex(), rows - at, rows - at + count - 1);
     m_rows.insert(m_rows.begin() + at, shown.begin() + first, shown.begin() + first + count);
+    m_heights.insert(m_heights.begin() + at, size_t(count), 0);
     endInsertRows();
 }
 
@@ -431,13 +439,26 @@ int VQX3QIBMessagesDataProvider::heightOfRow(int tableRow) const {
         text = textOfRow(tableRow);
         width = textWidthForTable(m_tableWidth, message->isFromMe());
     }
-    // Heights are not kept: each request lays the text out again, so a row follows its
-    // text, the width and a neighbour that hides its time label as soon as they change.
+    // Each request lays the text out again, so a row follows its text, the width and a
+    // neighbour that hides its time label as soon as they change; the size hint keeps it.
     const qreal textHeight =
         text.isEmpty()
             ? 0
             : VQX3MessageTextMeasurer::heightForMessageSize(QSizeF(width, std::numeric_limits<float>::max()), text);
-    return rowHeight(kind, textHeight, message->body().isEmpty(), shouldHideTimeLabel(tableRow));
+    const int height = rowHeight(kind, textHeight, message->body().isEmpty(), shouldHideTimeLabel(tableRow));
+    if (size_t(tableRow) < m_heights.size()) {
+        m_heights[size_t(tableRow)] = height;
+    }
+    return height;
+}
+
+int VQX3QIBMessagesDataProvider::estimatedRowHeight() const {
+    // Asked for every row before a long conversation is first shown, so it reads no
+    // message: a text of two lines under its sender's line.
+    if (m_lineHeight <= 0) {
+        m_lineHeight = QFontMetricsF(VQX3MessageTextMeasurer::messageFont()).height();
+    }
+    return rowHeight(VQX3MessageRowKind::IncomingMessage, 2 * m_lineHeight, false, false);
 }
 
 bool VQX3QIBMessagesDataProvider::rowHasHighlightedText(int tableRow) const {
@@ -672,6 +693,15 @@ int attachmentStatusOfMessage(const KXMessage& message) {
 
 QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) const {
     const int tableRow = tableRowForIndex(index);
+    if (role == Qt::SizeHintRole) {
+        // Asked of every row at each layout: the kept height, or the estimate until the
+        // row is measured.
+        if (tableRow < 0 || size_t(tableRow) >= m_heights.size()) {
+            return QVariant();
+        }
+        const int height = m_heights[size_t(tableRow)];
+        return QSize(m_tableWidth, height > 0 ? height : estimatedRowHeight());
+    }
     const auto message = messageAtRow(tableRow);
     if (!message) {
         return QVariant();
@@ -738,8 +768,8 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
         return tableRow;
     case HoveredRole:
         return tableRow == m_hoveredTableRow;
-    case Qt::SizeHintRole:
-        return QSize(m_tableWidth, heightOfRow(tableRow));
+    case MeasuredHeightRole:
+        return heightOfRow(tableRow);
     default:
         return QVariant();
     }

@@ -44,8 +44,12 @@ public:
 // The model of the message table of one conversation. The table row 0 is the newest
 // message and is drawn at the bottom; the list view reads from the top, so its index
 // row r is table row count - 1 - r. Heights follow the row kind, the text laid out at
-// the table's width and whether the row's time label is hidden, taken afresh at every
-// request.
+// the table's width and whether the row's time label is hidden. A row's size hint is
+// its height as last measured (at whatever width and with whatever neighbours then), or
+// an estimate (the height of a two-line text) until it is first measured: laying out every row's text before a long
+// conversation is first shown would take as long as the conversation is long. MeasuredHeightRole measures the row
+// afresh (the list asks it of the rows it shows and lays them out again when it
+// differs).
 class VQX3QIBMessagesDataProvider : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -84,6 +88,9 @@ public:
         // The row's text as it is painted (a VQX3AttributedString): the message body in
         // its font, with its links marked once they are found.
         BodyTextRole,
+        // The row's height with its text laid out afresh (an int); the row's size hint
+        // follows it from then on.
+        MeasuredHeightRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;
@@ -130,7 +137,10 @@ public:
     QModelIndex indexForTableRow(int tableRow) const;
     int tableRowForIndex(const QModelIndex& index) const;
     VQX3MessageRowKind kindOfRow(int tableRow) const;
+    // The row's height, its text laid out afresh (and kept for its size hint).
     int heightOfRow(int tableRow) const;
+    // The height a row not measured yet is laid out at: a text of two lines.
+    int estimatedRowHeight() const;
     bool shouldHideTimeLabel(int tableRow) const;
     // Whether the row paints the conversation's current search hit.
     bool rowHasHighlightedText(int tableRow) const;
@@ -205,4 +215,9 @@ private:
     const RowText* rowTextOfRow(int tableRow) const;
     QVariantList linksOfRow(int tableRow) const;
     int m_hoveredTableRow = -1;
+    // The rows' heights as last measured, by table row, 0 for a row never measured: a
+    // row's text, its neighbour or the width may have changed since, and the list
+    // measures the rows it shows again.
+    mutable std::vector<int> m_heights;
+    mutable qreal m_lineHeight = 0;
 };

@@ -11,6 +11,7 @@
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3MessageAttachmentController.h"
+#include "Sources/Messaging/VQX3MessageListView.h"
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
@@ -303,6 +304,90 @@ TEST(MessageRows, ARowsHeightFollowsAnOlderNeighbourThatHidesItsTimeLabel) {
     EXPECT_TRUE(provider.shouldHideTimeLabel(0));
     EXPECT_EQ(provider.heightOfRow(0), 89 - 28);
     EXPECT_EQ(provider.heightOfRow(2), Provider::RowPadding) << "outside the rows";
+}
+
+// A long conversation is laid out at estimated heights and its rows measured as they
+// come into view: what is shown is always at its measured height, the newest message
+// at the bottom, and a scroll into rows not measured yet keeps its rows in place.
+TEST(MessageList, ShowsItsRowsAtTheirMeasuredHeightsAndKeepsThemStillWhenMeasured) {
+    const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+    auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
+    auto me = std::make_shared<KXMessagingParticipant>(QStringLiteral("alice@demo.lorimel.test"), true);
+    const QString words = QStringLiteral("the harbour plans for next quarter need another look ");
+    QList<std::shared_ptr<KXMessage>> messages;
+    constexpr int count = 3000;
+    for (int i = count - 1; i >= 0; --i) {
+        messages.append(std::make_shared<KXMessage>(
+            std::weak_ptr<KXMessagingConversation>(), QStringLiteral("m%1").arg(i), KXMessageType::Text,
+            KXMessageStatus::Completed, QStringLiteral("%1: ").arg(i) + words.repeated(1 + i % 5), i % 3 ? bob : me,
+            start.addSecs(qint64(i) * 90)));
+    }
+    auto conversation = std::make_shared<VQX3MessagingConversation>(nullptr);
+    conversation->addMessagesFromArray(messages, true);
+    conversation->refreshQIBMessages();
+    Provider provider;
+    provider.setTableWidth(364);
+    provider.configureWithConversation(conversation);
+    ASSERT_EQ(provider.numberOfRows(), count);
+    VQX3MessageListView list;
+    list.setModel(&provider);
+    list.setItemDelegate(new VQX3QIBMessageRowDelegate(&provider, &list));
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setResizeMode(QListView::Adjust);
+    list.resize(364, 500);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    TestSupport::processEvents();
+    auto* bar = list.verticalScrollBar();
+    const auto shownRowsAtTheirHeights = [&] {
+        QStringList wrong;
+        for (QModelIndex index = list.indexAt(QPoint(1, 0)); index.isValid();
+             index = index.siblingAtRow(index.row() + 1)) {
+            const QRect rect = list.visualRect(index);
+            if (rect.top() >= list.viewport()->height()) {
+                break;
+            }
+            const QModelIndex next = index.siblingAtRow(index.row() + 1);
+            const int laidOut = next.isValid() ? list.visualRect(next).top() - rect.top() : rect.height();
+            const int measured = provider.heightOfRow(provider.tableRowForIndex(index));
+            if (laidOut != measured) {
+                wrong.append(
+                    QStringLiteral("row %1: %2 laid out, %3 measured").arg(index.row()).arg(laidOut).arg(measured));
+            }
+        }
+        return wrong;
+    };
+    // The oldest rows, as first shown.
+    EXPECT_EQ(shownRowsAtTheirHeights(), QStringList());
+    EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).top(), 0);
+
+    list.scrollToBottom();
+    EXPECT_EQ(shownRowsAtTheirHeights(), QStringList()) << "at the newest";
+    const QModelIndex newest = list.model()->index(count - 1, 0);
+    EXPECT_EQ(list.visualRect(newest).bottom(), list.viewport()->height() - 1) << "the newest message at the bottom";
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Three screens up lie rows not measured yet: the one the scroll brings to the top
+    // stays there once they are.
+    const int step = 3 * list.viewport()->height();
+    QModelIndex comes = list.indexAt(QPoint(1, 0));
+    while (comes.isValid() && list.visualRect(comes).top() > -step) {
+        comes = comes.siblingAtRow(comes.row() - 1);
+    }
+    ASSERT_TRUE(comes.isValid());
+    const int expectedTop = list.visualRect(comes).top() + step;
+    bar->setValue(bar->value() - step);
+    EXPECT_EQ(list.visualRect(comes).top(), expectedTop);
+    EXPECT_EQ(shownRowsAtTheirHeights(), QStringList()) << "three screens up";
+
+    // A jump to the middle, and a new width: the rows shown are measured again.
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_EQ(shownRowsAtTheirHeights(), QStringList()) << "in the middle";
+    list.resize(300, 500);
+    provider.setTableWidth(list.viewport()->width());
+    TestSupport::processEvents();
+    EXPECT_EQ(shownRowsAtTheirHeights(), QStringList()) << "at another width";
 }
 
 TEST(MessageRows, AMessageWithoutIdIsShownAndToldOncePerShowing) {
