@@ -359,11 +359,11 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     VQX3CallUIInstall::install(session);
     VQX3MessagingInstall::install(session);
     // A two-party video call's window shows the call's video component.
-    VQX3P2PVideoCallWindow::install();
+    VQX3P2PVideoCallWindow::install(session);
     // The call menus' statistics entry shows the call's statistics window.
-    VQX3P2PCallStatisticsWindowController::install();
+    VQX3P2PCallStatisticsWindowController::install(session);
     VQX3RoomSystemsInstall::install();
-    VQX3ConferenceUIInstall::install();
+    VQX3ConferenceUIInstall::install(session, session);
     VQX3CallHistoryInstall::install(session);
     VQX3MeetingsUIInstall::install();
     VQX3ContactsUIInstall::install(session);

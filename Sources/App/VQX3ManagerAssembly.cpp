@@ -58,8 +58,9 @@ VQX3Definition VQX3ManagerAssembly::devices() const {
 }
 
 VQX3Definition VQX3ManagerAssembly::collaborationManager() const {
-    return VQX3Definition::withClass<VQX3CollaborationManager>(QStringLiteral("collaborationManager"),
-                                                               VQX3Scope::Singleton);
+    return VQX3Definition::withClass<VQX3CollaborationManager>(
+        QStringLiteral("collaborationManager"), VQX3Scope::Singleton,
+        [this](VQX3Resolution&) { return std::make_shared<VQX3CollaborationManager>(userSession()); });
 }
 
 VQX3Definition VQX3ManagerAssembly::meetingsManager() const {

@@ -3,6 +3,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -51,3 +52,7 @@ std::shared_ptr<VQX3ConfigFactory> VQX3UserSession::configFactory() { return com
 std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() { return component<VQX3CallLogsManager>(); }
 
 std::shared_ptr<VQX3EWSProvider> VQX3UserSession::meetingsManager() { return component<VQX3EWSProvider>(); }
+
+std::shared_ptr<VQX3CollaborationManager> VQX3UserSession::collaborationManager() {
+    return component<VQX3CollaborationManager>();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/CallHistory/VQX3CallHistorySession.h"
+#include "Sources/Collaboration/VQX3CollaborationSession.h"
 
 class VQX3Container;
 class VQX3EWSProvider;
@@ -12,7 +13,7 @@ class VQX3EWSProvider;
 // make. The managers are made in the object graph's order at their first use, as they
 // were before; the session never keeps the graph alive, so once it is gone every
 // manager answers nullptr.
-class VQX3UserSession final : public VQX3CallHistorySession {
+class VQX3UserSession final : public VQX3CallHistorySession, public VQX3CollaborationSession {
 public:
     explicit VQX3UserSession(std::weak_ptr<VQX3Container> container);
 
@@ -28,6 +29,7 @@ public:
     std::shared_ptr<VQX3ConfigFactory> configFactory() override;
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override;
     std::shared_ptr<VQX3EWSProvider> meetingsManager();
+    std::shared_ptr<VQX3CollaborationManager> collaborationManager() override;
 
 private:
     template <class T>

@@ -6,6 +6,7 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
 
@@ -32,8 +33,13 @@ std::optional<qint64> callIdOf(const Notification& notification) {
 
 } // namespace
 
-std::shared_ptr<VQX3CallSessionManager> VQX3CallMainMenuController::Services::callSessionManager() {
-    return VQX3CallSessionManager::current();
+VQX3CallMainMenuController::SessionServices::SessionServices(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
+
+std::shared_ptr<VQX3CallSessionManager> VQX3CallMainMenuController::SessionServices::callSessionManager() {
+    return m_session->callSessionManager();
 }
 
 std::optional<VQXLApplicationMode> VQX3CallMainMenuController::Services::applicationMode() {
@@ -56,7 +62,8 @@ void VQX3CallMainMenuController::Services::showCallStatistics(qint64 callId) {
 }
 
 VQX3CallMainMenuController::VQX3CallMainMenuController(std::shared_ptr<Services> services, QObject* parent)
-    : QObject(parent), m_services(services ? std::move(services) : std::make_shared<Services>()) {
+    : QObject(parent), m_services(std::move(services)) {
+    Q_ASSERT(m_services);
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3CallMainMenuController> guard(this);
     // What each notification does to the list before the items are set again.

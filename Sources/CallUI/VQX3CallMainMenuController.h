@@ -20,6 +20,7 @@ class QAction;
 class QMenu;
 class VQX3CallSession;
 class VQX3CallSessionManager;
+class VQX3CallsSession;
 
 // The menu bar's Call menu: answer, hang up, hold, mute, video, transfer, conference and
 // the call-quality window. It keeps its own ordered list of the calls it was told of,
@@ -36,14 +37,24 @@ public:
     class Services {
     public:
         virtual ~Services() = default;
-        virtual std::shared_ptr<VQX3CallSessionManager> callSessionManager();
+        virtual std::shared_ptr<VQX3CallSessionManager> callSessionManager() = 0;
         virtual std::optional<VQXLApplicationMode> applicationMode(); // none while no client exists
         virtual bool conferenceFactoryConfigured();
         virtual void showTransferDialPad(qint64 callId);
         virtual void showCallStatistics(qint64 callId);
     };
 
-    explicit VQX3CallMainMenuController(std::shared_ptr<Services> services = nullptr, QObject* parent = nullptr);
+    // The signed-in user's calls, and the rest as Services answers them.
+    class SessionServices final : public Services {
+    public:
+        explicit SessionServices(std::shared_ptr<VQX3CallsSession> session);
+        std::shared_ptr<VQX3CallSessionManager> callSessionManager() override;
+
+    private:
+        const std::shared_ptr<VQX3CallsSession> m_session;
+    };
+
+    explicit VQX3CallMainMenuController(std::shared_ptr<Services> services, QObject* parent = nullptr);
     ~VQX3CallMainMenuController() override;
 
     // Adds the fourteen items to the menu, titles them and sets them from the calls.

@@ -21,7 +21,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "Sources/Core/VQX3CallFeatureNotifications.h"
 #include "Sources/Core/VQX3CallNotifications.h"
@@ -188,8 +188,9 @@ void VQX3CallStackActiveItemView::mousePressEvent(QMouseEvent* event) {
 
 // --- Controller ---------------------------------------------------------------------------------
 
-VQX3CallStackActiveItemViewController::VQX3CallStackActiveItemViewController(qint64 callId)
-    : VQX3CallStackItemViewController(callId) {
+VQX3CallStackActiveItemViewController::VQX3CallStackActiveItemViewController(
+    std::shared_ptr<VQX3MainWindowSession> session, qint64 callId)
+    : VQX3CallStackItemViewController(std::move(session), callId) {
     // The active row follows its own list of notifications, not the plain row's.
     m_tokens.clear();
     observeActiveRowNotifications();
@@ -708,7 +709,7 @@ void VQX3CallStackActiveItemViewController::refreshActiveTalkerIndicator() {
     if (!talkers.isEmpty()) {
         const std::shared_ptr<KXParticipant> talker = talkers.first();
         if (talker->isLocalUser()) {
-            auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+            auto contacts = contactsManager();
             auto details = contacts ? contacts->userDetailsProvider() : nullptr;
             const QString own = details ? details->displayName() : QString();
             text = QStringLiteral("%1 (%2)").arg(own,
@@ -735,7 +736,7 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     }
     m_participants->hide();
     m_avatar->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 40));
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = contactsManager();
     if (!session || !contacts) {
         return;
     }
@@ -797,7 +798,7 @@ void VQX3CallStackActiveItemViewController::toggleDialPad() {
     // a main window without a dial pad of its own (the limited one) leaves them to this
     // row, which sends them into its call.
     VQX3DialPadWindowDelegate* delegate = this;
-    auto windows = defaultComponent<VQX3WindowManager>();
+    auto windows = m_session->windowManager();
     if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
             windows ? windows->mainWindowController() : nullptr)) {
         delegate = &full->dialPad();

@@ -79,7 +79,7 @@ public:
     static constexpr double ActiveRowHeight = 108;
     static constexpr double ActiveBridgedLineRowHeight = 137;
 
-    explicit VQX3CallStackActiveItemViewController(qint64 callId);
+    VQX3CallStackActiveItemViewController(std::shared_ptr<VQX3MainWindowSession> session, qint64 callId);
     ~VQX3CallStackActiveItemViewController() override;
 
     bool isActiveRow() const override { return true; }

@@ -16,7 +16,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -46,10 +46,6 @@ QPixmap scaledPixmap(const QString& name, int size) {
     const QImage image = VQX3ToolkitImages::imageNamed(name);
     return image.isNull() ? QPixmap()
                           : QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-std::shared_ptr<VQX3ContactsManager> contactsManager() {
-    return VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
 }
 
 bool otherPhonesActive() { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
@@ -173,12 +169,18 @@ void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, 
 
 // --- The controller -----------------------------------------------------------------------------
 
-VQX3CallStackItemViewController::VQX3CallStackItemViewController(qint64 callId) : m_callId(callId) {
+VQX3CallStackItemViewController::VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                 qint64 callId)
+    : m_session(std::move(session)), m_callId(callId) {
+    Q_ASSERT(m_session);
     observePlainRowNotifications();
 }
 
-VQX3CallStackItemViewController::VQX3CallStackItemViewController(Preparative, qint64 preparativeCallId)
-    : m_preparativeCallId(preparativeCallId) {}
+VQX3CallStackItemViewController::VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                 Preparative, qint64 preparativeCallId)
+    : m_session(std::move(session)), m_preparativeCallId(preparativeCallId) {
+    Q_ASSERT(m_session);
+}
 
 VQX3CallStackItemViewController::~VQX3CallStackItemViewController() {
     m_tokens.clear();
@@ -204,7 +206,11 @@ void VQX3CallStackItemViewController::retire() {
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3CallStackItemViewController::callSessionManager() const {
-    return VQX3CallSessionManager::current();
+    return m_session->callSessionManager();
+}
+
+std::shared_ptr<VQX3ContactsManager> VQX3CallStackItemViewController::contactsManager() const {
+    return m_session->contactsManager();
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallStackItemViewController::callSession() {
@@ -788,13 +794,13 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
                 const qint64 callId = session->callId();
                 VQX3AlertHandler::sharedInstance().showAlertWithMessage(
                     alert.message, VQX3AlertImageType::None, alert.buttons, VQX3MainWindowIdentifier,
-                    [session, address, callId](qint64 index) {
+                    [session, address, callId, userSession = m_session](qint64 index) {
                         if (index != 0) {
                             return;
                         }
                         if (session->transfers().addNewYQParticipantCapabilityAllowed()) {
                             session->transfers().addDraggedContactToCallWithContactNumber(address);
-                        } else if (auto sessions = VQX3CallSessionManager::current()) {
+                        } else if (auto sessions = userSession->callSessionManager()) {
                             sessions->addParticipantToConference(address, callId);
                         }
                     });

@@ -35,6 +35,8 @@ class QLabel;
 class QVariantAnimation;
 class VQX3CallSession;
 class VQX3CallSessionManager;
+class VQX3ContactsManager;
+class VQX3MainWindowSession;
 class VQX3CallStackItemSubView;
 class VQX3MenuFlowController;
 class VQX3ToggleButton;
@@ -87,9 +89,11 @@ public:
     static constexpr double RowHeight = 44;
     static constexpr double BridgedLineRowHeight = 73;
 
-    explicit VQX3CallStackItemViewController(qint64 callId);
+    // The row asks the session for its call, the contacts and the windows.
+    VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session, qint64 callId);
     struct Preparative {};
-    VQX3CallStackItemViewController(Preparative, qint64 preparativeCallId);
+    VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session, Preparative,
+                                    qint64 preparativeCallId);
     ~VQX3CallStackItemViewController() override;
 
     std::optional<qint64> callID() const { return m_callId; }
@@ -139,10 +143,12 @@ public:
 protected:
     virtual QWidget* loadView();
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
     // The row's call looked up afresh (drops act on the call as it is now).
     std::shared_ptr<VQX3CallSession> currentSession() const;
     void postResize() const;
     void observe(const QString& name, bool thisCallOnly, std::function<void(VQX3CallStackItemViewController&)> work);
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::vector<ObserverToken> m_tokens;
     QPointer<QWidget> m_view;
     QImage m_remoteAvatar;

@@ -12,9 +12,9 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Contacts/Model/VQX3ContactDragImage.h"
 #include "Sources/Support/VQX3AttributedString.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -47,7 +47,10 @@ bool hiddenByAlertMode(const VQX3CallSession& session) {
 
 } // namespace
 
-VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : VQX3CallStackView(parent) {
+VQX3CallStackViewController::VQX3CallStackViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                         QWidget* parent)
+    : VQX3CallStackView(parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3CallStackViewController> self(this);
     const auto on = [&](const QString& name, void (VQX3CallStackViewController::*handler)(const Notification&)) {
@@ -75,7 +78,7 @@ VQX3CallStackViewController::~VQX3CallStackViewController() {
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3CallStackViewController::callSessionManager() const {
-    return VQX3CallSessionManager::current();
+    return m_session->callSessionManager();
 }
 
 VQX3CallStackItemViewController* VQX3CallStackViewController::itemViewControllerForCallID(qint64 callId) const {
@@ -140,9 +143,9 @@ VQX3CallStackViewController::RowPtr VQX3CallStackViewController::viewControllerF
     }
     switch (VQX3CallStackRules::rowForNotification(name, facts)) {
     case VQX3CallStackRules::RowKind::Plain:
-        return std::make_unique<VQX3CallStackItemViewController>(callId);
+        return std::make_unique<VQX3CallStackItemViewController>(m_session, callId);
     case VQX3CallStackRules::RowKind::Active:
-        return std::make_unique<VQX3CallStackActiveItemViewController>(callId);
+        return std::make_unique<VQX3CallStackActiveItemViewController>(m_session, callId);
     case VQX3CallStackRules::RowKind::None:
         break;
     }
@@ -207,7 +210,8 @@ void VQX3CallStackViewController::createCallStackItemForPreparativeCallID(const 
     }
     addTableViewIfNeeded();
     store(m_preparativeCallIDToItemViewControllerMap, *id,
-          std::make_unique<VQX3CallStackItemViewController>(VQX3CallStackItemViewController::Preparative{}, *id));
+          std::make_unique<VQX3CallStackItemViewController>(m_session, VQX3CallStackItemViewController::Preparative{},
+                                                            *id));
     reloadData();
     NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotification);
 }

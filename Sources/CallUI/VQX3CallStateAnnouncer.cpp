@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Toolkit/VQX3Announcement.h"
 
@@ -86,7 +87,11 @@ void VQX3CallStateAnnouncer::changed(qint64 callId, Change change) {
     }
 }
 
-void VQX3CallStateAnnouncer::install() {
+void VQX3CallStateAnnouncer::install(std::shared_ptr<VQX3CallsSession> session) {
+    Q_ASSERT(session);
+    // Kept with the announcer; the session holds no manager alive, it only finds them.
+    static auto* announced = new std::shared_ptr<VQX3CallsSession>();
+    *announced = std::move(session);
     // Kept until the program ends, past the notification centre's own end.
     static VQX3CallStateAnnouncer* announcer = nullptr;
     if (announcer) {
@@ -94,7 +99,7 @@ void VQX3CallStateAnnouncer::install() {
     }
     announcer = new VQX3CallStateAnnouncer(
         [](qint64 callId) {
-            const auto sessions = VQX3CallSessionManager::current();
+            const auto sessions = (*announced)->callSessionManager();
             const auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
             if (!session) {
                 return QString();
@@ -104,7 +109,7 @@ void VQX3CallStateAnnouncer::install() {
         },
         [](const QString& text) { VQX3Announcement::announce(text); },
         [](qint64 callId) {
-            const auto sessions = VQX3CallSessionManager::current();
+            const auto sessions = (*announced)->callSessionManager();
             return sessions && sessions->isMergingCall(callId);
         });
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class VQX3CallsSession;
+
 // Speaks the changes of every call to screen readers: a call placed, ringing at the far
 // end, connected, held, resumed and ended, and an incoming caller. Each change of a call
 // is announced once, in words with the other party's name. A call that ends by joining
@@ -31,9 +33,10 @@ public:
     // The announcement of a change; the name may be empty.
     static QString textForChange(Change change, const QString& name);
 
-    // Observes the call engine for the life of the program, with its calls' names and
-    // the accessibility bus.
-    static void install();
+    // Observes the call engine for the life of the program, with the names of the
+    // session's calls and the accessibility bus; a later install speaks of its own
+    // session's calls.
+    static void install(std::shared_ptr<VQX3CallsSession> session);
 
 private:
     void changed(qint64 callId, Change change);

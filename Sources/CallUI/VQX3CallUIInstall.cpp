@@ -78,7 +78,9 @@ public:
     }
     void fillFeaturesMenu(QMenu* featuresMenu) override {
         if (featuresMenu) {
-            (new VQX3FeaturesMainMenuController({}, featuresMenu))->attachToMenu(featuresMenu);
+            (new VQX3FeaturesMainMenuController(
+                 std::make_shared<VQX3FeaturesMainMenuController::SessionServices>(m_session), featuresMenu))
+                ->attachToMenu(featuresMenu);
         }
     }
     void fillCallMenu(QMenu* callMenu) override {
@@ -87,7 +89,9 @@ public:
         }
         // Answer, hang up, hold, mute, video, transfer and conference, following the calls;
         // the controller lives as long as the menu.
-        (new VQX3CallMainMenuController({}, callMenu))->attachToMenu(callMenu);
+        (new VQX3CallMainMenuController(std::make_shared<VQX3CallMainMenuController::SessionServices>(m_session),
+                                        callMenu))
+            ->attachToMenu(callMenu);
         callMenu->addSeparator();
         // The active call's menu, refreshed from its capabilities each time it opens.
         QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
@@ -256,8 +260,10 @@ void VQX3CallUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& se
         return new VQX3DialBarViewController(session->callSessionManager(), session->contactsManager(),
                                              session->windowManager(), parent);
     };
-    VQX3MainWindowHosts::bars().callStack = [](QWidget* parent) { return new VQX3CallStackViewController(parent); };
-    VQX3CallStateAnnouncer::install();
+    VQX3MainWindowHosts::bars().callStack = [session](QWidget* parent) {
+        return new VQX3CallStackViewController(session, parent);
+    };
+    VQX3CallStateAnnouncer::install(session);
     // Answers a test installed first stay.
     if (!VQX3CallWindowServices::hasMainWindows()) {
         VQX3CallWindowServices::install(std::make_shared<MainWindowCallWindows>(session));

@@ -7,10 +7,10 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3MenuEntries.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include <QAction>
@@ -22,8 +22,14 @@ const QString NewConfigurationApplied = QStringLiteral("VQXLClientReceivedNewCon
 
 } // namespace
 
-std::shared_ptr<VQX3CallFeatureManager> VQX3FeaturesMainMenuController::Services::callFeatureManager() {
-    return VQX3CallMenuManager::callFeatureManager();
+VQX3FeaturesMainMenuController::SessionServices::SessionServices(std::shared_ptr<VQX3MainWindowSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
+
+std::shared_ptr<VQX3CallFeatureManager> VQX3FeaturesMainMenuController::SessionServices::callFeatureManager() {
+    auto connection = m_session->connectionManager();
+    return connection ? connection->callFeatureManager() : nullptr;
 }
 
 std::optional<VQXLApplicationMode> VQX3FeaturesMainMenuController::Services::applicationMode() {
@@ -33,17 +39,17 @@ std::optional<VQXLApplicationMode> VQX3FeaturesMainMenuController::Services::app
     return VQX3MainWindowServices::applicationMode();
 }
 
-void VQX3FeaturesMainMenuController::Services::showForwardingPrompt(const QString& title,
-                                                                    std::function<void(const QString&)> completion) {
-    auto container = VQX3Container::defaultContainer();
-    auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
+void VQX3FeaturesMainMenuController::SessionServices::showForwardingPrompt(
+    const QString& title, std::function<void(const QString&)> completion) {
+    auto windows = m_session->windowManager();
     if (auto main = windows ? windows->mainWindowController() : nullptr) {
         main->showCallForwardingPopupWithTitle(title, std::move(completion));
     }
 }
 
 VQX3FeaturesMainMenuController::VQX3FeaturesMainMenuController(std::shared_ptr<Services> services, QObject* parent)
-    : QObject(parent), m_services(services ? std::move(services) : std::make_shared<Services>()) {
+    : QObject(parent), m_services(std::move(services)) {
+    Q_ASSERT(m_services);
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3FeaturesMainMenuController> guard(this);
     auto observe = [&](const QString& name, std::function<void(VQX3FeaturesMainMenuController*)> update) {

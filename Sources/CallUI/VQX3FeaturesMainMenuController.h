@@ -15,6 +15,7 @@
 class QAction;
 class QMenu;
 class VQX3CallFeatureManager;
+class VQX3MainWindowSession;
 
 // The menu bar's Features menu: call forwarding, QV900, send all calls and extending the
 // active call. It shows the features the call server allows, checks the ones that are
@@ -30,14 +31,25 @@ public:
     class Services {
     public:
         virtual ~Services() = default;
-        virtual std::shared_ptr<VQX3CallFeatureManager> callFeatureManager();
+        virtual std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() = 0;
         virtual std::optional<VQXLApplicationMode> applicationMode(); // none while no client exists
         // Asks for the forwarding destination over the main window; the completion gets
         // the confirmed text and is not called when the prompt is cancelled.
-        virtual void showForwardingPrompt(const QString& title, std::function<void(const QString&)> completion);
+        virtual void showForwardingPrompt(const QString& title, std::function<void(const QString&)> completion) = 0;
     };
 
-    explicit VQX3FeaturesMainMenuController(std::shared_ptr<Services> services = nullptr, QObject* parent = nullptr);
+    // The signed-in user's call features and main window, and the client's mode.
+    class SessionServices final : public Services {
+    public:
+        explicit SessionServices(std::shared_ptr<VQX3MainWindowSession> session);
+        std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() override;
+        void showForwardingPrompt(const QString& title, std::function<void(const QString&)> completion) override;
+
+    private:
+        const std::shared_ptr<VQX3MainWindowSession> m_session;
+    };
+
+    explicit VQX3FeaturesMainMenuController(std::shared_ptr<Services> services, QObject* parent = nullptr);
     ~VQX3FeaturesMainMenuController() override;
 
     void attachToMenu(QMenu* menu);

@@ -8,7 +8,7 @@
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Collaboration/VQX3Slider.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3LoggedOperation.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -24,12 +24,6 @@ using CollaborationOutcome = VQX3OperationOutcome<VQX3Collaboration>;
 
 void logCollaborationCall(const char* method) {
     VQX3Log::info("[%@] Called method: %@", CollaborationClass, QString::fromLatin1(method));
-}
-
-std::shared_ptr<VQX3CallSession> sessionWithId(quint64 callId) {
-    auto container = VQX3Container::defaultContainer();
-    auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
-    return sessions ? sessions->callSessionWithID(qint64(callId)) : nullptr;
 }
 
 bool receiveOnlySharingEnabled() {
@@ -57,18 +51,24 @@ void postWithCollaboration(const QString& name, const std::shared_ptr<VQX3Collab
 }
 } // namespace
 
-VQX3Collaboration::VQX3Collaboration(Token, std::shared_ptr<KXCollaboration> collaboration)
-    : m_collaboration(std::move(collaboration)) {}
+VQX3Collaboration::VQX3Collaboration(Token, std::shared_ptr<VQX3CallsSession> session,
+                                     std::shared_ptr<KXCollaboration> collaboration)
+    : m_session(std::move(session)), m_collaboration(std::move(collaboration)) {
+    Q_ASSERT(m_session);
+}
 
 std::shared_ptr<VQX3Collaboration>
-VQX3Collaboration::initWithCollaboration(std::shared_ptr<KXCollaboration> collaboration) {
-    auto wrapper = std::make_shared<VQX3Collaboration>(Token{}, std::move(collaboration));
+VQX3Collaboration::initWithCollaboration(std::shared_ptr<VQX3CallsSession> session,
+                                         std::weak_ptr<VQX3CollaborationManager> manager,
+                                         std::shared_ptr<KXCollaboration> collaboration) {
+    auto wrapper = std::make_shared<VQX3Collaboration>(Token{}, session, std::move(collaboration));
     const auto& sdk = wrapper->m_collaboration;
     if (sdk) {
         sdk->setDelegate(std::weak_ptr<KXCollaborationDelegate>(wrapper));
     }
     wrapper->m_collaborationWhiteboard = VQX3Whiteboard::initWithWhiteboard(sdk ? sdk->whiteboard() : nullptr);
-    wrapper->m_contentSharing = VQX3ContentSharing::initWithFrame(QRect(), sdk ? sdk->contentSharing() : nullptr);
+    wrapper->m_contentSharing = VQX3ContentSharing::initWithFrame(QRect(), sdk ? sdk->contentSharing() : nullptr,
+                                                                  std::move(session), std::move(manager));
     wrapper->m_librarySharing = VQX3LibrarySharing::initWithLibrarySharing(sdk ? sdk->librarySharing() : nullptr);
     wrapper->m_contentSharing->setContentSharingDelegate(std::weak_ptr<VQX3ContentSharingDelegate>(wrapper));
     wrapper->m_librarySharing->setLibrarySharingDelegate(std::weak_ptr<VQX3LibrarySharingDelegate>(wrapper));
@@ -76,6 +76,11 @@ VQX3Collaboration::initWithCollaboration(std::shared_ptr<KXCollaboration> collab
 }
 
 VQX3Collaboration::~VQX3Collaboration() = default;
+
+std::shared_ptr<VQX3CallSession> VQX3Collaboration::callSession() const {
+    auto sessions = m_session->callSessionManager();
+    return sessions ? sessions->callSessionWithID(qint64(callId())) : nullptr;
+}
 
 QString VQX3Collaboration::description() const {
     return QStringLiteral("<VQX3Collaboration callId: %1, collaborationId: %2>").arg(callId()).arg(collaborationId());
@@ -245,7 +250,7 @@ void VQX3Collaboration::resumeReceivingSharingWithCompletionHandler(Completion c
 // --- SDK events ------------------------------------------------------------------------------------
 
 void VQX3Collaboration::offerCollaborationOptionsIfTwoParty(bool requireSharingCapability) {
-    auto session = sessionWithId(callId());
+    auto session = callSession();
     if (!session || session->isConference() || receiveOnlySharingEnabled()) {
         return;
     }
@@ -260,7 +265,7 @@ void VQX3Collaboration::offerCollaborationOptionsIfTwoParty(bool requireSharingC
 
 void VQX3Collaboration::collaborationDidStart(const Collaboration&) {
     logCollaborationCall("collaborationDidStart:");
-    if (!sessionWithId(callId())) {
+    if (!callSession()) {
         m_started = false;
         return;
     }
@@ -364,7 +369,7 @@ void VQX3Collaboration::didChangeReceivedFrame() {
 }
 
 void VQX3Collaboration::didInitialReceivingByParticipant(const std::shared_ptr<KXParticipant>& presenter) {
-    auto session = sessionWithId(callId());
+    auto session = callSession();
     if (session && session->sharing().isP2PCallBFCPSharingActive() && hasPresentationVideoChannel(*session)) {
         const auto& hook = VQX3CollaborationWindows::shared().conferenceWindowTakesCollaboration;
         if (hook) {

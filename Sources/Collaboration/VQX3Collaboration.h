@@ -18,6 +18,9 @@ class VQX3CollaborationUiDelegate;
 class VQX3ContentSharing;
 class VQX3Slider;
 class VQX3Whiteboard;
+class VQX3CallSession;
+class VQX3CallsSession;
+class VQX3CollaborationManager;
 
 // The collaboration of one call: its content sharing, whiteboard, library sharing and
 // slides, the capabilities the menus ask before offering an action, and the events the
@@ -33,8 +36,11 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3Collaboration");
     using Completion = std::function<void(const std::optional<Error>& error)>;
 
-    static std::shared_ptr<VQX3Collaboration> initWithCollaboration(std::shared_ptr<KXCollaboration> collaboration);
-    VQX3Collaboration(Token, std::shared_ptr<KXCollaboration> collaboration);
+    // The collaboration of one of the session's calls, kept by the manager.
+    static std::shared_ptr<VQX3Collaboration> initWithCollaboration(std::shared_ptr<VQX3CallsSession> session,
+                                                                    std::weak_ptr<VQX3CollaborationManager> manager,
+                                                                    std::shared_ptr<KXCollaboration> collaboration);
+    VQX3Collaboration(Token, std::shared_ptr<VQX3CallsSession> session, std::shared_ptr<KXCollaboration> collaboration);
     ~VQX3Collaboration() override;
 
     // --- Identity ------------------------------------------------------------------------
@@ -113,7 +119,12 @@ public:
     void didStartLibrarySharingWithPresenter(const std::shared_ptr<KXParticipant>& presenter) override;
     void didEndLibrarySharing() override;
 
+    // The call this collaboration belongs to, among the session's calls; nullptr once
+    // it has ended.
+    std::shared_ptr<VQX3CallSession> callSession() const;
+
 private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
     void changeReceiving(bool pause, Completion completion);
     void offerCollaborationOptionsIfTwoParty(bool requireSharingCapability);
 

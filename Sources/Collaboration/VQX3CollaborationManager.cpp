@@ -8,19 +8,13 @@
 #include "Sources/Collaboration/VQX3CollaborationWindows.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Platform/Foundation/Notifications.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
 
 namespace {
-std::shared_ptr<VQX3CollaborationManager>& installedManager() {
-    static SharedSlot<std::shared_ptr<VQX3CollaborationManager>> slot;
-    return *slot;
-}
-
 // Whether a call has a collaboration, and of which kind.
 class CallCollaborations final : public VQX3CallSessionHosts::Collaborations {
 public:
@@ -47,21 +41,12 @@ private:
 
 } // namespace
 
-VQX3CollaborationManager::VQX3CollaborationManager() = default;
+VQX3CollaborationManager::VQX3CollaborationManager(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
 
 VQX3CollaborationManager::~VQX3CollaborationManager() = default;
-
-std::shared_ptr<VQX3CollaborationManager> VQX3CollaborationManager::current() {
-    if (auto installed = installedManager()) {
-        return installed;
-    }
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3CollaborationManager>() : nullptr;
-}
-
-void VQX3CollaborationManager::setCurrent(std::shared_ptr<VQX3CollaborationManager> manager) {
-    installedManager() = std::move(manager);
-}
 
 QString VQX3CollaborationManager::description() const {
     return QStringLiteral("<VQX3CollaborationManager collaborations: %1>").arg(m_collaborations.size());
@@ -80,9 +65,8 @@ void VQX3CollaborationManager::collaborationServiceDidCreateCollaboration(const 
                                                                           const Collaboration& collaboration) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("collaborationService:didCreateCollaboration:"));
     VQX3Analytics::reportCollaboration();
-    auto wrapper = VQX3Collaboration::initWithCollaboration(collaboration);
-    auto container = VQX3Container::defaultContainer();
-    auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    auto wrapper = VQX3Collaboration::initWithCollaboration(m_session, weak_from_this(), collaboration);
+    auto sessions = m_session->callSessionManager();
     auto session = sessions ? sessions->callSessionWithID(collaboration->callId()) : nullptr;
     const bool isConference = session && session->isConference();
     const bool isYQ = session && session->isYQConference();

@@ -8,18 +8,20 @@
 
 #include <memory>
 
+class VQX3CallsSession;
 class VQX3Collaboration;
 
 // The collaborations of the signed-in user's calls, by call id: each one the SDK's
 // collaboration service announces is wrapped, handed to the conference window of a
-// conference call and kept until the service removes it. One for the process, from the
-// container; main thread only.
+// conference call and kept until the service removes it. The user's session answers
+// it to the screens; main thread only.
 class VQX3CollaborationManager : public KXCollaborationServiceDelegate,
                                  public std::enable_shared_from_this<VQX3CollaborationManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CollaborationManager");
 
-    VQX3CollaborationManager();
+    // The collaborations of the session's calls.
+    explicit VQX3CollaborationManager(std::shared_ptr<VQX3CallsSession> session);
     ~VQX3CollaborationManager() override;
     VQX3CollaborationManager(const VQX3CollaborationManager&) = delete;
     VQX3CollaborationManager& operator=(const VQX3CollaborationManager&) = delete;
@@ -43,11 +45,8 @@ public:
     void collaborationServiceDidRemoveCollaboration(const Service& service,
                                                     const Collaboration& collaboration) override;
 
-    // The process's manager (the container's); tests install their own.
-    static std::shared_ptr<VQX3CollaborationManager> current();
-    static void setCurrent(std::shared_ptr<VQX3CollaborationManager> manager);
-
 private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<KXCollaborationService> m_collaborationService;
     QMap<qint64, std::shared_ptr<VQX3Collaboration>> m_collaborations;
 };

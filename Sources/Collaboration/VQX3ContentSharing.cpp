@@ -5,7 +5,7 @@
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Collaboration/VQX3CollaborationWindows.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3LoggedOperation.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -29,11 +29,6 @@ void alertRemoteControlError(const Error& error) { VQX3AlertHandler::sharedInsta
 
 void logCalled(const char* method) {
     VQX3Log::info("[%@] Called method: %@", SharingClass, QString::fromLatin1(method));
-}
-
-std::shared_ptr<VQX3CallSessionManager> callSessions() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3CallSessionManager>() : nullptr;
 }
 
 QString participantName(const std::shared_ptr<KXParticipant>& participant) {
@@ -70,13 +65,19 @@ SharingOutcome VQX3ContentSharing::pauseOutcome(const QString& verb, bool active
                           .errorWithDomain = true};
 }
 
-VQX3ContentSharing::VQX3ContentSharing(Token, const QRect& frame, std::shared_ptr<KXContentSharing> contentSharing)
-    : m_contentSharing(std::move(contentSharing)),
+VQX3ContentSharing::VQX3ContentSharing(Token, const QRect& frame, std::shared_ptr<KXContentSharing> contentSharing,
+                                       std::shared_ptr<VQX3CallsSession> session,
+                                       std::weak_ptr<VQX3CollaborationManager> manager)
+    : m_session(std::move(session)), m_collaborations(std::move(manager)), m_contentSharing(std::move(contentSharing)),
       m_screenSharingListener(std::make_shared<KXScreenSharingListener>(frame)) {}
 
-std::shared_ptr<VQX3ContentSharing>
-VQX3ContentSharing::initWithFrame(const QRect& frame, std::shared_ptr<KXContentSharing> contentSharing) {
-    auto sharing = std::make_shared<VQX3ContentSharing>(Token{}, frame, std::move(contentSharing));
+std::shared_ptr<VQX3ContentSharing> VQX3ContentSharing::initWithFrame(const QRect& frame,
+                                                                      std::shared_ptr<KXContentSharing> contentSharing,
+                                                                      std::shared_ptr<VQX3CallsSession> session,
+                                                                      std::weak_ptr<VQX3CollaborationManager> manager) {
+    Q_ASSERT(session);
+    auto sharing = std::make_shared<VQX3ContentSharing>(Token{}, frame, std::move(contentSharing), std::move(session),
+                                                        std::move(manager));
     if (sharing->m_contentSharing) {
         sharing->m_contentSharing->setScreenSharingListener(sharing->m_screenSharingListener);
         sharing->m_contentSharing->setDelegate(std::weak_ptr<KXContentSharingDelegate>(sharing));
@@ -87,6 +88,10 @@ VQX3ContentSharing::initWithFrame(const QRect& frame, std::shared_ptr<KXContentS
 }
 
 VQX3ContentSharing::~VQX3ContentSharing() = default;
+
+std::shared_ptr<VQX3CallSessionManager> VQX3ContentSharing::callSessions() const {
+    return m_session->callSessionManager();
+}
 
 QString VQX3ContentSharing::description() const {
     return QStringLiteral("<VQX3ContentSharing callId: %1>").arg(callId());
@@ -165,8 +170,8 @@ VQX3ContentSharing::Completion VQX3ContentSharing::startSharingCompletionHandler
         }
         // One presenting at a time: another call's presenting ends first.
         const quint64 ownCallId = self->callId();
-        auto sessions = callSessions();
-        auto collaborations = VQX3CollaborationManager::current();
+        auto sessions = self->callSessions();
+        auto collaborations = self->m_collaborations.lock();
         if (sessions && collaborations) {
             for (const auto& session : sessions->sortedCallSessions()) {
                 if (quint64(session->callId()) == ownCallId) {

@@ -23,6 +23,9 @@ class KXScreenSharingListener;
 class KXSharingApplicationWindow;
 class KXSharingDisplay;
 class VQX3Alert;
+class VQX3CallSessionManager;
+class VQX3CallsSession;
+class VQX3CollaborationManager;
 
 inline const QString VQX3ContentSharingDidChangeCapabilitiesNotification =
     QStringLiteral("VQX3ContentSharingDidChangeCapabilitiesNotification");
@@ -53,8 +56,12 @@ public:
     // Remote-control states.
     enum class RemoteControlState : qint64 { None = 0, Pending = 1, Established = 2, Ending = 3 };
 
+    // The sharing of one of the session's calls; the manager's other collaborations end
+    // their presenting when this one starts.
     static std::shared_ptr<VQX3ContentSharing> initWithFrame(const QRect& frame,
-                                                             std::shared_ptr<KXContentSharing> contentSharing);
+                                                             std::shared_ptr<KXContentSharing> contentSharing,
+                                                             std::shared_ptr<VQX3CallsSession> session,
+                                                             std::weak_ptr<VQX3CollaborationManager> manager);
     ~VQX3ContentSharing() override;
 
     void setContentSharingDelegate(std::weak_ptr<VQX3ContentSharingDelegate> delegate) {
@@ -153,9 +160,13 @@ private:
     struct Token {};
 
 public:
-    VQX3ContentSharing(Token, const QRect& frame, std::shared_ptr<KXContentSharing> contentSharing);
+    VQX3ContentSharing(Token, const QRect& frame, std::shared_ptr<KXContentSharing> contentSharing,
+                       std::shared_ptr<VQX3CallsSession> session, std::weak_ptr<VQX3CollaborationManager> manager);
 
 private:
+    std::shared_ptr<VQX3CallSessionManager> callSessions() const;
+    const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::weak_ptr<VQX3CollaborationManager> m_collaborations;
     // What a pause or a resume logs and, once it succeeded, changes.
     static VQX3OperationOutcome<VQX3ContentSharing> pauseOutcome(const QString& verb, bool active);
     void activate();

@@ -26,7 +26,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
@@ -74,8 +74,8 @@ std::unique_ptr<KXScreenSharingView> makeSharingView(const std::shared_ptr<VQX3C
     return std::make_unique<KXScreenSharingView>(QRectF(QPointF(0, 0), frame.size()));
 }
 
-std::shared_ptr<VQX3CallSession> sessionOfCall(qint64 callId) {
-    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+std::shared_ptr<VQX3CallSession> sessionOfCall(VQX3CallsSession& session, qint64 callId) {
+    auto calls = session.callSessionManager();
     return calls ? calls->callSessionWithID(callId) : nullptr;
 }
 
@@ -94,12 +94,15 @@ qint32 presentationVideoChannelId(const std::shared_ptr<VQX3CallSession>& sessio
 } // namespace
 
 VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController(
-    std::shared_ptr<VQX3ContentSharing> contentSharing, const std::shared_ptr<VQX3Collaboration>& collaboration,
-    std::shared_ptr<KXActiveParticipant> localParticipant, const std::shared_ptr<KXParticipant>& presenter,
+    std::shared_ptr<VQX3MainWindowSession> userSession, std::shared_ptr<VQX3ContentSharing> contentSharing,
+    const std::shared_ptr<VQX3Collaboration>& collaboration, std::shared_ptr<KXActiveParticipant> localParticipant,
+    const std::shared_ptr<KXParticipant>& presenter,
     std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate)
-    : VQX3CollaborationComponentViewController(std::move(delegate)), m_contentSharing(std::move(contentSharing)) {
+    : VQX3CollaborationComponentViewController(std::move(delegate)), m_session(std::move(userSession)),
+      m_contentSharing(std::move(contentSharing)) {
+    Q_ASSERT(m_session);
     setCollaboration(collaboration);
-    const auto session = collaboration ? sessionOfCall(qint64(collaboration->callId())) : nullptr;
+    const auto session = collaboration ? sessionOfCall(*m_session, qint64(collaboration->callId())) : nullptr;
     QString presenterName = presenter ? presenter->displayName() : QString();
     // A two-party call sharing over BFCP names its far end, then the far end's contact.
     const bool namesFarEnd = presenterName.isEmpty() && session && session->sharing().isP2PCallBFCPSharingActive();
@@ -207,7 +210,7 @@ VQX3ReceiveContentSharingViewController::sharingView(const std::shared_ptr<VQX3C
 void VQX3ReceiveContentSharingViewController::resolveFarEndName(const std::shared_ptr<VQX3CallSession>& session) {
     const auto call = session ? session->call() : nullptr;
     const auto remote = call ? call->remoteParticipant() : nullptr;
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     if (!remote || !contacts) {
         return;
     }

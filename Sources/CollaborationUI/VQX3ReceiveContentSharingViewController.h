@@ -10,6 +10,7 @@
 #include <vector>
 
 class KXActiveParticipant;
+class VQX3MainWindowSession;
 class KXParticipant;
 class KXScreenSharingView;
 class VQX3CallSession;
@@ -28,9 +29,11 @@ class VQX3ReceiveContentSharingViewController : public VQX3CollaborationComponen
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ReceiveContentSharingViewController");
 
+    // The presenter's content in one of the session's calls, named from its contacts.
     VQX3ReceiveContentSharingViewController(
-        std::shared_ptr<VQX3ContentSharing> contentSharing, const std::shared_ptr<VQX3Collaboration>& collaboration,
-        std::shared_ptr<KXActiveParticipant> localParticipant, const std::shared_ptr<KXParticipant>& presenter,
+        std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3ContentSharing> contentSharing,
+        const std::shared_ptr<VQX3Collaboration>& collaboration, std::shared_ptr<KXActiveParticipant> localParticipant,
+        const std::shared_ptr<KXParticipant>& presenter,
         std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate = {});
     ~VQX3ReceiveContentSharingViewController() override;
 
@@ -65,6 +68,7 @@ private:
     void refreshRemoteControlButton();
     void setRemoteControlButtonEnabledByCapability();
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::shared_ptr<VQX3ContentSharing> m_contentSharing;
     QPointer<VQX3RemoteControlParticipantView> m_participantView;
     QPointer<VQX3RemoteControlObserverView> m_observerView;

@@ -16,7 +16,6 @@
 #include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -34,10 +33,6 @@
 namespace {
 
 using namespace VQX3RosterSupport;
-
-std::shared_ptr<VQX3ContactsManager> contactsManager() {
-    return VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
-}
 
 QPixmap roundPixmap(const QImage& source, int size) {
     QPixmap result(size, size);
@@ -70,8 +65,9 @@ VQX3HoverButton* iconButton(const QString& normal, const QString& hover, const Q
 } // namespace
 
 VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantListItemView(
-    std::weak_ptr<VQX3ConferenceRosterParticipantListRowViewDelegate> delegate, QWidget* parent)
-    : QWidget(parent), m_delegate(std::move(delegate)) {
+    std::weak_ptr<VQX3ConferenceRosterParticipantListRowViewDelegate> delegate,
+    std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent)
+    : QWidget(parent), m_delegate(std::move(delegate)), m_contacts(std::move(contacts)) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     for (int i = 0; i < 4; ++i) {
@@ -348,7 +344,7 @@ void VQX3ConferenceRosterParticipantListItemView::configureWithBFCPParticipant(
         // The signed-in user's own name, without the "Me" of the conference roster.
         QString name;
         QImage avatar = image(QStringLiteral("default-avatar-n"));
-        auto manager = contactsManager();
+        auto manager = m_contacts.lock();
         if (auto provider = manager ? manager->userDetailsProvider() : nullptr) {
             name = provider->displayName();
             if (const auto details = provider->userDetails(); details->hasAvatarImage()) {
@@ -362,7 +358,7 @@ void VQX3ConferenceRosterParticipantListItemView::configureWithBFCPParticipant(
         m_participantNameLabel->setText(participant ? participant->displayName() : QString());
         setAccessibleName(m_participantNameLabel->text());
         showAvatar(image(QStringLiteral("default-avatar-n")));
-        auto manager = contactsManager();
+        auto manager = m_contacts.lock();
         if (participant && manager) {
             showResolvedContact(*manager, participant->address(), false);
         }
@@ -579,7 +575,7 @@ void VQX3ConferenceRosterParticipantListItemView::matchContactForParticipant(
     if (!participant) {
         return;
     }
-    auto manager = contactsManager();
+    auto manager = m_contacts.lock();
     if (participant->isLocalUser()) {
         m_avatarToken = ObserverToken();
         QString name = participant->displayName();

@@ -59,8 +59,10 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceRosterParticipantListItemView");
     static constexpr int SlotWidth = 28;
 
-    explicit VQX3ConferenceRosterParticipantListItemView(
-        std::weak_ptr<VQX3ConferenceRosterParticipantListRowViewDelegate> delegate, QWidget* parent = nullptr);
+    // The row's names and pictures come from the contacts.
+    VQX3ConferenceRosterParticipantListItemView(
+        std::weak_ptr<VQX3ConferenceRosterParticipantListRowViewDelegate> delegate,
+        std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent = nullptr);
     ~VQX3ConferenceRosterParticipantListItemView() override;
 
     void configureWithActiveParticipant(const std::shared_ptr<KXActiveParticipant>& participant, bool isActiveTalker);
@@ -124,6 +126,7 @@ private:
     void showResolvedContact(VQX3ContactsManager& manager, const QString& address, bool byDisplayOrder);
 
     std::weak_ptr<VQX3ConferenceRosterParticipantListRowViewDelegate> m_delegate;
+    const std::weak_ptr<VQX3ContactsManager> m_contacts;
     std::shared_ptr<KXActiveParticipant> m_participant;
     std::shared_ptr<KXDroppedParticipant> m_droppedParticipant;
     bool m_selected = false;

@@ -23,7 +23,8 @@
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Collaboration/VQX3CollaborationSession.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -97,14 +98,21 @@ private:
 
 } // namespace
 
-std::shared_ptr<Controller> Controller::make(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView) {
-    auto controller = std::make_shared<Controller>(Token{}, callSession);
+std::shared_ptr<Controller> Controller::make(std::shared_ptr<VQX3MainWindowSession> session,
+                                             std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                             const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView) {
+    auto controller = std::make_shared<Controller>(Token{}, std::move(session), std::move(collaborations), callSession);
     controller->wire(parentView);
     return controller;
 }
 
-Controller::VQX3ConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3CallSession> callSession)
-    : m_callSession(std::move(callSession)) {}
+Controller::VQX3ConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3MainWindowSession> session,
+                                                              std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                              std::shared_ptr<VQX3CallSession> callSession)
+    : m_session(std::move(session)), m_collaborations(std::move(collaborations)),
+      m_callSession(std::move(callSession)) {
+    Q_ASSERT(m_session && m_collaborations);
+}
 
 void Controller::wire(QWidget* parentView) {
     auto self = shared_from_this();
@@ -176,6 +184,8 @@ void Controller::wire(QWidget* parentView) {
     }
     refreshList();
 }
+
+std::shared_ptr<VQX3ContactsManager> Controller::contactsManager() const { return m_session->contactsManager(); }
 
 Controller::~VQX3ConferenceRosterParticipantListViewController() {
     m_tokens.clear();
@@ -548,14 +558,14 @@ void Controller::showModerationMenuForSelectedParticipantsRelativeToView(
 // --- Drops of contacts ---------------------------------------------------------------------
 
 bool Controller::callAcceptsDropWithDraggingInfo(const QMimeData*) {
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = contactsManager();
     return m_callSession && m_callSession->transfers().dialNewParticipantCapabilityAllowed() &&
            m_callSession->localUserModerator() &&
            !(contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup);
 }
 
 bool Controller::performDragOperation(const QMimeData*) {
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = contactsManager();
     if (!contacts || !m_callSession) {
         return false;
     }
@@ -596,7 +606,8 @@ Controller::viewForRow(int row, VQX3ConferenceRosterParticipantListItemView* reu
         return reusable;
     }
     const auto& participant = list.at(row);
-    auto* cell = reusable ? reusable : new VQX3ConferenceRosterParticipantListItemView(weak_from_this());
+    auto* cell =
+        reusable ? reusable : new VQX3ConferenceRosterParticipantListItemView(weak_from_this(), contactsManager());
     cell->setObjectName(VQX3AutomationConferenceRosterParticipantCellIdentifier + QLatin1Char('_') +
                         participant->participantId());
     auto conference = m_callSession ? m_callSession->conference() : nullptr;
@@ -652,7 +663,7 @@ bool Controller::tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData
     }
     // While the video shares the roster's panel with a collaboration there is no video to
     // drop on.
-    auto collaborations = VQX3CollaborationManager::current();
+    auto collaborations = m_collaborations->collaborationManager();
     auto collaboration = collaborations ? collaborations->collaborationWithCallId(m_callSession->callId()) : nullptr;
     if (!m_videoDetachedFromRoster && collaboration && collaboration->isStarted()) {
         return false;
@@ -700,17 +711,22 @@ void Controller::tableViewDraggingSessionEnded() {
 // --- The two-party roster -----------------------------------------------------------------
 
 std::shared_ptr<VQX3BFCPConferenceRosterParticipantListViewController>
-VQX3BFCPConferenceRosterParticipantListViewController::make(const std::shared_ptr<VQX3CallSession>& callSession,
+VQX3BFCPConferenceRosterParticipantListViewController::make(std::shared_ptr<VQX3MainWindowSession> session,
+                                                            std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                            const std::shared_ptr<VQX3CallSession>& callSession,
                                                             QWidget* parentView) {
-    auto controller = std::make_shared<VQX3BFCPConferenceRosterParticipantListViewController>(Token{}, callSession);
+    auto controller = std::make_shared<VQX3BFCPConferenceRosterParticipantListViewController>(
+        Token{}, std::move(session), std::move(collaborations), callSession);
     controller->wire(parentView);
     return controller;
 }
 
 VQX3BFCPConferenceRosterParticipantListViewController::VQX3BFCPConferenceRosterParticipantListViewController(
-    Token token, std::shared_ptr<VQX3CallSession> callSession)
-    : VQX3ConferenceRosterParticipantListViewController(token, callSession), m_bfcpCallSession(std::move(callSession)) {
-}
+    Token token, std::shared_ptr<VQX3MainWindowSession> session,
+    std::shared_ptr<VQX3CollaborationSession> collaborations, std::shared_ptr<VQX3CallSession> callSession)
+    : VQX3ConferenceRosterParticipantListViewController(token, std::move(session), std::move(collaborations),
+                                                        callSession),
+      m_bfcpCallSession(std::move(callSession)) {}
 
 QString VQX3BFCPConferenceRosterParticipantListViewController::identifierForRow(int row) const {
     return row == 0 ? QStringLiteral("local") : QStringLiteral("remote");
@@ -722,7 +738,8 @@ VQX3ConferenceRosterParticipantListItemView* VQX3BFCPConferenceRosterParticipant
     if (row < 0 || row >= numberOfRowsInTableView()) {
         return reusable;
     }
-    auto* cell = reusable ? reusable : new VQX3ConferenceRosterParticipantListItemView(weak_from_this());
+    auto* cell =
+        reusable ? reusable : new VQX3ConferenceRosterParticipantListItemView(weak_from_this(), contactsManager());
     cell->setObjectName(VQX3AutomationConferenceRosterParticipantCellIdentifier + QLatin1Char('_') +
                         identifierForRow(row));
     auto call = m_bfcpCallSession ? m_bfcpCallSession->call() : nullptr;

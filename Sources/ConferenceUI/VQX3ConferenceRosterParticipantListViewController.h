@@ -17,6 +17,9 @@
 
 class KXActiveParticipant;
 class VQX3CallSession;
+class VQX3CollaborationSession;
+class VQX3ContactsManager;
+class VQX3MainWindowSession;
 class VQX3ParticipantsAdmissionMenuController;
 class VQX3ParticipantsSortingMenuController;
 class VQX3SelectedParticipantsContextMenuController;
@@ -41,9 +44,13 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceRosterParticipantListViewController");
     using Participants = QList<std::shared_ptr<KXParticipant>>;
 
+    // The call's participants; drops and rows ask the session's contacts.
     static std::shared_ptr<VQX3ConferenceRosterParticipantListViewController>
-    make(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView = nullptr);
-    VQX3ConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3CallSession> callSession);
+    make(std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
+         const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView = nullptr);
+    VQX3ConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3MainWindowSession> session,
+                                                      std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                      std::shared_ptr<VQX3CallSession> callSession);
     ~VQX3ConferenceRosterParticipantListViewController() override;
 
     VQX3ConferenceRosterParticipantListView* listView() const { return m_listView; }
@@ -122,6 +129,8 @@ public:
 
 protected:
     void wire(QWidget* parentView);
+    // The contacts the rows show names and pictures from.
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
 
 private:
     void setAdmissionControlsVisibility();
@@ -133,6 +142,8 @@ private:
     void showMenu(const std::shared_ptr<class VQX3ConferenceMenuController>& controller, VQX3MenuWindow* window,
                   QWidget* view, const QRectF& rect);
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
     std::shared_ptr<VQX3CallSession> m_callSession;
     QPointer<VQX3ConferenceRosterParticipantListView> m_listView;
     std::shared_ptr<VQX3ParticipantListFilter> m_participantsFilter;
@@ -157,8 +168,11 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3BFCPConferenceRosterParticipantListViewController");
 
     static std::shared_ptr<VQX3BFCPConferenceRosterParticipantListViewController>
-    make(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView = nullptr);
-    VQX3BFCPConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3CallSession> callSession);
+    make(std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
+         const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView = nullptr);
+    VQX3BFCPConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3MainWindowSession> session,
+                                                          std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                          std::shared_ptr<VQX3CallSession> callSession);
 
     std::shared_ptr<VQX3CallSession> callSession() const { return m_bfcpCallSession; }
     qint64 type() const override { return 1; }

@@ -11,7 +11,8 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Collaboration/VQX3CollaborationSession.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
@@ -99,8 +100,11 @@ QLabel* makeSeparator(QWidget* parent) {
 } // namespace
 
 VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewController(
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
     const std::shared_ptr<VQX3CallSession>& callSession)
-    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+    : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_callSession(callSession),
+      m_callId(callSession ? callSession->callId() : 0) {
+    Q_ASSERT(m_session && m_collaborations);
     auto* view = new QWidget();
     view->setObjectName(VQX3AutomationConferenceRosterToolbarViewIdentifier);
     view->setFixedHeight(ToolbarHeight);
@@ -422,7 +426,7 @@ void VQX3ConferenceRosterToolbarViewController::showCollaborationOptionsWithSend
     VQX3Log::info("[%@] will show collaborationMenuWindow popover for callID : %d", ClassName, m_callId);
     auto collaboration = m_collaboration;
     if (!collaboration) {
-        auto manager = VQX3CollaborationManager::current();
+        auto manager = m_collaborations->collaborationManager();
         collaboration = manager ? manager->collaborationWithCallId(m_callId) : nullptr;
     }
     // The arrow at the button's centre along the popover's 266 points.
@@ -445,9 +449,7 @@ void VQX3ConferenceRosterToolbarViewController::closeCollaborationOptions() {
 
 void VQX3ConferenceRosterToolbarViewController::leaveConferenceAction() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("leaveConferenceAction"));
-    auto container = VQX3Container::defaultContainer();
-    auto manager = container ? container->component<VQX3CallSessionManager>() : nullptr;
-    if (manager) {
+    if (auto manager = m_session->callSessionManager()) {
         manager->ignoreOrEndCallWithID(m_callId, VQX3ConferenceWindowIdentifier, nullptr);
     } else if (auto session = m_callSession.lock()) {
         session->endCall();
@@ -636,8 +638,7 @@ bool VQX3ConferenceRosterToolbarViewController::eventFilter(QObject* watched, QE
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateToolbarDevicesButtonImage() {
-    auto container = VQX3Container::defaultContainer();
-    auto devices = container ? container->component<VQX3Devices>() : nullptr;
+    auto devices = m_session->devices();
     m_speakerMuted = devices && devices->volumes().getSpeakerLevel() == 0.0;
     const QString image = m_speakerMuted ? QStringLiteral("ConferenceRosterToolbarMediaOptionsButtonMutedSpeaker")
                                          : QStringLiteral("ConferenceRosterToolbarMediaOptionsButton");
@@ -797,7 +798,7 @@ void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus(const Notification& notification) {
-    auto sessions = VQX3CallSessionManager::current();
+    auto sessions = m_session->callSessionManager();
     bool isNumber = false;
     const qint64 callId = notification.object.toLongLong(&isNumber);
     if (auto session = sessions && isNumber ? sessions->callSessionWithID(callId) : nullptr) {

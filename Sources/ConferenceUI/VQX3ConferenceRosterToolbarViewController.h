@@ -17,6 +17,8 @@ class VQX3HoverButton;
 class VQX3ToggleButton;
 class QWidget;
 class VQX3CallSession;
+class VQX3CollaborationSession;
+class VQX3MainWindowSession;
 class VQX3Collaboration;
 class VQX3DeviceSettingsWindow;
 class KXActiveParticipant;
@@ -83,7 +85,11 @@ public:
     // The sharing popover's width, along which its arrow is placed.
     static constexpr double SharingPopoverWidth = 266.0;
 
-    explicit VQX3ConferenceRosterToolbarViewController(const std::shared_ptr<VQX3CallSession>& callSession);
+    // The call's toolbar; leaving, the recording state and the speaker's level come from
+    // the session's calls and devices.
+    VQX3ConferenceRosterToolbarViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                              std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                              const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3ConferenceRosterToolbarViewController() override;
 
     QWidget* view() const { return m_view; }
@@ -186,6 +192,8 @@ private:
     void muteAudioAction();
     void disableVideoAction();
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
     QPointer<QWidget> m_view;

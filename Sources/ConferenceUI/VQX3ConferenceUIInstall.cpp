@@ -17,8 +17,8 @@
 
 namespace {
 
-std::shared_ptr<VQX3CallSession> callStackSession(qint64 callId) {
-    auto sessions = VQX3CallSessionManager::current();
+std::shared_ptr<VQX3CallSession> callStackSession(VQX3CallsSession& userSession, qint64 callId) {
+    auto sessions = userSession.callSessionManager();
     return sessions && callId != 0 ? sessions->callSessionWithID(callId) : nullptr;
 }
 
@@ -27,19 +27,22 @@ std::shared_ptr<VQX3CallSession> callStackSession(qint64 callId) {
 // one per call (the camera window selects the participant picked in the menu).
 class CallMenuConferenceWindows final : public VQX3CallMenuManager::ConferenceWindows {
 public:
+    explicit CallMenuConferenceWindows(std::shared_ptr<VQX3MainWindowSession> session)
+        : m_session(std::move(session)) {}
     void showDialInInformation(qint64 callId) override {
-        if (auto session = callStackSession(callId)) {
-            if (auto controller =
-                    VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)) {
+        if (auto session = callStackSession(*m_session, callId)) {
+            if (auto controller = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(
+                    *m_session, session)) {
                 controller->showWindow();
             }
         }
     }
     std::function<void()> dialInInfoWindowForCallId(qint64 callId) override {
-        auto session = callStackSession(callId);
-        auto controller = session
-                              ? VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)
-                              : nullptr;
+        auto session = callStackSession(*m_session, callId);
+        auto controller =
+            session
+                ? VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(*m_session, session)
+                : nullptr;
         if (!controller) {
             return {};
         }
@@ -52,10 +55,11 @@ public:
         };
     }
     void showCameraControl(qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) override {
-        auto session = callStackSession(callId);
-        auto controller = session
-                              ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session)
-                              : nullptr;
+        auto session = callStackSession(*m_session, callId);
+        auto controller =
+            session
+                ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(*m_session, session)
+                : nullptr;
         if (controller) {
             controller->showWindow();
             if (participant) {
@@ -73,11 +77,16 @@ public:
     bool showConferenceDialPad(qint64 callId) override {
         return VQX3ConferenceModerationWindows::showConferenceDialPad(callId);
     }
+
+private:
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
 };
 
 } // namespace
 
-void VQX3ConferenceUIInstall::install() {
+void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session,
+                                      const std::shared_ptr<VQX3CollaborationSession>& collaborations) {
+    Q_ASSERT(session && collaborations);
     // The recording row, the conference window's moderation dialogs and the add-someone
     // window of merged conferences.
     VQX3ConferenceModerationWindows::install();
@@ -85,16 +94,17 @@ void VQX3ConferenceUIInstall::install() {
     VQX3ParticipantsFilterItemView::registerWithMenuItemViewFactory();
     // The window manager makes each conference window here.
     VQX3WindowManager::setConferenceWindowFactory(
-        [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-            return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
+        [session, collaborations](
+            const std::shared_ptr<VQX3CallSession>& call) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(session, collaborations, call);
         });
     // Its left panel lists the participants in the conference roster.
     VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(
-        [](const std::shared_ptr<VQX3CallSession>& session, QWidget* parent) -> QWidget* {
-            return new VQX3RosterPanel(session, parent);
+        [session, collaborations](const std::shared_ptr<VQX3CallSession>& call, QWidget* parent) -> QWidget* {
+            return new VQX3RosterPanel(session, collaborations, call, parent);
         });
-    VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>());
+    VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>(session));
     // Each call's collaboration reaches the conference window, the presenter's sharing
     // window and the two-party video window.
-    VQX3CollaborationHooks::install();
+    VQX3CollaborationHooks::install(session, collaborations);
 }

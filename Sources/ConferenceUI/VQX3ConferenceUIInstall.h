@@ -1,11 +1,18 @@
 #pragma once
 
+#include "Sources/Collaboration/VQX3CollaborationSession.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
+
+#include <memory>
+
 // The conference screens register themselves with the layers below: the conference
 // window the window manager opens for a conference call, its participant list, the
 // moderation windows and the conference entries of the call menus (dial-in
 // information, camera control).
 namespace VQX3ConferenceUIInstall {
 
-void install();
+// Over the session's calls and windows and the collaborations of its calls.
+void install(const std::shared_ptr<VQX3MainWindowSession>& session,
+             const std::shared_ptr<VQX3CollaborationSession>& collaborations);
 
 } // namespace VQX3ConferenceUIInstall

@@ -43,6 +43,8 @@
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/Collaboration/VQX3CollaborationSession.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -69,11 +71,14 @@ QString validatedRemoteDisplayName(const VQX3CallSession* session) {
 } // namespace
 
 std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::initWithConferenceCallSession(
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
     const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
+    Q_ASSERT(session && collaborations);
     if (!conferenceCallSession) {
         return nullptr;
     }
-    auto controller = std::make_shared<VQX3ConferenceWindowController>(Token{}, conferenceCallSession);
+    auto controller = std::make_shared<VQX3ConferenceWindowController>(
+        Token{}, std::move(session), std::move(collaborations), conferenceCallSession);
     controller->setUp();
     // The processor load goes to the log while a conference window is open.
     VQX3GeneralConferenceStatisticsUtils::startMonitoringCPU();
@@ -81,8 +86,10 @@ std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::
 }
 
 VQX3ConferenceWindowController::VQX3ConferenceWindowController(
-    Token, const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
-    : m_callSession(conferenceCallSession), m_callId(conferenceCallSession->callId()),
+    Token, std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
+    const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
+    : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_callSession(conferenceCallSession),
+      m_callId(conferenceCallSession->callId()),
       m_window(std::make_unique<VQX3ConferenceWindow>(conferenceCallSession->callId())) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("initWithConferenceCallSession:"));
 }
@@ -205,12 +212,12 @@ void VQX3ConferenceWindowController::observeServices(const std::shared_ptr<VQX3C
 
 // The roster panel, the collaboration already running, and the video (or the escalation to it).
 void VQX3ConferenceWindowController::showPanelsAndVideo(const std::shared_ptr<VQX3CallSession>& session) {
-    m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(session);
+    m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(m_session, m_collaborations, session);
     if (!session->participants().conferenceRosterHidden()) {
         m_window->setLeftPanelView(m_leftPanel->view());
     }
     m_BFCPConference = session->sharing().isP2PCallBFCPSharingActive();
-    if (auto collaborations = VQX3CollaborationManager::current()) {
+    if (auto collaborations = m_collaborations->collaborationManager()) {
         if (auto collaboration = collaborations->collaborationWithCallId(m_callId)) {
             setCollaboration(collaboration);
         }
@@ -335,7 +342,7 @@ QRect VQX3ConferenceWindowController::addParticipantWindowFrame() const {
 }
 
 bool VQX3ConferenceWindowController::showDialPadForConferenceWindow() {
-    auto windows = defaultComponent<VQX3WindowManager>();
+    auto windows = m_session->windowManager();
     auto* toolbar = m_leftPanel ? m_leftPanel->toolbarViewController() : nullptr;
     QWidget* anchor = toolbar ? toolbar->view() : nullptr;
     VQX3DialPadWindowController* pad = windows ? windows->dialPadWindowController() : nullptr;
@@ -648,7 +655,7 @@ void VQX3ConferenceWindowController::addVideoComponent() {
     if (!session || m_videoComponent) {
         return;
     }
-    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(session);
+    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_session, session);
     session->updateVideoComponent(m_videoComponent.get());
     m_videoComponent->setDetachDelegate(weak_from_this());
     m_videoComponent->setSwapDelegate(weak_from_this());
@@ -1209,7 +1216,7 @@ void VQX3ConferenceWindowController::didInitialRecivingContentSharing(
         dropContentComponent(m_receiveSharingViewController.get());
     }
     m_receiveSharingViewController = std::make_shared<VQX3ReceiveContentSharingViewController>(
-        contentSharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
+        m_session, contentSharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
     m_receiveSharingViewController->setObjectName(VQX3AutomationReceiveContentSharingViewControllerIdentifier);
     placeContentComponent(m_receiveSharingViewController.get());
 }
@@ -1462,8 +1469,7 @@ QString VQX3ConferenceWindowController::dialPadStringForKeyEvent(const QKeyEvent
     const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
         return c.category() == QChar::Other_Control;
     });
-    auto container = VQX3Container::defaultContainer();
-    auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    auto sessions = m_session->callSessionManager();
     if (!printable || !sessions || !sessions->findActiveCallForDTFMTone()) {
         return QString();
     }
@@ -1475,8 +1481,7 @@ bool VQX3ConferenceWindowController::keyDown(const QKeyEvent& event) {
     if (text.isEmpty()) {
         return false;
     }
-    auto container = VQX3Container::defaultContainer();
-    auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
+    auto windows = m_session->windowManager();
     auto main = windows ? windows->mainWindowController() : nullptr;
     if (!main) {
         return false;

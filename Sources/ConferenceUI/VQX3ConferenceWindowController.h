@@ -20,6 +20,8 @@
 
 class QKeyEvent;
 class VQX3CallSession;
+class VQX3CollaborationSession;
+class VQX3MainWindowSession;
 class VQX3ConferenceAddParticipantWindow;
 class VQX3ConferenceMeetingEndReminder;
 class VQX3ConferenceStartModerationDialogWindow;
@@ -62,8 +64,12 @@ public:
     // Full screen passes between the conference window and a detached one this late.
     static constexpr double FullScreenHandoffDelay = 1.0;
 
+    // The conference's window over the signed-in user's session (its calls, windows and
+    // the video's contacts and devices).
     static std::shared_ptr<VQX3ConferenceWindowController>
-    initWithConferenceCallSession(const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
+    initWithConferenceCallSession(std::shared_ptr<VQX3MainWindowSession> session,
+                                  std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                  const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
     ~VQX3ConferenceWindowController() override;
 
     // The window manager's view of it.
@@ -211,7 +217,9 @@ private:
     struct Token {};
 
 public:
-    VQX3ConferenceWindowController(Token, const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
+    VQX3ConferenceWindowController(Token, std::shared_ptr<VQX3MainWindowSession> session,
+                                   std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                   const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
 
 private:
     void setUp();
@@ -235,6 +243,8 @@ private:
     void showRemainingContentComponent();
     bool isLocalUserPresenting() const;
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
     std::unique_ptr<VQX3ConferenceWindow> m_window;

@@ -13,10 +13,10 @@
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
 #include "Sources/MainWindow/VQX3DetachableViewController.h"
@@ -52,8 +52,10 @@ void VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(Part
 }
 
 VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewController(
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
     const std::shared_ptr<VQX3CallSession>& callSession)
-    : m_callSession(callSession) {
+    : m_session(std::move(session)), m_callSession(callSession) {
+    Q_ASSERT(m_session);
     auto* view = new QWidget();
     view->setObjectName(VQX3AutomationConferenceWindowLeftPanelViewIdentifier);
     view->setAutoFillBackground(true);
@@ -64,7 +66,8 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_toolbar = std::make_unique<VQX3ConferenceRosterToolbarViewController>(callSession);
+    m_toolbar =
+        std::make_unique<VQX3ConferenceRosterToolbarViewController>(m_session, std::move(collaborations), callSession);
     m_toolbar->setRosterDelegate(this);
     layout->addWidget(m_toolbar->view());
 
@@ -547,8 +550,7 @@ void VQX3ConferenceWindowLeftPanelViewController::viewDidAppear() {
     const bool joinedMeeting =
         (session->progress().joinedCall() && session->progress().wasRemoteBeforeJoining()) ||
         (!session->transfers().isAdHocConference() && session->transfers().hasAlwaysBeenConference().value_or(false));
-    auto container = VQX3Container::defaultContainer();
-    auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+    auto factory = m_session->configFactory();
     auto config = factory ? factory->currentConfig() : nullptr;
     const bool muteWhenJoining = config && config->muteMicrophoneWhenJoiningMeeting();
     if (joinedMeeting && muteWhenJoining && !m_flyoutByDefaultShowed) {
@@ -598,9 +600,8 @@ void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode 
     VQX3Log::debug("[%@] Showing video calling flyout popup with mode : %d. { Called from: %@ }", ClassName, int(mode),
                    session->description());
     m_flyout = new VQX3ConferenceRosterVideoCallingFlyout(mode, m_view);
-    m_flyout->setSettingsOpener([] {
-        auto container = VQX3Container::defaultContainer();
-        if (auto windows = container ? container->component<VQX3WindowManager>() : nullptr) {
+    m_flyout->setSettingsOpener([userSession = m_session] {
+        if (auto windows = userSession->windowManager()) {
             windows->showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("userPreferencesCategoryTitleKey"),
                                                                     QStringLiteral("audioVideoCategoryTitleKey"),
                                                                     std::nullopt, nullptr);

@@ -17,6 +17,8 @@
 class QSplitter;
 class QVBoxLayout;
 class VQX3CallSession;
+class VQX3CollaborationSession;
+class VQX3MainWindowSession;
 class VQX3ConferenceChatToolbarView;
 class VQX3ContainerView;
 class QMouseEvent;
@@ -59,7 +61,10 @@ public:
     using ParticipantListFactory = std::function<QWidget*(const std::shared_ptr<VQX3CallSession>&, QWidget* parent)>;
     static void setParticipantListFactory(ParticipantListFactory factory);
 
-    explicit VQX3ConferenceWindowLeftPanelViewController(const std::shared_ptr<VQX3CallSession>& callSession);
+    // The call's roster panel over the signed-in user's session.
+    VQX3ConferenceWindowLeftPanelViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3ConferenceWindowLeftPanelViewController() override;
 
     QWidget* view() const { return m_view; }
@@ -134,6 +139,7 @@ private:
     bool conferenceAllowsRoomSystemSharing() const;
     class RoomSystemControlsDelegate;
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::weak_ptr<VQX3CallSession> m_callSession;
     QPointer<QWidget> m_view;
     std::unique_ptr<VQX3ConferenceRosterToolbarViewController> m_toolbar;

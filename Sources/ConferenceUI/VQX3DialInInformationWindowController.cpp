@@ -85,9 +85,9 @@ VQX3DialInInformationWindowController::~VQX3DialInInformationWindowController() 
 
 std::shared_ptr<VQX3DialInInformationWindowController>
 VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(
-    const std::shared_ptr<VQX3CallSession>& callSession) {
+    VQX3CallsSession& userSession, const std::shared_ptr<VQX3CallSession>& callSession) {
     return VQX3PerCallWindows<VQX3DialInInformationWindowController>::forSession(
-        callSession, VQX3CallSessionManager::CallWindowKind::DialInInformation);
+        userSession, callSession, VQX3CallSessionManager::CallWindowKind::DialInInformation);
 }
 
 QString VQX3DialInInformationWindowController::text() const { return m_textView->toPlainText(); }

@@ -11,6 +11,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class VQX3CallSession;
+class VQX3CallsSession;
 
 inline const QString VQX3AutomationDialInInformationCloseButtonIdentifier =
     QStringLiteral("VQX3AutomationDialInInformationCloseButtonIdentifier");
@@ -31,7 +32,8 @@ public:
     ~VQX3DialInInformationWindowController();
 
     static std::shared_ptr<VQX3DialInInformationWindowController>
-    dialInInfoWindowControllerForCallSession(const std::shared_ptr<VQX3CallSession>& callSession);
+    dialInInfoWindowControllerForCallSession(VQX3CallsSession& userSession,
+                                             const std::shared_ptr<VQX3CallSession>& callSession);
 
     void showWindow();
     QWidget* window() const { return m_window; }

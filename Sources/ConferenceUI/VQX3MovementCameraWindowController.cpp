@@ -66,15 +66,20 @@ VQX3MovementCameraWindowController::~VQX3MovementCameraWindowController() { dele
 
 std::shared_ptr<VQX3MovementCameraWindowController>
 VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(
-    const std::shared_ptr<VQX3CallSession>& callSession) {
+    VQX3CallsSession& userSession, const std::shared_ptr<VQX3CallSession>& callSession) {
     return VQX3PerCallWindows<VQX3MovementCameraWindowController>::forSession(
-        callSession, VQX3CallSessionManager::CallWindowKind::MovementCamera);
+        userSession, callSession, VQX3CallSessionManager::CallWindowKind::MovementCamera);
 }
 
-void VQX3MovementCameraWindowController::installAsParticipantMenuOpener() {
+void VQX3MovementCameraWindowController::installAsParticipantMenuOpener(std::shared_ptr<VQX3CallsSession> userSession) {
+    Q_ASSERT(userSession);
     VQX3SingleParticipantContextMenuController::setCameraControlOpener(
-        [](const std::shared_ptr<VQX3CallSession>& session, const std::shared_ptr<KXActiveParticipant>& participant) {
-            auto controller = cameraControlWindowControllerForCallSession(session);
+        [weakSession = std::weak_ptr<VQX3CallsSession>(userSession)](
+            const std::shared_ptr<VQX3CallSession>& session, const std::shared_ptr<KXActiveParticipant>& participant) {
+            // The opener outlives the roster that installed it; it opens nothing once the
+            // user's session is gone.
+            auto user = weakSession.lock();
+            auto controller = user ? cameraControlWindowControllerForCallSession(*user, session) : nullptr;
             if (controller) {
                 controller->showWindow();
                 controller->selectCameraControlableParticipant(participant);

@@ -10,6 +10,7 @@
 
 class KXActiveParticipant;
 class VQX3CallSession;
+class VQX3CallsSession;
 #include "VQX3MovementCameraController.h"
 
 inline const QString VQX3AutomationCameraControlWindowIdentifier =
@@ -26,9 +27,10 @@ public:
 
     // The call's controller, made on first request and kept until the call ends.
     static std::shared_ptr<VQX3MovementCameraWindowController>
-    cameraControlWindowControllerForCallSession(const std::shared_ptr<VQX3CallSession>& callSession);
-    // Installs the opener the participant menus use.
-    static void installAsParticipantMenuOpener();
+    cameraControlWindowControllerForCallSession(VQX3CallsSession& userSession,
+                                                const std::shared_ptr<VQX3CallSession>& callSession);
+    // Installs the opener the participant menus use, over the user's calls.
+    static void installAsParticipantMenuOpener(std::shared_ptr<VQX3CallsSession> userSession);
 
     // Where the window goes, in Qt's top-left screen coordinates: 16 points right of the
     // conference window's left edge, its bottom half its own height above the conference

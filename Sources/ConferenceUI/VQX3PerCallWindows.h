@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Sources/Calls/VQX3CallsSession.h"
+
 #include <memory>
 
 // Windows kept one per call: the first ask for a call makes its controller, later asks
@@ -14,10 +16,12 @@
 template <class Controller>
 class VQX3PerCallWindows {
 public:
-    // The call session manager keeps the controller under the call's id, of the given kind.
-    static std::shared_ptr<Controller> forSession(const std::shared_ptr<VQX3CallSession>& session,
+    // The user's call session manager keeps the controller under the call's id, of the
+    // given kind.
+    static std::shared_ptr<Controller> forSession(VQX3CallsSession& userSession,
+                                                  const std::shared_ptr<VQX3CallSession>& session,
                                                   VQX3CallSessionManager::CallWindowKind kind) {
-        auto manager = VQX3CallSessionManager::current();
+        auto manager = userSession.callSessionManager();
         if (!session || !manager) {
             return nullptr;
         }

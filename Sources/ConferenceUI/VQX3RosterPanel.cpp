@@ -3,23 +3,29 @@
 #include "VQX3ConferenceRosterParticipantListViewController.h"
 #include "VQX3MovementCameraWindowController.h"
 
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
 
-VQX3RosterPanel::VQX3RosterPanel(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent)
-    : QWidget(parent), m_callSession(callSession) {
+VQX3RosterPanel::VQX3RosterPanel(std::shared_ptr<VQX3MainWindowSession> session,
+                                 std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                 const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_collaborations(std::move(collaborations)),
+      m_callSession(callSession) {
+    Q_ASSERT(m_session && m_collaborations);
     setObjectName(AutomationIdentifier);
-    VQX3MovementCameraWindowController::installAsParticipantMenuOpener();
+    VQX3MovementCameraWindowController::installAsParticipantMenuOpener(m_session);
     setAccessibleName(QStringLiteral("Participants"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (callSession && callSession->sharing().isP2PCallBFCPSharingActive()) {
-        load(VQX3BFCPConferenceRosterParticipantListViewController::make(callSession, this));
+        load(VQX3BFCPConferenceRosterParticipantListViewController::make(m_session, m_collaborations, callSession,
+                                                                         this));
     } else {
-        load(VQX3ConferenceRosterParticipantListViewController::make(callSession, this));
+        load(VQX3ConferenceRosterParticipantListViewController::make(m_session, m_collaborations, callSession, this));
     }
     QPointer<VQX3RosterPanel> guard(this);
     m_conferenceStatusToken = NotificationCenter::defaultCenter().addObserver(
@@ -51,7 +57,7 @@ void VQX3RosterPanel::load(std::shared_ptr<VQX3ConferenceRosterParticipantListVi
 void VQX3RosterPanel::callDidChangeConferenceStatus() {
     if (m_controller->type() == 1 && m_callSession && m_callSession->isConference() &&
         !m_callSession->isYQConference()) {
-        load(VQX3ConferenceRosterParticipantListViewController::make(m_callSession, this));
+        load(VQX3ConferenceRosterParticipantListViewController::make(m_session, m_collaborations, m_callSession, this));
     }
 }
 

@@ -8,6 +8,8 @@
 
 class QVBoxLayout;
 class VQX3CallSession;
+class VQX3CollaborationSession;
+class VQX3MainWindowSession;
 class VQX3ConferenceRosterParticipantListViewController;
 
 // The conference roster as one widget, for the conference window's left panel: made
@@ -19,7 +21,10 @@ class VQX3RosterPanel : public QWidget {
 public:
     inline static const QString AutomationIdentifier = QStringLiteral("VQX3AutomationConferenceRosterIdentifier");
 
-    explicit VQX3RosterPanel(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent = nullptr);
+    // The call's participant list over the signed-in user's session.
+    VQX3RosterPanel(std::shared_ptr<VQX3MainWindowSession> session,
+                    std::shared_ptr<VQX3CollaborationSession> collaborations,
+                    const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent = nullptr);
     ~VQX3RosterPanel() override;
 
     std::shared_ptr<VQX3ConferenceRosterParticipantListViewController> controller() const { return m_controller; }
@@ -33,6 +38,8 @@ protected:
 private:
     void load(std::shared_ptr<VQX3ConferenceRosterParticipantListViewController> controller);
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
     std::shared_ptr<VQX3CallSession> m_callSession;
     std::shared_ptr<VQX3ConferenceRosterParticipantListViewController> m_controller;
     QVBoxLayout* m_layout = nullptr;

@@ -70,9 +70,8 @@ std::shared_ptr<VQX3ContentSharingWindowController> VQX3PresenterSharing::conten
     return presenting().controller;
 }
 
-bool VQX3PresenterSharing::openSharingMenuForCallId(qint64 callId, QWidget* anchor) {
-    auto manager = VQX3CollaborationManager::current();
-    auto collaboration = manager ? manager->collaborationWithCallId(callId) : nullptr;
+bool VQX3PresenterSharing::openSharingMenuForCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration,
+                                                           QWidget* anchor) {
     if (!collaboration) {
         return false;
     }

@@ -16,9 +16,10 @@ void showContentSharingWindowForCollaboration(const std::shared_ptr<VQX3Collabor
 // Closes the sharing window only when it belongs to this collaboration.
 void removeContentSharingWindowForCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration);
 std::shared_ptr<VQX3ContentSharingWindowController> contentSharingWindowController();
-// Opens the sharing-type menu of the call's collaboration under the anchor (centred
-// on the screen without one); false when the call has no collaboration.
-bool openSharingMenuForCallId(qint64 callId, QWidget* anchor = nullptr);
+// Opens the collaboration's sharing-type menu under the anchor (centred on the screen
+// without one); false without a collaboration.
+bool openSharingMenuForCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration,
+                                     QWidget* anchor = nullptr);
 // The conference window's sharing popover: the collaboration's sharing-type menu in a
 // popover at the sender (the arrow at the preferred position, on the edges of the
 // mask), that closes when it loses the keyboard or any window disappears and goes once

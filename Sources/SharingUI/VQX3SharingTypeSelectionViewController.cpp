@@ -8,7 +8,6 @@
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
 #include "Sources/Collaboration/VQX3CollaborationUiDelegate.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -32,11 +31,6 @@
 #include <algorithm>
 
 namespace {
-std::shared_ptr<VQX3CallSession> sessionOf(const VQX3Collaboration& collaboration) {
-    auto container = VQX3Container::defaultContainer();
-    auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
-    return sessions ? sessions->callSessionWithID(qint64(collaboration.callId())) : nullptr;
-}
 
 // Releases the picker's popover once it has closed, whichever way: the picker, and with
 // it a menu kept for it, go too.
@@ -119,7 +113,7 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
 
     auto sharing = m_collaboration->contentSharing();
     m_displays = sharing->sortedAvailableDisplays();
-    auto session = sessionOf(*m_collaboration);
+    auto session = m_collaboration->callSession();
     addSharingHeader();
     addDisplayEntries();
     auto* region =
@@ -149,7 +143,7 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
 // The header: the question, or who is sharing now.
 void VQX3SharingTypeSelectionViewController::addSharingHeader() {
     auto sharing = m_collaboration->contentSharing();
-    auto session = sessionOf(*m_collaboration);
+    auto session = m_collaboration->callSession();
     const bool bfcpActive = session && session->sharing().isP2PCallBFCPSharingActive();
 
     const bool plain = (!sharing->isReceivingContent() && !sharing->isPresenting()) ||
@@ -437,7 +431,7 @@ void VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView
     });
     // Inside the call's conference window when it shows a component: the picker covers
     // its content area, the panel in the middle.
-    auto session = sessionOf(*m_collaboration);
+    auto session = m_collaboration->callSession();
     if (auto ui = m_collaboration->uiDelegate();
         session && session->isConference() && ui && ui->canShowSharingApplicationSelectionView()) {
         auto* area = new QWidget();
@@ -522,7 +516,7 @@ void VQX3SharingTypeSelectionViewController::closeSelectSharingApplicationWindow
         // Inside the conference window: the whiteboard takes its toolbar back.
         area->hide();
         area->deleteLater();
-        auto session = sessionOf(*m_collaboration);
+        auto session = m_collaboration->callSession();
         auto ui = m_collaboration->uiDelegate();
         if (session && session->isConference() && ui) {
             ui->addWhiteboardToolbar();

@@ -7,6 +7,7 @@
 #include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Video/VQX3CollaborationStatisticsViewController.h"
@@ -28,34 +29,38 @@
 namespace {
 // The call session manager keeps one statistics window per call until the call's
 // session goes.
-std::shared_ptr<VQX3P2PCallStatisticsWindowController> statisticsControllerForCallId(qint64 callId) {
-    auto manager = VQX3CallSessionManager::current();
+std::shared_ptr<VQX3P2PCallStatisticsWindowController>
+statisticsControllerForCallId(const std::shared_ptr<VQX3MainWindowSession>& userSession, qint64 callId) {
+    auto manager = userSession->callSessionManager();
     auto session = manager ? manager->callSessionWithID(callId) : nullptr;
     if (!session) {
         return nullptr;
     }
     return std::static_pointer_cast<VQX3P2PCallStatisticsWindowController>(manager->callWindowControllerForCallSession(
-        VQX3CallSessionManager::CallWindowKind::Statistics, session, [session]() -> std::shared_ptr<void> {
-            return std::make_shared<VQX3P2PCallStatisticsWindowController>(session);
+        VQX3CallSessionManager::CallWindowKind::Statistics, session, [userSession, session]() -> std::shared_ptr<void> {
+            return std::make_shared<VQX3P2PCallStatisticsWindowController>(userSession, session);
         }));
 }
 } // namespace
 
-VQX3P2PCallStatisticsWindowController* VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(qint64 callId) {
-    return statisticsControllerForCallId(callId).get();
+VQX3P2PCallStatisticsWindowController*
+VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(const std::shared_ptr<VQX3MainWindowSession>& session,
+                                                               qint64 callId) {
+    return statisticsControllerForCallId(session, callId).get();
 }
 
 namespace {
 // The call menus' Call Statistics: the call's own statistics window.
 class CallMenuStatistics final : public VQX3CallMenuManager::Statistics {
 public:
+    explicit CallMenuStatistics(std::shared_ptr<VQX3MainWindowSession> session) : m_session(std::move(session)) {}
     void showCallStatistics(qint64 callId) override {
-        if (auto* statistics = VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(callId)) {
+        if (auto* statistics = VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(m_session, callId)) {
             statistics->showWindow();
         }
     }
     std::function<void()> callStatisticsWindowForCallId(qint64 callId) override {
-        std::weak_ptr<VQX3P2PCallStatisticsWindowController> weak = statisticsControllerForCallId(callId);
+        std::weak_ptr<VQX3P2PCallStatisticsWindowController> weak = statisticsControllerForCallId(m_session, callId);
         if (weak.expired()) {
             return {};
         }
@@ -65,16 +70,22 @@ public:
             }
         };
     }
+
+private:
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
 };
 } // namespace
 
-void VQX3P2PCallStatisticsWindowController::install() {
-    VQX3CallMenuManager::install(std::make_shared<CallMenuStatistics>());
+void VQX3P2PCallStatisticsWindowController::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
+    Q_ASSERT(session);
+    VQX3CallMenuManager::install(std::make_shared<CallMenuStatistics>(session));
 }
 
 VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
-    std::shared_ptr<VQX3CallSession> callSession)
-    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {}
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CallSession> callSession)
+    : m_session(std::move(session)), m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+    Q_ASSERT(m_session);
+}
 
 // Every call's menu fetches its statistics controller, and few calls ever show the
 // window: its widgets and observers are made when something first asks for them.
@@ -137,7 +148,7 @@ void VQX3P2PCallStatisticsWindowController::loadWindow() {
         QVariant::fromValue(m_callId)));
 
     m_audio = new VQX3P2PCallAudioStatisticsViewController(this, m_container);
-    m_video = new VQX3P2PCallVideoStatisticsViewController(this, m_container);
+    m_video = new VQX3P2PCallVideoStatisticsViewController(this, m_session->contactsManager(), m_container);
     m_video->setHeightListener([this](double height) { videoStatisticViewDidChangeHeight(height); });
     m_collaboration = new VQX3CollaborationStatisticsViewController(this, m_container);
     m_collaboration->awakeFromNib();

@@ -12,6 +12,7 @@
 class QTabBar;
 class QVariantAnimation;
 class VQX3BaseWindow;
+class VQX3MainWindowSession;
 class VQX3CollaborationStatisticsViewController;
 class VQX3P2PCallAudioStatisticsViewController;
 class VQX3P2PCallVideoStatisticsViewController;
@@ -32,13 +33,16 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3P2PCallStatisticsWindowController");
     enum Tab : int { Audio = 0, Video = 1, Collaboration = 2 };
 
-    explicit VQX3P2PCallStatisticsWindowController(std::shared_ptr<VQX3CallSession> callSession);
+    // The call's statistics; the session's contacts name the video streams.
+    VQX3P2PCallStatisticsWindowController(std::shared_ptr<VQX3MainWindowSession> session,
+                                          std::shared_ptr<VQX3CallSession> callSession);
     ~VQX3P2PCallStatisticsWindowController() override;
 
     // The call's window, made on first use and kept until the call ends; the call
     // menus' statistics entry shows it through install().
-    static VQX3P2PCallStatisticsWindowController* callStatisticsForCallId(qint64 callId);
-    static void install();
+    static VQX3P2PCallStatisticsWindowController*
+    callStatisticsForCallId(const std::shared_ptr<VQX3MainWindowSession>& session, qint64 callId);
+    static void install(const std::shared_ptr<VQX3MainWindowSession>& session);
 
     std::shared_ptr<VQX3CallSession> callSession() const override { return m_callSession.lock(); }
     QWidget* window() const;
@@ -67,6 +71,7 @@ private:
     void callVideoStateDidUpdate();
     bool isEncryptionEnabled() const;
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
     std::unique_ptr<VQX3BaseWindow> m_window;

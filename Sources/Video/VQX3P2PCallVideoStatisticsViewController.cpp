@@ -8,7 +8,6 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Video/VQX3P2PCallAudioStatisticsViewController.h"
 #include "Sources/Video/VQX3P2PCallStatisticsDelegate.h"
@@ -34,8 +33,8 @@ QLabel* sectionTitle(QWidget* parent, const QString& name, const QString& text) 
 } // namespace
 
 VQX3P2PCallVideoStatisticsViewController::VQX3P2PCallVideoStatisticsViewController(
-    VQX3P2PCallStatisticsDelegate* delegate, QWidget* parent)
-    : QWidget(parent), m_delegate(delegate) {
+    VQX3P2PCallStatisticsDelegate* delegate, std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent)
+    : QWidget(parent), m_delegate(delegate), m_contacts(std::move(contacts)) {
     setObjectName(VQX3AutomationP2PCallVideoStatisticsViewControllerIdentifier);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
@@ -217,9 +216,7 @@ void VQX3P2PCallVideoStatisticsViewController::updateSegmentedControl() {
     if (m_streams->count() > 0 && m_streams->currentIndex() < 0) {
         m_streams->setCurrentIndex(0);
     }
-    auto contacts = VQX3Container::defaultContainer()
-                        ? VQX3Container::defaultContainer()->component<VQX3ContactsManager>()
-                        : nullptr;
+    auto contacts = m_contacts.lock();
     for (int i = 0; i < m_inputVideoDetails.size(); ++i) {
         const qint32 channel = qint32(m_inputVideoDetails[i]->channelId);
         auto participant = participants.value(channel);

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QTabBar;
+class VQX3ContactsManager;
 class VQX3P2PCallStatisticsDelegate;
 class VQX3StatisticsTable;
 class VQX3Timer;
@@ -42,8 +43,9 @@ public:
     static constexpr int ReceivedHeight = 240;
     static constexpr int SentHeight = 205;
 
-    explicit VQX3P2PCallVideoStatisticsViewController(VQX3P2PCallStatisticsDelegate* delegate,
-                                                      QWidget* parent = nullptr);
+    // The streams are labelled with their participants' names from the contacts.
+    VQX3P2PCallVideoStatisticsViewController(VQX3P2PCallStatisticsDelegate* delegate,
+                                             std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent = nullptr);
     ~VQX3P2PCallVideoStatisticsViewController() override;
 
     // 530 with received streams, 290 without; 205 less without a sent stream.
@@ -70,6 +72,7 @@ private:
     void reloadTables();
 
     VQX3P2PCallStatisticsDelegate* m_delegate;
+    const std::weak_ptr<VQX3ContactsManager> m_contacts;
     QWidget* m_receivedPart = nullptr;
     QWidget* m_sentPart = nullptr;
     QTabBar* m_streams = nullptr;

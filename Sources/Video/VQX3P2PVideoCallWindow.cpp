@@ -6,7 +6,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -22,13 +22,8 @@
 
 namespace {
 
-std::shared_ptr<VQX3ContactsManager> dropContactsManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
-}
-
-std::shared_ptr<VQX3CallSession> callSessionWithId(qint64 callId) {
-    auto manager = VQX3CallSessionManager::current();
+std::shared_ptr<VQX3CallSession> callSessionWithId(VQX3CallsSession& session, qint64 callId) {
+    auto manager = session.callSessionManager();
     return manager ? manager->callSessionWithID(callId) : nullptr;
 }
 
@@ -39,9 +34,9 @@ bool acceptsDropsNow(const VQX3CallSession& call) {
 
 // Dragged contacts that can be called: one without a number can be neither merged nor
 // transferred.
-QList<VQX3ContactPtr> callableDraggedContacts() {
+QList<VQX3ContactPtr> callableDraggedContacts(const std::shared_ptr<VQX3ContactsManager>& contacts) {
     QList<VQX3ContactPtr> callable;
-    if (auto contacts = dropContactsManager()) {
+    if (contacts) {
         for (const auto& contact : contacts->draggedContacts()) {
             if (contact && !contact->phoneAddress().isEmpty()) {
                 callable << contact;
@@ -53,20 +48,25 @@ QList<VQX3ContactPtr> callableDraggedContacts() {
 
 } // namespace
 
-void VQX3P2PVideoCallWindow::install() {
-    VQX3P2PVideoCallWindowController::setContentFactory(
-        [](VQX3P2PVideoCallWindowController& controller, const std::shared_ptr<VQX3CallSession>& session,
-           QWidget* window) -> QWidget* { return new VQX3P2PVideoCallWindow(controller, session, window); });
+void VQX3P2PVideoCallWindow::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
+    Q_ASSERT(session);
+    VQX3P2PVideoCallWindowController::setContentFactory([session](VQX3P2PVideoCallWindowController& controller,
+                                                                  const std::shared_ptr<VQX3CallSession>& call,
+                                                                  QWidget* window) -> QWidget* {
+        return new VQX3P2PVideoCallWindow(session, controller, call, window);
+    });
 }
 
-VQX3P2PVideoCallWindow::VQX3P2PVideoCallWindow(VQX3P2PVideoCallWindowController& controller,
+VQX3P2PVideoCallWindow::VQX3P2PVideoCallWindow(std::shared_ptr<VQX3MainWindowSession> session,
+                                               VQX3P2PVideoCallWindowController& controller,
                                                std::shared_ptr<VQX3CallSession> callSession, QWidget* parent)
-    : QWidget(parent), m_controller(&controller), m_callSession(std::move(callSession)) {
+    : QWidget(parent), m_session(std::move(session)), m_controller(&controller), m_callSession(std::move(callSession)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationP2PVideoCallWindowIdentifier);
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_callSession);
+    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_session, m_callSession);
     m_videoComponent->setDelegate(this, this);
     layout->addWidget(m_videoComponent->view());
     m_overlay = new QWidget(this);
@@ -121,15 +121,15 @@ bool VQX3P2PVideoCallWindow::callCanAcceptDrop(const QMimeData* data, bool fromT
     if (!m_callSession || !acceptsDropsNow(*m_callSession)) {
         return false;
     }
-    auto contacts = dropContactsManager();
+    auto contacts = m_session->contactsManager();
     if (contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup) {
         return false;
     }
-    if (!callableDraggedContacts().isEmpty()) {
+    if (!callableDraggedContacts(contacts).isEmpty()) {
         return true;
     }
     const auto dragged = draggedCallId(data, fromThisProgram);
-    auto other = dragged ? callSessionWithId(*dragged) : nullptr;
+    auto other = dragged ? callSessionWithId(*m_session, *dragged) : nullptr;
     return other && other != m_callSession && other->transfers().callCanBeAddedToCall(*m_callSession);
 }
 
@@ -138,9 +138,9 @@ void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThi
     const QString ownName = m_callSession ? m_callSession->identity().remoteDisplayName() : QString();
     const QString format = VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.Text",
                                                "Do you want to merge the calls or transfer %1 with %2?");
-    const QList<VQX3ContactPtr> contacts = callableDraggedContacts();
+    auto manager = m_session->contactsManager();
+    const QList<VQX3ContactPtr> contacts = callableDraggedContacts(manager);
     if (!contacts.isEmpty()) {
-        auto manager = dropContactsManager();
         const unsigned order = manager ? manager->contactDisplayOrder() : unsigned(VQX3Contact::FirstNameFirst);
         for (const auto& contact : contacts) {
             const QString address = contact->phoneAddress();
@@ -160,7 +160,7 @@ void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThi
         return;
     }
     const auto dragged = draggedCallId(data, fromThisProgram);
-    auto other = dragged ? callSessionWithId(*dragged) : nullptr;
+    auto other = dragged ? callSessionWithId(*m_session, *dragged) : nullptr;
     if (!other) {
         return;
     }

@@ -12,6 +12,7 @@
 class QGraphicsOpacityEffect;
 class QMimeData;
 class VQX3CallSession;
+class VQX3MainWindowSession;
 
 inline const QString VQX3AutomationP2PVideoCallWindowIdentifier =
     QStringLiteral("VQX3AutomationP2PVideoCallWindowIdentifier");
@@ -28,12 +29,14 @@ class VQX3P2PVideoCallWindow : public QWidget,
 public:
     inline static const QString ClassName = QStringLiteral("VQX3P2PVideoCallWindow");
 
-    VQX3P2PVideoCallWindow(VQX3P2PVideoCallWindowController& controller, std::shared_ptr<VQX3CallSession> callSession,
-                           QWidget* parent = nullptr);
+    // Drops ask the session's contacts and calls.
+    VQX3P2PVideoCallWindow(std::shared_ptr<VQX3MainWindowSession> session, VQX3P2PVideoCallWindowController& controller,
+                           std::shared_ptr<VQX3CallSession> callSession, QWidget* parent = nullptr);
     ~VQX3P2PVideoCallWindow() override;
 
-    // Installs the content in every two-party video window (at launch).
-    static void install();
+    // Installs the content in every two-party video window (at launch), over the
+    // signed-in user's session.
+    static void install(const std::shared_ptr<VQX3MainWindowSession>& session);
 
     VQX3VideoComponentViewController* videoComponentController() const { return m_videoComponent.get(); }
     QWidget* dragAndDropOverlay() const { return m_overlay; }
@@ -57,6 +60,7 @@ protected:
 private:
     void showMergeTransferAlert(const QString& text, std::function<void(qint64 index)> handler);
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     QPointer<VQX3P2PVideoCallWindowController> m_controller;
     std::shared_ptr<VQX3CallSession> m_callSession;
     std::shared_ptr<VQX3VideoComponentViewController> m_videoComponent;

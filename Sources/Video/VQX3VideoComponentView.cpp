@@ -12,7 +12,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -130,9 +130,11 @@ QString muteButtonTooltip(bool on) {
 
 } // namespace
 
-VQX3VideoComponentView::VQX3VideoComponentView(VQX3VideoComponentDelegate* delegate, QObject* delegateGuard,
+VQX3VideoComponentView::VQX3VideoComponentView(std::shared_ptr<VQX3MainWindowSession> session,
+                                               VQX3VideoComponentDelegate* delegate, QObject* delegateGuard,
                                                QWidget* parent)
-    : QWidget(parent), m_delegate(delegate), m_delegateGuard(delegateGuard) {
+    : QWidget(parent), m_delegate(delegate), m_delegateGuard(delegateGuard), m_userSession(std::move(session)) {
+    Q_ASSERT(m_userSession);
     setObjectName(VQX3AutomationVideoComponentViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3VideoComponent.accessibleName", "Video"));
     setAutoFillBackground(true);
@@ -881,8 +883,7 @@ void VQX3VideoComponentView::resolveRemoteContact() {
     auto s = session();
     auto call = s ? s->call() : nullptr;
     auto remote = call ? call->remoteParticipant() : nullptr;
-    auto container = VQX3Container::defaultContainer();
-    auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
+    auto contacts = m_userSession->contactsManager();
     if (!remote || remote->address().isEmpty() || !contacts) {
         return;
     }

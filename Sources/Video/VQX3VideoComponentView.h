@@ -30,6 +30,7 @@ class VQX3Timer;
 class VQX3ToggleButton;
 class VQX3VideoComponentDelegate;
 class VQX3Contact;
+class VQX3MainWindowSession;
 
 class VQX3VideoFrameView;
 class VQX3VideoRenderingView;
@@ -124,7 +125,9 @@ public:
     static constexpr int AlphaAnimationMilliseconds = 250;
     static constexpr QSize MinimumSize{480, 270};
 
-    VQX3VideoComponentView(VQX3VideoComponentDelegate* delegate, QObject* delegateGuard, QWidget* parent = nullptr);
+    // The far end's contact comes from the session's contacts.
+    VQX3VideoComponentView(std::shared_ptr<VQX3MainWindowSession> session, VQX3VideoComponentDelegate* delegate,
+                           QObject* delegateGuard, QWidget* parent = nullptr);
     ~VQX3VideoComponentView() override;
 
     // --- Tiles ---------------------------------------------------------------------
@@ -335,6 +338,7 @@ private:
     QWidget* m_noIncomingVideoContainer = nullptr;
     VQX3RoundImageView* m_avatarImageView = nullptr;
     // The far end as the contacts know it, whose picture the avatar shows.
+    const std::shared_ptr<VQX3MainWindowSession> m_userSession;
     std::shared_ptr<VQX3Contact> m_contact;
     std::unique_ptr<ObserverToken> m_avatarObserver;
     QLabel* m_noIncomingVideoImageView = nullptr;

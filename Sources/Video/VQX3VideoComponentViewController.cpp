@@ -19,7 +19,7 @@
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3CollaborationNotifications.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
@@ -48,13 +48,8 @@ QHash<qint64, QPointer<VQX3VideoComponentViewController>>& controllersByCall() {
     return controllers;
 }
 
-std::shared_ptr<VQX3ContactsManager> contactsManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
-}
-
-std::shared_ptr<KXVideoInterface> videoInterface() {
-    auto manager = VQX3CallSessionManager::current();
+std::shared_ptr<KXVideoInterface> videoInterface(VQX3CallsSession& session) {
+    auto manager = session.callSessionManager();
     auto services = manager ? manager->mediaServices() : nullptr;
     if (!services) {
         // The SDK's media services stand alone when no library client holds them.
@@ -84,14 +79,16 @@ void logCalled(const QString& method) {
 
 } // namespace
 
-VQX3VideoComponentViewController::VQX3VideoComponentViewController(const std::shared_ptr<VQX3CallSession>& callSession)
-    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+VQX3VideoComponentViewController::VQX3VideoComponentViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                   const std::shared_ptr<VQX3CallSession>& callSession)
+    : m_session(std::move(session)), m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+    Q_ASSERT(m_session);
     // Only the newest controller of a call follows it.
     if (auto previous = controllersByCall().value(m_callId); previous && previous != this) {
         previous->stopFollowingCall();
     }
     controllersByCall().insert(m_callId, this);
-    m_view = new VQX3VideoComponentView(this, this);
+    m_view = new VQX3VideoComponentView(m_session, this, this);
     m_root = m_view;
     setView(m_view);
     updateNameBanners();
@@ -410,7 +407,7 @@ void VQX3VideoComponentViewController::videoChannelsUpdated() {
         }
     }
     m_trackedRemoteVideoChannelIDs = channels;
-    auto media = videoInterface();
+    auto media = videoInterface(*m_session);
     const auto participants = remoteChannelIDToParticipantMap();
     for (qint32 id : channels) {
         if (!m_view->containsVideoChannelWithID(id)) {
@@ -449,8 +446,7 @@ void VQX3VideoComponentViewController::connectLocalVideo() {
     if (!session || !session->media().callHasOutgoingVideo()) {
         return;
     }
-    auto container = VQX3Container::defaultContainer();
-    if (auto devices = container ? container->component<VQX3Devices>() : nullptr) {
+    if (auto devices = m_session->devices()) {
         devices->connectVideoCapturerWithLocalSink(m_view->localVideoSink());
     }
 }
@@ -478,7 +474,7 @@ void VQX3VideoComponentViewController::updateVideoViewWithChannelID(
     if (!participant->displayName().isEmpty()) {
         tile->setTitle(participant->displayName());
     }
-    auto contacts = contactsManager();
+    auto contacts = m_session->contactsManager();
     if (!contacts || participant->address().isEmpty()) {
         return;
     }
@@ -543,7 +539,7 @@ void VQX3VideoComponentViewController::updateActiveTalker() {
         return;
     }
     const auto& talker = talkers.first();
-    auto contacts = contactsManager();
+    auto contacts = m_session->contactsManager();
     if (talker->isLocalUser()) {
         auto details = contacts ? contacts->userDetailsProvider() : nullptr;
         const QString name =

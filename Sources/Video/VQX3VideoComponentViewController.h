@@ -24,6 +24,7 @@ class QAbstractButton;
 class QLabel;
 class VQX3CallSession;
 class VQX3DeviceSettingsWindow;
+class VQX3MainWindowSession;
 
 class VQX3TileLayoutView;
 
@@ -56,7 +57,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3VideoComponentViewController");
     using Mode = VQX3VideoGeometry::ComponentMode;
 
-    explicit VQX3VideoComponentViewController(const std::shared_ptr<VQX3CallSession>& callSession);
+    // The call's video, with the session's contacts, devices and media services.
+    VQX3VideoComponentViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                     const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3VideoComponentViewController() override;
 
     VQX3VideoComponentView* videoComponentView() const { return m_view; }
@@ -137,6 +140,7 @@ private:
     void connectLocalVideo();
     QHash<qint32, std::shared_ptr<KXActiveParticipant>> remoteChannelIDToParticipantMap() const;
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::weak_ptr<VQX3CallSession> m_callSession;
     QPointer<VQX3DeviceSettingsWindow> m_deviceSettingsWindow;
     qint64 m_callId = 0;

@@ -8,6 +8,8 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3UserSession.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -198,7 +200,8 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     };
     EXPECT_TRUE(heldAlready(Kind::DialInInformation)) << "fetched when the entry was built";
     EXPECT_TRUE(heldAlready(Kind::Statistics));
-    auto statisticsWindow = VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(call->callId());
+    auto statisticsWindow = VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(
+        std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()), call->callId());
     ASSERT_TRUE(statisticsWindow && statisticsWindow->window());
     EXPECT_FALSE(statisticsWindow->window()->isVisible()) << "built, not shown";
     auto statisticsEntry = menuEntry(tree, VQX3AutomationCallMenuCallStatisticsIdentifier);
@@ -209,7 +212,8 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     auto dialIn = menuEntry(tree, VQX3AutomationConferenceMenuDialInIdentifier);
     ASSERT_TRUE(dialIn && dialIn->onClickHandler());
     EXPECT_TRUE(dialIn->enabled()) << "the demo meeting gives its dial-in information";
-    auto dialInWindow = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(call);
+    auto dialInWindow = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(
+        *std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()), call);
     ASSERT_TRUE(dialInWindow && dialInWindow->window());
     EXPECT_FALSE(dialInWindow->window()->isVisible());
     dialIn->onClickHandler()(dialIn);
@@ -229,7 +233,8 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
         dynamic_cast<VQX3CallMenuManager::NeutralConferenceWindows*>(&VQX3CallMenuManager::conferenceWindows()))
         << "the composition root fills the camera hook";
     VQX3CallMenuManager::conferenceWindows().showCameraControl(call->callId(), nullptr);
-    auto camera = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(call);
+    auto camera = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(
+        *std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()), call);
     ASSERT_TRUE(camera && camera->window());
     EXPECT_TRUE(camera->window()->isVisible());
 

@@ -1,6 +1,7 @@
 // The call stack and the call menus following calls on the simulated call server.
 
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenSession.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
@@ -74,7 +75,8 @@ protected:
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        stack = new VQX3CallStackViewController(window.get());
+        session = std::make_shared<TestSupport::GivenSession>(manager);
+        stack = new VQX3CallStackViewController(session, window.get());
         layout->addWidget(stack);
         layout->addStretch(1);
         window->resize(320, 320);
@@ -99,6 +101,7 @@ protected:
         settle();
         resizing = {};
         window.reset();
+        session.reset();
         menus.reset();
         VQX3CallMenuManager::resetSharedInstance();
         CallEngineTest::TearDown();
@@ -169,6 +172,7 @@ protected:
 
     std::shared_ptr<ScreenStateSource> screen;
     std::shared_ptr<VQX3CallMenuManager> menus;
+    std::shared_ptr<TestSupport::GivenSession> session;
     std::unique_ptr<QWidget> window;
     VQX3CallStackViewController* stack = nullptr;
     ObserverToken resizing;
@@ -586,8 +590,9 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     // The main window's own call stack is the only one here.
     window.reset();
     stack = nullptr;
-    VQX3MainWindowHosts::setViewFactory(VQX3CallStackViewController::ClassName,
-                                        [](QWidget* parent) { return new VQX3CallStackViewController(parent); });
+    VQX3MainWindowHosts::setViewFactory(VQX3CallStackViewController::ClassName, [this](QWidget* parent) {
+        return new VQX3CallStackViewController(session, parent);
+    });
     struct Unconfigured : VQX3ConfigurationUtils::Client {
         VQXLClientState clientState() override { return VQXLClientState::Initial; }
     };

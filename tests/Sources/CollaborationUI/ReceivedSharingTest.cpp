@@ -1,4 +1,5 @@
 #include "fixtures/Collaboration/CollaborationFixture.h"
+#include "fixtures/CallEngine/GivenSession.h"
 
 #include "Platform/VornuKexcore/Collaboration/KXScreenSharingView.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -86,8 +87,9 @@ protected:
         far().peerStartsSharing(callId, QStringLiteral("Bob"));
         ASSERT_TRUE(runUntil([&] { return collaboration->contentSharing()->isReceivingContent(); }));
         auto sharing = collaboration->contentSharing();
-        component = std::make_unique<VQX3ReceiveContentSharingViewController>(sharing, collaboration, nullptr,
-                                                                              sharing->currentPresenter());
+        component = std::make_unique<VQX3ReceiveContentSharingViewController>(
+            TestSupport::givenSessionOverDefaultContainer(manager), sharing, collaboration, nullptr,
+            sharing->currentPresenter());
         window.resize(900, 640);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -621,7 +623,8 @@ TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeaves
     // Another call's collaboration going away changes nothing here.
     NotificationCenter::defaultCenter().post(
         VQX3CollaborationServiceDidBecomeUnavailableNotification,
-        QVariant::fromValue(VQX3Collaboration::initWithCollaboration(std::shared_ptr<KXCollaboration>())));
+        QVariant::fromValue(VQX3Collaboration::initWithCollaboration(
+            std::make_shared<TestSupport::GivenCallsSession>(manager), {}, nullptr)));
     EXPECT_TRUE(view()->findChildren<VQX3MessageView*>().isEmpty());
 
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false});
@@ -647,7 +650,8 @@ TEST_F(CollaborationTest, AnUnnamedPresenterInABfcpCallIsNamedAfterTheCallsFarEn
     far().peerStartsSharing(session->callId(), QString());
     ASSERT_TRUE(runUntil([&] { return session->sharing().isP2PCallBFCPSharingActive(); }));
     ASSERT_FALSE(session->identity().remoteDisplayName().isEmpty());
-    VQX3ReceiveContentSharingViewController component(collaboration->contentSharing(), collaboration, nullptr, nullptr);
+    VQX3ReceiveContentSharingViewController component(TestSupport::givenSessionOverDefaultContainer(manager),
+                                                      collaboration->contentSharing(), collaboration, nullptr, nullptr);
     EXPECT_EQ(component.collaborationView()->initializationCollaborationView()->participantName()->text(),
               session->identity().remoteDisplayName());
     session->endCall();
@@ -661,7 +665,8 @@ TEST_F(CollaborationTest, ABfcpSharingShowsThePresentationChannelsVideoFitted) {
     far().peerStartsSharing(session->callId(), QStringLiteral("Bob"));
     ASSERT_TRUE(runUntil([&] { return session->sharing().isP2PCallBFCPSharingActive(); }));
     auto sharing = collaboration->contentSharing();
-    VQX3ReceiveContentSharingViewController component(sharing, collaboration, nullptr, sharing->currentPresenter());
+    VQX3ReceiveContentSharingViewController component(TestSupport::givenSessionOverDefaultContainer(manager), sharing,
+                                                      collaboration, nullptr, sharing->currentPresenter());
     QWidget window;
     window.resize(900, 640);
     (new QVBoxLayout(&window))->addWidget(component.view());

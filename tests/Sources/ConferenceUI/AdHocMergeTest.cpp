@@ -1,4 +1,6 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenSession.h"
+#include "fixtures/Collaboration/GivenCollaborationSession.h"
 
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
@@ -146,7 +148,8 @@ TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThr
     QWidget roster;
     roster.setObjectName(VQX3ConferenceWindowIdentifier);
     auto* layout = new QVBoxLayout(&roster);
-    auto* panel = new VQX3RosterPanel(host, &roster);
+    auto* panel = new VQX3RosterPanel(TestSupport::givenSessionOverDefaultContainer(manager),
+                                      std::make_shared<TestSupport::GivenCollaborationSession>(), host, &roster);
     layout->addWidget(panel);
     roster.resize(340, 420);
     roster.show();

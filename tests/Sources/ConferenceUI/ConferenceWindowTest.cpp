@@ -1,6 +1,8 @@
 #include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenSession.h"
 #include "fixtures/Collaboration/CollaborationFixture.h"
+#include "fixtures/Collaboration/GivenCollaborationSession.h"
 
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3Tables.h"
@@ -130,10 +132,12 @@ protected:
                 list->setObjectName(TestParticipantListName);
                 return list;
             });
-        VQX3WindowManager::setConferenceWindowFactory(
-            [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-                return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
-            });
+        userSession = TestSupport::givenSessionOverDefaultContainer(manager);
+        VQX3WindowManager::setConferenceWindowFactory([this](const std::shared_ptr<VQX3CallSession>& session)
+                                                          -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(userSession, collaborationSession,
+                                                                                 session);
+        });
         windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
         bridge = server->addConference(Bridge, QStringLiteral("Design Review"));
@@ -146,6 +150,7 @@ protected:
         }
         settle();
         windows.reset();
+        userSession.reset();
         CallEngineTest::TearDown();
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
@@ -174,6 +179,9 @@ protected:
     }
     QString localId() const { return session->conference()->localParticipant()->participantId(); }
 
+    std::shared_ptr<TestSupport::GivenSession> userSession;
+    std::shared_ptr<TestSupport::GivenCollaborationSession> collaborationSession =
+        std::make_shared<TestSupport::GivenCollaborationSession>();
     std::unique_ptr<VQX3WindowManager> windows;
     std::shared_ptr<SimulatedConferenceBridge> bridge;
     std::shared_ptr<VQX3CallSession> session;
@@ -189,8 +197,9 @@ protected:
         ConferenceWindowTest::SetUp();
         // These tests hand the meeting its collaboration themselves.
         bridge->setOffersCollaboration(false);
-        collaborations = std::make_shared<VQX3CollaborationManager>();
-        VQX3CollaborationManager::setCurrent(collaborations);
+        collaborations =
+            std::make_shared<VQX3CollaborationManager>(std::make_shared<TestSupport::GivenCallsSession>(manager));
+        collaborationSession->collaborations = collaborations;
         collaborations->setCollaborationService(user->collaborationService());
         VQX3CollaborationWindows::shared().conferenceWindowTakesCollaboration =
             [this](qint64 callId, const std::shared_ptr<VQX3Collaboration>& collaboration)
@@ -211,7 +220,7 @@ protected:
             manager->endAllCalls();
         }
         settle();
-        VQX3CollaborationManager::setCurrent(nullptr);
+        collaborationSession->collaborations.reset();
         collaborations.reset();
         ConferenceWindowTest::TearDown();
     }
@@ -1409,7 +1418,8 @@ TEST_F(ConferenceCollaborationTest, WhileTheUserPresentsTheWindowShrinksToTheRos
     ASSERT_TRUE(collaboration);
 
     // Another call's collaboration changes nothing.
-    auto other = VQX3Collaboration::initWithCollaboration(nullptr);
+    auto other = VQX3Collaboration::initWithCollaboration(std::make_shared<TestSupport::GivenCallsSession>(manager), {},
+                                                          nullptr);
     controller->startContentSharingForCollaboration(other);
     EXPECT_EQ(controller->rightPanelController(), video);
 

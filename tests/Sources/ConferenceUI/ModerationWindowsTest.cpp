@@ -8,6 +8,8 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "fixtures/CallEngine/CallWindowAnswers.h"
+#include "fixtures/CallEngine/GivenSession.h"
+#include "fixtures/Collaboration/GivenCollaborationSession.h"
 #include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRecordingMenuItemView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
@@ -78,7 +80,9 @@ protected:
         UserNotificationCenter::setDefaultUserNotificationCenter(
             std::make_shared<UserNotificationCenter>(QDBusConnection(QString())));
         RosterTest::SetUp();
-        controller = VQX3ConferenceWindowController::initWithConferenceCallSession(session);
+        auto userSession = TestSupport::givenSessionOverDefaultContainer(manager);
+        controller = VQX3ConferenceWindowController::initWithConferenceCallSession(
+            userSession, std::make_shared<TestSupport::GivenCollaborationSession>(), session);
         ASSERT_TRUE(controller);
         controller->showWindow();
         VQX3ConferenceRecordingMenuItemView::registerWithMenuItemViewFactory();

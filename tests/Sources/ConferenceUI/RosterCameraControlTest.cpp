@@ -1,4 +1,5 @@
 #include "RosterFixture.h"
+#include "fixtures/CallEngine/GivenCallsSession.h"
 
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
@@ -24,7 +25,13 @@ protected:
 TEST_F(RosterCameraControlTest, TheMenuOpensTheCallsWindowOnTheParticipantAndHeldButtonsRepeat) {
     join("Avery");
     const QString room = join("Room", [](SimulatedConferenceParticipant& p) { p.cameraControllable = true; });
-    VQX3MovementCameraWindowController::installAsParticipantMenuOpener();
+    // The user's calls, let go of at the end so the engine goes with the test.
+    auto calls = std::make_shared<TestSupport::GivenCallsSession>(manager);
+    struct Release {
+        ~Release() { given->calls.reset(); }
+        std::shared_ptr<TestSupport::GivenCallsSession> given;
+    } release{calls};
+    VQX3MovementCameraWindowController::installAsParticipantMenuOpener(calls);
     auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>();
     menu->menuWindowForParticipant(participant(room), session);
     std::shared_ptr<VQX3MenuNode> camera;
@@ -36,9 +43,10 @@ TEST_F(RosterCameraControlTest, TheMenuOpensTheCallsWindowOnTheParticipantAndHel
     ASSERT_TRUE(camera && camera->enabled());
     camera->onClickHandler()(camera);
 
-    auto controller = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session);
+    auto controller = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(*calls, session);
     ASSERT_TRUE(controller);
-    EXPECT_EQ(controller, VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session))
+    EXPECT_EQ(controller,
+              VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(*calls, session))
         << "one window per call";
     ASSERT_TRUE(controller->window()->isVisible());
     auto* panel = controller->cameraController();

@@ -1,15 +1,28 @@
 #include "RosterFixture.h"
+#include "fixtures/CallEngine/GivenCallsSession.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/ConferenceUI/VQX3DialInInformationWindowController.h"
 
 #include "support/TestSupport.h"
 
-class RosterDialInTest : public RosterTest {};
+// The windows are kept by this test's call engine.
+class RosterDialInTest : public RosterTest {
+protected:
+    void SetUp() override {
+        RosterTest::SetUp();
+        calls.calls = manager;
+    }
+    void TearDown() override {
+        calls.calls.reset();
+        RosterTest::TearDown();
+    }
+    TestSupport::GivenCallsSession calls{nullptr};
+};
 
 TEST_F(RosterDialInTest, TheDialInWindowShowsTheTextOnceAndAFailureStopsTheIndicator) {
     bridge->setDialInInformation(QStringLiteral("Dial +1 555 0100, then 7300#"));
-    auto controller = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session);
+    auto controller = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(calls, session);
     ASSERT_TRUE(controller);
     controller->showWindow();
     EXPECT_TRUE(controller->isLoading());
@@ -30,7 +43,7 @@ TEST_F(RosterDialInTest, TheDialInWindowShowsTheTextOnceAndAFailureStopsTheIndic
 
 TEST_F(RosterDialInTest, AFailedDialInRequestSaysSoInsteadOfLoadingForever) {
     bridge->setDialInFailure(1);
-    auto controller = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session);
+    auto controller = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(calls, session);
     controller->showWindow();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->isLoading(); }));
     EXPECT_TRUE(controller->text().isEmpty());

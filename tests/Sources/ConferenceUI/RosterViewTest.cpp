@@ -1,4 +1,6 @@
 #include "fixtures/CallEngine/CallSessionAnswers.h"
+#include "fixtures/CallEngine/GivenSession.h"
+#include "fixtures/Collaboration/GivenCollaborationSession.h"
 #include "RosterFixture.h"
 
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
@@ -63,7 +65,9 @@ protected:
         window->setObjectName(VQX3ConferenceWindowIdentifier);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        panel = new VQX3RosterPanel(session, window.get());
+        userSession = TestSupport::givenSessionOverDefaultContainer(manager);
+        panel = new VQX3RosterPanel(userSession, std::make_shared<TestSupport::GivenCollaborationSession>(), session,
+                                    window.get());
         layout->addWidget(panel);
         window->resize(340, 420);
         window->show();
@@ -71,6 +75,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        userSession.reset();
         RosterTest::TearDown();
     }
     std::shared_ptr<VQX3ConferenceRosterParticipantListViewController> roster() const { return panel->controller(); }
@@ -123,6 +128,7 @@ protected:
     }
 
     std::unique_ptr<QWidget> window;
+    std::shared_ptr<TestSupport::GivenSession> userSession;
     VQX3RosterPanel* panel = nullptr;
 };
 
@@ -306,7 +312,8 @@ TEST_F(TwoPartyRosterTest, ASharedTwoPartyCallListsItsTwoPartiesAndNoneCanBeSele
     ASSERT_TRUE(session->sharing().isP2PCallBFCPSharingActive());
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* panel = new VQX3RosterPanel(session, &window);
+    auto* panel = new VQX3RosterPanel(TestSupport::givenSessionOverDefaultContainer(manager),
+                                      std::make_shared<TestSupport::GivenCollaborationSession>(), session, &window);
     layout->addWidget(panel);
     window.resize(340, 300);
     window.show();
@@ -433,30 +440,9 @@ TEST_F(RosterViewTest, AParticipantRowDragsItsPictureAndSelectsThatParticipantFo
 }
 
 TEST_F(RosterViewTest, ContactsDroppedOnTheRosterDialThoseWithANumberAndSaySoOnceForTheOthers) {
-    // The program's container, with the contacts manager whose lists the contacts come from.
-    auto old = VQX3Container::defaultContainer();
-    auto configFactory = old->component<VQX3ConfigFactory>();
-    auto devices = old->component<VQX3Devices>();
-    auto callSessions = old->component<VQX3CallSessionManager>();
+    // The signed-in user's contacts, whose lists the dragged contacts come from.
     auto contacts = std::make_shared<VQX3ContactsManager>();
-    class Assembly : public VQX3Assembly {
-    public:
-        QList<VQX3Definition> list;
-        QString assemblyName() const override { return QStringLiteral("RosterDropAssembly"); }
-        QList<VQX3Definition> definitions() const override { return list; }
-    };
-    auto assembly = std::make_shared<Assembly>();
-    assembly->list = {
-        VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton,
-                                                     [=](VQX3Resolution&) { return configFactory; }),
-        VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton,
-                                               [=](VQX3Resolution&) { return devices; }),
-        VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                          VQX3Scope::LazySingleton,
-                                                          [=](VQX3Resolution&) { return callSessions; }),
-        VQX3Definition::withClass<VQX3ContactsManager>(QStringLiteral("contactsManager"), VQX3Scope::LazySingleton,
-                                                       [=](VQX3Resolution&) { return contacts; })};
-    VQX3Container::containerWithAssemblies({assembly})->makeDefault();
+    userSession->contacts = contacts;
 
     auto contactWithNumber = [](const QString& name, const QString& number) {
         KXContactData data;
@@ -529,5 +515,4 @@ TEST_F(RosterViewTest, ContactsDroppedOnTheRosterDialThoseWithANumberAndSaySoOnc
         return dialled == 2;
     }));
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    old->makeDefault();
 }

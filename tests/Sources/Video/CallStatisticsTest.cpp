@@ -1,5 +1,6 @@
 #include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenSession.h"
 
 #include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
 #include "Platform/VornuKexcore/Calls/KXVideoDetails.h"
@@ -238,7 +239,8 @@ TEST_F(CallStatisticsTest, TheWindowIsMadeWhenFirstAskedForNotWithItsController)
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
     const auto windowsBefore = QApplication::topLevelWidgets().size();
-    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
+    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(
+        TestSupport::givenSessionOverDefaultContainer(manager), session);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "every call's menu makes a controller";
     QTabBar* tabs = statistics->statisticsSegmentedControl();
     ASSERT_TRUE(tabs);
@@ -251,7 +253,8 @@ TEST_F(CallStatisticsTest, TheWindowIsMadeWhenFirstAskedForNotWithItsController)
 TEST_F(CallStatisticsTest, TheWindowShowsItsTabsRowsAtTheirHeightsAndClosesWithItsCall) {
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
-    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
+    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(
+        TestSupport::givenSessionOverDefaultContainer(manager), session);
     statistics->showWindow();
     settle();
     QTabBar* tabs = statistics->statisticsSegmentedControl();
@@ -316,7 +319,8 @@ TEST_F(CallStatisticsTest, TheCollaborationTabReadsTheSessionAndKeepsItsFiguresW
     // The panel reads at once when its timer starts and once more directly: both fail.
     server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
     server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
-    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
+    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(
+        TestSupport::givenSessionOverDefaultContainer(manager), session);
     statistics->showWindow();
     settle();
     QTabBar* tabs = statistics->statisticsSegmentedControl();
@@ -356,7 +360,8 @@ TEST_F(CallStatisticsTest, TheCollaborationTabFollowsSharingTheWhiteboardAndALib
     state.exists = true;
     VQX3CallSessionHosts::install(CallSessionAnswers::collaborations(
         [callId, &state](qint64 id) { return id == callId ? state : VQX3CallSession::CollaborationState{}; }));
-    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
+    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(
+        TestSupport::givenSessionOverDefaultContainer(manager), session);
     statistics->showWindow();
     settle();
     QTabBar* tabs = statistics->statisticsSegmentedControl();

@@ -1,5 +1,6 @@
 #include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenSession.h"
 
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Media/KXMediaThread.h"
@@ -102,7 +103,8 @@ protected:
         session->media().escalateCallToVideo();
         settle();
         ASSERT_TRUE(TestSupport::runUntil([&] { return !session->videoChannels().remoteVideoChannelIDs().isEmpty(); }));
-        controller = std::make_shared<VQX3VideoComponentViewController>(session);
+        controller = std::make_shared<VQX3VideoComponentViewController>(
+            TestSupport::givenSessionOverDefaultContainer(manager), session);
         host = std::make_unique<QWidget>();
         host->resize(640, 400);
         auto* layout = new QVBoxLayout(host.get());
@@ -367,7 +369,8 @@ TEST_F(VideoComponentTest, TheDevicesButtonIsOffWhileAVoiceMessageIsRecorded) {
     EXPECT_TRUE(devices->isEnabled());
     // A component made while a recording runs starts with the button off.
     audio.setQibActiveRecording(true);
-    auto later = std::make_shared<VQX3VideoComponentViewController>(session);
+    auto later = std::make_shared<VQX3VideoComponentViewController>(
+        TestSupport::givenSessionOverDefaultContainer(manager), session);
     EXPECT_FALSE(later->videoComponentView()->audioVideoButton()->isEnabled());
     audio.setQibActiveRecording(false);
     EXPECT_TRUE(later->videoComponentView()->audioVideoButton()->isEnabled());
@@ -507,7 +510,8 @@ protected:
             return session->callState() == KXCallState::Established && session->meeting().isVerdakConference();
         }));
         settle();
-        controller = std::make_shared<VQX3VideoComponentViewController>(session);
+        controller = std::make_shared<VQX3VideoComponentViewController>(
+            TestSupport::givenSessionOverDefaultContainer(manager), session);
         host = std::make_unique<QWidget>();
         host->resize(640, 400);
         anchor = new QPushButton(QStringLiteral("Layout"), host.get());
@@ -657,7 +661,7 @@ protected:
         if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
             devices->setupMediaInterfaces();
         }
-        VQX3P2PVideoCallWindow::install();
+        VQX3P2PVideoCallWindow::install(TestSupport::givenSessionOverDefaultContainer(manager));
         windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
         windows->setScreenFramesProvider([] { return QList<QRect>{QRect(0, 0, 1280, 800)}; });
@@ -854,7 +858,8 @@ TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButto
     // this client only receives sharing.
     for (const bool receiveOnly : {false, true}) {
         configuration.insert(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"), receiveOnly);
-        auto later = std::make_shared<VQX3VideoComponentViewController>(session);
+        auto later = std::make_shared<VQX3VideoComponentViewController>(
+            TestSupport::givenSessionOverDefaultContainer(manager), session);
         VQX3VideoComponentView* laterView = later->videoComponentView();
         EXPECT_EQ(laterView->collaborationOptionsButton()->isVisibleTo(laterView), !receiveOnly) << receiveOnly;
     }
@@ -907,7 +912,8 @@ TEST_F(VideoCallWindowTest, WithoutVideoTheFarEndsContactPictureShows) {
 
     auto session = receiveCall(person.mobilePhone, person.firstName);
     ASSERT_TRUE(session);
-    auto component = std::make_shared<VQX3VideoComponentViewController>(session);
+    auto component = std::make_shared<VQX3VideoComponentViewController>(
+        TestSupport::givenSessionOverDefaultContainer(manager), session);
     VQX3RoundImageView* avatar = component->videoComponentView()->avatarImageView();
     const QImage fallback = avatar->image();
     ASSERT_FALSE(fallback.isNull());
@@ -929,7 +935,8 @@ TEST_F(VideoCallWindowTest, WithoutVideoTheFarEndsContactPictureShows) {
     }
 
     // A component gone before the contact answers is left alone.
-    auto gone = std::make_shared<VQX3VideoComponentViewController>(session);
+    auto gone = std::make_shared<VQX3VideoComponentViewController>(
+        TestSupport::givenSessionOverDefaultContainer(manager), session);
     gone.reset();
     settle();
     component.reset();
