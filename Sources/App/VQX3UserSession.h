@@ -25,7 +25,7 @@ public:
     std::shared_ptr<VQXLClient> client() override;
     std::shared_ptr<VQX3WindowManager> windowManager() override;
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override;
-    std::shared_ptr<VQX3EWSProvider> meetingsManager();
+    std::shared_ptr<VQX3EWSProvider> meetingsManager() override;
 
 private:
     template <class T>

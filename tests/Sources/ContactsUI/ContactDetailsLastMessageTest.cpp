@@ -37,6 +37,7 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQXLClient> client() override { return nullptr; }
     std::shared_ptr<VQX3WindowManager> windowManager() override { return nullptr; }
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
+    std::shared_ptr<VQX3EWSProvider> meetingsManager() override { return nullptr; }
 };
 
 SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
