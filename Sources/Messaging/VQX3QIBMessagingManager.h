@@ -30,6 +30,9 @@
 #include <memory>
 #include <optional>
 
+class VQX3SignInSession;
+class VQXLClient;
+
 class VQX3Contact;
 class VQX3QIBAddressValidator;
 class VQX3QIBAddressesValidatorManager;
@@ -117,18 +120,23 @@ public:
     static constexpr int SearchResultsPerConversation = 15;
 
     // initWithMessagingService:
-    static std::shared_ptr<VQX3QIBMessagingManager> create(const std::shared_ptr<KXMessagingService>& service);
-    explicit VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service);
+    // The session (non-null) gives the client library whose configuration and
+    // credentials the manager reads.
+    static std::shared_ptr<VQX3QIBMessagingManager> create(const std::shared_ptr<KXMessagingService>& service,
+                                                           std::shared_ptr<VQX3SignInSession> session);
+    VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service, std::shared_ptr<VQX3SignInSession> session);
     ~VQX3QIBMessagingManager() override;
     void cleanUp();
     // Has the connection manager make a manager over each signed-in user's messaging
     // service and clean it up at sign-out.
-    static void installInConnectionManager();
+    static void installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session);
     // The delegate every manager made from now on starts with (the main window, as
     // the application installs it at launch).
     static void setInitialDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate);
 
     std::shared_ptr<KXMessagingService> messagingService() const { return m_service; }
+    // The signed-in user's client library (nullptr where the session has none).
+    std::shared_ptr<VQXLClient> client() const;
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------
@@ -289,6 +297,7 @@ private:
     static bool ownPresenceIsDoNotDisturb();
 
     std::shared_ptr<KXMessagingService> m_service;
+    const std::shared_ptr<VQX3SignInSession> m_session;
     VQX3MessagingManagerState m_state = VQX3MessagingManagerState::Unavailable;
     QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
     std::shared_ptr<VQX3Watcher> m_conversationWatcher;

@@ -1,4 +1,5 @@
 #include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/MainWindow/VQX3ContactDetailsView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsSectionRowView.h"
@@ -56,7 +57,7 @@ protected:
         VQX3ContactsUIInstall::install(std::make_shared<NoGraphSession>());
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
         VQX3LastConversationController::setMessagingManagerSource([this] { return manager; });
         VQX3ContactUtils::setMessagingManagerSource(

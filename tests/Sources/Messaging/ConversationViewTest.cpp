@@ -1,4 +1,5 @@
 #include "MessagingTestEnvironment.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/Messaging/VQX3ChatInputContainer.h"
@@ -91,7 +92,8 @@ class ViewWindowHost : public VQX3ConversationsWindowManaging {
 public:
     void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (!controller) {
-            controller = VQX3QIBWindowController::create(manager);
+            controller =
+                VQX3QIBWindowController::create(manager, std::make_shared<TestSupport::DefaultContainerSession>());
             controller->window()->resize(760, 520);
         }
         controller->showWindow();
@@ -149,7 +151,7 @@ protected:
         };
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
