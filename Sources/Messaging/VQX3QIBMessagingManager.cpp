@@ -476,7 +476,7 @@ void VQX3QIBMessagingManager::didReciveNewMessage(const std::shared_ptr<KXMessag
     m_newMessagesDuringDND = ownPresenceIsDoNotDisturb();
     const bool show = shouldShowNotification(conversation);
     if (conversation && message && message->fromParticipant() && show && message->type() == KXMessageType::Text) {
-        const int refresh = environment().messagingRefresh();
+        const int refresh = configuredRefreshValue();
         if (refresh != 0 || message->receivedDate() == lastActivity) {
             setupNotificationWithMessage(message, conversation);
         }
@@ -553,9 +553,8 @@ KXPresencePtr VQX3QIBMessagingManagerEnvironment::ownPresence() {
     return presence ? presence->currentPresence() : nullptr;
 }
 
-// The messaging-server refresh value of the client library's configuration.
-int VQX3QIBMessagingManagerEnvironment::messagingRefresh() {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+// The messaging-server refresh value of the signed-in user's client library.
+int VQX3QIBMessagingManagerEnvironment::messagingRefresh(const std::shared_ptr<VQXLClient>& client) {
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     return data ? data->valueForKeyPath(QStringLiteral("qibConfiguration.esmRefresh")).toInt() : 0;
@@ -575,7 +574,7 @@ VQX3QIBMessagingManager::installEnvironment(std::shared_ptr<VQX3QIBMessagingMana
     return InstalledAnswers::install(std::move(environment));
 }
 
-int VQX3QIBMessagingManager::configuredRefreshValue() const { return environment().messagingRefresh(); }
+int VQX3QIBMessagingManager::configuredRefreshValue() const { return environment().messagingRefresh(client()); }
 
 std::shared_ptr<UserNotificationCenter> VQX3QIBMessagingManager::userNotificationCenter() {
     return UserNotificationCenter::defaultUserNotificationCenter();

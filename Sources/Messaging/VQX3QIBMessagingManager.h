@@ -70,15 +70,16 @@ enum class VQX3MessagingManagerState : unsigned { Loading = 0, Loaded = 1, Unava
 // What the messaging manager reads of the rest of the program: the window manager that
 // owns the messaging window, the user's own presence (the presence manager's current
 // one), whether the messaging window is shown with the focus (nothing: the manager's own
-// window answers), the configured messaging-server refresh value, and whether the user
-// has a cloud account (the cloud manager's answer). These answers are the program's own.
+// window answers), the messaging-server refresh value the given client library is
+// configured with, and whether the user has a cloud account (the cloud manager's
+// answer). These answers are the program's own.
 class VQX3QIBMessagingManagerEnvironment {
 public:
     virtual ~VQX3QIBMessagingManagerEnvironment() = default;
     virtual std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
     virtual KXPresencePtr ownPresence();
     virtual std::optional<bool> conversationWindowIsKey() { return std::nullopt; }
-    virtual int messagingRefresh();
+    virtual int messagingRefresh(const std::shared_ptr<VQXLClient>& client);
     virtual bool cloudAccountExists();
 };
 

@@ -38,8 +38,8 @@ public:
         return windowIsKey ? std::optional<bool>(windowIsKey())
                            : VQX3QIBMessagingManagerEnvironment::conversationWindowIsKey();
     }
-    int messagingRefresh() override {
-        return refresh ? refresh() : VQX3QIBMessagingManagerEnvironment::messagingRefresh();
+    int messagingRefresh(const std::shared_ptr<VQXLClient>& client) override {
+        return refresh ? refresh() : VQX3QIBMessagingManagerEnvironment::messagingRefresh(client);
     }
     bool cloudAccountExists() override {
         return cloudAccount ? cloudAccount() : VQX3QIBMessagingManagerEnvironment::cloudAccountExists();
