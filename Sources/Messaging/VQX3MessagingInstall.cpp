@@ -167,7 +167,7 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
     *delegate = std::make_shared<MainWindowMessagingDelegate>(session);
     VQX3QIBMessagingManager::setInitialDelegate(*delegate);
     VQX3MainWindowHosts::tabScreens().conversations = [session](QWidget* parent) {
-        return new VQX3ConversationListViewController(signedInMessagingManager(*session), parent);
+        return new VQX3ConversationListViewController(signedInMessagingManager(*session), session, parent);
     };
     VQX3MainWindowHosts::install(std::make_shared<MainWindowConversations>(session));
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });

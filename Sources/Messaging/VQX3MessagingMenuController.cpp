@@ -353,7 +353,8 @@ void VQX3MessagingMenuController::rightClickMenuNodeForConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation, const std::shared_ptr<VQX3MenuNode>& rootMenuNode,
     const QRectF& inRect, QWidget* window) {
     QList<std::shared_ptr<VQX3MenuNode>> entries;
-    const auto availability = VQX3ConversationViewEnvironment::current().callAvailability();
+    const auto availability =
+        VQX3ConversationViewEnvironment::current().callAvailability(m_session->callSessionManager());
     const QPointer<QWidget> contentView = window;
     if (availability.callingAllowed) {
         const bool callable = !conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();

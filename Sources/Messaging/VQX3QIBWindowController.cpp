@@ -147,7 +147,7 @@ VQX3QIBWindowController::create(const std::shared_ptr<VQX3QIBMessagingManager>& 
 VQX3QIBWindowController::VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager,
                                                  std::shared_ptr<VQX3CallsSession> session)
     : m_manager(std::move(manager)), m_session(std::move(session)),
-      m_conversationViewController(VQX3ConversationViewController::create()) {
+      m_conversationViewController(VQX3ConversationViewController::create(m_session)) {
     Q_ASSERT(m_session);
 }
 

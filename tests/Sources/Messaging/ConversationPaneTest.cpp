@@ -876,7 +876,7 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     const auto direct = openConversationWith({gina});
     const auto unreachable = openConversationWith({hank});
     const auto group = openConversationWith({gina, hank});
-    VQX3ConversationListViewController list(manager);
+    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
     list.resize(360, 420);
     list.show();
     auto rowOf = [&](const std::shared_ptr<VQX3MessagingConversation>& conversation) {

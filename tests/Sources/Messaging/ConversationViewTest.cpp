@@ -1185,7 +1185,7 @@ TEST_F(ConversationViewTest, ConversationRowsAndMessagesReadClearlyInTheLightAnd
         const char* theme = dark ? "dark" : "light";
         {
             // The row of the conversation in the list: its texts over the row's ground.
-            VQX3ConversationListViewController list(manager);
+            VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
             list.resize(360, 420);
             auto* model = list.model();
             ASSERT_TRUE(runUntil([&] { return model->numberOfConversationsToShow() > 0; }));
@@ -1230,7 +1230,7 @@ TEST_F(ConversationViewTest, ConversationRowsAndMessagesReadClearlyInTheLightAnd
 }
 
 TEST_F(ConversationViewTest, TheHistoryListShowsConversationsPhrasesAndNoResult) {
-    VQX3ConversationListViewController list(manager);
+    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
     list.resize(360, 420);
     auto* model = list.model();
     using RowKind = VQX3ConversationListModel::RowKind;
@@ -2035,7 +2035,7 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     server().setParticipantDetails(
         lena, {QStringLiteral("Lena"), QStringLiteral("Lind"), {}, {{QStringLiteral("5200"), 1, true}}, {}});
     const QString id = newConversation(lena, 2);
-    VQX3ConversationListViewController list(manager);
+    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
     list.resize(360, 420);
     list.show();
     auto* model = list.model();

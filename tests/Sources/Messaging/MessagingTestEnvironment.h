@@ -71,7 +71,7 @@ public:
                                                         std::move(chosen));
         }
     }
-    CallAvailability callAvailability() override {
-        return availability ? availability() : VQX3ConversationViewEnvironment::callAvailability();
+    CallAvailability callAvailability(const std::shared_ptr<VQX3CallSessionManager>& sessions) override {
+        return availability ? availability() : VQX3ConversationViewEnvironment::callAvailability(sessions);
     }
 };
