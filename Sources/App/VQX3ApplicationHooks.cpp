@@ -365,7 +365,7 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     VQX3RoomSystemsInstall::install();
     VQX3ConferenceUIInstall::install(session, session);
     VQX3CallHistoryInstall::install(session);
-    VQX3MeetingsUIInstall::install();
+    VQX3MeetingsUIInstall::install(session);
     VQX3ContactsUIInstall::install(session);
     // What only the composition root can answer, across the libraries.
     installMainWindowHosts(session);

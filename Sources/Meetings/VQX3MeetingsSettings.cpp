@@ -29,11 +29,14 @@ bool VQX3MeetingsSettings::dialListContainsHost(const QString& host) const {
 }
 
 VQX3MeetingsSettings VQX3MeetingsSettings::current() {
+    return ofClient(VQX3Container::defaultContainer()->component<VQXLClient>());
+}
+
+VQX3MeetingsSettings VQX3MeetingsSettings::ofClient(const std::shared_ptr<VQXLClient>& client) {
     if (meetingsSettingsOverride()) {
         return *meetingsSettingsOverride();
     }
     VQX3MeetingsSettings settings;
-    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
     if (!client) {
         settings.applicationMode = std::nullopt;
         return settings;

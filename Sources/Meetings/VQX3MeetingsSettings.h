@@ -5,12 +5,15 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+
+class VQXLClient;
 
 // The provisioned values that decide how a meeting text is read and joined: the
 // application mode, the conference hosts reached by SIP, the user's own conference
 // codes and room, the video-meeting portal, and the cloud meeting host. Read from the
-// client library's configuration at each use; tests put values of their own in place.
+// signed-in user's client library at each use; tests put values of their own in place.
 struct VQX3MeetingsSettings {
     inline static const QString ClassName = QStringLiteral("VQX3MeetingsSettings");
     // The host of the cloud meetings opened in the browser, unless provisioned.
@@ -31,6 +34,8 @@ struct VQX3MeetingsSettings {
     // The configured portal, or the empty URL.
     QUrl configuredPortalURL() const { return QUrl(conferencePortalUri); }
 
+    // The values of the client's configuration (none without a client).
+    static VQX3MeetingsSettings ofClient(const std::shared_ptr<VQXLClient>& client);
     static VQX3MeetingsSettings current();
     // Values used in place of the client library's (nothing: back to the library).
     static void setOverride(std::optional<VQX3MeetingsSettings> settings);

@@ -1,5 +1,6 @@
 #include "VQX3UnifiedPortalManager.h"
 
+#include "VQX3MeetingsSession.h"
 #include "VQX3MeetingsSettings.h"
 #include "VQX3PortalBrandingDataRetriever.h"
 #include "VQX3PortalURLParser.h"
@@ -47,11 +48,23 @@ QString portalText(const QUrl& url) { return url.isEmpty() ? QStringLiteral("(no
 
 } // namespace
 
+VQX3UnifiedPortalManager::VQX3UnifiedPortalManager(std::shared_ptr<VQX3MeetingsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
+
 std::shared_ptr<VQX3UnifiedPortalManager>
-VQX3UnifiedPortalManager::create(const std::shared_ptr<KXUnifiedPortalService>& unifiedPortalService) {
-    auto manager = std::shared_ptr<VQX3UnifiedPortalManager>(new VQX3UnifiedPortalManager());
+VQX3UnifiedPortalManager::create(const std::shared_ptr<KXUnifiedPortalService>& unifiedPortalService,
+                                 std::shared_ptr<VQX3MeetingsSession> session) {
+    auto manager = std::shared_ptr<VQX3UnifiedPortalManager>(new VQX3UnifiedPortalManager(std::move(session)));
     manager->initUnifiedPortalService(unifiedPortalService);
     return manager;
+}
+
+std::shared_ptr<VQX3UnifiedPortalManager> VQX3UnifiedPortalManager::ofSession(VQX3MeetingsSession& session) {
+    const auto connection = session.connectionManager();
+    return connection ? std::dynamic_pointer_cast<VQX3UnifiedPortalManager>(connection->unifiedPortalManager())
+                      : nullptr;
 }
 
 std::shared_ptr<VQX3UnifiedPortalManager> VQX3UnifiedPortalManager::current() {
@@ -73,21 +86,17 @@ void VQX3UnifiedPortalManager::initUnifiedPortalService(const std::shared_ptr<KX
     }
 }
 
-std::shared_ptr<VQXLClient> VQX3UnifiedPortalManager::client() const {
-    return VQX3Container::defaultContainer()->component<VQXLClient>();
-}
+std::shared_ptr<VQXLClient> VQX3UnifiedPortalManager::client() const { return m_session->client(); }
 
-QString VQX3UnifiedPortalManager::configuredPortalURLString() const {
-    return VQX3MeetingsSettings::current().conferencePortalUri;
-}
+VQX3MeetingsSettings VQX3UnifiedPortalManager::settings() const { return VQX3MeetingsSettings::ofClient(client()); }
+
+QString VQX3UnifiedPortalManager::configuredPortalURLString() const { return settings().conferencePortalUri; }
 
 QUrl VQX3UnifiedPortalManager::configuredPortalURL() const {
     return VQX3UnifiedPortal::validUnifiedPortalURL(configuredPortalURLString());
 }
 
-bool VQX3UnifiedPortalManager::unifiedPortalEnabled() const {
-    return VQX3MeetingsSettings::current().unifiedPortalEnabled;
-}
+bool VQX3UnifiedPortalManager::unifiedPortalEnabled() const { return settings().unifiedPortalEnabled; }
 
 bool VQX3UnifiedPortalManager::isConnected() const {
     // A token past its expiry no longer connects the user.
@@ -97,7 +106,7 @@ bool VQX3UnifiedPortalManager::isConnected() const {
 }
 
 bool VQX3UnifiedPortalManager::shouldDownloadPortalResources() const {
-    const auto settings = VQX3MeetingsSettings::current();
+    const auto settings = this->settings();
     const bool expired = m_resourcesPortalUserTokenExpirationTime.isValid() &&
                          m_resourcesPortalUserTokenExpirationTime < QDateTime::currentDateTimeUtc();
     return settings.applicationMode != VQXLApplicationMode::Guest && m_unifiedPortalService &&
@@ -368,7 +377,7 @@ void VQX3UnifiedPortalManager::sendClientInfo(const VQX3PortalURLData& data) {
     if (configuredPortalURLString().isEmpty() && data.portalURL.isEmpty()) {
         VQX3Log::error("[%@] Either configured portal URL or guest portal URL should be not nil.", ClassName);
     }
-    const auto settings = VQX3MeetingsSettings::current();
+    const auto settings = this->settings();
     const QUrl target = portal.isEmpty() ? configuredPortalURL() : portal;
     const bool known = !target.host().isEmpty() &&
                        (target.host() == configuredPortalURL().host() || settings.dialListContainsHost(target.host()));

@@ -16,6 +16,8 @@
 #include <optional>
 
 class VQX3CallSession;
+class VQX3MeetingsSession;
+struct VQX3MeetingsSettings;
 class VQX3PortalURLData;
 class VQX3TimedExpiryCache;
 class VQXLClient;
@@ -46,10 +48,13 @@ public:
     using ValidationCompletion = std::function<void(bool allowed, const std::optional<Error>& error)>;
 
     // Made at sign-in from the user's portal service: becomes its delegate and starts the
-    // own download where one is due.
+    // own download where one is due. The session's client library gives the portal's
+    // configuration and credentials.
     static std::shared_ptr<VQX3UnifiedPortalManager>
-    create(const std::shared_ptr<KXUnifiedPortalService>& unifiedPortalService);
-    // The signed-in user's manager (the connection manager's), or nullptr.
+    create(const std::shared_ptr<KXUnifiedPortalService>& unifiedPortalService,
+           std::shared_ptr<VQX3MeetingsSession> session);
+    // The session's manager (its connection manager's), or nullptr.
+    static std::shared_ptr<VQX3UnifiedPortalManager> ofSession(VQX3MeetingsSession& session);
     static std::shared_ptr<VQX3UnifiedPortalManager> current();
     ~VQX3UnifiedPortalManager() override;
 
@@ -111,7 +116,8 @@ public:
     std::shared_ptr<VQXLClient> client() const;
 
 private:
-    VQX3UnifiedPortalManager() = default;
+    explicit VQX3UnifiedPortalManager(std::shared_ptr<VQX3MeetingsSession> session);
+    VQX3MeetingsSettings settings() const;
     void initUnifiedPortalService(const std::shared_ptr<KXUnifiedPortalService>& service);
     void postConnectionStatus();
 
@@ -123,4 +129,5 @@ private:
     KXVirtualRoomPtr m_selectedVirtualRoom;
     std::shared_ptr<KXUnifiedPortalService> m_unifiedPortalService;
     std::unique_ptr<VQX3TimedExpiryCache> m_cachedURLs;
+    const std::shared_ptr<VQX3MeetingsSession> m_session;
 };

@@ -6,6 +6,7 @@
 #include "VQX3VerdakStartMyMeetingItemViewController.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
@@ -18,7 +19,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : VQX3NavigatingViewController(parent) {
+VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                                             QWidget* parent)
+    : VQX3NavigatingViewController(parent), m_session(std::move(session)) {
     setObjectName(VQX3AutomationJoinMeetingViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuJoinMeetingItemTitle", "Join Meeting"));
     setAccessibleName(windowTitle());
@@ -35,7 +38,7 @@ VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : 
     m_rootStackView->setSpacing(8);
     m_rootStackView->setContentsMargins(14, 8, 14, 0);
     scroll->setWidget(document);
-    m_joinMeetingViewController = new VQX3VerdakJoinMeetingViewController(document);
+    m_joinMeetingViewController = new VQX3VerdakJoinMeetingViewController(m_session, document);
     const QImage headerImage = VQX3ToolkitImages::imageNamed(QStringLiteral("tabBar-joinMeeting-normal"));
     // Two sections, each a header over its content: the own room under "Lorimel Meetings",
     // the join-other-meeting form under "Other Meeting Room".
@@ -52,7 +55,7 @@ VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : 
     m_joinMeetingSection = makeSection(VQX3LocalizedString("VQX3OtherMeetingRoom", "Other Meeting Room"));
     m_joinMeetingHeaderView = m_joinMeetingSection->headerView();
     m_joinMeetingSection->addContentView(m_joinMeetingViewController);
-    m_startMyMeetingViewController = new VQX3VerdakStartMyMeetingItemViewController(this, document);
+    m_startMyMeetingViewController = new VQX3VerdakStartMyMeetingItemViewController(m_session, this, document);
     m_startMyMeetingSection->addContentView(m_startMyMeetingViewController);
     m_resourcesToken = NotificationCenter::defaultCenter().addObserver(
         VQX3UnifiedPortalManagerDidDownloadOwnResourcesNotification, [this](const Notification&) { setupViews(); },
@@ -61,7 +64,8 @@ VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : 
 }
 
 void VQX3JoinMeetingViewController::showMyMeetingRoomDetails() {
-    VQX3MeetingsScreenPresenter::present(this, navigationController(), new VQX3VerdakMyMeetingDetailsViewController);
+    VQX3MeetingsScreenPresenter::present(this, navigationController(),
+                                         new VQX3VerdakMyMeetingDetailsViewController(m_session));
 }
 
 VQX3JoinMeetingViewController::~VQX3JoinMeetingViewController() = default;
@@ -76,7 +80,7 @@ void VQX3JoinMeetingViewController::setupViews() {
         delete m_rootStackView->takeAt(0);
     }
     // The own-room part appears with the own portal's rooms; without them only the form.
-    const auto portal = VQX3UnifiedPortalManager::current();
+    const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
     const auto conferencing = portal ? portal->portalConferencingConfiguration() : nullptr;
     const bool ownRoom = m_virtualRoomAccessAllowed && conferencing && !conferencing->virtualRooms().isEmpty();
     // Without the own room only the form shows, without its header.
@@ -87,8 +91,9 @@ void VQX3JoinMeetingViewController::setupViews() {
     }
     m_joinMeetingSection->setHeaderHidden(!ownRoom);
     m_rootStackView->addWidget(m_joinMeetingSection);
-    const bool showBack = VQX3MeetingsSettings::current().applicationMode == VQXLApplicationMode::Guest &&
-                          !VQX3AccountDefaults::dontShowBackButtonOnJoinMeetingView();
+    const bool showBack =
+        VQX3MeetingsSettings::ofClient(m_session->client()).applicationMode == VQXLApplicationMode::Guest &&
+        !VQX3AccountDefaults::dontShowBackButtonOnJoinMeetingView();
     if (showBack && !m_backButton) {
         m_backButton = new QPushButton(VQX3LocalizedString("VQX3LoginConfigurationWindowController.back.text", "Back"),
                                        m_rootStackView->parentWidget());

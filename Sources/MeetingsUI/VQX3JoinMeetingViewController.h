@@ -5,6 +5,9 @@
 #include "Sources/MeetingsUI/VQX3VerdakStartMyMeetingItemViewController.h"
 
 #include <QString>
+#include <memory>
+
+class VQX3CallHistorySession;
 
 class QPushButton;
 class QVBoxLayout;
@@ -29,7 +32,7 @@ class VQX3JoinMeetingViewController : public VQX3NavigatingViewController,
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3JoinMeetingViewController");
-    explicit VQX3JoinMeetingViewController(QWidget* parent = nullptr);
+    explicit VQX3JoinMeetingViewController(std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent = nullptr);
     ~VQX3JoinMeetingViewController() override;
 
     bool virtualRoomAccessAllowed() const { return m_virtualRoomAccessAllowed; }
@@ -60,4 +63,5 @@ private:
     VQX3ContentTabSectionView* m_joinMeetingSection = nullptr;
     ObserverToken m_resourcesToken;
     QPushButton* m_backButton = nullptr;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

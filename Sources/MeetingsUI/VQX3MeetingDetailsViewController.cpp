@@ -10,6 +10,7 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -135,8 +136,9 @@ QPushButton* navigationButton(const QString& name, const QString& title, QWidget
 
 } // namespace
 
-VQX3MeetingTracker::VQX3MeetingTracker(const std::shared_ptr<VQX3Meeting>& meeting, Handler handler)
-    : m_meeting(meeting), m_source(sourceOfMeeting(meeting)) {
+VQX3MeetingTracker::VQX3MeetingTracker(std::shared_ptr<VQX3EWSProvider> manager,
+                                       const std::shared_ptr<VQX3Meeting>& meeting, Handler handler)
+    : m_manager(std::move(manager)), m_meeting(meeting), m_source(sourceOfMeeting(meeting)) {
     if (m_source == Source::None) {
         return;
     }
@@ -151,8 +153,8 @@ VQX3MeetingTracker::VQX3MeetingTracker(const std::shared_ptr<VQX3Meeting>& meeti
         });
 }
 
-VQX3MeetingTracker::Source VQX3MeetingTracker::sourceOfMeeting(const std::shared_ptr<VQX3Meeting>& meeting) {
-    const auto manager = VQX3MeetingsViewController::meetingsManager();
+VQX3MeetingTracker::Source VQX3MeetingTracker::sourceOfMeeting(const std::shared_ptr<VQX3Meeting>& meeting) const {
+    const auto& manager = m_manager;
     if (!manager || !meeting) {
         return Source::None;
     }
@@ -163,8 +165,8 @@ VQX3MeetingTracker::Source VQX3MeetingTracker::sourceOfMeeting(const std::shared
 }
 
 std::shared_ptr<VQX3Meeting> VQX3MeetingTracker::currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting,
-                                                                Source source) {
-    const auto manager = VQX3MeetingsViewController::meetingsManager();
+                                                                Source source) const {
+    const auto& manager = m_manager;
     if (!manager || !meeting || !manager->meetings() || source == Source::None) {
         return nullptr;
     }
@@ -173,9 +175,10 @@ std::shared_ptr<VQX3Meeting> VQX3MeetingTracker::currentMeeting(const std::share
     return map.value(meeting->primaryKey());
 }
 
-VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_ptr<VQX3Meeting> meeting,
+VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                                                   std::shared_ptr<VQX3Meeting> meeting,
                                                                    QWidget* parent)
-    : VQX3NavigatingViewController(parent), m_meeting(std::move(meeting)) {
+    : VQX3NavigatingViewController(parent), m_meeting(std::move(meeting)), m_session(std::move(session)) {
     setObjectName(VQX3AutomationMeetingDetailsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MeetingDetails.Title", "Meeting Details"));
     setAccessibleName(windowTitle());
@@ -237,11 +240,12 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
 
     observeCallGates();
     QPointer<VQX3MeetingDetailsViewController> guard(this);
-    m_tracker = std::make_unique<VQX3MeetingTracker>(m_meeting, [guard](const std::shared_ptr<VQX3Meeting>& current) {
-        if (guard) {
-            guard->setMeeting(current);
-        }
-    });
+    m_tracker = std::make_unique<VQX3MeetingTracker>(m_session->meetingsManager(), m_meeting,
+                                                     [guard](const std::shared_ptr<VQX3Meeting>& current) {
+                                                         if (guard) {
+                                                             guard->setMeeting(current);
+                                                         }
+                                                     });
     observeJoinable();
     setupJoinMeetingView();
     updateCallButtonVisibility();
@@ -283,8 +287,9 @@ void VQX3MeetingDetailsViewController::buildHeader(QBoxLayout* column) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
                                    "Desk phone is not available, switch to computer mode to enable calling");
     });
-    m_callButton->setCustomTooltipConditionBlock(
-        [] { return VQX3MeetingItemViewController::isDeskPhoneUnavailable(); });
+    m_callButton->setCustomTooltipConditionBlock([session = m_session] {
+        return VQX3MeetingItemViewController::isDeskPhoneUnavailable(session->connectionManager());
+    });
     m_callButton->setAccessibleName(VQX3LocalizedString("VQX3JoinMeetingButtonTitle", "Join Meeting"));
     connect(m_callButton, &QAbstractButton::clicked, this, &VQX3MeetingDetailsViewController::call);
     headerRow->addWidget(m_callButton, 0, Qt::AlignVCenter);
@@ -496,18 +501,19 @@ void VQX3MeetingDetailsViewController::push(QWidget* controller) {
 }
 
 void VQX3MeetingDetailsViewController::showParticipantsList() {
-    auto* participants = new VQX3MeetingParticipantsViewController;
+    auto* participants = new VQX3MeetingParticipantsViewController(m_session->meetingsManager());
     participants->setMeeting(m_meeting);
     push(participants);
 }
 
 void VQX3MeetingDetailsViewController::showLocationDetails() {
-    push(new VQX3MeetingLocationDetailsViewController(m_meeting));
+    push(new VQX3MeetingLocationDetailsViewController(m_session->meetingsManager(), m_meeting));
 }
 
-VQX3MeetingLocationDetailsViewController::VQX3MeetingLocationDetailsViewController(std::shared_ptr<VQX3Meeting> meeting,
-                                                                                   QWidget* parent)
-    : VQX3NavigatingViewController(parent), m_meeting(std::move(meeting)) {
+VQX3MeetingLocationDetailsViewController::VQX3MeetingLocationDetailsViewController(
+    std::shared_ptr<VQX3EWSProvider> meetingsManager, std::shared_ptr<VQX3Meeting> meeting, QWidget* parent)
+    : VQX3NavigatingViewController(parent), m_meetingsManager(std::move(meetingsManager)),
+      m_meeting(std::move(meeting)) {
     setObjectName(VQX3AutomationMeetingLocationDetailsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MeetingDetails.LocationDetails.Title", "Location Details"));
     setAccessibleName(windowTitle());
@@ -521,11 +527,12 @@ VQX3MeetingLocationDetailsViewController::VQX3MeetingLocationDetailsViewControll
     column->addWidget(m_detailsLabel);
     column->addStretch(1);
     QPointer<VQX3MeetingLocationDetailsViewController> guard(this);
-    m_tracker = std::make_unique<VQX3MeetingTracker>(m_meeting, [guard](const std::shared_ptr<VQX3Meeting>& current) {
-        if (guard) {
-            guard->setMeeting(current);
-        }
-    });
+    m_tracker = std::make_unique<VQX3MeetingTracker>(m_meetingsManager, m_meeting,
+                                                     [guard](const std::shared_ptr<VQX3Meeting>& current) {
+                                                         if (guard) {
+                                                             guard->setMeeting(current);
+                                                         }
+                                                     });
     refreshData();
 }
 

@@ -8,6 +8,9 @@
 
 #include <memory>
 
+class VQX3CallHistorySession;
+class VQX3EWSProvider;
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -61,7 +64,7 @@ inline const QString VQX3AutomationMeetingDetailsModeratorValueIdentifier =
 inline const QString VQX3AutomationMeetingDetailsNotesValueIdentifier =
     QStringLiteral("VQX3AutomationMeetingDetailsNotesValueIdentifier");
 
-// Follows one meeting through the meetings manager's rebuilds: after each one the
+// Follows one meeting through the given meetings manager's rebuilds: after each one the
 // screen gets the manager's current object for the same meeting (by its key, in the
 // local or the calendar-server map); a meeting that left the maps stays as it was.
 class VQX3MeetingTracker {
@@ -69,13 +72,15 @@ public:
     using Handler = std::function<void(const std::shared_ptr<VQX3Meeting>& meeting)>;
     // Follows a meeting of the local or of the calendar-server map, as the manager says
     // it is when the tracker is made; a meeting of neither is not followed.
-    VQX3MeetingTracker(const std::shared_ptr<VQX3Meeting>& meeting, Handler handler);
+    VQX3MeetingTracker(std::shared_ptr<VQX3EWSProvider> manager, const std::shared_ptr<VQX3Meeting>& meeting,
+                       Handler handler);
     enum class Source { None, Local, Server };
-    static Source sourceOfMeeting(const std::shared_ptr<VQX3Meeting>& meeting);
+    Source sourceOfMeeting(const std::shared_ptr<VQX3Meeting>& meeting) const;
     // The manager's current object for the meeting in that map, or nothing.
-    static std::shared_ptr<VQX3Meeting> currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting, Source source);
+    std::shared_ptr<VQX3Meeting> currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting, Source source) const;
 
 private:
+    const std::shared_ptr<VQX3EWSProvider> m_manager;
     std::shared_ptr<VQX3Meeting> m_meeting;
     Source m_source = Source::None;
     ObserverToken m_token;
@@ -93,7 +98,8 @@ public:
     // The call origin of joins from the details.
     static constexpr quint64 CallOrigin = 12;
 
-    explicit VQX3MeetingDetailsViewController(std::shared_ptr<VQX3Meeting> meeting, QWidget* parent = nullptr);
+    VQX3MeetingDetailsViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                     std::shared_ptr<VQX3Meeting> meeting, QWidget* parent = nullptr);
     ~VQX3MeetingDetailsViewController() override;
 
     std::shared_ptr<VQX3Meeting> meeting() const { return m_meeting; }
@@ -148,6 +154,7 @@ private:
     QPushButton* m_inviteesButton = nullptr;
     bool m_refreshScheduled = false;
     ObserverToken m_videoCallingToken;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };
 
 // The whole location text of a meeting, with its links.
@@ -155,13 +162,15 @@ class VQX3MeetingLocationDetailsViewController : public VQX3NavigatingViewContro
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MeetingLocationDetailsViewController");
-    explicit VQX3MeetingLocationDetailsViewController(std::shared_ptr<VQX3Meeting> meeting, QWidget* parent = nullptr);
+    VQX3MeetingLocationDetailsViewController(std::shared_ptr<VQX3EWSProvider> meetingsManager,
+                                             std::shared_ptr<VQX3Meeting> meeting, QWidget* parent = nullptr);
     ~VQX3MeetingLocationDetailsViewController() override;
     void setMeeting(const std::shared_ptr<VQX3Meeting>& meeting);
     VQX3LinkLabel* detailsLabel() const { return m_detailsLabel; }
 
 private:
     void refreshData();
+    const std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
     std::shared_ptr<VQX3Meeting> m_meeting;
     std::unique_ptr<VQX3MeetingTracker> m_tracker;
     VQX3LinkLabel* m_detailsLabel = nullptr;

@@ -6,10 +6,10 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3NexboardSettingsNotifications.h"
@@ -22,8 +22,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 
-bool VQX3MeetingItemViewController::isDeskPhoneUnavailable() {
-    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+bool VQX3MeetingItemViewController::isDeskPhoneUnavailable(const std::shared_ptr<VQX3ConnectionManager>& connection) {
     const auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
     return sharedControl && sharedControl->isSharedControlEnabled() && !sharedControl->isConnectedToEndpoint();
 }
@@ -42,7 +41,9 @@ VQX3MeetingItemViewController::callButtonLook(bool cloudMeeting, bool portalMeet
             portalMeeting ? std::nullopt : std::optional<bool>(audioCallCanBeStarted)};
 }
 
-VQX3MeetingItemViewController::VQX3MeetingItemViewController(QWidget* parent) : VQX3RowHoverView(parent) {
+VQX3MeetingItemViewController::VQX3MeetingItemViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                                             QWidget* parent)
+    : VQX3RowHoverView(parent), m_session(std::move(session)) {
     setObjectName(VQX3AutomationMeetingItemViewControllerIdentifier);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +56,8 @@ VQX3MeetingItemViewController::VQX3MeetingItemViewController(QWidget* parent) : 
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
                                    "Desk phone is not available, switch to computer mode to enable calling");
     });
-    m_callButton->setCustomTooltipConditionBlock([] { return isDeskPhoneUnavailable(); });
+    m_callButton->setCustomTooltipConditionBlock(
+        [session = m_session] { return isDeskPhoneUnavailable(session->connectionManager()); });
     connect(m_callButton, &QAbstractButton::clicked, this, &VQX3MeetingItemViewController::call);
     m_callButton->setRightAction([this](VQX3HoverButton*) { rightClickCallMenu(); });
 
@@ -123,7 +125,7 @@ void VQX3MeetingItemViewController::call() {
 void VQX3MeetingItemViewController::showDialInInformation(const std::weak_ptr<VQX3Meeting>& weak) {
     const auto meeting = weak.lock();
     if (auto* owner = itemDelegate(); meeting && owner) {
-        owner->shouldPushViewController(new VQX3MeetingDetailsViewController(meeting));
+        owner->shouldPushViewController(new VQX3MeetingDetailsViewController(m_session, meeting));
     }
 }
 

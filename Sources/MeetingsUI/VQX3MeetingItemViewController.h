@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 
+class VQX3CallHistorySession;
+class VQX3ConnectionManager;
+
 class VQX3HoverButton;
 class VQX3Meeting;
 
@@ -40,7 +43,7 @@ public:
         QStringLiteral("VQX3AutomationMeetingViewControllerCallButtonIdentifier");
     // Desk-phone shared control is on and not connected to the desk phone: the join
     // button's tooltip says so.
-    static bool isDeskPhoneUnavailable();
+    static bool isDeskPhoneUnavailable(const std::shared_ptr<VQX3ConnectionManager>& connection);
     static constexpr int ButtonAreaWidth = 48;
 
     // Images of the join button and whether the gates decide its enabled state
@@ -54,7 +57,7 @@ public:
     static CallButtonLook callButtonLook(bool cloudMeeting, bool portalMeeting, VQX3VideoType preferredVideoType,
                                          bool audioCallCanBeStarted, bool videoCallCanBeStarted);
 
-    explicit VQX3MeetingItemViewController(QWidget* parent = nullptr);
+    explicit VQX3MeetingItemViewController(std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent = nullptr);
     ~VQX3MeetingItemViewController() override;
 
     void configure(const QModelIndex& index) override;
@@ -85,4 +88,5 @@ private:
     QPointer<QObject> m_itemDelegateObject;
     bool m_itemDelegateIsObject = false;
     ObserverToken m_videoCallingToken;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

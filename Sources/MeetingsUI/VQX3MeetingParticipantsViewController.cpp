@@ -113,8 +113,9 @@ private:
     QList<QList<std::shared_ptr<VQX3EventParticipantProtocol>>> m_members;
 };
 
-VQX3MeetingParticipantsViewController::VQX3MeetingParticipantsViewController(QWidget* parent)
-    : VQX3NavigatingViewController(parent) {
+VQX3MeetingParticipantsViewController::VQX3MeetingParticipantsViewController(
+    std::shared_ptr<VQX3EWSProvider> meetingsManager, QWidget* parent)
+    : VQX3NavigatingViewController(parent), m_meetingsManager(std::move(meetingsManager)) {
     setObjectName(VQX3AutomationMeetingParticipantsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MeetingDetails.ParticipantsList.Title", "Invitees"));
     setAccessibleName(windowTitle());
@@ -157,11 +158,12 @@ void VQX3MeetingParticipantsViewController::setMeeting(const std::shared_ptr<VQX
     m_meeting = meeting;
     if (first) {
         QPointer<VQX3MeetingParticipantsViewController> guard(this);
-        m_tracker = std::make_unique<VQX3MeetingTracker>(meeting, [guard](const std::shared_ptr<VQX3Meeting>& current) {
-            if (guard) {
-                guard->setMeeting(current);
-            }
-        });
+        m_tracker = std::make_unique<VQX3MeetingTracker>(m_meetingsManager, meeting,
+                                                         [guard](const std::shared_ptr<VQX3Meeting>& current) {
+                                                             if (guard) {
+                                                                 guard->setMeeting(current);
+                                                             }
+                                                         });
     }
     refreshData();
 }

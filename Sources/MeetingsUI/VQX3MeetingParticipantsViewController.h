@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class VQX3EWSProvider;
 class VQX3EventParticipantProtocol;
 class VQX3Meeting;
 class VQX3MeetingParticipantStatus;
@@ -30,7 +31,9 @@ public:
     static constexpr int HeaderRowHeight = 45;
     static constexpr int ParticipantRowHeight = 29;
 
-    explicit VQX3MeetingParticipantsViewController(QWidget* parent = nullptr);
+    // The invitees of a meeting of the given manager, followed through its rebuilds.
+    explicit VQX3MeetingParticipantsViewController(std::shared_ptr<VQX3EWSProvider> meetingsManager,
+                                                   QWidget* parent = nullptr);
     ~VQX3MeetingParticipantsViewController() override;
 
     std::shared_ptr<VQX3Meeting> meeting() const { return m_meeting; }
@@ -47,6 +50,7 @@ public:
 
 private:
     class Model;
+    const std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
     std::shared_ptr<VQX3Meeting> m_meeting;
     std::unique_ptr<VQX3MeetingTracker> m_tracker;
     QList<std::shared_ptr<VQX3EventParticipantProtocol>> m_participants;

@@ -4,6 +4,7 @@
 #include "VQX3MeetingsListModel.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -45,7 +46,8 @@ QList<VQX3MeetingRowDelegate::LineStyle> VQX3MeetingRowDelegate::dateTimeLineSty
     return styles;
 }
 
-VQX3MeetingRowDelegate::VQX3MeetingRowDelegate(QObject* parent) : VQX3RowDelegate(parent) {}
+VQX3MeetingRowDelegate::VQX3MeetingRowDelegate(std::shared_ptr<VQX3CallHistorySession> session, QObject* parent)
+    : VQX3RowDelegate(parent), m_session(std::move(session)) {}
 
 int VQX3MeetingRowDelegate::rowHeight() { return VQX3FontExtension::scaledLength(RowHeight); }
 
@@ -167,7 +169,7 @@ QList<VQX3RowPart> VQX3MeetingRowDelegate::rowParts(const QRect& row, const QMod
 }
 
 VQX3RowHoverView* VQX3MeetingRowDelegate::createHoverView(int, QWidget* parent) const {
-    auto* view = new VQX3MeetingItemViewController(parent);
+    auto* view = new VQX3MeetingItemViewController(m_session, parent);
     view->setAnaliticsCallOriginationParameter(m_origin);
     // An owner that is gone leaves the row without one.
     view->setItemDelegate(m_itemDelegateIsObject && m_itemDelegateObject.isNull() ? nullptr : m_itemDelegate);

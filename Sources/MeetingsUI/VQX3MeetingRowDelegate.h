@@ -5,6 +5,9 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <memory>
+
+class VQX3CallHistorySession;
 
 class VQX3MeetingItemViewController;
 class VQX3MeetingItemViewControllerDelegate;
@@ -42,7 +45,7 @@ public:
     };
     static QList<LineStyle> dateTimeLineStyles(int lineCount, bool allDay, bool inProgress);
 
-    explicit VQX3MeetingRowDelegate(QObject* parent = nullptr);
+    explicit VQX3MeetingRowDelegate(std::shared_ptr<VQX3CallHistorySession> session, QObject* parent = nullptr);
 
     // Each new join button reports this call origin and has the rows' owner as its item
     // delegate (held weakly).
@@ -62,4 +65,5 @@ private:
     VQX3MeetingItemViewControllerDelegate* m_itemDelegate = nullptr;
     QPointer<QObject> m_itemDelegateObject;
     bool m_itemDelegateIsObject = false;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

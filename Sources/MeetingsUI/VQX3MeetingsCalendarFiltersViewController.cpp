@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Calendar/VQX3CalendarProtocol.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -157,8 +158,9 @@ private:
     QList<QList<CalendarPtr>> m_calendars;
 };
 
-VQX3MeetingsCalendarFiltersViewController::VQX3MeetingsCalendarFiltersViewController(QWidget* parent)
-    : QWidget(parent) {
+VQX3MeetingsCalendarFiltersViewController::VQX3MeetingsCalendarFiltersViewController(
+    std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)) {
     setObjectName(VQX3AutomationMeetingsCalendarFiltersViewControllerIdentifier);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; }")
@@ -223,7 +225,7 @@ void VQX3MeetingsCalendarFiltersViewController::setRemoveScrollViewHeightConstra
 }
 
 void VQX3MeetingsCalendarFiltersViewController::updateMeetingsFilterTable() {
-    const auto manager = VQX3MeetingsViewController::meetingsManager();
+    const auto manager = m_session->meetingsManager();
     m_availableCalendars = manager ? manager->availableCalendars() : QList<CalendarPtr>();
     m_calendarGroups =
         manager ? manager->availableCalendarGroups() : QList<std::shared_ptr<VQX3CalendarSourceProtocol>>();
@@ -288,7 +290,7 @@ void VQX3MeetingsCalendarFiltersViewController::toggleRow(int row) {
 }
 
 void VQX3MeetingsCalendarFiltersViewController::applySelection() {
-    const auto manager = VQX3MeetingsViewController::meetingsManager();
+    const auto manager = m_session->meetingsManager();
     if (!manager || !m_selectionLoaded) {
         return;
     }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class VQX3CallHistorySession;
+
 class QLabel;
 class QPushButton;
 class VQX3CalendarProtocol;
@@ -37,7 +39,8 @@ public:
     static constexpr int RowHeight = 32;
     using CalendarPtr = std::shared_ptr<VQX3CalendarProtocol>;
 
-    explicit VQX3MeetingsCalendarFiltersViewController(QWidget* parent = nullptr);
+    explicit VQX3MeetingsCalendarFiltersViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                                       QWidget* parent = nullptr);
     ~VQX3MeetingsCalendarFiltersViewController() override;
 
     bool backButtonHidden() const { return m_backButtonHidden; }
@@ -93,4 +96,5 @@ private:
     QList<std::shared_ptr<VQX3CalendarSourceProtocol>> m_calendarGroups;
     QList<CalendarPtr> m_selectedCalendars;
     QHash<int, std::shared_ptr<VQX3MeetingCalendarFilterItemViewController>> m_itemViewControllers;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

@@ -1,12 +1,12 @@
 #include "VQX3MeetingsUIInstall.h"
 
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/CallHistory/VQX3CallLogJoinPanel.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
@@ -27,48 +27,62 @@
 
 namespace {
 
+using SessionPtr = std::shared_ptr<VQX3CallHistorySession>;
+
 // The connection manager makes the portal manager for each signed-in user.
 class ConnectionPortal final : public VQX3ConnectionHosts::Portal {
 public:
+    explicit ConnectionPortal(SessionPtr session) : m_session(std::move(session)) {}
     std::shared_ptr<VQX3UnifiedPortalJoinService>
     unifiedPortalManagerForService(const std::shared_ptr<VQX3UnifiedPortalJoinService>&,
                                    const std::shared_ptr<KXUnifiedPortalService>& service) override {
-        return std::static_pointer_cast<VQX3UnifiedPortalJoinService>(VQX3UnifiedPortalManager::create(service));
+        return std::static_pointer_cast<VQX3UnifiedPortalJoinService>(
+            VQX3UnifiedPortalManager::create(service, m_session));
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The settings window's service rows read the portal's last error, and new portal
 // credentials download its resources again.
 class SettingsPortal final : public VQX3SettingsHosts::Portal {
 public:
+    explicit SettingsPortal(SessionPtr session) : m_session(std::move(session)) {}
     int unifiedPortalLastErrorCode() override {
-        const auto portal = VQX3UnifiedPortalManager::current();
+        const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
         const auto error = portal ? portal->lastError() : std::nullopt;
         return error ? static_cast<int>(error->code()) : 0;
     }
     void retrieveUnifiedPortalResources() override {
-        if (const auto portal = VQX3UnifiedPortalManager::current()) {
+        if (const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session)) {
             portal->retrieveResourcesForURL(QUrl(), QString());
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The main window's side of the meetings list: it lives as long as the list.
 class MeetingsListDelegate : public QObject, public VQX3MeetingsViewControllerDelegate {
 public:
-    using QObject::QObject;
+    explicit MeetingsListDelegate(SessionPtr session) : m_session(std::move(session)) {}
     void shouldOpenMeetingsCalendarFilter() override {
-        auto windows = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
+        auto windows = m_session->windowManager();
         if (windows && windows->mainWindowController()) {
             windows->mainWindowController()->shouldOpenMeetingsCalendarFilter();
         }
     }
+
+private:
+    const SessionPtr m_session;
 };
 
-QWidget* makeCalendarSection(const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host,
-                             QWidget* parent) {
+QWidget* makeCalendarSection(const SessionPtr& session, const VQX3NexboardSectionModelPtr& section,
+                             VQX3NexboardSectionHost* host, QWidget* parent) {
     auto* provider = new VQX3NexboardCalendarSectionDataProvider(
-        section ? int(section->calendarScope()) : VQX3NexboardCalendarSectionDataProvider::ScopeAuto, parent);
+        session, section ? int(section->calendarScope()) : VQX3NexboardCalendarSectionDataProvider::ScopeAuto, parent);
     // The dashboard owns its sections: the host outlives the handlers.
     provider->setPushHandler([host](QWidget* screen) {
         if (host) {
@@ -84,8 +98,8 @@ QWidget* makeCalendarSection(const VQX3NexboardSectionModelPtr& section, VQX3Nex
     return provider;
 }
 
-QWidget* makeMeetingRoomSection(const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost* host, QWidget* parent) {
-    auto* provider = new VQX3NexboardMyMeetingRoomSectionDataProvider(parent);
+QWidget* makeMeetingRoomSection(const SessionPtr& session, VQX3NexboardSectionHost* host, QWidget* parent) {
+    auto* provider = new VQX3NexboardMyMeetingRoomSectionDataProvider(session, parent);
     provider->setPushHandler([host](QWidget* screen) {
         if (host) {
             host->shouldPushViewController(screen);
@@ -99,12 +113,13 @@ QWidget* makeMeetingRoomSection(const VQX3NexboardSectionModelPtr&, VQX3Nexboard
 // user's portal manager, the meeting joined through the portal dialer.
 class PortalLinks final : public VQX3MainWindowHosts::NeutralLinks {
 public:
+    explicit PortalLinks(SessionPtr session) : m_session(std::move(session)) {}
     std::optional<VQX3PortalURLData> portalLink(const QUrl& url) override {
         const auto data = VQX3PortalURLParser::parse(url);
         return data ? std::optional<VQX3PortalURLData>(*data) : std::nullopt;
     }
     void sendClientInfo(const VQX3PortalURLData& link) override {
-        if (const auto portal = VQX3UnifiedPortalManager::current()) {
+        if (const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session)) {
             portal->sendClientInfo(link);
         }
     }
@@ -112,7 +127,7 @@ public:
         return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(link);
     }
     void retrieveLinkBranding(const QUrl& url, std::function<void(const QVariant&)> completion) override {
-        const auto portal = VQX3UnifiedPortalManager::current();
+        const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
         if (!portal) {
             completion(QVariant());
             return;
@@ -125,6 +140,9 @@ public:
         return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(
             link, branding.isValid() ? std::optional<QVariantMap>(branding.toMap()) : std::nullopt);
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // The portal's join panel in a history screen: it lives as long as the panel.
@@ -176,28 +194,39 @@ VQX3CallLogJoinPanel::Panel makeHistoryJoinPanel(VQX3CallLogJoinPanelDelegate* o
 
 } // namespace
 
-void VQX3MeetingsUIInstall::install() {
+void VQX3MeetingsUIInstall::install(const std::shared_ptr<VQX3CallHistorySession>& session) {
+    Q_ASSERT(session);
     VQX3CallLogJoinPanel::install(makeHistoryJoinPanel);
-    VQX3ConnectionHosts::install(std::make_shared<ConnectionPortal>());
-    VQX3SettingsHosts::install(std::make_shared<SettingsPortal>());
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionPortal>(session));
+    VQX3SettingsHosts::install(std::make_shared<SettingsPortal>(session));
     using namespace VQX3MainWindowHosts;
-    tabScreens().meetings = [](QWidget* parent) {
-        auto* delegate = new MeetingsListDelegate;
-        auto* meetings = new VQX3MeetingsViewController(delegate, parent);
+    tabScreens().meetings = [session](QWidget* parent) {
+        auto* delegate = new MeetingsListDelegate(session);
+        auto* meetings = new VQX3MeetingsViewController(session, delegate, parent);
         delegate->setParent(meetings);
         return meetings;
     };
-    tabScreens().joinMeeting = [](QWidget* parent) { return new VQX3JoinMeetingViewController(parent); };
-    dashboardSections().calendarFilters = [](QWidget* parent) {
-        return new VQX3MeetingsCalendarFiltersViewController(parent);
+    tabScreens().joinMeeting = [session](QWidget* parent) {
+        return new VQX3JoinMeetingViewController(session, parent);
     };
-    dashboardSections().myMeetingRoom = [](QWidget* parent) {
-        return new VQX3NexboardMyMeetingRoomSectionDataProvider(parent);
+    dashboardSections().calendarFilters = [session](QWidget* parent) {
+        return new VQX3MeetingsCalendarFiltersViewController(session, parent);
     };
-    dashboardSections().calendar = [](QWidget* parent) {
-        return new VQX3NexboardCalendarSectionDataProvider(0, parent);
+    dashboardSections().myMeetingRoom = [session](QWidget* parent) {
+        return new VQX3NexboardMyMeetingRoomSectionDataProvider(session, parent);
     };
-    VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarSection);
-    VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MyMeetingRoomSection, makeMeetingRoomSection);
-    VQX3MainWindowHosts::install(std::make_shared<PortalLinks>());
+    dashboardSections().calendar = [session](QWidget* parent) {
+        return new VQX3NexboardCalendarSectionDataProvider(session, 0, parent);
+    };
+    VQX3NexboardSections::setSectionFactory(
+        VQX3NexboardSectionModel::MeetingsSection,
+        [session](const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host, QWidget* parent) {
+            return makeCalendarSection(session, section, host, parent);
+        });
+    VQX3NexboardSections::setSectionFactory(
+        VQX3NexboardSectionModel::MyMeetingRoomSection,
+        [session](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost* host, QWidget* parent) {
+            return makeMeetingRoomSection(session, host, parent);
+        });
+    VQX3MainWindowHosts::install(std::make_shared<PortalLinks>(session));
 }

@@ -10,7 +10,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 #include "Sources/Toolkit/VQX3Containers.h"
@@ -21,9 +21,10 @@
 
 #include <QVBoxLayout>
 
-VQX3MeetingsViewController::VQX3MeetingsViewController(VQX3MeetingsViewControllerDelegate* delegate, QWidget* parent)
+VQX3MeetingsViewController::VQX3MeetingsViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                                       VQX3MeetingsViewControllerDelegate* delegate, QWidget* parent)
     : VQX3NavigatingViewController(parent), m_delegate(delegate), m_delegateObject(dynamic_cast<QObject*>(delegate)),
-      m_delegateIsObject(m_delegateObject) {
+      m_delegateIsObject(m_delegateObject), m_session(std::move(session)) {
     setObjectName(VQX3AutomationMeetingsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuMeetingsItemTitle", "Meetings"));
     setAccessibleName(windowTitle());
@@ -32,7 +33,7 @@ VQX3MeetingsViewController::VQX3MeetingsViewController(VQX3MeetingsViewControlle
     m_meetingsView = new VQX3MeetingsView(this);
     column->addWidget(m_meetingsView);
     VQX3RowListView* table = m_meetingsView->tableView();
-    m_rowDelegate = new VQX3MeetingRowDelegate(table);
+    m_rowDelegate = new VQX3MeetingRowDelegate(m_session, table);
     m_rowDelegate->setCallOrigin(CallOrigin);
     m_rowDelegate->setItemDelegate(this);
     table->setRowDelegate(m_rowDelegate);
@@ -54,8 +55,8 @@ VQX3MeetingsViewController::VQX3MeetingsViewController(VQX3MeetingsViewControlle
 
 VQX3MeetingsViewController::~VQX3MeetingsViewController() = default;
 
-std::shared_ptr<VQX3EWSProvider> VQX3MeetingsViewController::meetingsManager() {
-    return VQX3Container::defaultContainer()->component<VQX3EWSProvider>();
+std::shared_ptr<VQX3EWSProvider> VQX3MeetingsViewController::meetingsManager() const {
+    return m_session->meetingsManager();
 }
 
 VQX3MeetingsViewControllerDelegate* VQX3MeetingsViewController::delegate() const {
@@ -114,7 +115,7 @@ void VQX3MeetingsViewController::openDetailsForRow(int row) {
     }
     VQX3Log::info("[%@] Slecting details view controller for row: %@. { Called from: %@ }", ClassName,
                   QString::number(row), QStringLiteral("tableView:shouldSelectRow:"));
-    shouldPushViewController(new VQX3MeetingDetailsViewController(meeting));
+    shouldPushViewController(new VQX3MeetingDetailsViewController(m_session, meeting));
 }
 
 void VQX3MeetingsViewController::shouldPushViewController(QWidget* controller) {

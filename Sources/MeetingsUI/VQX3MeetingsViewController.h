@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class VQX3CallHistorySession;
+
 class VQX3EWSProvider;
 class VQX3MeetingRowDelegate;
 class VQX3MeetingsListModel;
@@ -41,12 +43,13 @@ public:
     static constexpr quint64 CallOrigin = 11;
 
     // The delegate is held weakly: a QObject delegate is forgotten when it goes.
-    explicit VQX3MeetingsViewController(VQX3MeetingsViewControllerDelegate* delegate = nullptr,
+    explicit VQX3MeetingsViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                        VQX3MeetingsViewControllerDelegate* delegate = nullptr,
                                         QWidget* parent = nullptr);
     ~VQX3MeetingsViewController() override;
 
-    // The meetings manager of the running program (the container's).
-    static std::shared_ptr<VQX3EWSProvider> meetingsManager();
+    // The signed-in user's meetings manager.
+    std::shared_ptr<VQX3EWSProvider> meetingsManager() const;
 
     VQX3MeetingsViewControllerDelegate* delegate() const;
     // Asks the delegate to open the calendar filter (the guidance row's link).
@@ -75,4 +78,5 @@ private:
     VQX3MeetingsListModel* m_model = nullptr;
     VQX3MeetingRowDelegate* m_rowDelegate = nullptr;
     ObserverToken m_meetingsToken;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -51,8 +52,9 @@ QString VQX3NexboardCalendarSectionDataProvider::footerText(qint64 footerCount) 
     return {};
 }
 
-VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider(int calendarScope, QWidget* parent)
-    : QWidget(parent), m_scope(calendarScope) {
+VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider(
+    std::shared_ptr<VQX3CallHistorySession> session, int calendarScope, QWidget* parent)
+    : QWidget(parent), m_scope(calendarScope), m_session(std::move(session)) {
     setObjectName(VQX3AutomationNexboardCalendarSectionDataProviderIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3NexboardCalendarSection", "Calendar"));
     auto* column = new QVBoxLayout(this);
@@ -65,7 +67,7 @@ VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rowDelegate = new VQX3MeetingRowDelegate(m_tableView);
+    m_rowDelegate = new VQX3MeetingRowDelegate(m_session, m_tableView);
     m_rowDelegate->setCallOrigin(CallOrigin);
     m_tableView->setRowDelegate(m_rowDelegate);
     m_model = new VQX3MeetingsListModel(this);
@@ -75,7 +77,7 @@ VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider
     m_rowDelegate->setItemDelegate(this);
     const auto openDetails = [this](const QModelIndex& index) {
         if (const auto meeting = m_model->meetingAt(index.row())) {
-            push(new VQX3MeetingDetailsViewController(meeting));
+            push(new VQX3MeetingDetailsViewController(m_session, meeting));
         }
     };
     connect(m_tableView, &QAbstractItemView::clicked, this, openDetails);
@@ -121,7 +123,7 @@ QWidget* VQX3NexboardCalendarSectionDataProvider::placeholderView() const {
 }
 
 void VQX3NexboardCalendarSectionDataProvider::update() {
-    const auto manager = VQX3MeetingsViewController::meetingsManager();
+    const auto manager = m_session->meetingsManager();
     const QList<std::shared_ptr<VQX3Meeting>> today =
         manager ? manager->todaysMeetings() : QList<std::shared_ptr<VQX3Meeting>>();
     QList<QPair<QDateTime, QDateTime>> times;
@@ -193,7 +195,7 @@ void VQX3NexboardCalendarSectionDataProvider::scheduleDayChange() {
 void VQX3NexboardCalendarSectionDataProvider::calendarDayDidChange() {
     // The manager's list of today's meetings was made on the day that ended: it is made
     // again, and its change notification updates this section and every meetings screen.
-    const auto manager = VQX3MeetingsViewController::meetingsManager();
+    const auto manager = m_session->meetingsManager();
     if (manager && manager->meetings()) {
         manager->meetings()->update();
     } else {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class VQX3CallHistorySession;
+
 class QStackedWidget;
 class QTimer;
 class VQX3MeetingRowDelegate;
@@ -49,7 +51,8 @@ public:
     // "%lu more", "%lu less", or nothing for 0.
     static QString footerText(qint64 footerCount);
 
-    explicit VQX3NexboardCalendarSectionDataProvider(int calendarScope = ScopeAuto, QWidget* parent = nullptr);
+    explicit VQX3NexboardCalendarSectionDataProvider(std::shared_ptr<VQX3CallHistorySession> session,
+                                                     int calendarScope = ScopeAuto, QWidget* parent = nullptr);
     ~VQX3NexboardCalendarSectionDataProvider() override;
 
     int calendarScope() const { return m_scope; }
@@ -98,4 +101,5 @@ private:
     std::function<void()> m_calendarFilterHandler;
     std::function<void()> m_didUpdate;
     ObserverToken m_meetingsToken;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

@@ -9,7 +9,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/MainWindow/VQX3PrukLoginButtonItemView.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Platform/Foundation/Notifications.h"
@@ -42,10 +42,6 @@ private:
 };
 
 namespace {
-std::shared_ptr<VQX3CloudManager> cloudManager() {
-    return VQX3Container::defaultContainer()->component<VQX3CloudManager>();
-}
-
 // A row as a screen reader sees it: a button whose press action presses the row.
 class AccessibleSectionRow : public QAccessibleWidget {
 public:
@@ -98,8 +94,9 @@ void VQX3NexboardSectionRowView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDataProvider(QWidget* parent)
-    : QWidget(parent), m_clickDelegate(std::make_shared<ClickDelegate>(this)) {
+VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDataProvider(
+    std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
+    : QWidget(parent), m_clickDelegate(std::make_shared<ClickDelegate>(this)), m_session(std::move(session)) {
     setObjectName(VQX3AutomationNexboardMyMeetingRoomSectionDataProviderIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3MyMeetingRoom", "Lorimel Meetings"));
     // Every row holds its item 10 points in from both sides and 5 below its top.
@@ -170,7 +167,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
         row->deleteLater();
     }
     m_rowViews.clear();
-    const auto portal = VQX3UnifiedPortalManager::current();
+    const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
     const auto conferencing = portal ? portal->portalConferencingConfiguration() : nullptr;
     const bool startRow = portal && portal->isConnected() && conferencing && !conferencing->virtualRooms().isEmpty();
     if (startRow && !m_startMyMeetingRowView) {
@@ -181,7 +178,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
         auto* margins = new QVBoxLayout(m_startMyMeetingRowView);
         margins->setContentsMargins(RowMargin, 5, RowMargin, 0);
         m_startMyMeetingItemViewController =
-            new VQX3VerdakStartMyMeetingItemViewController(this, m_startMyMeetingRowView);
+            new VQX3VerdakStartMyMeetingItemViewController(m_session, this, m_startMyMeetingRowView);
         margins->addWidget(m_startMyMeetingItemViewController);
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_startMyMeetingRowView);
     } else if (!startRow && m_startMyMeetingRowView) {
@@ -194,7 +191,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
             VQX3LocalizedString("VQX3JoinMeeting.joinItem.title", "Join Lorimel Meeting"),
             QStringLiteral("nexboard_joinmeeting"));
     addPrukRowView();
-    if (!VQX3MeetingsSettings::current().conferencePortalUri.isEmpty()) {
+    if (!VQX3MeetingsSettings::ofClient(m_session->client()).conferencePortalUri.isEmpty()) {
         makeRow(VQX3AutomationNexboardGoToPortalRowIdentifier,
                 VQX3LocalizedString("VQX3GoToMyMeetingPortal", "Go to My Meeting Portal"),
                 QStringLiteral("nexboard_gotoportal"));
@@ -205,7 +202,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
 }
 
 void VQX3NexboardMyMeetingRoomSectionDataProvider::addPrukRowView() {
-    const auto cloud = cloudManager();
+    const auto cloud = m_session->cloudManager();
     if (!cloud || !cloud->isEnabled()) {
         return;
     }
@@ -229,7 +226,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::addPrukRowView() {
 }
 
 void VQX3NexboardMyMeetingRoomSectionDataProvider::openPrukDashboard() {
-    const auto cloud = cloudManager();
+    const auto cloud = m_session->cloudManager();
     QUrl dashboard;
     dashboard.setScheme(QStringLiteral("https"));
     dashboard.setHost(cloud ? cloud->vornuCloudGlimraUri() : QString());
@@ -246,14 +243,14 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::openPrukDashboard() {
 }
 
 void VQX3NexboardMyMeetingRoomSectionDataProvider::prukLogin() {
-    if (const auto cloud = cloudManager()) {
+    if (const auto cloud = m_session->cloudManager()) {
         cloud->requestAuthentication();
     }
 }
 
 void VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting() {
     NotificationCenter::defaultCenter().post(VQX3VerdakJoinMeetingActionViewController::JoinLorimelMeetingUpdate);
-    auto* join = new VQX3JoinMeetingViewController;
+    auto* join = new VQX3JoinMeetingViewController(m_session);
     join->setVirtualRoomAccessAllowed(false);
     join->setWindowTitle(VQX3LocalizedString("kVQX3NexboardJoinLorimelMeeting", "Join Lorimel Meeting"));
     if (m_pushHandler) {
@@ -264,7 +261,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting() {
 }
 
 void VQX3NexboardMyMeetingRoomSectionDataProvider::showMyMeetingRoomDetails() {
-    auto* details = new VQX3VerdakMyMeetingDetailsViewController;
+    auto* details = new VQX3VerdakMyMeetingDetailsViewController(m_session);
     if (m_pushHandler) {
         m_pushHandler(details);
     } else {
@@ -273,7 +270,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::showMyMeetingRoomDetails() {
 }
 
 void VQX3NexboardMyMeetingRoomSectionDataProvider::goToPortal() {
-    const QUrl portal(VQX3MeetingsSettings::current().conferencePortalUri);
+    const QUrl portal(VQX3MeetingsSettings::ofClient(m_session->client()).conferencePortalUri);
     if (!portal.isValid() || portal.isEmpty()) {
         return;
     }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class VQX3CallHistorySession;
+
 class VQX3HoverButton;
 
 inline const QString VQX3AutomationNexboardMyMeetingRoomSectionDataProviderIdentifier =
@@ -55,7 +57,8 @@ public:
     static constexpr int RowHeight = 55;
     static constexpr int RowMargin = 10;
 
-    explicit VQX3NexboardMyMeetingRoomSectionDataProvider(QWidget* parent = nullptr);
+    explicit VQX3NexboardMyMeetingRoomSectionDataProvider(std::shared_ptr<VQX3CallHistorySession> session,
+                                                          QWidget* parent = nullptr);
     ~VQX3NexboardMyMeetingRoomSectionDataProvider() override;
 
     // The dashboard's section delegate: shows a pushed screen; hears that the rows changed.
@@ -102,4 +105,5 @@ private:
     std::function<void(QWidget*)> m_pushHandler;
     std::function<void()> m_didUpdate;
     std::function<void(const QUrl&)> m_urlOpener;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

@@ -9,9 +9,9 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3UserDetailsNotifications.h"
 #include "Sources/Meetings/VQX3MeetingLocation.h"
@@ -63,7 +63,9 @@ void VQX3VerdakJoinMeetingViewController::setPortalConnectedProvider(std::functi
     portalConnectedProvider() = std::move(provider);
 }
 
-VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget* parent) : QWidget(parent) {
+VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(
+    std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)) {
     setObjectName(VQX3AutomationVerdakJoinMeetingViewControllerIdentifier);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -151,7 +153,7 @@ VQX3InputView* VQX3VerdakJoinMeetingViewController::inputViewWithTitle(const QSt
 }
 
 QString VQX3VerdakJoinMeetingViewController::displayName() const {
-    const auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    const auto contacts = m_session->contactsManager();
     const auto details = contacts ? contacts->userDetailsProvider() : nullptr;
     return details ? details->displayName() : QString();
 }
@@ -160,10 +162,11 @@ bool VQX3VerdakJoinMeetingViewController::shouldDisableUsernameInput() const {
     bool connected = false;
     if (portalConnectedProvider()) {
         connected = portalConnectedProvider()();
-    } else if (const auto portal = VQX3UnifiedPortalManager::current()) {
+    } else if (const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session)) {
         connected = portal->isConnected();
     }
-    return connected && VQX3MeetingsSettings::current().applicationMode != VQXLApplicationMode::Guest &&
+    return connected &&
+           VQX3MeetingsSettings::ofClient(m_session->client()).applicationMode != VQXLApplicationMode::Guest &&
            !displayName().isEmpty();
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class VQX3CallHistorySession;
+
 class VQX3InputView;
 class VQX3InputViewDelegate;
 class VQX3TitleView;
@@ -43,7 +45,8 @@ public:
     inline static const QString& PortalConnectionDidChange =
         VQX3UnifiedPortalManagerDidChangeConnectionStatusNotification;
 
-    explicit VQX3VerdakJoinMeetingViewController(QWidget* parent = nullptr);
+    explicit VQX3VerdakJoinMeetingViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                                 QWidget* parent = nullptr);
     ~VQX3VerdakJoinMeetingViewController() override;
 
     // Whether the own portal is connected (signed in with a user token); not
@@ -83,4 +86,5 @@ private:
     std::shared_ptr<VQX3InputViewDelegate> m_inputDelegate;
     ObserverToken m_userDetailsToken;
     ObserverToken m_portalToken;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Portal/KXVirtualRoom.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/Meetings/VQX3VerdakDialer.h"
@@ -54,8 +55,9 @@ VQX3VirtualRoomInfoItemView::VQX3VirtualRoomInfoItemView(const QString& title, c
     column->addWidget(m_value);
 }
 
-VQX3VerdakMyMeetingDetailsViewController::VQX3VerdakMyMeetingDetailsViewController(QWidget* parent)
-    : VQX3NavigatingViewController(parent) {
+VQX3VerdakMyMeetingDetailsViewController::VQX3VerdakMyMeetingDetailsViewController(
+    std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
+    : VQX3NavigatingViewController(parent), m_session(std::move(session)) {
     setObjectName(VQX3AutomationVerdakMyMeetingDetailsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MyMeetingDetails", "My Meeting Details"));
     setAccessibleName(windowTitle());
@@ -94,7 +96,7 @@ VQX3VerdakMyMeetingDetailsViewController::controllerDidRequestJoinMeetingInPrese
 }
 
 void VQX3VerdakMyMeetingDetailsViewController::updateSelectedVirtualRoom() {
-    const auto portal = VQX3UnifiedPortalManager::current();
+    const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
     m_selectedVirtualRoom = portal ? portal->selectedVirtualRoom() : nullptr;
     const QString name = m_selectedVirtualRoom ? m_selectedVirtualRoom->roomName() : QString();
     m_selectRoomButton->setText(name);
@@ -126,7 +128,7 @@ QMenu* VQX3VerdakMyMeetingDetailsViewController::virtualRoomSelectionMenu() {
     m_menu = new QMenu(this);
     m_menu->setObjectName(VQX3AutomationVirtualRoomSelectionMenuIdentifier);
     m_menu->setAccessibleName(VQX3LocalizedString("VQX3SelectMeetingRoom", "Choose a meeting room"));
-    const auto portal = VQX3UnifiedPortalManager::current();
+    const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
     const auto configuration = portal ? portal->portalConferencingConfiguration() : nullptr;
     for (const auto& room : configuration ? configuration->virtualRooms() : QList<KXVirtualRoomPtr>()) {
         const QString title = room->roomName().isNull() ? QStringLiteral("") : room->roomName();
@@ -159,7 +161,7 @@ void VQX3VerdakMyMeetingDetailsViewController::showVirtualRoomSelectionMenu() {
 void VQX3VerdakMyMeetingDetailsViewController::selectVirtualRoom(const std::shared_ptr<KXVirtualRoom>& room) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("selectVirtualRoom:"),
                    ClassName);
-    if (const auto portal = VQX3UnifiedPortalManager::current(); portal && room) {
+    if (const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session); portal && room) {
         portal->setSelectedVirtualRoom(room);
     }
 }
@@ -171,7 +173,7 @@ VQX3VerdakMyMeetingDetailsViewController::requestJoin(bool presentationOnlyMode,
                    QStringLiteral("controller:didRequestJoinMeetingInPresentationOnlyMode:callbackNumber:"
                                   "completionHandler:"),
                    ClassName);
-    const auto portal = VQX3UnifiedPortalManager::current();
+    const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
     if (!m_selectedVirtualRoom) {
         if (completion) {
             completion();

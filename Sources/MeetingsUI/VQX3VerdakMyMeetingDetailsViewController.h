@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class VQX3CallHistorySession;
+
 class KXVirtualRoom;
 class QMenu;
 class QPushButton;
@@ -50,7 +52,8 @@ class VQX3VerdakMyMeetingDetailsViewController : public VQX3NavigatingViewContro
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakMyMeetingDetailsViewController");
 
-    explicit VQX3VerdakMyMeetingDetailsViewController(QWidget* parent = nullptr);
+    explicit VQX3VerdakMyMeetingDetailsViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                                      QWidget* parent = nullptr);
     ~VQX3VerdakMyMeetingDetailsViewController() override;
 
     void updateSelectedVirtualRoom();
@@ -81,4 +84,5 @@ private:
     std::shared_ptr<KXVirtualRoom> m_selectedVirtualRoom;
     QMenu* m_menu = nullptr;
     ObserverToken m_roomToken;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

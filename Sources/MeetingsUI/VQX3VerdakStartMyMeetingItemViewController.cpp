@@ -8,6 +8,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Portal/KXVirtualRoom.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3NexboardSettingsNotifications.h"
@@ -26,9 +27,10 @@
 namespace {}
 
 VQX3VerdakStartMyMeetingItemViewController::VQX3VerdakStartMyMeetingItemViewController(
-    VQX3VerdakStartMyMeetingItemViewControllerDelegate* delegate, QWidget* parent)
+    std::shared_ptr<VQX3CallHistorySession> session, VQX3VerdakStartMyMeetingItemViewControllerDelegate* delegate,
+    QWidget* parent)
     : QWidget(parent), m_delegate(delegate), m_delegateObject(dynamic_cast<QObject*>(delegate)),
-      m_delegateIsObject(m_delegateObject) {
+      m_delegateIsObject(m_delegateObject), m_session(std::move(session)) {
     setObjectName(VQX3AutomationVerdakStartMyMeetingItemViewControllerIdentifier);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -94,7 +96,7 @@ void VQX3VerdakStartMyMeetingItemViewController::setupCallButton() {
 }
 
 void VQX3VerdakStartMyMeetingItemViewController::updateSelectedVirtualRoom() {
-    const auto portal = VQX3UnifiedPortalManager::current();
+    const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
     m_selectedVirtualRoom = portal ? portal->selectedVirtualRoom() : nullptr;
     const QString name = m_selectedVirtualRoom ? m_selectedVirtualRoom->roomName() : QString();
     m_virtualRoomDetailsButton->setText(name);
@@ -126,7 +128,7 @@ VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoomUseAlternateVideoMo
     if (!m_selectedVirtualRoom) {
         return nullptr;
     }
-    const auto portal = VQX3UnifiedPortalManager::current();
+    const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
     VQX3VerdakDialRequest request = VQX3VerdakOwnRoom::requestForRoom(
         *m_selectedVirtualRoom, portal ? portal->configuredPortalURLString() : QString());
     request.videoType =

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class VQX3CallHistorySession;
+
 class KXVirtualRoom;
 class QLabel;
 class QPushButton;
@@ -39,8 +41,9 @@ public:
         QStringLiteral("VQX3AutomationMyMeetingRoomDetailsButtonIdentifier");
 
     // The delegate is held weakly: an item whose delegate is gone shows no details.
-    explicit VQX3VerdakStartMyMeetingItemViewController(VQX3VerdakStartMyMeetingItemViewControllerDelegate* delegate,
-                                                        QWidget* parent = nullptr);
+    VQX3VerdakStartMyMeetingItemViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                               VQX3VerdakStartMyMeetingItemViewControllerDelegate* delegate,
+                                               QWidget* parent = nullptr);
     VQX3VerdakStartMyMeetingItemViewControllerDelegate* delegate() const;
     ~VQX3VerdakStartMyMeetingItemViewController() override;
 
@@ -70,4 +73,5 @@ private:
     QPointer<VQX3NexboardCallContextMenuWindow> m_callContextMenuWindow;
     ObserverToken m_roomToken;
     ObserverToken m_videoCallingToken;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
 };

@@ -11,6 +11,7 @@
 #include "VQX3Tap2CallMainController.h"
 
 #include "Sources/Toolkit/VQX3RowList.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -549,9 +550,10 @@ private:
 };
 
 VQX3ConversationListViewController::VQX3ConversationListViewController(
-    const std::shared_ptr<VQX3QIBMessagingManager>& manager, QWidget* parent)
+    const std::shared_ptr<VQX3QIBMessagingManager>& manager, std::shared_ptr<VQX3CallsSession> session, QWidget* parent)
     : QWidget(parent), m_relay(std::make_shared<Relay>(this)), m_tap2Call(VQX3Tap2CallMainController::create()),
-      m_popoverRelay(std::make_shared<PopoverRelay>(this)) {
+      m_popoverRelay(std::make_shared<PopoverRelay>(this)), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationConversationsListViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBConversationHistory", "Messages"));
     buildTable();
@@ -1010,7 +1012,8 @@ void VQX3ConversationListViewController::updateDialButtonStates() {
     }
     // Shown only where calls may be made at all; enabled for people with a number while
     // the call gate is open; the tooltip names the number, or says there is none.
-    const auto availability = VQX3ConversationViewEnvironment::current().callAvailability();
+    const auto availability =
+        VQX3ConversationViewEnvironment::current().callAvailability(m_session->callSessionManager());
     const bool callable = item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
     const QString number =
         item ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(item) : QString();

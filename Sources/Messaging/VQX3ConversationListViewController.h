@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class VQX3CallsSession;
+
 class QListView;
 class VQX3MenuFlowController;
 class VQX3MenuNode;
@@ -146,8 +148,9 @@ public:
     inline static const QString LeaveItemIdentifier =
         QStringLiteral("VQX3AutomationQibShortcutsLeaveConversationMenuItemIdentifier");
 
-    explicit VQX3ConversationListViewController(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
-                                                QWidget* parent = nullptr);
+    // The session (non-null) gives the call sessions the call shortcuts follow.
+    VQX3ConversationListViewController(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
+                                       std::shared_ptr<VQX3CallsSession> session, QWidget* parent = nullptr);
     ~VQX3ConversationListViewController() override;
 
     void updateMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
@@ -228,4 +231,5 @@ private:
     ObserverToken m_participantObserver;
     std::vector<ObserverToken> m_pictureObservers;
     ObserverToken m_callMenuObserver;
+    const std::shared_ptr<VQX3CallsSession> m_session;
 };

@@ -19,6 +19,7 @@
 #include "VQX3Tap2CallMainController.h"
 
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -159,8 +160,9 @@ QWidget* separatorLine(QWidget* parent) {
 }
 } // namespace
 
-std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::create() {
-    auto controller = std::make_shared<VQX3ConversationViewController>();
+std::shared_ptr<VQX3ConversationViewController>
+VQX3ConversationViewController::create(std::shared_ptr<VQX3CallsSession> session) {
+    auto controller = std::make_shared<VQX3ConversationViewController>(std::move(session));
     // The read timer and the observations hold the controller weakly.
     const std::weak_ptr<VQX3ConversationViewController> weak = controller;
     controller->m_input->setInputChatDelegate(weak);
@@ -210,13 +212,15 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
     return controller;
 }
 
-VQX3ConversationViewController::VQX3ConversationViewController()
+VQX3ConversationViewController::VQX3ConversationViewController(std::shared_ptr<VQX3CallsSession> session)
     : m_drops(std::make_unique<VQX3ConversationDropTarget>(static_cast<VQX3ConversationDropTarget::Host&>(*this))),
       m_rowMenus(std::make_unique<VQX3ConversationRowMenus>(static_cast<VQX3ConversationRowMenus::Host&>(*this))),
       m_searchBar(std::make_unique<VQX3ConversationSearchBar>(static_cast<VQX3ConversationSearchBar::Host&>(*this))),
       m_emojis(std::make_unique<VQX3ConversationEmojiControls>(*this)),
       m_reading(std::make_unique<VQX3ConversationReadMarker>(*this)),
-      m_failedBar(std::make_unique<VQX3ConversationFailedMessageBar>([this] { return m_conversation; })) {
+      m_failedBar(std::make_unique<VQX3ConversationFailedMessageBar>([this] { return m_conversation; })),
+      m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     build();
 }
 
@@ -575,7 +579,8 @@ void VQX3ConversationViewController::updateParticipantsTitle() {
 void VQX3ConversationViewController::updateDialButtonStates() {
     // The buttons show only where calls may be made at all. Only people with a number
     // can be called; the tooltip names the number of a one-to-one conversation.
-    const CallAvailability availability = VQX3ConversationViewEnvironment::current().callAvailability();
+    const CallAvailability availability =
+        VQX3ConversationViewEnvironment::current().callAvailability(m_session->callSessionManager());
     const bool callable = m_conversation && m_conversation->canMakeCallWithParticipants();
     const QString tooltip =
         m_conversation ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(m_conversation)

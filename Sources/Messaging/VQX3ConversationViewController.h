@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+class VQX3CallsSession;
+
 class QAbstractButton;
 class QBoxLayout;
 class VQX3RoundImageView;
@@ -101,8 +103,9 @@ public:
     // What the call buttons follow (see VQX3ConversationViewEnvironment).
     using CallAvailability = VQX3ConversationViewEnvironment::CallAvailability;
 
-    static std::shared_ptr<VQX3ConversationViewController> create();
-    VQX3ConversationViewController();
+    // The session (non-null) gives the call sessions the call buttons follow.
+    static std::shared_ptr<VQX3ConversationViewController> create(std::shared_ptr<VQX3CallsSession> session);
+    explicit VQX3ConversationViewController(std::shared_ptr<VQX3CallsSession> session);
     ~VQX3ConversationViewController() override;
 
     // The pane's widget; the window that shows it takes it into its parent tree.
@@ -355,4 +358,5 @@ private:
     bool m_restoringScroll = false;
     // Set while a reload of the field's text comes from the conversation, not the user.
     bool m_settingText = false;
+    const std::shared_ptr<VQX3CallsSession> m_session;
 };

@@ -7,7 +7,6 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/InstalledAnswers.h"
@@ -88,10 +87,9 @@ void VQX3ConversationViewEnvironment::chooseFile(QWidget* parent, const QString&
     dialog->open();
 }
 
-VQX3ConversationViewEnvironment::CallAvailability VQX3ConversationViewEnvironment::callAvailability() {
+VQX3ConversationViewEnvironment::CallAvailability
+VQX3ConversationViewEnvironment::callAvailability(const std::shared_ptr<VQX3CallSessionManager>& sessions) {
     CallAvailability availability;
-    const auto container = VQX3Container::defaultContainer();
-    const auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
     availability.callingAllowed = sessions && sessions->isCallingAllowed();
     if (availability.callingAllowed) {
         availability.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();

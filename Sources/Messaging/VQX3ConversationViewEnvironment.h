@@ -6,9 +6,11 @@
 #include <memory>
 
 class QWidget;
+class VQX3CallSessionManager;
 
 // What the conversation pane reads of the rest of the program: how a file is chosen (a
-// window-modal file dialog) and what the call buttons follow (the call engine's gates).
+// window-modal file dialog) and what the call buttons follow (the call engine's gates
+// over the given call sessions).
 // These answers are the program's own; one installed in their place answers instead
 // until the shared instances are reset.
 class VQX3ConversationViewEnvironment {
@@ -33,7 +35,7 @@ public:
     // name has no extension (a plain folder opens, a package does not); without rich
     // content only a file that is neither a picture, a video nor a sound.
     static bool shouldEnableURL(const QString& path, bool richContentAllowed);
-    virtual CallAvailability callAvailability();
+    virtual CallAvailability callAvailability(const std::shared_ptr<VQX3CallSessionManager>& sessions);
 
     // The installed answers, or the program's own.
     static VQX3ConversationViewEnvironment& current();

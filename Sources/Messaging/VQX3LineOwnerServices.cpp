@@ -7,20 +7,10 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 namespace {
-
-VQX3ContactPtr blaOwnerContact(const QString& address) {
-    auto contacts = defaultComponent<VQX3ContactsManager>();
-    return contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
-}
-
-std::shared_ptr<VQX3QIBMessagingManager> blaMessagingManager() {
-    auto connection = defaultComponent<VQX3ConnectionManager>();
-    return connection ? connection->messagingManager() : nullptr;
-}
 
 // The contact's default messaging address, with the most wanted available provider
 // that accepts it.
@@ -37,12 +27,13 @@ std::pair<QString, std::optional<unsigned>> blaMessagingTarget(const VQX3Contact
 
 namespace {
 
-// The owner as the contacts and the signed-in user's messaging know it.
+// The owner as the signed-in user's contacts and messaging know it.
 class LineOwner final : public VQX3BLAOwnerServices::Owner {
 public:
+    explicit LineOwner(std::shared_ptr<VQX3MainWindowSession> session) : m_session(std::move(session)) {}
     bool hasContact(const QString& address) override { return blaOwnerContact(address) != nullptr; }
     QString displayName(const QString& address) override {
-        auto contacts = defaultComponent<VQX3ContactsManager>();
+        auto contacts = m_session->contactsManager();
         auto contact = blaOwnerContact(address);
         return contact && contacts ? contact->contactDisplayForCase(0, contacts->contactDisplayOrder()) : QString();
     }
@@ -73,7 +64,7 @@ public:
         return VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
     }
     QString ownDisplayName() override {
-        auto contacts = defaultComponent<VQX3ContactsManager>();
+        auto contacts = m_session->contactsManager();
         auto details = contacts ? contacts->userDetailsProvider() : nullptr;
         return details ? details->displayName() : QString();
     }
@@ -90,8 +81,22 @@ public:
         messaging->startMessaging(*type, {messagingAddress});
         return true;
     }
+
+private:
+    VQX3ContactPtr blaOwnerContact(const QString& address) const {
+        auto contacts = m_session->contactsManager();
+        return contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
+    }
+    std::shared_ptr<VQX3QIBMessagingManager> blaMessagingManager() const {
+        auto connection = m_session->connectionManager();
+        return connection ? connection->messagingManager() : nullptr;
+    }
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
 };
 
 } // namespace
 
-void VQX3LineOwnerServices::install() { VQX3BLAOwnerServices::install(std::make_shared<LineOwner>()); }
+void VQX3LineOwnerServices::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
+    Q_ASSERT(session);
+    VQX3BLAOwnerServices::install(std::make_shared<LineOwner>(session));
+}

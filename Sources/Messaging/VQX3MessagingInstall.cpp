@@ -157,25 +157,25 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
         auto manager = signedInMessagingManager(*session);
         return manager ? manager->addressValidation() : nullptr;
     });
-    VQX3LineOwnerServices::install();
+    VQX3LineOwnerServices::install(session);
     // The connection manager makes the messaging manager at every sign-in; sent messages
     // open their web callback with the desktop's handler.
-    VQX3QIBMessagingManager::installInConnectionManager();
+    VQX3QIBMessagingManager::installInConnectionManager(session);
     // The signed-in user's messaging manager tells the main window of changed
     // conversations (the Messages badge) and of search phrases for its search field.
     static SharedSlot<std::shared_ptr<MainWindowMessagingDelegate>> delegate;
     *delegate = std::make_shared<MainWindowMessagingDelegate>(session);
     VQX3QIBMessagingManager::setInitialDelegate(*delegate);
     VQX3MainWindowHosts::tabScreens().conversations = [session](QWidget* parent) {
-        return new VQX3ConversationListViewController(signedInMessagingManager(*session), parent);
+        return new VQX3ConversationListViewController(signedInMessagingManager(*session), session, parent);
     };
     VQX3MainWindowHosts::install(std::make_shared<MainWindowConversations>(session));
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;
     // the messaging manager opens conversations through the window manager.
-    VQX3WindowManager::setConversationsWindowFactory([](const std::shared_ptr<VQX3QIBMessagingManager>& manager)
+    VQX3WindowManager::setConversationsWindowFactory([session](const std::shared_ptr<VQX3QIBMessagingManager>& manager)
                                                          -> std::shared_ptr<VQX3ConversationsWindowControlling> {
-        return VQX3QIBWindowController::create(manager);
+        return VQX3QIBWindowController::create(manager, session);
     });
     // The dashboard's section of recent conversations.
     VQX3NexboardSections::setSectionFactory(

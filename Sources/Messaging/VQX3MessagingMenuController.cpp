@@ -8,6 +8,7 @@
 #include "VQX3QIBMessagingManager.h"
 #include "VQX3Tap2CallMainController.h"
 
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -36,8 +37,14 @@ bool isOpen(const std::shared_ptr<VQX3MenuFlowController>& flowController) {
 }
 } // namespace
 
-std::shared_ptr<VQX3MessagingMenuController> VQX3MessagingMenuController::create() {
-    auto controller = std::shared_ptr<VQX3MessagingMenuController>(new VQX3MessagingMenuController());
+VQX3MessagingMenuController::VQX3MessagingMenuController(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
+
+std::shared_ptr<VQX3MessagingMenuController>
+VQX3MessagingMenuController::create(std::shared_ptr<VQX3CallsSession> session) {
+    auto controller = std::shared_ptr<VQX3MessagingMenuController>(new VQX3MessagingMenuController(std::move(session)));
     controller->m_tap2CallMainController = VQX3Tap2CallMainController::create();
     return controller;
 }
@@ -346,7 +353,8 @@ void VQX3MessagingMenuController::rightClickMenuNodeForConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation, const std::shared_ptr<VQX3MenuNode>& rootMenuNode,
     const QRectF& inRect, QWidget* window) {
     QList<std::shared_ptr<VQX3MenuNode>> entries;
-    const auto availability = VQX3ConversationViewEnvironment::current().callAvailability();
+    const auto availability =
+        VQX3ConversationViewEnvironment::current().callAvailability(m_session->callSessionManager());
     const QPointer<QWidget> contentView = window;
     if (availability.callingAllowed) {
         const bool callable = !conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
@@ -427,7 +435,7 @@ std::shared_ptr<VQX3MenuNode> VQX3MessagingMenuController::attachmentMenuNodeFor
     const auto manager = m_manager.lock();
     const auto limits = manager ? manager->limitsForProviderType(conversation->providerType()) : nullptr;
     const bool rich = limits && limits->richContentAllowed();
-    const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    const auto sessions = m_session->callSessionManager();
     const bool activeCall = sessions && sessions->hasActiveCall();
     const auto call = sessions ? sessions->findActiveCall() : nullptr;
     const bool callVideo = call && call->media().callHasVideo();

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QMimeData;
+class VQX3CallsSession;
 class QWidget;
 class VQX3Contact;
 class VQX3MenuNode;
@@ -108,7 +109,8 @@ public:
                                                             bool hasExternalParticipant);
 
     // init: the tap-to-call popover is made with the controller.
-    static std::shared_ptr<VQX3MessagingMenuController> create();
+    // The session gives the calls the attachment menu follows.
+    static std::shared_ptr<VQX3MessagingMenuController> create(std::shared_ptr<VQX3CallsSession> session);
     ~VQX3MessagingMenuController() override;
 
     void setDelegate(std::weak_ptr<VQX3MessagingMenuDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -184,7 +186,8 @@ public:
     void setPasteboardTest(PasteboardTest test) { m_pasteboardTest = std::move(test); }
 
 private:
-    VQX3MessagingMenuController() = default;
+    explicit VQX3MessagingMenuController(std::shared_ptr<VQX3CallsSession> session);
+    const std::shared_ptr<VQX3CallsSession> m_session;
     using Handler = std::function<void(VQX3MessagingMenuController&)>;
     std::function<void(const std::shared_ptr<VQX3MenuNode>&)> guarded(Handler handler) const;
     std::shared_ptr<VQX3MessagingMenuDelegate> delegate() const { return m_delegate.lock(); }

@@ -12,6 +12,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/SignIn/VQX3SignInSession.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -55,8 +56,13 @@ QStringList lowered(const QStringList& addresses) {
 }
 } // namespace
 
-VQX3QIBMessagingManager::VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service)
-    : m_service(std::move(service)) {}
+VQX3QIBMessagingManager::VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service,
+                                                 std::shared_ptr<VQX3SignInSession> session)
+    : m_service(std::move(service)), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
+
+std::shared_ptr<VQXLClient> VQX3QIBMessagingManager::client() const { return m_session->client(); }
 
 // The search watcher holds the manager weakly: nothing to undo.
 VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
@@ -73,8 +79,9 @@ void VQX3QIBMessagingManager::setInitialDelegate(std::weak_ptr<VQX3QIBMessagingM
 }
 
 std::shared_ptr<VQX3QIBMessagingManager>
-VQX3QIBMessagingManager::create(const std::shared_ptr<KXMessagingService>& service) {
-    auto manager = std::make_shared<VQX3QIBMessagingManager>(service);
+VQX3QIBMessagingManager::create(const std::shared_ptr<KXMessagingService>& service,
+                                std::shared_ptr<VQX3SignInSession> session) {
+    auto manager = std::make_shared<VQX3QIBMessagingManager>(service, std::move(session));
     manager->setDelegate(initialDelegate());
     manager->setUp();
     return manager;
@@ -105,10 +112,11 @@ namespace {
 // Each signed-in user with a messaging service gets a manager, cleaned up at sign-out.
 class ConnectionMessaging final : public VQX3ConnectionHosts::Messaging {
 public:
+    explicit ConnectionMessaging(std::shared_ptr<VQX3SignInSession> session) : m_session(std::move(session)) {}
     std::shared_ptr<VQX3QIBMessagingManager> messagingManagerForUser(const std::shared_ptr<VQX3QIBMessagingManager>&,
                                                                      const std::shared_ptr<KXUser>& user) override {
         auto service = user ? user->messagingService() : nullptr;
-        return service ? VQX3QIBMessagingManager::create(service) : nullptr;
+        return service ? VQX3QIBMessagingManager::create(service, m_session) : nullptr;
     }
     void endMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (manager) {
@@ -120,11 +128,15 @@ public:
             manager->didUnregisterFromAllServers();
         }
     }
+
+private:
+    const std::shared_ptr<VQX3SignInSession> m_session;
 };
 } // namespace
 
-void VQX3QIBMessagingManager::installInConnectionManager() {
-    VQX3ConnectionHosts::install(std::make_shared<ConnectionMessaging>());
+void VQX3QIBMessagingManager::installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session) {
+    Q_ASSERT(session);
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionMessaging>(session));
 }
 
 void VQX3QIBMessagingManager::cleanUp() {
@@ -464,7 +476,7 @@ void VQX3QIBMessagingManager::didReciveNewMessage(const std::shared_ptr<KXMessag
     m_newMessagesDuringDND = ownPresenceIsDoNotDisturb();
     const bool show = shouldShowNotification(conversation);
     if (conversation && message && message->fromParticipant() && show && message->type() == KXMessageType::Text) {
-        const int refresh = environment().messagingRefresh();
+        const int refresh = configuredRefreshValue();
         if (refresh != 0 || message->receivedDate() == lastActivity) {
             setupNotificationWithMessage(message, conversation);
         }
@@ -541,9 +553,8 @@ KXPresencePtr VQX3QIBMessagingManagerEnvironment::ownPresence() {
     return presence ? presence->currentPresence() : nullptr;
 }
 
-// The messaging-server refresh value of the client library's configuration.
-int VQX3QIBMessagingManagerEnvironment::messagingRefresh() {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+// The messaging-server refresh value of the signed-in user's client library.
+int VQX3QIBMessagingManagerEnvironment::messagingRefresh(const std::shared_ptr<VQXLClient>& client) {
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     return data ? data->valueForKeyPath(QStringLiteral("qibConfiguration.esmRefresh")).toInt() : 0;
@@ -563,7 +574,7 @@ VQX3QIBMessagingManager::installEnvironment(std::shared_ptr<VQX3QIBMessagingMana
     return InstalledAnswers::install(std::move(environment));
 }
 
-int VQX3QIBMessagingManager::configuredRefreshValue() const { return environment().messagingRefresh(); }
+int VQX3QIBMessagingManager::configuredRefreshValue() const { return environment().messagingRefresh(client()); }
 
 std::shared_ptr<UserNotificationCenter> VQX3QIBMessagingManager::userNotificationCenter() {
     return UserNotificationCenter::defaultUserNotificationCenter();
@@ -603,9 +614,8 @@ QString VQX3QIBMessagingManager::selfAddress() const {
     // The account of the messaging server's credentials; where it names none (a user
     // of a single sign-on, or of a SIP server), the service's own address, so that each
     // user still has a key of their own.
-    const auto container = VQX3Container::defaultContainer();
-    const auto client = container ? container->component<VQXLClient>() : nullptr;
-    const auto mediator = client ? client->credentialMediator() : nullptr;
+    const auto library = client();
+    const auto mediator = library ? library->credentialMediator() : nullptr;
     const auto cache = mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::Qib) : nullptr;
     const QString account = cache ? cache->account() : QString();
     if (!account.isEmpty()) {

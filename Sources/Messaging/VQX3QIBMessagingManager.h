@@ -30,6 +30,9 @@
 #include <memory>
 #include <optional>
 
+class VQX3SignInSession;
+class VQXLClient;
+
 class VQX3Contact;
 class VQX3QIBAddressValidator;
 class VQX3QIBAddressesValidatorManager;
@@ -67,15 +70,16 @@ enum class VQX3MessagingManagerState : unsigned { Loading = 0, Loaded = 1, Unava
 // What the messaging manager reads of the rest of the program: the window manager that
 // owns the messaging window, the user's own presence (the presence manager's current
 // one), whether the messaging window is shown with the focus (nothing: the manager's own
-// window answers), the configured messaging-server refresh value, and whether the user
-// has a cloud account (the cloud manager's answer). These answers are the program's own.
+// window answers), the messaging-server refresh value the given client library is
+// configured with, and whether the user has a cloud account (the cloud manager's
+// answer). These answers are the program's own.
 class VQX3QIBMessagingManagerEnvironment {
 public:
     virtual ~VQX3QIBMessagingManagerEnvironment() = default;
     virtual std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
     virtual KXPresencePtr ownPresence();
     virtual std::optional<bool> conversationWindowIsKey() { return std::nullopt; }
-    virtual int messagingRefresh();
+    virtual int messagingRefresh(const std::shared_ptr<VQXLClient>& client);
     virtual bool cloudAccountExists();
 };
 
@@ -117,18 +121,23 @@ public:
     static constexpr int SearchResultsPerConversation = 15;
 
     // initWithMessagingService:
-    static std::shared_ptr<VQX3QIBMessagingManager> create(const std::shared_ptr<KXMessagingService>& service);
-    explicit VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service);
+    // The session (non-null) gives the client library whose configuration and
+    // credentials the manager reads.
+    static std::shared_ptr<VQX3QIBMessagingManager> create(const std::shared_ptr<KXMessagingService>& service,
+                                                           std::shared_ptr<VQX3SignInSession> session);
+    VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service, std::shared_ptr<VQX3SignInSession> session);
     ~VQX3QIBMessagingManager() override;
     void cleanUp();
     // Has the connection manager make a manager over each signed-in user's messaging
     // service and clean it up at sign-out.
-    static void installInConnectionManager();
+    static void installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session);
     // The delegate every manager made from now on starts with (the main window, as
     // the application installs it at launch).
     static void setInitialDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate);
 
     std::shared_ptr<KXMessagingService> messagingService() const { return m_service; }
+    // The signed-in user's client library (nullptr where the session has none).
+    std::shared_ptr<VQXLClient> client() const;
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------
@@ -289,6 +298,7 @@ private:
     static bool ownPresenceIsDoNotDisturb();
 
     std::shared_ptr<KXMessagingService> m_service;
+    const std::shared_ptr<VQX3SignInSession> m_session;
     VQX3MessagingManagerState m_state = VQX3MessagingManagerState::Unavailable;
     QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
     std::shared_ptr<VQX3Watcher> m_conversationWatcher;

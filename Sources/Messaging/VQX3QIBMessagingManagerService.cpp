@@ -8,7 +8,6 @@
 #include "VQX3MessagingTypeConverter.h"
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -76,9 +75,8 @@ void VQX3QIBMessagingManager::messagingServiceProviderDidFailWithError(const Ser
     const QString serviceName = credentialServiceNameForProviderType(type);
     std::shared_ptr<VQXLCredentialCache> cache;
     if (!serviceName.isEmpty()) {
-        const auto container = VQX3Container::defaultContainer();
-        const auto client = container ? container->component<VQXLClient>() : nullptr;
-        const auto mediator = client ? client->credentialMediator() : nullptr;
+        const auto library = client();
+        const auto mediator = library ? library->credentialMediator() : nullptr;
         cache = mediator ? mediator->credentialCacheForService(serviceName) : nullptr;
     }
     if (error.code() == AuthenticationFailureCode) {

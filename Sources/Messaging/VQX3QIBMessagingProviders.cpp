@@ -11,7 +11,6 @@
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 
 namespace {
@@ -31,7 +30,7 @@ QList<unsigned> VQX3QIBMessagingProviders::prioritizedAvailableProviderTypes() c
 }
 
 QList<unsigned> VQX3QIBMessagingProviders::configuredEnabledProviderTypes() const {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = messagingManager().client();
     auto configuration = client ? client->configurationManager() : nullptr;
     auto data = configuration ? configuration->configurationData() : nullptr;
     const QSet<int> configured =

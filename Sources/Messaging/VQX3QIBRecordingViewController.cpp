@@ -7,9 +7,9 @@
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ITunesUtils.h"
 #include "Sources/Core/VQX3Timer.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -48,12 +48,12 @@ VQX3QIBRecordingViewController::Question& questionPresenter() {
     return *presenter;
 }
 
-VQX3QIBRecordingViewController::Devices selectedDevices() {
+VQX3QIBRecordingViewController::Devices selectedDevices(VQX3CallsSession& session) {
     if (deviceProvider()) {
         return deviceProvider()();
     }
     VQX3QIBRecordingViewController::Devices devices;
-    if (auto model = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+    if (auto model = session.devices()) {
         if (auto microphone = model->selectedMicrophoneDevice()) {
             devices.microphoneId = microphone->guid();
         }
@@ -68,11 +68,6 @@ VQX3QIBRecordingViewController::Devices selectedDevices() {
 constexpr int RingingAudioType = 1;
 constexpr int MainButtonSide = 44;
 constexpr int CloseButtonSide = 16;
-
-// Where the sheet hears of calls and their sounds.
-std::shared_ptr<VQX3CallSessionManager> sheetCallSessions() {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-}
 
 // Forwards the recorder's callbacks to the sheet while it lives.
 class RecorderForwarder : public KXMediaRecorderDelegate {
@@ -193,7 +188,10 @@ void VQX3QIBRecordingViewController::ask(const QString& title, const QStringList
         title, QString(), buttons, QStringLiteral("VQX3RecordingMenuWindowIdentifier"), QString(), std::move(answer));
 }
 
-VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) : QWidget(parent) {
+VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(std::shared_ptr<VQX3CallsSession> session,
+                                                               QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationQIBRecordingViewControllerIdentifier);
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(VQX3AutomationQIBRecordingWindowRecordingLabelIdentifier);
@@ -374,7 +372,7 @@ void VQX3QIBRecordingViewController::pauseMusic(bool pause) {
     if (m_captureType == CaptureType::Photo) {
         return;
     }
-    auto sessions = sheetCallSessions();
+    auto sessions = m_session->callSessionManager();
     const int calls = sessions ? sessions->numberOfCallsIncludingPreparativeCalls(false) : 0;
     // A resume keeps the music paused while a call goes on.
     const bool stayPaused = pause || calls >= 1;
@@ -433,7 +431,7 @@ void VQX3QIBRecordingViewController::bindDevices() {
     if (!m_recorder) {
         return;
     }
-    const Devices devices = selectedDevices();
+    const Devices devices = selectedDevices(*m_session);
     m_recorder->setAudioCaptureDeviceWithUniqueID(devices.microphoneId);
     m_recorder->setVideoCaptureDeviceWithUniqueID(devices.cameraId);
     m_unavailableReason.clear();
@@ -563,7 +561,7 @@ void VQX3QIBRecordingViewController::showReady() {
 
 // Recording: the music paused, the time counting down, a ringing call silenced.
 void VQX3QIBRecordingViewController::showRecording() {
-    const auto sessions = sheetCallSessions();
+    const auto sessions = m_session->callSessionManager();
     pauseMusic(true);
     setActiveRecording(true);
     if (!m_timer || !m_timer->isValid()) {
@@ -592,7 +590,7 @@ void VQX3QIBRecordingViewController::showRecording() {
 
 // Captured: the playback bar, retake and use; a ringing call rings again.
 void VQX3QIBRecordingViewController::showCaptured() {
-    const auto sessions = sheetCallSessions();
+    const auto sessions = m_session->callSessionManager();
     const bool callActive = sessions && sessions->hasActiveCall();
     pauseMusic(false);
     m_timer.reset();
@@ -734,7 +732,7 @@ bool VQX3QIBRecordingViewController::eventFilter(QObject* watched, QEvent* event
 }
 
 void VQX3QIBRecordingViewController::callsDidChange(bool deescalatedToAudio) {
-    auto sessions = sheetCallSessions();
+    auto sessions = m_session->callSessionManager();
     bool blocking = sessions && sessions->hasActiveCall();
     if (blocking && m_captureType == CaptureType::Photo) {
         // A photo needs only the camera: only a call that carries video takes it.

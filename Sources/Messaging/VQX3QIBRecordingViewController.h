@@ -14,6 +14,7 @@
 #include <vector>
 
 class KXMediaPlayer;
+class VQX3CallsSession;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -97,7 +98,8 @@ public:
         std::function<void(const QString& title, const QStringList& buttons, std::function<void(qint64 index)> answer)>;
     static void setQuestionPresenter(Question presenter);
 
-    explicit VQX3QIBRecordingViewController(QWidget* parent = nullptr);
+    // The session gives the calls the sheet hears of and the devices it records with.
+    explicit VQX3QIBRecordingViewController(std::shared_ptr<VQX3CallsSession> session, QWidget* parent = nullptr);
     ~VQX3QIBRecordingViewController() override;
 
     void setRecordDelegate(std::weak_ptr<VQX3QIBRecordingViewControllerDelegate> delegate) {
@@ -152,6 +154,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
     void buildMainView();
     void connectControls();
     void observeCallsAndDevices();

@@ -137,14 +137,19 @@ void logWindowCall(const char* method) {
 } // namespace
 
 std::shared_ptr<VQX3QIBWindowController>
-VQX3QIBWindowController::create(const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
-    auto controller = std::make_shared<VQX3QIBWindowController>(manager);
+VQX3QIBWindowController::create(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
+                                std::shared_ptr<VQX3CallsSession> session) {
+    auto controller = std::make_shared<VQX3QIBWindowController>(manager, std::move(session));
     controller->build();
     return controller;
 }
 
-VQX3QIBWindowController::VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager)
-    : m_manager(std::move(manager)), m_conversationViewController(VQX3ConversationViewController::create()) {}
+VQX3QIBWindowController::VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager,
+                                                 std::shared_ptr<VQX3CallsSession> session)
+    : m_manager(std::move(manager)), m_session(std::move(session)),
+      m_conversationViewController(VQX3ConversationViewController::create(m_session)) {
+    Q_ASSERT(m_session);
+}
 
 VQX3QIBWindowController::~VQX3QIBWindowController() {
     if (m_window) {
@@ -180,7 +185,7 @@ void VQX3QIBWindowController::build() {
     VQX3ConversationsView::fitViewIntoContainer(m_conversationViewController->view(),
                                                 m_conversationsView->conversationContainerView());
     m_conversationViewController->setMessagingManager(m_manager);
-    m_messagingMenu = VQX3MessagingMenuController::create();
+    m_messagingMenu = VQX3MessagingMenuController::create(m_session);
     m_messagingMenu->setMessagingManager(m_manager);
 
     m_conversationsView->tabbedSeparatorLineView()->setViewDelegate(weak_from_this());
@@ -584,7 +589,7 @@ void VQX3QIBWindowController::showCaptureMenuForType(VQX3CaptureType captureType
         m_recordingWindow = sheetWindow;
     }
     if (!m_recordingViewController) {
-        m_recordingViewController = new VQX3QIBRecordingViewController(m_recordingWindow);
+        m_recordingViewController = new VQX3QIBRecordingViewController(m_session, m_recordingWindow);
         m_recordingViewController->setRecordDelegate(weak_from_this());
         const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
         QObject::connect(m_recordingViewController, &VQX3QIBRecordingViewController::closeRequested, m_recordingWindow,

@@ -51,8 +51,12 @@ public:
     static constexpr int MinimumConversationWidth = 360;
 
     // initWithMessagingManager:
-    static std::shared_ptr<VQX3QIBWindowController> create(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
-    explicit VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager);
+    // The session (non-null) gives the calls and devices the window's menus and capture
+    // sheet follow.
+    static std::shared_ptr<VQX3QIBWindowController> create(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
+                                                           std::shared_ptr<VQX3CallsSession> session);
+    VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager,
+                            std::shared_ptr<VQX3CallsSession> session);
     ~VQX3QIBWindowController() override;
 
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_manager; }
@@ -160,6 +164,7 @@ private:
     bool isFullScreen() const;
 
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
+    const std::shared_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::shared_ptr<VQX3ConversationViewController> m_conversationViewController;
     std::shared_ptr<VQX3TabbedViewController> m_conversationTabbedViewController;

@@ -2,6 +2,7 @@
 // manager owns, through the hooks the application installs.
 
 #include "Sources/App/VQX3AppDelegate.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/App/VQX3ApplicationHooks.h"
 #include "Sources/App/VQX3UserSession.h"
 
@@ -34,7 +35,7 @@ TEST(MessagingWindowManagerTest, TheWindowManagerMakesFindsAndDropsTheMessagingW
     ASSERT_EQ(server.createConversation(QStringLiteral("bob@demo.lorimel.test"), {alice}, {}, 0, &id), 0);
     auto service = std::make_shared<KXMessagingService>(alice);
     service->start();
-    auto manager = VQX3QIBMessagingManager::create(service);
+    auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
 
     manager->openConversationWindowForConversationId(id);

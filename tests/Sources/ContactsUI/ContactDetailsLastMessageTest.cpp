@@ -1,4 +1,5 @@
 #include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/MainWindow/VQX3ContactDetailsView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsSectionRowView.h"
@@ -39,6 +40,7 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQX3MainWindowController> mainWindowController() override { return nullptr; }
     std::shared_ptr<VQX3ConfigFactory> configFactory() override { return nullptr; }
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
+    std::shared_ptr<VQX3EWSProvider> meetingsManager() override { return nullptr; }
 };
 
 SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
@@ -57,7 +59,7 @@ protected:
         VQX3ContactsUIInstall::install(std::make_shared<NoGraphSession>());
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
         VQX3LastConversationController::setMessagingManagerSource([this] { return manager; });
         VQX3ContactUtils::setMessagingManagerSource(

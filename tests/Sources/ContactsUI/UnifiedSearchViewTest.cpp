@@ -3,6 +3,7 @@
 // the enhanced search's location and department rows over a loaded contacts manager.
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/ContactsUI/VQX3ContactRowState.h"
 #include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
 #include "Sources/ContactsUI/VQX3UnifiedSearchView.h"
@@ -373,7 +374,7 @@ TEST_F(UnifiedSearchControllerTest, TheSpinnerShowsWhileTheMessagingManagerSearc
     make();
     auto service = std::make_shared<KXMessagingService>(QStringLiteral("alice@demo.lorimel.test"));
     service->start();
-    auto messaging = VQX3QIBMessagingManager::create(service);
+    auto messaging = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->state() == VQX3MessagingManagerState::Loaded; }));
     struct Search final : VQX3UnifiedSearchViewController::MessageSearch {
         explicit Search(std::shared_ptr<VQX3QIBMessagingManager> messaging) : messaging(std::move(messaging)) {}

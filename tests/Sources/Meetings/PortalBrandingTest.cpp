@@ -1,4 +1,5 @@
 #include "Sources/Meetings/VQX3PortalBrandingDataRetriever.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -390,7 +391,8 @@ TEST(PortalBrandingTest, ANetworkServersChallengeIsAnsweredOnceAndALinksOnlyForT
     auto settings = MeetingsSettingsScope::defaults();
     settings.conferencePortalUri = QStringLiteral("https://localhost:%1").arg(server.url().port());
     std::optional<MeetingsSettingsScope> own(std::in_place, settings);
-    auto manager = VQX3UnifiedPortalManager::create(KXUnifiedPortalService::create());
+    auto manager = VQX3UnifiedPortalManager::create(KXUnifiedPortalService::create(),
+                                                    std::make_shared<TestSupport::DefaultContainerMeetingsSession>());
     const auto opened = fetch(manager->storedCredentialsHandler());
     ASSERT_TRUE(opened->data) << (opened->error ? opened->error->description().toStdString() : std::string());
     EXPECT_EQ(opened->data->value(QStringLiteral("a.txt")).toByteArray(), QByteArray("A"));

@@ -1,4 +1,5 @@
 #include "MeetingsTestSettings.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 
 #include "support/TestSupport.h"
 
@@ -71,7 +72,8 @@ protected:
         cache->setPassword(password);
     }
     std::shared_ptr<VQX3UnifiedPortalManager> signIn() {
-        auto manager = VQX3UnifiedPortalManager::create(KXUnifiedPortalService::create());
+        auto manager = VQX3UnifiedPortalManager::create(
+            KXUnifiedPortalService::create(), std::make_shared<TestSupport::DefaultContainerMeetingsSession>());
         TestSupport::processEvents(20);
         return manager;
     }

@@ -39,7 +39,7 @@ TEST_F(MeetingsScreensTest, TheJoinFormDialsWhatWasTypedAndRemembersNameAndAddre
             dialled << request;
             completion(answer);
         });
-    VQX3JoinMeetingViewController tab;
+    VQX3JoinMeetingViewController tab(session);
     tab.resize(400, 520);
     tab.show();
     auto* form = tab.joinMeetingViewController();
@@ -92,7 +92,7 @@ TEST_F(MeetingsScreensTest, TheJoinFormDialsWhatWasTypedAndRemembersNameAndAddre
     EXPECT_TRUE(form->joinActionController()->callbackCheckBox()->isEnabled());
 
     // After a restart the form shows the last name and address again.
-    VQX3JoinMeetingViewController again;
+    VQX3JoinMeetingViewController again(session);
     EXPECT_EQ(again.joinMeetingViewController()->userNameInputView()->inputTextField()->text(),
               QStringLiteral("Alice"));
     EXPECT_EQ(again.joinMeetingViewController()->meetingAddressInputView()->inputTextField()->text(),
@@ -111,7 +111,7 @@ TEST_F(MeetingsScreensTest, GuestsGetABackButtonThatSignsOutAndReconfigures) {
         QList<int>& methods;
     };
     VQX3MainWindowHosts::install(std::make_shared<Session>(methods));
-    VQX3JoinMeetingViewController tab;
+    VQX3JoinMeetingViewController tab(session);
     ASSERT_TRUE(tab.backButton());
     EXPECT_FALSE(tab.backButton()->isHidden());
     tab.backButton()->click();
@@ -119,19 +119,19 @@ TEST_F(MeetingsScreensTest, GuestsGetABackButtonThatSignsOutAndReconfigures) {
     VQX3MainWindowHosts::resetServices();
 
     VQX3AccountDefaults::setDontShowBackButtonOnJoinMeetingView(true);
-    VQX3JoinMeetingViewController quiet;
+    VQX3JoinMeetingViewController quiet(session);
     EXPECT_FALSE(quiet.backButton());
     VQX3AccountDefaults::setDontShowBackButtonOnJoinMeetingView(false);
 }
 
 TEST_F(MeetingsScreensTest, TheMeetingRoomSectionJoinsAnotherMeetingAndOpensTheConfiguredPortal) {
-    VQX3NexboardMyMeetingRoomSectionDataProvider plain;
+    VQX3NexboardMyMeetingRoomSectionDataProvider plain(session);
     EXPECT_EQ(plain.numberOfContentRows(), 1);
 
     VQX3MeetingsSettings withPortal = VQX3MeetingsSettings::current();
     withPortal.conferencePortalUri = QStringLiteral("https://portal.example.test/");
     VQX3MeetingsSettings::setOverride(withPortal);
-    VQX3NexboardMyMeetingRoomSectionDataProvider section;
+    VQX3NexboardMyMeetingRoomSectionDataProvider section(session);
     ASSERT_EQ(section.numberOfContentRows(), 2);
     EXPECT_EQ(section.rowViews().at(0)->accessibleName(), QStringLiteral("Join Lorimel Meeting"));
     EXPECT_EQ(section.rowViews().at(1)->height(), VQX3NexboardMyMeetingRoomSectionDataProvider::RowHeight);

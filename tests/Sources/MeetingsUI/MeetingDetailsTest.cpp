@@ -1,4 +1,5 @@
 #include "MeetingsScreensFixture.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/VornuKexcore/CallLogs/KXCallLogItem.h"
@@ -64,7 +65,7 @@ TEST_F(MeetingsScreensTest, DetailsShowWhatTheMeetingHasAndTheInviteesByAnswer) 
     setEvents({dialIn, bare});
     const auto meeting = manager()->nextWeekMeetings().first();
 
-    VQX3MeetingDetailsViewController details(meeting);
+    VQX3MeetingDetailsViewController details(session, meeting);
     details.resize(400, 620);
     details.show();
     TestSupport::processEvents();
@@ -96,7 +97,7 @@ TEST_F(MeetingsScreensTest, DetailsShowWhatTheMeetingHasAndTheInviteesByAnswer) 
     grab(&details, QStringLiteral("meeting-details"));
 
     // Invitees: a header per answer (Accepted, Declined, Pending) with its count.
-    VQX3MeetingParticipantsViewController participants;
+    VQX3MeetingParticipantsViewController participants(manager());
     participants.setMeeting(meeting);
     EXPECT_EQ(rows(participants.model()), (QStringList{"Accepted (2)", "Bob", "Dan", "Declined (1)", "Carol",
                                                        "Pending (2)", "eve@example.test", "Unknown"}));
@@ -105,7 +106,7 @@ TEST_F(MeetingsScreensTest, DetailsShowWhatTheMeetingHasAndTheInviteesByAnswer) 
     EXPECT_EQ(participants.reloadCount(), reloads);
 
     // A meeting without optional data shows only its header.
-    VQX3MeetingDetailsViewController plain(manager()->nextWeekMeetings().last());
+    VQX3MeetingDetailsViewController plain(session, manager()->nextWeekMeetings().last());
     TestSupport::processEvents();
     EXPECT_TRUE(plain.inviteesButton()->isHidden());
     EXPECT_TRUE(plain.locationDetailsButton()->isHidden());
@@ -127,7 +128,7 @@ TEST_F(MeetingsScreensTest, APortalMeetingIsJoinedThroughThePanel) {
                      QStringLiteral("https://portal.other.test/portal?ID=8200"))});
     const auto meeting = manager()->nextWeekMeetings().first();
     ASSERT_TRUE(meeting->isVerdakMeeting());
-    VQX3MeetingDetailsViewController details(meeting);
+    VQX3MeetingDetailsViewController details(session, meeting);
     details.show();
     auto* panel = details.joinActionController();
     ASSERT_TRUE(panel);
@@ -185,7 +186,7 @@ TEST_F(MeetingsScreensTest, TheJoinPanelOffersJoiningOnlyWithWhatItNeeds) {
 }
 
 TEST_F(MeetingsScreensTest, TheCalendarFilterHandsAChangedChoiceToTheManagerWhenItCloses) {
-    VQX3MeetingsCalendarFiltersViewController filter;
+    VQX3MeetingsCalendarFiltersViewController filter(session);
     filter.updateMeetingsFilterTable();
     filter.show();
     EXPECT_EQ(rows(filter.model()), (QStringList{"On this computer", "Desk", "Home", "Shared", "Team"}));
@@ -293,7 +294,7 @@ TEST(MeetingParticipantsTest, AnInviteeIsNamedByNameThenAddressThenUnknown) {
 // was, changeable because the entry has an address and an ID, and the callback number
 // typed in it goes with the request.
 TEST(HistoryJoinPanelTest, APastPortalMeetingRejoinsThroughTheJoinPanel) {
-    VQX3MeetingsUIInstall::install();
+    VQX3MeetingsUIInstall::install(std::make_shared<TestSupport::DefaultContainerHistorySession>());
     KXCallLogItem meeting;
     meeting.recordId = 7;
     meeting.remoteNumber = QStringLiteral("room@portal");

@@ -105,7 +105,7 @@ TEST_F(MeetingsScreensTest, TheWeeksMeetingsAreListedWithJoinButtonsOnlyWhereJoi
                event(QStringLiteral("Review"), QStringLiteral("home"), tomorrow, 60), offsite});
 
     VQX3NavigationController navigation;
-    auto* list = new VQX3MeetingsViewController;
+    auto* list = new VQX3MeetingsViewController(session);
     navigation.setRootViewController(list);
     navigation.resize(400, 520);
     navigation.show();
@@ -202,7 +202,7 @@ TEST_F(MeetingsScreensTest, FromTheKeyboardTheCurrentRowCarriesItsJoinButtonAndE
     // A portal meeting's join button is usable whatever the call gates say.
     setEvents({event(QStringLiteral("Portal"), QStringLiteral("desk"), QDateTime::currentDateTime().addSecs(3600), 30,
                      QStringLiteral("https://portal.other.test/portal?ID=8200"))});
-    VQX3MeetingsViewController list;
+    VQX3MeetingsViewController list(session);
     list.resize(400, 300);
     list.show();
     list.activateWindow();
@@ -233,7 +233,7 @@ TEST_F(MeetingsScreensTest, WithoutMeetingsOnePlaceholderSaysWhy) {
         int filterRequests = 0;
     };
     auto owner = std::make_unique<Owner>();
-    VQX3MeetingsViewController list(owner.get());
+    VQX3MeetingsViewController list(session, owner.get());
     ASSERT_TRUE(list.meetingsView());
     EXPECT_EQ(list.meetingsView()->headerView()->title(), QStringLiteral("Next Meetings"));
     EXPECT_EQ(list.numberOfRows(), 1);
@@ -268,7 +268,7 @@ TEST_F(MeetingsScreensTest, TheDashboardSectionShowsTodaysSlotsAndItsPlaceholder
                event(QStringLiteral("C"), QStringLiteral("desk"), base.addSecs(3600), 30),
                event(QStringLiteral("D"), QStringLiteral("desk"), base.addSecs(7200), 30),
                event(QStringLiteral("E"), QStringLiteral("team"), base.addSecs(10800), 30)});
-    VQX3NexboardCalendarSectionDataProvider section;
+    VQX3NexboardCalendarSectionDataProvider section(session);
     int updates = 0;
     section.setSectionDataDidUpdateHandler([&] { ++updates; });
     section.resize(380, 400);
@@ -312,7 +312,7 @@ TEST_F(MeetingsScreensTest, AtMidnightTheDashboardSectionShowsTheNewDaysMeetings
     const std::shared_ptr<void> restoreClock(nullptr, [](void*) { Clock::setCurrent(nullptr); });
     setEvents({event(QStringLiteral("late"), QStringLiteral("desk"), QDateTime(day, QTime(23, 10)), 20),
                event(QStringLiteral("morning"), QStringLiteral("desk"), QDateTime(day.addDays(1), QTime(9, 0)), 60)});
-    VQX3NexboardCalendarSectionDataProvider section;
+    VQX3NexboardCalendarSectionDataProvider section(session);
     section.resize(380, 400);
     const auto shownTitles = [&] {
         QStringList titles;

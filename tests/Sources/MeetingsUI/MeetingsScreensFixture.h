@@ -2,6 +2,7 @@
 
 #include "Platform/Desktop/LocalCalendarStore.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 #include <QDateTime>
 
@@ -37,5 +38,8 @@ protected:
     static QString grab(QWidget* widget, const QString& name);
 
     std::shared_ptr<FakeLocalCalendarStore> store = std::make_shared<FakeLocalCalendarStore>();
+    // The signed-in user's session the screens are handed: over the default container.
+    const std::shared_ptr<VQX3CallHistorySession> session =
+        std::make_shared<TestSupport::DefaultContainerHistorySession>();
     std::unique_ptr<VQX3BaseWindow> window;
 };

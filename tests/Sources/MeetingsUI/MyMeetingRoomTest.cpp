@@ -1,4 +1,6 @@
 #include "Platform/Foundation/SharedInstances.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Platform/Simulation/Portal/SimulatedPortalServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
@@ -81,7 +83,8 @@ protected:
                 VQXLCredentialServiceNames::UnifiedPortal);
         cache->setAccount(QStringLiteral("alice@demo.lorimel.test"));
         cache->setPassword(QStringLiteral("alice-demo"));
-        portal = VQX3UnifiedPortalManager::create(KXUnifiedPortalService::create());
+        portal = VQX3UnifiedPortalManager::create(KXUnifiedPortalService::create(),
+                                                  std::make_shared<TestSupport::DefaultContainerMeetingsSession>());
         VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()->setUnifiedPortalManager(portal);
         ASSERT_TRUE(TestSupport::runUntil([&] { return portal->isConnected(); }));
         window = std::make_unique<VQX3BaseWindow>();
@@ -111,13 +114,15 @@ protected:
     }
 
     std::shared_ptr<VQX3UnifiedPortalManager> portal;
+    const std::shared_ptr<VQX3CallHistorySession> session =
+        std::make_shared<TestSupport::DefaultContainerHistorySession>();
     std::unique_ptr<VQX3BaseWindow> window;
     QList<VQX3VerdakDialRequest> dialled;
     std::optional<Error> answer;
 };
 
 TEST_F(MyMeetingRoomTest, TheJoinMeetingTabStartsTheOwnRoomAsItsOwner) {
-    VQX3JoinMeetingViewController tab;
+    VQX3JoinMeetingViewController tab(session);
     tab.resize(400, 560);
     tab.show();
     ASSERT_TRUE(tab.startMyMeetingViewController()->isVisible());
@@ -149,8 +154,8 @@ TEST_F(MyMeetingRoomTest, TheJoinMeetingTabStartsTheOwnRoomAsItsOwner) {
 }
 
 TEST_F(MyMeetingRoomTest, TheDetailsFollowTheRoomChosenInTheirMenu) {
-    VQX3VerdakStartMyMeetingItemViewController start({});
-    VQX3VerdakMyMeetingDetailsViewController details;
+    VQX3VerdakStartMyMeetingItemViewController start(session, {});
+    VQX3VerdakMyMeetingDetailsViewController details(session);
     details.resize(400, 480);
     details.show();
     EXPECT_EQ(details.windowTitle(), QStringLiteral("My Meeting Details"));
@@ -188,7 +193,7 @@ TEST_F(MyMeetingRoomTest, TheDetailsFollowTheRoomChosenInTheirMenu) {
 }
 
 TEST_F(MyMeetingRoomTest, TheDashboardSectionStartsWithTheOwnRoomWhileThePortalIsConnected) {
-    VQX3NexboardMyMeetingRoomSectionDataProvider section;
+    VQX3NexboardMyMeetingRoomSectionDataProvider section(session);
     section.resize(360, 180);
     section.show();
     QWidget* pushed = nullptr;
@@ -231,7 +236,7 @@ TEST_F(MyMeetingRoomTest, TheCloudServiceRowFollowsItsConnection) {
     cloud->setBrowserPresenter(
         [&](const std::shared_ptr<VQXLChallenge>& challenge, bool, auto) { signIns << challenge; });
 
-    VQX3NexboardMyMeetingRoomSectionDataProvider section;
+    VQX3NexboardMyMeetingRoomSectionDataProvider section(session);
     int updates = 0;
     section.setSectionDataDidUpdateHandler([&] { ++updates; });
     QList<QUrl> opened;

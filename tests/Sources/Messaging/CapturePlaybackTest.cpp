@@ -1,4 +1,5 @@
 #include "MessagingCallsFixture.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 
 #include "Sources/Messaging/VQX3MediaLevelIndicatorView.h"
 #include "Sources/Messaging/VQX3MediaPlaybackTouchBarController.h"
@@ -64,7 +65,8 @@ protected:
         VQX3QIBRecordingViewController::setDeviceProvider([microphone, camera] {
             return VQX3QIBRecordingViewController::Devices{microphone, camera};
         });
-        sheet = std::make_unique<VQX3QIBRecordingViewController>();
+        sheet =
+            std::make_unique<VQX3QIBRecordingViewController>(std::make_shared<TestSupport::DefaultContainerSession>());
         sheet->setRecordDelegate(host);
         sheet->setCaptureType(type);
         sheet->resize(420, type == VQX3CaptureType::Audio ? 150 : 320);

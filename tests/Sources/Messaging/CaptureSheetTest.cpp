@@ -1,4 +1,5 @@
 #include "Sources/Messaging/VQX3QIBRecordingViewController.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 
 #include "support/TestSupport.h"
 
@@ -41,7 +42,7 @@ protected:
 TEST_F(CaptureSheetTest, WithoutADeviceTheMainButtonIsOffAndRecordsNothing) {
     using Type = VQX3CaptureType;
     for (Type type : {Type::Audio, Type::Video, Type::Photo}) {
-        VQX3QIBRecordingViewController sheet;
+        VQX3QIBRecordingViewController sheet(std::make_shared<TestSupport::DefaultContainerSession>());
         sheet.setRecordDelegate(host);
         sheet.setCaptureType(type);
         sheet.resize(420, 140);
@@ -67,19 +68,19 @@ TEST_F(CaptureSheetTest, WithoutADeviceTheMainButtonIsOffAndRecordsNothing) {
 }
 
 TEST_F(CaptureSheetTest, TheSizeLimitGivesTheRecordingTime) {
-    VQX3QIBRecordingViewController audio;
+    VQX3QIBRecordingViewController audio(std::make_shared<TestSupport::DefaultContainerSession>());
     audio.setRecordDelegate(host);
     audio.setCaptureType(VQX3CaptureType::Audio);
     EXPECT_EQ(audio.maxRecordTime(), 204);
     EXPECT_EQ(audio.findChild<QLabel*>(VQX3AutomationQIBRecordingTimeLabelIdentifier)->text(), QStringLiteral("3:24"));
-    VQX3QIBRecordingViewController video;
+    VQX3QIBRecordingViewController video(std::make_shared<TestSupport::DefaultContainerSession>());
     video.setRecordDelegate(host);
     video.setCaptureType(VQX3CaptureType::Video);
     EXPECT_EQ(video.maxRecordTime(), 64);
 
     // A limit below one second's worth leaves no recording time.
     host->audioSize = 5000;
-    VQX3QIBRecordingViewController tiny;
+    VQX3QIBRecordingViewController tiny(std::make_shared<TestSupport::DefaultContainerSession>());
     tiny.setRecordDelegate(host);
     tiny.setCaptureType(VQX3CaptureType::Audio);
     EXPECT_EQ(tiny.maxRecordTime(), 0);
@@ -94,7 +95,7 @@ TEST_F(CaptureSheetTest, AResultIsKeptUntilTheUserAgreesToThrowItAway) {
             questions.append({title, buttons});
             pending = std::move(answer);
         });
-    VQX3QIBRecordingViewController sheet;
+    VQX3QIBRecordingViewController sheet(std::make_shared<TestSupport::DefaultContainerSession>());
     sheet.setRecordDelegate(host);
     sheet.setCaptureType(VQX3CaptureType::Audio);
     int closed = 0;

@@ -1,4 +1,5 @@
 #include "Sources/Messaging/VQX3MessagingConversation.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
@@ -37,7 +38,7 @@ std::shared_ptr<KXMessage> runMessageWithBody(const std::shared_ptr<VQX3Messagin
 TEST(CoalescedRunsTest, QuickMessagesOfOneSenderShowAsOneRowHeadedByTheOldest) {
     auto service = std::make_shared<KXMessagingService>(runUser);
     service->start();
-    auto manager = VQX3QIBMessagingManager::create(service);
+    auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     // No demo answer in between: the test posts every message itself.
     runServer().setAutoReply(runPeer, false);

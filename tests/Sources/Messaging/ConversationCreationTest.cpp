@@ -1,4 +1,5 @@
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -230,7 +231,7 @@ TEST_F(ConversationCreationTest, ANewManagerTellsItsInitialDelegateOfChangedConv
     };
     auto mainWindowDelegate = std::make_shared<MainWindowRecorder>();
     VQX3QIBMessagingManager::setInitialDelegate(mainWindowDelegate);
-    manager = VQX3QIBMessagingManager::create(service);
+    manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     VQX3QIBMessagingManager::setInitialDelegate({});
     manager->setCoversationDelegate(window);
     ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));

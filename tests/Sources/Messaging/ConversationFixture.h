@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -49,7 +50,7 @@ protected:
         server().setAutoReply(bob, false);
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 

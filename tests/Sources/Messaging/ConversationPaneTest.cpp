@@ -1,4 +1,5 @@
 #include "MenuTesting.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Messaging/VQX3MessagingMenuController.h"
 #include "MessagingTestEnvironment.h"
@@ -75,7 +76,8 @@ class PaneWindowHost : public VQX3ConversationsWindowManaging {
 public:
     void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (!controller) {
-            controller = VQX3QIBWindowController::create(manager);
+            controller =
+                VQX3QIBWindowController::create(manager, std::make_shared<TestSupport::DefaultContainerSession>());
         }
         controller->showWindow();
     }
@@ -142,7 +144,7 @@ protected:
         PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, true}; };
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
@@ -874,7 +876,7 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     const auto direct = openConversationWith({gina});
     const auto unreachable = openConversationWith({hank});
     const auto group = openConversationWith({gina, hank});
-    VQX3ConversationListViewController list(manager);
+    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
     list.resize(360, 420);
     list.show();
     auto rowOf = [&](const std::shared_ptr<VQX3MessagingConversation>& conversation) {

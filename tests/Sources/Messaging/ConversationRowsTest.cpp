@@ -1,4 +1,5 @@
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Support/VQX3NSDate.h"
 
@@ -30,7 +31,7 @@ QStringList bodiesOf(const std::vector<std::shared_ptr<KXMessage>>& messages) {
 TEST(ConversationRowsTest, AnimatedEmojisStandAloneAndTheTableKeepsItsRowsForThePrecedingRow) {
     auto service = std::make_shared<KXMessagingService>(rowsUser);
     service->start();
-    auto manager = VQX3QIBMessagingManager::create(service);
+    auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     QString id;
     ASSERT_EQ(rowsServer().createConversation(rowsPeer, {rowsUser}, {}, 0, &id), 0);
@@ -92,7 +93,7 @@ public:
 TEST(ConversationRowsTest, ChangedCountsAndANewerEntryReachTheViewAndTheManager) {
     auto service = std::make_shared<KXMessagingService>(rowsUser);
     service->start();
-    auto manager = VQX3QIBMessagingManager::create(service);
+    auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     QString id;
     ASSERT_EQ(rowsServer().createConversation(rowsPeer, {rowsUser}, {}, 0, &id), 0);
@@ -118,7 +119,7 @@ TEST(ConversationRowsTest, ChangedCountsAndANewerEntryReachTheViewAndTheManager)
 TEST(ConversationRowsTest, ACloudMessageFromSomeoneElseIsAnnouncedOnceToTheView) {
     auto service = std::make_shared<KXMessagingService>(rowsUser);
     service->start();
-    auto manager = VQX3QIBMessagingManager::create(service);
+    auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     QString id;
     ASSERT_EQ(rowsServer().createConversation(rowsPeer, {rowsUser}, {}, 1, &id), 0);
@@ -170,7 +171,7 @@ public:
 TEST(ConversationRowsTest, TheConversationReportsTheRowsItInsertsAndTheTableTakesOnlyThose) {
     auto service = std::make_shared<KXMessagingService>(rowsUser);
     service->start();
-    auto manager = VQX3QIBMessagingManager::create(service);
+    auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     QString id;
     ASSERT_EQ(rowsServer().createConversation(rowsPeer, {rowsUser}, {}, 0, &id), 0);

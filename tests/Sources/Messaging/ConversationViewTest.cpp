@@ -1,4 +1,5 @@
 #include "MessagingTestEnvironment.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/Messaging/VQX3ChatInputContainer.h"
@@ -92,7 +93,8 @@ class ViewWindowHost : public VQX3ConversationsWindowManaging {
 public:
     void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (!controller) {
-            controller = VQX3QIBWindowController::create(manager);
+            controller =
+                VQX3QIBWindowController::create(manager, std::make_shared<TestSupport::DefaultContainerSession>());
             controller->window()->resize(760, 520);
         }
         controller->showWindow();
@@ -150,7 +152,7 @@ protected:
         };
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
@@ -1268,7 +1270,7 @@ TEST_F(ConversationViewTest, ConversationRowsAndMessagesReadClearlyInTheLightAnd
         const char* theme = dark ? "dark" : "light";
         {
             // The row of the conversation in the list: its texts over the row's ground.
-            VQX3ConversationListViewController list(manager);
+            VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
             list.resize(360, 420);
             auto* model = list.model();
             ASSERT_TRUE(runUntil([&] { return model->numberOfConversationsToShow() > 0; }));
@@ -1313,7 +1315,7 @@ TEST_F(ConversationViewTest, ConversationRowsAndMessagesReadClearlyInTheLightAnd
 }
 
 TEST_F(ConversationViewTest, TheHistoryListShowsConversationsPhrasesAndNoResult) {
-    VQX3ConversationListViewController list(manager);
+    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
     list.resize(360, 420);
     auto* model = list.model();
     using RowKind = VQX3ConversationListModel::RowKind;
@@ -2118,7 +2120,7 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     server().setParticipantDetails(
         lena, {QStringLiteral("Lena"), QStringLiteral("Lind"), {}, {{QStringLiteral("5200"), 1, true}}, {}});
     const QString id = newConversation(lena, 2);
-    VQX3ConversationListViewController list(manager);
+    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
     list.resize(360, 420);
     list.show();
     auto* model = list.model();

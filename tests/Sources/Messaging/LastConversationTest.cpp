@@ -1,4 +1,5 @@
 #include "Sources/Messaging/VQX3LastConversationController.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -40,7 +41,7 @@ protected:
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
         VQX3LastConversationController::setMessagingManagerSource([this] { return manager; });
         // The contact's default messaging address follows the same user's providers.

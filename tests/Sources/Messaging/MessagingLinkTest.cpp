@@ -1,4 +1,5 @@
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3MessagingLinkHandler.h"
 #include "Sources/Messaging/VQX3MessagingURLParser.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
@@ -88,7 +89,7 @@ protected:
     void SetUp() override {
         service = std::make_shared<KXMessagingService>(QStringLiteral("alice@demo.lorimel.test"));
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
         handler = VQX3MessagingLinkHandler::create(
             [this] { return manager; },
@@ -270,7 +271,7 @@ TEST(MessagingLinkHandlerWaitTest, ALinkConfirmedWhileTheListLoadsOpensTheExisti
     ASSERT_EQ(server.createConversation(QStringLiteral("bob@demo.lorimel.test"), {alice}, {}, 0, &existing), 0);
     auto service = std::make_shared<KXMessagingService>(alice);
     service->start();
-    auto manager = VQX3QIBMessagingManager::create(service);
+    auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_NE(manager->state(), VQX3MessagingManagerState::Loaded);
     auto handler = VQX3MessagingLinkHandler::create(
         [&] { return manager; }, [](const VQX3MessagingURLData&, std::function<void(bool)> answer) { answer(true); });

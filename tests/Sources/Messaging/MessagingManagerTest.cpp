@@ -1,4 +1,5 @@
 #include "MessagingTestEnvironment.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3MessagingTypeConverter.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
@@ -68,7 +69,7 @@ protected:
         server().setReplyDelay(0.05);
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         window = std::make_shared<WindowRecorder>();
         manager->setCoversationDelegate(window);
         manager->setSearchDelegate(window);
@@ -651,7 +652,7 @@ TEST_F(MessagingNotificationsTest, AtStartUpAnnouncesOnlyConversationsNewerThanT
 
     auto restarted = std::make_shared<KXMessagingService>(alice);
     restarted->start();
-    manager = VQX3QIBMessagingManager::create(restarted);
+    manager = VQX3QIBMessagingManager::create(restarted, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_TRUE(runUntil([&] {
         return manager->notificationsDelivered() && manager->conversationWithId(old) &&
                manager->conversationWithId(fresh) && manager->conversationWithId(fresh)->downloaded() &&

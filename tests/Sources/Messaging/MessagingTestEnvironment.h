@@ -38,8 +38,8 @@ public:
         return windowIsKey ? std::optional<bool>(windowIsKey())
                            : VQX3QIBMessagingManagerEnvironment::conversationWindowIsKey();
     }
-    int messagingRefresh() override {
-        return refresh ? refresh() : VQX3QIBMessagingManagerEnvironment::messagingRefresh();
+    int messagingRefresh(const std::shared_ptr<VQXLClient>& client) override {
+        return refresh ? refresh() : VQX3QIBMessagingManagerEnvironment::messagingRefresh(client);
     }
     bool cloudAccountExists() override {
         return cloudAccount ? cloudAccount() : VQX3QIBMessagingManagerEnvironment::cloudAccountExists();
@@ -71,7 +71,7 @@ public:
                                                         std::move(chosen));
         }
     }
-    CallAvailability callAvailability() override {
-        return availability ? availability() : VQX3ConversationViewEnvironment::callAvailability();
+    CallAvailability callAvailability(const std::shared_ptr<VQX3CallSessionManager>& sessions) override {
+        return availability ? availability() : VQX3ConversationViewEnvironment::callAvailability(sessions);
     }
 };

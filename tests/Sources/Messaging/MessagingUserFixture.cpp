@@ -1,4 +1,5 @@
 #include "MessagingUserFixture.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
@@ -20,7 +21,8 @@ Messaging start(const QString& address, bool* isRunning) {
     Messaging messaging;
     messaging.service = std::make_shared<KXMessagingService>(address);
     messaging.service->start();
-    messaging.manager = VQX3QIBMessagingManager::create(messaging.service);
+    messaging.manager =
+        VQX3QIBMessagingManager::create(messaging.service, std::make_shared<TestSupport::DefaultContainerSession>());
     const auto manager = messaging.manager;
     const bool running = TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; });
     if (isRunning) {

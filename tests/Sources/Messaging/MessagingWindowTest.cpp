@@ -1,4 +1,5 @@
 #include "MessagingTestEnvironment.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
@@ -50,7 +51,8 @@ public:
     void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         ++showings;
         if (!controller) {
-            controller = VQX3QIBWindowController::create(manager);
+            controller =
+                VQX3QIBWindowController::create(manager, std::make_shared<TestSupport::DefaultContainerSession>());
             controller->setWindowWillCloseHandler([this] {
                 dropped.push_back(controller);
                 controller.reset();
@@ -108,7 +110,7 @@ protected:
         });
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 

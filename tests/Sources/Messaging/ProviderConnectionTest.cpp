@@ -1,4 +1,5 @@
 #include "MessagingTestEnvironment.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/KXMessagingService+VQX3MessagingService.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
@@ -34,7 +35,7 @@ protected:
         VQX3ErrorCenter::sharedInstance().clearNotifications();
         service = std::make_shared<KXMessagingService>(providerTestUser);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
     void TearDown() override { VQX3ErrorCenter::sharedInstance().clearNotifications(); }

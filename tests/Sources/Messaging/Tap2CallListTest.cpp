@@ -1,4 +1,5 @@
 #include "MessagingCallsFixture.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 
 #include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
@@ -222,7 +223,7 @@ TEST_F(Tap2CallListTest, AConversationListsItsRemoteParticipantsWithTheirOwnNumb
     messaging.setParticipantDetails(fred, {QStringLiteral("Fred"), QStringLiteral("Ford"), {}, {}, {}});
     auto service = std::make_shared<KXMessagingService>(alice);
     service->start();
-    auto manager = VQX3QIBMessagingManager::create(service);
+    auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     auto conversationOf = [&](const QString& creator, const QStringList& others) {
         QString id;

@@ -1,4 +1,5 @@
 #include "ConversationFixture.h"
+#include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -52,7 +53,7 @@ TEST_F(UnreadCountsTest, TheServiceReportsConversationsWithUnreadContentPerProvi
 }
 
 TEST_F(UnreadCountsTest, UnregisteringFromAllServersRecordsTheLastActivity) {
-    VQX3QIBMessagingManager::installInConnectionManager();
+    VQX3QIBMessagingManager::installInConnectionManager(std::make_shared<TestSupport::DefaultContainerSession>());
     auto calls = SimulatedCallServer::sharedInstance();
     calls->addAccount(alice, QStringLiteral("secret"));
     KXUserConfiguration configuration;
