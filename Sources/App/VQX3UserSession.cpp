@@ -63,11 +63,11 @@ std::shared_ptr<T> VQX3UserSession::owned(std::shared_ptr<T>& slot, Make make) {
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3UserSession::callSessionManager() {
-    return owned(m_callSessionManager, [] { return std::make_shared<VQX3CallSessionManager>(); });
+    return owned(m_callSessionManager, [this] { return std::make_shared<VQX3CallSessionManager>(weak_from_this()); });
 }
 
 std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {
-    return owned(m_connectionManager, [] { return std::make_shared<VQX3ConnectionManager>(); });
+    return owned(m_connectionManager, [this] { return std::make_shared<VQX3ConnectionManager>(weak_from_this()); });
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
