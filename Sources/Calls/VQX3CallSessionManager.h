@@ -387,8 +387,8 @@ private:
     void markEndRequested(const std::shared_ptr<VQX3CallSession>& session);
 
     // The session's devices, connection and client library, asked on every use.
-    std::shared_ptr<VQX3Devices> devices() const;
-    std::shared_ptr<VQX3ConnectionManager> connectionManager() const;
+    std::shared_ptr<VQX3Devices> devices() const override;
+    std::shared_ptr<VQX3ConnectionManager> connectionManager() const override;
     std::shared_ptr<VQXLClient> client() const;
 
     const std::weak_ptr<VQX3CallsSession> m_session;

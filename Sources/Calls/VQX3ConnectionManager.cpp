@@ -262,7 +262,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         m_hidManager = VQX3HIDManager::create(user->hidService());
     }
     m_presenceManager = VQX3ConnectionHosts::presence().presenceManagerForUser(user);
-    m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
+    m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService(), m_session);
     m_callLogsManager = VQX3ConnectionHosts::callLog().callLogsManagerForService(user->callLogService());
     m_unifiedPortalManager = VQX3ConnectionHosts::portal().unifiedPortalManagerForService(m_unifiedPortalManager,
                                                                                           user->unifiedPortalService());
