@@ -52,7 +52,9 @@ VQX3Definition VQX3ManagerAssembly::userNotificationManager() const {
 }
 
 VQX3Definition VQX3ManagerAssembly::windowManager() const {
-    return VQX3Definition::withClass<VQX3WindowManager>(QStringLiteral("windowManager"), VQX3Scope::Singleton);
+    return VQX3Definition::withClass<VQX3WindowManager>(
+        QStringLiteral("windowManager"), VQX3Scope::Singleton,
+        [this](VQX3Resolution&) { return std::make_shared<VQX3WindowManager>(userSession()); });
 }
 
 VQX3Definition VQX3ManagerAssembly::devices() const {

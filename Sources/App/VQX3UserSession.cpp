@@ -4,9 +4,11 @@
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
@@ -95,3 +97,9 @@ std::shared_ptr<VQX3Devices> VQX3UserSession::devices() { return component<VQX3D
 std::shared_ptr<VQXLClient> VQX3UserSession::client() { return component<VQXLClient>(); }
 
 std::shared_ptr<VQX3WindowManager> VQX3UserSession::windowManager() { return component<VQX3WindowManager>(); }
+
+std::shared_ptr<VQX3MainWindowController> VQX3UserSession::mainWindowController() {
+    return component<VQX3MainWindowController>();
+}
+
+std::shared_ptr<VQX3ConfigFactory> VQX3UserSession::configFactory() { return component<VQX3ConfigFactory>(); }

@@ -39,6 +39,8 @@ public:
     std::shared_ptr<VQX3OAuthManager> oAuthManager() override;
     std::shared_ptr<VQXLClient> client() override;
     std::shared_ptr<VQX3WindowManager> windowManager() override;
+    std::shared_ptr<VQX3MainWindowController> mainWindowController() override;
+    std::shared_ptr<VQX3ConfigFactory> configFactory() override;
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override;
     std::shared_ptr<VQX3EWSProvider> meetingsManager();
 

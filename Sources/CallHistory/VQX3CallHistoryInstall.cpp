@@ -113,18 +113,18 @@ QWidget* makeCallLogDetailsToolbar(QWidget* parent) {
     return toolbar;
 }
 
-QWidget* makeCallLogDetails(VQX3CallHistorySession& session, const QString& key, QWidget* parent) {
+QWidget* makeCallLogDetails(const SessionPtr& session, const QString& key, QWidget* parent) {
     const auto item = openedCallLogs().value(key).lock();
     if (!item) {
         return nullptr;
     }
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsViewController(session.callLogsManager(), item, parent);
+        auto* portal = new VQX3PortalCallLogDetailsViewController(session->callLogsManager(), item, session, parent);
         portal->setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
         portal->setDelegate(new CallLogDetailsDelegate(portal));
         return portal;
     }
-    auto* details = new VQX3CallLogDetailsViewController(item, parent);
+    auto* details = new VQX3CallLogDetailsViewController(item, session, parent);
     details->setDelegate(new CallLogDetailsDelegate(details));
     return details;
 }
@@ -134,7 +134,8 @@ QWidget* makeCallLogDetails(VQX3CallHistorySession& session, const QString& key,
 // main window.
 class NexboardHistorySection : public QWidget {
 public:
-    NexboardHistorySection(std::shared_ptr<VQX3CallLogsManager> history, QWidget* parent) : QWidget(parent) {
+    NexboardHistorySection(std::shared_ptr<VQX3CallLogsManager> history, SessionPtr session, QWidget* parent)
+        : QWidget(parent) {
         setObjectName(VQX3AutomationNexboardHistorySectionIdentifier);
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +143,7 @@ public:
         m_delegate = std::make_shared<Delegate>();
         m_delegate->section = this;
         m_provider = std::make_unique<VQX3NexboardCallLogsSectionDataProvider>(
-            std::move(history), VQX3NexboardSectionModel(2, true), m_delegate);
+            std::move(history), std::move(session), VQX3NexboardSectionModel(2, true), m_delegate);
         reload();
     }
 
@@ -310,18 +311,18 @@ void VQX3CallHistoryInstall::install(const std::shared_ptr<VQX3CallHistorySessio
     installedSession() = session;
     VQX3ConnectionHosts::install(std::make_shared<ConnectionCallLog>(session));
     VQX3MainWindowHosts::tabScreens().callLogs = [session](QWidget* parent) {
-        return new VQX3CallLogsListViewController(session->callLogsManager(), parent);
+        return new VQX3CallLogsListViewController(session->callLogsManager(), session, parent);
     };
     VQX3MainWindowHosts::install(std::make_shared<UserStripHistory>(session));
     VQX3MainWindowHosts::detailsScreens().callLog = [session](const QString& key, QWidget* parent) {
-        return makeCallLogDetails(*session, key, parent);
+        return makeCallLogDetails(session, key, parent);
     };
     VQX3MainWindowHosts::bars().callLogDetailsToolbar = makeCallLogDetailsToolbar;
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::HistorySection,
         [session](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
             auto history = session->callLogsManager();
-            return history ? new NexboardHistorySection(std::move(history), parent) : nullptr;
+            return history ? new NexboardHistorySection(std::move(history), session, parent) : nullptr;
         });
     VQX3BLAOwnerServices::install(std::make_shared<LineOwnerDetails>(session));
 }

@@ -34,24 +34,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-std::shared_ptr<VQX3ContactsManager> contactsManager() {
-    return VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
-}
-
-std::shared_ptr<VQX3CallLogsManager> callLogsManager() {
-    return VQX3Container::defaultContainer()->component<VQX3CallLogsManager>();
-}
-
-bool addContactAllowed() {
-    auto contacts = contactsManager();
-    const auto service = contacts ? contacts->contactService() : nullptr;
-    return service && KXCapability::isAllowed(service->addContactCapability());
-}
-
-} // namespace
-
 // Hands the contacts manager's save reports and the group menu's choice to the screen
 // while it exists (both hold their delegate weakly).
 class VQX3CallLogDetailsViewController::Bridge : public VQX3ContactsManagerSaveDelegate,
@@ -115,8 +97,11 @@ QStringList VQX3CallLogDetailsViewController::progressAnimationFrames() {
             QStringLiteral("login-spin6"), QStringLiteral("login-spin7")};
 }
 
-VQX3CallLogDetailsViewController::VQX3CallLogDetailsViewController(VQX3CallLogItemPtr logItem, QWidget* parent)
-    : QWidget(parent), m_logItem(std::move(logItem)) {
+VQX3CallLogDetailsViewController::VQX3CallLogDetailsViewController(VQX3CallLogItemPtr logItem,
+                                                                   std::shared_ptr<VQX3CallHistorySession> session,
+                                                                   QWidget* parent)
+    : QWidget(parent), m_logItem(std::move(logItem)), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationCallLogDetailsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
     m_bridge = std::make_shared<Bridge>(this);
@@ -176,6 +161,12 @@ VQX3CallLogDetailsViewController::VQX3CallLogDetailsViewController(VQX3CallLogIt
 
 VQX3CallLogDetailsViewController::~VQX3CallLogDetailsViewController() = default;
 
+bool VQX3CallLogDetailsViewController::addContactAllowed() const {
+    auto contacts = contactsManager();
+    const auto service = contacts ? contacts->contactService() : nullptr;
+    return service && KXCapability::isAllowed(service->addContactCapability());
+}
+
 QWidget* VQX3CallLogDetailsViewController::logsView() {
     if (!m_logsTableViewController) {
         m_logsTableViewController = new VQX3CallLogDetailsTableViewController(m_logItem);
@@ -201,7 +192,7 @@ void VQX3CallLogDetailsViewController::setupContent() {
         }
         guard->m_contact = contact;
         guard->prepareEditableContact();
-        auto contacts = contactsManager();
+        auto contacts = guard->contactsManager();
         const QString name =
             guard->m_logItem->recipientDisplayNameForContact(contact, contacts ? contacts->contactDisplayOrder() : 0);
         guard->setupContentWithContact(contact, name);
@@ -413,14 +404,14 @@ void VQX3CallLogDetailsViewController::addContactToGroup(const std::shared_ptr<V
 }
 
 void VQX3CallLogDetailsViewController::didClickedAudioButtonWithAddress(const QString& address) {
-    if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+    if (auto calls = m_session->callSessionManager()) {
         calls->startCallWithNumber(address);
     }
     VQX3Analytics::reportCallOrigination(RecentsDetailsCallOrigination);
 }
 
 void VQX3CallLogDetailsViewController::didClickedVideoButtonWithAddress(const QString& address) {
-    if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+    if (auto calls = m_session->callSessionManager()) {
         calls->startVideoCallWithNumber(address);
     }
     VQX3Analytics::reportCallOrigination(RecentsDetailsCallOrigination);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3CallHistorySession.h"
 #include "VQX3CallLogDetailsView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "VQX3CallLogItem.h"
@@ -19,6 +20,8 @@ class KXEditableContact;
 class QLabel;
 class VQX3CallLogDetailsTableViewController;
 class VQX3Contact;
+class VQX3CallLogsManager;
+class VQX3ContactsManager;
 class VQX3LineView;
 class VQX3Timer;
 
@@ -54,7 +57,9 @@ public:
     static constexpr double ProgressAnimationTickInterval = 0.18;
     static QStringList progressAnimationFrames();
 
-    explicit VQX3CallLogDetailsViewController(VQX3CallLogItemPtr logItem, QWidget* parent = nullptr);
+    // The contacts, the calls and the history the screen works on are the session's.
+    VQX3CallLogDetailsViewController(VQX3CallLogItemPtr logItem, std::shared_ptr<VQX3CallHistorySession> session,
+                                     QWidget* parent = nullptr);
     ~VQX3CallLogDetailsViewController() override;
 
     void setDelegate(VQX3CallLogDetailsViewControllerDelegate* delegate) { m_delegate = delegate; }
@@ -104,6 +109,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const { return m_session->contactsManager(); }
+    std::shared_ptr<VQX3CallLogsManager> callLogsManager() const { return m_session->callLogsManager(); }
+    bool addContactAllowed() const;
     class Bridge;
 
     void setupContent();
@@ -120,6 +128,7 @@ private:
     void bindPresence(const std::shared_ptr<VQX3Contact>& contact);
 
     VQX3CallLogItemPtr m_logItem;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3CallLogDetailsViewControllerDelegate* m_delegate = nullptr;
     // The last-conversation lookup of the latest message click.
     std::shared_ptr<void> m_lastConversationController;

@@ -34,8 +34,10 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent, ImageSource source)
-    : QWidget(parent), m_imageSource(std::move(source)) {
+VQX3CallLogRowView::VQX3CallLogRowView(std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent,
+                                       ImageSource source)
+    : QWidget(parent), m_session(std::move(session)), m_imageSource(std::move(source)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationCallLogRowViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -248,7 +250,7 @@ QString VQX3CallLogRowView::videoButtonTooltip() const {
 }
 
 QString VQX3CallLogRowView::audioButtonTooltip() const {
-    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    const auto connection = m_session->connectionManager();
     const auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
     if (sharedControl && sharedControl->isSharedControlEnabled() && !sharedControl->isConnectedToEndpoint()) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
@@ -478,7 +480,7 @@ void VQX3CallLogRowView::addToFavoriteClick() {
 }
 
 void VQX3CallLogRowView::setupAddOrFavoriteButton() {
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     if (!m_item) {
         m_addFavoriteButton->hide();
         return;
@@ -605,7 +607,7 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     ownerPalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     m_bridgedLineOwner->setPalette(ownerPalette);
 
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     const unsigned displayOrder = contacts ? contacts->contactDisplayOrder() : 0;
     m_contactDisplayName->setText(item->recipientDisplayNameForContact(contact, displayOrder));
     m_contactDisplayName->setAccessibleName(m_contactDisplayName->text());

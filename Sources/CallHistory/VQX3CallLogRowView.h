@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3CallHistorySession.h"
 #include "VQX3CallLogItem.h"
 
 #include <QImage>
@@ -83,8 +84,10 @@ public:
 
     using ImageSource = std::function<QImage(const QString& name)>;
     // The row's pictures come from the source where one is given (a list hands its rows
-    // the pictures it keeps for all of them), else from the history's own pictures.
-    explicit VQX3CallLogRowView(QWidget* parent = nullptr, ImageSource source = {});
+    // the pictures it keeps for all of them), else from the history's own pictures. The
+    // contacts and the shared control the row reads are the session's.
+    explicit VQX3CallLogRowView(std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent = nullptr,
+                                ImageSource source = {});
     ~VQX3CallLogRowView() override;
     // Every row is this high.
     static int fixedRowHeight();
@@ -175,6 +178,7 @@ private:
 
     QImage imageNamed(const QString& name) const;
 
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
     ImageSource m_imageSource;
     VQX3CallLogItemPtr m_item;
     quint64 m_row = 0;

@@ -189,8 +189,10 @@ private:
     QPointer<VQX3CallLogsListView> m_list;
 };
 
-VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent)
-    : QWidget(parent), m_manager(std::move(manager)) {
+VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager,
+                                           std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
+    : QWidget(parent), m_manager(std::move(manager)), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     static const bool accessible = [] {
         QAccessible::installFactory(&callLogsListFactory);
         return true;
@@ -233,8 +235,8 @@ void VQX3CallLogsListView::buildScrollView(const QPalette& background) {
 
 // What the rows' calls, meeting joins and contact menus go through.
 void VQX3CallLogsListView::makeCallActions() {
-    m_callStarter = [](const QString& number, bool video, bool applyDialingRules) {
-        auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    m_callStarter = [session = m_session](const QString& number, bool video, bool applyDialingRules) {
+        auto calls = session->callSessionManager();
         if (!calls) {
             return;
         }
@@ -468,7 +470,8 @@ VQX3CallLogRowView* VQX3CallLogsListView::fillRowView(VQX3CallLogRowView* view, 
         if (!spare.isEmpty()) {
             view = spare.takeLast();
         } else {
-            view = new VQX3CallLogRowView(m_document, [this](const QString& name) { return rowImage(name); });
+            view =
+                new VQX3CallLogRowView(m_session, m_document, [this](const QString& name) { return rowImage(name); });
         }
     }
     if (!reused || reconfigure) {
@@ -597,8 +600,8 @@ void VQX3CallLogsListView::addRemoteNumberOfLogItem(const VQX3CallLogItemPtr& it
     contact.phoneNumbers().append({item->remoteNumber(), KXContactPhoneNumberType::Work, true, true});
 }
 
-std::shared_ptr<KXEditableContact> VQX3CallLogsListView::editableContactFromLogItem(const VQX3CallLogItemPtr& item) {
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+std::shared_ptr<KXEditableContact> VQX3CallLogsListView::editableContactFromLogItem(VQX3ContactsManager* contacts,
+                                                                                    const VQX3CallLogItemPtr& item) {
     auto editable = contacts ? contacts->editableContactForContact(nullptr) : nullptr;
     if (editable) {
         addRemoteNumberOfLogItem(item, *editable);
@@ -610,13 +613,14 @@ void VQX3CallLogsListView::addContactFromCallLogWithIndex(quint64 row) {
     if (!m_newContactHandler || !m_manager) {
         return;
     }
-    if (auto editable = editableContactFromLogItem(m_manager->callLogItemForRow(row))) {
+    if (auto editable =
+            editableContactFromLogItem(m_session->contactsManager().get(), m_manager->callLogItemForRow(row))) {
         m_newContactHandler(editable);
     }
 }
 
 void VQX3CallLogsListView::addContactFromCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact) {
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     if (!m_newContactHandler || !contacts) {
         return;
     }
@@ -753,7 +757,7 @@ std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> VQX3CallLogsListView::callL
             groups.append(item);
         }
     }
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     std::weak_ptr<VQX3ContactsManager> weakContacts = contacts;
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const auto group = groups.at(i);
@@ -780,13 +784,13 @@ std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> VQX3CallLogsListView::callL
     return dragged;
 }
 
-QString VQX3CallLogsListView::dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count) {
+QString VQX3CallLogsListView::dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count,
+                                                  const VQX3ContactsManager* contacts) {
     if (count >= 2) {
         return cocoaFormat(
             VQX3LocalizedString("VQX3ContactsTableViewDataProvider.dragMultipleContacts", "%lu contacts"),
             quint64(count));
     }
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
     return contact ? contact->contactDisplayForCase(0, contacts ? contacts->contactDisplayOrder() : 0) : QString();
 }
 
@@ -818,7 +822,7 @@ QByteArray pngData(const QImage& image) {
 } // namespace
 
 void VQX3CallLogsListView::processPasteboardWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count,
-                                                        QMimeData* data) {
+                                                        QMimeData* data, const VQX3ContactsManager* contacts) {
     if (!data) {
         return;
     }
@@ -836,9 +840,8 @@ void VQX3CallLogsListView::processPasteboardWithContact(const std::shared_ptr<VQ
     const QImage avatar = contact ? contact->avatarImage() : defaultAvatar(28);
     VQX3AttributedString name;
     if (count >= 2 || !contact) {
-        name = VQX3AttributedString(dragTitleForContact(contact, count));
+        name = VQX3AttributedString(dragTitleForContact(contact, count, contacts));
     } else {
-        auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
         name = contact->attributedDisplayStringForSortOrder(contacts ? contacts->contactsSortOrder() : 0,
                                                             contacts ? contacts->contactDisplayOrder() : 0);
     }
@@ -851,11 +854,12 @@ QMimeData* VQX3CallLogsListView::mimeDataForDraggedRows(const QList<quint64>& ro
     auto* data = new QMimeData;
     QPointer<QMimeData> guard(data);
     const qint64 count = rows.size();
-    callLogContactsForDraggedRows(rows, [guard, count](const std::shared_ptr<VQX3Contact>& contact) {
-        if (guard) {
-            processPasteboardWithContact(contact, count, guard);
-        }
-    });
+    callLogContactsForDraggedRows(
+        rows, [guard, count, session = m_session](const std::shared_ptr<VQX3Contact>& contact) {
+            if (guard) {
+                processPasteboardWithContact(contact, count, guard, session->contactsManager().get());
+            }
+        });
     return data;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3CallHistorySession.h"
 #include "VQX3CallLogRowView.h"
 
 #include "Sources/Core/VQX3VideoType.h"
@@ -23,6 +24,7 @@ class VQX3ContactContextMenuController;
 class ObserverToken;
 class ScheduledTimer;
 class VQX3CallLogsManager;
+class VQX3ContactsManager;
 class VQX3PlaceholderView;
 class VQX3ScrollView;
 class QMimeData;
@@ -51,13 +53,16 @@ public:
     static constexpr qint64 RecentsListCallOrigination = 6;
 
     // Who carries out a call back: the number, video or not, and whether dialing rules
-    // apply. By default the container's call session manager.
+    // apply. By default the session's call session manager.
     using CallStarter = std::function<void(const QString& number, bool video, bool applyDialingRules)>;
     // Who joins a past portal meeting: by default the shared portal dialer, with the
     // alerts of a failed join.
     using MeetingJoiner = std::function<void(const VQX3VerdakDialRequest& request)>;
 
-    explicit VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent = nullptr);
+    // The list shows `manager`'s entries; the calls, contacts and the shared control of
+    // its rows are the session's.
+    VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, std::shared_ptr<VQX3CallHistorySession> session,
+                         QWidget* parent = nullptr);
     ~VQX3CallLogsListView() override;
 
     void setCallStarter(CallStarter starter) { m_callStarter = std::move(starter); }
@@ -80,7 +85,8 @@ public:
 
     // A new contact holding the entry's remote number as its default number, made by the
     // contacts manager (nothing without one).
-    static std::shared_ptr<KXEditableContact> editableContactFromLogItem(const VQX3CallLogItemPtr& item);
+    static std::shared_ptr<KXEditableContact> editableContactFromLogItem(VQX3ContactsManager* contacts,
+                                                                         const VQX3CallLogItemPtr& item);
     // Adds the entry's remote number to a new contact as its default work number.
     static void addRemoteNumberOfLogItem(const VQX3CallLogItemPtr& item, KXEditableContact& contact);
 
@@ -132,10 +138,12 @@ public:
     // image, filled in once the first row's contact is known.
     QMimeData* mimeDataForDraggedRows(const QList<quint64>& rows);
     // Puts the images of a drag of `count` contacts, the first being `contact`, on `data`.
-    static void processPasteboardWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count,
-                                             QMimeData* data);
+    // The contacts manager's orders name the contact (the default orders without one).
+    static void processPasteboardWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count, QMimeData* data,
+                                             const VQX3ContactsManager* contacts);
     // The name under the drag image: the contact's for one, else the number of contacts.
-    static QString dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count);
+    static QString dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count,
+                                       const VQX3ContactsManager* contacts);
     // Drags a row out of the list as a contact (a blocking drag loop).
     void startDragForRow(quint64 row) override;
     void rowDidTakeKeyFocus(quint64 row) override;
@@ -185,6 +193,7 @@ private:
     void setKeyboardCurrentRow(quint64 row);
 
     std::shared_ptr<VQX3CallLogsManager> m_manager;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3ScrollView* m_scrollView = nullptr;
     QWidget* m_document = nullptr;
     QList<VQX3CallLogRowView*> m_rows;

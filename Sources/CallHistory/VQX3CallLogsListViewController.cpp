@@ -14,8 +14,10 @@
 #include <QVBoxLayout>
 
 VQX3CallLogsListViewController::VQX3CallLogsListViewController(std::shared_ptr<VQX3CallLogsManager> manager,
+                                                               std::shared_ptr<VQX3CallHistorySession> session,
                                                                QWidget* parent)
-    : QWidget(parent), m_manager(std::move(manager)) {
+    : QWidget(parent), m_manager(std::move(manager)), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationCallLogsListViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuHistoryItemTitle", "History"));
     // Without the signed-in user's call-logs manager there is nothing to list.
@@ -26,7 +28,7 @@ VQX3CallLogsListViewController::VQX3CallLogsListViewController(std::shared_ptr<V
         return;
     }
     m_stack = new QStackedWidget(this);
-    m_listView = new VQX3CallLogsListView(m_manager, m_stack);
+    m_listView = new VQX3CallLogsListView(m_manager, m_session, m_stack);
     m_stack->addWidget(m_listView);
     m_detailsPage = new QWidget(m_stack);
     auto* column = new QVBoxLayout(m_detailsPage);
@@ -55,11 +57,11 @@ void VQX3CallLogsListViewController::detailsForCallLogItem(const VQX3CallLogItem
     }
     delete m_details;
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsViewController(m_manager, item, m_detailsPage);
+        auto* portal = new VQX3PortalCallLogDetailsViewController(m_manager, item, m_session, m_detailsPage);
         portal->setDelegate(this);
         m_details = portal;
     } else {
-        auto* details = new VQX3CallLogDetailsViewController(item, m_detailsPage);
+        auto* details = new VQX3CallLogDetailsViewController(item, m_session, m_detailsPage);
         details->setDelegate(this);
         m_details = details;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3CallHistorySession.h"
 #include "VQX3CallLogDetailsToolbarViewController.h"
 #include "VQX3CallLogDetailsViewController.h"
 #include "VQX3CallLogItem.h"
@@ -29,7 +30,10 @@ class VQX3CallLogsListViewController : public QWidget,
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogsListViewController");
     // The list of the signed-in user's call log (none: an empty state).
-    explicit VQX3CallLogsListViewController(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent = nullptr);
+    // Lists `manager`'s entries; the rows and the details screens work on the session's
+    // calls and contacts.
+    VQX3CallLogsListViewController(std::shared_ptr<VQX3CallLogsManager> manager,
+                                   std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent = nullptr);
     ~VQX3CallLogsListViewController() override;
 
     VQX3CallLogsListView* listView() const { return m_listView; }
@@ -44,6 +48,7 @@ public:
 
 private:
     const std::shared_ptr<VQX3CallLogsManager> m_manager;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3CallLogsListView* m_listView = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_detailsPage = nullptr;

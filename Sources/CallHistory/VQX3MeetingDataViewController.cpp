@@ -13,9 +13,12 @@
 #include <QVBoxLayout>
 
 VQX3MeetingDataViewController::VQX3MeetingDataViewController(VQX3CallLogItemPtr item,
+                                                             std::shared_ptr<VQX3CallHistorySession> session,
                                                              VQX3CallLogJoinPanelDelegate* joinMeetingViewDelegate,
                                                              QWidget* parent)
-    : QWidget(parent), m_item(std::move(item)), m_joinMeetingViewDelegate(joinMeetingViewDelegate) {
+    : QWidget(parent), m_item(std::move(item)), m_session(std::move(session)),
+      m_joinMeetingViewDelegate(joinMeetingViewDelegate) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationMeetingDataViewControllerIdentifier);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 8, 14, 8);
@@ -76,7 +79,7 @@ void VQX3MeetingDataViewController::setupLabelViewWithTitle(const QString& title
 
 QString VQX3MeetingDataViewController::userDisplayName() const {
     // The signed-in user's display name; without one the row is left out.
-    if (auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>()) {
+    if (auto contacts = m_session->contactsManager()) {
         if (const auto& provider = contacts->userDetailsProvider(); provider && provider->userDetails()) {
             const QString name = provider->displayName();
             if (!name.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3CallHistorySession.h"
 #include "VQX3CallLogItem.h"
 #include "VQX3CallLogJoinPanel.h"
 
@@ -29,9 +30,10 @@ class VQX3MeetingDataViewController : public QWidget {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MeetingDataViewController");
 
-    // The delegate (held weakly: it owns this section) answers the panel's join.
-    VQX3MeetingDataViewController(VQX3CallLogItemPtr item, VQX3CallLogJoinPanelDelegate* joinMeetingViewDelegate,
-                                  QWidget* parent = nullptr);
+    // The delegate (held weakly: it owns this section) answers the panel's join; the
+    // user's own name comes from the session's contacts.
+    VQX3MeetingDataViewController(VQX3CallLogItemPtr item, std::shared_ptr<VQX3CallHistorySession> session,
+                                  VQX3CallLogJoinPanelDelegate* joinMeetingViewDelegate, QWidget* parent = nullptr);
     // Appends one data row; an empty value adds none.
     void setupLabelViewWithTitle(const QString& title, const QString& value);
     QWidget* joinMeetingView() const { return m_joinMeetingView; }
@@ -43,6 +45,7 @@ private:
     QString userDisplayName() const;
 
     VQX3CallLogItemPtr m_item;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3CallLogJoinPanelDelegate* m_joinMeetingViewDelegate = nullptr;
     QVBoxLayout* m_meetingDataview = nullptr;
     QWidget* m_joinMeetingView = nullptr;

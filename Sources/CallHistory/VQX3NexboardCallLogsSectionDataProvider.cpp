@@ -57,17 +57,17 @@ VQX3VideoType preferredVideoType() {
     return provider ? provider() : VQX3VideoFeatureManager::preferredVideoType();
 }
 
+} // namespace
+
 // Desk-phone mode on, and whether the desk phone is connected.
-std::pair<bool, bool> sharedControlState() {
+std::pair<bool, bool> VQX3LightCallLogRowView::sharedControlState() const {
     if (const auto& provider = sharedControlProvider()) {
         return provider();
     }
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto connection = m_session->connectionManager();
     auto shared = connection ? connection->sharedControlManager() : nullptr;
     return {shared && shared->isSharedControlEnabled(), shared && shared->isConnectedToEndpoint()};
 }
-
-} // namespace
 
 void VQX3LightCallLogRowView::setPreferredVideoTypeProvider(std::function<VQX3VideoType()> provider) {
     preferredVideoTypeProvider() = std::move(provider);
@@ -77,7 +77,9 @@ void VQX3LightCallLogRowView::setSharedControlProvider(std::function<std::pair<b
     sharedControlProvider() = std::move(provider);
 }
 
-VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(parent) {
+VQX3LightCallLogRowView::VQX3LightCallLogRowView(std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationLightCallLogRowViewIdentifier);
     setFixedHeight(VQX3FontExtension::scaledLength(42));
     m_callType = new VQX3HoverButton(this);
@@ -366,11 +368,13 @@ void VQX3LightCallLogRowView::updateRedialButton() {
 // --- The section ---------------------------------------------------------------------
 
 VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider(
-    std::shared_ptr<VQX3CallLogsManager> manager, VQX3NexboardSectionModel sectionModel,
-    std::weak_ptr<VQX3NexboardSectionDelegate> delegate)
-    : VQX3NexboardSectionDataProvider(sectionModel, std::move(delegate)), m_manager(std::move(manager)) {
-    m_callStarter = [](const QString& number, bool applyDialingRules, VQX3VideoType videoType) {
-        auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    std::shared_ptr<VQX3CallLogsManager> manager, std::shared_ptr<VQX3CallHistorySession> session,
+    VQX3NexboardSectionModel sectionModel, std::weak_ptr<VQX3NexboardSectionDelegate> delegate)
+    : VQX3NexboardSectionDataProvider(sectionModel, std::move(delegate)), m_manager(std::move(manager)),
+      m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+    m_callStarter = [session = m_session](const QString& number, bool applyDialingRules, VQX3VideoType videoType) {
+        auto calls = session->callSessionManager();
         if (!calls) {
             return;
         }
@@ -417,7 +421,7 @@ QWidget* VQX3NexboardCallLogsSectionDataProvider::contentViewForRow(qsizetype ro
         return placeholderViewWithText(
             VQX3CallLogsListView::placeholderTextForState(m_manager ? quint64(m_manager->state()) : 0), parent);
     }
-    auto* view = new VQX3LightCallLogRowView(parent);
+    auto* view = new VQX3LightCallLogRowView(m_session, parent);
     const bool hideSeparator = row == numberOfContentRows() && !isFooterVisible();
     if (row > 0 && row - 1 < m_items.size()) {
         view->configureForNXBWithCallLogItem(m_items.at(row - 1), row, hideSeparator, this);

@@ -2,6 +2,7 @@
 
 #include "Sources/MainWindow/VQX3NexboardCallContextMenuWindow.h"
 
+#include "VQX3CallHistorySession.h"
 #include "VQX3CallLogItem.h"
 #include "VQX3CallLogRowView.h"
 #include "VQX3NexboardSectionDataProvider.h"
@@ -46,7 +47,8 @@ class VQX3LightCallLogRowView : public QWidget, public VQX3AlternateCallMethodMe
     Q_OBJECT
 public:
     inline static const QString RowIdentifier = QStringLiteral("VQX3LightCallLogRowViewIdentifier");
-    explicit VQX3LightCallLogRowView(QWidget* parent = nullptr);
+    // The desk phone's state the row's tooltip reads is the session's shared control.
+    explicit VQX3LightCallLogRowView(std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent = nullptr);
     ~VQX3LightCallLogRowView() override;
 
     void configureForNXBWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row, bool hideSeparator,
@@ -96,6 +98,9 @@ private:
     void showContact(const std::shared_ptr<VQX3Contact>& contact);
     std::unique_ptr<ObserverToken> m_avatarObserver;
 
+    std::pair<bool, bool> sharedControlState() const;
+
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3CallLogItemPtr m_item;
     qsizetype m_row = 0;
     VQX3CallLogViewDelegate* m_delegate = nullptr;
@@ -128,7 +133,10 @@ public:
     using CallStarter = std::function<void(const QString& number, bool applyDialingRules, VQX3VideoType videoType)>;
     using MeetingJoiner = std::function<void(const VQX3VerdakDialRequest& request)>;
 
+    // The section lists `manager`'s entries; its calls back and its rows' desk-phone
+    // state are the session's.
     VQX3NexboardCallLogsSectionDataProvider(std::shared_ptr<VQX3CallLogsManager> manager,
+                                            std::shared_ptr<VQX3CallHistorySession> session,
                                             VQX3NexboardSectionModel sectionModel,
                                             std::weak_ptr<VQX3NexboardSectionDelegate> delegate);
     ~VQX3NexboardCallLogsSectionDataProvider() override;
@@ -158,6 +166,7 @@ public:
 
 private:
     std::shared_ptr<VQX3CallLogsManager> m_manager;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
     QList<VQX3CallLogItemPtr> m_items;
     CallStarter m_callStarter;
     MeetingJoiner m_meetingJoiner;

@@ -35,8 +35,9 @@ QFont defaultFont() { return VQX3FontExtension::fontForKeys(QString(), QStringLi
 } // namespace
 
 VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
-    std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item, QWidget* parent)
-    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)) {
+    std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
+    std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
+    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)), m_session(std::move(session)) {
     setObjectName(VQX3AutomationPortalCallLogDetailsViewIdentifier);
     QPointer<VQX3PortalCallLogDetailsViewController> alive(this);
     makeMeetingJoin();
@@ -55,7 +56,7 @@ VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
     stackView->addWidget(m_logsTableViewController);
 
     // The meeting's data and the join panel, in a section that folds away.
-    m_meetingData = new VQX3MeetingDataViewController(m_item, this);
+    m_meetingData = new VQX3MeetingDataViewController(m_item, m_session, this);
     m_meetingDataDisclosureController = new VQX3CallLogDisclosureViewController(
         m_meetingData, VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.meetingData.label", "Meeting Data"),
         this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3CallHistorySession.h"
 #include "VQX3CallLogJoinPanel.h"
 
 #include "VQX3CallLogItem.h"
@@ -51,7 +52,7 @@ public:
                                                                                std::function<void()> completion)>;
 
     VQX3PortalCallLogDetailsViewController(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
-                                           QWidget* parent = nullptr);
+                                           std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent = nullptr);
     ~VQX3PortalCallLogDetailsViewController() override;
 
     // The delegate is held weakly: a QObject delegate is forgotten when it goes.
@@ -93,6 +94,7 @@ private:
 
     std::shared_ptr<VQX3CallLogsManager> m_manager;
     VQX3CallLogItemPtr m_item;
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3CallLogDetailsViewControllerDelegate* m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;

@@ -2,6 +2,8 @@
 
 #include "VQX3EngagementBarControl.h"
 
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
+
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -10,7 +12,11 @@
 #include "Sources/MainWindow/VQX3EngagementBarPresenting.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
-VQX3EngagementBarControl::VQX3EngagementBarControl(VQX3WindowManager& manager) : m_manager(manager) {}
+VQX3EngagementBarControl::VQX3EngagementBarControl(VQX3WindowManager& manager,
+                                                   std::shared_ptr<VQX3MainWindowSession> session)
+    : m_manager(manager), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
 
 void VQX3EngagementBarControl::showEngagementBar() {
     VQX3Log::info("[%@] Called method: %@", VQX3WindowManager::ClassName, QStringLiteral("showEngagementBar"));
@@ -35,9 +41,9 @@ void VQX3EngagementBarControl::updateEngagementBarVisibility() {
     if (!m_manager.isMainWindowShown()) {
         return;
     }
-    auto factory = defaultComponent<VQX3ConfigFactory>();
+    auto factory = m_session->configFactory();
     auto config = factory ? factory->currentConfig() : nullptr;
-    auto client = defaultComponent<VQXLClient>();
+    auto client = m_session->client();
     const bool shown =
         config && client &&
         engagementBarShownFor(config->application().engagementBarVisibilityType(), client->applicationMode());

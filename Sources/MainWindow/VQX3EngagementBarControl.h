@@ -7,13 +7,16 @@
 #include <memory>
 
 class VQX3EngagementBarPresenting;
+class VQX3MainWindowSession;
 class VQX3WindowManager;
 
 // When the window manager shows the screen-edge bar: while the main window is open and
 // the preference wants it, in the full client only. The bar itself is the presenter's.
 class VQX3EngagementBarControl {
 public:
-    explicit VQX3EngagementBarControl(VQX3WindowManager& manager);
+    // The preference and the application mode are read from the session's
+    // configuration and client.
+    VQX3EngagementBarControl(VQX3WindowManager& manager, std::shared_ptr<VQX3MainWindowSession> session);
 
     // The screen-edge bar, owned by the presenter (the application delegate).
     void setEngagementBarPresenter(std::weak_ptr<VQX3EngagementBarPresenting> presenter) {
@@ -33,5 +36,6 @@ public:
 
 private:
     VQX3WindowManager& m_manager;
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::weak_ptr<VQX3EngagementBarPresenting> m_engagementBarPresenter;
 };

@@ -28,11 +28,14 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-VQX3FullModeMainWindowController::VQX3FullModeMainWindowController(QString windowNibName, QString bottomBarNibName,
+VQX3FullModeMainWindowController::VQX3FullModeMainWindowController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                   QString windowNibName, QString bottomBarNibName,
                                                                    QString userDashboardNibName)
-    : VQX3MainWindowController(std::move(windowNibName), std::move(bottomBarNibName), std::move(userDashboardNibName)),
+    : VQX3MainWindowController(std::move(session), std::move(windowNibName), std::move(bottomBarNibName),
+                               std::move(userDashboardNibName)),
       m_dialPad(std::make_unique<VQX3FullModeDialPad>(static_cast<VQX3FullModeDialPad::Host&>(*this))),
-      m_stagingArea(std::make_unique<VQX3FullModeStagingArea>(static_cast<VQX3FullModeStagingArea::Host&>(*this))) {}
+      m_stagingArea(std::make_unique<VQX3FullModeStagingArea>(static_cast<VQX3FullModeStagingArea::Host&>(*this),
+                                                              this->session())) {}
 
 QWidget* VQX3FullModeMainWindowController::dialPadWindow() const { return mainWindow(); }
 
@@ -266,8 +269,7 @@ std::shared_ptr<VQX3CallSessionManager> VQX3FullModeMainWindowController::stagin
     if (auto manager = m_callSessionManager.lock()) {
         return manager;
     }
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3CallSessionManager>() : nullptr;
+    return session()->callSessionManager();
 }
 
 // --- Dial pad ----------------------------------------------------------------------------

@@ -28,7 +28,8 @@ class VQX3FullModeMainWindowController : public VQX3MainWindowController,
                                          private VQX3FullModeStagingArea::Host {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3FullModeMainWindowController");
-    VQX3FullModeMainWindowController(QString windowNibName, QString bottomBarNibName, QString userDashboardNibName);
+    VQX3FullModeMainWindowController(std::shared_ptr<VQX3MainWindowSession> session, QString windowNibName,
+                                     QString bottomBarNibName, QString userDashboardNibName);
     ~VQX3FullModeMainWindowController() override;
 
     QString className() const override { return ClassName; }

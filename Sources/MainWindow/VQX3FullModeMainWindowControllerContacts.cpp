@@ -53,8 +53,7 @@ std::shared_ptr<VQX3ContactsManager> VQX3FullModeMainWindowController::contactsM
     if (auto manager = m_contactsManager.lock()) {
         return manager;
     }
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
+    return session()->contactsManager();
 }
 
 void VQX3FullModeMainWindowController::subscribeToNotifications() {

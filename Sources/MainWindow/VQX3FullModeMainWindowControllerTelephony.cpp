@@ -17,9 +17,8 @@ namespace {
 // Asked at most once per run.
 bool telephoneServicesQuestionAsked = false;
 
-std::shared_ptr<VQX3Config> currentConfig() {
-    auto container = VQX3Container::defaultContainer();
-    auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+std::shared_ptr<VQX3Config> currentConfig(VQX3MainWindowSession& session) {
+    auto factory = session.configFactory();
     return factory ? factory->currentConfig() : nullptr;
 }
 
@@ -31,7 +30,7 @@ void showRegistrationFailure() {
         VQX3MainWindowIdentifier);
 }
 
-void answerTelephoneServicesQuestion(qint64 button) {
+void answerTelephoneServicesQuestion(VQX3MainWindowSession& session, qint64 button) {
     auto handler = VQX3ProtocolHandler::sharedInstance();
     if (button == 0) {
         handler->registerForAllSupportedURLSchemes([](bool registered) {
@@ -50,7 +49,7 @@ void answerTelephoneServicesQuestion(qint64 button) {
     schemes.removeAll(QStringLiteral("vornu"));
     schemes.sort();
     handler->unregisterFromURLSchemes(schemes, [](bool) {});
-    if (auto config = currentConfig()) {
+    if (auto config = currentConfig(session)) {
         config->application().setDefaultApplicationForTelephoneServices(false);
         if (!config->save()) {
             VQX3Log::error("[%@] The preferences could not be saved", VQX3FullModeMainWindowController::ClassName);
@@ -67,11 +66,12 @@ void VQX3FullModeMainWindowController::registerAsDefaultApplicationForTelephoneS
         return;
     }
     telephoneServicesQuestionAsked = true;
-    auto config = currentConfig();
+    auto config = currentConfig(*session());
     if (!config || !config->application().isDefaultApplicationForTelephoneServices()) {
         return;
     }
-    VQX3ProtocolHandler::sharedInstance()->isRegisteredForAllSupportedURLSchemes([](bool registered) {
+    VQX3ProtocolHandler::sharedInstance()->isRegisteredForAllSupportedURLSchemes([session =
+                                                                                      session()](bool registered) {
         if (registered) {
             return;
         }
@@ -82,6 +82,8 @@ void VQX3FullModeMainWindowController::registerAsDefaultApplicationForTelephoneS
                                 "Do you want to use Vornu Lorimel as the default application for telephone services?"),
             QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK"),
                         VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
-            VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler(answerTelephoneServicesQuestion));
+            VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([session](qint64 button) {
+                answerTelephoneServicesQuestion(*session, button);
+            }));
     });
 }

@@ -22,14 +22,15 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-VQX3FullModeStagingArea::VQX3FullModeStagingArea(Host& host) : m_host(host) {}
+VQX3FullModeStagingArea::VQX3FullModeStagingArea(Host& host, std::shared_ptr<VQX3MainWindowSession> session)
+    : m_host(host), m_session(std::move(session)) {}
 
 VQX3FullModeStagingArea::~VQX3FullModeStagingArea() = default;
 
 void VQX3FullModeStagingArea::makeStagingArea() {
     auto* bar = m_host.stagingAreaBottomBar();
     QWidget* container = bar->stagingArea();
-    m_stagingAreaViewController = new VQX3StagingAreaViewController;
+    m_stagingAreaViewController = new VQX3StagingAreaViewController(m_session);
     m_stagingAreaViewController->setDelegate(this);
     m_stagingAreaViewController->setContactsManager(m_host.stagingAreaContactsManager());
     m_stagingAreaViewController->hide();

@@ -36,7 +36,8 @@ public:
         virtual std::shared_ptr<VQX3CallSessionManager> stagingAreaCallSessionManager() const = 0;
     };
 
-    explicit VQX3FullModeStagingArea(Host& host);
+    // The staging strip it makes works on the session's contacts.
+    VQX3FullModeStagingArea(Host& host, std::shared_ptr<VQX3MainWindowSession> session);
     ~VQX3FullModeStagingArea() override;
     VQX3FullModeStagingArea(const VQX3FullModeStagingArea&) = delete;
     VQX3FullModeStagingArea& operator=(const VQX3FullModeStagingArea&) = delete;
@@ -76,6 +77,7 @@ private:
     void stopStagingAreaAnimation();
 
     Host& m_host;
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QPointer<VQX3StagingAreaViewController> m_stagingAreaViewController;
     QPointer<QAbstractAnimation> m_stagingAreaAnimation;

@@ -43,9 +43,11 @@ QString defaultAudioVideoTooltip() {
 } // namespace
 
 VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
-    const QString& nibName, bool draggingEnabled, VQX3MainWindowBottomBarViewControllerDelegate* delegate,
-    QWidget* parent)
-    : QWidget(parent), m_nibName(nibName), m_draggingEnabled(draggingEnabled), m_delegate(delegate) {
+    std::shared_ptr<VQX3MainWindowSession> session, const QString& nibName, bool draggingEnabled,
+    VQX3MainWindowBottomBarViewControllerDelegate* delegate, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_nibName(nibName), m_draggingEnabled(draggingEnabled),
+      m_delegate(delegate) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationMainWindowBottomBarViewIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -252,10 +254,8 @@ VQX3AudioVideoButtonLook VQX3MainWindowBottomBarViewController::audioVideoButton
 
 void VQX3MainWindowBottomBarViewController::setupAudioVideoProfilesButton() {
     double level = 1.0;
-    if (auto container = VQX3Container::defaultContainer()) {
-        if (auto devices = container->component<VQX3Devices>()) {
-            level = devices->volumes().getSpeakerLevel();
-        }
+    if (auto devices = m_session->devices()) {
+        level = devices->volumes().getSpeakerLevel();
     }
     const auto look = audioVideoButtonLook(VQX3CallEngineSettings::isSharedControlEnabled(),
                                            VQX3CallEngineSettings::isOtherPhoneActivated(), level);

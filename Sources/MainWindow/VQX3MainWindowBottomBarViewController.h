@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3StagingAreaState.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
@@ -84,8 +85,9 @@ public:
     inline static const QString MeetingOnlyNibName = QStringLiteral("VQX3MainWindowBottomBar-RazuRu");
     inline static constexpr int BarHeight = 44;
 
-    VQX3MainWindowBottomBarViewController(const QString& nibName, bool draggingEnabled,
-                                          VQX3MainWindowBottomBarViewControllerDelegate* delegate,
+    // The speaker level the devices button shows is the session's devices'.
+    VQX3MainWindowBottomBarViewController(std::shared_ptr<VQX3MainWindowSession> session, const QString& nibName,
+                                          bool draggingEnabled, VQX3MainWindowBottomBarViewControllerDelegate* delegate,
                                           QWidget* parent = nullptr);
     ~VQX3MainWindowBottomBarViewController() override;
 
@@ -134,6 +136,7 @@ private:
     void observeNotifications();
     // The full client's "New Conversation" button at the footer's left.
     void buildStartConversationButton();
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     QString m_nibName;
     bool m_anyCallFeatureAvailable = false;
     // What the audio and video button shows now: a change of the volume or the device

@@ -9,7 +9,8 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
@@ -17,7 +18,6 @@
 #include "Sources/MainWindow/VQX3LimitedModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainMenuController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
-#include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3MainWindowStatusBarView.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
@@ -56,15 +56,19 @@ private:
     std::weak_ptr<VQX3MainWindowController> m_controller;
 };
 
-std::shared_ptr<VQX3WindowManager> controllerWindowManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3WindowManager>() : nullptr;
+std::shared_ptr<VQX3Config> controllerConfig(VQX3MainWindowSession& session) {
+    auto factory = session.configFactory();
+    return factory ? factory->currentConfig() : nullptr;
 }
 
-std::shared_ptr<VQX3Config> controllerConfig() {
-    auto container = VQX3Container::defaultContainer();
-    auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
-    return factory ? factory->currentConfig() : nullptr;
+VQXLApplicationMode applicationModeOf(VQX3MainWindowSession& session) {
+    auto client = session.client();
+    return client ? client->applicationMode() : VQXLClient::ApplicationModeFull;
+}
+
+bool cloudEnabledFor(VQX3MainWindowSession& session) {
+    auto cloud = session.cloudManager();
+    return cloud && cloud->isEnabled();
 }
 } // namespace
 
@@ -75,34 +79,36 @@ VQX3SplitView::VQX3SplitView(QWidget* parent) : QSplitter(Qt::Horizontal, parent
 }
 
 std::shared_ptr<VQX3MainWindowController>
-VQX3MainWindowController::initWithWindowNibName(const QString& windowNibName) {
-    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
+VQX3MainWindowController::initWithWindowNibName(const QString& windowNibName,
+                                                std::shared_ptr<VQX3MainWindowSession> session) {
+    Q_ASSERT(session);
+    const VQXLApplicationMode mode = applicationModeOf(*session);
     using Bottom = VQX3MainWindowBottomBarViewController;
     using Dashboard = VQX3UserDashboardViewController;
     std::shared_ptr<VQX3MainWindowController> controller;
     switch (mode) {
     case VQXLApplicationMode::Full:
-        controller = std::make_shared<VQX3FullModeMainWindowController>(windowNibName, Bottom::FullModeNibName,
+        controller = std::make_shared<VQX3FullModeMainWindowController>(session, windowNibName, Bottom::FullModeNibName,
                                                                         Dashboard::FullModeNibName);
         break;
     case VQXLApplicationMode::NamedMeetingOnly:
-        if (VQX3MainWindowServices::cloudEnabled()) {
-            controller = std::make_shared<VQX3FullModeMainWindowController>(windowNibName, Bottom::MeetingOnlyNibName,
-                                                                            Dashboard::NamedNibName);
+        if (cloudEnabledFor(*session)) {
+            controller = std::make_shared<VQX3FullModeMainWindowController>(
+                session, windowNibName, Bottom::MeetingOnlyNibName, Dashboard::NamedNibName);
         } else {
             controller = std::make_shared<VQX3LimitedModeMainWindowController>(
-                windowNibName, Bottom::MeetingOnlyNibName, Dashboard::NamedNibName);
+                session, windowNibName, Bottom::MeetingOnlyNibName, Dashboard::NamedNibName);
         }
         break;
     case VQXLApplicationMode::Guest:
-        controller = std::make_shared<VQX3LimitedModeMainWindowController>(windowNibName, Bottom::MeetingOnlyNibName,
-                                                                           Dashboard::GuestNibName);
+        controller = std::make_shared<VQX3LimitedModeMainWindowController>(
+            session, windowNibName, Bottom::MeetingOnlyNibName, Dashboard::GuestNibName);
         break;
     }
     if (!controller) {
         VQX3Log::warn("[%@] Unknown application mode %ld: the window stays empty", ClassName,
                       static_cast<qint64>(mode));
-        return std::make_shared<VQX3MainWindowController>(windowNibName, QString(), QString());
+        return std::make_shared<VQX3MainWindowController>(session, windowNibName, QString(), QString());
     }
     controller->compose();
     if (mode == VQXLApplicationMode::Guest) {
@@ -113,14 +119,17 @@ VQX3MainWindowController::initWithWindowNibName(const QString& windowNibName) {
     return controller;
 }
 
-VQX3MainWindowController::VQX3MainWindowController(QString windowNibName, QString bottomBarNibName,
+VQX3MainWindowController::VQX3MainWindowController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                   QString windowNibName, QString bottomBarNibName,
                                                    QString userDashboardNibName)
-    : m_windowNibName(std::move(windowNibName)), m_bottomBarNibName(std::move(bottomBarNibName)),
-      m_userDashboardNibName(std::move(userDashboardNibName)),
+    : m_session(std::move(session)), m_windowNibName(std::move(windowNibName)),
+      m_bottomBarNibName(std::move(bottomBarNibName)), m_userDashboardNibName(std::move(userDashboardNibName)),
       m_featuresPanel(std::make_unique<VQX3MainWindowFeaturesPanel>()),
       m_urlDispatch(std::make_unique<VQX3MainWindowURLDispatch>(static_cast<VQX3MainWindowURLDispatch::Host&>(*this))),
       m_callLogs(std::make_unique<VQX3MainWindowCallLogs>(static_cast<VQX3MainWindowCallLogs::Host&>(*this))),
-      m_dialBar(std::make_unique<VQX3MainWindowDialBar>()) {}
+      m_dialBar(std::make_unique<VQX3MainWindowDialBar>()) {
+    Q_ASSERT(m_session);
+}
 
 VQX3MainWindowController::~VQX3MainWindowController() {
     m_observers.clear();
@@ -139,7 +148,7 @@ VQX3MainWindowController::~VQX3MainWindowController() {
 VQX3ClientMainViewController* VQX3MainWindowController::mainViewController() { return nullptr; }
 
 void VQX3MainWindowController::compose() {
-    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
+    const VQXLApplicationMode mode = applicationModeOf(*m_session);
     m_mainWindow = std::make_unique<VQX3MainWindow>();
     m_mainWindow->setWindowTitle(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"));
     auto* column = new QVBoxLayout(m_mainWindow.get());
@@ -159,7 +168,7 @@ void VQX3MainWindowController::compose() {
     m_featuresPanel->featuresManagerViewController()->hide(); // collapsed at start
     column->addWidget(m_splitView, 1);
 
-    m_userDashboardViewController = new VQX3UserDashboardViewController(m_userDashboardNibName);
+    m_userDashboardViewController = new VQX3UserDashboardViewController(m_session, m_userDashboardNibName);
     m_userDashboardViewController->setDashboardDelegate(this);
     m_userDashboardViewController->setMessageSearchAction(
         [weak = std::weak_ptr<VQX3MainWindowController>(weak_from_this())](bool on) {
@@ -175,8 +184,8 @@ void VQX3MainWindowController::compose() {
         VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogDetailsToolbarViewController"), nullptr);
     m_callLogDetailsToolbarViewController->hide();
     m_callStackViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallStackViewController"), nullptr);
-    m_bottomBarViewController =
-        new VQX3MainWindowBottomBarViewController(m_bottomBarNibName, mode == VQXLApplicationMode::Full, this);
+    m_bottomBarViewController = new VQX3MainWindowBottomBarViewController(m_session, m_bottomBarNibName,
+                                                                          mode == VQXLApplicationMode::Full, this);
     m_statusBar = statusBarViewController();
 
     auto* main = m_clientMainViewController;
@@ -187,13 +196,13 @@ void VQX3MainWindowController::compose() {
     main->setCallStackView(m_callStackViewController);
     main->setStatusBarView(m_statusBar ? m_statusBar->statusBarView() : nullptr);
     main->setTitleBarActions(
-        [] {
-            if (auto windows = controllerWindowManager()) {
+        [session = m_session] {
+            if (auto windows = session->windowManager()) {
                 windows->showConfigurationWindow();
             }
         },
-        [] {
-            if (auto windows = controllerWindowManager()) {
+        [session = m_session] {
+            if (auto windows = session->windowManager()) {
                 windows->showDebugWindow();
             }
         });
@@ -286,8 +295,8 @@ void VQX3MainWindowController::finishShowing() {
     registerAsDefaultApplicationForTelephoneServices();
     VQX3ProtocolHandler::sharedInstance()->start();
     if (shouldShowTutorialOnAppLaunch()) {
-        if (auto windows = controllerWindowManager()) {
-            windows->showInApplicationTutorial(VQX3MainWindowServices::cloudEnabled());
+        if (auto windows = m_session->windowManager()) {
+            windows->showInApplicationTutorial(cloudEnabledFor(*m_session));
         }
     }
     auto& defaults = UserDefaults::standardUserDefaults();
@@ -301,7 +310,7 @@ void VQX3MainWindowController::finishShowing() {
 }
 
 bool VQX3MainWindowController::shouldShowTutorialOnAppLaunch() {
-    auto config = controllerConfig();
+    auto config = controllerConfig(*m_session);
     return !VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial() &&
            !(config && config->application().tutorialDisabled());
 }
@@ -331,9 +340,9 @@ void VQX3MainWindowController::cleanBeforeLogout() {
 }
 
 bool VQX3MainWindowController::windowShouldClose() {
-    auto config = controllerConfig();
+    auto config = controllerConfig(*m_session);
     if (config && config->application().mainWindowCloseAction() == 1) {
-        if (auto windows = controllerWindowManager()) {
+        if (auto windows = m_session->windowManager()) {
             windows->requestShutdown();
         }
     }

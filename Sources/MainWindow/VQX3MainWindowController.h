@@ -4,6 +4,7 @@ class QPropertyAnimation;
 class QScreen;
 class VQX3PortalURLData;
 
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
@@ -73,9 +74,13 @@ public:
 
     // The form for the client's application mode; the base instance, with nothing
     // composed, for an unknown mode.
-    static std::shared_ptr<VQX3MainWindowController> initWithWindowNibName(const QString& windowNibName);
+    // The window is the signed-in user's: its calls, contacts, configuration and the
+    // window manager are the session's.
+    static std::shared_ptr<VQX3MainWindowController>
+    initWithWindowNibName(const QString& windowNibName, std::shared_ptr<VQX3MainWindowSession> session);
 
-    VQX3MainWindowController(QString windowNibName, QString bottomBarNibName, QString userDashboardNibName);
+    VQX3MainWindowController(std::shared_ptr<VQX3MainWindowSession> session, QString windowNibName,
+                             QString bottomBarNibName, QString userDashboardNibName);
     ~VQX3MainWindowController() override;
     VQX3MainWindowController(const VQX3MainWindowController&) = delete;
     VQX3MainWindowController& operator=(const VQX3MainWindowController&) = delete;
@@ -194,6 +199,7 @@ public:
     virtual void subscribeToNotifications();
 
 protected:
+    const std::shared_ptr<VQX3MainWindowSession>& session() const { return m_session; }
     std::vector<ObserverToken> m_observers;
     QPointer<VQX3NavigationController> m_contentNavigationController;
     void setCurrentContent(QWidget* content, QWidget* toolbar);
@@ -231,6 +237,7 @@ private:
     // The call stack changed its height: the content keeps its height meanwhile.
     void resizeCallStack();
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     QString m_windowNibName;
     QString m_bottomBarNibName;
     QString m_userDashboardNibName;

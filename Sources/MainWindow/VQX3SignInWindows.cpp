@@ -17,7 +17,10 @@
 #include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
 
-VQX3SignInWindows::VQX3SignInWindows(Hooks hooks) : m_hooks(std::move(hooks)) {}
+VQX3SignInWindows::VQX3SignInWindows(std::shared_ptr<VQX3MainWindowSession> session, Hooks hooks)
+    : m_session(std::move(session)), m_hooks(std::move(hooks)) {
+    Q_ASSERT(m_session);
+}
 
 VQX3SignInWindows::~VQX3SignInWindows() = default;
 
@@ -42,7 +45,7 @@ bool VQX3SignInWindows::showLoginConfigurationWindowWithType(int type, const std
         m_presenter(type, configurationOptions, completionBlock);
         return true;
     }
-    auto theClient = client ? client : VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto theClient = client ? client : m_session->client();
     VQX3LoginConfigurationWindowController* window = loginWindow(theClient);
     closeLogoutWindow();
     VQX3LoginConfigurationUtils::configureWindowController(window, type, theClient, configurationOptions,
@@ -71,22 +74,22 @@ namespace {
 // opens the settings, closing it asks to quit.
 class LogoutWindowSide : public VQX3LogoutWindowController::Delegate {
 public:
-    explicit LogoutWindowSide(VQX3SignInWindows::Hooks hooks) : m_hooks(std::move(hooks)) {}
+    LogoutWindowSide(std::shared_ptr<VQX3MainWindowSession> session, VQX3SignInWindows::Hooks hooks)
+        : m_session(std::move(session)), m_hooks(std::move(hooks)) {}
     void logoutWindowWillAppear() override { m_hooks.windowWillAppear(); }
     void settingsOpenRequestedByLogoutWindowController() override { m_hooks.openSettings(); }
     void shutdownRequestedByLogoutWindowController() override { m_hooks.requestShutdown(); }
     // The user the contacts know; until they know one, the account last used.
     VQX3LogoutWindowController::UserDetails userDetails() override {
         VQX3LogoutWindowController::UserDetails details;
-        const auto container = VQX3Container::defaultContainer();
-        const auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
+        const auto contacts = m_session->contactsManager();
         if (const auto provider = contacts ? contacts->userDetailsProvider() : nullptr) {
             details.displayName = provider->displayName();
             if (provider->userDetails()->hasAvatarImage()) {
                 details.avatarImage = provider->userDetails()->avatarImage();
             }
         }
-        const auto client = container ? container->component<VQXLClient>() : nullptr;
+        const auto client = m_session->client();
         if (details.displayName.isEmpty() && client) {
             details.displayName = client->configurationManager()->lastEmailAddress();
         }
@@ -94,6 +97,7 @@ public:
     }
 
 private:
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     VQX3SignInWindows::Hooks m_hooks;
 };
 
@@ -102,7 +106,7 @@ private:
 VQX3LogoutWindowController* VQX3SignInWindows::logoutWindow() {
     if (!m_logoutWindow) {
         m_logoutWindow = std::make_unique<VQX3LogoutWindowController>(
-            VQX3Container::defaultContainer()->component<VQXLClient>(), std::make_shared<LogoutWindowSide>(m_hooks));
+            m_session->client(), std::make_shared<LogoutWindowSide>(m_session, m_hooks));
     }
     return m_logoutWindow.get();
 }
@@ -191,7 +195,7 @@ void VQX3SignInWindows::showLogoutWindow(bool relogin) {
     window->setLoginButtonHandler([this] {
         if (m_signInAgain) {
             m_signInAgain();
-        } else if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
+        } else if (auto client = m_session->client()) {
             client->startInitializationWithUserData(VQX3UserData::sharedInstance());
         }
     });

@@ -30,7 +30,8 @@ public:
         std::function<void()> requestShutdown;
     };
 
-    explicit VQX3SignInWindows(Hooks hooks);
+    // The client and the contacts the windows read are the session's.
+    VQX3SignInWindows(std::shared_ptr<VQX3MainWindowSession> session, Hooks hooks);
     ~VQX3SignInWindows();
     VQX3SignInWindows(const VQX3SignInWindows&) = delete;
     VQX3SignInWindows& operator=(const VQX3SignInWindows&) = delete;
@@ -76,6 +77,7 @@ private:
     VQX3LoginConfigurationWindowController* loginWindow(const std::shared_ptr<VQXLClient>& client);
     VQX3LogoutWindowController* logoutWindow();
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     Hooks m_hooks;
     VQX3WindowManager::LoginStepPresenter m_presenter;
     std::weak_ptr<VQX3SignInFlags> m_signInFlags;

@@ -66,8 +66,7 @@ std::shared_ptr<VQX3ContactsManager> VQX3StagingAreaViewController::contactsMana
     if (auto manager = m_contactsManager.lock()) {
         return manager;
     }
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
+    return m_session->contactsManager();
 }
 
 void VQX3StagingAreaViewController::setupDropDestination() {

@@ -59,7 +59,10 @@ VQX3HoverButton* makeImageButton(const QString& identifier, const QString& name,
 
 } // namespace
 
-VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : QWidget(parent) {
+VQX3StagingAreaViewController::VQX3StagingAreaViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                             QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationStagingAreaViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3StagingArea.AccessibleName", "Staging area"));
     setAutoFillBackground(true);
@@ -245,8 +248,7 @@ bool VQX3StagingAreaViewController::stagedAtLeastOneNumber() const { return !sta
 
 QStringList VQX3StagingAreaViewController::invalidPhoneContactsNames() const {
     QStringList names;
-    auto container = VQX3Container::defaultContainer();
-    auto manager = container ? container->component<VQX3ContactsManager>() : nullptr;
+    auto manager = contactsManager();
     for (const auto& entry : m_stagedContacts) {
         if (entry->contact() && entry->number().isEmpty()) {
             names << entry->contact()->contactFirstLastNameInOrder(manager ? manager->contactDisplayOrder() : 0);

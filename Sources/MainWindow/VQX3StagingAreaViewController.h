@@ -2,6 +2,7 @@
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
 #include "Sources/MainWindow/VQX3StagedContactModel.h"
 #include "Sources/MainWindow/VQX3StagingAreaMessaging.h"
@@ -102,7 +103,9 @@ public:
     // The result of adding a number from a link.
     enum AddResult { Added = 0, AlreadyStaged = 1, Invalid = 2 };
 
-    explicit VQX3StagingAreaViewController(QWidget* parent = nullptr);
+    // The contacts staged are named as the session's contacts order them, unless a
+    // contacts manager is set.
+    explicit VQX3StagingAreaViewController(std::shared_ptr<VQX3MainWindowSession> session, QWidget* parent = nullptr);
     ~VQX3StagingAreaViewController() override;
 
     void setDelegate(VQX3StagingAreaViewControllerDelegate* delegate) { m_delegate = delegate; }
@@ -319,6 +322,7 @@ private:
     std::vector<ObserverToken> m_observers;
     std::vector<std::shared_ptr<VQX3ParticipantViewController>> m_items;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     VQX3OverlayView* m_dropOverlay = nullptr;
     QPointer<VQX3OverlayView> m_disabledOverlayView;
     VQX3ContactDragandDropView* m_contactDropView = nullptr;

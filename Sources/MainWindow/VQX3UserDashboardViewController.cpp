@@ -74,15 +74,16 @@ private:
 };
 
 namespace {
-std::shared_ptr<VQX3VoiceMailManager> dashboardVoiceMailManager() {
-    auto container = VQX3Container::defaultContainer();
-    auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
+std::shared_ptr<VQX3VoiceMailManager> dashboardVoiceMailManager(VQX3MainWindowSession& session) {
+    auto connection = session.connectionManager();
     return connection ? connection->voiceMailManager() : nullptr;
 }
 } // namespace
 
-VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& nibName, QWidget* parent)
-    : QWidget(parent), m_nibName(nibName) {
+VQX3UserDashboardViewController::VQX3UserDashboardViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                 const QString& nibName, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_nibName(nibName) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationUserDashboardViewIdentifier);
     // The user's row at the top, the active tab under it; the strip is as high as the
     // main window's place for it (less while messages are searched, when the filter's
@@ -137,15 +138,15 @@ void VQX3UserDashboardViewController::buildVoiceMailButton(const QString& nibNam
         m_voiceMailButton->setFixedSize(24, 24);
         m_voiceMailButton->setCursor(Qt::PointingHandCursor);
         m_voiceMailButton->setFocusPolicy(Qt::StrongFocus);
-        m_voiceMailButton->setCustomTooltipMessageBlock([] {
-            auto voicemail = dashboardVoiceMailManager();
+        m_voiceMailButton->setCustomTooltipMessageBlock([session = m_session] {
+            auto voicemail = dashboardVoiceMailManager(*session);
             return voicemail ? voicemail->messageWaitingString()
                              : VQX3LocalizedString("VQX3VoiceMailTooltip", "No new messages");
         });
         row->addWidget(m_voiceMailButton, 0, Qt::AlignVCenter);
         connect(m_voiceMailButton, &QAbstractButton::clicked, this, [this] { voiceMailButtonClicked(); });
         m_voiceMailDelegate = std::make_shared<VoiceMailDelegate>(this);
-        auto voicemail = dashboardVoiceMailManager();
+        auto voicemail = dashboardVoiceMailManager(*m_session);
         if (voicemail) {
             voicemail->setUIdelegate(m_voiceMailDelegate);
         }
@@ -266,7 +267,7 @@ void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QV
     column->setSpacing(0);
     if (nibName == FullModeNibName) {
         // A registration refused before the main window came is told at once.
-        if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+        if (auto connection = m_session->connectionManager()) {
             const auto errors = connection->serverConnectionErrors();
             m_connectionState = connection->connectionState();
             m_connectionError = errors.isEmpty() ? std::nullopt : std::optional<Error>(*errors.cbegin());
@@ -455,8 +456,7 @@ std::shared_ptr<VQX3ContactsManager> VQX3UserDashboardViewController::contactsMa
     if (auto given = m_contactsManager.lock()) {
         return given;
     }
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
+    return m_session->contactsManager();
 }
 
 bool VQX3UserDashboardViewController::isContactsMenuAvailable() const {
@@ -824,7 +824,7 @@ void VQX3UserDashboardViewController::updateVoiceMailButtonState() {
 }
 
 void VQX3UserDashboardViewController::voiceMailButtonClicked() {
-    auto voicemail = dashboardVoiceMailManager();
+    auto voicemail = dashboardVoiceMailManager(*m_session);
     if (!voicemail) {
         return;
     }

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Core/VQX3ConnectionState.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsWindowController.h"
 
 #include <QCheckBox>
@@ -102,7 +103,10 @@ public:
     inline static constexpr int UserRowHeight = 40;
     static constexpr bool descriptionFits(int stripHeight) { return stripHeight >= StripHeight; }
 
-    explicit VQX3UserDashboardViewController(const QString& nibName, QWidget* parent = nullptr);
+    // The user shown, the voicemail, the line chosen and the connection's state are
+    // the session's.
+    VQX3UserDashboardViewController(std::shared_ptr<VQX3MainWindowSession> session, const QString& nibName,
+                                    QWidget* parent = nullptr);
     ~VQX3UserDashboardViewController() override;
     QString nibName() const { return m_nibName; }
     void setDashboardDelegate(void* delegate) { m_dashboardDelegate = delegate; }
@@ -243,6 +247,7 @@ private:
     void buildActiveTab(QBoxLayout* strip);
     // The user's name and what the strip says under it (the call features in the full client).
     void buildUserColumn(const QString& nibName, QVBoxLayout* column);
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     QString m_nibName;
     void* m_dashboardDelegate = nullptr;
     VQX3DashboardTab m_activeTab = VQX3DashboardTab::None;

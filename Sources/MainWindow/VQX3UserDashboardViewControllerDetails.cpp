@@ -156,7 +156,7 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
 }
 
 void VQX3UserDashboardViewController::updateUserDetails() {
-    const auto contacts = defaultComponent<VQX3ContactsManager>();
+    const auto contacts = m_session->contactsManager();
     const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
     const auto details = provider ? provider->userDetails() : nullptr;
     if (!details) {
@@ -228,7 +228,7 @@ void VQX3UserDashboardViewController::updateBridgedLineAppearanceButton() {
     if (!m_bridgedLineAppearanceButton) {
         return;
     }
-    const auto calls = defaultComponent<VQX3CallSessionManager>();
+    const auto calls = m_session->callSessionManager();
     const bool chosen = calls && calls->activeLineAppearanceGroup();
     m_bridgedLineAppearanceButton->setVisible(chosen);
     setStatusViewConstraints(chosen ? 20 : 8, std::nullopt);
@@ -236,13 +236,13 @@ void VQX3UserDashboardViewController::updateBridgedLineAppearanceButton() {
 }
 
 QString VQX3UserDashboardViewController::bridgedLineTooltip() const {
-    const auto calls = defaultComponent<VQX3CallSessionManager>();
+    const auto calls = m_session->callSessionManager();
     const auto group = calls ? calls->activeLineAppearanceGroup() : nullptr;
     if (!group) {
         return QString();
     }
     const QString owner = group->lineOwnerAddress();
-    const auto contacts = defaultComponent<VQX3ContactsManager>();
+    const auto contacts = m_session->contactsManager();
     const auto contact = contacts ? contacts->contactForPhoneNumberAddress(owner) : nullptr;
     const QString name = contact ? contact->contactDisplayForCase(0, contacts->contactDisplayOrder()) : owner;
     return cocoaFormat(VQX3LocalizedString("VQX3UserDashboardViewController.callAsTooltip", "Call as %@ (%@)"), name,

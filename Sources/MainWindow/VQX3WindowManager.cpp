@@ -37,13 +37,14 @@
 #include <QWidget>
 #include <QScreen>
 
-VQX3WindowManager::VQX3WindowManager()
-    : m_deferredContext(std::make_unique<QObject>()),
-      m_engagementBar(std::make_unique<VQX3EngagementBarControl>(*this)),
+VQX3WindowManager::VQX3WindowManager(std::shared_ptr<VQX3MainWindowSession> session)
+    : m_session(std::move(session)), m_deferredContext(std::make_unique<QObject>()),
+      m_engagementBar(std::make_unique<VQX3EngagementBarControl>(*this, m_session)),
       m_signInWindows(std::make_unique<VQX3SignInWindows>(
-          VQX3SignInWindows::Hooks{[this] { closeSplashScreenWindow(); }, [this] { showConfigurationWindow(); },
-                                   [this] { requestShutdown(); }})),
+          m_session, VQX3SignInWindows::Hooks{[this] { closeSplashScreenWindow(); },
+                                              [this] { showConfigurationWindow(); }, [this] { requestShutdown(); }})),
       m_conferencePrompts(std::make_unique<VQX3ConferencePrompts>(*this)) {
+    Q_ASSERT(m_session);
     observeAccountNotifications();
     observeCallNotifications();
     addEventMonitors();
@@ -109,8 +110,7 @@ void VQX3WindowManager::showMainWindow() {
     VQX3Log::info("[%@] showing main window.", ClassName);
     m_mdaSignOutStarted = false;
     if (!m_mainWindowController) {
-        auto container = VQX3Container::defaultContainer();
-        m_mainWindowController = container ? container->component<VQX3MainWindowController>() : nullptr;
+        m_mainWindowController = m_session->mainWindowController();
     }
     if (!m_mainWindowController) {
         VQX3Log::error("[%@] No main window controller", ClassName);

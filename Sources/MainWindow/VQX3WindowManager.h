@@ -3,6 +3,7 @@
 #include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/MainWindow/VQX3ConferenceOneTimePinViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/Windows/VQX3ConversationsWindowControlling.h"
@@ -70,7 +71,9 @@ public:
     using LoginStepPresenter =
         std::function<void(int type, const QVariantMap& options, const LoginStepCompletion& completion)>;
 
-    VQX3WindowManager();
+    // The windows are the signed-in user's: their calls, connection, configuration and
+    // main window are the session's.
+    explicit VQX3WindowManager(std::shared_ptr<VQX3MainWindowSession> session);
     ~VQX3WindowManager() override;
     VQX3WindowManager(const VQX3WindowManager&) = delete;
     VQX3WindowManager& operator=(const VQX3WindowManager&) = delete;
@@ -234,7 +237,7 @@ public:
     QList<qint64> conferenceWindowCallIds() const { return m_callIDToConferenceWindowControllerMap.keys(); }
     QStringList videoCallWindowCallIds() const { return m_callIDToVideoCallWindowControllerMap.keys(); }
     // The visible frames of the screens, in the system's order (tests set their own).
-    // The call engine whose sessions the per-call windows follow; the container's when
+    // The call engine whose sessions the per-call windows follow; the session's when
     // none is given.
     void setCallSessionManager(std::weak_ptr<VQX3CallSessionManager> manager) {
         m_callSessionManager = std::move(manager);
@@ -248,6 +251,7 @@ public:
     QObject* deferredContext() const { return m_deferredContext.get(); }
 
 private:
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     void releaseClosedConversationsWindows();
     // The main window's entry at the end of the Window menu, titled with the
     // application's name; false without a main window.
@@ -285,6 +289,8 @@ private:
     bool m_mdaSignOutStarted = false;
     std::unique_ptr<VQX3ConfigurationWindowController> m_configurationWindow;
     std::weak_ptr<VQX3CallSessionManager> m_callSessionManager;
+    // The call engine set, else the session's.
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::vector<ObserverToken> m_callObservers;
     // Ends the deferred closings when the manager goes.
     std::unique_ptr<QObject> m_deferredContext;

@@ -72,12 +72,13 @@ void VQX3WindowManager::observeCallNotifications() {
             &VQX3WindowManager::disconnectedBecauseOfMDANotification);
 }
 
-std::shared_ptr<VQX3CallSession> VQX3WindowManager::callSessionForId(qint64 callId) const {
+std::shared_ptr<VQX3CallSessionManager> VQX3WindowManager::callSessionManager() const {
     auto manager = m_callSessionManager.lock();
-    if (!manager) {
-        auto container = VQX3Container::defaultContainer();
-        manager = container ? container->component<VQX3CallSessionManager>() : nullptr;
-    }
+    return manager ? manager : m_session->callSessionManager();
+}
+
+std::shared_ptr<VQX3CallSession> VQX3WindowManager::callSessionForId(qint64 callId) const {
+    auto manager = callSessionManager();
     return manager ? manager->callSessionWithID(callId) : nullptr;
 }
 
@@ -299,11 +300,7 @@ void VQX3WindowManager::callDidEndNotification(const Notification& notification)
 // --- Forced sign-out ----------------------------------------------------------------
 
 int VQX3WindowManager::numberOfCalls() const {
-    auto manager = m_callSessionManager.lock();
-    if (!manager) {
-        auto container = VQX3Container::defaultContainer();
-        manager = container ? container->component<VQX3CallSessionManager>() : nullptr;
-    }
+    auto manager = callSessionManager();
     return manager ? manager->numberOfCallsIncludingPreparativeCalls(true) : 0;
 }
 
@@ -340,8 +337,7 @@ void VQX3WindowManager::completeMDADisconnectionIfNeeded() {
     }
     m_mdaDisconnectionRequested = false;
     VQX3Log::info("[%@] Last call ended: signing out for the device that took the extension", ClassName);
-    auto container = VQX3Container::defaultContainer();
-    if (auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr) {
+    if (auto connection = m_session->connectionManager()) {
         connection->disconnect();
     }
     if (m_signOutHandler) {

@@ -72,11 +72,7 @@ bool VQX3WindowManager::dialFromClipboard() {
         VQX3Log::warn("[%@] The clipboard holds no number to dial", ClassName);
         return false;
     }
-    auto manager = m_callSessionManager.lock();
-    if (!manager) {
-        auto container = VQX3Container::defaultContainer();
-        manager = container ? container->component<VQX3CallSessionManager>() : nullptr;
-    }
+    auto manager = callSessionManager();
     if (!manager) {
         return false;
     }

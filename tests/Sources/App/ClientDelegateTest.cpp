@@ -55,6 +55,7 @@
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -70,7 +71,7 @@ class ClientDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VQX3Container::containerWithAssemblies({std::make_shared<VQX3UtilsAssembly>()})->makeDefault();
-        windows = std::make_shared<VQX3WindowManager>();
+        windows = std::make_shared<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setLoginStepPresenter(
             [this](int type, const QVariantMap&, const VQX3WindowManager::LoginStepCompletion& done) {
                 stepType = type;

@@ -28,6 +28,7 @@
 #include "Sources/UserNotifications/VQX3UserNotification.h"
 #include "Sources/UserNotifications/VQX3UserNotificationManager.h"
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -76,7 +77,8 @@ protected:
     void showStrip() {
         window.setObjectName(VQX3MainWindowIdentifier);
         auto* column = new QVBoxLayout(&window);
-        strip = new VQX3UserDashboardViewController(VQX3UserDashboardViewController::FullModeNibName, &window);
+        strip = new VQX3UserDashboardViewController(TestSupport::defaultContainerMainWindowSession(),
+                                                    VQX3UserDashboardViewController::FullModeNibName, &window);
         column->addWidget(strip);
         column->addStretch(1);
         window.resize(420, 560);

@@ -19,6 +19,7 @@
 #include "Sources/Notifications/VQX3ErrorCenterWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QDir>
 #include <QTest>
@@ -38,7 +39,8 @@ protected:
             {QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
         window.setObjectName(VQX3MainWindowIdentifier);
         auto* column = new QVBoxLayout(&window);
-        strip = new VQX3UserDashboardViewController(VQX3UserDashboardViewController::FullModeNibName, &window);
+        strip = new VQX3UserDashboardViewController(TestSupport::defaultContainerMainWindowSession(),
+                                                    VQX3UserDashboardViewController::FullModeNibName, &window);
         column->addWidget(strip);
         column->addStretch(1);
         window.resize(420, 300);

@@ -31,6 +31,7 @@
 #include "Platform/Desktop/SystemProxySettings.h"
 #include "Platform/Desktop/XdgMime.h"
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -548,7 +549,7 @@ TEST(StartupTest, CredentialRequestsAreRoutedByService) {
     for (const RoutingCase& routing : cases) {
         SCOPED_TRACE(std::string(routing.service) + " state " + std::to_string(static_cast<int>(routing.clientState)));
         VQX3ErrorCenter::sharedInstance().clearNotifications();
-        auto windows = std::make_shared<VQX3WindowManager>();
+        auto windows = std::make_shared<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         int steps = 0;
         VQX3WindowManager::LoginStepCompletion stepCompletion;
         windows->setLoginStepPresenter(

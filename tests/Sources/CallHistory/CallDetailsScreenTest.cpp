@@ -45,6 +45,7 @@
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -225,7 +226,8 @@ TEST(CallDetailsViews, APastPortalMeetingShowsItsDataAndParticipantsInSectionsTh
         {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Bob Brandt"), QStringLiteral("bob")}};
     auto manager = std::make_shared<VQX3CallLogsManager>();
     manager->callLogServiceDidLoad(nullptr, {meeting}, 0);
-    VQX3PortalCallLogDetailsViewController details(manager, manager->callLogItemForRow(0));
+    VQX3PortalCallLogDetailsViewController details(manager, manager->callLogItemForRow(0),
+                                                   TestSupport::defaultContainerHistorySession());
     details.resize(360, 560);
     details.show();
     auto* data = details.findChild<VQX3CallLogDisclosureViewController*>(
@@ -257,7 +259,7 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     VQX3LightCallLogRowView::setSharedControlProvider([&] { return deskPhone; });
     auto item = std::make_shared<VQX3CallLogItem>(entry(3, 1, QStringLiteral("5001"), QDateTime::currentDateTime()));
     LightRowRecorder recorder;
-    VQX3LightCallLogRowView row;
+    VQX3LightCallLogRowView row(TestSupport::defaultContainerHistorySession());
     row.configureForNXBWithCallLogItem(item, 2, true, &recorder);
     row.resize(320, 42);
     row.show();
@@ -303,7 +305,7 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     meeting->conferenceId = QStringLiteral("1234");
     meeting->virtualRoomName = QStringLiteral("Weekly");
     meeting->portalURL = QUrl(QStringLiteral("https://portal.lorimel.test"));
-    VQX3LightCallLogRowView portalRow;
+    VQX3LightCallLogRowView portalRow(TestSupport::defaultContainerHistorySession());
     portalRow.configureForNXBWithCallLogItem(std::make_shared<VQX3CallLogItem>(meeting), 1, false, &recorder);
     EXPECT_NE(portalRow.avatarImageView()->image(), row.avatarImageView()->image());
     VQX3LightCallLogRowView::setPreferredVideoTypeProvider({});
@@ -314,11 +316,11 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
 TEST(CallDetailsViews, TheHistoryFormOfTheLightRowLightsUnderThePointer) {
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
     LightRowRecorder recorder;
-    VQX3LightCallLogRowView missed;
+    VQX3LightCallLogRowView missed(TestSupport::defaultContainerHistorySession());
     missed.configureForHistoryWithCallLogItem(
         std::make_shared<VQX3CallLogItem>(entry(5, 1, QStringLiteral("5002"), QDateTime::currentDateTime())), 3,
         &recorder);
-    VQX3LightCallLogRowView answered;
+    VQX3LightCallLogRowView answered(TestSupport::defaultContainerHistorySession());
     answered.configureForHistoryWithCallLogItem(
         std::make_shared<VQX3CallLogItem>(entry(6, 2, QStringLiteral("5003"), QDateTime::currentDateTime(), {}, 75)), 4,
         &recorder);
@@ -397,7 +399,8 @@ TEST(CallDetailsViews, TheDashboardSectionHasItsTitleRowAndAFooterCount) {
     VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3CallLogsManager>>(
                                                QStringLiteral("callLogsManager"), manager)})
         ->makeDefault();
-    VQX3NexboardCallLogsSectionDataProvider provider(manager, {2, true}, {});
+    VQX3NexboardCallLogsSectionDataProvider provider(manager, TestSupport::defaultContainerHistorySession(), {2, true},
+                                                     {});
     QWidget dashboard;
     std::unique_ptr<QWidget> first(provider.viewForRow(0, &dashboard));
     auto* title = dynamic_cast<VQX3NexboardSectionHeaderView*>(first.get());
@@ -411,7 +414,7 @@ TEST_F(CallDetailsScreenTest, ThreeCallsToOneNumberShowThreeRowsAndRemovingThemC
     const auto item = placeThreeCalls();
     ASSERT_TRUE(item);
     DetailsRecorder recorder;
-    VQX3CallLogDetailsViewController details(item);
+    VQX3CallLogDetailsViewController details(item, TestSupport::defaultContainerHistorySession());
     details.setDelegate(&recorder);
     details.resize(360, 520);
     details.show();
@@ -467,7 +470,7 @@ TEST_F(CallDetailsScreenTest, AWithheldNumberOffersNoNewContactAndTheBusyIndicat
         *entry(900, 3, QStringLiteral("Anonymous"), QDateTime::currentDateTime().addSecs(-60)));
     withheld->isCallerPrivate = true;
     auto item = std::make_shared<VQX3CallLogItem>(withheld);
-    VQX3CallLogDetailsViewController details(item);
+    VQX3CallLogDetailsViewController details(item, TestSupport::defaultContainerHistorySession());
     details.resize(360, 400);
     details.show();
     ASSERT_TRUE(TestSupport::runUntil([&] { return details.isContentReady(); }));
@@ -498,7 +501,7 @@ TEST_F(CallDetailsScreenTest, AWithheldNumberOffersNoNewContactAndTheBusyIndicat
 TEST_F(CallDetailsScreenTest, TheHistoryTabOpensTheDetailsOverTheListAndTheBackButtonReturns) {
     const auto item = placeThreeCalls();
     ASSERT_TRUE(item);
-    VQX3CallLogsListViewController history(manager);
+    VQX3CallLogsListViewController history(manager, TestSupport::defaultContainerHistorySession());
     history.resize(420, 520);
     history.show();
     ASSERT_TRUE(history.listView());
@@ -551,7 +554,7 @@ protected:
 
 TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersNoNewContact) {
     auto item = std::make_shared<VQX3CallLogItem>(entry(30, 3, QStringLiteral("5002"), QDateTime::currentDateTime()));
-    VQX3CallLogDetailsViewController details(item);
+    VQX3CallLogDetailsViewController details(item, TestSupport::defaultContainerHistorySession());
     details.resize(360, 480);
     details.show();
     ASSERT_TRUE(TestSupport::runUntil([&] { return details.isContentReady(); }));
@@ -568,7 +571,7 @@ TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersN
     // A number nobody in the list has keeps "Create new contact", filled with it.
     auto stranger =
         std::make_shared<VQX3CallLogItem>(entry(31, 3, QStringLiteral("5099"), QDateTime::currentDateTime()));
-    VQX3CallLogDetailsViewController other(stranger);
+    VQX3CallLogDetailsViewController other(stranger, TestSupport::defaultContainerHistorySession());
     ASSERT_TRUE(TestSupport::runUntil([&] { return other.isContentReady(); }));
     EXPECT_FALSE(other.callLogDetailsView()->createNewContactButton()->isHidden());
     ASSERT_TRUE(other.editableContact());

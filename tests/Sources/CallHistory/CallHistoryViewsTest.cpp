@@ -30,6 +30,7 @@
 #include "Platform/KXU/KXUAnalyticsTracker.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -112,7 +113,7 @@ TEST_F(CallHistoryViewsTest, TheTimesFollowTheDayAtMidnightAndOnWaking) {
     manager->callLogServiceDidLoad(
         nullptr, {entry(1, 1, QStringLiteral("5001"), QDateTime(QDate(2026, 3, 10), QTime(22, 0), Qt::LocalTime))}, 0);
     {
-        VQX3CallLogsListView list(manager);
+        VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
         ASSERT_EQ(list.rows().size(), 1);
         QLabel* time = list.rows().first()->timeLabel();
         const QString evening = time->text();
@@ -139,7 +140,7 @@ TEST_F(CallHistoryViewsTest, TheTimesFollowTheDayAtMidnightAndOnWaking) {
 }
 
 TEST_F(CallHistoryViewsTest, AnEmptyListShowsItsStateAsPlaceholder) {
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     ASSERT_NE(list.placeholderView(), nullptr);
     EXPECT_EQ(list.placeholderView()->text(), QStringLiteral("Loading History..."));
     manager->callLogServiceDidLoad(nullptr, {}, 0);
@@ -152,7 +153,7 @@ TEST_F(CallHistoryViewsTest, AnEmptyListShowsItsStateAsPlaceholder) {
 
 TEST_F(CallHistoryViewsTest, CallBackRejoinAndDetailsAreClickedInTheList) {
     loadHistory();
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     QList<Dialled> dialled;
     QList<VQX3VerdakDialRequest> joined;
     VQX3CallLogItemPtr details;
@@ -218,7 +219,7 @@ TEST_F(CallHistoryViewsTest, CallBackRejoinAndDetailsAreClickedInTheList) {
 
 TEST_F(CallHistoryViewsTest, EveryRowFitsTheMainWindowAtItsDefaultWidth) {
     loadHistory();
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     list.resize(364, 240); // the history's width in the main window at its default width
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -264,7 +265,7 @@ TEST_F(CallHistoryViewsTest, EveryRowFitsTheMainWindowAtItsDefaultWidth) {
 
 TEST_F(CallHistoryViewsTest, AScreenReaderReadsTheRowsAsListItemsAndTheKeyboardMovesAndOpensThem) {
     loadHistory();
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     QList<VQX3CallLogItemPtr> opened;
     list.setDetailsHandler([&](const VQX3CallLogItemPtr& item) { opened.append(item); });
     list.resize(640, 240);
@@ -349,7 +350,7 @@ TEST_F(CallHistoryViewsTest, ShiftTabFromAfterTheListReachesTheCurrentRowsButton
     loadHistory();
     QWidget window;
     auto* column = new QVBoxLayout(&window);
-    auto* list = new VQX3CallLogsListView(manager, &window);
+    auto* list = new VQX3CallLogsListView(manager, TestSupport::defaultContainerHistorySession(), &window);
     column->addWidget(list);
     auto* after = new QPushButton(QStringLiteral("After"), &window);
     column->addWidget(after);
@@ -410,7 +411,7 @@ TEST_F(CallHistoryViewsTest, TheDetailsShowEachCallAndFollowARebuild) {
 
 TEST_F(CallHistoryViewsTest, ANumberPickedInAContactMenuIsTheNumberDialled) {
     loadHistory();
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     QList<Dialled> dialled;
     QList<VQX3VerdakDialRequest> joined;
     list.setCallStarter([&](const QString& number, bool video, bool rules) { dialled.append({number, video, rules}); });
@@ -432,7 +433,7 @@ TEST_F(CallHistoryViewsTest, ANumberPickedInAContactMenuIsTheNumberDialled) {
 
 TEST_F(CallHistoryViewsTest, DraggedEntriesBecomeContactsOfTheGroupsTakenAtTheStart) {
     loadHistory();
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     const auto carol = manager->callLogItemForRow(1);
     const auto dragged = list.callLogContactsForDraggedRows({2, 1});
     // A reload while the drag runs does not change what is dragged.
@@ -489,7 +490,7 @@ TEST_F(CallHistoryRowActionsTest, TheAddButtonAddsACallersNumberOnlyWhereItCanBe
     privateCaller->isCallerPrivate = true;
     auto named = std::make_shared<KXCallLogItem>(*entry(41, 3, QStringLiteral("front-desk"), earlier.addSecs(-600)));
     manager->callLogServiceDidAddCallLogs(nullptr, {privateCaller, named});
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     QList<std::shared_ptr<KXEditableContact>> added;
     list.setNewContactHandler([&](const std::shared_ptr<KXEditableContact>& contact) { added.append(contact); });
     list.resize(720, 260);
@@ -541,7 +542,7 @@ TEST_F(CallHistoryRowActionsTest, TheAddButtonAddsACallersNumberOnlyWhereItCanBe
 
 TEST_F(CallHistoryRowActionsTest, RightClicksOpenTheContactMenusAndHoldTheListStill) {
     loadHistory();
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     QList<MenuRequest> menus;
     QList<Dialled> dialled;
     list.setCallStarter([&](const QString& number, bool video, bool rules) { dialled.append({number, video, rules}); });
@@ -605,7 +606,7 @@ TEST_F(CallHistoryViewsTest, CallsBackAndRejoinsAreReportedAsStartedFromTheRecen
     VQX3Analytics::start();
     const qsizetype before = queuedOriginations().size();
     loadHistory();
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     list.setCallStarter([](const QString&, bool, bool) {});
     list.setMeetingJoiner([](const VQX3VerdakDialRequest&) {});
     list.audioCallForCallLogWithIndex(1);
@@ -619,7 +620,7 @@ TEST_F(CallHistoryViewsTest, CallsBackAndRejoinsAreReportedAsStartedFromTheRecen
 
 TEST_F(CallHistoryRowActionsTest, DraggedRowsCarryTheirImagesAndReachTheContactsManager) {
     loadHistory();
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     std::unique_ptr<QMimeData> data(list.mimeDataForDraggedRows({2, 0, 1}));
     EXPECT_EQ(contacts->draggingState(), VQX3ContactsDraggingState::CallHistory) << "a drag out of the history";
     ASSERT_TRUE(TestSupport::runUntil([&] { return contacts->draggedContacts().size() == 3; }));
@@ -629,10 +630,10 @@ TEST_F(CallHistoryRowActionsTest, DraggedRowsCarryTheirImagesAndReachTheContacts
     const QImage dragImage = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
     EXPECT_FALSE(dragImage.isNull());
     dragImage.save(QDir::temp().filePath(QStringLiteral("lorimel-history-drag.png")));
-    EXPECT_EQ(VQX3CallLogsListView::dragTitleForContact(contacts->draggedContacts().first(), 3),
+    EXPECT_EQ(VQX3CallLogsListView::dragTitleForContact(contacts->draggedContacts().first(), 3, contacts.get()),
               QStringLiteral("3 contacts"));
     const auto first = std::static_pointer_cast<VQX3CallLogContact>(contacts->draggedContacts().first());
-    EXPECT_EQ(VQX3CallLogsListView::dragTitleForContact(first, 1), first->contactDisplayForCase(0, 0));
+    EXPECT_EQ(VQX3CallLogsListView::dragTitleForContact(first, 1, contacts.get()), first->contactDisplayForCase(0, 0));
 }
 
 namespace {
@@ -651,7 +652,7 @@ public:
 TEST_F(CallHistoryViewsTest, PressingAndMovingOnARowDragsItOut) {
     loadHistory();
     DragRecorder recorder;
-    VQX3CallLogRowView row;
+    VQX3CallLogRowView row(TestSupport::defaultContainerHistorySession());
     row.configureForHistoryWithCallLogItem(manager->callLogItemForRow(2), 2, &recorder);
     row.resize(640, 38);
     row.show();
@@ -706,7 +707,7 @@ TEST_F(CallHistoryViewsTest, ALongHistoryMakesRowsForTheScreenOnlyAndTheKeyboard
     }
     manager->callLogServiceDidLoad(nullptr, entries, 0);
     ASSERT_EQ(manager->callLogsCount(), 2000u);
-    VQX3CallLogsListView list(manager);
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
     QList<VQX3CallLogItemPtr> opened;
     list.setDetailsHandler([&](const VQX3CallLogItemPtr& item) { opened.append(item); });
     list.resize(364, 400);
@@ -799,7 +800,7 @@ TEST_F(CallHistoryViewsTest, AnOlderCallsDateAndTimeShowWholeInTheNarrowestRow) 
     auto item = std::make_shared<KXCallLogItem>(*entry(30, 4, QStringLiteral("5003"), older, {}, 3725));
     manager->callLogServiceDidLoad(nullptr, {KXCallLogItemPtr(item)}, 0);
     ASSERT_EQ(manager->callLogsCount(), 1u);
-    VQX3CallLogRowView row;
+    VQX3CallLogRowView row(TestSupport::defaultContainerHistorySession());
     row.configureForHistoryWithCallLogItem(manager->callLogItemForRow(0), 0, nullptr);
     row.resize(330, VQX3CallLogRowView::fixedRowHeight()); // the main window's data area at its narrowest
     row.show();

@@ -27,6 +27,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 #include <QDir>
 #include <QLabel>
@@ -251,7 +252,7 @@ TEST(ContactMenus, APickedNumberIsDialledAndTheListScrollsAgainOnceTheMenuCloses
     manager->callLogServiceDidLoad(nullptr, {dave}, 0);
     QWidget window;
     window.resize(480, 300);
-    auto* list = new VQX3CallLogsListView(manager, &window);
+    auto* list = new VQX3CallLogsListView(manager, TestSupport::defaultContainerHistorySession(), &window);
     list->resize(480, 300);
     window.show();
     QList<QPair<QString, bool>> dialled;
@@ -305,7 +306,7 @@ TEST(ContactMenus, TheMessageButtonShowsWithMessagingAndOpensTheNewestConversati
     FakeMessaging messaging;
     auto item = std::make_shared<VQX3CallLogItem>(entry(1, 3, QStringLiteral("5001"), QDateTime::currentDateTime()));
     RowRecorder recorder;
-    VQX3CallLogRowView row;
+    VQX3CallLogRowView row(TestSupport::defaultContainerHistorySession());
     row.configureForHistoryWithCallLogItem(item, 4, &recorder, carolWithMail());
     row.resize(640, 38);
     row.show();
@@ -343,7 +344,7 @@ TEST(ContactMenus, TheMessageButtonShowsWithMessagingAndOpensTheNewestConversati
 TEST(ContactMenus, AHoveredRowTurnsOrangeWithWhiteTextsAndHidesItsDuration) {
     auto item = std::make_shared<VQX3CallLogItem>(entry(1, 1, QStringLiteral("5001"), QDateTime::currentDateTime()));
     RowRecorder recorder;
-    VQX3CallLogRowView row;
+    VQX3CallLogRowView row(TestSupport::defaultContainerHistorySession());
     row.configureForHistoryWithCallLogItem(item, 0, &recorder, carolWithMail());
     row.resize(640, 38);
     row.show();

@@ -17,6 +17,7 @@
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -55,7 +56,7 @@ protected:
         manager->callLogServiceDidLoad(
             nullptr, {meeting(1, QStringLiteral("Design"), true, 0), meeting(2, QStringLiteral("Weekly"), false, 10)},
             0);
-        list = new VQX3CallLogsListView(manager, window.get());
+        list = new VQX3CallLogsListView(manager, TestSupport::defaultContainerHistorySession(), window.get());
         list->resize(480, 480);
         window->show();
         ASSERT_EQ(manager->callLogsCount(), 2u);
@@ -212,7 +213,8 @@ TEST_F(MeetingRejoinTest, AJoinErrorShowsTheRoomNotFoundTextOrTheErrorsOwnAlert)
 
 TEST_F(MeetingRejoinTest, TheDashboardAsksTheSameQuestionAndTheDialerNeverCallsWithoutAnAddress) {
     QList<VQX3VerdakDialRequest> joined;
-    VQX3NexboardCallLogsSectionDataProvider provider(manager, {2, true}, {});
+    VQX3NexboardCallLogsSectionDataProvider provider(manager, TestSupport::defaultContainerHistorySession(), {2, true},
+                                                     {});
     provider.setMeetingJoiner([&](const VQX3VerdakDialRequest& request) { joined.append(request); });
     provider.callFromCallLogItem(entryNamed(QStringLiteral("Design")), VQX3VideoType::VideoEnabled);
     const auto alert = openAlert();

@@ -16,6 +16,7 @@
 #include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
 
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -56,7 +57,8 @@ TEST(PortalCallLogDetailsTest, ShowsTheMeetingRejoinsItAndRemovesItFromTheHistor
         int removals = 0;
     };
     MainWindow mainWindow;
-    VQX3PortalCallLogDetailsViewController details(manager, manager->callLogItemForRow(1));
+    VQX3PortalCallLogDetailsViewController details(manager, manager->callLogItemForRow(1),
+                                                   TestSupport::defaultContainerHistorySession());
     QList<VQX3VerdakDialRequest> joined;
     details.setMeetingJoiner([&](const VQX3VerdakDialRequest& request, std::function<void()> completion) {
         joined.append(request);
@@ -125,7 +127,7 @@ TEST(PortalCallLogDetailsTest, MeetingDataLeavesOutEmptyValuesAndFixesTheModeWit
     meeting.isPresentationOnlyMode = true;
     meeting.localUserName = QStringLiteral("Alice Archer");
     auto item = std::make_shared<VQX3CallLogItem>(std::make_shared<KXCallLogItem>(meeting));
-    VQX3MeetingDataViewController data(item, nullptr);
+    VQX3MeetingDataViewController data(item, TestSupport::defaultContainerHistorySession(), nullptr);
     QStringList titles;
     QStringList values;
     for (const auto* row : data.meetingDataRows()) {
@@ -135,7 +137,7 @@ TEST(PortalCallLogDetailsTest, MeetingDataLeavesOutEmptyValuesAndFixesTheModeWit
     EXPECT_EQ(titles, QStringList({QStringLiteral("Meeting ID"), QStringLiteral("Presentation only")}));
     EXPECT_EQ(values, QStringList({QStringLiteral("778899"), QStringLiteral("Yes")}));
 
-    VQX3PortalCallLogDetailsViewController details(nullptr, item);
+    VQX3PortalCallLogDetailsViewController details(nullptr, item, TestSupport::defaultContainerHistorySession());
     EXPECT_TRUE(details.participantRows().isEmpty());
     EXPECT_FALSE(details.findChild<QWidget*>(VQX3AutomationPortalCallLogDetailsParticipantsIdentifier));
 

@@ -5,6 +5,7 @@
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 #include <QDir>
 #include <QLabel>
@@ -55,7 +56,8 @@ TEST(RecentCallsSectionTest, TheNewestThreeEntriesAreShownAndCalledBack) {
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
     auto manager = std::make_shared<VQX3CallLogsManager>();
     auto updates = std::make_shared<SectionUpdates>();
-    VQX3NexboardCallLogsSectionDataProvider section(manager, {2, true}, updates);
+    VQX3NexboardCallLogsSectionDataProvider section(manager, TestSupport::defaultContainerHistorySession(), {2, true},
+                                                    updates);
     QList<Started> started;
     QList<VQX3VerdakDialRequest> joined;
     section.setCallStarter([&](const QString& n, bool rules, VQX3VideoType video) {

@@ -38,6 +38,7 @@
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -598,8 +599,9 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
         }
     };
     VQX3MainWindowHosts::install(std::make_shared<CallStackResizing>());
-    auto controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
-        VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+    auto controller =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
+            VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession()));
     ASSERT_TRUE(controller);
     controller->setCallSessionManager(manager);
     controller->mainWindow()->resize(420, 640);

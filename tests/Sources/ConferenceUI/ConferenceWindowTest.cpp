@@ -66,6 +66,7 @@
 #include "Sources/ConferenceUI/VQX3ConferenceChatMessagesModel.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -133,7 +134,7 @@ protected:
             [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
                 return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
             });
-        windows = std::make_unique<VQX3WindowManager>();
+        windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
         bridge = server->addConference(Bridge, QStringLiteral("Design Review"));
         avery = bridge->addParticipant(QStringLiteral("Avery Stone"), QStringLiteral("avery@lorimel.test"));

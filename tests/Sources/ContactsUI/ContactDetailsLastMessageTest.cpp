@@ -36,6 +36,8 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQX3OAuthManager> oAuthManager() override { return nullptr; }
     std::shared_ptr<VQXLClient> client() override { return nullptr; }
     std::shared_ptr<VQX3WindowManager> windowManager() override { return nullptr; }
+    std::shared_ptr<VQX3MainWindowController> mainWindowController() override { return nullptr; }
+    std::shared_ptr<VQX3ConfigFactory> configFactory() override { return nullptr; }
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
 };
 

@@ -13,6 +13,7 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ protected:
         CallEngineTest::TearDown();
     }
     std::unique_ptr<VQX3WindowManager> makeWindowManager() {
-        auto made = std::make_unique<VQX3WindowManager>();
+        auto made = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         made->setCallSessionManager(manager);
         made->setScreenFramesProvider([] { return QList<QRect>{LeftScreen, RightScreen}; });
         return made;

@@ -12,6 +12,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/MainWindow/VQX3ConferencePasscodeViewController.h"
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QDir>
 #include <QLabel>
@@ -27,7 +28,7 @@ class ConferencePasscodeTest : public CallEngineTest {
 protected:
     void SetUp() override {
         CallEngineTest::SetUp();
-        windows = std::make_unique<VQX3WindowManager>();
+        windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
         auto& services = CallWindowAnswers::shared();
         services.showPasscodeWindowForCallSession = [this](const std::shared_ptr<VQX3CallSession>& session) {

@@ -16,6 +16,7 @@
 #include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -53,8 +54,9 @@ protected:
 
         VQX3MainWindowHosts::resetServices();
         UnconfiguredClient::install();
-        controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
-            VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+        controller =
+            std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
+                VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession()));
         ASSERT_TRUE(controller);
         controller->setContactsManager(manager);
         controller->mainWindow()->resize(420, 640);

@@ -11,6 +11,7 @@
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -24,13 +25,16 @@ TEST(DashboardCallFeaturesTest, EnhancedForwardingOpensAsASheetOnTheDashboardsWi
     VQX3BaseWindow window;
     window.setObjectName(VQX3MainWindowIdentifier);
     auto* column = new QVBoxLayout(&window);
-    auto* strip = new VQX3UserDashboardViewController(VQX3UserDashboardViewController::FullModeNibName, &window);
+    auto* strip = new VQX3UserDashboardViewController(TestSupport::defaultContainerMainWindowSession(),
+                                                      VQX3UserDashboardViewController::FullModeNibName, &window);
     column->addWidget(strip);
     column->addStretch(1);
     window.resize(420, 560);
     window.show();
     ASSERT_TRUE(strip->callFeatures());
-    EXPECT_FALSE(VQX3UserDashboardViewController(VQX3UserDashboardViewController::GuestNibName).callFeatures())
+    EXPECT_FALSE(VQX3UserDashboardViewController(TestSupport::defaultContainerMainWindowSession(),
+                                                 VQX3UserDashboardViewController::GuestNibName)
+                     .callFeatures())
         << "a meeting guest has no call features";
 
     // Before sign-in there is no call-feature manager and so no menu to open.
@@ -62,7 +66,8 @@ TEST(DashboardCallFeaturesTest, EnhancedForwardingOpensAsASheetOnTheDashboardsWi
 }
 
 TEST(DashboardCallFeaturesTest, TheStatusLineSaysAvailableOnlyWhileThePhoneServiceIsRegistered) {
-    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    VQX3UserDashboardViewController strip(TestSupport::defaultContainerMainWindowSession(),
+                                          VQX3UserDashboardViewController::FullModeNibName);
     const Error refused(KXErrorDomain, KXErrorAuthenticationFailure);
     const Error unreachable(KXErrorDomain, KXErrorConnectionFailure);
     const struct {

@@ -21,6 +21,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -46,7 +47,8 @@ protected:
 };
 
 TEST_F(DashboardStripTest, TheNameAndPictureFollowTheUserDetails) {
-    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    VQX3UserDashboardViewController strip(TestSupport::defaultContainerMainWindowSession(),
+                                          VQX3UserDashboardViewController::FullModeNibName);
     auto provider = manager->userDetailsProvider();
     ASSERT_TRUE(provider);
     QImage picture(40, 40, QImage::Format_ARGB32);
@@ -90,7 +92,8 @@ TEST_F(DashboardStripTest, TheNameAndPictureFollowTheUserDetails) {
 // The status group (name over presence note) shows only in compact mode, in the theme's
 // font and dark colours, cut at the tail, with its room before and after.
 TEST_F(DashboardStripTest, TheStatusGroupShowsOnlyInCompactModeInItsLookAndRoom) {
-    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    VQX3UserDashboardViewController strip(TestSupport::defaultContainerMainWindowSession(),
+                                          VQX3UserDashboardViewController::FullModeNibName);
     manager->userDetailsProvider()->setUserDetails(
         std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("Alice"),
                                           QStringLiteral("Archer"), QString(), QString(), QImage()));
@@ -145,7 +148,8 @@ TEST_F(DashboardStripTest, TheLineUnderTheNameFollowsTheOwnPresenceWhileRegister
         const QString& note;
     };
     VQX3MainWindowHosts::install(std::make_shared<Reported>(state, note));
-    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    VQX3UserDashboardViewController strip(TestSupport::defaultContainerMainWindowSession(),
+                                          VQX3UserDashboardViewController::FullModeNibName);
     auto& center = NotificationCenter::defaultCenter();
     const auto report = [&](KXPresenceState reported, const QString& reportedNote) {
         state = reported;
@@ -185,13 +189,15 @@ TEST_F(DashboardStripTest, TheLineUnderTheNameFollowsTheOwnPresenceWhileRegister
     EXPECT_EQ(strip.detailText(), QStringLiteral("Away \u2013 Back at two")) << "the presence again";
 
     // A strip made later shows the presence reported before it.
-    VQX3UserDashboardViewController later(VQX3UserDashboardViewController::FullModeNibName);
+    VQX3UserDashboardViewController later(TestSupport::defaultContainerMainWindowSession(),
+                                          VQX3UserDashboardViewController::FullModeNibName);
     EXPECT_EQ(later.detailText(), QStringLiteral("Away \u2013 Back at two"));
     EXPECT_EQ(later.presenceBadgeImageName(), QStringLiteral("presence-away"));
 }
 
 TEST_F(DashboardStripTest, ThePictureTheNameAndThePresenceButtonEachOpenTheUserPopup) {
-    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    VQX3UserDashboardViewController strip(TestSupport::defaultContainerMainWindowSession(),
+                                          VQX3UserDashboardViewController::FullModeNibName);
     strip.resize(420, VQX3UserDashboardViewController::StripHeight);
     strip.show();
     TestSupport::processEvents();
@@ -222,7 +228,8 @@ TEST_F(DashboardStripTest, ThePictureTheNameAndThePresenceButtonEachOpenTheUserP
 }
 
 TEST_F(DashboardStripTest, ThePresenceButtonIsThereOnlyWhileThePresenceServiceIs) {
-    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    VQX3UserDashboardViewController strip(TestSupport::defaultContainerMainWindowSession(),
+                                          VQX3UserDashboardViewController::FullModeNibName);
     strip.show();
     TestSupport::processEvents();
     EXPECT_FALSE(strip.presenceButton()->isVisible()) << "no presence service yet";
@@ -250,7 +257,8 @@ TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndT
     VQX3MainWindowHosts::install(std::make_shared<Search>(heard));
     VQX3MainWindowHosts::install(std::make_shared<Messaging>(available));
     QWidget window;
-    auto* strip = new VQX3UserDashboardViewController(VQX3UserDashboardViewController::FullModeNibName, &window);
+    auto* strip = new VQX3UserDashboardViewController(TestSupport::defaultContainerMainWindowSession(),
+                                                      VQX3UserDashboardViewController::FullModeNibName, &window);
     window.resize(420, 60);
     window.show();
     strip->setActiveTab(VQX3DashboardTab::Messaging);

@@ -5,6 +5,7 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -68,7 +69,7 @@ TEST(DebugWindowTest, TheWindowIsOfferedInDebugModeOnceAndFollowsItsHistory) {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     }
-    VQX3WindowManager manager;
+    VQX3WindowManager manager(TestSupport::defaultContainerMainWindowSession());
     EXPECT_FALSE(manager.showDebugWindow()) << "debug mode is off";
     EXPECT_FALSE(manager.debugWindow());
     UserDefaults::standardUserDefaults().setBool(VQX3UserDefaultsUtil::EnableDebugModeKey, true);
@@ -108,7 +109,7 @@ TEST(DebugWindowTest, TheWindowIsOfferedInDebugModeOnceAndFollowsItsHistory) {
 }
 
 TEST(WindowManagerTutorialTest, EachShowingStartsAtTheFirstSlideAndAClosedTutorialIsBuiltAnew) {
-    VQX3WindowManager manager;
+    VQX3WindowManager manager(TestSupport::defaultContainerMainWindowSession());
     manager.showInApplicationTutorial(false);
     auto* tutorial = manager.tutorialWindow();
     ASSERT_TRUE(tutorial);

@@ -26,6 +26,7 @@
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,8 +58,9 @@ protected:
             return bar;
         });
         UnconfiguredClient::install();
-        controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
-            VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+        controller =
+            std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
+                VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession()));
         ASSERT_TRUE(controller);
         controller->setCallSessionManager(manager);
         bar = controller->bottomBarViewController();

@@ -27,6 +27,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,8 +55,9 @@ protected:
             return bar;
         });
         UnconfiguredClient::install();
-        controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
-            VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+        controller =
+            std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
+                VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession()));
         ASSERT_TRUE(controller);
         controller->mainWindow()->resize(420, 640);
         controller->mainWindow()->show();
@@ -107,7 +109,8 @@ TEST_F(FullModeHandOffsTest, TheForwardingPromptOfTheMenusOpensOnTheMainWindowAn
     EXPECT_EQ(confirmed, QStringList{QStringLiteral("+1 (555) 6000")});
 
     // The base form (and so the limited client) has no prompt: nothing opens.
-    VQX3MainWindowController plain(VQX3MainWindowController::WindowNibName, QString(), QString());
+    VQX3MainWindowController plain(TestSupport::defaultContainerMainWindowSession(),
+                                   VQX3MainWindowController::WindowNibName, QString(), QString());
     bool called = false;
     EXPECT_FALSE(plain.showCallForwardingPopupWithTitle(QStringLiteral("t"), [&](const QString&) { called = true; }));
     EXPECT_FALSE(called);
@@ -212,7 +215,7 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
 }
 
 TEST_F(FullModeHandOffsTest, OptionWDialsTheClipboardOnlyWhenItHoldsADialString) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     windows.setCallSessionManager(manager);
     struct Case {
         QString clipboard;
@@ -251,7 +254,7 @@ TEST_F(FullModeHandOffsTest, OptionWDialsTheClipboardOnlyWhenItHoldsADialString)
 }
 
 TEST(WindowManagerSettingsAvailability, SignInAndWipingDecideWhetherTheSettingsWindowMayOpen) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     windows.setCanShowSettingsWindow(true);
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidStartLoginNotification"));
     EXPECT_FALSE(windows.canShowSettingsWindow());
@@ -262,7 +265,7 @@ TEST(WindowManagerSettingsAvailability, SignInAndWipingDecideWhetherTheSettingsW
 }
 
 TEST(WindowManagerSignOut, AnUnrecoverableConnectionFailureSignsOutWithItsError) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     QList<Error> signedOut;
     windows.setSignOutWithErrorHandler([&](const Error& error) { signedOut << error; });
     const Error refused(QStringLiteral("VQXRegistration"), 403, QStringLiteral("Too many registrations"));
@@ -274,7 +277,7 @@ TEST(WindowManagerSignOut, AnUnrecoverableConnectionFailureSignsOutWithItsError)
 }
 
 TEST_F(FullModeHandOffsTest, TheMainWindowIsBroughtToTheFrontOnlyWhenThereIsOne) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     EXPECT_FALSE(windows.mainWindowMakeKeyAndOrderFront()) << "no main window yet";
     EXPECT_FALSE(windows.isMainWindowGluedByHIDAlert());
     windows.setMainWindowController(controller);
@@ -296,7 +299,7 @@ TEST_F(FullModeHandOffsTest, TheAudioVideoButtonIsLockedWhileAMessageIsRecorded)
 }
 
 TEST_F(FullModeHandOffsTest, TheSignedOutWindowsSettingsButtonOpensTheSettingsWindow) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     windows.signInWindows().showLogoutWindow(false);
     ASSERT_TRUE(windows.signInWindows().logoutWindowController());
     ASSERT_TRUE(windows.signInWindows().logoutWindowController()->settingsButton());

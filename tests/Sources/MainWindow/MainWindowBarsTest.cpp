@@ -21,6 +21,7 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QDragEnterEvent>
 #include <QLineEdit>
@@ -143,7 +144,8 @@ TEST_F(MainWindowBottomBarCallingMode, TheAudioVideoButtonNamesTheOtherPhoneThat
     ASSERT_FALSE(provider->menuItems().isEmpty());
 
     BottomDelegate delegate;
-    VQX3MainWindowBottomBarViewController bar(VQX3MainWindowBottomBarViewController::FullModeNibName, true, &delegate);
+    VQX3MainWindowBottomBarViewController bar(TestSupport::defaultContainerMainWindowSession(),
+                                              VQX3MainWindowBottomBarViewController::FullModeNibName, true, &delegate);
     const QString usual = QStringLiteral("Manage audio and video devices");
     EXPECT_EQ(bar.audioVideoProfilesButton()->customToolTip(), usual);
 
@@ -169,7 +171,8 @@ TEST_F(MainWindowBottomBarCallingMode, TheAudioVideoButtonNamesTheOtherPhoneThat
 TEST(MainWindowBottomBar, TheFeaturesButtonAppearsOnceAndNewConversationOnlyStartsInTheDefaultState) {
     VQX3MainWindowHosts::resetServices();
     BottomDelegate delegate;
-    VQX3MainWindowBottomBarViewController bar(VQX3MainWindowBottomBarViewController::FullModeNibName, true, &delegate);
+    VQX3MainWindowBottomBarViewController bar(TestSupport::defaultContainerMainWindowSession(),
+                                              VQX3MainWindowBottomBarViewController::FullModeNibName, true, &delegate);
     bar.show();
     EXPECT_TRUE(bar.featuresManagerButton()->isHidden());
     EXPECT_FALSE(bar.isStagingAreaVisible());
@@ -199,7 +202,8 @@ TEST(MainWindowBottomBar, TheFeaturesButtonAppearsOnceAndNewConversationOnlyStar
     EXPECT_EQ(delegate.avClicks, 1);
     EXPECT_TRUE(bar.audioVideoProfilesButton()->state());
 
-    VQX3MainWindowBottomBarViewController meetings(VQX3MainWindowBottomBarViewController::MeetingOnlyNibName, false,
+    VQX3MainWindowBottomBarViewController meetings(TestSupport::defaultContainerMainWindowSession(),
+                                                   VQX3MainWindowBottomBarViewController::MeetingOnlyNibName, false,
                                                    &delegate);
     EXPECT_FALSE(meetings.startConversationButton()) << "the meeting-only bar has no New Conversation";
     VQX3MainWindowHosts::resetServices();
@@ -364,7 +368,8 @@ TEST(MainWindowBottomBar, ContactsDraggedOntoTheFooterOpenTheStagingAreaAfterAPa
         }
     } delegate;
     {
-        VQX3MainWindowBottomBarViewController bar(VQX3MainWindowBottomBarViewController::FullModeNibName, true,
+        VQX3MainWindowBottomBarViewController bar(TestSupport::defaultContainerMainWindowSession(),
+                                                  VQX3MainWindowBottomBarViewController::FullModeNibName, true,
                                                   &delegate);
         bar.show();
         QWidget* footer = bar.footerBar();
@@ -414,7 +419,8 @@ TEST(MainWindowBottomBar, ContactsDraggedOntoTheFooterOpenTheStagingAreaAfterAPa
         QCoreApplication::sendEvent(footer, &other);
         EXPECT_FALSE(other.isAccepted()) << "only dragged contacts";
 
-        VQX3MainWindowBottomBarViewController meetings(VQX3MainWindowBottomBarViewController::MeetingOnlyNibName, false,
+        VQX3MainWindowBottomBarViewController meetings(TestSupport::defaultContainerMainWindowSession(),
+                                                       VQX3MainWindowBottomBarViewController::MeetingOnlyNibName, false,
                                                        &delegate);
         EXPECT_FALSE(meetings.footerBar()->acceptDrops()) << "no drop target in the meeting-only modes";
     }

@@ -29,6 +29,7 @@
 #include "support/TestSupport.h"
 #include "Platform/Desktop/DesktopEntry.h"
 #include "Platform/Foundation/Bundle.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAction>
 #include <QMenu>
@@ -52,7 +53,8 @@ protected:
         VQX3MainWindowHosts::resetServices();
         VQX3MainWindowHosts::install(std::make_shared<Links>(*this));
         VQX3ConfigurationUtils::installClient(std::make_shared<Configuring>(*this));
-        controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+        controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName,
+                                                                     TestSupport::defaultContainerMainWindowSession());
     }
 
     void TearDown() override {
@@ -615,7 +617,8 @@ TEST_F(MainWindowControllerTest, TheWindowFrameIsRememberedInTheUserSettings) {
     const QSize size = window->size();
     controller->close();
     controller.reset();
-    controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+    controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName,
+                                                                 TestSupport::defaultContainerMainWindowSession());
     EXPECT_EQ(controller->mainWindow()->size(), size);
 }
 

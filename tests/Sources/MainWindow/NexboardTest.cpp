@@ -514,7 +514,8 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
 
 TEST_F(NexboardTest, TheStripsTabButtonOpensTheOptionsAndItsBadgeFollowsSendAllCallsAndForwarding) {
     provision({KXCallFeatureService::SendAllCalls, KXCallFeatureService::CallForwarding});
-    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName, mainWindow.get());
+    VQX3UserDashboardViewController strip(TestSupport::defaultContainerMainWindowSession(),
+                                          VQX3UserDashboardViewController::FullModeNibName, mainWindow.get());
     strip.resize(480, VQX3UserDashboardViewController::StripHeight);
     strip.show();
     const QString presence = strip.presenceBadgeImageName();
@@ -617,7 +618,8 @@ TEST_F(NexboardTest, TheHistoryTabButtonFiltersTheCallHistoryAndNamesTheFilter) 
         int& removals;
     };
     VQX3MainWindowHosts::install(std::make_shared<History>(filter, removals));
-    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName, mainWindow.get());
+    VQX3UserDashboardViewController strip(TestSupport::defaultContainerMainWindowSession(),
+                                          VQX3UserDashboardViewController::FullModeNibName, mainWindow.get());
     strip.show();
     strip.setActiveTab(VQX3DashboardTab::CallHistory);
     auto* button = strip.activeTabButton();
@@ -652,3 +654,4 @@ TEST_F(NexboardTest, TheHistoryTabButtonFiltersTheCallHistoryAndNamesTheFilter) 
 }
 
 #include "NexboardTest.moc"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"

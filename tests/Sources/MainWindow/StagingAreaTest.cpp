@@ -35,6 +35,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -91,8 +92,9 @@ protected:
             return list;
         });
         UnconfiguredClient::install();
-        controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
-            VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+        controller =
+            std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
+                VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession()));
         ASSERT_TRUE(controller);
         controller->setCallSessionManager(manager);
         controller->setContactsManager(contacts);
@@ -722,7 +724,7 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
 
     // Without a messaging provider the chat button takes no room.
     VQX3MainWindowHosts::install(std::make_shared<VQX3MainWindowHosts::NeutralContactsAndDevices>());
-    VQX3StagingAreaViewController plain;
+    VQX3StagingAreaViewController plain(TestSupport::defaultContainerMainWindowSession());
     plain.show();
     EXPECT_FALSE(plain.chatButton()->isVisible());
 }

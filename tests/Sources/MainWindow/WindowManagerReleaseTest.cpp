@@ -9,6 +9,7 @@
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -24,7 +25,7 @@ protected:
         auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
         ASSERT_TRUE(devices);
         devices->setupMediaInterfaces();
-        windows = std::make_unique<VQX3WindowManager>();
+        windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
         windows->setScreenFramesProvider([] { return QList<QRect>{QRect(0, 0, 1280, 800)}; });
     }

@@ -13,6 +13,7 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -28,10 +29,11 @@ TEST(WindowManagerMainWindow, AControllerWithoutAWindowOpensNothingAndPostsNothi
     ObserverToken token =
         NotificationCenter::defaultCenter().addObserver(VQX3MainWindowDidOpen, [&](const Notification&) { ++opened; });
     {
-        VQX3WindowManager windows;
+        VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
         // Never composed: it has no window to show.
         windows.setMainWindowController(
-            std::make_shared<VQX3MainWindowController>(VQX3MainWindowController::WindowNibName, QString(), QString()));
+            std::make_shared<VQX3MainWindowController>(TestSupport::defaultContainerMainWindowSession(),
+                                                       VQX3MainWindowController::WindowNibName, QString(), QString()));
         windows.showMainWindow();
         clock->advance(0.1);
         TestSupport::processEvents();
@@ -77,7 +79,7 @@ TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromALink) {
 }
 
 TEST(WindowManagerSettings, TheSettingsWindowOpensAtItsCategoryIsFoundByIdentifierAndAnswersOnce) {
-    VQX3WindowManager windows;
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     EXPECT_FALSE(windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier));
     int answered = 0;
     windows.showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("VQX3AudioVideoCategory"), QString(),
@@ -111,7 +113,7 @@ TEST(WindowManagerSignedOut, TheSignedOutWindowNamesTheUserWhoSignedOut) {
         std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("Alice"),
                                           QStringLiteral("Archer"), QString(), QString(), QImage()));
     {
-        VQX3WindowManager windows;
+        VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
         // Signing out shows the window while the user is still known...
         windows.signInWindows().showLogoutWindow(false);
         ASSERT_TRUE(windows.signInWindows().logoutWindowController());

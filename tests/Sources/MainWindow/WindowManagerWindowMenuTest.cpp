@@ -9,6 +9,7 @@
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,12 +37,13 @@ TEST(WindowManagerWindowMenu, TheMainWindowIsListedWhileItIsOpenAndItsEntryBring
     VQX3MainWindowHosts::resetServices();
     UnconfiguredClient::install();
     {
-        auto controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+        auto controller = VQX3MainWindowController::initWithWindowNibName(
+            VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession());
         ASSERT_TRUE(controller && controller->mainWindow());
         VQX3MainMenuController* menu = controller->mainMenuController();
         ASSERT_TRUE(menu);
         QWidget* window = controller->mainWindow();
-        VQX3WindowManager windows;
+        VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
         windows.setMainWindowController(controller);
 
         // Listed at once, while the window still waits for its appearance delay.
@@ -113,12 +115,13 @@ TEST(WindowManagerWindowMenu, TheSignInShowsTheMainWindowHiddenForItsDelayThenCl
     VQX3MainWindowHosts::resetServices();
     TestSupport::LogCapture log;
     {
-        auto controller = std::make_shared<WaitingMainWindowController>(VQX3MainWindowController::WindowNibName,
-                                                                        QString(), QString());
+        auto controller = std::make_shared<WaitingMainWindowController>(
+            TestSupport::defaultContainerMainWindowSession(), VQX3MainWindowController::WindowNibName, QString(),
+            QString());
         controller->compose();
         ASSERT_TRUE(controller->mainWindow());
         controller->mainWindow()->show();
-        VQX3WindowManager windows;
+        VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
         windows.setMainWindowController(controller);
         QVariant openedBy;
         int opened = 0;
@@ -166,7 +169,7 @@ TEST(WindowManagerWindowMenu, TheSplashFadesInAndOutAndTheMainWindowsStepsAreLog
     VQX3MainWindowHosts::resetServices();
     TestSupport::LogCapture log;
     {
-        VQX3WindowManager windows;
+        VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
         windows.showSplashScreenWindow();
         QWidget* splash = windows.splashScreenWindow();
         ASSERT_TRUE(splash && splash->isVisible());
@@ -186,8 +189,9 @@ TEST(WindowManagerWindowMenu, TheSplashFadesInAndOutAndTheMainWindowsStepsAreLog
         EXPECT_TRUE(TestSupport::runUntil([&] { return splash->windowOpacity() >= 1.0; }));
         EXPECT_TRUE(splash->isVisible());
 
-        auto controller = std::make_shared<WaitingMainWindowController>(VQX3MainWindowController::WindowNibName,
-                                                                        QString(), QString());
+        auto controller = std::make_shared<WaitingMainWindowController>(
+            TestSupport::defaultContainerMainWindowSession(), VQX3MainWindowController::WindowNibName, QString(),
+            QString());
         controller->compose();
         windows.setMainWindowController(controller);
         windows.showMainWindow();

@@ -26,6 +26,7 @@
 #include "Sources/Toolkit/VQX3RowList.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -303,7 +304,7 @@ TEST(HistoryJoinPanelTest, APastPortalMeetingRejoinsThroughTheJoinPanel) {
     meeting.portalURL = QUrl(QStringLiteral("https://portal.lorimel.test/room"));
     meeting.isPresentationOnlyMode = true;
     auto item = std::make_shared<VQX3CallLogItem>(std::make_shared<KXCallLogItem>(meeting));
-    VQX3PortalCallLogDetailsViewController details(nullptr, item);
+    VQX3PortalCallLogDetailsViewController details(nullptr, item, TestSupport::defaultContainerHistorySession());
     QList<VQX3VerdakDialRequest> joined;
     details.setMeetingJoiner([&](const VQX3VerdakDialRequest& request, std::function<void()> completion) {
         joined.append(request);

@@ -48,6 +48,7 @@
 #include "Sources/Video/VQX3VideoRenderingView.h"
 
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -657,7 +658,7 @@ protected:
             devices->setupMediaInterfaces();
         }
         VQX3P2PVideoCallWindow::install();
-        windows = std::make_unique<VQX3WindowManager>();
+        windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
         windows->setScreenFramesProvider([] { return QList<QRect>{QRect(0, 0, 1280, 800)}; });
     }
