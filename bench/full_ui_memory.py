@@ -10,7 +10,13 @@ once it is connected): resident memory after the last call ended and the program
 settled, less resident memory before the first, both after the same settling; then the
 mappings that hold the most private memory.
 
-Usage: tests/run-isolated /usr/bin/python3 bench/full_ui_memory.py PROGRAM [--calls N]"""
+With --twinkle, Twinkle (bench/twinkle.py), the plain SIP softphone the figures are
+compared with, is read the same way after the program, in a desktop of its own: its main
+window up with its profile loaded (no registrar: the demo has no SIP server; the idle
+bench bench/program_cpu_sip.py --twinkle reads it registered at Kamailio). Twinkle is
+not part of scripts/bootstrap: install it with `apt-get install -y twinkle`.
+
+Usage: tests/run-isolated /usr/bin/python3 bench/full_ui_memory.py PROGRAM [--calls N] [--twinkle]"""
 
 import os
 import sys
@@ -20,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from desktop import Desktop, StepFailed  # noqa: E402
+import twinkle  # noqa: E402
 
 ANSWERING_NUMBER = "5000"
 CALLS = 50
@@ -141,6 +148,21 @@ def main():
         return 1
     finally:
         desktop.stop()
+    if "--twinkle" in sys.argv:
+        if not twinkle.available():
+            print(twinkle.INSTALL, file=sys.stderr)
+            return 1
+        peer = Desktop(twinkle.TWINKLE)
+        try:
+            peer.start_display()
+            twinkle.start_twinkle(peer)
+            settle(5)
+            rows.append(("Twinkle, its window up, idle", *memory(peer.app.pid)))
+        except RuntimeError as failure:
+            print(f"Twinkle failed: {failure}", file=sys.stderr)
+            return 1
+        finally:
+            peer.stop()
     print(f"{'state':<45} {'RSS MiB':>8} {'private MB':>11}")
     for name, rss, private in rows:
         print(f"{name:<45} {rss:8.1f} {private:11.1f}")

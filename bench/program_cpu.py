@@ -73,11 +73,34 @@ def thread_name(pid, tid):
         return "?"
 
 
+def every_thread_switches(pid):
+    """The voluntary context switches of each of the process's threads, by thread id."""
+    counts = {}
+    for tid in tasks(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status", encoding="utf-8") as status:
+                for line in status:
+                    if line.startswith("voluntary_ctxt_switches"):
+                        counts[tid] = int(line.split()[1])
+        except OSError:
+            continue
+    return counts
+
+
+def resident_mib(pid):
+    with open(f"/proc/{pid}/smaps_rollup", encoding="utf-8") as rollup:
+        for line in rollup:
+            if line.startswith("Rss:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
 def idle_figures(pid, seconds):
     """CPU, main-thread wake-ups and threads created and ended over a quiet stretch; the
     names of the threads that ended are printed."""
     cpu = process_cpu(pid)
     voluntary, involuntary, slices = main_thread(pid)
+    every_before = every_thread_switches(pid)
     seen = tasks(pid)
     first = set(seen)
     names = {tid: thread_name(pid, tid) for tid in seen}
@@ -95,6 +118,8 @@ def idle_figures(pid, seconds):
     elapsed = time.monotonic() - start
     cpu = process_cpu(pid) - cpu
     after = main_thread(pid)
+    every_after = every_thread_switches(pid)
+    every = sum(count - every_before.get(tid, 0) for tid, count in every_after.items())
     minute = 60.0 / elapsed
     gone = ended | (first - tasks(pid))
     if gone:
@@ -102,10 +127,12 @@ def idle_figures(pid, seconds):
     return {
         "CPU per minute (s)": cpu * minute,
         "main-thread wake-ups per second": (after[0] - voluntary) / elapsed,
+        "all threads' wake-ups per second": every / elapsed,
         "main-thread runs per second (schedstat)": (after[2] - slices) / elapsed,
         "main-thread preemptions per second": (after[1] - involuntary) / elapsed,
         "threads created per minute": len(created) * minute,
         "threads ended per minute": len(gone) * minute,
+        "RSS at the end (MiB)": resident_mib(pid),
     }
 
 

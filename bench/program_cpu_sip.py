@@ -12,8 +12,13 @@ start the sign-in window gets the web address of the README's smallest settings 
 (UDP to the server), served over HTTPS with a certificate of the server's authority,
 which SSL_CERT_FILE names; the demo rounds sign in by themselves as alice.
 
+With --twinkle every round also takes Twinkle (bench/twinkle.py), the plain SIP
+softphone the figures are compared with, measured the same way: registered at the same
+Kamailio as the same user, and with no registrar in place of the demo. Twinkle is not
+part of scripts/bootstrap: install it with `apt-get install -y twinkle`.
+
 Usage: /usr/bin/python3 bench/program_cpu_sip.py PROGRAM [--rounds N] [--idle-seconds S]
-       [--settle-seconds S]
+       [--settle-seconds S] [--twinkle]
 (it runs itself again in the namespace, and each start on a session bus of its own
 through tests/run-isolated)"""
 
@@ -33,6 +38,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from desktop import Desktop, StepFailed  # noqa: E402
 from program_cpu import failed, idle_figures, start_signed_in  # noqa: E402
+import twinkle  # noqa: E402
 
 INSIDE = "LORIMEL_SIP_BENCH_NAMESPACE"
 USER, PASSWORD = "alice", "alice-secret"
@@ -132,14 +138,33 @@ def idle_round(program, address, settle_seconds, idle_seconds):
     return 0
 
 
+def twinkle_round(registrar, settle_seconds, idle_seconds):
+    """Twinkle idle in a desktop of its own: registered at the SIP server when there is
+    one, else with no registrar. Prints its figures last."""
+    desktop = Desktop(twinkle.TWINKLE)
+    try:
+        desktop.start_display()
+        twinkle.start_twinkle(desktop, registrar, USER, PASSWORD)
+        time.sleep(settle_seconds)
+        figures = idle_figures(desktop.app.pid, idle_seconds)
+    except (RuntimeError, StepFailed) as failure:
+        print(f"Twinkle failed: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        desktop.stop()
+    print("figures " + json.dumps(figures), flush=True)
+    return 0
+
+
 def a_round(program, where, settle_seconds, idle_seconds):
     """The figures of one round's start, run under tests/run-isolated."""
-    sip = SipServer(program) if where == "SIP server" else None
+    sip = SipServer(program) if where.endswith("SIP server") else None
+    peer = ["--twinkle-round"] if where.startswith("Twinkle") else []
     try:
         run = subprocess.run([os.path.join(HERE, "..", "tests", "run-isolated"), sys.executable,
                               os.path.abspath(__file__), program, "--round", sip.address if sip else "demo",
-                              "--settle-seconds", str(settle_seconds), "--idle-seconds", str(idle_seconds)],
-                             stdout=subprocess.PIPE, text=True)
+                              "--settle-seconds", str(settle_seconds), "--idle-seconds", str(idle_seconds),
+                              *peer], stdout=subprocess.PIPE, text=True)
     finally:
         if sip:
             sip.stop()
@@ -158,11 +183,19 @@ def main():
     settle_seconds = option("--settle-seconds", 15)
     if "--round" in sys.argv:
         address = sys.argv[sys.argv.index("--round") + 1]
+        if "--twinkle-round" in sys.argv:
+            return twinkle_round(None if address == "demo" else "localhost", settle_seconds, idle_seconds)
         return idle_round(program, None if address == "demo" else address, settle_seconds, idle_seconds)
     rounds = int(option("--rounds", 3))
-    figures = {"SIP server": [], "demo": []}
+    places = ["SIP server", "demo"]
+    if "--twinkle" in sys.argv:
+        if not twinkle.available():
+            print(twinkle.INSTALL, file=sys.stderr)
+            return 1
+        places += ["Twinkle, SIP server", "Twinkle, no server"]
+    figures = {where: [] for where in places}
     for number in range(1, rounds + 1):
-        for where in ("SIP server", "demo"):
+        for where in places:
             result = a_round(program, where, settle_seconds, idle_seconds)
             if result is None:
                 print(f"round {number}, {where}: failed", file=sys.stderr)
@@ -170,10 +203,10 @@ def main():
             figures[where].append(result)
             print(f"round {number}, {where} (load average {os.getloadavg()[0]:.2f}): " +
                   ", ".join(f"{name} {value:.2f}" for name, value in result.items()), flush=True)
-    print(f"{'medians of ' + str(rounds) + ' rounds':<42} {'SIP server':>12} {'demo':>12}")
+    print(f"{'medians of ' + str(rounds) + ' rounds':<42}" + "".join(f" {where:>20}" for where in places))
     for name in figures["demo"][0]:
-        values = [statistics.median(result[name] for result in figures[where]) for where in ("SIP server", "demo")]
-        print(f"{name:<42} {values[0]:12.3f} {values[1]:12.3f}")
+        values = [statistics.median(result[name] for result in figures[where]) for where in places]
+        print(f"{name:<42}" + "".join(f" {value:20.3f}" for value in values))
     return 0
 
 

@@ -1,19 +1,23 @@
 // libsecret's GLib headers use "signals" as a name, which Qt defines as a macro.
 #pragma push_macro("signals")
 #undef signals
-#include <libsecret/secret.h>
+#include <glib.h>
 #pragma pop_macro("signals")
 
 #include "SecretStore.h"
+#include "SecretServiceModule.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/ProgramModule.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/KXU/VQX3Log.h"
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -39,26 +43,6 @@ QByteArray currentScope() {
     return scopeValue();
 }
 
-const SecretSchema* schema() {
-    static const SecretSchema value = {"org.lorimel.Secret",
-                                       SECRET_SCHEMA_NONE,
-                                       {
-                                           {"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                           {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                           {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       },
-                                       0,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr};
-    return &value;
-}
-
 struct Outcome {
     bool succeeded = false;
     std::optional<QString> secret;
@@ -76,15 +60,6 @@ struct Request {
     std::function<void(const Outcome&)> completion;
 };
 
-QString takeError(GError* error) {
-    if (!error) {
-        return {};
-    }
-    const QString text = QString::fromUtf8(error->message);
-    g_error_free(error);
-    return text;
-}
-
 // The requests in the order they were made; one is with the Service at a time. It
 // lives on the main thread, where libsecret's callbacks arrive: Qt's event loop runs
 // GLib's default main context there (when Qt runs without GLib, a timer runs it while
@@ -98,7 +73,7 @@ public:
 
     void enqueue(Request request) {
         m_waiting.push_back(std::move(request));
-        if (!m_running) {
+        if (!m_running && !m_waitingForModule) {
             startNext();
         }
     }
@@ -114,39 +89,25 @@ private:
 
     struct Running {
         Request request;
-        GCancellable* cancellable = g_cancellable_new();
+        void* handle = nullptr; // the module's request
         std::unique_ptr<QTimer> timeout = std::make_unique<QTimer>();
         bool timedOut = false;
-        ~Running() { g_object_unref(cancellable); }
+        ~Running() {
+            if (const SecretServiceEntry* service = handle ? SecretServiceModule::entry() : nullptr) {
+                service->release(handle);
+            }
+        }
     };
 
-    static void storeDone(GObject*, GAsyncResult* result, gpointer) {
-        GError* error = nullptr;
+    static void done(bool succeeded, const char* secret, const char* errorText) {
         Outcome outcome;
-        outcome.succeeded = secret_password_store_finish(result, &error);
-        outcome.errorText = takeError(error);
-        shared().finish(std::move(outcome));
-    }
-
-    static void lookupDone(GObject*, GAsyncResult* result, gpointer) {
-        GError* error = nullptr;
-        gchar* found = secret_password_lookup_finish(result, &error);
-        Outcome outcome;
-        outcome.errorText = takeError(error);
-        outcome.succeeded = outcome.errorText.isEmpty();
-        if (found) {
-            outcome.secret = QString::fromUtf8(found);
-            secret_password_free(found);
+        outcome.succeeded = succeeded;
+        if (secret) {
+            outcome.secret = QString::fromUtf8(secret);
         }
-        shared().finish(std::move(outcome));
-    }
-
-    static void removeDone(GObject*, GAsyncResult* result, gpointer) {
-        GError* error = nullptr;
-        secret_password_clear_finish(result, &error); // false without an error: nothing was stored
-        Outcome outcome;
-        outcome.errorText = takeError(error);
-        outcome.succeeded = outcome.errorText.isEmpty();
+        if (errorText) {
+            outcome.errorText = QString::fromUtf8(errorText);
+        }
         shared().finish(std::move(outcome));
     }
 
@@ -156,15 +117,34 @@ private:
             m_pump.stop();
             return;
         }
+        if (!SecretServiceModule::tried()) {
+            // The requests wait for the module, loaded off the main thread.
+            if (!m_waitingForModule) {
+                m_waitingForModule = true;
+                SecretServiceModule::loadInBackground();
+            }
+            return;
+        }
         m_running = std::make_unique<Running>();
         m_running->request = std::move(m_waiting.front());
         m_waiting.pop_front();
         Running& running = *m_running;
+        QString failure;
+        const SecretServiceEntry* service = SecretServiceModule::entry(&failure);
+        if (!service) {
+            Outcome outcome;
+            outcome.errorText = QStringLiteral("The Secret Service cannot be reached: %1").arg(failure);
+            finish(std::move(outcome));
+            return;
+        }
         running.timeout->setSingleShot(true);
         QObject::connect(running.timeout.get(), &QTimer::timeout, running.timeout.get(), [this] {
-            if (m_running) {
+            if (m_running && m_running->handle) {
                 m_running->timedOut = true;
-                g_cancellable_cancel(m_running->cancellable); // its callback still comes, with the cancellation
+                // Its answer still comes, with the cancellation.
+                if (const SecretServiceEntry* service = SecretServiceModule::entry()) {
+                    service->cancel(m_running->handle);
+                }
             }
         });
         running.timeout->start(SecretStore::TimeoutMs);
@@ -173,27 +153,20 @@ private:
         }
         const Request& r = running.request;
         const char* scope = r.scope.constData();
-        const char* service = r.service.constData();
+        const char* serviceName = r.service.constData();
         switch (r.operation) {
         case Operation::Store: {
             const QByteArray label = "Lorimel: " + r.service + " (" + r.account + ")";
-            secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), r.secret.constData(),
-                                  running.cancellable, &RequestQueue::storeDone, nullptr, "application", scope,
-                                  "service", service, "account", r.account.constData(), nullptr);
+            running.handle = service->store(scope, serviceName, r.account.constData(), label.constData(),
+                                            r.secret.constData(), &done);
             break;
         }
         case Operation::Lookup:
-            secret_password_lookup(schema(), running.cancellable, &RequestQueue::lookupDone, nullptr, "application",
-                                   scope, "service", service, "account", r.account.constData(), nullptr);
+            running.handle = service->lookup(scope, serviceName, r.account.constData(), &done);
             break;
         case Operation::Remove:
-            if (r.account.isNull()) {
-                secret_password_clear(schema(), running.cancellable, &RequestQueue::removeDone, nullptr, "application",
-                                      scope, "service", service, nullptr);
-            } else {
-                secret_password_clear(schema(), running.cancellable, &RequestQueue::removeDone, nullptr, "application",
-                                      scope, "service", service, "account", r.account.constData(), nullptr);
-            }
+            running.handle =
+                service->remove(scope, serviceName, r.account.isNull() ? nullptr : r.account.constData(), &done);
             break;
         }
     }
@@ -221,10 +194,32 @@ private:
         return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
     }
 
+public:
+    // The module's load has ended (on the main thread): the waiting requests go on.
+    void moduleLoadEnded() {
+        m_waitingForModule = false;
+        if (!m_running) {
+            startNext();
+        }
+    }
+
+private:
     std::deque<Request> m_waiting;
     std::unique_ptr<Running> m_running;
+    bool m_waitingForModule = false;
     QTimer m_pump;
 };
+
+struct SecretServiceLoad {
+    std::atomic<int> state{0}; // 0 not asked for, 1 loading, 2 ended
+    const SecretServiceEntry* entry = nullptr;
+    QString failure;
+};
+
+SecretServiceLoad& module() {
+    static SecretServiceLoad instance;
+    return instance;
+}
 
 // Requests are made on the main thread; one made elsewhere goes there first.
 void submit(Request request) {
@@ -247,6 +242,49 @@ Request newRequest(Operation operation, const QString& service, const QString& a
 }
 
 } // namespace
+
+// Where the build put the Secret Service module (written by the build).
+extern const char lorimelSecretServiceModulePath[];
+
+namespace SecretServiceModule {
+
+void loadInBackground() {
+    int expected = 0;
+    if (!module().state.compare_exchange_strong(expected, 1)) {
+        return;
+    }
+    QThreadPool::globalInstance()->start([] {
+        SecretServiceLoad& state = module();
+        QString from;
+        const QStringList candidates = programModuleCandidates(QStringLiteral("LorimelSecretService"),
+                                                               QString::fromUtf8(lorimelSecretServiceModulePath));
+        const auto function = reinterpret_cast<SecretServiceEntryFunction>(
+            loadProgramModule(candidates, SecretServiceEntryName, &from, &state.failure));
+        state.entry = function ? function() : nullptr;
+        if (state.entry) {
+            VQX3Log::info("[%@] The Secret Service module loaded from %@", ClassName, from);
+        } else {
+            VQX3Log::error("[%@] Could not load the Secret Service module, no secret can be kept or read: %@",
+                           ClassName, state.failure);
+        }
+        state.state.store(2, std::memory_order_release);
+        dispatchMain([] { RequestQueue::shared().moduleLoadEnded(); });
+    });
+}
+
+bool tried() { return module().state.load(std::memory_order_acquire) == 2; }
+
+const SecretServiceEntry* entry(QString* failure) {
+    if (!tried()) {
+        return nullptr;
+    }
+    if (failure) {
+        *failure = module().failure;
+    }
+    return module().entry;
+}
+
+} // namespace SecretServiceModule
 
 namespace {
 

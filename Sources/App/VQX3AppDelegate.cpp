@@ -6,6 +6,7 @@
 #include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 
 #include "Platform/PhoneNumbers/PhoneNumbers.h"
+#include "Platform/Desktop/SecretServiceModule.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -531,8 +532,10 @@ void VQX3AppDelegate::finishAppLaunch() {
     makeMessagingServices();
     logStep("default devices");
     fillEmptyDeviceChoices();
-    // The numbering plans load on a worker meanwhile, before a number is first read.
+    // The numbering plans and the Secret Service load on a worker meanwhile, before a
+    // number or a secret is first read.
     PhoneNumbers::loadInBackground();
+    SecretServiceModule::loadInBackground();
     logStep("url scheme");
     registerForURLSchemeIfNeeded();
     logStep("client delegate");

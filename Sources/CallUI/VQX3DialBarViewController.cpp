@@ -31,11 +31,14 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
 
 constexpr int AnimationMilliseconds = 300;
+// Keys closer together than this are one burst of typing for the search.
+constexpr int SearchPauseMilliseconds = 150;
 
 // The bar's image buttons: plain buttons whose inner button is of the toggle type (a
 // click flips its on state), reached by the keyboard.
@@ -175,9 +178,15 @@ void VQX3DialBarViewController::makeSearchField(QHBoxLayout* row) {
 }
 
 void VQX3DialBarViewController::connectSearchField() {
+    m_searchPause = new QTimer(this);
+    m_searchPause->setSingleShot(true);
+    m_searchPause->setInterval(SearchPauseMilliseconds);
+    connect(m_searchPause, &QTimer::timeout, this, [this] { searchWhatWaits(); });
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();
-        if (isDialable(number) && m_actions->dial(number)) {
+        if (!isDialable(number)) {
+            searchWhatWaits(); // Return searches a name at once
+        } else if (m_actions->dial(number)) {
             emit numberDialled(number);
             // The number typed was searched for as well: the lists leave the search.
             cancelSearch();
@@ -185,12 +194,21 @@ void VQX3DialBarViewController::connectSearchField() {
     });
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.trimmed().isEmpty()) {
+            m_searchWaits = false;
+            m_searchPause->stop();
             m_actions->cancelSearch();
             collapseSearchBar();
             return;
         }
         expandSearchBar();
-        m_actions->search(text.trimmed());
+        // Keys typed quickly search at the first and once more when the typing pauses,
+        // not once for each.
+        if (m_searchPause->isActive()) {
+            m_searchWaits = true;
+        } else {
+            m_actions->search(text.trimmed());
+        }
+        m_searchPause->start();
     });
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty() && m_expanded) {
@@ -428,7 +446,20 @@ void VQX3DialBarViewController::focusSearchBar() {
     m_searchField->end(false);
 }
 
+void VQX3DialBarViewController::searchWhatWaits() {
+    if (!m_searchWaits) {
+        return;
+    }
+    m_searchWaits = false;
+    const QString phrase = m_searchField->text().trimmed();
+    if (!phrase.isEmpty()) {
+        m_actions->search(phrase);
+    }
+}
+
 void VQX3DialBarViewController::cancelSearch() {
+    m_searchWaits = false;
+    m_searchPause->stop();
     m_searchField->clear();
     m_actions->cancelSearch();
     collapseSearchBar();
@@ -476,16 +507,23 @@ void VQX3DialBarViewController::collapseSearchBar() {
 }
 
 void VQX3DialBarViewController::animateButtons(bool expand) {
+    if (auto* running = qobject_cast<QVariantAnimation*>(m_slide.animation.data())) {
+        running->stop(); // the other way's slide ends where this one starts
+    }
     auto* animation = new QVariantAnimation(this);
     animation->setDuration(AnimationMilliseconds);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     const int from = m_rightSpace;
     const int to = expand ? ExpandedRightSpace : CollapsedRightSpace;
-    QPointer<VQX3DialBarViewController> guard(this);
+    setRightSpace(from);
+    m_slide.animation = animation;
+    m_slide.startSpace = from;
+    takeSlideStart();
     connect(animation, &QVariantAnimation::valueChanged, this, [this, from, to, expand](const QVariant& value) {
         const double progress = value.toDouble();
-        setRightSpace(from + static_cast<int>((to - from) * progress));
+        m_rightSpace = from + static_cast<int>((to - from) * progress);
+        placeSlide();
         // The buttons fade as they are drawn: an opacity effect would render them off the
         // screen on every frame.
         for (VQX3PlainButton* button : {m_addButton, m_filterButton}) {
@@ -493,7 +531,11 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
         }
     });
     connect(animation, &QVariantAnimation::finished, this, [this, expand, to] {
+        m_slide.animation = nullptr;
         setRightSpace(to);
+        if (layout()) {
+            layout()->invalidate(); // the layout takes the field and the buttons back
+        }
         if (expand && m_expanded) {
             VQX3Log::debug("[%@] expandSearchBar animation finished", ClassName);
             m_addButton->hide();
@@ -504,6 +546,26 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
         }
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void VQX3DialBarViewController::takeSlideStart() {
+    if (layout()) {
+        // Where the layout puts the field and the buttons with the slide's first space.
+        layout()->invalidate();
+        layout()->activate();
+    }
+    m_slide.field = m_searchField->geometry();
+    m_slide.dialPad = m_dialPadButton->geometry();
+    m_slide.buttons = m_buttons->geometry();
+}
+
+void VQX3DialBarViewController::placeSlide() {
+    // The buttons keep their right edge; what they give up or take goes to the field.
+    const int width = std::max(0, m_rightSpace - 34);
+    const int shift = width - std::max(0, m_slide.startSpace - 34);
+    m_searchField->setGeometry(m_slide.field.adjusted(0, 0, -shift, 0));
+    m_dialPadButton->move(m_slide.dialPad.topLeft() - QPoint(shift, 0));
+    m_buttons->setGeometry(m_slide.buttons.adjusted(-shift, 0, 0, 0));
 }
 
 bool VQX3DialBarViewController::event(QEvent* event) {
@@ -527,7 +589,16 @@ bool VQX3DialBarViewController::event(QEvent* event) {
             }
         }
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (m_slide.animation && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
+        // The layout has just put the field and the buttons back where the slide started
+        // (the bar was resized, or a button came or went): the slide goes on from there.
+        m_slide.field = m_searchField->geometry();
+        m_slide.dialPad = m_dialPadButton->geometry();
+        m_slide.buttons = m_buttons->geometry();
+        placeSlide();
+    }
+    return handled;
 }
 
 void VQX3DialBarViewController::paintEvent(QPaintEvent*) {

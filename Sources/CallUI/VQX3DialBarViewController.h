@@ -6,8 +6,11 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+
+class QTimer;
 
 #include <memory>
 #include <vector>
@@ -151,6 +154,9 @@ private:
     void observeContacts();
     void setRightSpace(int space);
     void animateButtons(bool expand);
+    void takeSlideStart();
+    void searchWhatWaits();
+    void placeSlide();
 
     std::shared_ptr<Actions> m_actions = std::make_shared<Actions>();
     // The main window's bar follows the main window's enhanced search; none for a bar of
@@ -166,6 +172,19 @@ private:
     QAction* m_createContactGroupMenuItem = nullptr;
     QPointer<QMenu> m_callLogOwnerFilterMenu;
     int m_rightSpace = CollapsedRightSpace;
+    // The field's slide: the layout places the field and the buttons at the slide's start
+    // and at its end; each frame in between moves them from where the start put them, so
+    // no frame changes a size the windows above the bar would lay themselves out for.
+    struct Slide {
+        QPointer<QObject> animation;
+        int startSpace = CollapsedRightSpace;
+        QRect field;
+        QRect dialPad;
+        QRect buttons;
+    } m_slide;
+    // The search of what is typed waits for a pause in the typing (after the first key).
+    QTimer* m_searchPause = nullptr;
+    bool m_searchWaits = false;
     int m_preferredHeight = PreferredEnhancedSearchHeight;
     bool m_expanded = false;
     // Whether the current tab wants the add button (it comes back with a collapsing search only then).

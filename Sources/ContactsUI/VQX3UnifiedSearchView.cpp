@@ -2,6 +2,7 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3ContentOpacity.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,8 +39,30 @@ Button* iconButton(QWidget* parent, const QString& objectName, const char* norma
     return button;
 }
 
+// A text button that fades as it is drawn, at its content opacity: an opacity effect
+// would render it off the screen on every frame of its fades.
+class FadingTextButton final : public QPushButton {
+public:
+    FadingTextButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
+        setProperty(VQX3UnifiedSearchView::DrawsAtContentOpacityProperty, true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const double opacity = VQX3ContentOpacity::of(this);
+        if (opacity <= 0.0) {
+            return;
+        }
+        QStylePainter painter(this);
+        painter.setOpacity(opacity);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
 QPushButton* textButton(QWidget* parent, const QString& objectName, const QString& title) {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new FadingTextButton(title, parent);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setAccessibleName(title);

@@ -93,6 +93,9 @@ public:
     VQX3HoverButton* clearDepartmentButton() const { return m_clearDepartmentButton; }
     VQX3HoverButton* searchLocationButton() const { return m_searchLocationButton; }
     VQX3HoverButton* searchDepartmentButton() const { return m_searchDepartmentButton; }
+    // Set on the view's controls that draw themselves at their content opacity
+    // (VQX3ContentOpacity) and so fade without an opacity effect.
+    inline static constexpr char DrawsAtContentOpacityProperty[] = "VQX3DrawsAtContentOpacity";
     QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* searchRequestButton() const { return m_searchRequestButton; }
     VQX3ToggleButton* enhancedSearchButton() const { return m_enhancedSearchButton; }

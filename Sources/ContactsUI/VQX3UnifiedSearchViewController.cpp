@@ -73,10 +73,16 @@ std::shared_ptr<VQX3QIBMessagingManager> messagingManager() {
 
 QString called() { return VQX3UnifiedSearchViewController::ClassName; }
 
-// A search control's opacity: hover buttons draw at their own content opacity, other
-// controls through an opacity effect, dropped again once fully opaque.
+// A search control's opacity: hover buttons and the view's text buttons draw at their
+// own content opacity, other controls through an opacity effect, dropped again once
+// fully opaque.
+bool drawsAtContentOpacity(const QWidget* control) {
+    return qobject_cast<const VQX3HoverButton*>(control) ||
+           control->property(VQX3UnifiedSearchView::DrawsAtContentOpacityProperty).toBool();
+}
+
 double opacityOf(QWidget* control) {
-    if (qobject_cast<VQX3HoverButton*>(control)) {
+    if (drawsAtContentOpacity(control)) {
         return VQX3ContentOpacity::of(control);
     }
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(control->graphicsEffect());
@@ -84,7 +90,7 @@ double opacityOf(QWidget* control) {
 }
 
 void setOpacityOf(QWidget* control, double opacity) {
-    if (qobject_cast<VQX3HoverButton*>(control)) {
+    if (drawsAtContentOpacity(control)) {
         VQX3ContentOpacity::set(control, opacity);
         return;
     }

@@ -391,9 +391,11 @@ TEST(StartupTest, NoStartLoadsTheLocalAddressBooksTheCalendarsOrTheLdapClient) {
 
 namespace {
 
-// The numbering plans: libphonenumber with the libraries it brings, and their module.
+// The numbering plans (libphonenumber with the libraries it brings) and the Secret
+// Service (libsecret), and their modules.
 bool isNumberingPlanLibrary(const QString& name) {
-    for (const char* prefix : {"libphonenumber", "libprotobuf", "LorimelPhoneNumberEngine"}) {
+    for (const char* prefix :
+         {"libphonenumber", "libprotobuf", "LorimelPhoneNumberEngine", "libsecret", "LorimelSecretService"}) {
         if (name.startsWith(QLatin1String(prefix))) {
             return true;
         }
@@ -415,9 +417,10 @@ void launchAndWatchTheNumberingPlans() {
     KXULoggerFactory::removeObserver(observer);
     const bool loaded = TestSupport::runUntil(
         [] {
-            return !mappedLibraries([](const QString&, const QString& name) {
-                        return name.startsWith(QLatin1String("LorimelPhoneNumberEngine"));
-                    }).isEmpty();
+            return mappedLibraries([](const QString&, const QString& name) {
+                       return name.startsWith(QLatin1String("LorimelPhoneNumberEngine")) ||
+                              name.startsWith(QLatin1String("LorimelSecretService"));
+                   }).size() == 2;
         },
         30000);
     std::fprintf(stderr, "at the first window: [%s]; loaded after it: %d\n",
@@ -428,13 +431,14 @@ void launchAndWatchTheNumberingPlans() {
 
 } // namespace
 
-TEST(StartupTest, TheNumberingPlansLoadBesideTheFirstWindowNotBeforeIt) {
+TEST(StartupTest, TheNumberingPlansAndTheSecretServiceLoadBesideTheFirstWindowNotBeforeIt) {
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QString::fromUtf8(lorimelAppPath)});
     ASSERT_TRUE(TestSupport::runUntil([&] { return readelf.state() == QProcess::NotRunning; }, 10000));
     const QByteArray dynamic = readelf.readAllStandardOutput();
     ASSERT_TRUE(dynamic.contains("(NEEDED)"));
     EXPECT_FALSE(dynamic.contains("libphonenumber")) << "the program names libphonenumber itself";
+    EXPECT_FALSE(dynamic.contains("libsecret")) << "the program names libsecret itself";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(launchAndWatchTheNumberingPlans(), testing::ExitedWithCode(0),
                 "at the first window: \\[\\]; loaded after it: 1");

@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -102,8 +105,10 @@ TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryCon
     QLineEdit* field = bar->searchField();
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Bob"));
-    EXPECT_EQ(searches.last(), QStringLiteral("Bob"));
     EXPECT_TRUE(bar->isExpanded());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return searches.last() == QStringLiteral("Bob"); }));
+    EXPECT_EQ(searches, (QStringList{QStringLiteral("B"), QStringLiteral("Bob")}))
+        << "keys typed quickly search at the first and once after the last, not at each";
     ASSERT_TRUE(waitForRightSpace(VQX3DialBarViewController::ExpandedRightSpace));
     EXPECT_FALSE(bar->addButton()->isVisible()) << "the add button gives its place to the field";
     const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
@@ -129,6 +134,7 @@ TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryCon
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(cancels, 2) << "the number typed was a search too: calling it ends the search";
     EXPECT_TRUE(waitForRightSpace(VQX3DialBarViewController::CollapsedRightSpace));
+    EXPECT_EQ(searches.size(), 3) << "the search still waiting for the typing to pause is dropped with the call";
 }
 
 TEST_F(DialBarTest, SearchingMessagesWidensTheFieldAndHidesTheKeypadUntilTheSearchEnds) {
@@ -185,6 +191,61 @@ TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogg
     bar->callLogOwnerFilterMenu()->actions().at(0)->trigger();
     EXPECT_EQ(filter, 0) << "both unchecked: the history shows nothing";
     bar->callLogOwnerFilterMenu()->hide();
+}
+
+// The field slides wider over frames, but the window above the bar lays itself out only
+// where a slide starts and ends, not on every frame; a slide turned back halfway and one
+// run to its end leave the field and the buttons where the layout itself puts them.
+TEST(DialBarSlideTest, TheFieldSlidesWithoutLayingOutTheWindowOnEachFrame) {
+    struct Requests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* bar = new VQX3DialBarViewController(&window);
+    column->addWidget(bar);
+    column->addStretch(1);
+    window.resize(420, 120);
+    window.show();
+    TestSupport::processEvents();
+    QLineEdit* field = bar->searchField();
+    const auto laidOut = [&] {
+        // Where the layout puts the field and the buttons, asked afresh.
+        const QRect slid = field->geometry();
+        bar->layout()->invalidate();
+        bar->layout()->activate();
+        return std::pair{slid, field->geometry()};
+    };
+    const int collapsedWidth = field->width();
+    window.installEventFilter(&requests);
+
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("5"));
+    std::set<int> widths;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        widths.insert(field->width());
+        return bar->searchFieldRightSpace() == VQX3DialBarViewController::ExpandedRightSpace;
+    }));
+    TestSupport::processEvents();
+    EXPECT_GE(widths.size(), 4u) << "the field widens over several frames";
+    EXPECT_LE(requests.count, 3) << "frames laid out the window " << requests.count << " times";
+    const auto [expanded, expandedLaidOut] = laidOut();
+    EXPECT_EQ(expanded, expandedLaidOut);
+    EXPECT_EQ(expanded.width(), collapsedWidth + VQX3DialBarViewController::CollapsedRightSpace - 34);
+
+    QTest::keyClick(field, Qt::Key_Backspace); // collapses
+    ASSERT_TRUE(TestSupport::runUntil([&] { return field->width() < expanded.width() - 20; }));
+    QTest::keyClicks(field, QStringLiteral("5")); // and widens again halfway
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return bar->searchFieldRightSpace() == VQX3DialBarViewController::ExpandedRightSpace; }));
+    TestSupport::processEvents();
+    const auto [turned, turnedLaidOut] = laidOut();
+    EXPECT_EQ(turned, turnedLaidOut);
+    EXPECT_EQ(turned, expanded);
 }
 
 class DialBarCallsTest : public CallEngineTest {};

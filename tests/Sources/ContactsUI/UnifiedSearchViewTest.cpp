@@ -174,6 +174,10 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     EXPECT_EQ(field->parentWidget(), view->searchFieldContainer());
     EXPECT_TRUE(view->enhancedSearchButton()->isVisible()) << "the directory allows the enhanced search";
     QTest::keyClicks(field, QStringLiteral("555 1234"));
+    // The cancel button fades in as it is drawn: no opacity effect renders it off the
+    // screen on each frame.
+    EXPECT_LT(VQX3ContentOpacity::of(view->cancelButton()), 1.0) << "fading in";
+    EXPECT_FALSE(view->cancelButton()->graphicsEffect());
     EXPECT_TRUE(view->callAudioButton()->isVisible());
     EXPECT_TRUE(view->callVideoButton()->isVisible());
     EXPECT_FALSE(view->imButton()->isVisible());
@@ -272,7 +276,8 @@ TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCl
 
     // Once the buttons have come in (0.2 s), the keyboard walks the rows' chain.
     ASSERT_TRUE(runUntil([&] {
-        return !view->cancelButton()->graphicsEffect() && !view->searchRequestButton()->graphicsEffect() &&
+        return VQX3ContentOpacity::of(view->cancelButton()) == 1.0 &&
+               VQX3ContentOpacity::of(view->searchRequestButton()) == 1.0 &&
                view->enhancedSearchButton()->width() == VQX3UnifiedSearchView::ButtonWidth;
     }));
     QStringList order;
