@@ -454,8 +454,9 @@ void VQX3AppDelegate::buildContainer() {
     // the state manager reads the connection state, and a successful registration
     // marks the configuration as checked and republishes it.
     auto stateManager = VQX3ConfigurationStateManager::sharedInstance();
-    stateManager->setConnectionStateBlock([] {
-        auto connectionManager = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    stateManager->setConnectionStateBlock([session = std::weak_ptr<VQX3UserSession>(m_session)] {
+        const auto user = session.lock();
+        auto connectionManager = user ? user->connectionManager() : nullptr;
         return connectionManager ? connectionManager->connectionState() : VQX3ConnectionState::Disconnected;
     });
     m_connectionStateObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
@@ -539,9 +540,9 @@ void VQX3AppDelegate::finishAppLaunch() {
     registerForURLSchemeIfNeeded();
     logStep("client delegate");
     const auto container = VQX3Container::defaultContainer();
-    m_clientDelegate = std::make_shared<VQX3ClientDelegate>(
-        m_windowManager, container->component<VQX3ConnectionManager>(), VQX3UserData::sharedInstance(), container,
-        std::make_shared<ApplicationClientSession>(container));
+    m_clientDelegate = std::make_shared<VQX3ClientDelegate>(m_windowManager, m_session->connectionManager(),
+                                                            VQX3UserData::sharedInstance(), container,
+                                                            std::make_shared<ApplicationClientSession>(container));
     if (m_windowManager) {
         m_clientDelegate->connectWindows();
         // Closing the sign-in or signed-out window quits, through the usual quit question.
@@ -598,7 +599,7 @@ void VQX3AppDelegate::makeTouchBars() {
 }
 
 void VQX3AppDelegate::fillEmptyDeviceChoices() {
-    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    auto devices = m_session ? m_session->devices() : nullptr;
     if (devices && !devices->hasReadMediaDevices()) {
         // The machine's devices are read now, after the first window, off the main thread.
         std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();

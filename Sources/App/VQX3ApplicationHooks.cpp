@@ -375,7 +375,7 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     VQX3ConnectionHosts::install(std::make_shared<SignInContacts>(session));
     VQX3ConnectionHosts::install(std::make_shared<SignInCalendar>(session));
     VQX3ConnectionHosts::install(std::make_shared<SignInApplication>());
-    VQX3SettingsWindowHooks::install();
+    VQX3SettingsWindowHooks::install(session);
     installClientDelegateAnswers(session);
     installVideoWindowPlacement(session);
 }

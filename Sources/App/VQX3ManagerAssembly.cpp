@@ -23,21 +23,27 @@ QList<VQX3Definition> VQX3ManagerAssembly::definitions() const {
 }
 
 VQX3Definition VQX3ManagerAssembly::callSessionManager() const {
-    return VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                             VQX3Scope::LazySingleton);
+    return VQX3Definition::withClass<VQX3CallSessionManager>(
+        QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton,
+        [this](VQX3Resolution&) { return userSession()->callSessionManager(); });
 }
 
 VQX3Definition VQX3ManagerAssembly::connectionManager() const {
-    return VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
-                                                            VQX3Scope::LazySingleton);
+    return VQX3Definition::withClass<VQX3ConnectionManager>(
+        QStringLiteral("connectionManager"), VQX3Scope::LazySingleton,
+        [this](VQX3Resolution&) { return userSession()->connectionManager(); });
 }
 
 VQX3Definition VQX3ManagerAssembly::contactsManager() const {
-    return VQX3Definition::withClass<VQX3ContactsManager>(QStringLiteral("contactsManager"), VQX3Scope::LazySingleton);
+    return VQX3Definition::withClass<VQX3ContactsManager>(
+        QStringLiteral("contactsManager"), VQX3Scope::LazySingleton,
+        [this](VQX3Resolution&) { return userSession()->contactsManager(); });
 }
 
 VQX3Definition VQX3ManagerAssembly::callLogsManager() const {
-    return VQX3Definition::withClass<VQX3CallLogsManager>(QStringLiteral("callLogsManager"), VQX3Scope::LazySingleton);
+    return VQX3Definition::withClass<VQX3CallLogsManager>(
+        QStringLiteral("callLogsManager"), VQX3Scope::LazySingleton,
+        [this](VQX3Resolution&) { return userSession()->callLogsManager(); });
 }
 
 VQX3Definition VQX3ManagerAssembly::userNotificationManager() const {
@@ -64,19 +70,21 @@ VQX3Definition VQX3ManagerAssembly::collaborationManager() const {
 }
 
 VQX3Definition VQX3ManagerAssembly::meetingsManager() const {
-    return VQX3Definition::withClass<VQX3EWSProvider>(QStringLiteral("meetingsManager"), VQX3Scope::LazySingleton);
+    return VQX3Definition::withClass<VQX3EWSProvider>(
+        QStringLiteral("meetingsManager"), VQX3Scope::LazySingleton,
+        [this](VQX3Resolution&) { return userSession()->meetingsManager(); });
 }
 
 VQX3Definition VQX3ManagerAssembly::cloudManager() const {
     return VQX3Definition::withClass<VQX3CloudManager>(
         QStringLiteral("cloudManager"), VQX3Scope::LazySingleton,
-        [this](VQX3Resolution&) { return std::make_shared<VQX3CloudManager>(userSession()); });
+        [this](VQX3Resolution&) { return userSession()->cloudManager(); });
 }
 
 VQX3Definition VQX3ManagerAssembly::oAuthManager() const {
     return VQX3Definition::withClass<VQX3OAuthManager>(
         QStringLiteral("oAuthManager"), VQX3Scope::LazySingleton,
-        [this](VQX3Resolution&) { return std::make_shared<VQX3OAuthManager>(userSession()); });
+        [this](VQX3Resolution&) { return userSession()->oAuthManager(); });
 }
 
 VQX3Definition VQX3ManagerAssembly::proxyAuthenticationManager() const {
@@ -92,7 +100,13 @@ std::shared_ptr<VQX3UtilsAssembly> VQX3ManagerAssembly::utilsAssembly() const { 
 
 std::shared_ptr<VQX3UserSession> VQX3ManagerAssembly::userSession() const {
     if (!m_userSession) {
-        m_userSession = std::make_shared<VQX3UserSession>(container());
+        m_userSession = VQX3UserSession::owningUserManagers(container());
     }
     return m_userSession;
+}
+
+void VQX3ManagerAssembly::containerWillEnd() {
+    if (m_userSession) {
+        m_userSession->end();
+    }
 }

@@ -8,7 +8,8 @@ class VQX3ClientLibraryAssembly;
 class VQX3UserSession;
 class VQX3UtilsAssembly;
 
-// The long-lived managers, and the signed-in user's session over them.
+// The long-lived managers. The user's managers are the signed-in user's session's: their
+// definitions answer the session's, which it makes at their first ask.
 class VQX3ManagerAssembly : public VQX3Assembly {
 public:
     QString assemblyName() const override { return QStringLiteral("VQX3ManagerAssembly"); }
@@ -35,6 +36,9 @@ public:
     // The session over this assembly's container, made at the first ask: the managers
     // that take the session are given it, and the application hands it to the installs.
     std::shared_ptr<VQX3UserSession> userSession() const;
+
+    // The session lets its managers go with the container's own objects.
+    void containerWillEnd() override;
 
 private:
     mutable std::shared_ptr<VQX3UserSession> m_userSession;

@@ -6,7 +6,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "VQX3UserSession.h"
 #include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/DeviceUI/VQX3AudioVideoMainMenuController.h"
 
@@ -21,6 +21,7 @@ std::shared_ptr<VQX3ClientDelegate> settingsClientDelegate() {
 // sign-out, its cloud and OAuth, and the login item.
 class SettingsApplication final : public VQX3SettingsHosts::Application {
 public:
+    explicit SettingsApplication(std::shared_ptr<VQX3UserSession> session) : m_session(std::move(session)) {}
     void reloginWithCustomDialog(const QString& title, const QString& message, const QString& positive,
                                  const QString& negative, VQX3SettingsHosts::Completion onPositive) override {
         if (auto delegate = settingsClientDelegate()) {
@@ -44,7 +45,7 @@ public:
     }
     void startInteractiveConfiguration(int method) override {
         auto delegate = settingsClientDelegate();
-        auto client = defaultComponent<VQXLClient>();
+        auto client = m_session->client();
         if (delegate && client) {
             delegate->startInteractiveConfiguration(*client, method);
         }
@@ -81,12 +82,16 @@ public:
         }
         delegate->oAuthManager()->requestAuthenticationForChallenge(challenge, true, std::move(completion));
     }
+
+private:
+    const std::shared_ptr<VQX3UserSession> m_session;
 };
 
 } // namespace
 
-void VQX3SettingsWindowHooks::install() {
-    VQX3SettingsHosts::install(std::make_shared<SettingsApplication>());
+void VQX3SettingsWindowHooks::install(const std::shared_ptr<VQX3UserSession>& session) {
+    Q_ASSERT(session);
+    VQX3SettingsHosts::install(std::make_shared<SettingsApplication>(session));
     // Video calling switched from the Audio/Video menu during calls signs in again.
     VQX3AudioVideoMainMenuController::setRelogin([] {
         if (auto delegate = settingsClientDelegate()) {

@@ -15,7 +15,30 @@
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 
-VQX3UserSession::VQX3UserSession(std::weak_ptr<VQX3Container> container) : m_container(std::move(container)) {}
+std::shared_ptr<VQX3UserSession> VQX3UserSession::owningUserManagers(std::weak_ptr<VQX3Container> container) {
+    return std::shared_ptr<VQX3UserSession>(new VQX3UserSession(std::move(container), true));
+}
+
+VQX3UserSession::VQX3UserSession(std::weak_ptr<VQX3Container> container)
+    : VQX3UserSession(std::move(container), false) {}
+
+VQX3UserSession::VQX3UserSession(std::weak_ptr<VQX3Container> container, bool ownsUserManagers)
+    : m_container(std::move(container)), m_ownsUserManagers(ownsUserManagers) {}
+
+VQX3UserSession::~VQX3UserSession() = default;
+
+void VQX3UserSession::end() {
+    m_ended = true;
+    // The cloud and OAuth sign-ins hold the session they were made with: letting them go
+    // first ends that loop before the rest goes.
+    m_oAuthManager.reset();
+    m_cloudManager.reset();
+    m_meetingsManager.reset();
+    m_callLogsManager.reset();
+    m_contactsManager.reset();
+    m_connectionManager.reset();
+    m_callSessionManager.reset();
+}
 
 template <class T>
 std::shared_ptr<T> VQX3UserSession::component() const {
@@ -23,21 +46,54 @@ std::shared_ptr<T> VQX3UserSession::component() const {
     return container ? container->component<T>() : nullptr;
 }
 
+template <class T, class Make>
+std::shared_ptr<T> VQX3UserSession::owned(std::shared_ptr<T>& slot, Make make) {
+    if (slot) {
+        return slot;
+    }
+    const auto container = m_container.lock();
+    if (!container || m_ended) {
+        return nullptr;
+    }
+    // Before the graph's first fetch, the ask goes through the graph: that fetch makes
+    // the graph's singletons first, as every start has, and its definition of T comes
+    // back here for the session's own.
+    if (!m_ownsUserManagers || !container->isLoaded()) {
+        return container->component<T>();
+    }
+    slot = make();
+    return slot;
+}
+
 std::shared_ptr<VQX3CallSessionManager> VQX3UserSession::callSessionManager() {
-    return component<VQX3CallSessionManager>();
+    return owned(m_callSessionManager, [this] { return std::make_shared<VQX3CallSessionManager>(weak_from_this()); });
 }
 
 std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {
-    return component<VQX3ConnectionManager>();
+    return owned(m_connectionManager, [this] { return std::make_shared<VQX3ConnectionManager>(weak_from_this()); });
+}
+
+std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
+    return owned(m_contactsManager, [] { return std::make_shared<VQX3ContactsManager>(); });
+}
+
+std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {
+    return owned(m_callLogsManager, [] { return std::make_shared<VQX3CallLogsManager>(); });
+}
+
+std::shared_ptr<VQX3EWSProvider> VQX3UserSession::meetingsManager() {
+    return owned(m_meetingsManager, [] { return std::make_shared<VQX3EWSProvider>(); });
+}
+
+std::shared_ptr<VQX3CloudManager> VQX3UserSession::cloudManager() {
+    return owned(m_cloudManager, [this] { return std::make_shared<VQX3CloudManager>(shared_from_this()); });
+}
+
+std::shared_ptr<VQX3OAuthManager> VQX3UserSession::oAuthManager() {
+    return owned(m_oAuthManager, [this] { return std::make_shared<VQX3OAuthManager>(shared_from_this()); });
 }
 
 std::shared_ptr<VQX3Devices> VQX3UserSession::devices() { return component<VQX3Devices>(); }
-
-std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() { return component<VQX3ContactsManager>(); }
-
-std::shared_ptr<VQX3CloudManager> VQX3UserSession::cloudManager() { return component<VQX3CloudManager>(); }
-
-std::shared_ptr<VQX3OAuthManager> VQX3UserSession::oAuthManager() { return component<VQX3OAuthManager>(); }
 
 std::shared_ptr<VQXLClient> VQX3UserSession::client() { return component<VQXLClient>(); }
 
@@ -48,10 +104,6 @@ std::shared_ptr<VQX3MainWindowController> VQX3UserSession::mainWindowController(
 }
 
 std::shared_ptr<VQX3ConfigFactory> VQX3UserSession::configFactory() { return component<VQX3ConfigFactory>(); }
-
-std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() { return component<VQX3CallLogsManager>(); }
-
-std::shared_ptr<VQX3EWSProvider> VQX3UserSession::meetingsManager() { return component<VQX3EWSProvider>(); }
 
 std::shared_ptr<VQX3CollaborationManager> VQX3UserSession::collaborationManager() {
     return component<VQX3CollaborationManager>();

@@ -3,6 +3,8 @@
 #include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
 
+#include <memory>
+
 class VQX3Container;
 class VQX3EWSProvider;
 
@@ -10,12 +12,27 @@ class VQX3EWSProvider;
 // The application makes it over its object graph before the libraries install their
 // answers, hands it to each library's install() (each sees the part of its own layer),
 // and the libraries hand what they take from it into the constructors of what they
-// make. The managers are made in the object graph's order at their first use, as they
-// were before; the session never keeps the graph alive, so once it is gone every
-// manager answers nullptr.
-class VQX3UserSession final : public VQX3CallHistorySession, public VQX3CollaborationSession {
+// make.
+//
+// The application's session owns the user's managers (call sessions, connection,
+// contacts, call log, meetings, cloud and OAuth sign-ins): it makes each at its first
+// ask, after the graph's first fetch has made the graph's singletons, so they come in
+// the order the start has always made them, and the graph's definitions of them answer
+// the session's. What is the process's rather than the user's (the client library, the
+// window manager, the devices) stays the graph's. The session never keeps the graph
+// alive: when the graph ends it lets its managers go with the graph's own objects, and
+// from then on every manager answers nullptr.
+class VQX3UserSession final : public VQX3CallHistorySession,
+                              public VQX3CollaborationSession,
+                              public std::enable_shared_from_this<VQX3UserSession> {
 public:
+    // The application's session, owning the user's managers over this graph, whose
+    // definitions of them forward to it.
+    static std::shared_ptr<VQX3UserSession> owningUserManagers(std::weak_ptr<VQX3Container> container);
+    // A session whose every manager is the graph's (a graph a test made of its own
+    // definitions).
     explicit VQX3UserSession(std::weak_ptr<VQX3Container> container);
+    ~VQX3UserSession() override;
 
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() override;
     std::shared_ptr<VQX3ConnectionManager> connectionManager() override;
@@ -31,8 +48,28 @@ public:
     std::shared_ptr<VQX3EWSProvider> meetingsManager() override;
     std::shared_ptr<VQX3CollaborationManager> collaborationManager() override;
 
+    // The graph is ending: the managers the session made are let go (each ends once
+    // its last holder lets it go, the graph's entries among them) and none is made
+    // again.
+    void end();
+
 private:
+    VQX3UserSession(std::weak_ptr<VQX3Container> container, bool ownsUserManagers);
+
     template <class T>
     std::shared_ptr<T> component() const;
+    template <class T, class Make>
+    std::shared_ptr<T> owned(std::shared_ptr<T>& slot, Make make);
+
     const std::weak_ptr<VQX3Container> m_container;
+    const bool m_ownsUserManagers;
+    bool m_ended = false;
+
+    std::shared_ptr<VQX3CallSessionManager> m_callSessionManager;
+    std::shared_ptr<VQX3ConnectionManager> m_connectionManager;
+    std::shared_ptr<VQX3ContactsManager> m_contactsManager;
+    std::shared_ptr<VQX3CallLogsManager> m_callLogsManager;
+    std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
+    std::shared_ptr<VQX3CloudManager> m_cloudManager;
+    std::shared_ptr<VQX3OAuthManager> m_oAuthManager;
 };

@@ -22,7 +22,6 @@
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ITunesUtils.h"
 #include "Sources/Core/VQX3ValueToString.h"
@@ -80,7 +79,7 @@ void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
     if (auto session = manager().callSessionWithID(callId)) {
         session->progress().timeCounter().resume();
         session->progress().setAcceptRequested(false);
-        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        if (auto devices = this->devices()) {
             devices->startAudioDevices();
         }
         session->progress().setCallAlertMode(
@@ -197,7 +196,7 @@ void VQX3CallEvents::callWasIgnored(const KXCallDelegate::Call& call) {
     }
     postCallEvent(VQX3NotificationCallWasIgnored, call->callId());
     if (!manager().anyCallInAlertingState()) {
-        if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+        if (auto connection = this->connectionManager()) {
             VQX3ConnectionHosts::callFeatures().didIgnoreAllAlertingCalls(connection->callFeatureManager());
         }
     }
@@ -236,7 +235,7 @@ void VQX3CallEvents::callDidEnd(const KXCallDelegate::Call& call, KXCallEndReaso
     });
     auto& windows = VQX3CallWindowServices::mainWindows();
     if (!anotherEstablished && !windows.isMediaCaptureActive()) {
-        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        if (auto devices = this->devices()) {
             devices->stopVideoCapturer();
         }
     }
@@ -423,7 +422,7 @@ void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call
                 }
             });
         }
-        auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+        auto devices = this->devices();
         if (auto outgoing = session->media().outgoingVideoChannel()) {
             VQX3Log::info("[%@] Outgoing video channel found. { Called from: %@ }", VQX3CallSessionManager::ClassName,
                           session->description());

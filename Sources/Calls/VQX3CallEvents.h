@@ -13,6 +13,8 @@ class KXCall;
 class KXVideoChannel;
 class VQX3CallSession;
 class VQX3CallSessionManager;
+class VQX3ConnectionManager;
+class VQX3Devices;
 class VQXLCredentialCache;
 
 // The SDK's call callbacks of the call session manager: the bookkeeping of the session
@@ -72,6 +74,9 @@ protected:
     virtual void cancelPendingAlerts(qint64 callId) = 0;
     virtual void stopAllRings() = 0;
     virtual std::shared_ptr<VQXLCredentialCache> sipCredentialCache() const = 0;
+    // The devices and the connection of the manager's session.
+    virtual std::shared_ptr<VQX3Devices> devices() const = 0;
+    virtual std::shared_ptr<VQX3ConnectionManager> connectionManager() const = 0;
     // The call's windows, taken from the manager (they go on a later turn).
     virtual std::vector<std::shared_ptr<void>> takeCallWindows(qint64 callId) = 0;
 

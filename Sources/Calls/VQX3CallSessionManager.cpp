@@ -24,7 +24,6 @@
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +36,23 @@ SharedSlot<std::weak_ptr<VQX3CallSessionManager>>& currentCallSessionManager() {
 }
 } // namespace
 
-VQX3CallSessionManager::VQX3CallSessionManager() = default;
+VQX3CallSessionManager::VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {}
+
+std::shared_ptr<VQX3Devices> VQX3CallSessionManager::devices() const {
+    const auto session = m_session.lock();
+    return session ? session->devices() : nullptr;
+}
+
+std::shared_ptr<VQX3ConnectionManager> VQX3CallSessionManager::connectionManager() const {
+    const auto session = m_session.lock();
+    return session ? session->connectionManager() : nullptr;
+}
+
+std::shared_ptr<VQXLClient> VQX3CallSessionManager::client() const {
+    const auto session = m_session.lock();
+    return session ? session->client() : nullptr;
+}
 
 VQX3CallSessionManager::~VQX3CallSessionManager() {
     for (const auto& timer : std::as_const(m_pendingRings)) {
@@ -94,18 +109,18 @@ void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {
 }
 
 std::shared_ptr<KXMediaServicesInstance> VQX3CallSessionManager::mediaServices() const {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = this->client();
     return client ? client->mediaServices() : nullptr;
 }
 
 std::shared_ptr<VQXLCredentialCache> VQX3CallSessionManager::sipCredentialCache() const {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = this->client();
     auto mediator = client ? client->credentialMediator() : nullptr;
     return mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::Sip) : nullptr;
 }
 
 bool VQX3CallSessionManager::isCallingAllowed() const {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = this->client();
     return client && client->applicationMode() == VQXLClient::ApplicationModeFull;
 }
 

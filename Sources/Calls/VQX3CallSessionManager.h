@@ -10,6 +10,7 @@
 #include "Sources/Calls/VQX3CallLineAppearances.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionRegistry.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
@@ -164,7 +165,9 @@ public:
     // Failure of a start the SDK could not create a call for.
     static constexpr qint64 CallCreationFailedErrorCode = 2;
 
-    VQX3CallSessionManager();
+    // The manager of the session given: the devices, the connection and the client
+    // library come from it (the session owns the manager, so it is held weakly).
+    explicit VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
     ~VQX3CallSessionManager() override;
     VQX3CallSessionManager(const VQX3CallSessionManager&) = delete;
     VQX3CallSessionManager& operator=(const VQX3CallSessionManager&) = delete;
@@ -383,6 +386,12 @@ private:
     void scheduleAutoAnswer(qint64 callId);
     void markEndRequested(const std::shared_ptr<VQX3CallSession>& session);
 
+    // The session's devices, connection and client library, asked on every use.
+    std::shared_ptr<VQX3Devices> devices() const override;
+    std::shared_ptr<VQX3ConnectionManager> connectionManager() const override;
+    std::shared_ptr<VQXLClient> client() const;
+
+    const std::weak_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<KXUser> m_user;
     // The delayed ring and the delayed automatic answer waiting for a call, by call id.
     QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingRings;

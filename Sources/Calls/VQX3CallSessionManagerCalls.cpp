@@ -24,7 +24,6 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ITunesUtils.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
@@ -315,7 +314,7 @@ void VQX3CallSessionManager::acceptCallWithId(qint64 callId, bool video) {
         return;
     }
     cancelPendingAlerts(callId);
-    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+    if (auto devices = this->devices()) {
         devices->startAudioDevices();
     }
     stopAllRings();
@@ -501,7 +500,7 @@ void VQX3CallSessionManager::requestHoldChangeWithId(qint64 callId, bool hold) {
 
 void VQX3CallSessionManager::joinCallWithId(qint64 callId) {
     if (auto session = callSessionWithID(callId)) {
-        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        if (auto devices = this->devices()) {
             devices->startAudioDevices();
         }
         session->joinCall();
@@ -581,14 +580,14 @@ void VQX3CallSessionManager::callSessionHoldRequestDidFail(VQX3CallSession& sess
 
 namespace {
 std::shared_ptr<VQX3CallSession> startAdHocConference(VQX3CallSessionManager& manager, const QStringList& numbers,
-                                                      bool video) {
+                                                      bool video, const std::shared_ptr<VQX3Devices>& devices) {
     const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
     auto session = video ? manager.startVideoCallWithNumber(factory, numbers, nullptr, VQX3VideoType::VideoEnabled)
                          : manager.startCallWithNumber(factory, numbers, nullptr);
     if (session) {
         session->transfers().setIsAdHocConference(true);
     }
-    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+    if (devices) {
         devices->startAudioDevices();
     }
     return session;
@@ -602,7 +601,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startConferenceWithNumb
     m_startedConferenceHasVideo = false;
     m_conferenceRequiredOTP = false;
     m_conferenceParticipantNumbers = numbers;
-    return startAdHocConference(*this, numbers, false);
+    return startAdHocConference(*this, numbers, false, devices());
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoConferenceWithNumbers(const QStringList& numbers) {
@@ -612,7 +611,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoConferenceWit
     m_startedConferenceHasVideo = true;
     m_conferenceRequiredOTP = false;
     m_conferenceParticipantNumbers = numbers;
-    return startAdHocConference(*this, numbers, true);
+    return startAdHocConference(*this, numbers, true, devices());
 }
 
 void VQX3CallSessionManager::addDialoutNumber(const QString& number, bool forYQConference) {

@@ -21,20 +21,18 @@
 #include "Sources/Calls/VQX3UnifiedPortalJoinService.h"
 #include "Sources/Calls/VQX3UnifiedPortalURL.h"
 #include "Sources/Calls/VQX3VerdakMeetingInfo.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 
 namespace {
 
-std::shared_ptr<VQX3UnifiedPortalJoinService> portalJoinService() {
-    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+std::shared_ptr<VQX3UnifiedPortalJoinService>
+portalJoinService(const std::shared_ptr<VQX3ConnectionManager>& connection) {
     return connection ? connection->unifiedPortalManager() : nullptr;
 }
 
-bool portalCredentialsPending() {
-    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+bool portalCredentialsPending(const std::shared_ptr<VQXLClient>& client) {
     const auto mediator = client ? client->credentialMediator() : nullptr;
     const auto cache =
         mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::UnifiedPortal) : nullptr;
@@ -119,7 +117,7 @@ VQX3CallSessionManager::joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3Verd
     }
     session->meeting().setVerdakMeetingInfo(info);
     session->meeting().setPresentationOnlyMode(info->presentationOnlyMode());
-    if (const auto portal = portalJoinService()) {
+    if (const auto portal = portalJoinService(connectionManager())) {
         portal->retrievePortalBrandingDataWithUrl(info->portalURL(), info->ID(), session);
     }
     complete(completionHandler, std::nullopt);
@@ -128,7 +126,7 @@ VQX3CallSessionManager::joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3Verd
 
 void VQX3CallSessionManager::joinMeetingViaHttpWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
                                                         JoinCompletion completionHandler) {
-    const auto portal = portalJoinService();
+    const auto portal = portalJoinService(connectionManager());
     if (!portal) {
         complete(completionHandler, KXMakeError(KXErrorNotSupported));
         return;
@@ -142,7 +140,7 @@ void VQX3CallSessionManager::joinMeetingViaHttpWithInfo(const std::shared_ptr<VQ
         return;
     }
     const QUrl meetingPortal = VQX3UnifiedPortal::validUnifiedPortalURL(info->portalURL());
-    if (!portal->isConnected() && portalCredentialsPending() && !meetingPortal.isEmpty() &&
+    if (!portal->isConnected() && portalCredentialsPending(client()) && !meetingPortal.isEmpty() &&
         portal->configuredPortalURL() == meetingPortal) {
         VQX3Log::error("[%@] Calling own portal while having portal credentials problem. Returning an error as guest "
                        "mode calling to own portal is not supported per requirements.. { Called from: %@ }",
@@ -198,7 +196,7 @@ void VQX3CallSessionManager::joinMeetingViaHttpWithInfo(const std::shared_ptr<VQ
             session->meeting().setVerdakMeetingInfo(info);
             session->progress().setCallOrigination(2);
             self->setPreparativeCallForCallId(call->callId(), preparative);
-            if (const auto portal = portalJoinService()) {
+            if (const auto portal = portalJoinService(self->connectionManager())) {
                 portal->retrievePortalBrandingDataWithUrl(portalURL, info->ID(), session);
             }
         });
@@ -211,7 +209,7 @@ void VQX3CallSessionManager::didReceiveOneTimePinRequiredError(const Error& erro
                    QStringLiteral("call:didFailWithError:"));
     const qint64 callId = call->callId();
     const auto session = callSessionWithID(callId);
-    const auto portal = portalJoinService();
+    const auto portal = portalJoinService(connectionManager());
     const bool roomWantsPin = portal && portal->isOneTimePinRequiredForVirtualRoomWithRoomNumber(call->remoteNumber());
     // The meeting to join again: the one the portal link kept for this meeting, else the
     // failed call's own, else its address.
@@ -266,7 +264,7 @@ void VQX3CallSessionManager::didReceiveOneTimePinRequiredError(const Error& erro
 
 void VQX3CallSessionManager::autoSignInToConference(const std::shared_ptr<VQX3CallSession>& session,
                                                     const std::shared_ptr<KXConference>& conference) {
-    const auto portal = portalJoinService();
+    const auto portal = portalJoinService(connectionManager());
     const auto info = session ? session->meeting().verdakMeetingInfo() : nullptr;
     if (!conference || !info || !portal || !KXCapability::isAllowed(conference->signInCapability()) ||
         !portal->isConnected()) {

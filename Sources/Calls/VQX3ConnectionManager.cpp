@@ -174,8 +174,8 @@ private:
     VQX3ConnectionManager& m_owner;
 };
 
-VQX3ConnectionManager::VQX3ConnectionManager()
-    : m_connectionState(std::make_shared<VQX3ConnectionStateManager>()),
+VQX3ConnectionManager::VQX3ConnectionManager(std::weak_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)), m_connectionState(std::make_shared<VQX3ConnectionStateManager>()),
       m_networkObserver(std::make_shared<VQX3ConnectionNetworkObserver>(*this)),
       m_networkMonitor(std::make_unique<VQX3NetworkMonitor>(m_networkObserver)) {}
 
@@ -262,7 +262,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         m_hidManager = VQX3HIDManager::create(user->hidService());
     }
     m_presenceManager = VQX3ConnectionHosts::presence().presenceManagerForUser(user);
-    m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
+    m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService(), m_session);
     m_callLogsManager = VQX3ConnectionHosts::callLog().callLogsManagerForService(user->callLogService());
     m_unifiedPortalManager = VQX3ConnectionHosts::portal().unifiedPortalManagerForService(m_unifiedPortalManager,
                                                                                           user->unifiedPortalService());
@@ -293,7 +293,13 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3ConnectionManager::callSessionManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    const auto session = m_session.lock();
+    return session ? session->callSessionManager() : nullptr;
+}
+
+std::shared_ptr<VQXLClient> VQX3ConnectionManager::client() const {
+    const auto session = m_session.lock();
+    return session ? session->client() : nullptr;
 }
 
 bool VQX3ConnectionManager::isConnectionConfigured() const {
@@ -308,7 +314,7 @@ bool VQX3ConnectionManager::sipIsAvailable() const {
 VQX3ConnectionState VQX3ConnectionManager::connectionState() const { return m_connectionState->state(); }
 
 bool VQX3ConnectionManager::sipEnabled() const {
-    if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
+    if (auto client = this->client()) {
         return client->userSIPEnabled();
     }
     // Without the client library the SDK user is driven directly (tests, the demo run):
@@ -453,7 +459,7 @@ void VQX3ConnectionManager::forceUpdateAndRestart() {
         return;
     }
     VQX3Log::debug("[%@] forceUpdateAndRestart initiates automatic update. { Called from: %@ }", ClassName, ClassName);
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto client = this->client();
     auto updates = client ? client->configurationUpdateManager() : nullptr;
     if (!updates) {
         return;

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3ConnectionState.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 
@@ -23,6 +24,7 @@ class KXCallLogService;
 class KXUnifiedPortalService;
 class VQX3UnifiedPortalJoinService;
 class KXUser;
+class VQXLClient;
 class VQXLUserData;
 class VQX3ConnectionNetworkObserver;
 class VQX3ConnectionRegistrationObserver;
@@ -84,7 +86,9 @@ public:
     static constexpr qint64 ServerEndedErrorCode = 302;
     static constexpr qint64 MaxRegistrationsExceededErrorCode = 304;
 
-    VQX3ConnectionManager();
+    // The manager of the session given: the user's call sessions and the client library
+    // come from it (the session owns the manager, so it is held weakly).
+    explicit VQX3ConnectionManager(std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
     ~VQX3ConnectionManager() override;
 
     // Wires the signed-in user's services to their managers, in a fixed order; false
@@ -120,8 +124,9 @@ public:
     std::shared_ptr<VQX3PresenceManager> presenceManager() const { return m_presenceManager; }
     // The container's call-history manager, taken again at every sign-in.
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() const { return m_callLogsManager; }
-    // Fetched from the container on every read.
+    // The session's call sessions and client library, asked on every read.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
+    std::shared_ptr<VQXLClient> client() const;
     // The HID headset manager, made at the first sign-in and handed each later user's service.
     std::shared_ptr<VQX3HIDManager> hidManager() const { return m_hidManager; }
     bool shouldReportTimeSinceLastRegistration() const { return m_shouldReportTimeSinceLastRegistration; }
@@ -168,6 +173,7 @@ private:
     void updateCrashReporter(bool logged);
     bool sipEnabled() const;
 
+    const std::weak_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<VQX3ConnectionStateManager> m_connectionState;
     std::shared_ptr<VQX3OtherPhoneManager> m_otherPhoneManager;
     std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;

@@ -9,13 +9,13 @@
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3AlertService.h"
 
-std::shared_ptr<VQX3VoiceMailManager> VQX3VoiceMailManager::create(std::shared_ptr<KXVoiceMessagingService> service) {
-    auto manager = std::make_shared<VQX3VoiceMailManager>(Internal{}, nullptr);
+std::shared_ptr<VQX3VoiceMailManager> VQX3VoiceMailManager::create(std::shared_ptr<KXVoiceMessagingService> service,
+                                                                   std::weak_ptr<VQX3CallsSession> session) {
+    auto manager = std::make_shared<VQX3VoiceMailManager>(Internal{}, std::move(session));
     manager->setVoiceMessagingService(std::move(service));
     return manager;
 }
@@ -49,7 +49,8 @@ QString VQX3VoiceMailManager::messageWaitingString() const {
 void VQX3VoiceMailManager::callVoiceMailServer() {
     const QString number = voicemailNumberString();
     if (!number.isEmpty()) {
-        if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+        const auto session = m_session.lock();
+        if (auto calls = session ? session->callSessionManager() : nullptr) {
             calls->startCallWithNumber(number);
             VQX3Analytics::reportCallOrigination(VisualVoicemailCallOrigination);
         }

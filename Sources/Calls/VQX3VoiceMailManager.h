@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 
 #include <QString>
 
@@ -26,8 +27,11 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3VoiceMailManager");
     static constexpr qint64 VisualVoicemailCallOrigination = 8;
 
-    // Made through create() so that the service can hold it weakly as its delegate.
-    static std::shared_ptr<VQX3VoiceMailManager> create(std::shared_ptr<KXVoiceMessagingService> service);
+    // Made through create() so that the service can hold it weakly as its delegate; the
+    // voicemail server is called through the session's call sessions.
+    static std::shared_ptr<VQX3VoiceMailManager>
+    create(std::shared_ptr<KXVoiceMessagingService> service,
+           std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
 
     std::shared_ptr<KXVoiceMessagingService> voiceMessagingService() const { return m_service; }
     // Takes the service and becomes its delegate.
@@ -67,9 +71,10 @@ private:
     struct Internal {};
 
 public:
-    VQX3VoiceMailManager(Internal, std::shared_ptr<KXVoiceMessagingService> service) : m_service(std::move(service)) {}
+    VQX3VoiceMailManager(Internal, std::weak_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
 
 private:
+    const std::weak_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<KXVoiceMessagingService> m_service;
     std::weak_ptr<VQX3VoiceMailManagerUIDelegate> m_uiDelegate;
     bool m_messageWaiting = false;

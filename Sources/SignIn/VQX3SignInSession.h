@@ -2,12 +2,7 @@
 
 #include "Sources/Calls/VQX3CallsSession.h"
 
-class VQXLClient;
-
 // The signed-in user's session as the sign-in and the libraries above it see it: the
-// call engine's part and the client library whose configuration and credentials the
-// sign-in works on.
-class VQX3SignInSession : public VQX3CallsSession {
-public:
-    virtual std::shared_ptr<VQXLClient> client() = 0;
-};
+// call engine's part, whose client library the sign-in works on (its configuration and
+// credentials).
+class VQX3SignInSession : public VQX3CallsSession {};

@@ -26,6 +26,11 @@ public:
         return std::static_pointer_cast<A>(assemblyOfType(typeid(A)));
     }
 
+    // The container is ending: its components are still there and are released right
+    // after. An assembly that made objects of its own outside the container's entries
+    // lets them go here, so that they end with the container and in its order.
+    virtual void containerWillEnd() {}
+
 protected:
     // The container the assembly belongs to (empty outside one); never kept alive by it.
     std::weak_ptr<VQX3Container> container() const { return m_container; }

@@ -76,7 +76,11 @@ std::shared_ptr<void> VQX3Resolution::componentForType(std::type_index type) { r
 // --- container
 
 VQX3Container::VQX3Container() : d(std::make_unique<Private>()) {}
-VQX3Container::~VQX3Container() = default;
+VQX3Container::~VQX3Container() {
+    for (const std::shared_ptr<VQX3Assembly>& assembly : d->assemblies) {
+        assembly->containerWillEnd();
+    }
+}
 
 std::shared_ptr<VQX3Container>
 VQX3Container::containerWithAssemblies(const std::vector<std::shared_ptr<VQX3Assembly>>& assemblies) {

@@ -7,6 +7,7 @@
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3ControllersAssembly.h"
 #include "Sources/App/VQX3ManagerAssembly.h"
+#include "Sources/App/VQX3UserSession.h"
 #include "Sources/App/VQX3UtilsAssembly.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -304,4 +305,44 @@ TEST(ApplicationAssembliesTest, TheNotificationWindowsAreNewPerFetchAndTheManage
     EXPECT_TRUE(same(std::type_identity<VQX3CloudManager>()));
     EXPECT_TRUE(same(std::type_identity<VQX3OAuthManager>()));
     EXPECT_TRUE(same(std::type_identity<VQX3ProxyAuthenticationManager>()));
+}
+
+TEST(ApplicationAssembliesTest, TheSessionOwnsTheUsersManagersAndLetsThemGoWithTheGraph) {
+    const auto assemblies = VQX3AppDelegate::applicationAssemblies();
+    auto container = VQX3Container::containerWithAssemblies(assemblies);
+    container->makeDefault();
+    const auto session = std::static_pointer_cast<VQX3ManagerAssembly>(assemblies[3])->userSession();
+
+    // Asked of the session before anything of the graph: the graph's singletons come
+    // first, as at every start, then the session's own manager, which the graph answers.
+    auto calls = session->callSessionManager();
+    ASSERT_TRUE(calls);
+    EXPECT_TRUE(container->isLoaded());
+    EXPECT_EQ(container->component<VQX3CallSessionManager>(), calls);
+    // Asked of the graph first: the graph's definition answers the session's.
+    auto cloud = container->component<VQX3CloudManager>();
+    ASSERT_TRUE(cloud);
+    EXPECT_EQ(session->cloudManager(), cloud);
+    EXPECT_EQ(session->connectionManager(), container->component<VQX3ConnectionManager>());
+    EXPECT_EQ(session->contactsManager(), container->component<VQX3ContactsManager>());
+    EXPECT_EQ(session->callLogsManager(), container->component<VQX3CallLogsManager>());
+    EXPECT_EQ(session->meetingsManager(), container->component<VQX3EWSProvider>());
+    EXPECT_EQ(session->oAuthManager(), container->component<VQX3OAuthManager>());
+    // The process's parts stay the graph's.
+    EXPECT_EQ(session->windowManager(), container->component<VQX3WindowManager>());
+    EXPECT_EQ(session->client(), container->component<VQXLClient>());
+
+    // The graph ends while the session is still held (by the installed answers, in the
+    // program): the managers end with the graph, the cloud sign-in that holds the
+    // session among them, and none is made again.
+    const std::weak_ptr<VQX3CallSessionManager> endedCalls = calls;
+    const std::weak_ptr<VQX3CloudManager> endedCloud = cloud;
+    calls.reset();
+    cloud.reset();
+    container.reset();
+    VQX3Container::resetDefaultContainer();
+    EXPECT_TRUE(endedCalls.expired());
+    EXPECT_TRUE(endedCloud.expired());
+    EXPECT_FALSE(session->callSessionManager());
+    EXPECT_FALSE(session->cloudManager());
 }

@@ -1,0 +1,33 @@
+#include "VQX3CallsSession.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+
+namespace {
+
+class DefaultGraphSession final : public VQX3CallsSession {
+public:
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() override {
+        return component<VQX3CallSessionManager>();
+    }
+    std::shared_ptr<VQX3ConnectionManager> connectionManager() override { return component<VQX3ConnectionManager>(); }
+    std::shared_ptr<VQX3Devices> devices() override { return component<VQX3Devices>(); }
+    std::shared_ptr<VQXLClient> client() override { return component<VQXLClient>(); }
+
+private:
+    template <class T>
+    static std::shared_ptr<T> component() {
+        return VQX3Container::defaultContainer()->component<T>();
+    }
+};
+
+} // namespace
+
+std::weak_ptr<VQX3CallsSession> VQX3CallsSession::overDefaultGraph() {
+    // Made once and never let go: the managers that read it may outlive every static.
+    static const auto* session = new std::shared_ptr<VQX3CallsSession>(std::make_shared<DefaultGraphSession>());
+    return *session;
+}
