@@ -238,7 +238,8 @@ TEST(DialBarSlideTest, TheFieldSlidesWithoutLayingOutTheWindowOnEachFrame) {
     EXPECT_EQ(expanded.width(), collapsedWidth + VQX3DialBarViewController::CollapsedRightSpace - 34);
 
     QTest::keyClick(field, Qt::Key_Backspace); // collapses
-    ASSERT_TRUE(TestSupport::runUntil([&] { return field->width() < expanded.width() - 20; }));
+    const int expandedWidth = expanded.width();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return field->width() < expandedWidth - 20; }));
     QTest::keyClicks(field, QStringLiteral("5")); // and widens again halfway
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return bar->searchFieldRightSpace() == VQX3DialBarViewController::ExpandedRightSpace; }));
