@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ struct HistoryListBenchView {
             scrollArea = list;
             widget.reset(list);
         } else {
-            auto* list = new VQX3CallLogsListView(manager);
+            auto* list = new VQX3CallLogsListView(manager, TestSupport::defaultContainerHistorySession());
             scrollArea = list->scrollView();
             widget.reset(list);
         }

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ static void BM_CallStackFiftyCallsThousandChanges(benchmark::State& state) {
     for (auto _ : state) {
         QWidget window;
         window.resize(320, 400);
-        auto* stack = new VQX3CallStackViewController(&window);
+        auto* stack = new VQX3CallStackViewController(TestSupport::defaultContainerMainWindowSession(), &window);
         stack->resize(320, 400);
         for (qint64 id : std::as_const(calls.ids)) {
             center.post(VQX3CallSessionManagerDidCreateCallNotification, id);
@@ -143,10 +144,12 @@ static void BM_BareRowsThousandChanges(benchmark::State& state) {
             std::unique_ptr<VQX3CallStackItemViewController> row;
             switch (VQX3CallStackRules::rowForNotification(name, facts)) {
             case VQX3CallStackRules::RowKind::Plain:
-                row = std::make_unique<VQX3CallStackItemViewController>(id);
+                row = std::make_unique<VQX3CallStackItemViewController>(
+                    TestSupport::defaultContainerMainWindowSession(), id);
                 break;
             case VQX3CallStackRules::RowKind::Active:
-                row = std::make_unique<VQX3CallStackActiveItemViewController>(id);
+                row = std::make_unique<VQX3CallStackActiveItemViewController>(
+                    TestSupport::defaultContainerMainWindowSession(), id);
                 break;
             case VQX3CallStackRules::RowKind::None:
                 return;

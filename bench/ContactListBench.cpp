@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <vector>
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ const int listBenchRoles[] = {Qt::DisplayRole,
 // The rows made from the manager's 12,000 contacts (a refresh after a list event).
 static void BM_ContactListRefreshOf12000(benchmark::State& state) {
     auto& world = ListBenchWorld::shared();
-    VQX3ContactsTableViewDataProvider provider(world.manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), world.manager);
     for (auto _ : state) {
         provider.refreshContactsList();
         benchmark::DoNotOptimize(provider.rowCount());
@@ -125,7 +126,7 @@ BENCHMARK(BM_ContactListRefreshOf12000)->Unit(benchmark::kMillisecond);
 // A scroll through every row: data() for every role a row paints.
 static void BM_ContactListScrollAllRoles(benchmark::State& state) {
     auto& world = ListBenchWorld::shared();
-    VQX3ContactsTableViewDataProvider provider(world.manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), world.manager);
     const int rows = provider.rowCount();
     for (auto _ : state) {
         for (int row = 0; row < rows; ++row) {
@@ -162,7 +163,7 @@ BENCHMARK(BM_BareVectorScrollSameReads)->Unit(benchmark::kMillisecond);
 // A name typed one letter at a time: each keystroke runs the search and shows its rows.
 static void BM_ContactListFilterPerKeystroke(benchmark::State& state) {
     auto& world = ListBenchWorld::shared();
-    VQX3ContactsTableViewDataProvider provider(world.manager);
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), world.manager);
     const QString typed = QStringLiteral("Noor42 Castil");
     qint64 keystrokes = 0;
     double slowestMs = 0;

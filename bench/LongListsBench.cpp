@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ struct LongListContacts {
     }
     LongListView view() {
         LongListView view;
-        auto provider = std::make_unique<VQX3ContactsTableViewDataProvider>(manager);
+        auto provider = std::make_unique<VQX3ContactsTableViewDataProvider>(
+            TestSupport::defaultContainerMainWindowSession(), manager);
         auto* table = new VQX3ContactListTableView(0);
         table->setProvider(provider.get());
         view.widget.reset(table);
@@ -356,7 +358,7 @@ struct LongListMeetings {
         table->setUniformItemSizes(true);
         table->setLayoutMode(QListView::SinglePass);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        table->setRowDelegate(new VQX3MeetingRowDelegate(table));
+        table->setRowDelegate(new VQX3MeetingRowDelegate(TestSupport::defaultContainerHistorySession(), table));
         table->setModel(model.get());
         view.widget.reset(table);
         view.scrollArea = table;

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <vector>
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
+#include "fixtures/Collaboration/GivenCollaborationSession.h"
 
 namespace {
 
@@ -77,7 +79,8 @@ struct LargeMeeting {
                    session->conference()->participants().size() == Participants;
         });
         window.resize(320, 700);
-        panel = new VQX3RosterPanel(session, &window);
+        panel = new VQX3RosterPanel(TestSupport::defaultContainerMainWindowSession(),
+                                    std::make_shared<TestSupport::GivenCollaborationSession>(), session, &window);
         panel->resize(320, 700);
         window.show();
         QCoreApplication::processEvents();

@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ void BM_NineStreamsIntoTheConferenceVideo(benchmark::State& state) {
         window.resize(1044 - 300, 610);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* component = new VQX3VideoComponentView(&delegate, &guard);
+        auto* component =
+            new VQX3VideoComponentView(TestSupport::defaultContainerMainWindowSession(), &delegate, &guard);
         layout->addWidget(component);
         VQX3VideoComponentView& view = *component;
         view.setVideoComponentMode(VQX3VideoGeometry::ComponentMode::Main);
