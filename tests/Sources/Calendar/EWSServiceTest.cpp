@@ -298,9 +298,11 @@ TEST_F(EWSServiceTest, AnIdleStreamLivesOnKeepAlivesAndASilentOneIsNoticedAndLis
 
 TEST_F(EWSServiceTest, TheServerEndsTheStreamWhenTheConnectionTimeoutItWasAskedForRunsOut) {
     fixture.server.setStreamMinute(100);
-    ASSERT_NO_FATAL_FAILURE(startStreamingOnScaledTimes());
+    // Timed from before the stream opens, so that a slow start cannot make the server's
+    // thirty scaled minutes look shorter than they were.
     QElapsedTimer open;
     open.start();
+    ASSERT_NO_FATAL_FAILURE(startStreamingOnScaledTimes());
     const QByteArray asked = fixture.server.requestBodies(QStringLiteral("GetStreamingEvents")).value(0);
     EXPECT_TRUE(asked.contains("<m:ConnectionTimeout>30</m:ConnectionTimeout>")) << asked.constData();
 
