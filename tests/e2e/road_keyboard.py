@@ -56,9 +56,9 @@ def conversation_by_a_press(d, close_conversation_window):
     d.step = "a conversation of the Messages tab opened by a press on its row"
     d.press(d.wait_for("the Conversation list tab", role="push button", name="Conversation list"))
     conversations = d.wait_for("the conversation list", role="list", name="Messages", seconds=10)
-    row = d.wait_for("Carol's conversation", role="list item", contains="Carol Castillo", within=conversations,
-                     seconds=20)
-    d.press(row)
+    # The list is built anew when a message arrives, so a row found may be gone by the press.
+    d.press_when_shown("Carol's conversation", role="list item", contains="Carol Castillo", within=conversations,
+                       seconds=20)
     window = d.wait_for_window("the conversation window", "Messages", seconds=20)
     close_conversation_window(d, window)
 
