@@ -54,6 +54,11 @@ std::shared_ptr<VQXLClient> VQX3CallSessionManager::client() const {
     return session ? session->client() : nullptr;
 }
 
+std::shared_ptr<VQX3ConfigFactory> VQX3CallSessionManager::configFactory() const {
+    const auto session = m_session.lock();
+    return session ? session->configFactory() : nullptr;
+}
+
 VQX3CallSessionManager::~VQX3CallSessionManager() {
     for (const auto& timer : std::as_const(m_pendingRings)) {
         timer->cancel();

@@ -32,6 +32,7 @@ class KXUser;
 class KXVideoInterface;
 class ScheduledTimer;
 class VQXLCredentialCache;
+class VQX3ConfigFactory;
 class VQX3LineAppearanceGroup;
 class VQX3PreparativeCallSession;
 
@@ -356,6 +357,9 @@ public:
     // After shared control connected to the desk phone or failed to: each call whose
     // alert mode changed presents itself again.
     void checkCallPresentingStatus();
+
+    // The session's configuration, asked on every read.
+    std::shared_ptr<VQX3ConfigFactory> configFactory() const;
 
 private:
     // What the call and conference callbacks ask of the manager.
