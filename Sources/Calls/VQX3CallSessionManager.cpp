@@ -59,6 +59,11 @@ std::shared_ptr<VQX3ConfigFactory> VQX3CallSessionManager::configFactory() const
     return session ? session->configFactory() : nullptr;
 }
 
+bool VQX3CallSessionManager::isSharedControlEnabled() const {
+    const auto connection = connectionManager();
+    return connection && connection->isSharedControlEnabled();
+}
+
 VQX3CallSessionManager::~VQX3CallSessionManager() {
     for (const auto& timer : std::as_const(m_pendingRings)) {
         timer->cancel();

@@ -360,6 +360,8 @@ public:
 
     // The session's configuration, asked on every read.
     std::shared_ptr<VQX3ConfigFactory> configFactory() const;
+    // Whether the session's user has shared control on: the calls stay on the desk phone.
+    bool isSharedControlEnabled() const;
 
 private:
     // What the call and conference callbacks ask of the manager.

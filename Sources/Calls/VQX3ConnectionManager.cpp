@@ -580,9 +580,7 @@ void VQX3ConnectionManager::updateCrashReporter(bool logged) {
     }
 }
 
-bool VQX3ConnectionManager::isSharedControlEnabledForCurrentUser() {
-    auto manager = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+bool VQX3ConnectionManager::isSharedControlEnabled() const {
     // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
-    auto sharedControl = manager && manager->user() ? manager->sharedControlManager() : nullptr;
-    return sharedControl && sharedControl->isSharedControlEnabled();
+    return m_user && m_sharedControlManager && m_sharedControlManager->isSharedControlEnabled();
 }

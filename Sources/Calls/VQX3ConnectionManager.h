@@ -141,9 +141,9 @@ public:
     void networkDidChangeAddress() override;
     // The signed-in user's desk-phone shared-control manager; nullptr before sign-in.
     std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
-    // Whether the container's connection manager has shared control on, so that calls
-    // stay on the desk phone.
-    static bool isSharedControlEnabledForCurrentUser();
+    // Whether a user is signed in with shared control on, so that calls stay on the
+    // desk phone.
+    bool isSharedControlEnabled() const;
 
     // The one call-feature manager of the process (nullptr before the first sign-in),
     // as the call-feature library makes it at the first sign-in and hands it each later
