@@ -270,6 +270,7 @@ public:
     void joinCallWithId(qint64 callId);
     bool shouldShowAddParticipantFailedError() override;
     void callSessionHoldRequestDidFail(VQX3CallSession& session, bool hold) override;
+    std::shared_ptr<VQX3CallSessionManager> callSessionManagerOfSession() override { return shared_from_this(); }
 
     void makeConferenceFromCallWithId(qint64 callId);
     void terminateConferenceWithCallId(qint64 callId);
