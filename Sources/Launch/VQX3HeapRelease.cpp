@@ -1,6 +1,7 @@
 #include "VQX3HeapRelease.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/LoaderTables.h"
 
 #include <QFile>
 
@@ -91,9 +92,9 @@ std::vector<Range> loadedSections(const std::vector<QByteArray>& wanted, quintpt
 }
 
 // The pages of the program that only its start uses, the code of the static initialisers
-// (which the program's link keeps together) and the relocations that the loader has
-// applied, leave the process: they are clean copies of the file, read back from the page
-// cache should one be needed again.
+// (which the program's link keeps together), leave the process: they are clean copies of
+// the file, read back from the page cache should one be needed again. (The relocations
+// the loader applied leave with every object's loader tables.)
 void releaseStartPages() {
     Image image;
     dl_iterate_phdr(readProgram, &image);
@@ -101,7 +102,7 @@ void releaseStartPages() {
         return;
     }
     const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    for (const Range& section : loadedSections({".text.startup", ".rela.dyn"}, image.bias)) {
+    for (const Range& section : loadedSections({".text.startup"}, image.bias)) {
         const quintptr begin = (section.begin + page - 1) & ~(page - 1);
         const quintptr end = section.end & ~(page - 1);
         const bool written = std::any_of(image.written.begin(), image.written.end(),
@@ -132,6 +133,7 @@ void releaseNow() {
     static std::once_flag startPages;
     std::call_once(startPages, releaseStartPages);
 #endif
+    LoaderTables::releaseNow();
 }
 
 void releaseSoon(double seconds) {
@@ -139,8 +141,11 @@ void releaseSoon(double seconds) {
         return;
     }
     dispatchAfter(seconds, [] {
-        releasePending = false;
-        releaseNow();
+        // Off the main thread: the first release reads every library's section headers.
+        dispatchGlobal([] {
+            releasePending = false;
+            releaseNow();
+        });
     });
 }
 
