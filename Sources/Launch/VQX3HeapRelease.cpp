@@ -3,10 +3,13 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/LoaderTables.h"
 
+#include "Platform/Foundation/Clock.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -22,8 +25,6 @@
 #endif
 
 namespace {
-
-std::atomic<bool> releasePending{false};
 
 #if defined(__linux__)
 
@@ -137,15 +138,19 @@ void releaseNow() {
 }
 
 void releaseSoon(double seconds) {
-    if (releasePending.exchange(true)) {
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        dispatchMain([seconds] { releaseSoon(seconds); });
         return;
     }
-    dispatchAfter(seconds, [] {
+    // Each request starts the interval again: one release once the requests have stopped.
+    static std::shared_ptr<ScheduledTimer> pending;
+    if (pending) {
+        pending->cancel();
+    }
+    pending = dispatchAfter(seconds, [] {
         // Off the main thread: the first release reads every library's section headers.
-        dispatchGlobal([] {
-            releasePending = false;
-            releaseNow();
-        });
+        dispatchGlobal(releaseNow);
     });
 }
 

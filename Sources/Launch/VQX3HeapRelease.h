@@ -18,8 +18,8 @@ constexpr int HeapsForThreads = 2;
 // of every loaded object's loader tables (LoaderTables); the first time, also the pages of
 // the program's own file that only its start used.
 void releaseNow();
-// Returns them on a worker of the thread pool once the interval has passed; requests made
-// meanwhile are one release.
+// Returns them on a worker of the thread pool once the interval has passed since the last
+// request: requests made meanwhile start the interval again and are one release.
 void releaseSoon(double seconds = 3.0);
 
 } // namespace VQX3HeapRelease
