@@ -69,7 +69,6 @@ void PipeWireVideoStream::whenLoaded(std::function<void()> then) {
             ? load.paths
             : programModuleCandidates(QStringLiteral("LorimelPipeWire"), QString::fromUtf8(lorimelPipeWireModulePath));
     QThreadPool::globalInstance()->start([candidates] {
-        PipeWireLoad& load = pipeWireModule();
         QString from;
         QString failure;
         const auto function = reinterpret_cast<PipeWireStreamEntryFunction>(
