@@ -39,6 +39,7 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQX3WindowManager> windowManager() override { return nullptr; }
     std::shared_ptr<VQX3MainWindowController> mainWindowController() override { return nullptr; }
     std::shared_ptr<VQX3ConfigFactory> configFactory() override { return nullptr; }
+    std::shared_ptr<VQX3ProxyAuthenticationManager> proxyAuthenticationManager() override { return nullptr; }
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
     std::shared_ptr<VQX3EWSProvider> meetingsManager() override { return nullptr; }
 };
