@@ -443,7 +443,7 @@ void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient& client,
     if (configuration) {
         // Every user's dashboard keeps its messages section in step with the providers.
         VQX3NexboardSettingsStore::adjustStoredLayoutsToMessagingProviders(
-            VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*configuration));
+            *m_session, VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*configuration));
         VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
             configuration->automaticSoftwareUpdatesConfiguration());
     }

@@ -7,6 +7,7 @@
 class VQX3CallSessionManager;
 class VQX3CloudManager;
 class VQXLClient;
+class VQX3MainWindowSession;
 
 // The container's components that the main window's parts read at each use.
 namespace VQX3MainWindowServices {
@@ -18,5 +19,10 @@ std::shared_ptr<VQX3CallSessionManager> callSessionManager();
 VQXLApplicationMode applicationMode();
 bool cloudEnabled();
 bool cloudAccountExists();
+
+// The same, as the user's session answers them.
+VQXLApplicationMode applicationMode(VQX3MainWindowSession& session);
+bool cloudEnabled(VQX3MainWindowSession& session);
+bool cloudAccountExists(VQX3MainWindowSession& session);
 
 } // namespace VQX3MainWindowServices
