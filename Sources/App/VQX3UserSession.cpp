@@ -79,7 +79,7 @@ std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
 }
 
 std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {
-    return owned(m_callLogsManager, [] { return std::make_shared<VQX3CallLogsManager>(); });
+    return owned(m_callLogsManager, [this] { return std::make_shared<VQX3CallLogsManager>(weak_from_this()); });
 }
 
 std::shared_ptr<VQX3EWSProvider> VQX3UserSession::meetingsManager() {
