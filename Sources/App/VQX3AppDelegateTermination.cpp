@@ -18,6 +18,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
 #include "Sources/Core/VQX3ScreenStateMonitor.h"
@@ -50,8 +51,7 @@ void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
     }
     m_terminateReply = std::move(reply);
     auto sessions = callSessionManager();
-    if (!sessions || !sessions->logoutAffectingCallsExist() ||
-        VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+    if (!sessions || !sessions->logoutAffectingCallsExist() || isSharedControlEnabledForSignedInUser()) {
         terminateApplication();
         return;
     }
@@ -79,13 +79,20 @@ void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
         });
 }
 
+bool VQX3AppDelegate::isSharedControlEnabledForSignedInUser() const {
+    auto connection = connectionManager();
+    // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
+    auto sharedControl = connection && connection->user() ? connection->sharedControlManager() : nullptr;
+    return sharedControl && sharedControl->isSharedControlEnabled();
+}
+
 void VQX3AppDelegate::terminateApplication() {
     if (m_terminateInProgress) {
         return;
     }
     m_terminateInProgress = true;
     stopEnhancedDeviceInteractions();
-    if (!VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+    if (!isSharedControlEnabledForSignedInUser()) {
         if (auto sessions = callSessionManager()) {
             sessions->endAllCalls();
         }
@@ -115,7 +122,7 @@ void VQX3AppDelegate::unregisterThen(std::function<void()> next) {
     auto connection = connectionManager();
     auto user = connection ? connection->user() : nullptr;
     // With shared control the desk phone keeps its calls, and with them the registration.
-    if (!user || !user->isRegistered() || VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+    if (!user || !user->isRegistered() || isSharedControlEnabledForSignedInUser()) {
         next();
         return;
     }
