@@ -172,8 +172,6 @@ private:
     void makeMessagingServices();
     void showUnreadConversations(int count);
     void terminateApplication();
-    // Whether the session's signed-in user's calls are on a desk phone (shared control).
-    bool isSharedControlEnabledForSignedInUser() const;
     // Signs the SIP user out of its server, then runs next once the server has answered
     // (or after UnregistrationTimeoutSeconds); at once when no user is registered.
     void unregisterThen(std::function<void()> next);

@@ -18,7 +18,6 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
 #include "Sources/Core/VQX3ScreenStateMonitor.h"
@@ -39,6 +38,15 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+namespace {
+
+// With shared control the desk phone keeps the user's calls through the quit.
+bool sharedControlEnabled(const std::shared_ptr<VQX3ConnectionManager>& connection) {
+    return connection && connection->isSharedControlEnabled();
+}
+
+} // namespace
+
 void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
     if (m_terminateInProgress) {
         VQX3Log::info("[%@] Termination is already in progress", ClassName);
@@ -51,7 +59,7 @@ void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
     }
     m_terminateReply = std::move(reply);
     auto sessions = callSessionManager();
-    if (!sessions || !sessions->logoutAffectingCallsExist() || isSharedControlEnabledForSignedInUser()) {
+    if (!sessions || !sessions->logoutAffectingCallsExist() || sharedControlEnabled(connectionManager())) {
         terminateApplication();
         return;
     }
@@ -79,20 +87,13 @@ void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
         });
 }
 
-bool VQX3AppDelegate::isSharedControlEnabledForSignedInUser() const {
-    auto connection = connectionManager();
-    // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
-    auto sharedControl = connection && connection->user() ? connection->sharedControlManager() : nullptr;
-    return sharedControl && sharedControl->isSharedControlEnabled();
-}
-
 void VQX3AppDelegate::terminateApplication() {
     if (m_terminateInProgress) {
         return;
     }
     m_terminateInProgress = true;
     stopEnhancedDeviceInteractions();
-    if (!isSharedControlEnabledForSignedInUser()) {
+    if (!sharedControlEnabled(connectionManager())) {
         if (auto sessions = callSessionManager()) {
             sessions->endAllCalls();
         }
@@ -122,7 +123,7 @@ void VQX3AppDelegate::unregisterThen(std::function<void()> next) {
     auto connection = connectionManager();
     auto user = connection ? connection->user() : nullptr;
     // With shared control the desk phone keeps its calls, and with them the registration.
-    if (!user || !user->isRegistered() || isSharedControlEnabledForSignedInUser()) {
+    if (!user || !user->isRegistered() || connection->isSharedControlEnabled()) {
         next();
         return;
     }
