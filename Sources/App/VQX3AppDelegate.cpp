@@ -202,7 +202,7 @@ std::shared_ptr<VQX3ConnectionManager> VQX3AppDelegate::connectionManager() cons
 }
 
 std::shared_ptr<VQX3ConfigFactory> VQX3AppDelegate::configFactory() const {
-    return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    return m_session ? m_session->configFactory() : nullptr;
 }
 
 void VQX3AppDelegate::applicationWillFinishLaunching() {
@@ -479,23 +479,23 @@ void VQX3AppDelegate::finishApplicationLaunching() {
 
 namespace {
 
-// The collaboration and the meetings of the application's object graph follow the
-// signed-in user; a restart of the sign-in wipes through the application delegate.
+// The collaboration and the meetings of the user's session follow the signed-in
+// user; a restart of the sign-in wipes through the application delegate.
 class ApplicationClientSession : public VQX3ClientSessionHost {
 public:
-    explicit ApplicationClientSession(std::weak_ptr<VQX3Container> container) : m_container(std::move(container)) {}
+    explicit ApplicationClientSession(std::shared_ptr<VQX3UserSession> session) : m_session(std::move(session)) {}
     void signedInUserDidChange(const std::shared_ptr<KXUser>& user) override {
-        if (auto collaboration = component<VQX3CollaborationManager>()) {
+        if (auto collaboration = m_session->collaborationManager()) {
             collaboration->setCollaborationService(user ? user->collaborationService() : nullptr);
         }
     }
     void startMeetings() override {
-        if (auto meetings = component<VQX3EWSProvider>()) {
+        if (auto meetings = m_session->meetingsManager()) {
             meetings->start();
         }
     }
     void stopMeetings() override {
-        if (auto meetings = component<VQX3EWSProvider>()) {
+        if (auto meetings = m_session->meetingsManager()) {
             meetings->stop();
         }
     }
@@ -508,12 +508,7 @@ public:
     }
 
 private:
-    template <class T>
-    std::shared_ptr<T> component() const {
-        const auto container = m_container.lock();
-        return container ? container->component<T>() : nullptr;
-    }
-    std::weak_ptr<VQX3Container> m_container;
+    const std::shared_ptr<VQX3UserSession> m_session;
 };
 
 } // namespace
@@ -539,10 +534,9 @@ void VQX3AppDelegate::finishAppLaunch() {
     logStep("url scheme");
     registerForURLSchemeIfNeeded();
     logStep("client delegate");
-    const auto container = VQX3Container::defaultContainer();
     m_clientDelegate = std::make_shared<VQX3ClientDelegate>(m_windowManager, m_session->connectionManager(),
-                                                            VQX3UserData::sharedInstance(), container,
-                                                            std::make_shared<ApplicationClientSession>(container));
+                                                            VQX3UserData::sharedInstance(), m_session,
+                                                            std::make_shared<ApplicationClientSession>(m_session));
     if (m_windowManager) {
         m_clientDelegate->connectWindows();
         // Closing the sign-in or signed-out window quits, through the usual quit question.

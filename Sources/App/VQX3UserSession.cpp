@@ -14,6 +14,7 @@
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
+#include "Sources/SignIn/VQX3ProxyAuthenticationManager.h"
 
 std::shared_ptr<VQX3UserSession> VQX3UserSession::owningUserManagers(std::weak_ptr<VQX3Container> container) {
     return std::shared_ptr<VQX3UserSession>(new VQX3UserSession(std::move(container), true));
@@ -78,7 +79,7 @@ std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
 }
 
 std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {
-    return owned(m_callLogsManager, [] { return std::make_shared<VQX3CallLogsManager>(); });
+    return owned(m_callLogsManager, [this] { return std::make_shared<VQX3CallLogsManager>(weak_from_this()); });
 }
 
 std::shared_ptr<VQX3EWSProvider> VQX3UserSession::meetingsManager() {
@@ -104,6 +105,10 @@ std::shared_ptr<VQX3MainWindowController> VQX3UserSession::mainWindowController(
 }
 
 std::shared_ptr<VQX3ConfigFactory> VQX3UserSession::configFactory() { return component<VQX3ConfigFactory>(); }
+
+std::shared_ptr<VQX3ProxyAuthenticationManager> VQX3UserSession::proxyAuthenticationManager() {
+    return component<VQX3ProxyAuthenticationManager>();
+}
 
 std::shared_ptr<VQX3CollaborationManager> VQX3UserSession::collaborationManager() {
     return component<VQX3CollaborationManager>();

@@ -44,6 +44,7 @@ public:
     std::shared_ptr<VQX3WindowManager> windowManager() override;
     std::shared_ptr<VQX3MainWindowController> mainWindowController() override;
     std::shared_ptr<VQX3ConfigFactory> configFactory() override;
+    std::shared_ptr<VQX3ProxyAuthenticationManager> proxyAuthenticationManager() override;
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override;
     std::shared_ptr<VQX3EWSProvider> meetingsManager() override;
     std::shared_ptr<VQX3CollaborationManager> collaborationManager() override;

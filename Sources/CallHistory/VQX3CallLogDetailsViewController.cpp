@@ -229,7 +229,8 @@ void VQX3CallLogDetailsViewController::setupContentWithContact(const std::shared
     };
     m_avatarObserver.reset();
     if (contact) {
-        prepareContentWithEndpointController(new VQX3ContactDetailsEndpointsViewController(contact, m_bridge));
+        prepareContentWithEndpointController(
+            new VQX3ContactDetailsEndpointsViewController(contact, m_session, m_bridge));
         // A party that one of the user's contacts matches is not created again.
         if (contacts && contacts->lorimelContactMatchingContact(contact)) {
             hideCreate();
@@ -237,8 +238,8 @@ void VQX3CallLogDetailsViewController::setupContentWithContact(const std::shared
         bindPresence(contact);
         m_avatarObserver = VQX3CallHistoryPresence::showAvatarOfContact(contact, view->avatarImage(), this);
     } else {
-        prepareContentWithEndpointController(
-            new VQX3ContactDetailsEndpointsViewController(VQX3CallLogContact::create(m_logItem, nullptr), m_bridge));
+        prepareContentWithEndpointController(new VQX3ContactDetailsEndpointsViewController(
+            VQX3CallLogContact::create(m_logItem, nullptr), m_session, m_bridge));
         view->presenceImage()->hide();
         view->avatarImage()->setImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("default-avatar-n")));
         if (m_logItem->isCallerIdPrivate() || !VQX3NSString::isValidAddress(remoteNumber)) {

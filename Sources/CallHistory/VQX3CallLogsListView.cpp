@@ -657,7 +657,8 @@ void VQX3CallLogsListView::showContextMenuForContact(const std::shared_ptr<VQX3C
 
 void VQX3CallLogsListView::presentContactMenu(const std::shared_ptr<VQX3Contact>& contact,
                                               const VQX3CallLogItemPtr& item, int menuType, QWidget* row) {
-    m_contextMenu = VQX3ContactContextMenuController::create(contact, item, unsigned(menuType), m_menuCallDelegate);
+    m_contextMenu = VQX3ContactContextMenuController::create(m_session, contact, item, unsigned(menuType),
+                                                             m_menuCallDelegate, nullptr, m_session->callLogsManager());
     QWidget* anchor = row ? row : this;
     m_contextMenu->menuWindow()->showRelativeToRect(QRectF(row ? row->rect() : QRect()), anchor);
     m_contextMenu->setMenuOpen(true);

@@ -5,7 +5,6 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
@@ -147,7 +146,7 @@ void VQX3CallLogsManager::setLastLogoutDateProvider(std::function<QDateTime()> p
     lastLogoutDateProvider() = std::move(provider);
 }
 
-VQX3CallLogsManager::VQX3CallLogsManager() {
+VQX3CallLogsManager::VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {
     observe();
     initializeLastCallLogsServiceAvailabilityDate();
     const qint64 action = VQX3ListDefaults::selectedCallLogActionFilter();
@@ -184,7 +183,8 @@ void VQX3CallLogsManager::initializeLastCallLogsServiceAvailabilityDate() {
         m_referenceDate = provider();
         return;
     }
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    const auto session = m_session.lock();
+    auto client = session ? session->client() : nullptr;
     const QDateTime date = client ? client->lastLogoutDate() : QDateTime();
     m_referenceDate = date.isValid() ? date : QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 }

@@ -3,6 +3,7 @@
 #include "VQX3CallLogItem.h"
 
 #include "Platform/VornuKexcore/CallLogs/KXCallLogServiceDelegate.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3CallLogNotifications.h"
 
 #include <QDateTime>
@@ -64,7 +65,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogsManager");
     enum class State : quint64 { Loading = 0, Loaded = 1, NotAvailable = 2 };
 
-    VQX3CallLogsManager();
+    // The session (weak: it owns the manager) answers the client whose last sign-out
+    // the entries are counted from; without one, the default object graph's.
+    explicit VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
     ~VQX3CallLogsManager() override;
     VQX3CallLogsManager(const VQX3CallLogsManager&) = delete;
     VQX3CallLogsManager& operator=(const VQX3CallLogsManager&) = delete;
@@ -149,6 +152,7 @@ private:
     QList<KXCallLogItemPtr> m_entries;
     std::optional<QList<VQX3CallLogItemPtr>> m_filtered;
     QString m_sipUsername;
+    const std::weak_ptr<VQX3CallsSession> m_session;
     QDateTime m_referenceDate;
     std::vector<std::unique_ptr<ObserverToken>> m_observers;
     std::shared_ptr<void> m_clockSubscription;

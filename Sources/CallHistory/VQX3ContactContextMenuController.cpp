@@ -13,7 +13,7 @@
 #include "Sources/Contacts/Model/VQX3ContactAddresses.h"
 #include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -29,13 +29,8 @@
 
 namespace {
 
-template <typename T>
-std::shared_ptr<T> component() {
-    return VQX3Container::defaultContainer()->component<T>();
-}
-
-std::shared_ptr<VQX3FullModeMainWindowController> mainWindowController() {
-    auto windows = component<VQX3WindowManager>();
+std::shared_ptr<VQX3FullModeMainWindowController> fullMainWindowControllerOf(VQX3MainWindowSession& session) {
+    auto windows = session.windowManager();
     return std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
                                                                                : nullptr);
 }
@@ -46,21 +41,25 @@ QString localized(const char* key, const char* english) {
 
 } // namespace
 
-std::shared_ptr<VQX3ContactContextMenuController>
-VQX3ContactContextMenuController::create(std::shared_ptr<VQX3Contact> contact, const VQX3CallLogItemPtr& callLogItem,
-                                         unsigned menuType,
-                                         std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate,
-                                         const std::shared_ptr<ContactGroup>& group) {
-    return std::shared_ptr<VQX3ContactContextMenuController>(new VQX3ContactContextMenuController(
-        std::move(contact), callLogItem, menuType, std::move(callDelegate), group));
+std::shared_ptr<VQX3ContactContextMenuController> VQX3ContactContextMenuController::create(
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3Contact> contact,
+    const VQX3CallLogItemPtr& callLogItem, unsigned menuType,
+    std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate,
+    const std::shared_ptr<ContactGroup>& group, std::weak_ptr<VQX3CallLogsManager> callLogs) {
+    return std::shared_ptr<VQX3ContactContextMenuController>(
+        new VQX3ContactContextMenuController(std::move(session), std::move(contact), callLogItem, menuType,
+                                             std::move(callDelegate), group, std::move(callLogs)));
 }
 
 VQX3ContactContextMenuController::VQX3ContactContextMenuController(
-    std::shared_ptr<VQX3Contact> contact, const VQX3CallLogItemPtr& callLogItem, unsigned menuType,
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3Contact> contact,
+    const VQX3CallLogItemPtr& callLogItem, unsigned menuType,
     std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate,
-    const std::shared_ptr<ContactGroup>& group)
-    : m_contact(std::move(contact)), m_group(group), m_logItem(callLogItem), m_menuType(menuType),
-      m_callDelegate(std::move(callDelegate)) {}
+    const std::shared_ptr<ContactGroup>& group, std::weak_ptr<VQX3CallLogsManager> callLogs)
+    : m_session(std::move(session)), m_callLogs(std::move(callLogs)), m_contact(std::move(contact)), m_group(group),
+      m_logItem(callLogItem), m_menuType(menuType), m_callDelegate(std::move(callDelegate)) {
+    Q_ASSERT(m_session);
+}
 
 VQX3ContactContextMenuController::~VQX3ContactContextMenuController() {
     if (m_menuFlowController) {
@@ -73,16 +72,16 @@ VQX3ContactContextMenuController::~VQX3ContactContextMenuController() {
 
 // --- Lookups -----------------------------------------------------------------------------
 
-bool VQX3ContactContextMenuController::callingPossible() {
-    auto calls = component<VQX3CallSessionManager>();
+bool VQX3ContactContextMenuController::callingPossible() const {
+    auto calls = m_session->callSessionManager();
     return calls && calls->isCallingAllowed();
 }
 
-bool VQX3ContactContextMenuController::phoneEntriesEnabled() {
+bool VQX3ContactContextMenuController::phoneEntriesEnabled() const {
     if (!callingPossible()) {
         return false;
     }
-    auto connection = component<VQX3ConnectionManager>();
+    auto connection = m_session->connectionManager();
     auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
     // In desk-phone mode the desk phone places the call: only once it is connected.
     return !sharedControl || !sharedControl->isSharedControlEnabled() || sharedControl->isConnectedToEndpoint();
@@ -105,7 +104,7 @@ QList<VQX3ContactEndpoint> VQX3ContactContextMenuController::endpointsForEndpoin
 }
 
 QString VQX3ContactContextMenuController::validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint) const {
-    auto contacts = component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     if (!contacts || !m_contact) {
         return endpoint.typeName();
     }
@@ -125,7 +124,7 @@ std::shared_ptr<VQX3MenuNode> VQX3ContactContextMenuController::contactMenuNode(
     if (!m_contact) {
         return root;
     }
-    auto contacts = component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     const std::weak_ptr<VQX3ContactContextMenuController> weak = weak_from_this();
     QList<std::shared_ptr<VQX3MenuNode>> children;
 
@@ -225,7 +224,7 @@ std::shared_ptr<VQX3MenuNode> VQX3ContactContextMenuController::contactMenuNode(
         }
         // 5. The entry's removal from the history.
         if (item) {
-            auto logs = component<VQX3CallLogsManager>();
+            auto logs = m_callLogs.lock();
             command(localized("VQX3CallLogRemoveFromHistory", "Remove From Call History"),
                     logs && logs->removeCallLogAllowed(), &VQX3ContactContextMenuController::removeCallLogItem,
                     QStringLiteral("removeCallLogItem"));
@@ -262,7 +261,7 @@ std::shared_ptr<VQX3MenuNode> VQX3ContactContextMenuController::contactMenuNode(
 }
 
 void VQX3ContactContextMenuController::fillAddToGroupSubmenu(const std::shared_ptr<VQX3MenuNode>& entry) {
-    auto contacts = component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     if (!contacts || !m_contact) {
         return;
     }
@@ -402,8 +401,8 @@ void VQX3ContactContextMenuController::makeVideoCall(const QString& address) {
 }
 
 void VQX3ContactContextMenuController::openContactDetails() {
-    auto main = mainWindowController();
-    auto contacts = component<VQX3ContactsManager>();
+    auto main = fullMainWindowControllerOf(*m_session);
+    auto contacts = m_session->contactsManager();
     if (!main || !m_contact) {
         return;
     }
@@ -424,34 +423,34 @@ void VQX3ContactContextMenuController::openCallLogDetails() {
 }
 
 void VQX3ContactContextMenuController::removeContact() {
-    auto contacts = component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     if (!contacts || !m_contact) {
         return;
     }
     // The manager asks the user first.
-    contacts->removeContact(m_contact, [](const std::optional<Error>&) {
-        if (auto main = mainWindowController()) {
+    contacts->removeContact(m_contact, [session = m_session](const std::optional<Error>&) {
+        if (auto main = fullMainWindowControllerOf(*session)) {
             main->switchToPreviouslyOpenedListOfContacts(false);
         }
     });
 }
 
 void VQX3ContactContextMenuController::removeCallLogItem() {
-    auto logs = component<VQX3CallLogsManager>();
+    auto logs = m_callLogs.lock();
     if (auto item = logItem(); logs && item) {
         logs->removeCallLog(item);
     }
 }
 
 void VQX3ContactContextMenuController::addContactToGroup(const std::shared_ptr<ContactGroup>& group) {
-    auto contacts = component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     if (contacts && m_contact && group) {
         contacts->addContactToGroup(m_contact, group);
     }
 }
 
 void VQX3ContactContextMenuController::removeContactFromGroup() {
-    auto contacts = component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     auto group = m_group.lock();
     if (!contacts || !m_contact || !group) {
         return;

@@ -13,7 +13,9 @@
 #include <memory>
 
 class ContactGroup;
+class VQX3CallLogsManager;
 class VQX3Contact;
+class VQX3MainWindowSession;
 class VQX3MenuNode;
 class QWidget;
 
@@ -83,11 +85,14 @@ public:
     static constexpr qint64 MessagingNodeType = 11;
 
     // The contact may be missing for a history entry; the entry and the group are held
-    // weakly, and so is the call delegate.
+    // weakly, and so are the call delegate and the call log a history entry is removed
+    // from. The session (non-null) answers the user's contacts, calls, connection and
+    // windows the menu's entries act on.
     static std::shared_ptr<VQX3ContactContextMenuController>
-    create(std::shared_ptr<VQX3Contact> contact, const VQX3CallLogItemPtr& callLogItem, unsigned menuType,
+    create(std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3Contact> contact,
+           const VQX3CallLogItemPtr& callLogItem, unsigned menuType,
            std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate,
-           const std::shared_ptr<ContactGroup>& group = nullptr);
+           const std::shared_ptr<ContactGroup>& group = nullptr, std::weak_ptr<VQX3CallLogsManager> callLogs = {});
     ~VQX3ContactContextMenuController() override;
 
     std::shared_ptr<VQX3Contact> contact() const { return m_contact; }
@@ -131,19 +136,23 @@ public:
     QString validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint) const;
     // Calls can be made from the menu: the full client, and desk-phone shared control off
     // or connected to the desk phone.
-    static bool callingPossible();
-    static bool phoneEntriesEnabled();
+    bool callingPossible() const;
+    bool phoneEntriesEnabled() const;
 
 private:
-    VQX3ContactContextMenuController(std::shared_ptr<VQX3Contact> contact, const VQX3CallLogItemPtr& callLogItem,
+    VQX3ContactContextMenuController(std::shared_ptr<VQX3MainWindowSession> session,
+                                     std::shared_ptr<VQX3Contact> contact, const VQX3CallLogItemPtr& callLogItem,
                                      unsigned menuType,
                                      std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate,
-                                     const std::shared_ptr<ContactGroup>& group);
+                                     const std::shared_ptr<ContactGroup>& group,
+                                     std::weak_ptr<VQX3CallLogsManager> callLogs);
     void phoneEntryClicked(const std::shared_ptr<VQX3MenuNode>& node, const QString& address);
     void messagingEntryClicked(const std::shared_ptr<VQX3MenuNode>& node, const QString& address);
     // Fills the "Add to Group" entry's submenu as the groups are reported.
     void fillAddToGroupSubmenu(const std::shared_ptr<VQX3MenuNode>& entry);
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::weak_ptr<VQX3CallLogsManager> m_callLogs;
     std::shared_ptr<VQX3Contact> m_contact;
     std::weak_ptr<ContactGroup> m_group;
     std::weak_ptr<VQX3CallLogItem> m_logItem;

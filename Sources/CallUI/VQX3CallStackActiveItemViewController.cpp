@@ -790,7 +790,7 @@ void VQX3CallStackActiveItemViewController::toggleDialPad() {
         return;
     }
     if (!m_dialPad) {
-        m_dialPad = sharedDialPadWindowController(m_view ? m_view->window() : nullptr);
+        m_dialPad = sharedDialPadWindowController(m_session, m_view ? m_view->window() : nullptr);
     }
     constexpr int CallStackType = 3;
     constexpr int DTMFMode = 1;

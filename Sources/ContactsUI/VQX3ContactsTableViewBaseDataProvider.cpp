@@ -718,8 +718,8 @@ void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int r
     // A member row's menu also offers to take the contact out of its group.
     const auto* entry = rowAt(row);
     const auto group = entry->kind == Kind::GroupMember ? entry->group : nullptr;
-    m_contextMenu =
-        VQX3ContactContextMenuController::create(contact, nullptr, unsigned(menuType), m_menuDelegate, group);
+    m_contextMenu = VQX3ContactContextMenuController::create(m_session, contact, nullptr, unsigned(menuType),
+                                                             m_menuDelegate, group);
     m_contextMenu->setContactIndex(row);
     m_contextMenu->setOwnerRowView(anchor);
     m_contextMenuRow = row;

@@ -37,7 +37,6 @@
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/SignIn/VQX3ProxyAuthenticationManager.h"
 #include "Sources/SignIn/VQX3RazuRuModeLogoutManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
@@ -84,12 +83,13 @@ void post(const QString& name, const QVariant& object = QVariant()) {
 
 VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> windowsManager,
                                        std::shared_ptr<VQX3ConnectionManager> connectionManager,
-                                       std::shared_ptr<VQXLUserData> userData, std::weak_ptr<VQX3Container> objectGraph,
+                                       std::shared_ptr<VQXLUserData> userData,
+                                       std::shared_ptr<VQX3MainWindowSession> session,
                                        std::shared_ptr<VQX3ClientSessionHost> host)
     : m_windowManager(std::move(windowsManager)), m_connectionManager(std::move(connectionManager)),
-      m_userData(std::move(userData)), m_host(std::move(host)), m_container(std::move(objectGraph)) {
-    const auto container = m_container.lock();
-    const auto client = container ? container->component<VQXLClient>() : nullptr;
+      m_userData(std::move(userData)), m_host(std::move(host)), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+    const auto client = m_session->client();
     std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
     VQX3ConfigurationUpdateDelegate::Windows hooks;
     hooks.showLoginStep = [windows](int type, const QVariantMap& options,
@@ -109,25 +109,25 @@ VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> window
                                                             : VQX3ConfigurationUpdateDelegate::Upgrade,
             client);
         delegate->setWindows(hooks);
-        delegate->setOAuthManager(container ? container->component<VQX3OAuthManager>() : nullptr);
+        delegate->setOAuthManager(m_session->oAuthManager());
         *slot = delegate;
     }
 }
 
-std::shared_ptr<VQX3ConfigFactory> VQX3ClientDelegate::configFactory() const { return component<VQX3ConfigFactory>(); }
+std::shared_ptr<VQX3ConfigFactory> VQX3ClientDelegate::configFactory() const { return m_session->configFactory(); }
 
-std::shared_ptr<VQX3Devices> VQX3ClientDelegate::devices() const { return component<VQX3Devices>(); }
+std::shared_ptr<VQX3Devices> VQX3ClientDelegate::devices() const { return m_session->devices(); }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3ClientDelegate::callSessionManager() const {
-    return component<VQX3CallSessionManager>();
+    return m_session->callSessionManager();
 }
 
-std::shared_ptr<VQX3CloudManager> VQX3ClientDelegate::cloudManager() const { return component<VQX3CloudManager>(); }
+std::shared_ptr<VQX3CloudManager> VQX3ClientDelegate::cloudManager() const { return m_session->cloudManager(); }
 
-std::shared_ptr<VQX3OAuthManager> VQX3ClientDelegate::oAuthManager() const { return component<VQX3OAuthManager>(); }
+std::shared_ptr<VQX3OAuthManager> VQX3ClientDelegate::oAuthManager() const { return m_session->oAuthManager(); }
 
 std::shared_ptr<VQX3ProxyAuthenticationManager> VQX3ClientDelegate::proxyAuthenticationManager() const {
-    return component<VQX3ProxyAuthenticationManager>();
+    return m_session->proxyAuthenticationManager();
 }
 
 bool VQX3ClientDelegate::prukAccountExists() {
@@ -443,7 +443,7 @@ void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient& client,
     if (configuration) {
         // Every user's dashboard keeps its messages section in step with the providers.
         VQX3NexboardSettingsStore::adjustStoredLayoutsToMessagingProviders(
-            VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*configuration));
+            *m_session, VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*configuration));
         VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
             configuration->automaticSoftwareUpdatesConfiguration());
     }
@@ -785,8 +785,8 @@ void VQX3ClientDelegate::restartInteractiveConfiguration(VQXLClient&, std::funct
     std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
     auto finish = [weak, completionHandler](bool) {
         if (auto self = weak.lock()) {
-            // The container's client: the one the wipe has just reset.
-            auto client = self->component<VQXLClient>();
+            // The session's client: the one the wipe has just reset.
+            auto client = self->m_session->client();
             if (client && client->state() != VQXLClientState::Initial) {
                 VQX3Log::info("[%@] Cannot start configuration, invalid client state: %ld", ClassName,
                               static_cast<qint64>(client->state()));

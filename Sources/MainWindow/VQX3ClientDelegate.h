@@ -2,7 +2,7 @@
 
 #include "Sources/Core/VQX3CredentialErrorData.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 
 #include "Platform/VQXLibrary/VQXLClientDelegate.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
@@ -84,7 +84,8 @@ public:
 
     VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> windowsManager,
                        std::shared_ptr<VQX3ConnectionManager> connectionManager, std::shared_ptr<VQXLUserData> userData,
-                       std::weak_ptr<VQX3Container> container, std::shared_ptr<VQX3ClientSessionHost> host = nullptr);
+                       std::shared_ptr<VQX3MainWindowSession> session,
+                       std::shared_ptr<VQX3ClientSessionHost> host = nullptr);
 
     void clientDidStartInitialization(VQXLClient& client) override;
     void clientDidFinishInitialization(VQXLClient& client) override;
@@ -152,7 +153,7 @@ public:
     void showLogoutWindow(bool relogin);
     void reportInvalidConfiguration(VQXLClient& client, const Error& error);
 
-    // Fetched from the default container on every call.
+    // The session's, asked on every call.
     std::shared_ptr<VQX3ConfigFactory> configFactory() const;
     std::shared_ptr<VQX3Devices> devices() const;
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
@@ -196,13 +197,8 @@ private:
     std::shared_ptr<VQX3ConnectionManager> m_connectionManager;
     std::shared_ptr<VQXLUserData> m_userData;
     std::shared_ptr<VQX3ClientSessionHost> m_host;
-    // The object graph the managers come from (the application's, held by it).
-    std::weak_ptr<VQX3Container> m_container;
-    template <class T>
-    std::shared_ptr<T> component() const {
-        const auto container = m_container.lock();
-        return container ? container->component<T>() : nullptr;
-    }
+    // The signed-in user's session the managers come from (non-null).
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::optional<Error> m_lastLogoutError;
     std::shared_ptr<VQXLConfigurationUpdateDelegate> m_automaticConfigurationUpdateDelegate;
     std::shared_ptr<VQXLConfigurationUpdateDelegate> m_upgradeConfigurationUpdateDelegate;

@@ -10,7 +10,8 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "VQX3MainWindowSession.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
@@ -76,10 +77,12 @@ VQX3ContactDetailsEndpointsViewControllerDelegate::didRequestPreferedEndpointFro
 }
 
 VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewController(
-    const VQX3ContactPtr& contact, std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
-    QWidget* parent)
+    const VQX3ContactPtr& contact, std::shared_ptr<VQX3MainWindowSession> session,
+    std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate, QWidget* parent)
     : QWidget(parent), m_endpoints(VQX3ContactDetailsEndpoints::forContact(contact)), m_contact(contact),
-      m_delegate(std::move(delegate)), m_notes(contact ? contact->details().notes() : QString()) {
+      m_session(std::move(session)), m_delegate(std::move(delegate)),
+      m_notes(contact ? contact->details().notes() : QString()) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationContactDetailsEndpointsViewIdentifier);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -88,9 +91,11 @@ VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewContro
 
 VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewController(
     VQX3ContactDetailsEndpoints endpoints, const QString& notes, bool notesEditable,
+    std::shared_ptr<VQX3MainWindowSession> session,
     std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate, QWidget* parent)
-    : QWidget(parent), m_endpoints(std::move(endpoints)), m_delegate(std::move(delegate)), m_notes(notes),
-      m_notesEditable(notesEditable) {
+    : QWidget(parent), m_endpoints(std::move(endpoints)), m_session(std::move(session)),
+      m_delegate(std::move(delegate)), m_notes(notes), m_notesEditable(notesEditable) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationContactDetailsEndpointsViewIdentifier);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -367,7 +372,7 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
         section->setAddEndpointButtonEnabled(m_endpoints.canAdd(type));
     }
     const auto preferred = preferedEndpoint(type);
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     for (int row = 0; row < endpoints.size(); ++row) {
         VQX3ContactEndpoint endpoint = endpoints.at(row);
         // In view mode a type name the list does not offer reads as the default one.
@@ -429,7 +434,7 @@ QStringList VQX3ContactDetailsEndpointsViewController::supportedTypesForEndpoint
     if (!m_typeNames[type].isEmpty()) {
         return m_typeNames[type];
     }
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto contacts = m_session->contactsManager();
     if (!contacts) {
         return {VQX3ContactEndpoint::defaultTypeNameForEndpointType(type)};
     }
@@ -583,13 +588,18 @@ bool VQX3ContactDetailsEndpointsViewController::isSharedControlEnabled() const {
 }
 
 bool VQX3ContactDetailsEndpointsViewController::isSharedControlConnectedToEndpoint() const {
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto connection = m_session->connectionManager();
     auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
     return sharedControl && sharedControl->isConnectedToEndpoint();
 }
 
 bool VQX3ContactDetailsEndpointsViewController::isOtherPhoneActivated() const {
     return VQX3AudioFeatureManager::isOtherPhoneActivated();
+}
+
+bool VQX3ContactDetailsEndpointsViewController::isCallingAllowed() const {
+    auto sessions = m_session->callSessionManager();
+    return sessions && sessions->isCallingAllowed();
 }
 
 void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClickAudioButtonWithAddress(

@@ -44,6 +44,7 @@ class QVBoxLayout;
 class VQX3ContactDetailsSectionNotesView;
 class VQX3ContactSourceSectionTextView;
 class VQX3ContactsManager;
+class VQX3MainWindowSession;
 
 // The embedding screen of the endpoint sections (the contact details pane, the call
 // details screen): the actions of the view mode's rows and the edit form's changes.
@@ -80,13 +81,15 @@ class VQX3ContactDetailsEndpointsViewController : public QWidget,
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsEndpointsViewController");
 
-    // View mode over a contact.
+    // View mode over a contact. The session (non-null) answers the type names of the
+    // user's contacts, whether calls may be placed and whether the desk phone is there.
     VQX3ContactDetailsEndpointsViewController(const VQX3ContactPtr& contact,
+                                              std::shared_ptr<VQX3MainWindowSession> session,
                                               std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
                                               QWidget* parent = nullptr);
     // Edit mode over the edited lists.
     VQX3ContactDetailsEndpointsViewController(VQX3ContactDetailsEndpoints endpoints, const QString& notes,
-                                              bool notesEditable,
+                                              bool notesEditable, std::shared_ptr<VQX3MainWindowSession> session,
                                               std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
                                               QWidget* parent = nullptr);
 
@@ -159,6 +162,7 @@ private:
     bool isSharedControlEnabled() const override;
     bool isSharedControlConnectedToEndpoint() const override;
     bool isOtherPhoneActivated() const override;
+    bool isCallingAllowed() const override;
     void contactDetailsSectionRowDidClickAudioButtonWithAddress(VQX3ContactDetailsSectionRowView* row,
                                                                 const QString& address) override;
     void contactDetailsSectionRowDidClickVideoButtonWithAddress(VQX3ContactDetailsSectionRowView* row,
@@ -181,6 +185,7 @@ private:
 
     VQX3ContactDetailsEndpoints m_endpoints;
     VQX3ContactPtr m_contact;
+    std::shared_ptr<VQX3MainWindowSession> m_session;
     std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> m_delegate;
     QString m_notes;
     bool m_notesEditable = false;

@@ -3,10 +3,8 @@
 #include "VQX3MainWindowImages.h"
 
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
-#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -323,8 +321,7 @@ void VQX3ContactDetailsSectionRowView::updateAudioButtonState() {
     if (m_endpointType != VQX3ContactEndpoint::Phone || m_inEditMode) {
         return;
     }
-    auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-    m_actionFirstButton->setHidden(!sessions || !sessions->isCallingAllowed());
+    m_actionFirstButton->setHidden(!m_delegate || !m_delegate->isCallingAllowed());
     m_actionFirstButton->setEnabled(VQX3AudioFeatureManager::audioCallCanBeStarted() && !isPhoneEndpointPrivate());
 }
 
@@ -332,8 +329,7 @@ void VQX3ContactDetailsSectionRowView::updateVideoButtonState() {
     if (m_endpointType != VQX3ContactEndpoint::Phone || m_inEditMode) {
         return;
     }
-    auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-    m_actionSecondButton->setHidden(!sessions || !sessions->isCallingAllowed());
+    m_actionSecondButton->setHidden(!m_delegate || !m_delegate->isCallingAllowed());
     m_actionSecondButton->setEnabled(VQX3VideoFeatureManager::videoCallCanBeStarted() && !isPhoneEndpointPrivate());
 }
 

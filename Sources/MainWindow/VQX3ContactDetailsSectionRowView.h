@@ -29,6 +29,8 @@ public:
     virtual bool isSharedControlEnabled() const = 0;
     virtual bool isSharedControlConnectedToEndpoint() const = 0;
     virtual bool isOtherPhoneActivated() const = 0;
+    // Whether the user's calls may be placed at all (the call and video buttons show).
+    virtual bool isCallingAllowed() const = 0;
 };
 
 // Calls, messages and mails asked for from a row, with the row's address.

@@ -17,7 +17,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactTypeNames.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3MailMessage.h"
 #include "Sources/Core/VQX3MailSender.h"
@@ -73,11 +73,6 @@ void styleCaption(QLabel* label, const QString& text) {
     label->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize")));
 }
 
-std::shared_ptr<VQX3CallSessionManager> callSessionManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3CallSessionManager>() : nullptr;
-}
-
 // The values of a list that may not be written, as they were, then one new value per
 // filled-in row that may be edited.
 template <class Field, class Make>
@@ -116,13 +111,13 @@ public:
     }
     std::optional<double> popoverWidth() override { return AddToGroupListWidth; }
     void didClickedAudioButtonWithAddress(const QString& address) override {
-        if (auto calls = callSessionManager(); calls && m_owner) {
+        if (auto calls = m_owner ? m_owner->m_session->callSessionManager() : nullptr) {
             calls->startCallWithNumber(address);
             VQX3Analytics::reportCallOrigination(CallOriginationContactDetails);
         }
     }
     void didClickedVideoButtonWithAddress(const QString& address) override {
-        if (auto calls = callSessionManager(); calls && m_owner) {
+        if (auto calls = m_owner ? m_owner->m_session->callSessionManager() : nullptr) {
             calls->startVideoCallWithNumber(address);
             VQX3Analytics::reportCallOrigination(CallOriginationContactDetails);
         }
@@ -160,8 +155,10 @@ void VQX3ContactDetailsViewController::installServices(std::shared_ptr<Services>
 
 VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3ContactPtr& contact,
                                                                    std::weak_ptr<VQX3ContactsManager> manager,
+                                                                   std::shared_ptr<VQX3MainWindowSession> session,
                                                                    QWidget* parent)
-    : QWidget(parent), m_contact(contact), m_manager(std::move(manager)) {
+    : QWidget(parent), m_contact(contact), m_manager(std::move(manager)), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     VQX3Log::info("[%@] Displaying contact", ClassName);
     auto contacts = this->manager();
     m_editable = contacts && contact ? contacts->editableContactForContact(contact) : nullptr;
@@ -171,7 +168,7 @@ VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3Con
     m_extended = contact && contact->details().isExtendedContactDetailsAvailable();
     m_detailView = new VQX3ContactDetailsView(false, m_extended, messagingEnabled());
     initializeObjects();
-    auto* endpoints = new VQX3ContactDetailsEndpointsViewController(contact, m_relay);
+    auto* endpoints = new VQX3ContactDetailsEndpointsViewController(contact, m_session, m_relay);
     endpoints->setMessagingEnabled(messagingEnabled());
     endpoints->showContactGroupsSection(m_manager);
     embedEndpoints(endpoints);
@@ -196,9 +193,11 @@ VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3Con
 
 VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const std::shared_ptr<KXEditableContact>& newContact,
                                                                    std::weak_ptr<VQX3ContactsManager> manager,
+                                                                   std::shared_ptr<VQX3MainWindowSession> session,
                                                                    QWidget* parent)
     : QWidget(parent), m_editMode(true), m_editable(newContact ? newContact : std::make_shared<KXEditableContact>()),
-      m_manager(std::move(manager)) {
+      m_manager(std::move(manager)), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     VQX3Log::info("[%@] Editing contact", ClassName);
     m_extended = m_editable->isExtendedContactDetailsAvailable();
     m_detailView = new VQX3ContactDetailsView(true, m_extended, messagingEnabled());
@@ -218,7 +217,7 @@ VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const std::sh
     capabilities.extendedContactDetails = m_extended;
     auto* endpoints = new VQX3ContactDetailsEndpointsViewController(
         VQX3ContactDetailsEndpoints::forEditing(phones, mails, messaging, capabilities), editable.data().notes, true,
-        m_relay);
+        m_session, m_relay);
     endpoints->setMessagingEnabled(messagingEnabled());
     if (auto contacts = this->manager()) {
         for (Type type : {Type::Phone, Type::Mail, Type::Messaging}) {

@@ -63,6 +63,7 @@ class QLabel;
 class QScrollArea;
 class QTimer;
 class VQX3ContactDetailsEndpointsViewController;
+class VQX3MainWindowSession;
 class VQX3ContactsManager;
 
 class VQX3ContactDetailsViewControllerDelegate {
@@ -127,12 +128,14 @@ public:
     // neutral ones.
     static void installServices(std::shared_ptr<Services> services);
 
-    // The details of a contact (none gives an empty pane).
+    // The details of a contact (none gives an empty pane), with the contacts manager it
+    // edits and the user's session (non-null) whose call sessions place its calls.
     VQX3ContactDetailsViewController(const VQX3ContactPtr& contact, std::weak_ptr<VQX3ContactsManager> manager,
-                                     QWidget* parent = nullptr);
+                                     std::shared_ptr<VQX3MainWindowSession> session, QWidget* parent = nullptr);
     // The form over an editable contact: a new one, or the copy of a contact edited.
     VQX3ContactDetailsViewController(const std::shared_ptr<KXEditableContact>& newContact,
-                                     std::weak_ptr<VQX3ContactsManager> manager, QWidget* parent = nullptr);
+                                     std::weak_ptr<VQX3ContactsManager> manager,
+                                     std::shared_ptr<VQX3MainWindowSession> session, QWidget* parent = nullptr);
     ~VQX3ContactDetailsViewController() override;
 
     void setDelegate(VQX3ContactDetailsViewControllerDelegate* delegate) { m_delegate = delegate; }
@@ -216,6 +219,7 @@ private:
     VQX3ContactPtr m_contact;
     std::shared_ptr<KXEditableContact> m_editable;
     std::weak_ptr<VQX3ContactsManager> m_manager;
+    std::shared_ptr<VQX3MainWindowSession> m_session;
     VQX3ContactDetailsViewControllerDelegate* m_delegate = nullptr;
     std::shared_ptr<Relay> m_relay;
     VQX3ContactDetailsView* m_detailView = nullptr;

@@ -5,8 +5,6 @@
 #include "Sources/Toolkit/VQX3Containers.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
@@ -67,9 +65,7 @@ void VQX3DialPadView::dropEvent(QDropEvent* event) {
 }
 
 bool VQX3DialPadView::performDragOperation() {
-    auto container = VQX3Container::defaultContainer();
-    auto manager = container ? container->component<VQX3ContactsManager>() : nullptr;
-    const QList<VQX3ContactPtr> dragged = manager ? manager->draggedContacts() : QList<VQX3ContactPtr>();
+    const QList<VQX3ContactPtr> dragged = m_delegate ? m_delegate->draggedContacts() : QList<VQX3ContactPtr>();
     if (dragged.isEmpty()) {
         VQX3Log::debug(QStringLiteral("[%@] A drop without dragged contacts is refused"), ClassName);
         return false;

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 inline const QString VQX3AutomationDialPadViewIdentifier = QStringLiteral("VQX3AutomationDialPadViewIdentifier");
 inline const QString VQX3AutomationDialPadClearButtonIdentifier =
     QStringLiteral("VQX3AutomationDialPadClearButtonIdentifier");
@@ -26,6 +28,7 @@ inline const QString VQX3AutomationDialPadTopBarViewIdentifier =
 inline const QString VQX3AutomationDialPadTransferButtonIdentifier =
     QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier");
 
+class VQX3Contact;
 class VQX3OverlayView;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +53,8 @@ public:
     virtual bool isSharedControlEnabled() const = 0;
     virtual bool isSharedControlConnectedToEndpoint() const = 0;
     virtual bool isOtherPhoneActivated() const = 0;
+    // The contacts the user drags now (the ones a drop onto the pad puts in the field).
+    virtual QList<std::shared_ptr<VQX3Contact>> draggedContacts() const = 0;
 };
 
 // What the content asks of the pad window that shows it: the last number of the place

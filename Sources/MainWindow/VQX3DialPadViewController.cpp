@@ -3,11 +3,16 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "VQX3MainWindowSession.h"
 
 #include <QLineEdit>
 
-VQX3DialPadViewController::VQX3DialPadViewController(VQX3DialPadViewControllerDelegate* delegate, QWidget* viewParent)
-    : QObject(viewParent), m_delegate(delegate), m_dialPadView(new VQX3DialPadView(this, viewParent)) {
+VQX3DialPadViewController::VQX3DialPadViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                     VQX3DialPadViewControllerDelegate* delegate, QWidget* viewParent)
+    : QObject(viewParent), m_session(std::move(session)), m_delegate(delegate),
+      m_dialPadView(new VQX3DialPadView(this, viewParent)) {
+    Q_ASSERT(m_session);
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3DialPadViewController> guard(this);
     for (const QString& name :
@@ -48,7 +53,7 @@ void VQX3DialPadViewController::refreshDialPadState() {
         m_dialPadView->setDisplayTransferMode();
         break;
     default: {
-        auto manager = VQX3CallSessionManager::current();
+        auto manager = m_session->callSessionManager();
         auto active = manager ? manager->findActiveCall() : nullptr;
         const bool tones = manager && (manager->findActiveCallForDTFMTone() || (active && active->isConference()));
         m_mode = tones ? VQX3DialPadModeDTMF : VQX3DialPadModeNoCall;
@@ -74,7 +79,7 @@ void VQX3DialPadViewController::callStateChanged() {
         m_dialPadView->updateButtonStates();
     }
     // While a call is held, resumed or ended the pad waits, half transparent.
-    auto manager = VQX3CallSessionManager::current();
+    auto manager = m_session->callSessionManager();
     const bool pending = manager && manager->anyCallInTransition();
     m_dialPadView->setUserInteractionEnabled(!pending);
     if (QWidget* window = m_dialPadView->window()) {
@@ -83,7 +88,7 @@ void VQX3DialPadViewController::callStateChanged() {
 }
 
 void VQX3DialPadViewController::hideDialPad() {
-    auto manager = VQX3CallSessionManager::current();
+    auto manager = m_session->callSessionManager();
     const bool callLeft = manager && manager->findActiveCall();
     const bool servesACall =
         m_mode == VQX3DialPadModeDTMF || m_mode == VQX3DialPadModeDuringCall || m_mode == VQX3DialPadModeTransfer;
@@ -158,6 +163,11 @@ bool VQX3DialPadViewController::isSharedControlEnabled() const {
 
 bool VQX3DialPadViewController::isSharedControlConnectedToEndpoint() const {
     return VQX3CallEngineSettings::isConnectedToDeskPhone();
+}
+
+QList<std::shared_ptr<VQX3Contact>> VQX3DialPadViewController::draggedContacts() const {
+    auto contacts = m_session->contactsManager();
+    return contacts ? contacts->draggedContacts() : QList<std::shared_ptr<VQX3Contact>>();
 }
 
 bool VQX3DialPadViewController::isOtherPhoneActivated() const {

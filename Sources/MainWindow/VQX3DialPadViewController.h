@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
+
+class VQX3MainWindowSession;
 
 // Where the pad was opened: nothing yet, the main window, the setup strip of a call
 // being set up, the active call's row in the call stack, a conference window's roster.
@@ -48,8 +51,10 @@ class VQX3DialPadViewController : public QObject, public VQX3DialPadViewDelegate
 public:
     inline static const QString ClassName = QStringLiteral("VQX3DialPadViewController");
 
-    // The view is made inside the given parent (the pad's window).
-    VQX3DialPadViewController(VQX3DialPadViewControllerDelegate* delegate, QWidget* viewParent);
+    // The view is made inside the given parent (the pad's window). The session (non-null)
+    // answers the user's calls the pad follows and the contacts the user drags onto it.
+    VQX3DialPadViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                              VQX3DialPadViewControllerDelegate* delegate, QWidget* viewParent);
     ~VQX3DialPadViewController() override;
 
     VQX3DialPadView* dialPadView() const { return m_dialPadView; }
@@ -82,8 +87,10 @@ public:
     bool isSharedControlEnabled() const override;
     bool isSharedControlConnectedToEndpoint() const override;
     bool isOtherPhoneActivated() const override;
+    QList<std::shared_ptr<VQX3Contact>> draggedContacts() const override;
 
 private:
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     VQX3DialPadViewControllerDelegate* m_delegate;
     VQX3DialPadViewWindowController* m_windowController = nullptr;
     QPointer<VQX3DialPadView> m_dialPadView;

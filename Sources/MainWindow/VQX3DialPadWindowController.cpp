@@ -14,7 +14,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
+VQX3DialPadWindowController::VQX3DialPadWindowController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                         QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(VQX3AutomationDialPadWindowIdentifier);
     // No title bar: the title names the panel for a screen reader only.
@@ -22,7 +23,7 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
     setAccessibleName(windowTitle());
     auto* content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
-    m_dialPadViewController = new VQX3DialPadViewController(this, this);
+    m_dialPadViewController = new VQX3DialPadViewController(std::move(session), this, this);
     m_dialPadViewController->setWindowController(this);
     content->addWidget(dialPadView());
     setFocusProxy(dialPadView());

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class VQX3DialButton;
+class VQX3MainWindowSession;
 
 class VQX3DialPadWindowDelegate {
 public:
@@ -76,7 +77,8 @@ public:
     static constexpr int TransferMode = VQX3DialPadModeTransfer;
     static constexpr qint64 LongPressMilliseconds = VQX3DialPadView::LongPressMilliseconds;
 
-    explicit VQX3DialPadWindowController(QWidget* parent = nullptr);
+    // The session (non-null) answers the user's calls and dragged contacts.
+    explicit VQX3DialPadWindowController(std::shared_ptr<VQX3MainWindowSession> session, QWidget* parent = nullptr);
     ~VQX3DialPadWindowController() override;
 
     // Shows the pad at the anchor's bounds (type and mode say which pad it is).

@@ -15,7 +15,8 @@
 
 #include <QAbstractButton>
 
-VQX3FullModeDialPad::VQX3FullModeDialPad(Host& host) : m_host(host) {}
+VQX3FullModeDialPad::VQX3FullModeDialPad(Host& host, std::shared_ptr<VQX3MainWindowSession> session)
+    : m_host(host), m_session(std::move(session)) {}
 
 VQX3FullModeDialPad::~VQX3FullModeDialPad() = default;
 
@@ -26,7 +27,7 @@ void VQX3FullModeDialPad::toggleMainWindowDialPadWithString(const QString& strin
         return;
     }
     if (!m_dialPadWindowController) {
-        m_dialPadWindowController = sharedDialPadWindowController(m_host.dialPadWindow());
+        m_dialPadWindowController = sharedDialPadWindowController(m_session, m_host.dialPadWindow());
     }
     if (QWidget* window = m_host.dialPadWindow()) {
         window->raise();
@@ -119,7 +120,7 @@ void VQX3FullModeDialPad::showTransferDialPad(qint64 callId, int mode) {
         return;
     }
     if (!m_dialPadWindowController) {
-        m_dialPadWindowController = sharedDialPadWindowController(m_host.dialPadWindow());
+        m_dialPadWindowController = sharedDialPadWindowController(m_session, m_host.dialPadWindow());
     }
     QWidget* anchor = m_host.dialPadAnchor();
     QAbstractButton* keypad = dialPadButton();

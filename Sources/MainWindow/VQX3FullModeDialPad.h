@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class VQX3CallSessionManager;
+class VQX3MainWindowSession;
 
 // The full client's main-window dial pad: opened at the dial bar's keypad button, or
 // bound to a call as the transfer pad; the calls it places, adds and transfers, and the
@@ -30,7 +31,8 @@ public:
         virtual void dialPadShowContacts() = 0;
     };
 
-    explicit VQX3FullModeDialPad(Host& host);
+    // The session (non-null) opens the window manager's dial pad.
+    VQX3FullModeDialPad(Host& host, std::shared_ptr<VQX3MainWindowSession> session);
     ~VQX3FullModeDialPad() override;
     VQX3FullModeDialPad(const VQX3FullModeDialPad&) = delete;
     VQX3FullModeDialPad& operator=(const VQX3FullModeDialPad&) = delete;
@@ -65,6 +67,7 @@ private:
     void setDialPadButtonState(bool on);
 
     Host& m_host;
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     QPointer<VQX3DialPadWindowController> m_dialPadWindowController;
     bool m_isDialPadOpened = false;
 };

@@ -33,7 +33,7 @@ VQX3FullModeMainWindowController::VQX3FullModeMainWindowController(std::shared_p
                                                                    QString userDashboardNibName)
     : VQX3MainWindowController(std::move(session), std::move(windowNibName), std::move(bottomBarNibName),
                                std::move(userDashboardNibName)),
-      m_dialPad(std::make_unique<VQX3FullModeDialPad>(static_cast<VQX3FullModeDialPad::Host&>(*this))),
+      m_dialPad(std::make_unique<VQX3FullModeDialPad>(static_cast<VQX3FullModeDialPad::Host&>(*this), this->session())),
       m_stagingArea(std::make_unique<VQX3FullModeStagingArea>(static_cast<VQX3FullModeStagingArea::Host&>(*this),
                                                               this->session())) {}
 

@@ -216,7 +216,7 @@ void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactP
     QWidget* parent = clientMainViewController()->dataContainer();
     if (mode == Mode::ViewContact || mode == Mode::SavableSearchResult || mode == Mode::AddableDirectoryContact) {
         source.setCurrentlyOpenedContact(contact);
-        pane = new VQX3ContactDetailsViewController(contact, contactsManager(), parent);
+        pane = new VQX3ContactDetailsViewController(contact, contactsManager(), session(), parent);
     } else if (mode == Mode::EditContact || mode == Mode::NewContact) {
         if (!source.currentlyEditedContact()) {
             auto manager = contactsManager();
@@ -229,7 +229,8 @@ void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactP
         if (mode == Mode::EditContact && !shown) {
             shown = source.currentlyOpenedContact();
         }
-        pane = new VQX3ContactDetailsViewController(source.currentlyEditedContact(), contactsManager(), parent);
+        pane =
+            new VQX3ContactDetailsViewController(source.currentlyEditedContact(), contactsManager(), session(), parent);
     }
     const bool onFavorites = m_favoritesContactsListViewController &&
                              currentContentViewController() == m_favoritesContactsListViewController;
@@ -297,8 +298,8 @@ void VQX3FullModeMainWindowController::switchToAddContactDetailsWithCsEditableCo
             makeContactDetailsToolbar(this, contactsManager(), clientMainViewController());
     }
     m_contactDetailsToolbarViewController->setMode(Mode::SavableSearchResult);
-    showDetailsPane(
-        new VQX3ContactDetailsViewController(contact, contactsManager(), clientMainViewController()->dataContainer()));
+    showDetailsPane(new VQX3ContactDetailsViewController(contact, contactsManager(), session(),
+                                                         clientMainViewController()->dataContainer()));
 }
 
 void VQX3FullModeMainWindowController::switchToLastOpenedTab() {

@@ -4,16 +4,17 @@
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3RazuRuGuestModeClientMainViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 
 qint64 VQX3LimitedModeMainWindowController::windowAppearanceDelay() const {
-    return VQX3MainWindowServices::applicationMode() != VQXLApplicationMode::Guest ? 3 : 0;
+    return VQX3MainWindowServices::applicationMode(*session()) != VQXLApplicationMode::Guest ? 3 : 0;
 }
 
 VQX3ClientMainViewController* VQX3LimitedModeMainWindowController::mainViewController() {
-    if (VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::NamedMeetingOnly) {
+    if (VQX3MainWindowServices::applicationMode(*session()) == VQXLApplicationMode::NamedMeetingOnly) {
         return new VQX3ClientMainViewController;
     }
     return new VQX3RazuRuGuestModeClientMainViewController;

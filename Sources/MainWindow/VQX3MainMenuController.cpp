@@ -5,11 +5,11 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuEntries.h"
@@ -24,14 +24,11 @@
 namespace {
 const char* const PlainTitleProperty = "vqx3PlainTitle";
 const QString ClientReceivedNewConfiguration = QStringLiteral("VQXLClientReceivedNewConfiguration");
-
-std::shared_ptr<VQX3WindowManager> menuWindowManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3WindowManager>() : nullptr;
-}
 } // namespace
 
-VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent) {
+VQX3MainMenuController::VQX3MainMenuController(std::shared_ptr<VQX3MainWindowSession> session, QObject* parent)
+    : QObject(parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     m_menuBar = new QMenuBar;
     m_menuBar->setObjectName(VQX3AutomationMainMenuIdentifier);
     m_menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; border-bottom: 1px solid %3; }"
@@ -177,12 +174,14 @@ void VQX3MainMenuController::fillAppMenu() {
     QAction* quit = addItem(m_appMainMenuItem, QStringLiteral("quitAppMenuItem"), "VQX3MainMenuQuitAppItemTitle",
                             "Quit Vornu Lorimel");
     quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, [] {
-        if (auto windows = menuWindowManager()) {
+    connect(quit, &QAction::triggered, this, [this] {
+        if (auto windows = windowManager()) {
             windows->requestShutdown();
         }
     });
 }
+
+std::shared_ptr<VQX3WindowManager> VQX3MainMenuController::windowManager() const { return m_session->windowManager(); }
 
 VQX3MainMenuController::~VQX3MainMenuController() {
     m_observers.clear();
@@ -286,8 +285,8 @@ QAction* VQX3MainMenuController::itemNamed(const QString& fieldName) const {
 
 void VQX3MainMenuController::setupMenuItemsVisibility() {
     using Mode = VQXLApplicationMode;
-    const Mode mode = VQX3MainWindowServices::applicationMode();
-    const bool account = VQX3MainWindowServices::cloudAccountExists();
+    const Mode mode = VQX3MainWindowServices::applicationMode(*m_session);
+    const bool account = VQX3MainWindowServices::cloudAccountExists(*m_session);
     m_nexboardMenuItem->setVisible(mode != Mode::Guest);
     m_favouritesMenuItem->setVisible(mode == Mode::Full);
     m_contactsMenuItem->setVisible(mode == Mode::Full || account);
@@ -301,10 +300,10 @@ void VQX3MainMenuController::setupMenuItemsVisibility() {
 
 bool VQX3MainMenuController::validateUserInterfaceItem(QAction* item) const {
     if (item == m_preferencesMenuItem) {
-        auto client = VQX3MainWindowServices::client();
+        auto client = m_session->client();
         const bool state =
             !client || client->state() == VQXLClientState::Initial || client->state() == VQXLClientState::SignedIn;
-        auto windows = menuWindowManager();
+        auto windows = windowManager();
         return state && windows && windows->canShowSettingsWindow();
     }
     return true;
@@ -315,7 +314,7 @@ void VQX3MainMenuController::validateAll() {
 }
 
 void VQX3MainMenuController::preferencesMenuItemSelected() {
-    if (auto windows = menuWindowManager()) {
+    if (auto windows = windowManager()) {
         windows->showConfigurationWindow();
     }
 }
@@ -333,8 +332,8 @@ void VQX3MainMenuController::checkForUpdates() {
 }
 
 void VQX3MainMenuController::showTutorial() {
-    if (auto windows = menuWindowManager()) {
-        windows->showInApplicationTutorial(VQX3MainWindowServices::cloudEnabled());
+    if (auto windows = windowManager()) {
+        windows->showInApplicationTutorial(VQX3MainWindowServices::cloudEnabled(*m_session));
     }
 }
 
@@ -352,56 +351,56 @@ void VQX3MainMenuController::enterFullScreen() {
 
 void VQX3MainMenuController::switchToNexboardTab() {
     showMainWindowAndHideDialPad();
-    if (auto windows = menuWindowManager()) {
+    if (auto windows = windowManager()) {
         windows->switchMainWindowToNexboardWithSettingsWindow(false);
     }
 }
 
 void VQX3MainMenuController::switchToFavoritesTab() {
     showMainWindowAndHideDialPad();
-    if (auto windows = menuWindowManager()) {
+    if (auto windows = windowManager()) {
         windows->switchMainWindowToFavorites();
     }
 }
 
 void VQX3MainMenuController::switchToContactsTab() {
     showMainWindowAndHideDialPad();
-    if (auto windows = menuWindowManager()) {
+    if (auto windows = windowManager()) {
         windows->switchMainWindowToContactsWithSearchFocus(false);
     }
 }
 
 void VQX3MainMenuController::switchToSearchContacts() {
     showMainWindowAndHideDialPad();
-    if (auto windows = menuWindowManager()) {
+    if (auto windows = windowManager()) {
         windows->switchMainWindowToContactsWithSearchFocus(true);
     }
 }
 
 void VQX3MainMenuController::switchToCallHistoryTab() {
     showMainWindowAndHideDialPad();
-    if (auto windows = menuWindowManager()) {
+    if (auto windows = windowManager()) {
         windows->switchMainWindowToCallLogs();
     }
 }
 
 void VQX3MainMenuController::switchToJoinMeetingTab() {
     showMainWindowAndHideDialPad();
-    if (auto windows = menuWindowManager()) {
+    if (auto windows = windowManager()) {
         windows->switchMainWindowToJoinMeeting();
     }
 }
 
 void VQX3MainMenuController::switchToMeetingsTab() {
     showMainWindowAndHideDialPad();
-    if (auto windows = menuWindowManager()) {
+    if (auto windows = windowManager()) {
         windows->switchMainWindowToMeetings();
     }
 }
 
 void VQX3MainMenuController::switchToMessagesTab() {
     showMainWindowAndHideDialPad();
-    if (auto windows = menuWindowManager()) {
+    if (auto windows = windowManager()) {
         windows->switchMainWindowToMessages();
     }
 }
@@ -417,7 +416,7 @@ void VQX3MainMenuController::setDialpadVisible(bool visible) {
         ++m_dialPadHideRequests;
     }
     VQX3Log::info("[%@] Called method: %@ %d", ClassName, QStringLiteral("setDialpadVisible:"), visible ? 1 : 0);
-    auto windows = menuWindowManager();
+    auto windows = windowManager();
     if (!windows) {
         return;
     }

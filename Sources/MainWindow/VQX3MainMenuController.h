@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 inline const QString VQX3AutomationMainMenuCheckForUpdateIdentifier =
@@ -38,6 +39,8 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
+class VQX3MainWindowSession;
+class VQX3WindowManager;
 
 // The application's menu bar, shown in the main window: localised titles, the
 // entries that the application mode and the cloud account allow, the Preferences
@@ -48,7 +51,8 @@ class VQX3MainMenuController : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MainMenuController");
 
-    explicit VQX3MainMenuController(QObject* parent = nullptr);
+    // The session (non-null) answers the user's windows, client and cloud account.
+    explicit VQX3MainMenuController(std::shared_ptr<VQX3MainWindowSession> session, QObject* parent = nullptr);
     ~VQX3MainMenuController() override;
 
     // The menu bar (owned by the caller once taken).
@@ -118,6 +122,7 @@ public:
     int dialPadShowRequests() const { return m_dialPadShowRequests; }
 
 private:
+    std::shared_ptr<VQX3WindowManager> windowManager() const;
     void fillWindowMenu();
     void fillEditMenu();
     // The items of each menu.
@@ -126,6 +131,7 @@ private:
                      void (VQX3MainMenuController::*action)() = nullptr);
     QMenu* addMenu(const QString& field, const char* key, const char* english);
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     QPointer<QMenuBar> m_menuBar;
     QMenu* m_appMainMenuItem = nullptr;
     QMenu* m_editMainMenuItem = nullptr;

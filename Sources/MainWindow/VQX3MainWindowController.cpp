@@ -125,9 +125,10 @@ VQX3MainWindowController::VQX3MainWindowController(std::shared_ptr<VQX3MainWindo
     : m_session(std::move(session)), m_windowNibName(std::move(windowNibName)),
       m_bottomBarNibName(std::move(bottomBarNibName)), m_userDashboardNibName(std::move(userDashboardNibName)),
       m_featuresPanel(std::make_unique<VQX3MainWindowFeaturesPanel>()),
-      m_urlDispatch(std::make_unique<VQX3MainWindowURLDispatch>(static_cast<VQX3MainWindowURLDispatch::Host&>(*this))),
+      m_urlDispatch(
+          std::make_unique<VQX3MainWindowURLDispatch>(static_cast<VQX3MainWindowURLDispatch::Host&>(*this), m_session)),
       m_callLogs(std::make_unique<VQX3MainWindowCallLogs>(static_cast<VQX3MainWindowCallLogs::Host&>(*this))),
-      m_dialBar(std::make_unique<VQX3MainWindowDialBar>()) {
+      m_dialBar(std::make_unique<VQX3MainWindowDialBar>(m_session)) {
     Q_ASSERT(m_session);
 }
 
@@ -178,7 +179,7 @@ void VQX3MainWindowController::compose() {
                 VQX3MainWindowHosts::messageSearch().searchMessages(on);
             }
         });
-    m_tabBarViewController = new VQX3MainWindowTabBarViewController(this);
+    m_tabBarViewController = new VQX3MainWindowTabBarViewController(m_session, this);
     m_dialBar->makeDialBarViewController();
     m_callLogDetailsToolbarViewController =
         VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogDetailsToolbarViewController"), nullptr);
@@ -222,7 +223,7 @@ void VQX3MainWindowController::compose() {
 }
 
 void VQX3MainWindowController::attachMenuBar() {
-    m_mainMenu = std::make_unique<VQX3MainMenuController>();
+    m_mainMenu = std::make_unique<VQX3MainMenuController>(m_session);
     m_mainWindow->layout()->setMenuBar(m_mainMenu->menuBar());
     VQX3MainWindowHosts::contactsAndDevices().fillAudioVideoMenu(m_mainMenu->audioVideoMainMenuItem());
     VQX3MainWindowHosts::callControls().fillCallMenu(m_mainMenu->callMainMenuItem());
@@ -450,7 +451,7 @@ void VQX3MainWindowController::switchToNexboard() {
     }
     m_userDashboardViewController->setActiveTab(VQX3DashboardTab::Home);
     m_tabBarViewController->selectButton(m_tabBarViewController->homeButton());
-    auto* nexboard = new VQX3NexboardViewController(this, this, m_clientMainViewController->dataContainer());
+    auto* nexboard = new VQX3NexboardViewController(m_session, this, this, m_clientMainViewController->dataContainer());
     if (auto* navigation = contentNavigationController()) {
         navigation->setRootViewController(nexboard);
     }

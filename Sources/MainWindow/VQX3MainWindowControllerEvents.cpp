@@ -21,6 +21,7 @@
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -79,7 +80,7 @@ void VQX3MainWindowController::subscribeToNotifications() {
             });
     observe(VQX3HIDServiceRedialButtonNotification, [](VQX3MainWindowController& self, const Notification&) {
         VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("handleHIDRedialAction:"));
-        auto calls = VQX3MainWindowServices::callSessionManager();
+        auto calls = self.session()->callSessionManager();
         if (calls && calls->hasNonMDAActiveCalls()) {
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
 
 #include <QMetaObject>
@@ -15,9 +16,9 @@ void VQX3MainWindowDialBar::updateDialBarViewController(VQX3NavigationController
     if (!navigation) {
         return;
     }
-    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
+    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode(*m_session);
     const bool dialBar = mode == VQXLApplicationMode::Full || (mode == VQXLApplicationMode::NamedMeetingOnly &&
-                                                               VQX3MainWindowServices::cloudAccountExists());
+                                                               VQX3MainWindowServices::cloudAccountExists(*m_session));
     navigation->setDialBarViewController(dialBar ? m_dialBarViewController : nullptr);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 class QWidget;
+class VQX3MainWindowSession;
 class VQX3NavigationController;
 
 // The main window's dial bar over the content: the call controls' view, made for this
@@ -9,6 +12,8 @@ class VQX3NavigationController;
 // buttons the tab shown wants.
 class VQX3MainWindowDialBar {
 public:
+    // The session (non-null) answers the client's mode and cloud account.
+    explicit VQX3MainWindowDialBar(std::shared_ptr<VQX3MainWindowSession> session) : m_session(std::move(session)) {}
     // Makes the bar, once, as the window is composed.
     void makeDialBarViewController();
     QWidget* dialBarViewController() const { return m_dialBarViewController; }
@@ -21,5 +26,6 @@ public:
     void updateDialBarButtons(bool filterButtonVisible, bool addButtonVisible);
 
 private:
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     QWidget* m_dialBarViewController = nullptr;
 };

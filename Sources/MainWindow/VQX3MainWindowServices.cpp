@@ -4,6 +4,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 
 namespace VQX3MainWindowServices {
 
@@ -34,6 +35,21 @@ bool cloudEnabled() {
 
 bool cloudAccountExists() {
     auto cloud = cloudManager();
+    return cloud && cloud->accountExists();
+}
+
+VQXLApplicationMode applicationMode(VQX3MainWindowSession& session) {
+    auto c = session.client();
+    return c ? c->applicationMode() : VQXLClient::ApplicationModeFull;
+}
+
+bool cloudEnabled(VQX3MainWindowSession& session) {
+    auto cloud = session.cloudManager();
+    return cloud && cloud->isEnabled();
+}
+
+bool cloudAccountExists(VQX3MainWindowSession& session) {
+    auto cloud = session.cloudManager();
     return cloud && cloud->accountExists();
 }
 

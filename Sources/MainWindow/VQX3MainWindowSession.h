@@ -7,12 +7,13 @@ class VQX3ConfigFactory;
 class VQX3ContactsManager;
 class VQX3MainWindowController;
 class VQX3OAuthManager;
+class VQX3ProxyAuthenticationManager;
 class VQX3WindowManager;
 
 // The signed-in user's session as the main window and the libraries above it see it:
 // the sign-in's part, the user's contacts, the cloud and OAuth sign-ins, the window
 // manager that keeps the user's windows, the main window's controller (made at its
-// first ask) and the user's configuration.
+// first ask), the user's configuration and the proxy's credentials.
 class VQX3MainWindowSession : public VQX3SignInSession {
 public:
     virtual std::shared_ptr<VQX3ContactsManager> contactsManager() = 0;
@@ -21,4 +22,5 @@ public:
     virtual std::shared_ptr<VQX3WindowManager> windowManager() = 0;
     virtual std::shared_ptr<VQX3MainWindowController> mainWindowController() = 0;
     virtual std::shared_ptr<VQX3ConfigFactory> configFactory() = 0;
+    virtual std::shared_ptr<VQX3ProxyAuthenticationManager> proxyAuthenticationManager() = 0;
 };

@@ -8,6 +8,7 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowImages.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -61,8 +62,10 @@ private:
 } // namespace
 
 VQX3MainWindowTabBarViewController::VQX3MainWindowTabBarViewController(
-    VQX3MainWindowTabBarViewControllerDelegate* delegate, QWidget* parent)
-    : QWidget(parent), m_delegate(delegate) {
+    std::shared_ptr<VQX3MainWindowSession> session, VQX3MainWindowTabBarViewControllerDelegate* delegate,
+    QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_delegate(delegate) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationTabBarViewIdentifier);
     setFixedWidth(BarWidth);
     // The bar fills itself and its tabs hang from its top: when a call's stack takes
@@ -253,9 +256,9 @@ void VQX3MainWindowTabBarViewController::imAction() {
 
 void VQX3MainWindowTabBarViewController::updateButtonsVisibility() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("updateButtonsVisibility"));
-    const bool enabled = VQX3MainWindowServices::cloudEnabled();
-    const bool exists = VQX3MainWindowServices::cloudAccountExists();
-    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
+    const bool enabled = VQX3MainWindowServices::cloudEnabled(*m_session);
+    const bool exists = VQX3MainWindowServices::cloudAccountExists(*m_session);
+    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode(*m_session);
     auto& hosts = VQX3MainWindowHosts::contactsAndDevices();
     const bool favoritesAllowed = hosts.favoriteContactsAllowed();
     const bool messaging = hosts.anyMessagingProviderEnabled();

@@ -66,6 +66,8 @@ public:
     virtual void toCompactMode() {}
 };
 
+class VQX3MainWindowSession;
+
 // The vertical strip of tabs at the left of the main window's content: join meeting,
 // home, favorites, contacts, history, calendar and messaging. Which tabs exist follows
 // the application mode, the cloud account, the contact service and the messaging
@@ -77,7 +79,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3MainWindowTabBarViewController");
     inline static constexpr int BarWidth = 56;
 
-    VQX3MainWindowTabBarViewController(VQX3MainWindowTabBarViewControllerDelegate* delegate, QWidget* parent = nullptr);
+    // The session (non-null) answers the client's mode and cloud account the tabs follow.
+    VQX3MainWindowTabBarViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                       VQX3MainWindowTabBarViewControllerDelegate* delegate, QWidget* parent = nullptr);
     ~VQX3MainWindowTabBarViewController() override;
 
     VQX3ToggleButton* joinMeetingButton() const { return m_joinMeetingButton; }
@@ -127,6 +131,7 @@ private:
     void tabClicked(VQX3ToggleButton* button, void (VQX3MainWindowTabBarViewControllerDelegate::*operation)());
     QWidget* makeTab(const QString& name, VQX3ToggleButton*& button);
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     VQX3MainWindowTabBarViewControllerDelegate* m_delegate = nullptr;
     VQX3ToggleButton* m_joinMeetingButton = nullptr;
     VQX3ToggleButton* m_homeButton = nullptr;

@@ -18,6 +18,7 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -26,7 +27,8 @@ namespace {
 qint64 callIdOf(const Notification& notification) { return notification.object.toLongLong(); }
 } // namespace
 
-VQX3MainWindowURLDispatch::VQX3MainWindowURLDispatch(Host& host) : m_host(host) {}
+VQX3MainWindowURLDispatch::VQX3MainWindowURLDispatch(Host& host, std::shared_ptr<VQX3MainWindowSession> session)
+    : m_host(host), m_session(std::move(session)) {}
 
 VQX3MainWindowURLDispatch::~VQX3MainWindowURLDispatch() {
     if (m_callbackTimeout) {
@@ -157,7 +159,7 @@ void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const VQX3Port
                                                                   VQX3PortalURLAction action,
                                                                   const QUrl& acceptedCallback) {
     const QString bridge = portal.bridgeNumber;
-    if (!bridge.isEmpty() && VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::Full) {
+    if (!bridge.isEmpty() && VQX3MainWindowServices::applicationMode(*m_session) == VQXLApplicationMode::Full) {
         clearCallbackURL();
         const QString subject = portal.subject;
         // A link from a web page never dials by itself: the user confirms the number.
@@ -167,7 +169,7 @@ void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const VQX3Port
                         VQX3LocalizedString("VQX3Common.Cancel", "Cancel")},
             VQX3MainWindowIdentifier, QString(),
             [this, alive = std::weak_ptr<int>(m_alive), bridge, subject, action, acceptedCallback](qint64 index) {
-                auto calls = VQX3MainWindowServices::callSessionManager();
+                auto calls = alive.lock() ? m_session->callSessionManager() : nullptr;
                 if (!alive.lock() || !calls || index != 0) {
                     return;
                 }

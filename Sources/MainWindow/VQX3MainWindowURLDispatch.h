@@ -14,6 +14,8 @@ class ScheduledTimer;
 enum class VQX3PortalURLAction : quint64;
 class VQX3PortalURLData;
 
+class VQX3MainWindowSession;
+
 // The URLs that reach a main window: configuration, messaging and portal links (a
 // portal link's call confirmed by the user), and the callback URL a portal link arms
 // for the call it started, opened once that call rings.
@@ -34,7 +36,8 @@ public:
         virtual void urlDispatchHandleOtherURL(const QUrl& url, const QDateTime& receivedDate) = 0;
     };
 
-    explicit VQX3MainWindowURLDispatch(Host& host);
+    // The session (non-null) answers the client's mode and the calls a link places.
+    VQX3MainWindowURLDispatch(Host& host, std::shared_ptr<VQX3MainWindowSession> session);
     ~VQX3MainWindowURLDispatch();
     VQX3MainWindowURLDispatch(const VQX3MainWindowURLDispatch&) = delete;
     VQX3MainWindowURLDispatch& operator=(const VQX3MainWindowURLDispatch&) = delete;
@@ -70,6 +73,7 @@ private:
     void dialBridgeNumberAfterConfirmation(const VQX3PortalURLData& portal, VQX3PortalURLAction action,
                                            const QUrl& acceptedCallback);
     Host& m_host;
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::vector<ObserverToken> m_observers;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QUrl m_urlToOpenIfDialSucceeds;

@@ -11,7 +11,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "VQX3MainWindowSession.h"
 
 namespace VQX3NexboardSettingsStore {
 
@@ -39,34 +39,32 @@ QHash<QString, VQX3NexboardSettingsModelPtr>& storedLayoutsOf(const std::shared_
 }
 } // namespace
 
-VQX3NexboardSettingsModel::Environment environment() {
+VQX3NexboardSettingsModel::Environment environment(VQX3MainWindowSession& session) {
     VQX3NexboardSettingsModel::Environment env;
-    env.applicationMode = VQX3MainWindowServices::applicationMode();
+    env.applicationMode = VQX3MainWindowServices::applicationMode(session);
     env.anyMessagingProviderEnabled = VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
     const QVariant panel = VQX3CallEngineSettings::configurationValue(
         QStringLiteral("conferenceConfiguration.showLorimelMeetingPanelInNxb"));
     env.showMeetingPanel = panel.isValid() ? panel.toBool() : true;
-    env.cloudAccountExists = VQX3MainWindowServices::cloudAccountExists();
+    env.cloudAccountExists = VQX3MainWindowServices::cloudAccountExists(session);
     return env;
 }
 
-QString currentUserExtension() {
+QString currentUserExtension(VQX3MainWindowSession& session) {
     if (const auto& provider = userExtensionProvider()) {
         return provider();
     }
-    auto container = VQX3Container::defaultContainer();
-    auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
+    auto connection = session.connectionManager();
     return connection ? connection->username() : QString();
 }
 
-std::shared_ptr<VQX3Config> currentConfig() {
-    auto container = VQX3Container::defaultContainer();
-    auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+std::shared_ptr<VQX3Config> currentConfig(VQX3MainWindowSession& session) {
+    auto factory = session.configFactory();
     return factory ? factory->currentConfig() : nullptr;
 }
 
-VQX3NexboardSettingsModelPtr storedSettingsModel(const QString& extension) {
-    auto config = currentConfig();
+VQX3NexboardSettingsModelPtr storedSettingsModel(VQX3MainWindowSession& session, const QString& extension) {
+    auto config = currentConfig(session);
     if (!config || extension.isNull()) {
         return nullptr;
     }
@@ -86,20 +84,22 @@ VQX3NexboardSettingsModelPtr storedSettingsModel(const QString& extension) {
     return model;
 }
 
-VQX3NexboardSettingsModelPtr defaultSettingsModelWithUserExtension(const QString& extension) {
-    return VQX3NexboardSettingsModel::defaultSettingsModelWithUserExtension(extension, environment());
+VQX3NexboardSettingsModelPtr defaultSettingsModelWithUserExtension(VQX3MainWindowSession& session,
+                                                                   const QString& extension) {
+    return VQX3NexboardSettingsModel::defaultSettingsModelWithUserExtension(extension, environment(session));
 }
 
-VQX3NexboardSettingsModelPtr settingsModelOfSignedInUser() {
-    const QString extension = currentUserExtension();
-    if (auto stored = storedSettingsModel(extension)) {
+VQX3NexboardSettingsModelPtr settingsModelOfSignedInUser(VQX3MainWindowSession& session) {
+    const QString extension = currentUserExtension(session);
+    if (auto stored = storedSettingsModel(session, extension)) {
         return stored;
     }
-    return defaultSettingsModelWithUserExtension(extension);
+    return defaultSettingsModelWithUserExtension(session, extension);
 }
 
-bool saveSettingsModel(const VQX3NexboardSettingsModelPtr& model, const QString& saverMark) {
-    auto config = currentConfig();
+bool saveSettingsModel(VQX3MainWindowSession& session, const VQX3NexboardSettingsModelPtr& model,
+                       const QString& saverMark) {
+    auto config = currentConfig(session);
     if (!model || model->userExtension().isEmpty() || !config) {
         return false;
     }
@@ -115,8 +115,8 @@ bool saveSettingsModel(const VQX3NexboardSettingsModelPtr& model, const QString&
     return true;
 }
 
-bool adjustStoredLayoutsToMessagingProviders(bool anyMessagingProviderEnabled) {
-    auto config = currentConfig();
+bool adjustStoredLayoutsToMessagingProviders(VQX3MainWindowSession& session, bool anyMessagingProviderEnabled) {
+    auto config = currentConfig(session);
     if (!config) {
         return false;
     }
@@ -124,7 +124,7 @@ bool adjustStoredLayoutsToMessagingProviders(bool anyMessagingProviderEnabled) {
     bool changed = false;
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         // The shared object of a holder changes with it.
-        auto model = storedSettingsModel(it.key());
+        auto model = storedSettingsModel(session, it.key());
         if (model && model->adjustToMessagingProviders(anyMessagingProviderEnabled)) {
             *it = model->dictionary();
             changed = true;

@@ -2,6 +2,7 @@
 
 #include "VQX3MainWindowImages.h"
 #include "VQX3MainWindowServices.h"
+#include "VQX3MainWindowSession.h"
 #include "VQX3NexboardSettingsCalendarSectionView.h"
 #include "VQX3NexboardSettingsSectionRowView.h"
 #include "VQX3NexboardSettingsStore.h"
@@ -16,7 +17,6 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Configuration/VQX3Config.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -56,8 +56,8 @@ void setTextColor(QWidget* view, const QString& colorKey) {
 }
 
 // The provisioned item that shows the meeting-room panel on the dashboard.
-std::shared_ptr<VQXLXSDConfigItem> meetingPanelItem() {
-    auto client = VQX3MainWindowServices::client();
+std::shared_ptr<VQXLXSDConfigItem> meetingPanelItem(VQX3MainWindowSession& session) {
+    auto client = session.client();
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     return data ? data->itemForKeyPath(QStringLiteral("conferenceConfiguration.showLorimelMeetingPanelInNxb"))
@@ -222,8 +222,10 @@ bool VQX3NexboardSettingsSectionView::eventFilter(QObject* watched, QEvent* even
 // --- VQX3NexboardSettingsViewController ------------------------------------------------
 
 VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
-    VQX3NexboardSettingsViewControllerDelegate* delegate, QWidget* parent)
-    : QWidget(parent), m_settingsDelegate(delegate) {
+    std::shared_ptr<VQX3MainWindowSession> session, VQX3NexboardSettingsViewControllerDelegate* delegate,
+    QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_settingsDelegate(delegate) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationNexboardSettingsViewIdentifier);
     setAcceptDrops(true);
     setBackground(this, QStringLiteral("VQX3White"));
@@ -318,9 +320,9 @@ VQX3NexboardSettingsViewController::~VQX3NexboardSettingsViewController() {
 }
 
 void VQX3NexboardSettingsViewController::initializeModelWithDefaults(bool reset) {
-    const QString extension = VQX3NexboardSettingsStore::currentUserExtension();
-    auto defaults = VQX3NexboardSettingsStore::defaultSettingsModelWithUserExtension(extension);
-    auto stored = reset ? nullptr : VQX3NexboardSettingsStore::storedSettingsModel(extension);
+    const QString extension = VQX3NexboardSettingsStore::currentUserExtension(*m_session);
+    auto defaults = VQX3NexboardSettingsStore::defaultSettingsModelWithUserExtension(*m_session, extension);
+    auto stored = reset ? nullptr : VQX3NexboardSettingsStore::storedSettingsModel(*m_session, extension);
     if (!stored) {
         m_settingsModel = defaults;
         return;
@@ -334,7 +336,7 @@ void VQX3NexboardSettingsViewController::saveNexboardSettings() {
         VQX3Log::error("[%@] cannot save nexboard settings, because user extension is nil!", ClassName);
         return;
     }
-    VQX3NexboardSettingsStore::saveSettingsModel(m_settingsModel,
+    VQX3NexboardSettingsStore::saveSettingsModel(*m_session, m_settingsModel,
                                                  VQX3NexboardSettingsViewControllerNotificationIndetifier);
 }
 
@@ -384,8 +386,7 @@ void VQX3NexboardSettingsViewController::resetLayout() {
 }
 
 void VQX3NexboardSettingsViewController::cameraSettingsButtonClicked() {
-    auto container = VQX3Container::defaultContainer();
-    if (auto windows = container ? container->component<VQX3WindowManager>() : nullptr) {
+    if (auto windows = m_session->windowManager()) {
         windows->showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("userPreferencesCategoryTitleKey"),
                                                                 QStringLiteral("audioVideoCategoryTitleKey"),
                                                                 std::nullopt, nullptr);
@@ -397,7 +398,7 @@ void VQX3NexboardSettingsViewController::startWithCameraButtonClicked() {
 }
 
 void VQX3NexboardSettingsViewController::setNexboardVideoCalling(bool videoCalling) {
-    if (auto config = VQX3NexboardSettingsStore::currentConfig()) {
+    if (auto config = VQX3NexboardSettingsStore::currentConfig(*m_session)) {
         config->setBlockCameraWhenJoiningMeeting(!videoCalling);
         config->save();
     }
@@ -407,7 +408,7 @@ void VQX3NexboardSettingsViewController::setNexboardVideoCalling(bool videoCalli
 void VQX3NexboardSettingsViewController::updateCameraCheckBoxVisibility() {
     const bool provisioned = VQX3VideoFeatureManager::isVideoProvisioned();
     m_startWithCameraCheckBox->setVisible(provisioned);
-    if (auto config = VQX3NexboardSettingsStore::currentConfig()) {
+    if (auto config = VQX3NexboardSettingsStore::currentConfig(*m_session)) {
         m_startWithCameraCheckBox->setChecked(config->blockCameraWhenJoiningMeeting());
     }
 }
@@ -523,7 +524,7 @@ bool VQX3NexboardSettingsViewController::isVisibilityToggleButtonEnabledForRow(i
         return false;
     }
     if (sections.at(row)->sectionType() == VQX3NexboardSectionModel::MyMeetingRoomSection) {
-        auto item = meetingPanelItem();
+        auto item = meetingPanelItem(*m_session);
         return !(item && item->locked());
     }
     return true;
@@ -533,12 +534,12 @@ bool VQX3NexboardSettingsViewController::isVisibilityToggleButtonHiddenForRow(in
     const auto& sections = m_settingsModel->sectionModels();
     if (row >= 0 && row < sections.size() &&
         sections.at(row)->sectionType() == VQX3NexboardSectionModel::MyMeetingRoomSection) {
-        auto item = meetingPanelItem();
+        auto item = meetingPanelItem(*m_session);
         if (item && item->obscured()) {
             return true;
         }
     }
-    return !VQX3NexboardSettingsModel::isVisibilityChangeAllowed(VQX3MainWindowServices::applicationMode());
+    return !VQX3NexboardSettingsModel::isVisibilityChangeAllowed(VQX3MainWindowServices::applicationMode(*m_session));
 }
 
 void VQX3NexboardSettingsViewController::sectionShouldMove(int index, int offset) {

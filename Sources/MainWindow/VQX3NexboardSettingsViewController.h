@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class VQX3HoverButton;
+class VQX3MainWindowSession;
 class VQX3NexboardSettingsSectionView;
 class VQX3NexboardSettingsTableView;
 
@@ -116,8 +118,10 @@ public:
     inline static const QString SectionPasteboardType =
         QStringLiteral("application/x-com.vornu.lorimel.nexboard-section");
 
-    explicit VQX3NexboardSettingsViewController(VQX3NexboardSettingsViewControllerDelegate* delegate,
-                                                QWidget* parent = nullptr);
+    // The session (non-null) answers the user whose layout this is, the preferences it
+    // is stored in, the client's mode and the windows the camera settings open in.
+    VQX3NexboardSettingsViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                       VQX3NexboardSettingsViewControllerDelegate* delegate, QWidget* parent = nullptr);
     ~VQX3NexboardSettingsViewController() override;
 
     VQX3NexboardSettingsModelPtr settingsModel() const { return m_settingsModel; }
@@ -166,6 +170,7 @@ protected:
 private:
     // What the settings follow: the layout's changes from elsewhere, video calling and the configuration.
     void observeNotifications();
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     VQX3NexboardSettingsViewControllerDelegate* m_settingsDelegate = nullptr;
     VQX3NexboardSettingsModelPtr m_settingsModel;
     QLabel* m_nexboardOptionTextField = nullptr;

@@ -25,9 +25,9 @@ private:
 };
 
 VQX3NexboardSettingsWindowController::VQX3NexboardSettingsWindowController(
-    VQX3NexboardSettingsWindowControllerDelegate* delegate)
+    std::shared_ptr<VQX3MainWindowSession> session, VQX3NexboardSettingsWindowControllerDelegate* delegate)
     : m_delegate(delegate) {
-    m_settingsViewController = new VQX3NexboardSettingsViewController(this);
+    m_settingsViewController = new VQX3NexboardSettingsViewController(std::move(session), this);
     // The calendar filters come from the meetings screens: their own back button, shown
     // here, leads back to the list, and they grow with the popover.
     if (VQX3MainWindowHosts::hasViewFactory(CalendarFiltersClassName)) {

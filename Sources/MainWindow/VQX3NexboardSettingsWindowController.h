@@ -25,6 +25,8 @@ public:
     virtual void settingsWindowControllerDidClose(VQX3NexboardSettingsWindowController* controller) = 0;
 };
 
+class VQX3MainWindowSession;
+
 // The popover of the dashboard options, opened from the strip's tab button. Its content
 // is the options list, or the calendar filters (when the meetings screens provide
 // them) until their back button or the popover's closing brings the list back.
@@ -34,7 +36,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3NexboardSettingsWindowController");
     inline static const QString CalendarFiltersClassName = QStringLiteral("VQX3MeetingsCalendarFiltersViewController");
 
-    explicit VQX3NexboardSettingsWindowController(VQX3NexboardSettingsWindowControllerDelegate* delegate);
+    // The session (non-null) is the options' (the layout, the preferences, the windows).
+    VQX3NexboardSettingsWindowController(std::shared_ptr<VQX3MainWindowSession> session,
+                                         VQX3NexboardSettingsWindowControllerDelegate* delegate);
     ~VQX3NexboardSettingsWindowController() override;
 
     void showWindowRelativeToRect(const QRectF& rect, QWidget* view);

@@ -8,12 +8,16 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 
+#include "VQX3MainWindowSession.h"
+
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-VQX3NexboardViewController::VQX3NexboardViewController(VQX3NexboardViewControllerDelegate* delegate, void*,
+VQX3NexboardViewController::VQX3NexboardViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                       VQX3NexboardViewControllerDelegate* delegate, void*,
                                                        QWidget* parent)
-    : VQX3NavigatingViewController(parent), m_delegate(delegate) {
+    : VQX3NavigatingViewController(parent), m_session(std::move(session)), m_delegate(delegate) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationNexboardViewIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuNexboardItemTitle", "Nexboard"));
     setAccessibleName(windowTitle());
@@ -57,7 +61,7 @@ void VQX3NexboardViewController::nexboardSettingsDidChangeNotification(const Not
 void VQX3NexboardViewController::updateModelAndTableView() {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("updateModelAndTableView"),
                    ClassName);
-    m_settingsModel = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    m_settingsModel = VQX3NexboardSettingsStore::settingsModelOfSignedInUser(*m_session);
     for (const auto& view : std::as_const(m_sectionViews)) {
         if (view) {
             view->hide();
@@ -101,7 +105,8 @@ void VQX3NexboardViewController::calendarScopeDidChange() {
         VQX3Log::error("[%@] can't save calendar scope change, because userExtension is nil.", ClassName);
         return;
     }
-    VQX3NexboardSettingsStore::saveSettingsModel(m_settingsModel, VQX3NexboardViewControllerNotificationIndetifier);
+    VQX3NexboardSettingsStore::saveSettingsModel(*m_session, m_settingsModel,
+                                                 VQX3NexboardViewControllerNotificationIndetifier);
 }
 
 void VQX3NexboardViewController::shouldSwitchToTabForSectionType(qint64 sectionType) {

@@ -34,6 +34,8 @@ public:
     virtual void nexboardViewControllerDidOpenCallLogDetails() = 0;
 };
 
+class VQX3MainWindowSession;
+
 // The home screen: one scrolling column with a section for each shown section of the
 // signed-in user's layout, in the layout's order. It rebuilds when a layout is saved
 // elsewhere, when a new configuration arrives and when the cloud account connects or
@@ -45,7 +47,9 @@ public:
     static constexpr int HeaderHeight = 38;
     static constexpr int ContentRowHeight = 30;
 
-    VQX3NexboardViewController(VQX3NexboardViewControllerDelegate* delegate, void* callLogDetailsDelegate,
+    // The session (non-null) answers the user whose layout the dashboard shows.
+    VQX3NexboardViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                               VQX3NexboardViewControllerDelegate* delegate, void* callLogDetailsDelegate,
                                QWidget* parent = nullptr);
     ~VQX3NexboardViewController() override;
 
@@ -69,6 +73,7 @@ public:
 private:
     void nexboardSettingsDidChangeNotification(const Notification& notification);
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     VQX3NexboardViewControllerDelegate* m_delegate = nullptr;
     VQX3NexboardSettingsModelPtr m_settingsModel;
     QList<VQX3NexboardSectionModelPtr> m_shownSections;

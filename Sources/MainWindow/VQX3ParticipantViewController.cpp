@@ -2,7 +2,6 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowImages.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -51,11 +50,6 @@ protected:
 private:
     std::function<void(QEvent*)> m_handler;
 };
-
-std::shared_ptr<VQX3ContactsManager> participantContactsManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
-}
 } // namespace
 
 void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<VQX3StagedContactModel>& entry,
@@ -357,7 +351,7 @@ QString VQX3ParticipantViewController::typeName() const {
 
 QString VQX3ParticipantViewController::validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint) const {
     const VQX3ContactPtr contact = m_contactModel ? m_contactModel->contact() : nullptr;
-    const auto manager = participantContactsManager();
+    const auto manager = m_contacts.lock();
     if (!manager || !contact) {
         return endpoint.typeName();
     }
@@ -397,7 +391,7 @@ QString VQX3ParticipantViewController::displayText() const {
         return m_contactModel ? m_contactModel->number() : QString();
     }
     // As the contact lists show it: in the contacts manager's sort and display order.
-    if (const auto manager = participantContactsManager()) {
+    if (const auto manager = m_contacts.lock()) {
         const QString shown =
             contact->attributedDisplayStringForSortOrder(manager->contactsSortOrder(), manager->contactDisplayOrder())
                 .string();

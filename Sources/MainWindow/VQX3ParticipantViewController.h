@@ -33,6 +33,8 @@ inline const QString VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdent
 inline const QString VQX3AutomationStagingAreaCollectionViewItemNameIdentifier =
     QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemNameIdentifier");
 
+class VQX3ContactsManager;
+
 class VQX3ParticipantViewControllerDelegate {
 public:
     virtual ~VQX3ParticipantViewControllerDelegate() = default;
@@ -50,7 +52,9 @@ class VQX3ParticipantViewController : public VQX3ParticipantViewDelegate,
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ParticipantViewController");
 
-    VQX3ParticipantViewController() = default;
+    // The contacts manager orders the names and the type names of the entries' numbers.
+    explicit VQX3ParticipantViewController(std::weak_ptr<VQX3ContactsManager> contacts)
+        : m_contacts(std::move(contacts)) {}
     ~VQX3ParticipantViewController() override;
     // Builds the item's view under the parent for the entry.
     void configureWithContact(const std::shared_ptr<VQX3StagedContactModel>& entry,
@@ -103,6 +107,7 @@ private:
     void buildMenu();
     void setupUI();
     void showAvatar();
+    const std::weak_ptr<VQX3ContactsManager> m_contacts;
     std::shared_ptr<VQX3StagedContactModel> m_contactModel;
     VQX3ParticipantViewControllerDelegate* m_delegate = nullptr;
     QPointer<VQX3ParticipantView> m_view;

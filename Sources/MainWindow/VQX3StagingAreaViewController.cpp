@@ -106,7 +106,7 @@ void VQX3StagingAreaViewController::connectButtonsAndObservers() {
         VQX3Log::debug("[%@] Dialpad button clicked", ClassName);
         // The window manager's one dial pad: open (from here or elsewhere), it closes.
         if (!m_dialPad) {
-            m_dialPad = sharedDialPadWindowController(window());
+            m_dialPad = sharedDialPadWindowController(m_session, window());
         }
         if (m_dialPad->isShown()) {
             m_dialPad->hideDialPad();
@@ -473,7 +473,7 @@ void VQX3StagingAreaViewController::reloadItems() {
     }
     QTimer::singleShot(0, this, [retired] {});
     for (const VQX3StagedContactPtr& entry : m_stagedContacts) {
-        auto item = std::make_shared<VQX3ParticipantViewController>();
+        auto item = std::make_shared<VQX3ParticipantViewController>(contactsManager());
         item->configureWithContact(entry, this, m_collectionView);
         m_itemsLayout->insertWidget(m_itemsLayout->count() - 1, item->view(), 0, Qt::AlignVCenter);
         m_items.push_back(item);

@@ -614,7 +614,8 @@ void VQX3UserDashboardViewController::activeTabButtonClicked() {
     case VQX3DashboardTab::Home:
         if (m_activeTabButton->state()) {
             if (!m_nexboardSettingsWindowController) {
-                m_nexboardSettingsWindowController = std::make_unique<VQX3NexboardSettingsWindowController>(this);
+                m_nexboardSettingsWindowController =
+                    std::make_unique<VQX3NexboardSettingsWindowController>(m_session, this);
             }
             m_nexboardSettingsWindowController->showOptionsList();
             m_nexboardSettingsWindowController->showWindowRelativeToRect(QRectF(m_activeTabButton->rect()),
@@ -732,7 +733,7 @@ VQX3UserPopupViewController* VQX3UserDashboardViewController::userPopup() const 
 VQX3UserPopupWindowController* VQX3UserDashboardViewController::userPopupWindowController() {
     if (!m_userPopupWindowController) {
         m_userPopupWindowController = new VQX3UserPopupWindowController(
-            m_callFeatures, [] { return VQX3MainWindowHosts::ownUser().presenceManager(); }, this);
+            m_session, m_callFeatures, [] { return VQX3MainWindowHosts::ownUser().presenceManager(); }, this);
         handUserDetailsToPopup();
     }
     return m_userPopupWindowController;

@@ -11,7 +11,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "VQX3MainWindowSession.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
@@ -73,10 +73,6 @@ QAction* itemForState(QMenu* menu, KXPresenceState state) {
     return nullptr;
 }
 
-std::shared_ptr<VQX3ConnectionManager> connectionManager() {
-    return VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-}
-
 // One item of the presence menus, drawn as a presence choice cell: the state's picture
 // and title, the mark on the current choice, and the hover colour under the pointer. A
 // click on the cell chooses the item as a click on a plain item would.
@@ -129,10 +125,12 @@ void setItemTitleAndImage(QAction* item, const QString& title, const QImage& ima
 } // namespace
 
 VQX3UserPopupViewController::VQX3UserPopupViewController(
+    std::shared_ptr<VQX3MainWindowSession> session,
     std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> callFeaturesDelegate, PresenceManagerSource presenceSource,
     QWidget* parent)
-    : QWidget(parent), m_callFeaturesDelegate(std::move(callFeaturesDelegate)),
+    : QWidget(parent), m_session(std::move(session)), m_callFeaturesDelegate(std::move(callFeaturesDelegate)),
       m_presenceManagerSource(std::move(presenceSource)) {
+    Q_ASSERT(m_session);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_contentView = new VQX3UserPopupView(this);
@@ -142,7 +140,7 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(
     setFixedWidth(VQX3UserPopupView::PopupWidth);
     m_contentView->setUserPopupViewDelegate(this);
     setAvatarImage(QImage());
-    if (auto connection = connectionManager()) {
+    if (auto connection = m_session->connectionManager()) {
         setUserNumber(connection->username());
     }
 
@@ -174,7 +172,7 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(
         }));
     }
 
-    auto connection = connectionManager();
+    auto connection = m_session->connectionManager();
     if (auto features = connection ? connection->callFeatureManager() : nullptr;
         features && features->isCallFeatureServiceAvailable()) {
         setupCallFeatureView();
@@ -416,7 +414,7 @@ void VQX3UserPopupViewController::presenceServiceDidChangeAvailabilityNotificati
 }
 
 void VQX3UserPopupViewController::loginStateDidChangeNotification(const Notification&) {
-    if (auto connection = connectionManager()) {
+    if (auto connection = m_session->connectionManager()) {
         setUserNumber(connection->username());
     }
 }
@@ -445,7 +443,7 @@ void VQX3UserPopupViewController::userDidRegisterNotification(const Notification
 
 void VQX3UserPopupViewController::setupCallFeatureView() {
     if (!m_callFeatureMenuViewController) {
-        auto connection = connectionManager();
+        auto connection = m_session->connectionManager();
         auto features = connection ? connection->callFeatureManager() : nullptr;
         if (!features) {
             return;
@@ -486,27 +484,25 @@ void VQX3UserPopupViewController::callFeatureDidBecomeUnavilableNotification(con
 void VQX3UserPopupViewController::logoutButtonClicked() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("logoutButtonClicked"));
     hidePopupWindow();
-    auto container = VQX3Container::defaultContainer();
-    if (auto windows = container->component<VQX3WindowManager>()) {
+    if (auto windows = m_session->windowManager()) {
         if (auto main = windows->mainWindowController()) {
             main->featuresPanel().closeFeaturePanel();
         }
     }
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    auto client = container->component<VQXLClient>();
+    auto client = m_session->client();
     const bool namedMeetingOnly = client && client->applicationMode() == VQXLClient::ApplicationModeNamedMeetingOnly;
-    VQX3SettingsHosts::application().logoutWithCompletionHandler([namedMeetingOnly] {
+    VQX3SettingsHosts::application().logoutWithCompletionHandler([namedMeetingOnly, session = m_session] {
         if (!namedMeetingOnly) {
             return;
         }
-        auto container = VQX3Container::defaultContainer();
-        if (auto client = container->component<VQXLClient>()) {
+        if (auto client = session->client()) {
             client->removeRazuRuNamedData();
         }
-        if (auto cloud = container->component<VQX3CloudManager>()) {
+        if (auto cloud = session->cloudManager()) {
             cloud->clearUserToken();
         }
-        if (auto oAuth = container->component<VQX3OAuthManager>()) {
+        if (auto oAuth = session->oAuthManager()) {
             oAuth->clearUserToken();
         }
     });

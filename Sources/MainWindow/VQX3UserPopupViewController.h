@@ -21,6 +21,7 @@ class QMenu;
 class QToolButton;
 class VQX3CallFeaturesMenuController;
 class VQX3IncomingCallFeaturesMenuDelegate;
+class VQX3MainWindowSession;
 class VQX3PresenceManager;
 
 // The controller of the signed-in user's popup over the dashboard: the presence row
@@ -34,8 +35,10 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3UserPopupViewController");
     using PresenceManagerSource = std::function<std::shared_ptr<VQX3PresenceManager>()>;
 
-    // The presence manager is asked for at every use (it changes with each sign-in).
-    VQX3UserPopupViewController(std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> callFeaturesDelegate,
+    // The presence manager is asked for at every use (it changes with each sign-in); the
+    // session (non-null) answers the user's connection, windows and sign-ins.
+    VQX3UserPopupViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> callFeaturesDelegate,
                                 PresenceManagerSource presenceManager, QWidget* parent = nullptr);
     ~VQX3UserPopupViewController() override;
 
@@ -95,6 +98,7 @@ private:
     // Selects an item of the states' menu and marks it as the current choice there.
     void selectPresenceItem(QAction* item);
 
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> m_callFeaturesDelegate;
     PresenceManagerSource m_presenceManagerSource;
     VQX3UserPopupView* m_contentView = nullptr;

@@ -10,12 +10,13 @@
 #include <QLineEdit>
 
 VQX3UserPopupWindowController::VQX3UserPopupWindowController(
+    std::shared_ptr<VQX3MainWindowSession> session,
     std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> callFeatureMenuDelegate,
     VQX3UserPopupViewController::PresenceManagerSource presenceManager, QWidget* host)
     : QObject(host) {
     m_userPopupWindow = new VQX3UserPopupWindow(host);
     m_userPopupWindow->setWindowController(this);
-    m_userPopupViewController = new VQX3UserPopupViewController(std::move(callFeatureMenuDelegate),
+    m_userPopupViewController = new VQX3UserPopupViewController(std::move(session), std::move(callFeatureMenuDelegate),
                                                                 std::move(presenceManager), m_userPopupWindow);
     m_userPopupWindow->layout()->addWidget(m_userPopupViewController);
     m_userPopupWindow->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.accessibleName", "My account"));

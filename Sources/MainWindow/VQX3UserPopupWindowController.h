@@ -19,7 +19,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3UserPopupWindowController");
 
     // The window is a child window of the host's.
-    VQX3UserPopupWindowController(std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> callFeatureMenuDelegate,
+    VQX3UserPopupWindowController(std::shared_ptr<VQX3MainWindowSession> session,
+                                  std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> callFeatureMenuDelegate,
                                   VQX3UserPopupViewController::PresenceManagerSource presenceManager, QWidget* host);
     ~VQX3UserPopupWindowController() override;
 

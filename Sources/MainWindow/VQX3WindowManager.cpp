@@ -232,16 +232,17 @@ void VQX3WindowManager::switchMainWindowToMessages() {
     }
 }
 
-VQX3DialPadWindowController* sharedDialPadWindowController(QWidget* fallbackParent) {
-    if (auto windows = defaultComponent<VQX3WindowManager>()) {
+VQX3DialPadWindowController* sharedDialPadWindowController(const std::shared_ptr<VQX3MainWindowSession>& session,
+                                                           QWidget* fallbackParent) {
+    if (auto windows = session->windowManager()) {
         return windows->dialPadWindowController();
     }
-    return new VQX3DialPadWindowController(fallbackParent);
+    return new VQX3DialPadWindowController(session, fallbackParent);
 }
 
 VQX3DialPadWindowController* VQX3WindowManager::dialPadWindowController() {
     if (!m_dialPadWindowController) {
-        m_dialPadWindowController = new VQX3DialPadWindowController();
+        m_dialPadWindowController = new VQX3DialPadWindowController(m_session);
     }
     return m_dialPadWindowController;
 }

@@ -58,9 +58,10 @@ inline const QString VQX3ConferenceDidDeescalateToP2PCallNotification =
 // Makes, finds, shows, brings to the front and closes the application's windows: the
 // splash, sign-in, signed-out and main windows, and the conference and video window of
 // each call, and the messaging window.
-// The window manager's dial pad; without a window manager (a screen on its own) a pad
-// of the opener's own, in its window.
-VQX3DialPadWindowController* sharedDialPadWindowController(QWidget* fallbackParent);
+// The dial pad of the session's window manager; without a window manager (a screen on
+// its own) a pad of the opener's own, in its window.
+VQX3DialPadWindowController* sharedDialPadWindowController(const std::shared_ptr<VQX3MainWindowSession>& session,
+                                                           QWidget* fallbackParent);
 
 class VQX3WindowManager : public VQX3ConversationsWindowManaging {
 public:

@@ -77,7 +77,8 @@ protected:
                 stepType = type;
                 stepCompletion = done;
             });
-        delegate = std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr, VQX3Container::defaultContainer());
+        delegate = std::make_shared<VQX3ClientDelegate>(
+            windows, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     }
 
     std::shared_ptr<VQX3Config> config() const {
@@ -212,7 +213,8 @@ TEST_F(ClientDelegateTest, TheClientIdentityStepShowsTheTranslatedTextOfTheSDKsE
 
 TEST_F(ClientDelegateTest, TheSDKClientsVideoInterfaceReportsToTheCallSessionManagerWhileTheClientLives) {
     VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies())->makeDefault();
-    delegate = std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr, VQX3Container::defaultContainer());
+    delegate = std::make_shared<VQX3ClientDelegate>(
+        windows, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     ASSERT_TRUE(sessions);
     const auto sdkClient = std::make_shared<KXClient>();
@@ -348,8 +350,8 @@ TEST_F(ClientDelegateTest, TheManualConfigurationIsEnteredInTheSettingsWindowWhi
     windows->shutdown();
 
     // Without windows the request is cancelled at once.
-    auto windowless =
-        std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr, VQX3Container::defaultContainer());
+    auto windowless = std::make_shared<VQX3ClientDelegate>(
+        nullptr, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     windowless->clientDidRequestManualConfiguration(client, record);
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(code, 3);
@@ -388,7 +390,8 @@ protected:
     void SetUp() override {
         VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies())->makeDefault();
         client = VQX3Container::defaultContainer()->component<VQXLClient>();
-        delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr, VQX3Container::defaultContainer());
+        delegate = std::make_shared<VQX3ClientDelegate>(
+            nullptr, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
         posted = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQXLClientDidRequestCredentialNotification, [this](const Notification&) { ++notifications; }));
         mainWindow = showMainWindowForAlerts();
@@ -762,8 +765,9 @@ TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
     // program installs.
     VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     const auto container = VQX3Container::defaultContainer();
-    delegate = std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr,
-                                                    VQX3Container::defaultContainer());
+    delegate =
+        std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr,
+                                             std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     KXUserConfiguration configuration;
     configuration.userName = QStringLiteral("1003");
     configuration.domain = QStringLiteral("demo.lorimel.test");

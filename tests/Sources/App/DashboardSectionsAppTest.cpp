@@ -29,6 +29,7 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ToggledPopover.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "support/TestSupport.h"
 
 #include "DemoClientLaunch.h"
@@ -120,7 +121,8 @@ TEST_F(DashboardSectionsAppTest, TheMeetingsOptionsRowCarriesTheScopeAndTheCalen
     EXPECT_EQ(fullDay->accessibleName(), QStringLiteral("Full Day"));
     QTest::mouseClick(fullDay, Qt::LeftButton);
     EXPECT_TRUE(fullDay->isChecked() && !automatic->isChecked());
-    auto stored = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    auto stored =
+        VQX3NexboardSettingsStore::settingsModelOfSignedInUser(*TestSupport::defaultContainerMainWindowSession());
     ASSERT_TRUE(stored && !stored->sectionModels().isEmpty());
     EXPECT_EQ(stored->sectionModels().first()->calendarScope(), VQX3NexboardSectionModel::CalendarScopeFullDay);
     auto* meetings = section<VQX3NexboardCalendarSectionDataProvider>();
@@ -199,7 +201,8 @@ TEST_F(DashboardSectionsAppTest, SectionHeadersOpenTheirTabsAndTheMeetingsFooter
     EXPECT_EQ(meetings->calendarScope(), VQX3NexboardSectionModel::CalendarScopeFullDay);
     EXPECT_EQ(footer->footerCount(), meetings->footerCount());
     EXPECT_EQ(meetings->footerCount(), -before);
-    const auto stored = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    const auto stored =
+        VQX3NexboardSettingsStore::settingsModelOfSignedInUser(*TestSupport::defaultContainerMainWindowSession());
     ASSERT_TRUE(stored && !stored->sectionModels().isEmpty());
     EXPECT_EQ(stored->sectionModels().first()->calendarScope(), VQX3NexboardSectionModel::CalendarScopeFullDay);
     container->toggleCalendarScope();

@@ -18,6 +18,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3UserSession.h"
 #include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/Windows/VQX3CrashAlert.h"
 #include "Sources/Core/VQX3CrashReporter.h"
@@ -563,8 +564,8 @@ TEST(StartupTest, CredentialRequestsAreRoutedByService) {
                 ++steps;
                 stepCompletion = done;
             });
-        auto delegate =
-            std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr, VQX3Container::defaultContainer());
+        auto delegate = std::make_shared<VQX3ClientDelegate>(
+            windows, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
         VQXLClient client(VQX3DeviceData::sharedInstance());
         client.setState(routing.clientState);
         auto challenge = std::make_shared<VQXLChallenge>(
@@ -599,7 +600,8 @@ TEST(StartupTest, CredentialRequestsAreRoutedByService) {
 }
 
 TEST(StartupTest, LibraryEventsAreRepublishedAsNotifications) {
-    auto delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr, VQX3Container::defaultContainer());
+    auto delegate = std::make_shared<VQX3ClientDelegate>(
+        nullptr, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
     VQXLClient client(VQX3DeviceData::sharedInstance());
     QStringList names;
     QVariant configurationObject;

@@ -584,7 +584,9 @@ TEST_F(CallDetailsContactTest, TheFullMenuOfAnEntryWithAContactOffersItsNumbersA
     std::shared_ptr<VQX3Contact> dave;
     item->remoteContactFromParticipantWithCompletionHandler([&](const std::shared_ptr<VQX3Contact>& c) { dave = c; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return dave != nullptr; }));
-    auto menu = VQX3ContactContextMenuController::create(dave, item, VQX3ContactContextMenuTypeFull, {});
+    const auto history = TestSupport::defaultContainerHistorySession();
+    auto menu = VQX3ContactContextMenuController::create(history, dave, item, VQX3ContactContextMenuTypeFull, {},
+                                                         nullptr, history->callLogsManager());
     QStringList titles;
     for (const auto& node : menu->contactMenuNode()->children()) {
         if (node->type() == VQX3ContactContextMenuController::CommandNodeType) {

@@ -187,7 +187,9 @@ TEST(ContactMenus, EachMenuTypeBuildsItsTreeAndAnUnknownPartyGetsItsOwnNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menuType);
-        auto menu = VQX3ContactContextMenuController::create(c.contact, item, c.menuType, {});
+        const auto history = TestSupport::defaultContainerHistorySession();
+        auto menu = VQX3ContactContextMenuController::create(history, c.contact, item, c.menuType, {}, nullptr,
+                                                             history->callLogsManager());
         const QList<Row> rows = rowsOf(*menu);
         ASSERT_EQ(rows.size(), c.rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -220,7 +222,9 @@ TEST(ContactMenus, EachMenuTypeBuildsItsTreeAndAnUnknownPartyGetsItsOwnNumber) {
     }
     // Without any messaging provider the addresses are left out.
     messaging.enabled = false;
-    auto menu = VQX3ContactContextMenuController::create(carolWithMail(), item, 3, {});
+    const auto history = TestSupport::defaultContainerHistorySession();
+    auto menu = VQX3ContactContextMenuController::create(history, carolWithMail(), item, 3, {}, nullptr,
+                                                         history->callLogsManager());
     EXPECT_EQ(rowsOf(*menu).size(), 3);
 }
 
@@ -233,7 +237,9 @@ TEST(ContactMenus, TheNumbersAreDisabledOutsideTheFullClient) {
         ClientMode client(mode);
         const bool full = mode == VQXLApplicationMode::Full;
         for (const unsigned type : {0u, 1u, 3u}) {
-            auto menu = VQX3ContactContextMenuController::create(nullptr, item, type, {});
+            const auto history = TestSupport::defaultContainerHistorySession();
+            auto menu = VQX3ContactContextMenuController::create(history, nullptr, item, type, {}, nullptr,
+                                                                 history->callLogsManager());
             const auto phone = menu->contactMenuNode()->children().value(0);
             ASSERT_TRUE(phone);
             EXPECT_EQ(phone->enabled(), full) << int(mode) << type;

@@ -39,6 +39,7 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQX3WindowManager> windowManager() override { return nullptr; }
     std::shared_ptr<VQX3MainWindowController> mainWindowController() override { return nullptr; }
     std::shared_ptr<VQX3ConfigFactory> configFactory() override { return nullptr; }
+    std::shared_ptr<VQX3ProxyAuthenticationManager> proxyAuthenticationManager() override { return nullptr; }
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
     std::shared_ptr<VQX3EWSProvider> meetingsManager() override { return nullptr; }
 };
@@ -95,7 +96,8 @@ TEST_F(ContactDetailsLastMessageTest, TheLastMessageComesThroughTheScreensOwnLas
     ASSERT_EQ(server().postMessage(id, dave, QStringLiteral("See you at ten"), {}, nullptr), 0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
 
-    VQX3ContactDetailsViewController withDave(person(QStringLiteral("Dave"), dave), {});
+    VQX3ContactDetailsViewController withDave(person(QStringLiteral("Dave"), dave), {},
+                                              std::make_shared<NoGraphSession>());
     EXPECT_TRUE(TestSupport::runUntil([&] { return shown(withDave) == QStringLiteral("See you at ten"); }))
         << shown(withDave).toStdString();
 }
@@ -133,7 +135,8 @@ TEST_F(ContactDetailsLastMessageTest, AMessageButtonTellsTheKeptControllerWhatIs
     data.contactId = QStringLiteral("Dave");
     data.firstName = QStringLiteral("Dave");
     data.IMAddresses.append({dave, QStringLiteral("work"), true});
-    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), false), {});
+    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), false), {},
+                                             std::make_shared<NoGraphSession>());
     details.resize(380, 600);
     details.show();
     EXPECT_EQ(services->made, 1) << "one controller, made with the pane";

@@ -563,7 +563,7 @@ TEST_F(ContactListsTest, TheContactMenuOffersWhatItsTypeAsksForTheContact) {
     ASSERT_TRUE(bob);
     using Menu = VQX3ContactContextMenuController;
     const auto menuOf = [](const VQX3ContactPtr& contact, unsigned type) {
-        return Menu::create(contact, nullptr, type, {});
+        return Menu::create(TestSupport::defaultContainerMainWindowSession(), contact, nullptr, type, {});
     };
     const int bobNumbers = int(bob->callEndpoints().size());
     ASSERT_GE(bobNumbers, 2);
@@ -615,15 +615,17 @@ TEST_F(ContactListsTest, AContactsMenuOffersItsDetailsAndAMemberRowTakesTheConta
     const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
     ASSERT_TRUE(ada && bob);
     using Menu = VQX3ContactContextMenuController;
-    const auto full = nodesOf(*Menu::create(ada, nullptr, VQX3ContactContextMenuTypeFull, {}));
+    const auto full = nodesOf(*Menu::create(TestSupport::defaultContainerMainWindowSession(), ada, nullptr,
+                                            VQX3ContactContextMenuTypeFull, {}));
     const auto details = nodeTitled(full, QStringLiteral("Open Contact Details"));
     ASSERT_TRUE(details);
     EXPECT_EQ(details->type(), Menu::CommandNodeType);
     EXPECT_TRUE(details->drawSeparator());
     ASSERT_TRUE(nodeTitled(full, QStringLiteral("Remove Contact")));
     EXPECT_FALSE(nodeTitled(full, QStringLiteral("Add to Group"))) << "no enterprise contact matches a local one";
-    EXPECT_FALSE(
-        nodeTitled(nodesOf(*Menu::create(ada, nullptr, VQX3ContactContextMenuTypeAudioCall, {})), details->title()));
+    EXPECT_FALSE(nodeTitled(nodesOf(*Menu::create(TestSupport::defaultContainerMainWindowSession(), ada, nullptr,
+                                                  VQX3ContactContextMenuTypeAudioCall, {})),
+                            details->title()));
 
     // Shown from the list next to its row.
     VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
@@ -649,16 +651,19 @@ TEST_F(ContactListsTest, AContactsMenuOffersItsDetailsAndAMemberRowTakesTheConta
     ASSERT_TRUE(team->containsContact(bob));
     ASSERT_TRUE(team->canDeleteContact());
     for (const unsigned type : {0u, 1u, 3u}) {
-        const auto inGroup = nodesOf(*Menu::create(bob, nullptr, type, {}, team));
+        const auto inGroup =
+            nodesOf(*Menu::create(TestSupport::defaultContainerMainWindowSession(), bob, nullptr, type, {}, team));
         ASSERT_FALSE(inGroup.isEmpty());
         EXPECT_EQ(inGroup.last()->title(), QStringLiteral("Remove from Group")) << type;
         EXPECT_EQ(inGroup.last()->type(), Menu::CommandNodeType) << type;
-        EXPECT_FALSE(
-            nodeTitled(nodesOf(*Menu::create(bob, nullptr, type, {}, nullptr)), QStringLiteral("Remove from Group")))
+        EXPECT_FALSE(nodeTitled(
+            nodesOf(*Menu::create(TestSupport::defaultContainerMainWindowSession(), bob, nullptr, type, {}, nullptr)),
+            QStringLiteral("Remove from Group")))
             << type;
     }
     // "Add to Group": a placeholder at once, then the groups as they are reported.
-    auto bobsMenu = Menu::create(bob, nullptr, VQX3ContactContextMenuTypeFull, {});
+    auto bobsMenu = Menu::create(TestSupport::defaultContainerMainWindowSession(), bob, nullptr,
+                                 VQX3ContactContextMenuTypeFull, {});
     const auto add = nodeTitled(nodesOf(*bobsMenu), QStringLiteral("Add to Group"));
     ASSERT_TRUE(add);
     EXPECT_EQ(add->type(), Menu::AddToGroupNodeType);

@@ -7,6 +7,7 @@
 #include "Sources/MainWindow/VQX3ContactDetailsSectionRowView.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -106,7 +107,7 @@ TEST(ContactDetailsEndpointsTest, TheDefaultMovesToTheClickedRowUnlessTheCurrent
 TEST(ContactDetailsEndpointsTest, TheEditFormShowsHintsAndKeepsWhatIsTyped) {
     Endpoints::Capabilities capabilities;
     VQX3ContactDetailsEndpointsViewController sections(Endpoints::forEditing({}, {}, {}, capabilities), QString(), true,
-                                                       {});
+                                                       TestSupport::defaultContainerMainWindowSession(), {});
     sections.resize(480, 400);
     sections.show();
     auto* phone = sections.findChild<QLineEdit*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("0"));
@@ -131,7 +132,8 @@ TEST(ContactDetailsEndpointsTest, TheEditFormShowsHintsAndKeepsWhatIsTyped) {
 // The type button opens a menu of the supported names in capitals, one per row; a
 // choice stores the capitalised name; the button closes an open menu.
 TEST(ContactDetailsEndpointsTest, TheTypeButtonOpensAMenuOfTheNamesAndTheChoiceIsStoredInCapitals) {
-    VQX3ContactDetailsEndpointsViewController sections(Endpoints::forEditing({}, {}, {}, {}), QString(), true, {});
+    VQX3ContactDetailsEndpointsViewController sections(Endpoints::forEditing({}, {}, {}, {}), QString(), true,
+                                                       TestSupport::defaultContainerMainWindowSession(), {});
     sections.setSupportedTypeNames(Type::Phone, {QStringLiteral("Home"), QStringLiteral("Mobile")});
     sections.resize(480, 400);
     sections.show();
@@ -181,7 +183,7 @@ TEST(ContactDetailsEndpointsTest, TheDefaultMarkerIsTheEmbeddingScreensChoice) {
         Endpoints::forEditing({detailsEndpoint(Type::Phone, QStringLiteral("1"), true),
                                detailsEndpoint(Type::Phone, QStringLiteral("2"))},
                               {}, {}, {}),
-        QString(), true, delegate);
+        QString(), true, TestSupport::defaultContainerMainWindowSession(), delegate);
     auto rows = sections.findChildren<VQX3ContactDetailsSectionRowView*>();
     rows.removeIf([](auto* row) { return row->rowType() != unsigned(Type::Phone); });
     ASSERT_EQ(rows.size(), 2);

@@ -14,6 +14,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "support/TestSupport.h"
 #include "Sources/Contacts/ContactsTestSupport.h"
 
@@ -305,7 +306,8 @@ protected:
         TestSupport::processEvents();
     }
     std::unique_ptr<VQX3ContactDetailsViewController> form(const std::shared_ptr<KXEditableContact>& editable) {
-        auto pane = std::make_unique<VQX3ContactDetailsViewController>(editable, manager);
+        auto pane = std::make_unique<VQX3ContactDetailsViewController>(
+            editable, manager, TestSupport::defaultContainerMainWindowSession());
         pane->setDelegate(&delegate);
         pane->resize(380, 370);
         pane->show();
@@ -478,7 +480,8 @@ TEST_F(ContactDetailsPaneTest, ThePresenceDotSitsOnThePicturesTopLeft) {
     data.firstName = QStringLiteral("Carol");
     data.lastName = QStringLiteral("Castillo");
     data.displayName = QStringLiteral("Carol Castillo");
-    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), false), manager);
+    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), false), manager,
+                                             TestSupport::defaultContainerMainWindowSession());
     details.resize(330, 600);
     details.show();
     TestSupport::processEvents();
@@ -544,7 +547,7 @@ TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDe
     data.phoneNumbers = {phone(QStringLiteral("+15550201"), KXContactPhoneNumberType::Mobile),
                          phone(QStringLiteral("+15550202"), KXContactPhoneNumberType::Work)};
     const auto result = VQX3Contact::create(KXContact::create(data), true);
-    VQX3ContactDetailsViewController details(result, manager);
+    VQX3ContactDetailsViewController details(result, manager, TestSupport::defaultContainerMainWindowSession());
     details.setDelegate(&delegate);
     details.resize(380, 760);
     details.show();
@@ -587,7 +590,7 @@ TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDe
     data.city.clear();
     data.manager.clear();
     const auto listed = VQX3Contact::create(KXContact::create(data), false);
-    VQX3ContactDetailsViewController plain(listed, manager);
+    VQX3ContactDetailsViewController plain(listed, manager, TestSupport::defaultContainerMainWindowSession());
     EXPECT_EQ(VQX3ContactDetailsView::blockHeight(plain.detailView()->companyView()), 0);
     EXPECT_EQ(VQX3ContactDetailsView::blockHeight(plain.detailView()->addressView()), 0);
     EXPECT_EQ(VQX3ContactDetailsView::blockHeight(plain.detailView()->managerView()), 0);
@@ -611,7 +614,8 @@ TEST_F(ContactDetailsPaneTest, ADirectoryColleagueShowsItsBlocksAndFitsThePanesW
                          phone(QStringLiteral("+15550201003"), KXContactPhoneNumberType::Mobile)};
     data.emailAddresses = {
         {QStringLiteral("carol.castillo.of.engineering@demo.lorimel.test"), KXContactEmailAddressType::Work, false}};
-    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), true), manager);
+    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), true), manager,
+                                             TestSupport::defaultContainerMainWindowSession());
     details.setDelegate(&delegate);
     details.resize(350, 700); // the pane in a main window of its usual width
     details.show();
@@ -654,7 +658,7 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     ASSERT_TRUE(
         TestSupport::runUntil([&] { return !manager->contactGroupManager().groupsWithContact(bob).isEmpty(); }));
 
-    VQX3ContactDetailsViewController pane(bob, manager);
+    VQX3ContactDetailsViewController pane(bob, manager, TestSupport::defaultContainerMainWindowSession());
     pane.resize(380, 600);
     pane.show();
     auto* endpoints = pane.endpointsViewController();

@@ -32,6 +32,11 @@ public:
     bool isSharedControlEnabled() const override { return sharedControl; }
     bool isSharedControlConnectedToEndpoint() const override { return connected; }
     bool isOtherPhoneActivated() const override { return otherPhone; }
+    // As the contact details answer it: the user's call sessions (the test's graph's).
+    bool isCallingAllowed() const override {
+        auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+        return sessions && sessions->isCallingAllowed();
+    }
     void contactDetailsSectionRowDidClickAudioButtonWithAddress(Row*, const QString& address) override {
         clicks << QStringLiteral("audio ") + address;
     }

@@ -3,15 +3,23 @@
 // with their rows; how high each is for its rows, and what the contact details show.
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsSectionEditView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsSectionNotesView.h"
+#include "Sources/MainWindow/VQX3ContactDetailsSectionRowView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsSectionTextRow.h"
 #include "Sources/MainWindow/VQX3ContactSourceSectionTextView.h"
 #include "Sources/MainWindow/VQX3MainWindowImages.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -240,7 +248,8 @@ std::shared_ptr<VQX3Contact> contactWith(const QString& notes, QList<KXContactSo
 
 TEST(ContactDetailsSectionsTest, TheDetailsShowTitledSectionsNotesWhenThereAreSomeAndTheSources) {
     VQX3ContactDetailsEndpointsViewController details(
-        contactWith(QStringLiteral("Met at the fair"), {KXContactSourceType::Local, KXContactSourceType::All}), {});
+        contactWith(QStringLiteral("Met at the fair"), {KXContactSourceType::Local, KXContactSourceType::All}),
+        TestSupport::defaultContainerMainWindowSession(), {});
     details.setMessagingEnabled(false);
     details.resize(360, 500);
     details.show();
@@ -264,14 +273,15 @@ TEST(ContactDetailsSectionsTest, TheDetailsShowTitledSectionsNotesWhenThereAreSo
     EXPECT_EQ(rows.first()->textValueField()->text(), QStringLiteral("Local Contact"));
     EXPECT_EQ(sources->height(), 26 + 44);
 
-    VQX3ContactDetailsEndpointsViewController empty(contactWith(QString(), {KXContactSourceType::Local}), {});
+    VQX3ContactDetailsEndpointsViewController empty(contactWith(QString(), {KXContactSourceType::Local}),
+                                                    TestSupport::defaultContainerMainWindowSession(), {});
     EXPECT_TRUE(empty.notesSection()->isViewHidden()) << "no notes: no notes section";
 }
 
 TEST(ContactDetailsSectionsTest, TheFormsNotesAreEditableWithinTheirLimit) {
     VQX3ContactDetailsEndpointsViewController form(
         VQX3ContactDetailsEndpoints::forEditing({}, {}, {}, VQX3ContactDetailsEndpoints::Capabilities()), QString(),
-        true, {});
+        true, TestSupport::defaultContainerMainWindowSession(), {});
     form.resize(360, 500);
     form.show();
     auto* notes = form.findChild<QPlainTextEdit*>(VQX3AutomationContactDetailsNotesFieldIdentifier);
@@ -281,6 +291,28 @@ TEST(ContactDetailsSectionsTest, TheFormsNotesAreEditableWithinTheirLimit) {
     notes->setFocus();
     notes->paste();
     EXPECT_EQ(form.contactNotes().size(), 1024);
+}
+
+TEST(ContactDetailsSectionsTest, APhoneRowOffersCallsOnlyWhereTheSessionsUserMayCall) {
+    for (const auto& [mode, shown] :
+         {std::pair{VQXLApplicationMode::NamedMeetingOnly, false}, std::pair{VQXLApplicationMode::Full, true}}) {
+        SCOPED_TRACE(int(mode));
+        auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+        client->configurationManager()->setApplicationMode(mode);
+        VQX3Container::containerWithAssemblies(
+            {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
+             std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
+                 QStringLiteral("callSessionManager"))})
+            ->makeDefault();
+        VQX3ContactDetailsEndpointsViewController details(contactWith(QString(), {KXContactSourceType::Local}),
+                                                          TestSupport::defaultContainerMainWindowSession(), {});
+        auto rows = details.findChildren<VQX3ContactDetailsSectionRowView*>();
+        rows.removeIf([](auto* row) { return row->rowType() != unsigned(Type::Phone); });
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first()->actionFirstButton()->isVisibleTo(rows.first()), shown);
+        EXPECT_EQ(rows.first()->actionSecondButton()->isVisibleTo(rows.first()), shown);
+    }
+    VQX3Container::resetDefaultContainer();
 }
 
 } // namespace contact_details_sections

@@ -1,5 +1,6 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "support/TestSupport.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
@@ -173,7 +174,7 @@ protected:
         anchor = std::make_unique<QWidget>();
         anchor->resize(200, 40);
         anchor->show();
-        pad = new VQX3DialPadWindowController(anchor.get());
+        pad = new VQX3DialPadWindowController(TestSupport::defaultContainerMainWindowSession(), anchor.get());
     }
     void TearDown() override {
         delete pad;
@@ -592,6 +593,7 @@ TEST(DialPadTooltipTest, TheCallButtonsExplainThemselvesOnlyInTheModesThatTurnTh
         bool isSharedControlEnabled() const override { return shared; }
         bool isSharedControlConnectedToEndpoint() const override { return connected; }
         bool isOtherPhoneActivated() const override { return otherPhone; }
+        QList<VQX3ContactPtr> draggedContacts() const override { return {}; }
         bool shared = false;
         bool connected = false;
         bool otherPhone = false;
@@ -649,7 +651,7 @@ TEST(DialPadDropTest, DroppedContactsLeaveTheLastOnesNumberInTheField) {
     };
     QWidget anchor;
     anchor.show();
-    auto* pad = new VQX3DialPadWindowController(&anchor);
+    auto* pad = new VQX3DialPadWindowController(TestSupport::defaultContainerMainWindowSession(), &anchor);
     pad->show();
     QWidget* target = pad->dialPadView(); // the pad's content takes the drop
     QMimeData data;

@@ -53,7 +53,7 @@ struct BottomDelegate : VQX3MainWindowBottomBarViewControllerDelegate {
 
 TEST(MainWindowTabBar, ClickingTheSelectedTabClosesTheContentAndEachTabOffersToOpenOrClose) {
     TabDelegate delegate;
-    VQX3MainWindowTabBarViewController bar(&delegate);
+    VQX3MainWindowTabBarViewController bar(TestSupport::defaultContainerMainWindowSession(), &delegate);
     bar.show();
     EXPECT_EQ(bar.homeButton()->customTooltipMessage(), QStringLiteral("Open Nexboard"));
     QTest::mouseClick(bar.homeButton(), Qt::LeftButton);
@@ -77,7 +77,7 @@ TEST(MainWindowTabBar, ClickingTheSelectedTabClosesTheContentAndEachTabOffersToO
 
 TEST(MainWindowTabBar, BadgesShowCountsAndMessagingTroubleReplacesTheTooltip) {
     VQX3MainWindowHosts::resetServices();
-    VQX3MainWindowTabBarViewController bar(nullptr);
+    VQX3MainWindowTabBarViewController bar(TestSupport::defaultContainerMainWindowSession(), nullptr);
     EXPECT_TRUE(bar.missedCallsBadgeView()->isHidden());
     bar.showBadgeWithMissedCallsNumber(3);
     EXPECT_FALSE(bar.missedCallsBadgeView()->isHidden());

@@ -29,6 +29,7 @@
 #include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
@@ -46,6 +47,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The user's session over the test's default container at each ask.
+VQX3MainWindowSession& nexboardUserSession() {
+    static const auto session = TestSupport::defaultContainerMainWindowSession();
+    return *session;
+}
 
 using Section = VQX3NexboardSectionModel;
 using Layout = VQX3NexboardSettingsModel;
@@ -272,10 +279,10 @@ TEST(NexboardLayoutTest, TheFooterAndBadgeCountsReadAsTheirFormatsSay) {
 
 TEST_F(NexboardTest, TwoUsersKeepTheirOwnLayoutsInThePreferencesFile) {
     // A user who never changed anything has no entry and gets the mode's default.
-    auto alice = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    auto alice = VQX3NexboardSettingsStore::settingsModelOfSignedInUser(nexboardUserSession());
     EXPECT_EQ(alice->userExtension(), QStringLiteral("alice"));
     EXPECT_EQ(typesOf(*alice), (QList<qint64>{0, 2, 3}));
-    EXPECT_FALSE(VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice")));
+    EXPECT_FALSE(VQX3NexboardSettingsStore::storedSettingsModel(nexboardUserSession(), QStringLiteral("alice")));
 
     std::swap(alice->sectionModels()[0], alice->sectionModels()[1]);
     int posted = 0;
@@ -286,21 +293,22 @@ TEST_F(NexboardTest, TwoUsersKeepTheirOwnLayoutsInThePreferencesFile) {
             postedLayout = n.object.value<VQX3NexboardSettingsModelPtr>();
             EXPECT_TRUE(n.userInfo.value(QStringLiteral("me")).toBool());
         });
-    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(alice, QStringLiteral("me")));
+    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(nexboardUserSession(), alice, QStringLiteral("me")));
     EXPECT_EQ(postedLayout, alice) << "the notification carries the saved layout";
     // Every holder gets the stored object itself and sees a change made in place.
-    EXPECT_EQ(VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice")), alice);
-    EXPECT_EQ(VQX3NexboardSettingsStore::settingsModelOfSignedInUser(), alice);
+    EXPECT_EQ(VQX3NexboardSettingsStore::storedSettingsModel(nexboardUserSession(), QStringLiteral("alice")), alice);
+    EXPECT_EQ(VQX3NexboardSettingsStore::settingsModelOfSignedInUser(nexboardUserSession()), alice);
 
     VQX3NexboardSettingsStore::setUserExtensionProvider([] { return QStringLiteral("bob"); });
-    auto bob = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    auto bob = VQX3NexboardSettingsStore::settingsModelOfSignedInUser(nexboardUserSession());
     EXPECT_EQ(typesOf(*bob), (QList<qint64>{0, 2, 3})) << "another user starts from the default";
     bob->sectionModels().at(1)->setEnabled(false);
-    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(bob, QStringLiteral("me")));
+    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(nexboardUserSession(), bob, QStringLiteral("me")));
     EXPECT_EQ(posted, 2);
 
     // Without an extension nothing is stored and nothing is told.
-    EXPECT_FALSE(VQX3NexboardSettingsStore::saveSettingsModel(std::make_shared<Layout>(), QStringLiteral("me")));
+    EXPECT_FALSE(VQX3NexboardSettingsStore::saveSettingsModel(nexboardUserSession(), std::make_shared<Layout>(),
+                                                              QStringLiteral("me")));
     EXPECT_EQ(posted, 2);
 
     const QJsonObject file = readConfigFromOutside();
@@ -325,7 +333,8 @@ TEST_F(NexboardTest, TwoUsersKeepTheirOwnLayoutsInThePreferencesFile) {
 
     // Read again from the file, each user finds his own layout.
     VQX3NexboardSettingsStore::setUserExtensionProvider([] { return QStringLiteral("alice"); });
-    EXPECT_EQ(typesOf(*VQX3NexboardSettingsStore::settingsModelOfSignedInUser()), (QList<qint64>{2, 0, 3}));
+    EXPECT_EQ(typesOf(*VQX3NexboardSettingsStore::settingsModelOfSignedInUser(nexboardUserSession())),
+              (QList<qint64>{2, 0, 3}));
 }
 
 TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMeetingsList) {
@@ -335,7 +344,8 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
     window.resize(360, 620);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* dashboard = new VQX3NexboardViewController(&tabs, nullptr, &window);
+    auto* dashboard =
+        new VQX3NexboardViewController(TestSupport::defaultContainerMainWindowSession(), &tabs, nullptr, &window);
     column->addWidget(dashboard);
     window.show();
     EXPECT_EQ(typesOf(dashboard->shownSections()), (QList<qint64>{0, 2, 1, 3}));
@@ -392,7 +402,7 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
     EXPECT_EQ(footer->title(), QStringLiteral("3 less"));
     EXPECT_EQ(meetings->calendarScope(), Section::CalendarScopeFullDay);
     EXPECT_EQ(dashboard->buildCount(), builds) << "its own save does not rebuild the dashboard";
-    auto stored = VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"));
+    auto stored = VQX3NexboardSettingsStore::storedSettingsModel(nexboardUserSession(), QStringLiteral("alice"));
     ASSERT_TRUE(stored) << "the first change writes the whole layout";
     EXPECT_EQ(typesOf(*stored), (QList<qint64>{0, 2, 1, 3}));
     EXPECT_EQ(stored->sectionModels().at(0)->calendarScope(), Section::CalendarScopeFullDay);
@@ -401,13 +411,16 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
     QTest::keyClick(footer->button(), Qt::Key_Space);
     EXPECT_EQ(footer->title(), QStringLiteral("3 more"));
     EXPECT_EQ(meetings->calendarScope(), Section::CalendarScopeAuto);
-    EXPECT_EQ(
-        VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"))->sectionModels().at(0)->calendarScope(),
-        Section::CalendarScopeAuto);
+    EXPECT_EQ(VQX3NexboardSettingsStore::storedSettingsModel(nexboardUserSession(), QStringLiteral("alice"))
+                  ->sectionModels()
+                  .at(0)
+                  ->calendarScope(),
+              Section::CalendarScopeAuto);
 
     // A layout saved elsewhere rebuilds it: a hidden section leaves, its place stays.
     stored->sectionModels().at(1)->setEnabled(false);
-    VQX3NexboardSettingsStore::saveSettingsModel(stored, VQX3NexboardSettingsViewControllerNotificationIndetifier);
+    VQX3NexboardSettingsStore::saveSettingsModel(nexboardUserSession(), stored,
+                                                 VQX3NexboardSettingsViewControllerNotificationIndetifier);
     EXPECT_EQ(dashboard->buildCount(), builds + 1);
     EXPECT_EQ(typesOf(dashboard->shownSections()), (QList<qint64>{0, 1, 3}));
 
@@ -422,7 +435,8 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
     // An unknown section shows as an empty one; a type without a section shows nothing.
     VQX3NexboardSections::setSectionFactory(Section::MessagesSection, nullptr);
     stored->sectionModels().append(std::make_shared<Section>(7, true));
-    VQX3NexboardSettingsStore::saveSettingsModel(stored, VQX3NexboardSettingsViewControllerNotificationIndetifier);
+    VQX3NexboardSettingsStore::saveSettingsModel(nexboardUserSession(), stored,
+                                                 VQX3NexboardSettingsViewControllerNotificationIndetifier);
     EXPECT_EQ(typesOf(dashboard->shownSections()), (QList<qint64>{0, 1, 3, 7}));
     EXPECT_FALSE(dashboard->sectionViews().at(1)) << "an empty slot shows nothing";
     ASSERT_TRUE(dashboard->sectionViews().at(3));
@@ -432,8 +446,8 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
 
 TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFollows) {
     TabRecorder tabs;
-    VQX3NexboardViewController dashboard(&tabs, nullptr);
-    VQX3NexboardSettingsViewController options(nullptr);
+    VQX3NexboardViewController dashboard(TestSupport::defaultContainerMainWindowSession(), &tabs, nullptr);
+    VQX3NexboardSettingsViewController options(TestSupport::defaultContainerMainWindowSession(), nullptr);
     options.show();
     const auto rowTitles = [&options] {
         QStringList titles;
@@ -481,7 +495,7 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     options.rows().at(2)->dragImageView()->setFocus();
     QTest::keyClick(options.rows().at(2)->dragImageView(), Qt::Key_Up);
     EXPECT_EQ(rowTitles(), (QStringList{"History", "Next Meetings", "Lorimel Meetings"}));
-    EXPECT_EQ(typesOf(*VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"))),
+    EXPECT_EQ(typesOf(*VQX3NexboardSettingsStore::storedSettingsModel(nexboardUserSession(), QStringLiteral("alice"))),
               (QList<qint64>{2, 0, 3}));
 
     // Hiding the history through the toggle's own action: saved, the dashboard drops it.
@@ -489,8 +503,10 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Hide"));
     ASSERT_TRUE(pressAccessibleAction(toggle, QAccessibleActionInterface::toggleAction()));
     EXPECT_EQ(toggle->text(), QStringLiteral("Show"));
-    EXPECT_FALSE(
-        VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"))->sectionModels().at(0)->enabled());
+    EXPECT_FALSE(VQX3NexboardSettingsStore::storedSettingsModel(nexboardUserSession(), QStringLiteral("alice"))
+                     ->sectionModels()
+                     .at(0)
+                     ->enabled());
     EXPECT_EQ(typesOf(dashboard.shownSections()), (QList<qint64>{0, 3}));
     TestSupport::processEvents();
     grab(&options, QStringLiteral("nexboard-options-history-hidden"));
@@ -498,7 +514,7 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     // Reset: the mode's default at once, for the dashboard too.
     QTest::mouseClick(options.resetToDefaultsButton(), Qt::LeftButton);
     EXPECT_EQ(rowTitles(), (QStringList{"Next Meetings", "History", "Lorimel Meetings"}));
-    EXPECT_EQ(typesOf(*VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"))),
+    EXPECT_EQ(typesOf(*VQX3NexboardSettingsStore::storedSettingsModel(nexboardUserSession(), QStringLiteral("alice"))),
               (QList<qint64>{0, 2, 3}));
     EXPECT_EQ(typesOf(dashboard.shownSections()), (QList<qint64>{0, 2, 3}));
 

@@ -79,7 +79,7 @@ protected:
         auto entry = std::make_shared<VQX3StagedContactModel>();
         entry->setContact(contact);
         entry->setNumber(number);
-        auto item = std::make_shared<VQX3ParticipantViewController>();
+        auto item = std::make_shared<VQX3ParticipantViewController>(contacts);
         item->configureWithContact(entry, &delegate, strip.get());
         item->view()->move(int(items.size()) * 200, 30);
         items.push_back(item);

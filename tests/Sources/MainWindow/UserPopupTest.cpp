@@ -17,6 +17,7 @@
 #include "Sources/Settings/VQX3SettingsHosts.h"
 #include "Sources/MainWindow/VQX3UserPopupView.h"
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -76,7 +77,8 @@ protected:
             ASSERT_TRUE(TestSupport::runUntil([&] { return manager->isPresenceAvailable(); }));
         }
         popup = std::make_unique<VQX3UserPopupWindowController>(
-            std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate>(), [this] { return manager; }, nullptr);
+            TestSupport::defaultContainerMainWindowSession(), std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate>(),
+            [this] { return manager; }, nullptr);
     }
     VQX3UserPopupViewController* view() const { return popup->userPopupViewController(); }
     QStringList titles() const {

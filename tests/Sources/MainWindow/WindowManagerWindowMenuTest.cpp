@@ -85,7 +85,7 @@ TEST(WindowManagerWindowMenu, TheMainWindowIsListedWhileItIsOpenAndItsEntryBring
 }
 
 TEST(WindowManagerWindowMenu, AListedWindowIsRetitledNotRepeatedAndGoesWithItsWindow) {
-    VQX3MainMenuController menu;
+    VQX3MainMenuController menu(TestSupport::defaultContainerMainWindowSession());
     auto* window = new QWidget;
     EXPECT_FALSE(menu.addWindowsItem(nullptr, QStringLiteral("Nothing")));
     QAction* entry = menu.addWindowsItem(window, QStringLiteral("Calls & Chat"));
