@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3NSViewExtension.h"
 
 #include <QScrollArea>
 #include <QTimer>
@@ -81,8 +82,10 @@ void VQX3CallStackView::updateViewHeight(double target, bool animated, std::func
     m_heightAnimation->setDuration(AnimationMilliseconds);
     m_heightAnimation->setStartValue(double(height()));
     m_heightAnimation->setEndValue(target);
-    connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setFixedHeight(qRound(value.toDouble())); });
+    connect(m_heightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        setFixedHeight(qRound(value.toDouble()));
+        VQX3NSViewExtension::layoutSubtreeIfNeeded(parentWidget());
+    });
     connect(
         m_heightAnimation, &QVariantAnimation::finished, this,
         [this] {

@@ -18,6 +18,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ContentOpacity.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSViewExtension.h"
 #include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -121,6 +122,7 @@ void animateVisibility(QWidget* control, bool visible, bool animateWidth, QObjec
         setOpacityOf(control, start + (endOpacity - start) * t);
         if (animateWidth) {
             control->setFixedWidth(int(std::lround(startWidth + (endWidth - startWidth) * t)));
+            VQX3NSViewExtension::layoutSubtreeIfNeeded(control->parentWidget());
         }
     });
     const QPointer<QObject> owner(context);

@@ -17,16 +17,42 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace {
 QColor clientViewTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
 
-QWidget* clientViewContainer(const char* name, QWidget* parent) {
+// The dial bar's place: its height is set by hand (the bar asks for it), its width is the
+// column's. The bar's field, buttons and fades change inside it on every frame of a slide;
+// none of that changes what the column needs of the place, so the column and the window
+// above it are not laid out again for it: only for a new bar, or one that needs more width
+// than the column last heard of.
+class BarPlaceLayout final : public QGridLayout {
+public:
+    using QGridLayout::QGridLayout;
+    void invalidate() override {
+        QLayoutItem* item = count() == 1 ? itemAt(0) : nullptr;
+        QWidget* bar = item ? item->widget() : nullptr;
+        const int least = item ? item->minimumSize().width() : 0;
+        if (bar && bar == m_bar && least <= m_leastWidth && bar->isVisible()) {
+            return;
+        }
+        m_bar = bar;
+        m_leastWidth = least;
+        QGridLayout::invalidate();
+    }
+
+private:
+    QPointer<QWidget> m_bar;
+    int m_leastWidth = 0;
+};
+
+QWidget* clientViewContainer(const char* name, QWidget* parent, bool barPlace = false) {
     auto* view = new QWidget(parent);
     view->setObjectName(QString::fromLatin1(name));
-    auto* grid = new QGridLayout(view);
+    QGridLayout* grid = barPlace ? new BarPlaceLayout(view) : new QGridLayout(view);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     return view;
@@ -65,7 +91,7 @@ VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QW
     auto* content = new QVBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
-    m_dialBarContainer = clientViewContainer("dialBarContainer", this);
+    m_dialBarContainer = clientViewContainer("dialBarContainer", this, true);
     m_dialBarContainer->setFixedHeight(0);
     content->addWidget(m_dialBarContainer);
     m_dataContainer = clientViewContainer("dataContainer", this);

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMessageAuthenticationCode>
 #include <QMetaProperty>
 #include <QMimeDatabase>
@@ -362,8 +363,21 @@ QString encodeConfidentialDataWithDefaultMethod(const QString& text) {
         QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
         return bytes;
     }();
+    // The same names and numbers are masked again and again for the log (every contact of
+    // a search, each time its presence comes and goes): each thread keeps the texts it
+    // masked last, as the key never changes while the program runs.
+    constexpr qsizetype Remembered = 512;
+    thread_local QHash<QString, QString> masked;
+    if (const auto found = masked.constFind(text); found != masked.constEnd()) {
+        return *found;
+    }
     const QByteArray mac = QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256);
-    return QString::fromLatin1(mac.left(16).toHex()).toUpper();
+    const QString result = QString::fromLatin1(mac.left(16).toHex()).toUpper();
+    if (masked.size() >= Remembered) {
+        masked.clear();
+    }
+    masked.insert(text, result);
+    return result;
 }
 
 QString stringWithStars(int count) {

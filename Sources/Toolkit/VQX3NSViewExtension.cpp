@@ -164,6 +164,13 @@ QImage imageRepresentation(QWidget* view) {
     return image;
 }
 
+void layoutSubtreeIfNeeded(QWidget* view) {
+    // Bottom up: the layout of each parent asks its own parent's in turn.
+    for (QWidget* widget = view; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget()) {
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+    }
+}
+
 void removeAllSubviews(QWidget* view) {
     if (!view) {
         return;

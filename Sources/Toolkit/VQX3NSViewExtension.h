@@ -43,5 +43,10 @@ QImage imageRepresentation(QWidget* view);
 // Takes every child widget out of the view; they are deleted once control returns
 // to the event loop.
 void removeAllSubviews(QWidget* view);
+// Lays out at once what waits for the event loop from the view up to its window: a size
+// changed on a frame of an animation goes up one parent per pass of the loop, and each
+// pass in between paints the places half-settled. Called after the frame's changes, the
+// frame is painted once, where it ends.
+void layoutSubtreeIfNeeded(QWidget* view);
 
 } // namespace VQX3NSViewExtension

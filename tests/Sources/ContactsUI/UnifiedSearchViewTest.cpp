@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QToolButton>
 
 using TestSupport::runUntil;
@@ -164,6 +165,27 @@ protected:
     QStringList validated;
     QHash<unsigned, QStringList> validation;
 };
+
+// The call buttons widen over frames; each frame lays the row out before it is painted,
+// so no frame shows a button over its neighbour.
+TEST_F(UnifiedSearchControllerTest, EachFrameOfTheCallButtonsLaysOutTheRowAtOnce) {
+    make();
+    auto* view = search->searchView();
+    QTest::keyClicks(field, QStringLiteral("5"));
+    auto* audio = view->callAudioButton();
+    auto* video = view->callVideoButton();
+    auto* animation = audio->property("lorimelVisibilityAnimation").value<QVariantAnimation*>();
+    ASSERT_TRUE(animation) << "the audio button widens";
+    QList<int> gaps;
+    QObject::connect(animation, &QVariantAnimation::valueChanged, audio,
+                     [&] { gaps << video->x() - audio->geometry().right() - 1; });
+    ASSERT_TRUE(runUntil([&] { return audio->width() == VQX3UnifiedSearchView::ButtonWidth; }));
+    ASSERT_GE(gaps.size(), 3) << "several frames";
+    const int spacing = view->searchFieldContainer()->layout()->spacing();
+    for (int gap : gaps) {
+        EXPECT_EQ(gap, spacing) << "a frame shows the buttons before the row was laid out";
+    }
+}
 
 // A typed number shows the call buttons in place of the toggle; each button calls the
 // text as typed and empties the field; an address shows the message button too.

@@ -24,6 +24,7 @@
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QDragEnterEvent>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
@@ -293,6 +294,55 @@ TEST(MainWindowClientView, LocksAreCountedCompactRestoresAndTheShadeCoversToolba
     EXPECT_FALSE(view.contentShadeView());
     view.setContentToolbarView(nullptr);
     EXPECT_EQ(view.dialBarContainer()->maximumHeight(), 0);
+}
+
+// What changes inside the toolbar (a button widening on each frame of a slide) lays out
+// the toolbar alone, not the client view and the window; a toolbar that needs more width
+// than it ever had is laid out by the client view again, and it keeps filling its place.
+TEST(MainWindowClientView, ChangesInsideTheToolbarDoNotLayOutTheWindow) {
+    struct Requests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    VQX3ClientMainViewController view;
+    QWidget toolbar;
+    auto* row = new QHBoxLayout(&toolbar);
+    auto* field = new QLineEdit(&toolbar);
+    auto* button = new QWidget(&toolbar);
+    button->setFixedWidth(0);
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    QWidget content;
+    view.setContentToolbarView(&toolbar, 40);
+    view.setDataView(&content);
+    view.resize(420, 600);
+    view.show();
+    button->setFixedWidth(22); // the widest the toolbar has been
+    TestSupport::processEvents();
+    button->setFixedWidth(0);
+    TestSupport::processEvents();
+    view.installEventFilter(&requests);
+
+    for (int width : {0, 8, 16, 22, 10, 0}) {
+        button->setFixedWidth(width);
+        TestSupport::processEvents();
+        EXPECT_EQ(button->width(), width);
+        EXPECT_EQ(field->geometry().right() + row->spacing() + 1, button->x()) << "the toolbar laid itself out";
+    }
+    EXPECT_EQ(requests.count, 0) << "the client view was laid out " << requests.count << " times";
+
+    button->setFixedWidth(1000);
+    TestSupport::processEvents();
+    EXPECT_GE(requests.count, 1) << "a toolbar wider than its place asks the client view";
+    EXPECT_GE(view.minimumSizeHint().width(), 1000);
+    button->setFixedWidth(22);
+    view.resize(460, 600);
+    TestSupport::processEvents();
+    EXPECT_EQ(toolbar.geometry(), view.dialBarContainer()->rect()) << "the toolbar fills its place";
+    view.setContentToolbarView(nullptr);
 }
 
 TEST(MainWindowNavigation, RootsShowUnderTheDialBarDeeperScreensUnderTheBackBar) {

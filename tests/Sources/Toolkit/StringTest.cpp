@@ -137,6 +137,11 @@ TEST(StringTest, ConfidentialDataEncoding) {
     EXPECT_EQ(masked.size(), 32);
     EXPECT_EQ(masked, encodeConfidentialDataWithDefaultMethod("+15551234"));
     EXPECT_NE(masked, encodeConfidentialDataWithMethod("+15551234", 2));
+    // Past the texts remembered, a text masks as it did before.
+    for (int i = 0; i < 600; ++i) {
+        EXPECT_NE(encodeConfidentialDataWithDefaultMethod(QString::number(i)), masked);
+    }
+    EXPECT_EQ(masked, encodeConfidentialDataWithDefaultMethod("+15551234"));
     EXPECT_EQ(stringWithStars(0), "");
     EXPECT_EQ(stringWithStars(2000).size(), 1023);
 }

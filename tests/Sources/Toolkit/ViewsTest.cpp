@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,39 @@ TEST(ViewsTest, ScrollViewHandsWheelEventsOnAtItsEnd) {
     const QPoint offset = scroll.contentOffset();
     EXPECT_FALSE(wheel(-120));
     EXPECT_EQ(scroll.contentOffset(), offset);
+}
+
+// A size changed deep inside a window is laid out up to the window at once, without the
+// event loop: the sibling two levels up already stands where the change leaves it.
+TEST(ViewsTest, LayoutSubtreeIfNeededLaysOutUpToTheWindowAtOnce) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* outer = new QWidget(&window);
+    auto* outerRow = new QHBoxLayout(outer);
+    outerRow->setContentsMargins(0, 0, 0, 0);
+    auto* inner = new QWidget(outer);
+    auto* innerColumn = new QVBoxLayout(inner);
+    innerColumn->setContentsMargins(0, 0, 0, 0);
+    auto* grower = new QWidget(inner);
+    grower->setFixedHeight(20);
+    innerColumn->addWidget(grower);
+    outerRow->addWidget(inner);
+    column->addWidget(outer);
+    auto* below = new QWidget(&window);
+    column->addWidget(below, 1);
+    window.resize(200, 300);
+    window.show();
+    TestSupport::processEvents();
+    ASSERT_EQ(below->y(), 20);
+
+    grower->setFixedHeight(50);
+    EXPECT_EQ(below->y(), 20) << "the change waits for the event loop";
+    VQX3NSViewExtension::layoutSubtreeIfNeeded(inner);
+    EXPECT_EQ(outer->height(), 50);
+    EXPECT_EQ(below->y(), 50);
+    VQX3NSViewExtension::layoutSubtreeIfNeeded(nullptr); // nothing
 }
 
 TEST(ViewsTest, FitViewPinsAndKeepsAspectRatio) {
