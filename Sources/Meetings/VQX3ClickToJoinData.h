@@ -22,7 +22,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ClickToJoinData");
 
     // Parses both texts now; validates on the main thread (at once when made there).
-    static std::shared_ptr<VQX3ClickToJoinData> make(const QString& location, const QString& details);
+    // The client is the one whose provisioned meeting values the texts are read with.
+    static std::shared_ptr<VQX3ClickToJoinData> make(const QString& location, const QString& details,
+                                                     std::weak_ptr<VQXLClient> client);
 
     void validateMeetingOnMainThread();
     void validateParsedMeetingLocations();
@@ -59,6 +61,7 @@ public:
 private:
     VQX3ClickToJoinData() = default;
 
+    std::weak_ptr<VQXLClient> m_client;
     bool m_joinable = false;
     std::shared_ptr<VQX3MeetingLocation> m_parsedLocation;
     std::shared_ptr<VQX3MeetingLocation> m_parsedDetails;

@@ -79,7 +79,9 @@ std::shared_ptr<VQX3Meeting> VQX3Meeting::initWithCalendarEvent(std::shared_ptr<
         return nullptr;
     }
     std::shared_ptr<VQX3Meeting> meeting(new VQX3Meeting(std::move(event), std::move(session)));
-    meeting->m_locationData = VQX3ClickToJoinData::make(meeting->m_event->location(), meeting->m_event->notes());
+    const auto owner = meeting->m_session.lock();
+    meeting->m_locationData = VQX3ClickToJoinData::make(meeting->m_event->location(), meeting->m_event->notes(),
+                                                        owner ? owner->client() : nullptr);
     meeting->scheduleCallbacks();
     return meeting;
 }

@@ -41,7 +41,7 @@ QString validatorRunText(const QString& text, const std::optional<VQX3MeetingLoc
 void VQX3VerdakLocationValidator::validateRequestToJoinMeetingAllowedWithCompletionHandler(
     std::function<void()> completion) {
     const QUrl url = URL();
-    const VQX3MeetingsSettings settings = VQX3MeetingsSettings::current();
+    const VQX3MeetingsSettings settings = VQX3MeetingsSettings::ofClient(m_client.lock());
     const QString configuredHost = settings.configuredPortalURL().host();
     const bool trusted = settings.dialListContainsHost(url.host()) ||
                          (!configuredHost.isEmpty() && url.host().compare(configuredHost, Qt::CaseInsensitive) == 0);
@@ -64,7 +64,7 @@ void VQX3VerdakLocationValidator::validateRequestToJoinMeetingAllowedWithComplet
 }
 
 bool VQX3VerdakLocationValidator::isVirtualRoomDialable() const {
-    return VQX3MeetingsSettings::current().dialListContainsHost(URL().host());
+    return VQX3MeetingsSettings::ofClient(m_client.lock()).dialListContainsHost(URL().host());
 }
 
 bool VQX3VerdakLocationValidator::isJoinable() const {
@@ -75,26 +75,31 @@ bool VQX3VerdakLocationValidator::isJoinable() const {
 // --- VQX3MeetingLocationValidator
 
 VQX3MeetingLocationValidator::VQX3MeetingLocationValidator(std::shared_ptr<VQX3MeetingLocation> location,
-                                                           std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate)
-    : m_delegate(std::move(delegate)), m_location(std::move(location)) {
+                                                           std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate,
+                                                           std::weak_ptr<VQXLClient> client)
+    : m_delegate(std::move(delegate)), m_location(std::move(location)), m_client(std::move(client)) {
     if (!m_location) {
         m_location = std::make_shared<VQX3MeetingLocation>();
     }
 }
 
 std::shared_ptr<VQX3MeetingLocationValidator> VQX3MeetingLocationValidator::meetingLocationValidatorWithLocation(
-    std::shared_ptr<VQX3MeetingLocation> location, std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate) {
-    const std::optional<VQXLApplicationMode> mode = VQX3MeetingsSettings::current().applicationMode;
+    std::shared_ptr<VQX3MeetingLocation> location, std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate,
+    std::weak_ptr<VQXLClient> client) {
+    const std::optional<VQXLApplicationMode> mode = VQX3MeetingsSettings::ofClient(client.lock()).applicationMode;
     if (!mode) {
         return nullptr;
     }
     switch (*mode) {
     case VQXLApplicationMode::Guest:
-        return std::make_shared<VQX3RazuRuGuestMeetingLocationValidator>(std::move(location), std::move(delegate));
+        return std::make_shared<VQX3RazuRuGuestMeetingLocationValidator>(std::move(location), std::move(delegate),
+                                                                         std::move(client));
     case VQXLApplicationMode::NamedMeetingOnly:
-        return std::make_shared<VQX3RazuRuNamedMeetingLocationValidator>(std::move(location), std::move(delegate));
+        return std::make_shared<VQX3RazuRuNamedMeetingLocationValidator>(std::move(location), std::move(delegate),
+                                                                         std::move(client));
     case VQXLApplicationMode::Full:
-        return std::make_shared<VQX3MeetingLocationValidator>(std::move(location), std::move(delegate));
+        return std::make_shared<VQX3MeetingLocationValidator>(std::move(location), std::move(delegate),
+                                                              std::move(client));
     }
     return nullptr;
 }
@@ -104,7 +109,7 @@ void VQX3MeetingLocationValidator::validate() {
     if (!verdak || verdak->URL().isEmpty()) {
         return;
     }
-    m_verdakLocationValidator = std::make_shared<VQX3VerdakLocationValidator>(verdak);
+    m_verdakLocationValidator = std::make_shared<VQX3VerdakLocationValidator>(verdak, m_client);
     std::weak_ptr<VQX3MeetingLocationValidator> weak = weak_from_this();
     m_verdakLocationValidator->validateRequestToJoinMeetingAllowedWithCompletionHandler([weak] {
         auto self = weak.lock();
@@ -229,7 +234,7 @@ QString& VQX3MeetingLocationValidator::insertPoundInAccessCode(QString& code) {
 }
 
 bool VQX3MeetingLocationValidator::locationIsMyQofMeeting() const {
-    const QString participant = VQX3MeetingsSettings::current().conferenceParticipantCode;
+    const QString participant = VQX3MeetingsSettings::ofClient(m_client.lock()).conferenceParticipantCode;
     const QString code = accessCode();
     const QString mine = validatorRunText(participant, rangeOfAccessCode(participant));
     const QString minePass = validatorRunText(participant, rangeOfPassCode(participant));
@@ -245,7 +250,7 @@ bool VQX3MeetingLocationValidator::locationIsMyQofMeeting() const {
 }
 
 QString VQX3MeetingLocationValidator::replaceParticipantCode() const {
-    const QString moderator = VQX3MeetingsSettings::current().conferenceModeratorCode;
+    const QString moderator = VQX3MeetingsSettings::ofClient(m_client.lock()).conferenceModeratorCode;
     QString code = accessCode();
     if (moderator.isEmpty()) {
         return code;
