@@ -79,9 +79,8 @@ std::shared_ptr<VQX3Meeting> VQX3Meeting::initWithCalendarEvent(std::shared_ptr<
         return nullptr;
     }
     std::shared_ptr<VQX3Meeting> meeting(new VQX3Meeting(std::move(event), std::move(session)));
-    const auto owner = meeting->m_session.lock();
-    meeting->m_locationData = VQX3ClickToJoinData::make(meeting->m_event->location(), meeting->m_event->notes(),
-                                                        owner ? owner->client() : nullptr);
+    meeting->m_locationData =
+        VQX3ClickToJoinData::make(meeting->m_event->location(), meeting->m_event->notes(), meeting->m_session);
     meeting->scheduleCallbacks();
     return meeting;
 }
@@ -297,7 +296,7 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithPresentationOnlyMo
     const qint64 answer = verdak ? verdak->reuqestToJoinAllowedResult() : 0;
     request.allowsHTTPUA = answer == 0 || answer == 1;
     request.videoType = videoType;
-    return VQX3VerdakDialer::defaultDialer()->joinWithRequest(request, std::move(completion));
+    return VQX3VerdakDialer::defaultDialer()->joinWithRequest(m_session.lock(), request, std::move(completion));
 }
 
 QString VQX3Meeting::isGoingToCallEmergencyService() const {

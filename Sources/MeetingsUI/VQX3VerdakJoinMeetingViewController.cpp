@@ -258,7 +258,7 @@ VQX3VerdakJoinMeetingViewController::requestJoin(bool presentationOnlyMode, cons
     }
     QPointer<VQX3VerdakJoinMeetingViewController> guard(this);
     return VQX3VerdakDialer::defaultDialer()->joinWithRequest(
-        request, [guard, completion](const std::optional<Error>& error) {
+        m_session, request, [guard, completion](const std::optional<Error>& error) {
             if (!guard) {
                 return;
             }
