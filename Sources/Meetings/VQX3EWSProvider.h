@@ -24,7 +24,7 @@ class VQX3MeetingsSession;
 // The signed-in user's meetings, from the desktop's own calendars and from the calendar
 // server, in one registry of calendars that the user picks from (the choice is kept in
 // the user defaults) and in the today and coming-week lists of the meetings provider.
-// One for the process, started after sign-in and stopped at sign-out. Calendar-server
+// One for the user's session, started after sign-in and stopped at sign-out. Calendar-server
 // failures go to the error center; one combined state tells the screens whether
 // meetings are loading, loaded or unavailable. Main thread only.
 class VQX3EWSProvider : public VQX3EWSServiceDelegate, public std::enable_shared_from_this<VQX3EWSProvider> {
