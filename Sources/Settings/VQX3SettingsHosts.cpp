@@ -9,7 +9,6 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetails.h"
@@ -170,10 +169,8 @@ bool DefaultCalls::logoutAffectingCallsExist() {
 }
 
 bool DefaultCalls::isSharedControlEnabled() {
-    auto connection = ofSession(m_session, &VQX3SettingsSession::connectionManager);
-    // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
-    auto sharedControl = connection && connection->user() ? connection->sharedControlManager() : nullptr;
-    return sharedControl && sharedControl->isSharedControlEnabled();
+    auto calls = ofSession(m_session, &VQX3SettingsSession::callSessionManager);
+    return calls && calls->isSharedControlEnabled();
 }
 
 bool DefaultCalls::hasHeldCalls() {
