@@ -341,7 +341,7 @@ struct LongListMeetings {
             event.start = start.addSecs(qint64(i) * 6);
             event.end = event.start.addSecs(1800);
             meetings.append(
-                VQX3Meeting::initWithCalendarEvent(std::make_shared<VQX3LocalCalendarEvent>(event, calendar)));
+                VQX3Meeting::initWithCalendarEvent(std::make_shared<VQX3LocalCalendarEvent>(event, calendar), {}));
             titles.append(event.title);
         }
     }

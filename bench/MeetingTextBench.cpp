@@ -88,8 +88,8 @@ void BM_MeetingTextParse(benchmark::State& state) {
     for (auto _ : state) {
         qsizetype found = 0;
         for (const auto& [location, body] : texts) {
-            found += VQX3MeetingLocationParser(location, 0).parsedLocation()->bridgeNumbers().size();
-            found += VQX3MeetingLocationParser(body, 1).parsedLocation()->bridgeNumbers().size();
+            found += VQX3MeetingLocationParser(location, 0, settings).parsedLocation()->bridgeNumbers().size();
+            found += VQX3MeetingLocationParser(body, 1, settings).parsedLocation()->bridgeNumbers().size();
         }
         benchmark::DoNotOptimize(found);
     }

@@ -48,6 +48,7 @@
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/CallUI/VQX3CallUIInstall.h"
+#include "Sources/Settings/VQX3SettingsInstall.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowInstall.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -355,6 +356,7 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     VQX3AlertHandler::sharedInstance().setCallingMode(std::make_shared<AlertCallingMode>(session));
     VQX3CallsInstall::install(session);
     VQX3CallFeaturesInstall::install();
+    VQX3SettingsInstall::install(session);
     VQX3MainWindowInstall::install(session);
     VQX3CallUIInstall::install(session);
     VQX3MessagingInstall::install(session);

@@ -83,7 +83,7 @@ std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {
 }
 
 std::shared_ptr<VQX3EWSProvider> VQX3UserSession::meetingsManager() {
-    return owned(m_meetingsManager, [] { return std::make_shared<VQX3EWSProvider>(); });
+    return owned(m_meetingsManager, [this] { return std::make_shared<VQX3EWSProvider>(weak_from_this()); });
 }
 
 std::shared_ptr<VQX3CloudManager> VQX3UserSession::cloudManager() {

@@ -9,7 +9,6 @@
 #include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -41,8 +40,8 @@ QSslKey VQX3EWSCertificateManagerKey(const QString& pem) {
 // record, its private key from the Secret Service. None without a record, a certificate
 // or a key.
 void VQX3EWSCertificateManagerClientLibraryIdentity(
+    const std::shared_ptr<VQXLClient>& client,
     std::function<void(const std::optional<VQX3EWSClientIdentity>&)> completion) {
-    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
     const auto identities = client ? client->identityManager() : nullptr;
     const QVariantMap record = identities ? identities->identity() : QVariantMap();
     const QString identifier = record.value(VQXLKeychainUtilitiesIdentityKey).toString();
@@ -105,7 +104,7 @@ void VQX3EWSCertificateManager::requestClientIdentityWithOperationQueue(
     QPointer<QObject> target(queue);
     const bool queueGiven = queue != nullptr;
     IdentitySource source = m_identitySource;
-    dispatchMain([source, target, queueGiven, completion = std::move(completionHandler)] {
+    dispatchMain([source, client = m_client, target, queueGiven, completion = std::move(completionHandler)] {
         auto answer = [target, queueGiven, completion](const std::optional<VQX3EWSClientIdentity>& identity) {
             VQX3EWSCertificateManagerRun(queueGiven, target, [completion, identity] { completion(identity); });
         };
@@ -113,9 +112,11 @@ void VQX3EWSCertificateManager::requestClientIdentityWithOperationQueue(
             answer(source());
             return;
         }
-        VQX3EWSCertificateManagerClientLibraryIdentity(std::move(answer));
+        VQX3EWSCertificateManagerClientLibraryIdentity(client.lock(), std::move(answer));
     });
 }
+
+VQX3EWSCertificateManager::VQX3EWSCertificateManager(std::weak_ptr<VQXLClient> client) : m_client(std::move(client)) {}
 
 QList<QSslCertificate> VQX3EWSCertificateManager::trustedCertificates() const {
     return VQXLConfigurationRetriever::additionalCaCertificates();

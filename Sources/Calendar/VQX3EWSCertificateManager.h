@@ -24,10 +24,16 @@ struct VQX3EWSClientIdentity {
 // The calendar client's one point for certificates. The certificates themselves are
 // the client library's: its trust store decides which servers are trusted, and it
 // holds the user's client identity.
+class VQXLClient;
+
 class VQX3EWSCertificateManager : public std::enable_shared_from_this<VQX3EWSCertificateManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3EWSCertificateManager");
     using IdentitySource = std::function<std::optional<VQX3EWSClientIdentity>()>;
+
+    // Over the client library the signed-in user's identity is kept in (none: no
+    // identity but a source's).
+    explicit VQX3EWSCertificateManager(std::weak_ptr<VQXLClient> client = {});
 
     // Completions run in the context object's thread, or the main thread when none is
     // given; the work itself runs on the main thread.
@@ -36,7 +42,7 @@ public:
         QObject* queue, std::function<void(const std::optional<VQX3EWSClientIdentity>&)> completionHandler);
 
     // Where the client identity comes from; without a source, the client library's
-    // identity of the signed-in user (none when it has none).
+    // identity of the signed-in user (none when it has none or there is no client).
     void setIdentitySource(IdentitySource source) { m_identitySource = std::move(source); }
 
     // The roots the client library trusts besides the system's (TlsTrust checks a
@@ -49,5 +55,6 @@ public:
     static std::optional<Error> validateSslErrors(const QList<QSslError>& errors);
 
 private:
+    const std::weak_ptr<VQXLClient> m_client;
     IdentitySource m_identitySource;
 };

@@ -8,7 +8,6 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLUserAgentInfoGenerator.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 std::optional<VQX3EWSConfiguration>
 VQX3EWSConfiguration::make(const QString& server, const QString& domain, bool enabled, const QString& userAgentHeader,
@@ -38,8 +37,8 @@ VQX3EWSConfiguration::make(const QString& server, const QString& domain, bool en
     return configuration;
 }
 
-std::optional<VQX3EWSConfiguration> VQX3EWSConfiguration::defaultConfiguration() {
-    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+std::optional<VQX3EWSConfiguration>
+VQX3EWSConfiguration::defaultConfiguration(const std::shared_ptr<VQXLClient>& client) {
     const auto manager = client ? client->configurationManager() : nullptr;
     const auto data = manager ? manager->configurationData() : nullptr;
     const auto text = [&](const char* item) {
@@ -62,8 +61,13 @@ std::optional<VQX3EWSConfiguration> VQX3EWSConfiguration::defaultConfiguration()
     if (!credentialProvider) {
         VQX3Log::error(QStringLiteral("[%@] No calendar credential provider in the client library"), ClassName);
     }
-    return make(server, domain, enabled, userAgent, std::move(credentialProvider),
-                std::make_shared<VQX3EWSCertificateManager>());
+    auto configuration = make(server, domain, enabled, userAgent, std::move(credentialProvider),
+                              std::make_shared<VQX3EWSCertificateManager>(client));
+    if (configuration) {
+        configuration->tlsVersionProvisioned =
+            data && data->valueForKeyPath(QStringLiteral("administrationConfiguration.tlsVersion")).toBool();
+    }
+    return configuration;
 }
 
 QString VQX3EWSConfiguration::description() const {

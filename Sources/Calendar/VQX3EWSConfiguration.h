@@ -9,6 +9,7 @@
 
 class VQX3EWSCertificateManager;
 class VQX3EWSCredentialProvider;
+class VQXLClient;
 
 // The calendar client's settings for one run of the service: never changed once made.
 // The first three members are all a session needs.
@@ -23,14 +24,18 @@ struct VQX3EWSConfiguration {
     QString domain;
     bool enabled = false;
     QList<QUrl> autodiscoverURLs;
+    // The provisioned TLS floor (administrationConfiguration.tlsVersion), as logged when
+    // a session starts: TLS 1.2 is the floor in force either way.
+    bool tlsVersionProvisioned = false;
 
     // Every object argument is required (a missing one is logged and gives nothing).
     static std::optional<VQX3EWSConfiguration> make(const QString& server, const QString& domain, bool enabled,
                                                     const QString& userAgentHeader,
                                                     std::shared_ptr<VQX3EWSCredentialProvider> credentialProvider,
                                                     std::shared_ptr<VQX3EWSCertificateManager> certificateManager);
-    // From the client library's provisioned configuration, read now.
-    static std::optional<VQX3EWSConfiguration> defaultConfiguration();
+    // From the client library's provisioned configuration, read now (nothing
+    // provisioned without a client).
+    static std::optional<VQX3EWSConfiguration> defaultConfiguration(const std::shared_ptr<VQXLClient>& client);
 
     // A configured server, or a configured domain (and so its autodiscover addresses).
     bool isValid() const { return !server.isEmpty() || (!domain.isEmpty() && !autodiscoverURLs.isEmpty()); }

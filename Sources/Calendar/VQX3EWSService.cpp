@@ -99,8 +99,10 @@ auto VQX3EWSService::inRunOrFail(quint64 generation, Step step) {
 
 VQX3EWSService::VQX3EWSService() = default;
 
-std::shared_ptr<VQX3EWSService> VQX3EWSService::make(std::weak_ptr<VQX3EWSServiceDelegate> delegate) {
+std::shared_ptr<VQX3EWSService> VQX3EWSService::make(std::weak_ptr<VQX3EWSServiceDelegate> delegate,
+                                                     std::weak_ptr<VQXLClient> client) {
     auto service = std::make_shared<VQX3EWSService>();
+    service->m_client = std::move(client);
     service->setUp(std::move(delegate));
     return service;
 }
@@ -205,7 +207,7 @@ void VQX3EWSService::tellDelegate(Operation operation) {
 void VQX3EWSService::startWithConfiguration(std::optional<VQX3EWSConfiguration> configuration,
                                             ErrorCompletion completion) {
     if (!configuration) {
-        configuration = VQX3EWSConfiguration::defaultConfiguration();
+        configuration = VQX3EWSConfiguration::defaultConfiguration(m_client.lock());
     }
     VQX3Log::info(QStringLiteral("[%@] Starting service with configuration: %@"), ClassName,
                   configuration ? configuration->description() : QStringLiteral("(null)"));

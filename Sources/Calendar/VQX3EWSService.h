@@ -25,6 +25,7 @@ class VQX3EWSConnectionManager;
 class VQX3EWSResponse;
 class VQX3EWSService;
 class VQX3Timer;
+class VQXLClient;
 
 // 0 not started or stopped, 1 stopping, 2 started but not connected, 3 looking for the
 // server, 4 loading calendars and meetings, 5 connected and streaming.
@@ -81,7 +82,9 @@ public:
     static constexpr quint32 SearchMaximumResults = 100;
     static constexpr quint32 StreamingTimeout = 30;
 
-    static std::shared_ptr<VQX3EWSService> make(std::weak_ptr<VQX3EWSServiceDelegate> delegate);
+    // The client is the one whose provisioned configuration a start without one reads.
+    static std::shared_ptr<VQX3EWSService> make(std::weak_ptr<VQX3EWSServiceDelegate> delegate,
+                                                std::weak_ptr<VQXLClient> client = {});
     ~VQX3EWSService() override;
     VQX3EWSService(const VQX3EWSService&) = delete;
     VQX3EWSService& operator=(const VQX3EWSService&) = delete;
@@ -222,6 +225,7 @@ private:
 
     VQX3EWSServiceState m_state = VQX3EWSServiceState::Stopped;
     std::weak_ptr<VQX3EWSServiceDelegate> m_delegate;
+    std::weak_ptr<VQXLClient> m_client;
     std::shared_ptr<VQX3EWSMeetingsCache> m_meetingsCache;
     std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;
     std::function<bool()> m_networkReachableTest;

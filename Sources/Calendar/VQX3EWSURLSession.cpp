@@ -15,7 +15,6 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
@@ -660,13 +659,8 @@ std::shared_ptr<VQX3EWSURLSession> VQX3EWSURLSession::make(const VQX3EWSConfigur
     session->m_state = state;
     // The provisioned floor asks for TLS 1.2 when set and for TLS 1.0 otherwise; nothing
     // older than TLS 1.2 is ever offered, so 1.2 is the floor in force either way.
-    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
-    const auto manager = client ? client->configurationManager() : nullptr;
-    const auto data = manager ? manager->configurationData() : nullptr;
-    const bool tlsVersion =
-        data && data->valueForKeyPath(QStringLiteral("administrationConfiguration.tlsVersion")).toBool();
-    VQX3Log::info(QStringLiteral("[%@] TLS_VERSION: %hhd, TLS Minimum Supported Protocol: %@"), ClassName, tlsVersion,
-                  QStringLiteral("TLS 1.2"));
+    VQX3Log::info(QStringLiteral("[%@] TLS_VERSION: %hhd, TLS Minimum Supported Protocol: %@"), ClassName,
+                  configuration.tlsVersionProvisioned, QStringLiteral("TLS 1.2"));
 
     session->m_thread = new QThread();
     session->m_thread->setObjectName(ClassName + QStringLiteral("DelegateQueue"));

@@ -31,22 +31,24 @@ void VQX3CallLogMeetingJoin::showJoinError(const Error& error) {
     VQX3AlertHandler::sharedInstance().handleError(error);
 }
 
-void VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(const VQX3VerdakDialRequest& request, const QString& className,
+void VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(const std::shared_ptr<VQX3MeetingsSession>& session,
+                                                       const VQX3VerdakDialRequest& request, const QString& className,
                                                        std::function<bool()> alive) {
     VQX3Log::debug("[%@] Called method: %@", className, QStringLiteral("joinVerdakCallWithRequest:"));
-    VQX3VerdakDialer::defaultDialer()->joinWithRequest(request, [className, alive](const std::optional<Error>& error) {
-        if (alive && !alive()) {
-            return;
-        }
-        if (!error) {
-            VQX3Log::info("[%@] Join meeting succeed. { Called from: %@ }", className,
-                          QStringLiteral("joinVerdakCallWithRequest:"));
-            return;
-        }
-        VQX3Log::error("[%@] Join meeting error: %@. { Called from: %@ }", className, error->localizedDescription(),
-                       QStringLiteral("joinVerdakCallWithRequest:"));
-        showJoinError(*error);
-    });
+    VQX3VerdakDialer::defaultDialer()->joinWithRequest(
+        session, request, [className, alive](const std::optional<Error>& error) {
+            if (alive && !alive()) {
+                return;
+            }
+            if (!error) {
+                VQX3Log::info("[%@] Join meeting succeed. { Called from: %@ }", className,
+                              QStringLiteral("joinVerdakCallWithRequest:"));
+                return;
+            }
+            VQX3Log::error("[%@] Join meeting error: %@. { Called from: %@ }", className, error->localizedDescription(),
+                           QStringLiteral("joinVerdakCallWithRequest:"));
+            showJoinError(*error);
+        });
 }
 
 void VQX3CallLogMeetingJoin::showAlertForPresentationOnlyModeForItem(const VQX3CallLogItemPtr& item,

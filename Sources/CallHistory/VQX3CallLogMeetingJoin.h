@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class VQX3MeetingsSession;
 class QWidget;
 
 Q_DECLARE_METATYPE(VQX3CallLogItemPtr)
@@ -31,9 +32,10 @@ public:
     // the view whose window the callback popover is shown over.
     VQX3CallLogMeetingJoin(QString className, Joiner joiner, QWidget* anchor);
 
-    // Hands the request to the shared dialer; the alerts show only while `alive` says
-    // the owner still exists.
-    static void joinVerdakCallWithRequest(const VQX3VerdakDialRequest& request, const QString& className,
+    // Hands the request to the shared dialer, joined in the given session; the alerts
+    // show only while `alive` says the owner still exists.
+    static void joinVerdakCallWithRequest(const std::shared_ptr<VQX3MeetingsSession>& session,
+                                          const VQX3VerdakDialRequest& request, const QString& className,
                                           std::function<bool()> alive);
     // The alert of a failed join.
     static void showJoinError(const Error& error);

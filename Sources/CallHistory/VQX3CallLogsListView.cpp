@@ -247,8 +247,9 @@ void VQX3CallLogsListView::makeCallActions() {
         }
     };
     QPointer<VQX3CallLogsListView> guard(this);
-    m_meetingJoiner = [guard](const VQX3VerdakDialRequest& request) {
-        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(request, ClassName, [guard] { return !guard.isNull(); });
+    m_meetingJoiner = [guard, session = m_session](const VQX3VerdakDialRequest& request) {
+        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(session, request, ClassName,
+                                                          [guard] { return !guard.isNull(); });
     };
     m_menuCallDelegate = std::make_shared<MenuCallDelegate>(this);
     m_contactMenuPresenter = [guard](const std::shared_ptr<VQX3Contact>& contact, const VQX3CallLogItemPtr& item,

@@ -385,8 +385,9 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
         }
     };
     std::weak_ptr<bool> alive = m_alive;
-    m_meetingJoiner = [alive](const VQX3VerdakDialRequest& request) {
-        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(request, ClassName, [alive] { return !alive.expired(); });
+    m_meetingJoiner = [alive, session = m_session](const VQX3VerdakDialRequest& request) {
+        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(session, request, ClassName,
+                                                          [alive] { return !alive.expired(); });
     };
     m_meetingJoin = std::make_shared<VQX3CallLogMeetingJoin>(
         ClassName,

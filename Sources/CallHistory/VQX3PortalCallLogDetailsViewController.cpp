@@ -86,9 +86,10 @@ VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
 void VQX3PortalCallLogDetailsViewController::makeMeetingJoin() {
     QPointer<VQX3PortalCallLogDetailsViewController> alive(this);
     // The shared dialer; its answer does nothing at all once the screen is gone.
-    m_meetingJoiner = [alive](const VQX3VerdakDialRequest& request, std::function<void()> completion) {
+    m_meetingJoiner = [alive, session = m_session](const VQX3VerdakDialRequest& request,
+                                                   std::function<void()> completion) {
         return VQX3VerdakDialer::defaultDialer()->joinWithRequest(
-            request, [alive, completion = std::move(completion)](const std::optional<Error>& error) {
+            session, request, [alive, completion = std::move(completion)](const std::optional<Error>& error) {
                 if (!alive) {
                     return;
                 }

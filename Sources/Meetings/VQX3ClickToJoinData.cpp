@@ -1,6 +1,7 @@
 #include "VQX3ClickToJoinData.h"
 
 #include "VQX3MeetingLocationParser.h"
+#include "VQX3MeetingsSession.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -8,11 +9,16 @@
 #include <QCoreApplication>
 #include <QThread>
 
-std::shared_ptr<VQX3ClickToJoinData> VQX3ClickToJoinData::make(const QString& location, const QString& details) {
+std::shared_ptr<VQX3ClickToJoinData> VQX3ClickToJoinData::make(const QString& location, const QString& details,
+                                                               std::weak_ptr<VQX3MeetingsSession> session) {
     std::shared_ptr<VQX3ClickToJoinData> data(new VQX3ClickToJoinData());
+    data->m_session = std::move(session);
+    const auto owner = data->m_session.lock();
+    const VQX3MeetingsSettings settings = VQX3MeetingsSettings::ofClient(owner ? owner->client() : nullptr);
     data->m_parsedLocation =
-        VQX3MeetingLocationParser(location, VQX3MeetingLocationParser::LocationField).parsedLocation();
-    data->m_parsedDetails = VQX3MeetingLocationParser(details, VQX3MeetingLocationParser::BodyField).parsedLocation();
+        VQX3MeetingLocationParser(location, VQX3MeetingLocationParser::LocationField, settings).parsedLocation();
+    data->m_parsedDetails =
+        VQX3MeetingLocationParser(details, VQX3MeetingLocationParser::BodyField, settings).parsedLocation();
     data->validateMeetingOnMainThread();
     return data;
 }
@@ -31,11 +37,12 @@ void VQX3ClickToJoinData::validateParsedMeetingLocations() {
     const std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate =
         std::static_pointer_cast<VQX3MeetingLocationValidatorDelegate>(shared_from_this());
     m_validatedLocation =
-        VQX3MeetingLocationValidator::meetingLocationValidatorWithLocation(m_parsedLocation, delegate);
+        VQX3MeetingLocationValidator::meetingLocationValidatorWithLocation(m_parsedLocation, delegate, m_session);
     if (m_validatedLocation) {
         m_validatedLocation->validate();
     }
-    m_validatedDetails = VQX3MeetingLocationValidator::meetingLocationValidatorWithLocation(m_parsedDetails, delegate);
+    m_validatedDetails =
+        VQX3MeetingLocationValidator::meetingLocationValidatorWithLocation(m_parsedDetails, delegate, m_session);
     if (m_validatedDetails) {
         m_validatedDetails->validate();
     }

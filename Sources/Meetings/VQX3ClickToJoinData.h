@@ -22,7 +22,10 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ClickToJoinData");
 
     // Parses both texts now; validates on the main thread (at once when made there).
-    static std::shared_ptr<VQX3ClickToJoinData> make(const QString& location, const QString& details);
+    // The session is the one whose provisioned meeting values the texts are read with
+    // and whose portal is asked about a room.
+    static std::shared_ptr<VQX3ClickToJoinData> make(const QString& location, const QString& details,
+                                                     std::weak_ptr<VQX3MeetingsSession> session);
 
     void validateMeetingOnMainThread();
     void validateParsedMeetingLocations();
@@ -59,6 +62,7 @@ public:
 private:
     VQX3ClickToJoinData() = default;
 
+    std::weak_ptr<VQX3MeetingsSession> m_session;
     bool m_joinable = false;
     std::shared_ptr<VQX3MeetingLocation> m_parsedLocation;
     std::shared_ptr<VQX3MeetingLocation> m_parsedDetails;

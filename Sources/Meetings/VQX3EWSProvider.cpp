@@ -1,5 +1,6 @@
 #include "VQX3EWSProvider.h"
 
+#include "VQX3MeetingsSession.h"
 #include "VQX3LocalCalendarAdapters.h"
 #include "VQX3Meeting.h"
 
@@ -44,7 +45,7 @@ void forEachMeeting(const VQX3EWSMeetingList& meetings, const QString& lineForma
 
 } // namespace
 
-VQX3EWSProvider::VQX3EWSProvider() = default;
+VQX3EWSProvider::VQX3EWSProvider(std::weak_ptr<VQX3MeetingsSession> session) : m_session(std::move(session)) {}
 
 VQX3EWSProvider::~VQX3EWSProvider() {
     if (m_retry) {
@@ -57,7 +58,9 @@ VQX3EWSProvider::~VQX3EWSProvider() {
 
 std::shared_ptr<VQX3EWSService> VQX3EWSProvider::ewsService() {
     if (!m_ewsService) {
-        m_ewsService = VQX3EWSService::make(std::static_pointer_cast<VQX3EWSServiceDelegate>(shared_from_this()));
+        const auto session = m_session.lock();
+        m_ewsService = VQX3EWSService::make(std::static_pointer_cast<VQX3EWSServiceDelegate>(shared_from_this()),
+                                            session ? session->client() : nullptr);
     }
     return m_ewsService;
 }
@@ -137,7 +140,12 @@ void VQX3EWSProvider::start() {
         });
     }
 
-    m_ewsConfig = m_configurationProvider ? m_configurationProvider() : VQX3EWSConfiguration::defaultConfiguration();
+    if (m_configurationProvider) {
+        m_ewsConfig = m_configurationProvider();
+    } else {
+        const auto session = m_session.lock();
+        m_ewsConfig = VQX3EWSConfiguration::defaultConfiguration(session ? session->client() : nullptr);
+    }
     std::weak_ptr<VQX3EWSProvider> weak = weak_from_this();
     ewsService()->startWithConfiguration(m_ewsConfig, [weak](const std::optional<Error>& error) {
         auto self = weak.lock();
@@ -288,8 +296,8 @@ void VQX3EWSProvider::retrieveEKEvents() {
                 continue;
             }
             const auto calendar = local.value(event.calendarIdentifier);
-            self->m_meetings->addEKMeeting(
-                VQX3Meeting::initWithCalendarEvent(std::make_shared<VQX3LocalCalendarEvent>(event, calendar)));
+            self->m_meetings->addEKMeeting(VQX3Meeting::initWithCalendarEvent(
+                std::make_shared<VQX3LocalCalendarEvent>(event, calendar), self->m_session));
         }
         self->m_ekMeetingsState = Retrieved;
         self->m_meetings->update();
@@ -488,7 +496,7 @@ void VQX3EWSProvider::ewsServiceDidAddMeetings(VQX3EWSService&, const VQX3EWSMee
         return;
     }
     forEachMeeting(meetings, QStringLiteral("[%@] Add meeting:%@ from calendar:%@ "), [this](const auto& meeting) {
-        m_meetings->addEwsMeeting(VQX3Meeting::initWithCalendarEvent(meeting));
+        m_meetings->addEwsMeeting(VQX3Meeting::initWithCalendarEvent(meeting, m_session));
     });
     m_ewsMeetingsState = Retrieved;
     m_meetings->update();

@@ -19,11 +19,12 @@ class VQX3CalendarProtocol;
 class VQX3CalendarSourceProtocol;
 class VQX3LocalCalendar;
 class VQX3Meeting;
+class VQX3MeetingsSession;
 
 // The signed-in user's meetings, from the desktop's own calendars and from the calendar
 // server, in one registry of calendars that the user picks from (the choice is kept in
 // the user defaults) and in the today and coming-week lists of the meetings provider.
-// One for the process, started after sign-in and stopped at sign-out. Calendar-server
+// One for the user's session, started after sign-in and stopped at sign-out. Calendar-server
 // failures go to the error center; one combined state tells the screens whether
 // meetings are loading, loaded or unavailable. Main thread only.
 class VQX3EWSProvider : public VQX3EWSServiceDelegate, public std::enable_shared_from_this<VQX3EWSProvider> {
@@ -38,7 +39,10 @@ public:
     using CalendarPtr = std::shared_ptr<VQX3CalendarProtocol>;
     using MeetingPtr = std::shared_ptr<VQX3Meeting>;
 
-    VQX3EWSProvider();
+    // The session is the signed-in user's, which owns the manager: the client library
+    // whose configuration the calendar server's is read from, and what each meeting
+    // is joined through.
+    explicit VQX3EWSProvider(std::weak_ptr<VQX3MeetingsSession> session);
     ~VQX3EWSProvider() override;
     VQX3EWSProvider(const VQX3EWSProvider&) = delete;
     VQX3EWSProvider& operator=(const VQX3EWSProvider&) = delete;
@@ -114,6 +118,7 @@ private:
     // identifier) and takes out those the desktop no longer has.
     QHash<QString, std::shared_ptr<VQX3LocalCalendar>> registerLocalCalendars(const LocalCalendarSnapshot& snapshot);
 
+    const std::weak_ptr<VQX3MeetingsSession> m_session;
     bool m_hasAccess = false;
     State m_state = StateStopped;
     std::shared_ptr<LocalCalendarStore> m_eventStore;

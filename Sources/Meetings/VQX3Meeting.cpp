@@ -1,5 +1,6 @@
 #include "VQX3Meeting.h"
 
+#include "VQX3MeetingsSession.h"
 #include "VQX3VerdakDialer.h"
 
 #include "Platform/Foundation/SharedInstances.h"
@@ -12,7 +13,6 @@
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Support/VQX3NSDate.h"
@@ -70,14 +70,17 @@ qint64 VQX3MeetingParticipantStatus::orderForParticipantStatus(quint64 status) {
 
 // --- VQX3Meeting
 
-VQX3Meeting::VQX3Meeting(std::shared_ptr<VQX3CalendarEventProtocol> event) : m_event(std::move(event)) {}
+VQX3Meeting::VQX3Meeting(std::shared_ptr<VQX3CalendarEventProtocol> event, std::weak_ptr<VQX3MeetingsSession> session)
+    : m_event(std::move(event)), m_session(std::move(session)) {}
 
-std::shared_ptr<VQX3Meeting> VQX3Meeting::initWithCalendarEvent(std::shared_ptr<VQX3CalendarEventProtocol> event) {
+std::shared_ptr<VQX3Meeting> VQX3Meeting::initWithCalendarEvent(std::shared_ptr<VQX3CalendarEventProtocol> event,
+                                                                std::weak_ptr<VQX3MeetingsSession> session) {
     if (!event) {
         return nullptr;
     }
-    std::shared_ptr<VQX3Meeting> meeting(new VQX3Meeting(std::move(event)));
-    meeting->m_locationData = VQX3ClickToJoinData::make(meeting->m_event->location(), meeting->m_event->notes());
+    std::shared_ptr<VQX3Meeting> meeting(new VQX3Meeting(std::move(event), std::move(session)));
+    meeting->m_locationData =
+        VQX3ClickToJoinData::make(meeting->m_event->location(), meeting->m_event->notes(), meeting->m_session);
     meeting->scheduleCallbacks();
     return meeting;
 }
@@ -264,7 +267,8 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithVideoType(VQX3Vide
 }
 
 void VQX3Meeting::startCall(VQX3VideoType videoType) {
-    if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+    const auto session = m_session.lock();
+    if (auto calls = session ? session->callSessionManager() : nullptr) {
         calls->startVideoCallWithNumberAndOrigination(dialString(), nullptr, videoType, 2);
     }
 }
@@ -292,14 +296,15 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithPresentationOnlyMo
     const qint64 answer = verdak ? verdak->reuqestToJoinAllowedResult() : 0;
     request.allowsHTTPUA = answer == 0 || answer == 1;
     request.videoType = videoType;
-    return VQX3VerdakDialer::defaultDialer()->joinWithRequest(request, std::move(completion));
+    return VQX3VerdakDialer::defaultDialer()->joinWithRequest(m_session.lock(), request, std::move(completion));
 }
 
 QString VQX3Meeting::isGoingToCallEmergencyService() const {
     QStringList numbers;
     if (meetingEmergencyNumbers()) {
         numbers = meetingEmergencyNumbers()();
-    } else if (const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+    } else if (const auto session = m_session.lock();
+               const auto connection = session ? session->connectionManager() : nullptr) {
         // The signed-in user's call service knows the numbers of the emergency services.
         const auto user = connection->user();
         const auto calls = user ? user->callService() : nullptr;

@@ -17,6 +17,7 @@
 #include <optional>
 
 class ScheduledTimer;
+class VQX3MeetingsSession;
 
 class VQX3MeetingDelegate {
 public:
@@ -51,7 +52,10 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3Meeting");
     using JoinCompletion = std::function<void(const std::optional<Error>& error)>;
 
-    static std::shared_ptr<VQX3Meeting> initWithCalendarEvent(std::shared_ptr<VQX3CalendarEventProtocol> event);
+    // A meeting of the signed-in user's session (the manager's that makes it): its calls
+    // start in the session's call sessions.
+    static std::shared_ptr<VQX3Meeting> initWithCalendarEvent(std::shared_ptr<VQX3CalendarEventProtocol> event,
+                                                              std::weak_ptr<VQX3MeetingsSession> session);
     ~VQX3Meeting();
     VQX3Meeting(const VQX3Meeting&) = delete;
     VQX3Meeting& operator=(const VQX3Meeting&) = delete;
@@ -106,13 +110,14 @@ public:
     static void setURLOpener(std::function<void(const QUrl&)> opener);
 
 private:
-    explicit VQX3Meeting(std::shared_ptr<VQX3CalendarEventProtocol> event);
+    VQX3Meeting(std::shared_ptr<VQX3CalendarEventProtocol> event, std::weak_ptr<VQX3MeetingsSession> session);
     void scheduleCallbacks();
     void startCall(VQX3VideoType videoType);
 
     std::weak_ptr<VQX3MeetingDelegate> m_delegate;
     std::shared_ptr<VQX3ClickToJoinData> m_locationData;
     std::shared_ptr<VQX3CalendarEventProtocol> m_event;
+    const std::weak_ptr<VQX3MeetingsSession> m_session;
     std::shared_ptr<ScheduledTimer> m_meetingDidStartBlock;
     std::shared_ptr<ScheduledTimer> m_meetingDidEndBlock;
 };

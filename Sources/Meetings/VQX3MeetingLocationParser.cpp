@@ -112,8 +112,9 @@ QString meetingTrimmed(const QString& text) { return text.isNull() ? QString() :
 
 } // namespace
 
-VQX3MeetingLocationParser::VQX3MeetingLocationParser(const QString& location, qint64 fieldType)
-    : m_location(location), m_fieldType(fieldType) {
+VQX3MeetingLocationParser::VQX3MeetingLocationParser(const QString& location, qint64 fieldType,
+                                                     VQX3MeetingsSettings settings)
+    : m_location(location), m_fieldType(fieldType), m_settings(std::move(settings)) {
     meetingParserTables();
     if (!location.isNull()) {
         parseLocation();
@@ -373,14 +374,14 @@ bool VQX3MeetingLocationParser::isVerdakOrPortal(const QUrl& url) {
            full.contains(QLatin1String("portal"), Qt::CaseInsensitive);
 }
 
-bool VQX3MeetingLocationParser::isCloudMeetingURL(const QUrl& url) {
-    const QString host = VQX3MeetingsSettings::current().cloudMeetingHost;
+bool VQX3MeetingLocationParser::isCloudMeetingURL(const QUrl& url) const {
+    const QString host = m_settings.cloudMeetingHost;
     return !host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0;
 }
 
-bool VQX3MeetingLocationParser::isQofUrl(const QUrl& url) {
+bool VQX3MeetingLocationParser::isQofUrl(const QUrl& url) const {
     const QString full = url.toString();
-    if (!VQX3MeetingsSettings::current().dialListContainsHost(url.host())) {
+    if (!m_settings.dialListContainsHost(url.host())) {
         VQX3Log::debug("[%@] No need to parse URL %@ because it's not in CONFERENCE_FQDN_SIP_DIAL_LIST", ClassName,
                        full);
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3MeetingLocation.h"
+#include "VQX3MeetingsSettings.h"
 
 #include <QRegularExpressionMatch>
 #include <QString>
@@ -23,8 +24,9 @@ public:
     enum FieldType : qint64 { LocationField = 0, BodyField = 1 };
     using Range = std::pair<qsizetype, qsizetype>; // start, length
 
-    // A null text is not parsed.
-    VQX3MeetingLocationParser(const QString& location, qint64 fieldType);
+    // A null text is not parsed. The settings say which links are the user's cloud
+    // meetings and which conference hosts are dialled by SIP.
+    VQX3MeetingLocationParser(const QString& location, qint64 fieldType, VQX3MeetingsSettings settings);
 
     const std::shared_ptr<VQX3MeetingLocation>& parsedLocation() const { return m_parsedLocation; }
     QString location() const { return m_location; }
@@ -43,8 +45,8 @@ public:
     static QString parsePasscode(const QString& text);
     static bool isValidPhoneNumber(const QString& text);
     static bool isVerdakOrPortal(const QUrl& url);
-    static bool isCloudMeetingURL(const QUrl& url);
-    static bool isQofUrl(const QUrl& url);
+    bool isCloudMeetingURL(const QUrl& url) const;
+    bool isQofUrl(const QUrl& url) const;
     static bool searchTokens(const QStringList& tokens, const QString& label);
     static bool isAccessCodeLabel(const QString& label);
     static bool isVirtualRoomLabel(const QString& label);
@@ -63,4 +65,5 @@ private:
     std::shared_ptr<VQX3MeetingLocation> m_parsedLocation = std::make_shared<VQX3MeetingLocation>();
     QString m_location;
     qint64 m_fieldType = LocationField;
+    VQX3MeetingsSettings m_settings;
 };

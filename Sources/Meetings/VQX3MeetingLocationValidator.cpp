@@ -1,5 +1,6 @@
 #include "VQX3MeetingLocationValidator.h"
 
+#include "VQX3MeetingsSession.h"
 #include "VQX3MeetingsSettings.h"
 #include "VQX3VerdakDialer.h"
 
@@ -10,6 +11,12 @@
 #include <QUrlQuery>
 
 namespace {
+
+// The provisioned meeting values of the session's client (the defaults without one).
+VQX3MeetingsSettings settingsOf(const std::weak_ptr<VQX3MeetingsSession>& session) {
+    const auto owner = session.lock();
+    return VQX3MeetingsSettings::ofClient(owner ? owner->client() : nullptr);
+}
 
 // The runs of a code: characters other than the pause "," and the closing "#".
 QList<VQX3MeetingLocationValidator::Range> validatorCodeRuns(const QString& text, int wanted) {
@@ -41,7 +48,7 @@ QString validatorRunText(const QString& text, const std::optional<VQX3MeetingLoc
 void VQX3VerdakLocationValidator::validateRequestToJoinMeetingAllowedWithCompletionHandler(
     std::function<void()> completion) {
     const QUrl url = URL();
-    const VQX3MeetingsSettings settings = VQX3MeetingsSettings::current();
+    const VQX3MeetingsSettings settings = settingsOf(m_session);
     const QString configuredHost = settings.configuredPortalURL().host();
     const bool trusted = settings.dialListContainsHost(url.host()) ||
                          (!configuredHost.isEmpty() && url.host().compare(configuredHost, Qt::CaseInsensitive) == 0);
@@ -51,7 +58,7 @@ void VQX3VerdakLocationValidator::validateRequestToJoinMeetingAllowedWithComplet
     }
     std::weak_ptr<VQX3VerdakLocationValidator> weak = weak_from_this();
     VQX3VerdakDialer::defaultDialer()->canJoinMeetingWithURL(
-        url, virtualRoom(), [weak, completion](bool allowed, const std::optional<Error>& error) {
+        m_session.lock(), url, virtualRoom(), [weak, completion](bool allowed, const std::optional<Error>& error) {
             auto self = weak.lock();
             if (!self) {
                 return;
@@ -64,7 +71,7 @@ void VQX3VerdakLocationValidator::validateRequestToJoinMeetingAllowedWithComplet
 }
 
 bool VQX3VerdakLocationValidator::isVirtualRoomDialable() const {
-    return VQX3MeetingsSettings::current().dialListContainsHost(URL().host());
+    return settingsOf(m_session).dialListContainsHost(URL().host());
 }
 
 bool VQX3VerdakLocationValidator::isJoinable() const {
@@ -75,26 +82,31 @@ bool VQX3VerdakLocationValidator::isJoinable() const {
 // --- VQX3MeetingLocationValidator
 
 VQX3MeetingLocationValidator::VQX3MeetingLocationValidator(std::shared_ptr<VQX3MeetingLocation> location,
-                                                           std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate)
-    : m_delegate(std::move(delegate)), m_location(std::move(location)) {
+                                                           std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate,
+                                                           std::weak_ptr<VQX3MeetingsSession> session)
+    : m_delegate(std::move(delegate)), m_location(std::move(location)), m_session(std::move(session)) {
     if (!m_location) {
         m_location = std::make_shared<VQX3MeetingLocation>();
     }
 }
 
 std::shared_ptr<VQX3MeetingLocationValidator> VQX3MeetingLocationValidator::meetingLocationValidatorWithLocation(
-    std::shared_ptr<VQX3MeetingLocation> location, std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate) {
-    const std::optional<VQXLApplicationMode> mode = VQX3MeetingsSettings::current().applicationMode;
+    std::shared_ptr<VQX3MeetingLocation> location, std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate,
+    std::weak_ptr<VQX3MeetingsSession> session) {
+    const std::optional<VQXLApplicationMode> mode = settingsOf(session).applicationMode;
     if (!mode) {
         return nullptr;
     }
     switch (*mode) {
     case VQXLApplicationMode::Guest:
-        return std::make_shared<VQX3RazuRuGuestMeetingLocationValidator>(std::move(location), std::move(delegate));
+        return std::make_shared<VQX3RazuRuGuestMeetingLocationValidator>(std::move(location), std::move(delegate),
+                                                                         std::move(session));
     case VQXLApplicationMode::NamedMeetingOnly:
-        return std::make_shared<VQX3RazuRuNamedMeetingLocationValidator>(std::move(location), std::move(delegate));
+        return std::make_shared<VQX3RazuRuNamedMeetingLocationValidator>(std::move(location), std::move(delegate),
+                                                                         std::move(session));
     case VQXLApplicationMode::Full:
-        return std::make_shared<VQX3MeetingLocationValidator>(std::move(location), std::move(delegate));
+        return std::make_shared<VQX3MeetingLocationValidator>(std::move(location), std::move(delegate),
+                                                              std::move(session));
     }
     return nullptr;
 }
@@ -104,7 +116,7 @@ void VQX3MeetingLocationValidator::validate() {
     if (!verdak || verdak->URL().isEmpty()) {
         return;
     }
-    m_verdakLocationValidator = std::make_shared<VQX3VerdakLocationValidator>(verdak);
+    m_verdakLocationValidator = std::make_shared<VQX3VerdakLocationValidator>(verdak, m_session);
     std::weak_ptr<VQX3MeetingLocationValidator> weak = weak_from_this();
     m_verdakLocationValidator->validateRequestToJoinMeetingAllowedWithCompletionHandler([weak] {
         auto self = weak.lock();
@@ -229,7 +241,7 @@ QString& VQX3MeetingLocationValidator::insertPoundInAccessCode(QString& code) {
 }
 
 bool VQX3MeetingLocationValidator::locationIsMyQofMeeting() const {
-    const QString participant = VQX3MeetingsSettings::current().conferenceParticipantCode;
+    const QString participant = settingsOf(m_session).conferenceParticipantCode;
     const QString code = accessCode();
     const QString mine = validatorRunText(participant, rangeOfAccessCode(participant));
     const QString minePass = validatorRunText(participant, rangeOfPassCode(participant));
@@ -245,7 +257,7 @@ bool VQX3MeetingLocationValidator::locationIsMyQofMeeting() const {
 }
 
 QString VQX3MeetingLocationValidator::replaceParticipantCode() const {
-    const QString moderator = VQX3MeetingsSettings::current().conferenceModeratorCode;
+    const QString moderator = settingsOf(m_session).conferenceModeratorCode;
     QString code = accessCode();
     if (moderator.isEmpty()) {
         return code;

@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+class VQX3MeetingsSession;
+
 // Told when the portal has answered whether a room may be joined by a join request.
 class VQX3MeetingLocationValidatorDelegate {
 public:
@@ -24,8 +26,11 @@ class VQX3VerdakLocationValidator : public std::enable_shared_from_this<VQX3Verd
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakLocationValidator");
 
-    explicit VQX3VerdakLocationValidator(std::shared_ptr<VQX3VerdakLocation> location)
-        : m_verdakLocation(std::move(location)) {}
+    // The session is the one whose portal is asked and whose provisioned portal and
+    // conference hosts are trusted.
+    VQX3VerdakLocationValidator(std::shared_ptr<VQX3VerdakLocation> location,
+                                std::weak_ptr<VQX3MeetingsSession> session)
+        : m_verdakLocation(std::move(location)), m_session(std::move(session)) {}
 
     QString virtualRoom() const { return m_verdakLocation->virtualRoom(); }
     QString virtualRoomPin() const { return m_verdakLocation->virtualRoomPin(); }
@@ -46,6 +51,7 @@ public:
 private:
     qint64 m_reuqestToJoinAllowedResult = 0;
     std::shared_ptr<VQX3VerdakLocation> m_verdakLocation;
+    const std::weak_ptr<VQX3MeetingsSession> m_session;
 };
 
 // What of a parsed meeting text can be used to join the meeting in the full client, and
@@ -55,14 +61,18 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3MeetingLocationValidator");
     using Range = std::pair<qsizetype, qsizetype>;
 
+    // The session is the one whose provisioned meeting values (application mode, own
+    // room codes, conference hosts) the validator reads at each use.
     VQX3MeetingLocationValidator(std::shared_ptr<VQX3MeetingLocation> location,
-                                 std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate);
+                                 std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate,
+                                 std::weak_ptr<VQX3MeetingsSession> session);
     virtual ~VQX3MeetingLocationValidator() = default;
 
     // The validator of the application mode (0 guest, 1 named, 2 full); none for another.
     static std::shared_ptr<VQX3MeetingLocationValidator>
     meetingLocationValidatorWithLocation(std::shared_ptr<VQX3MeetingLocation> location,
-                                         std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate);
+                                         std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate,
+                                         std::weak_ptr<VQX3MeetingsSession> session);
 
     void validate();
     virtual bool isJoinable() const;
@@ -100,6 +110,7 @@ private:
     std::weak_ptr<VQX3MeetingLocationValidatorDelegate> m_delegate;
     std::shared_ptr<VQX3MeetingLocation> m_location;
     std::shared_ptr<VQX3VerdakLocationValidator> m_verdakLocationValidator;
+    const std::weak_ptr<VQX3MeetingsSession> m_session;
 };
 
 // Named meeting-only mode: only through the portal or a cloud meeting address.

@@ -1,7 +1,5 @@
 #include "VQX3MeetingsSettings.h"
 
-#include "Sources/Core/Container/VQX3Container.h"
-
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
@@ -26,10 +24,6 @@ bool VQX3MeetingsSettings::dialListContainsHost(const QString& host) const {
         }
     }
     return false;
-}
-
-VQX3MeetingsSettings VQX3MeetingsSettings::current() {
-    return ofClient(VQX3Container::defaultContainer()->component<VQXLClient>());
 }
 
 VQX3MeetingsSettings VQX3MeetingsSettings::ofClient(const std::shared_ptr<VQXLClient>& client) {

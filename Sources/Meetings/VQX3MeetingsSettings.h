@@ -36,7 +36,6 @@ struct VQX3MeetingsSettings {
 
     // The values of the client's configuration (none without a client).
     static VQX3MeetingsSettings ofClient(const std::shared_ptr<VQXLClient>& client);
-    static VQX3MeetingsSettings current();
     // Values used in place of the client library's (nothing: back to the library).
     static void setOverride(std::optional<VQX3MeetingsSettings> settings);
 };

@@ -20,7 +20,6 @@
 #include "Sources/Calls/VQX3UnifiedPortalURL.h"
 #include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3TimedExpiryCache.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Launch/VQX3PublishedConfiguration.h"
@@ -63,12 +62,6 @@ VQX3UnifiedPortalManager::create(const std::shared_ptr<KXUnifiedPortalService>& 
 
 std::shared_ptr<VQX3UnifiedPortalManager> VQX3UnifiedPortalManager::ofSession(VQX3MeetingsSession& session) {
     const auto connection = session.connectionManager();
-    return connection ? std::dynamic_pointer_cast<VQX3UnifiedPortalManager>(connection->unifiedPortalManager())
-                      : nullptr;
-}
-
-std::shared_ptr<VQX3UnifiedPortalManager> VQX3UnifiedPortalManager::current() {
-    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
     return connection ? std::dynamic_pointer_cast<VQX3UnifiedPortalManager>(connection->unifiedPortalManager())
                       : nullptr;
 }

@@ -55,7 +55,6 @@ public:
            std::shared_ptr<VQX3MeetingsSession> session);
     // The session's manager (its connection manager's), or nullptr.
     static std::shared_ptr<VQX3UnifiedPortalManager> ofSession(VQX3MeetingsSession& session);
-    static std::shared_ptr<VQX3UnifiedPortalManager> current();
     ~VQX3UnifiedPortalManager() override;
 
     // --- VQX3UnifiedPortalJoinService ---------------------------------------------

@@ -1,11 +1,12 @@
 #include "VQX3VerdakDialer.h"
 
+#include "VQX3MeetingsSession.h"
 #include "VQX3MeetingsSettings.h"
 #include "VQX3PortalURLParser.h"
 #include "VQX3UnifiedPortalManager.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3UnifiedPortalURL.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3ValueToString.h"
@@ -33,6 +34,23 @@ VQX3VerdakDialer::Completion verdakFinisher(VQX3VerdakDialer::Completion complet
     };
 }
 
+// The provisioned meeting values of the session's client (the defaults without one).
+VQX3MeetingsSettings settingsOf(const VQX3VerdakDialer::Session& session) {
+    return VQX3MeetingsSettings::ofClient(session ? session->client() : nullptr);
+}
+
+std::shared_ptr<VQX3CallSessionManager> callsOf(const VQX3VerdakDialer::Session& session) {
+    return session ? session->callSessionManager() : nullptr;
+}
+
+std::shared_ptr<VQX3UnifiedPortalManager> portalOf(const VQX3VerdakDialer::Session& session) {
+    return session ? VQX3UnifiedPortalManager::ofSession(*session) : nullptr;
+}
+
+bool sipAvailableIn(const VQX3VerdakDialer::Session& session) {
+    return VQX3VerdakMeetingInfoFactory::sipIsAvailable(session ? session->connectionManager() : nullptr);
+}
+
 } // namespace
 
 std::shared_ptr<VQX3VerdakDialer> VQX3VerdakDialer::defaultDialer() {
@@ -44,22 +62,25 @@ QString VQX3VerdakDialer::stringWithVideoType(VQX3VideoType videoType) {
     return VQX3ValueToString::stringWithVQX3VideoType(videoType);
 }
 
-VQX3VerdakMeetingInfoFactory VQX3VerdakDialer::factoryWithRequest(const VQX3VerdakDialRequest& request) {
+VQX3VerdakMeetingInfoFactory VQX3VerdakDialer::factoryWithRequest(const Session& session,
+                                                                  const VQX3VerdakDialRequest& request) {
     return VQX3VerdakMeetingInfoFactory(request.portalURL, request.conferenceID, request.conferencePasscode,
-                                        request.dialString, request.videoType);
+                                        request.dialString, request.videoType, sipAvailableIn(session),
+                                        settingsOf(session).dialListContainsHost(request.portalURL.host()));
 }
 
-std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::joinWithRequest(const VQX3VerdakDialRequest& request,
-                                                                         Completion completion) {
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakDialer::joinWithRequest(const Session& session, const VQX3VerdakDialRequest& request, Completion completion) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("joinWithRequest:completionHandler:"));
     VQX3Log::debug("[%@] joining with request video type: %@", ClassName, stringWithVideoType(request.videoType));
     if (m_joiner) {
         m_joiner(request, std::move(completion));
         return nullptr;
     }
-    const auto info = factoryWithRequest(request).bestSuitableMeetingInfoWithUserName(
-        request.userName, request.presentationOnlyMode, request.callbackNumber, request.allowsHTTPUA,
-        request.isOwnVirtualRoom());
+    const auto info =
+        factoryWithRequest(session, request)
+            .bestSuitableMeetingInfoWithUserName(request.userName, request.presentationOnlyMode, request.callbackNumber,
+                                                 request.allowsHTTPUA, request.isOwnVirtualRoom());
     if (info && !info->canJoin()) {
         // The caller tells the user why; the completion still comes, so no screen waits.
         VQX3Log::warn("[%@] The meeting cannot be joined through the portal in this mode", ClassName);
@@ -69,17 +90,17 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::joinWithRequest(const V
         verdakFinisher(std::move(completion))(Error(refusal.domain(), refusal.code(), userInfo));
         return info;
     }
-    joinMeetingWithInfo(info, std::move(completion));
+    joinMeetingWithInfo(session, info, std::move(completion));
     return info;
 }
 
-void VQX3VerdakDialer::canJoinMeetingWithURL(const QUrl& portalURL, const QString& conferenceId,
+void VQX3VerdakDialer::canJoinMeetingWithURL(const Session& session, const QUrl& portalURL, const QString& conferenceId,
                                              ValidationCompletion completion) {
     if (m_requestValidator) {
         m_requestValidator(portalURL, conferenceId, std::move(completion));
         return;
     }
-    if (const auto portal = VQX3UnifiedPortalManager::current()) {
+    if (const auto portal = portalOf(session)) {
         portal->requestValidateURL(portalURL, conferenceId, std::move(completion));
         return;
     }
@@ -90,7 +111,8 @@ void VQX3VerdakDialer::canJoinMeetingWithURL(const QUrl& portalURL, const QStrin
     });
 }
 
-void VQX3VerdakDialer::joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion) {
+void VQX3VerdakDialer::joinMeetingWithInfo(const Session& session, const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                           Completion completion) {
     if (!info) {
         // Nothing fits the request: a reported failure, never a call without an address.
         verdakFinisher(std::move(completion))(KXMakeError(KXErrorInvalidParameter));
@@ -100,12 +122,12 @@ void VQX3VerdakDialer::joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeeti
         m_portalJoiner(info, std::move(completion));
         return;
     }
-    joinViaSIPAWithInfo(info, std::move(completion));
+    joinViaSIPAWithInfo(callsOf(session), info, std::move(completion));
 }
 
-void VQX3VerdakDialer::joinViaSIPAWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion) {
+void VQX3VerdakDialer::joinViaSIPAWithInfo(const std::shared_ptr<VQX3CallSessionManager>& calls,
+                                           const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion) {
     const auto finish = verdakFinisher(std::move(completion));
-    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     if (!calls) {
         finish(KXMakeError(KXErrorInvalidParameter));
         return;
@@ -122,16 +144,16 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::httpuaVerdakMeetingInfo
     return info;
 }
 
-qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& given) {
-    return joinPortalMeeting(given, false, std::nullopt);
+qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const Session& session, const VQX3PortalURLData& given) {
+    return joinPortalMeeting(session, given, false, std::nullopt);
 }
 
-qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& given,
+qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const Session& session, const VQX3PortalURLData& given,
                                                    const std::optional<QVariantMap>& brandingData) {
-    return joinPortalMeeting(given, true, brandingData);
+    return joinPortalMeeting(session, given, true, brandingData);
 }
 
-qint64 VQX3VerdakDialer::joinPortalMeeting(const VQX3PortalURLData& given, bool brandingRetrieved,
+qint64 VQX3VerdakDialer::joinPortalMeeting(const Session& user, const VQX3PortalURLData& given, bool brandingRetrieved,
                                            const std::optional<QVariantMap>& brandingData) {
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Meeting can not be joined due to not having microphone permissions. { Called from: %@ }",
@@ -146,8 +168,9 @@ qint64 VQX3VerdakDialer::joinPortalMeeting(const VQX3PortalURLData& given, bool 
     }
     VQX3PortalURLData data = given;
     data.portalURL = VQX3UnifiedPortal::validUnifiedPortalURL(given.portalURL);
-    const bool sip = !data.presentationOnly && VQX3VerdakMeetingInfoFactory::sipIsAvailable() &&
-                     VQX3MeetingsSettings::current().dialListContainsHost(data.portalURL.host());
+    const VQX3MeetingsSettings settings = settingsOf(user);
+    const bool sipAvailable = sipAvailableIn(user);
+    const bool sip = !data.presentationOnly && sipAvailable && settings.dialListContainsHost(data.portalURL.host());
     const VQX3VideoType videoType = data.action == VQX3PortalURLAction::Video && camera
                                         ? VQX3VideoFeatureManager::preferredVideoType()
                                         : VQX3VideoType::NoVideo;
@@ -155,7 +178,7 @@ qint64 VQX3VerdakDialer::joinPortalMeeting(const VQX3PortalURLData& given, bool 
                   "address: %@ videoType: %ld. { Called from: %@ }",
                   ClassName, data.description(), data.ACBrandingURL.toString(), sip, data.meetingID, int(videoType),
                   QStringLiteral("joinMeetingWithPortalData:brandingData:"));
-    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto calls = callsOf(user);
     if (!calls) {
         return 0;
     }
@@ -170,11 +193,11 @@ qint64 VQX3VerdakDialer::joinPortalMeeting(const VQX3PortalURLData& given, bool 
         if (session) {
             // Kept for the PIN prompt a room may answer with: the owner's own room is
             // joined without the link's PIN, anyone else's with it as the one-time PIN.
-            const bool own =
-                !data.meetingID.isEmpty() && VQX3MeetingsSettings::current().conferenceVirtualRoom == data.meetingID;
+            const bool own = !data.meetingID.isEmpty() && settings.conferenceVirtualRoom == data.meetingID;
             const QString dialString = data.bridgeNumber.isEmpty() ? data.meetingID : data.bridgeNumber;
             const VQX3VerdakMeetingInfoFactory factory(data.portalURL, data.meetingID, data.meetingPasscode, dialString,
-                                                       videoType);
+                                                       videoType, sipAvailable,
+                                                       settings.dialListContainsHost(data.portalURL.host()));
             calls->setOriginatingPortalMeetingInfo(factory.bestSuitableMeetingInfoWithUserName(
                 data.userName, data.presentationOnly, QString(), false, own));
             // The link's own branding: the one downloaded before, or the download's when it
@@ -183,8 +206,7 @@ qint64 VQX3VerdakDialer::joinPortalMeeting(const VQX3PortalURLData& given, bool 
                 if (brandingData) {
                     VQX3UnifiedPortalManager::setBrandingDataOnSession(*brandingData, session);
                 }
-            } else if (const auto portal = VQX3UnifiedPortalManager::current();
-                       portal && !data.ACBrandingURL.isEmpty()) {
+            } else if (const auto portal = portalOf(user); portal && !data.ACBrandingURL.isEmpty()) {
                 portal->retrieveLinkBrandingDataWithUrl(data.ACBrandingURL, session);
             }
         }

@@ -1,11 +1,8 @@
 #include "VQX3VerdakMeetingInfoFactory.h"
 
-#include "VQX3MeetingsSettings.h"
-
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ValueToString.h"
 
 namespace {
@@ -19,9 +16,11 @@ std::function<bool()>& verdakSipAvailableTest() {
 
 VQX3VerdakMeetingInfoFactory::VQX3VerdakMeetingInfoFactory(const QUrl& portalURL, const QString& virtualRoomID,
                                                            const QString& virtualRoomPin, const QString& dialString,
-                                                           VQX3VideoType videoType)
+                                                           VQX3VideoType videoType, bool sipAvailable,
+                                                           bool portalHostDialledBySip)
     : m_virtualRoomID(virtualRoomID), m_virtualRoomPin(virtualRoomPin), m_portalURL(portalURL),
-      m_dialString(dialString), m_videoType(videoType) {
+      m_dialString(dialString), m_videoType(videoType), m_sipAvailable(sipAvailable),
+      m_portalHostDialledBySip(portalHostDialledBySip) {
     VQX3Log::debug("[%@] Creating VerdakMeetingInfoFactory with videotype: %@", ClassName,
                    VQX3ValueToString::stringWithVQX3VideoType(videoType));
 }
@@ -30,11 +29,10 @@ void VQX3VerdakMeetingInfoFactory::setSipAvailableTest(std::function<bool()> tes
     verdakSipAvailableTest() = std::move(test);
 }
 
-bool VQX3VerdakMeetingInfoFactory::sipIsAvailable() {
+bool VQX3VerdakMeetingInfoFactory::sipIsAvailable(const std::shared_ptr<VQX3ConnectionManager>& connection) {
     if (verdakSipAvailableTest()) {
         return verdakSipAvailableTest()();
     }
-    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
     return connection && connection->sipIsAvailable();
 }
 
@@ -58,8 +56,8 @@ std::shared_ptr<VQX3VerdakMeetingInfo>
 VQX3VerdakMeetingInfoFactory::bestSuitableMeetingInfoWithUserName(const QString& userName, bool presentationOnlyMode,
                                                                   const QString& callbackNumber, bool allowsHTTPUA,
                                                                   bool isOwnVirtualRoom) const {
-    const bool listed = VQX3MeetingsSettings::current().dialListContainsHost(m_portalURL.host());
-    bool sip = !presentationOnlyMode && sipIsAvailable() && (listed || (!m_dialString.isEmpty() && !allowsHTTPUA));
+    const bool listed = m_portalHostDialledBySip;
+    bool sip = !presentationOnlyMode && m_sipAvailable && (listed || (!m_dialString.isEmpty() && !allowsHTTPUA));
     if (m_portalURL.toString().isEmpty()) {
         sip = true;
     }

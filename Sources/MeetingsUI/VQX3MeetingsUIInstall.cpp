@@ -124,7 +124,7 @@ public:
         }
     }
     qint64 joinMeeting(const VQX3PortalURLData& link) override {
-        return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(link);
+        return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(m_session, link);
     }
     void retrieveLinkBranding(const QUrl& url, std::function<void(const QVariant&)> completion) override {
         const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
@@ -138,7 +138,7 @@ public:
     }
     qint64 joinMeetingWithBrandingData(const VQX3PortalURLData& link, const QVariant& branding) override {
         return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(
-            link, branding.isValid() ? std::optional<QVariantMap>(branding.toMap()) : std::nullopt);
+            m_session, link, branding.isValid() ? std::optional<QVariantMap>(branding.toMap()) : std::nullopt);
     }
 
 private:

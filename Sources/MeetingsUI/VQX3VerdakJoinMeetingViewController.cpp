@@ -52,8 +52,8 @@ private:
 };
 
 // The location an address names, parsed as a meeting location field.
-std::shared_ptr<VQX3VerdakLocation> portalLocation(const QString& address) {
-    VQX3MeetingLocationParser parser(VQX3MeetingLocationParser::normalizePortalUrl(address.trimmed()), 0);
+std::shared_ptr<VQX3VerdakLocation> portalLocation(const QString& address, const VQX3MeetingsSettings& settings) {
+    VQX3MeetingLocationParser parser(VQX3MeetingLocationParser::normalizePortalUrl(address.trimmed()), 0, settings);
     return parser.parsedLocation() ? parser.parsedLocation()->verdakMeetingLocation() : nullptr;
 }
 
@@ -194,7 +194,8 @@ void VQX3VerdakJoinMeetingViewController::updateUsername() {
 }
 
 void VQX3VerdakJoinMeetingViewController::updateMeetingIdFromAddress() {
-    const auto location = portalLocation(m_meetingAddressInputView->inputTextField()->text());
+    const auto location = portalLocation(m_meetingAddressInputView->inputTextField()->text(),
+                                         VQX3MeetingsSettings::ofClient(m_session->client()));
     const QString room = location ? location->virtualRoom() : QString();
     QLineEdit* idField = m_meetingIDInputView->inputTextField();
     if (!room.isEmpty()) {
@@ -226,7 +227,7 @@ VQX3VerdakDialRequest VQX3VerdakJoinMeetingViewController::joinRequest(bool pres
     VQX3VerdakDialRequest request;
     const QString normalized =
         VQX3MeetingLocationParser::normalizePortalUrl(m_meetingAddressInputView->inputTextField()->text().trimmed());
-    const auto location = portalLocation(normalized);
+    const auto location = portalLocation(normalized, VQX3MeetingsSettings::ofClient(m_session->client()));
     request.portalURL =
         location && location->URL().isValid() && !location->URL().isEmpty() ? location->URL() : QUrl(normalized);
     const auto typed =
@@ -257,7 +258,7 @@ VQX3VerdakJoinMeetingViewController::requestJoin(bool presentationOnlyMode, cons
     }
     QPointer<VQX3VerdakJoinMeetingViewController> guard(this);
     return VQX3VerdakDialer::defaultDialer()->joinWithRequest(
-        request, [guard, completion](const std::optional<Error>& error) {
+        m_session, request, [guard, completion](const std::optional<Error>& error) {
             if (!guard) {
                 return;
             }

@@ -186,7 +186,7 @@ VQX3VerdakMyMeetingDetailsViewController::requestJoin(bool presentationOnlyMode,
     request.callbackNumber = callbackNumber;
     QPointer<VQX3VerdakMyMeetingDetailsViewController> guard(this);
     return VQX3VerdakDialer::defaultDialer()->joinWithRequest(
-        request, [guard, completion](const std::optional<Error>& error) {
+        m_session, request, [guard, completion](const std::optional<Error>& error) {
             if (!guard) {
                 return;
             }

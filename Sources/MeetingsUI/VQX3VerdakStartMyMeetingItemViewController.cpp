@@ -136,17 +136,18 @@ VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoomUseAlternateVideoMo
     VQX3Log::debug("[%@] Joining with videoType %@ using alternate video mode: %hhd", ClassName,
                    VQX3ValueToString::stringWithVQX3VideoType(request.videoType), alternate);
     QPointer<VQX3VerdakStartMyMeetingItemViewController> guard(this);
-    return VQX3VerdakDialer::defaultDialer()->joinWithRequest(request, [guard](const std::optional<Error>& error) {
-        if (!guard || !error) {
-            return;
-        }
-        VQX3Log::error("[%@] Error while joining verdak conference: %@. { Called from: %@ }", ClassName,
-                       error->localizedDescription(), ClassName);
-        // A meeting that cannot be joined in the current phone mode has its own alert.
-        if (!VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
-            VQX3VerdakOwnRoom::showJoinError(*error);
-        }
-    });
+    return VQX3VerdakDialer::defaultDialer()->joinWithRequest(
+        m_session, request, [guard](const std::optional<Error>& error) {
+            if (!guard || !error) {
+                return;
+            }
+            VQX3Log::error("[%@] Error while joining verdak conference: %@. { Called from: %@ }", ClassName,
+                           error->localizedDescription(), ClassName);
+            // A meeting that cannot be joined in the current phone mode has its own alert.
+            if (!VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
+                VQX3VerdakOwnRoom::showJoinError(*error);
+            }
+        });
 }
 
 void VQX3VerdakStartMyMeetingItemViewController::callButtonRightAction() {

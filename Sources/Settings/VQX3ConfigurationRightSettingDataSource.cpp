@@ -13,9 +13,7 @@
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateRequest.h"
 #include "Sources/Core/VQX3CallNotifications.h"
-#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3ConfigurationUpdateDelegate.h"
-#include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigurationItemWithValue.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
@@ -26,9 +24,7 @@
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
-#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3SystemMixerMonitor.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -69,15 +65,7 @@ VQX3ConfigurationRightSettingDataSource::~VQX3ConfigurationRightSettingDataSourc
 void VQX3ConfigurationRightSettingDataSource::followSystemMixer() {
     // A volume set in the system mixer becomes the device model's, which the speaker row follows.
     m_mixerMonitor = std::make_unique<VQX3SystemMixerMonitor>([](double level, bool muted, const QString&) {
-        auto container = VQX3Container::defaultContainer();
-        auto devices = container ? container->component<VQX3Devices>() : nullptr;
-        if (!devices || !devices->selectedSpeakerDevice()) {
-            return;
-        }
-        const double shown = muted ? 0.0 : level;
-        if (std::abs(devices->volumes().getSpeakerLevel() - shown) > 0.005) {
-            devices->volumes().setSpeakerVolume(shown, devices->selectedSpeakerDevice()->name());
-        }
+        VQX3SettingsHosts::devices().followSystemMixerLevel(muted ? 0.0 : level);
     });
     m_mixerMonitor->start();
 }
@@ -622,16 +610,10 @@ void VQX3ConfigurationRightSettingDataSource::didClickLogoutButton(QObject*) {
         if (!self || !namedMode) {
             return;
         }
-        auto container = VQX3Container::defaultContainer();
         if (auto signedOut = self->client()) {
             signedOut->removeRazuRuNamedData();
         }
-        if (auto cloud = container->component<VQX3CloudManager>()) {
-            cloud->clearUserToken();
-        }
-        if (auto oAuth = container->component<VQX3OAuthManager>()) {
-            oAuth->clearUserToken();
-        }
+        VQX3SettingsHosts::configuration().clearUserTokens();
         VQX3Log::info("[%@] Named meeting-only data removed after log-out", ClassName);
     });
 }

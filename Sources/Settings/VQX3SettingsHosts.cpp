@@ -1,5 +1,7 @@
 #include "VQX3SettingsHosts.h"
 
+#include "VQX3SettingsSession.h"
+
 #include "Platform/Foundation/InstalledAnswers.h"
 #include "Platform/Foundation/SharedInstances.h"
 
@@ -14,16 +16,18 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -75,10 +79,26 @@ std::shared_ptr<Portal> install(std::shared_ptr<Portal> answers) {
     return InstalledAnswers::install(std::move(answers));
 }
 
-std::shared_ptr<VQXLClient> DefaultConfiguration::client() { return defaultComponent<VQXLClient>(); }
+namespace {
+
+// The session's manager, or none when the answers were made without a session.
+template <class Manager, class View>
+std::shared_ptr<Manager> ofSession(const std::shared_ptr<VQX3SettingsSession>& session,
+                                   std::shared_ptr<Manager> (View::*manager)()) {
+    return session ? ((*session).*manager)() : nullptr;
+}
+
+} // namespace
+
+DefaultConfiguration::DefaultConfiguration(std::shared_ptr<VQX3SettingsSession> session)
+    : m_session(std::move(session)) {}
+
+std::shared_ptr<VQXLClient> DefaultConfiguration::client() {
+    return ofSession(m_session, &VQX3SettingsSession::client);
+}
 
 std::shared_ptr<VQX3ConfigFactory> DefaultConfiguration::configFactory() {
-    return defaultComponent<VQX3ConfigFactory>();
+    return ofSession(m_session, &VQX3SettingsSession::configFactory);
 }
 
 std::shared_ptr<VQX3SignInFlags> DefaultConfiguration::signInFlags() {
@@ -86,6 +106,15 @@ std::shared_ptr<VQX3SignInFlags> DefaultConfiguration::signInFlags() {
 }
 
 void DefaultConfiguration::resetConfiguration() { VQX3ConfigurationUtils::resetConfiguration(); }
+
+void DefaultConfiguration::clearUserTokens() {
+    if (auto cloud = ofSession(m_session, &VQX3SettingsSession::cloudManager)) {
+        cloud->clearUserToken();
+    }
+    if (auto oAuth = ofSession(m_session, &VQX3SettingsSession::oAuthManager)) {
+        oAuth->clearUserToken();
+    }
+}
 
 // The process's one crash reporter, as the menu's Send Logs uses it.
 void DefaultReporting::sendErrorReport() {
@@ -132,33 +161,35 @@ void DefaultUpdates::checkForApplicationUpdates() {
     }
 }
 
+DefaultCalls::DefaultCalls(std::shared_ptr<VQX3SettingsSession> session) : m_session(std::move(session)) {}
+
 bool DefaultCalls::logoutAffectingCallsExist() {
-    auto calls = defaultComponent<VQX3CallSessionManager>();
+    auto calls = ofSession(m_session, &VQX3SettingsSession::callSessionManager);
     return calls && calls->logoutAffectingCallsExist();
 }
 
 bool DefaultCalls::isSharedControlEnabled() {
-    auto calls = defaultComponent<VQX3CallSessionManager>();
+    auto calls = ofSession(m_session, &VQX3SettingsSession::callSessionManager);
     return calls && calls->isSharedControlEnabled();
 }
 
 bool DefaultCalls::hasHeldCalls() {
-    auto calls = defaultComponent<VQX3CallSessionManager>();
+    auto calls = ofSession(m_session, &VQX3SettingsSession::callSessionManager);
     return calls && calls->hasHeldCalls();
 }
 
 bool DefaultCalls::hasActiveCall() {
-    auto calls = defaultComponent<VQX3CallSessionManager>();
+    auto calls = ofSession(m_session, &VQX3SettingsSession::callSessionManager);
     return calls && calls->hasActiveCall();
 }
 
 int DefaultCalls::numberOfCallsIncludingPreparativeCalls(bool preparative) {
-    auto calls = defaultComponent<VQX3CallSessionManager>();
+    auto calls = ofSession(m_session, &VQX3SettingsSession::callSessionManager);
     return calls ? calls->numberOfCallsIncludingPreparativeCalls(preparative) : 0;
 }
 
 void DefaultCalls::endAllCalls() {
-    if (auto calls = defaultComponent<VQX3CallSessionManager>()) {
+    if (auto calls = ofSession(m_session, &VQX3SettingsSession::callSessionManager)) {
         calls->endAllCalls();
     }
 }
@@ -169,12 +200,14 @@ bool DefaultCalls::allowsSettingsCameraPreview() { return VQX3VideoFeatureManage
 
 // The service rows read where the call server stands.
 VQX3ConnectionState DefaultCalls::connectionState() {
-    auto connections = defaultComponent<VQX3ConnectionManager>();
+    auto connections = ofSession(m_session, &VQX3SettingsSession::connectionManager);
     return connections ? connections->connectionState() : VQX3ConnectionState::None;
 }
 
+DefaultDevices::DefaultDevices(std::shared_ptr<VQX3SettingsSession> session) : m_session(std::move(session)) {}
+
 void DefaultDevices::stopVideoCapturer() {
-    if (auto devices = defaultComponent<VQX3Devices>()) {
+    if (auto devices = ofSession(m_session, &VQX3SettingsSession::devices)) {
         devices->stopVideoCapturer();
     }
 }
@@ -182,36 +215,48 @@ void DefaultDevices::stopVideoCapturer() {
 void DefaultDevices::saveDevicesSettings() { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); }
 
 void DefaultDevices::clearTempDevicesSettings() {
-    if (auto devices = defaultComponent<VQX3Devices>()) {
+    if (auto devices = ofSession(m_session, &VQX3SettingsSession::devices)) {
         devices->tempSettings().clearTempDevicesSettings();
     }
 }
 
 bool DefaultDevices::isRecording() { return VQX3AudioHelper::sharedInstance().qibActiveRecording(); }
 
+void DefaultDevices::followSystemMixerLevel(double level) {
+    auto devices = ofSession(m_session, &VQX3SettingsSession::devices);
+    if (!devices || !devices->selectedSpeakerDevice()) {
+        return;
+    }
+    if (std::abs(devices->volumes().getSpeakerLevel() - level) > 0.005) {
+        devices->volumes().setSpeakerVolume(level, devices->selectedSpeakerDevice()->name());
+    }
+}
+
 namespace {
 
 // The signed-in user's own details, as the contacts know them.
-std::shared_ptr<const VQX3UserDetails> ownDetails() {
-    const auto contacts = defaultComponent<VQX3ContactsManager>();
+std::shared_ptr<const VQX3UserDetails> ownDetails(const std::shared_ptr<VQX3SettingsSession>& session) {
+    const auto contacts = ofSession(session, &VQX3SettingsSession::contactsManager);
     const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
     return provider ? provider->userDetails() : nullptr;
 }
 
 } // namespace
 
+DefaultContacts::DefaultContacts(std::shared_ptr<VQX3SettingsSession> session) : m_session(std::move(session)) {}
+
 QString DefaultContacts::userDisplayName() {
-    const auto details = ownDetails();
+    const auto details = ownDetails(m_session);
     return details ? details->displayName() : QString();
 }
 
 QString DefaultContacts::userEmailAddress() {
-    const auto details = ownDetails();
+    const auto details = ownDetails(m_session);
     return details ? details->emailAddress() : QString();
 }
 
 void DefaultContacts::reloadContacts() {
-    if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
+    if (auto contacts = ofSession(m_session, &VQX3SettingsSession::contactsManager)) {
         contacts->reloadContacts();
     }
 }
@@ -272,13 +317,13 @@ void NeutralApplication::reloginWithCustomDialog(const QString&, const QString&,
 }
 
 void NeutralApplication::logout() {
-    if (auto client = defaultComponent<VQXLClient>()) {
+    if (auto client = configuration().client()) {
         client->logout();
     }
 }
 
 void NeutralApplication::logoutWithCompletionHandler(Completion completion) {
-    if (auto client = defaultComponent<VQXLClient>()) {
+    if (auto client = configuration().client()) {
         client->logoutWithCompletionHandler([completion](VQXLClient&) {
             if (completion) {
                 completion();

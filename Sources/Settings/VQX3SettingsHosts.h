@@ -8,6 +8,7 @@
 #include <memory>
 
 class VQX3ConfigFactory;
+class VQX3SettingsSession;
 class VQX3SignInFlags;
 class Error;
 class VQXLChallenge;
@@ -34,10 +35,12 @@ struct VQX3SettingsPasswordPrompt {
 };
 
 // What the settings window asks of the rest of the application, one table for each
-// library that answers. What the layers below answer has its default here, which
-// reaches them (the configuration, the call engine, the devices, the alerts, the
-// contacts); what the layers above answer is installed by their install at launch
-// (the application's delegates, the main window, the meeting portal), and a neutral
+// library that answers. What the layers below answer has its default here (the
+// configuration, the call engine, the devices, the alerts, the contacts): Settings'
+// own install puts those over the signed-in user's session, and made without one they
+// answer as with no one signed in. What the layers above answer is installed by their
+// install at launch (the application's delegates, the main window, the meeting
+// portal), and a neutral
 // answer stands in until then. A test installs the tables it answers itself; one
 // reset of the shared instances removes what was installed.
 namespace VQX3SettingsHosts {
@@ -56,13 +59,20 @@ public:
     virtual std::shared_ptr<VQX3SignInFlags> signInFlags() = 0;
     virtual std::shared_ptr<VQX3ConfigFactory> configFactory() = 0;
     virtual void resetConfiguration() = 0;
+    // After a sign-out of a named meeting-only user: the cloud's and OAuth's tokens go.
+    virtual void clearUserTokens() = 0;
 };
 class DefaultConfiguration : public Configuration {
 public:
+    explicit DefaultConfiguration(std::shared_ptr<VQX3SettingsSession> session = nullptr);
     std::shared_ptr<VQXLClient> client() override;
     std::shared_ptr<VQX3SignInFlags> signInFlags() override;
     std::shared_ptr<VQX3ConfigFactory> configFactory() override;
     void resetConfiguration() override;
+    void clearUserTokens() override;
+
+private:
+    const std::shared_ptr<VQX3SettingsSession> m_session;
 };
 
 // The crash report and the opt-outs saved in the user defaults.
@@ -124,6 +134,7 @@ public:
 };
 class DefaultCalls : public Calls {
 public:
+    explicit DefaultCalls(std::shared_ptr<VQX3SettingsSession> session = nullptr);
     bool logoutAffectingCallsExist() override;
     bool isSharedControlEnabled() override;
     bool hasHeldCalls() override;
@@ -133,10 +144,14 @@ public:
     VQX3ConnectionState connectionState() override;
     bool allowsChangeCameraSettings() override;
     bool allowsSettingsCameraPreview() override;
+
+private:
+    const std::shared_ptr<VQX3SettingsSession> m_session;
 };
 
 // The media devices: the capture the preview started, the device choices the window
-// keeps until saving, and whether a recording runs.
+// keeps until saving, whether a recording runs, and the speaker level the system mixer
+// set (0 when muted there), which the selected speaker takes.
 class Devices {
 public:
     virtual ~Devices() = default;
@@ -144,13 +159,19 @@ public:
     virtual void saveDevicesSettings() = 0;
     virtual void clearTempDevicesSettings() = 0;
     virtual bool isRecording() = 0;
+    virtual void followSystemMixerLevel(double level) = 0;
 };
 class DefaultDevices : public Devices {
 public:
+    explicit DefaultDevices(std::shared_ptr<VQX3SettingsSession> session = nullptr);
     void stopVideoCapturer() override;
     void saveDevicesSettings() override;
     void clearTempDevicesSettings() override;
     bool isRecording() override;
+    void followSystemMixerLevel(double level) override;
+
+private:
+    const std::shared_ptr<VQX3SettingsSession> m_session;
 };
 
 // The signed-in user's own details and contacts, as the contacts know them.
@@ -163,9 +184,13 @@ public:
 };
 class DefaultContacts : public Contacts {
 public:
+    explicit DefaultContacts(std::shared_ptr<VQX3SettingsSession> session = nullptr);
     QString userDisplayName() override;
     QString userEmailAddress() override;
     void reloadContacts() override;
+
+private:
+    const std::shared_ptr<VQX3SettingsSession> m_session;
 };
 
 // The alert handler's questions and panels.
@@ -193,7 +218,7 @@ public:
 // What the application answers through its delegate and its client delegate: signing
 // in again and out, the interactive configuration, the cloud and OAuth, and whether the
 // application is among the session's login items. The neutral answers sign out through
-// the client library and know of no cloud or OAuth.
+// the configuration's client library and know of no cloud or OAuth.
 class Application {
 public:
     virtual ~Application() = default;

@@ -45,6 +45,10 @@ TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
     // The tables of hooks of several layers, and the views the call controls register.
     for (const char* table : {"VQX3MainWindowHosts::CallControls",
                               "VQX3MainWindowHosts::OwnUser",
+                              "VQX3SettingsHosts::Configuration",
+                              "VQX3SettingsHosts::Calls",
+                              "VQX3SettingsHosts::Devices",
+                              "VQX3SettingsHosts::Contacts",
                               "VQX3SettingsHosts::Application",
                               "VQX3SettingsHosts::MainWindow",
                               "VQX3SettingsHosts::Portal",

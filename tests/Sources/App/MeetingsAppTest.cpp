@@ -95,7 +95,11 @@ TEST(MeetingsAppTest, TheOwnRoomStartsFromTheDashboardAndPortalLinksJoinTheirMee
     std::shared_ptr<VQX3UnifiedPortalManager> portal;
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {
-            portal = VQX3UnifiedPortalManager::current();
+            // The signed-in user's portal manager, which the connection made at sign-in.
+            const auto connection = app->connectionManager();
+            portal = connection
+                         ? std::dynamic_pointer_cast<VQX3UnifiedPortalManager>(connection->unifiedPortalManager())
+                         : nullptr;
             return portal && portal->isConnected();
         },
         15000));

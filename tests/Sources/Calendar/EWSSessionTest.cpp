@@ -9,8 +9,6 @@
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
-#include "Sources/Core/Container/VQX3Container.h"
-#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
@@ -135,10 +133,7 @@ TEST(EWSSessionTest, EveryRequestEndsOnceOrIsCancelledWithoutAWord) {
 
 TEST(EWSSessionTest, TheClientCertificateIsTheClientLibrarysIdentityWithItsStoredKey) {
     auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
-    VQX3Container::containerWithAssemblies(
-        {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client)})
-        ->makeDefault();
-    auto manager = std::make_shared<VQX3EWSCertificateManager>();
+    auto manager = std::make_shared<VQX3EWSCertificateManager>(client);
     auto ask = [&] {
         std::optional<std::optional<VQX3EWSClientIdentity>> answer;
         manager->requestClientIdentityWithOperationQueue(
@@ -162,5 +157,4 @@ TEST(EWSSessionTest, TheClientCertificateIsTheClientLibrarysIdentityWithItsStore
     EXPECT_EQ(identity->certificate, made.certificate);
     EXPECT_EQ(identity->privateKey.toPem(), made.privateKey.toPem());
     SecretStoreTesting::remove(VQXLClientIdentityManager::SecretService, id);
-    VQX3Container::resetDefaultContainer();
 }

@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 #include "CallLogEntries.h"
 
 #include "Sources/CallHistory/VQX3CallLogMeetingJoin.h"
@@ -227,10 +228,11 @@ TEST_F(MeetingRejoinTest, TheDashboardAsksTheSameQuestionAndTheDialerNeverCallsW
     // Without an address (and without a call engine) the join fails and nothing is called.
     std::optional<Error> failure;
     bool answered = false;
-    VQX3VerdakDialer::defaultDialer()->joinWithRequest(VQX3VerdakDialRequest{}, [&](const std::optional<Error>& e) {
-        answered = true;
-        failure = e;
-    });
+    VQX3VerdakDialer::defaultDialer()->joinWithRequest(std::make_shared<TestSupport::DefaultContainerMeetingsSession>(),
+                                                       VQX3VerdakDialRequest{}, [&](const std::optional<Error>& e) {
+                                                           answered = true;
+                                                           failure = e;
+                                                       });
     EXPECT_FALSE(answered);
     ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
     ASSERT_TRUE(failure);

@@ -1,4 +1,5 @@
 #include "fixtures/CalendarServer/EWSTestServer.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 #include "MeetingsTestSettings.h"
 
 #include "Platform/Desktop/LocalCalendarStore.h"
@@ -60,6 +61,10 @@ LocalCalendarEvent localEvent(const QString& id, const QString& calendar, const 
 
 class EWSProviderTest : public ::testing::Test {
 protected:
+    // The user's session the managers are made in (they hold it weakly, as the
+    // application's session owns its manager).
+    const std::shared_ptr<VQX3MeetingsSession> session =
+        std::make_shared<TestSupport::DefaultContainerMeetingsSession>();
     void SetUp() override {
         Clock::setCurrent(clock);
         ScreenStateSource::setCurrent(screens);
@@ -106,7 +111,7 @@ protected:
     }
 
     std::shared_ptr<VQX3EWSProvider> makeProvider() {
-        auto made = std::make_shared<VQX3EWSProvider>();
+        auto made = std::make_shared<VQX3EWSProvider>(session);
         made->setLocalCalendarStoreFactory([this] { return store; });
         made->setEWSConfigurationProvider([this] {
             return VQX3EWSConfiguration::make(QStringLiteral("localhost:%1").arg(fixture.server.port()),
@@ -308,7 +313,8 @@ TEST(EWSProviderStateTest, TheCombinedStateAndTheCalendarServersErrorEntries) {
         EXPECT_EQ(P::combinedMeetingsState(server, local), combined) << int(server) << "," << int(local);
     }
 
-    auto provider = std::make_shared<P>();
+    const auto session = std::make_shared<TestSupport::DefaultContainerMeetingsSession>();
+    auto provider = std::make_shared<P>(session);
     auto service = provider->ewsService();
     auto& center = VQX3ErrorCenter::sharedInstance();
     const auto ewsError = [](int code) { return VQX3EWSError::errorWithCode(VQX3EWSErrorCode(code)); };

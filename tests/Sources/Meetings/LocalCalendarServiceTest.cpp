@@ -12,6 +12,7 @@
 #pragma pop_macro("signals")
 
 #include "fixtures/CalendarServer/EWSTestServer.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 #include "MeetingsTestSettings.h"
 
 #include "Platform/Desktop/LocalCalendarStore.h"
@@ -57,7 +58,9 @@ std::shared_ptr<VQX3EWSProvider> startProvider(EWSClientFixture& fixture) {
     meeting.subject = QStringLiteral("Server meeting");
     meeting.organizer = {QStringLiteral("bob@calendar.test"), QStringLiteral("Bob"), {}};
     fixture.server.addMeeting(meeting);
-    auto provider = std::make_shared<VQX3EWSProvider>();
+    // The manager holds its session weakly, as the application's session owns it.
+    static const auto session = std::make_shared<TestSupport::DefaultContainerMeetingsSession>();
+    auto provider = std::make_shared<VQX3EWSProvider>(session);
     provider->setLocalCalendarStoreFactory([] { return std::make_shared<EDSCalendarStore>(); });
     provider->setEWSConfigurationProvider([&fixture] {
         return VQX3EWSConfiguration::make(QStringLiteral("localhost:%1").arg(fixture.server.port()),

@@ -24,7 +24,7 @@ std::shared_ptr<VQX3MeetingLocation> location(const QStringList& bridges, const 
 }
 
 std::shared_ptr<VQX3MeetingLocationValidator> validated(std::shared_ptr<VQX3MeetingLocation> place) {
-    auto validator = VQX3MeetingLocationValidator::meetingLocationValidatorWithLocation(std::move(place), {});
+    auto validator = VQX3MeetingLocationValidator::meetingLocationValidatorWithLocation(std::move(place), {}, {});
     if (validator) {
         validator->validate();
     }
@@ -142,7 +142,7 @@ TEST(MeetingLocationValidatorTest, TheChoiceFollowsThePortalsAnswerAndOnlyTruste
         });
     const auto data = VQX3ClickToJoinData::make(
         QStringLiteral("+1 555 010 0100, access code: 4711"),
-        QStringLiteral("Join: https://portal.example.test/meet?ID=8200 or https://evil.example.test/portal?ID=1"));
+        QStringLiteral("Join: https://portal.example.test/meet?ID=8200 or https://evil.example.test/portal?ID=1"), {});
     QList<bool> seen;
     data->addJoinableObserver([&](bool joinable) { seen.append(joinable); });
     // Before the answer the portal room in the body wins over the location's number.
@@ -159,15 +159,16 @@ TEST(MeetingLocationValidatorTest, TheChoiceFollowsThePortalsAnswerAndOnlyTruste
     EXPECT_EQ(data->accessNumber(), QStringLiteral("+15550100100"));
 
     // A link of any other portal host in an invitation is not contacted on its own.
-    const auto foreign = VQX3ClickToJoinData::make(QString(), QStringLiteral("https://evil.example.test/portal?ID=1"));
+    const auto foreign =
+        VQX3ClickToJoinData::make(QString(), QStringLiteral("https://evil.example.test/portal?ID=1"), {});
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(foreign->isJoinable());
 
     // A cloud meeting only in the body; nothing at all.
-    const auto cloud = VQX3ClickToJoinData::make(QString(), QStringLiteral("https://meet.lorimel.cloud/abc"));
+    const auto cloud = VQX3ClickToJoinData::make(QString(), QStringLiteral("https://meet.lorimel.cloud/abc"), {});
     EXPECT_TRUE(cloud->isCloudMeeting());
     EXPECT_EQ(cloud->meetingLocationValidator(), cloud->validatedDetails());
-    const auto empty = VQX3ClickToJoinData::make(QString(), QString());
+    const auto empty = VQX3ClickToJoinData::make(QString(), QString(), {});
     EXPECT_FALSE(empty->isJoinable());
     EXPECT_FALSE(empty->meetingLocationValidator());
     EXPECT_TRUE(empty->dialString().isNull());

@@ -20,7 +20,8 @@ struct ParsedCase {
 };
 
 std::shared_ptr<VQX3MeetingLocation> parsed(const char* text, qint64 field) {
-    return VQX3MeetingLocationParser(QString::fromUtf8(text), field).parsedLocation();
+    return VQX3MeetingLocationParser(QString::fromUtf8(text), field, MeetingsSettingsScope::defaults())
+        .parsedLocation();
 }
 
 } // namespace
@@ -103,12 +104,13 @@ TEST(MeetingTextParserTest, FindsBridgeNumbersCodesRoomsAndAddressesInInvitation
 
 TEST(MeetingTextParserTest, ANumberFollowedByWordsKeepsTheCodeAfterTheWords) {
     MeetingsSettingsScope settings;
-    VQX3MeetingLocationParser parser(QString(), VQX3MeetingLocationParser::BodyField);
+    VQX3MeetingLocationParser parser(QString(), VQX3MeetingLocationParser::BodyField,
+                                     MeetingsSettingsScope::defaults());
     parser.parsePhoneNumber(QStringLiteral("Call 5550100199 ext. 123"));
     EXPECT_EQ(parser.parsedLocation()->bridgeNumbers(), QStringList{QStringLiteral("5550100199")});
     EXPECT_EQ(parser.parsedLocation()->accessCode(), QStringLiteral("123"));
     // "[" is no letter: the code stays with the number.
-    VQX3MeetingLocationParser other(QString(), VQX3MeetingLocationParser::BodyField);
+    VQX3MeetingLocationParser other(QString(), VQX3MeetingLocationParser::BodyField, MeetingsSettingsScope::defaults());
     other.parsePhoneNumber(QStringLiteral("5550100199,[1]"));
     EXPECT_EQ(other.parsedLocation()->bridgeNumbers(), QStringList{QStringLiteral("5550100199")});
     EXPECT_EQ(other.parsedLocation()->accessCode(), QStringLiteral("[1]"));

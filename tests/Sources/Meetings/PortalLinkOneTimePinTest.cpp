@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "MeetingsTestSettings.h"
@@ -77,8 +78,9 @@ TEST_F(PortalLinkOneTimePinTest, TheLinksDataAreKeptForThePinPromptOfTheOwnRoom)
     link.meetingID = QStringLiteral("7100");
     link.meetingPasscode = QStringLiteral("4321");
     link.userName = QStringLiteral("Alice at home");
+    const auto session = std::make_shared<TestSupport::DefaultContainerMeetingsSession>();
 
-    EXPECT_NE(VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(link), 0) << "joined through SIP";
+    EXPECT_NE(VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(session, link), 0) << "joined through SIP";
     ASSERT_TRUE(manager->originatingPortalMeetingInfo()) << "kept for a PIN prompt";
     ASSERT_TRUE(TestSupport::runUntil([&] { return pinRequests.size() == 1; })) << "the room asked for a PIN";
     EXPECT_FALSE(manager->originatingPortalMeetingInfo()) << "used once";
@@ -98,10 +100,10 @@ TEST_F(PortalLinkOneTimePinTest, TheLinksDataAreKeptForThePinPromptOfTheOwnRoom)
     // A later link that is joined otherwise drops what the last one kept.
     manager->endAllCalls();
     settle();
-    VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(link);
+    VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(session, link);
     EXPECT_TRUE(manager->originatingPortalMeetingInfo());
     link.presentationOnly = true;
-    VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(link);
+    VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(session, link);
     EXPECT_FALSE(manager->originatingPortalMeetingInfo());
 }
 

@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 #include "MeetingsTestSettings.h"
 
 #include "Sources/Meetings/VQX3PortalURLParser.h"
@@ -88,8 +89,6 @@ TEST(PortalLinksTest, IsMeetingURLDataNeedsABrandingAddressOrAMeetingOnAPortal) 
 
 TEST(PortalLinksTest, TheWayToJoinFollowsTheHostTheDialStringAndWhatThePortalAllows) {
     MeetingsSettingsScope settings;
-    bool sip = true;
-    VQX3VerdakMeetingInfoFactory::setSipAvailableTest([&] { return sip; });
     struct Case {
         bool presentationOnly;
         bool sipAvailable;
@@ -106,13 +105,12 @@ TEST(PortalLinksTest, TheWayToJoinFollowsTheHostTheDialStringAndWhatThePortalAll
         {false, true, false, false, false, true, -1}, {true, false, false, false, false, false, 0},
     };
     for (const Case& c : cases) {
-        sip = c.sipAvailable;
         const QUrl portal = !c.portal  ? QUrl()
                             : c.listed ? QUrl(QStringLiteral("https://meet.example.test/p"))
                                        : QUrl(QStringLiteral("https://portal.example.test/p"));
         const VQX3VerdakMeetingInfoFactory factory(portal, QStringLiteral("8200"), QStringLiteral("4711"),
                                                    c.dialString ? QStringLiteral("8200") : QString(),
-                                                   VQX3VideoType::VideoEnabled);
+                                                   VQX3VideoType::VideoEnabled, c.sipAvailable, c.listed);
         const auto info =
             factory.bestSuitableMeetingInfoWithUserName(QString(), c.presentationOnly, QString(), c.httpAllowed, false);
         const int result = info ? int(info->type()) : -1;
@@ -123,31 +121,31 @@ TEST(PortalLinksTest, TheWayToJoinFollowsTheHostTheDialStringAndWhatThePortalAll
             EXPECT_EQ(info->videoType(), VQX3VideoType::VideoEnabled);
         }
     }
-    sip = true;
     const VQX3VerdakMeetingInfoFactory own(QUrl(QStringLiteral("https://meet.example.test/p")), QStringLiteral("8200"),
-                                           QStringLiteral("4711"), QString(), VQX3VideoType::NoVideo);
+                                           QStringLiteral("4711"), QString(), VQX3VideoType::NoVideo, true, true);
     const auto mine = own.bestSuitableMeetingInfoWithUserName(QString(), false, QString(), true, true);
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->type(), VQX3VerdakMeetingInfo::SIPUA);
     EXPECT_TRUE(mine->pin().isEmpty());
     EXPECT_TRUE(mine->portalToken().isEmpty());
     EXPECT_EQ(mine->remoteAddress(), QStringLiteral("8200")) << "without an address the room id is dialled";
-    VQX3VerdakMeetingInfoFactory::setSipAvailableTest({});
 }
 
 TEST(PortalLinksTest, AJoinThatCannotGoAheadStillAnswersItsCaller) {
     MeetingsSettingsScope settings;
     VQX3VerdakMeetingInfoFactory::setSipAvailableTest([] { return false; });
+    const auto session = std::make_shared<TestSupport::DefaultContainerMeetingsSession>();
     // The portal's user agent, with no call engine to join through: a failure, reported later.
     VQX3VerdakDialRequest request;
     request.portalURL = QUrl(QStringLiteral("https://portal.example.test/p"));
     request.conferenceID = QStringLiteral("8200");
     std::optional<Error> failure;
     bool answered = false;
-    const auto info = VQX3VerdakDialer::defaultDialer()->joinWithRequest(request, [&](const std::optional<Error>& e) {
-        answered = true;
-        failure = e;
-    });
+    const auto info =
+        VQX3VerdakDialer::defaultDialer()->joinWithRequest(session, request, [&](const std::optional<Error>& e) {
+            answered = true;
+            failure = e;
+        });
     ASSERT_TRUE(info);
     EXPECT_EQ(info->type(), VQX3VerdakMeetingInfo::HTTPUA);
     EXPECT_FALSE(answered);
@@ -158,10 +156,11 @@ TEST(PortalLinksTest, AJoinThatCannotGoAheadStillAnswersItsCaller) {
     // Not allowed through the portal and no SIP: nothing to join, and still an answer.
     request.allowsHTTPUA = false;
     answered = false;
-    EXPECT_FALSE(VQX3VerdakDialer::defaultDialer()->joinWithRequest(request, [&](const std::optional<Error>& e) {
-        answered = true;
-        failure = e;
-    }));
+    EXPECT_FALSE(
+        VQX3VerdakDialer::defaultDialer()->joinWithRequest(session, request, [&](const std::optional<Error>& e) {
+            answered = true;
+            failure = e;
+        }));
     ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
     EXPECT_EQ(failure->code(), KXErrorInvalidParameter);
     VQX3VerdakMeetingInfoFactory::setSipAvailableTest({});

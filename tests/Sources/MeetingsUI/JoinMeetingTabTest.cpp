@@ -100,7 +100,7 @@ TEST_F(MeetingsScreensTest, TheJoinFormDialsWhatWasTypedAndRemembersNameAndAddre
 }
 
 TEST_F(MeetingsScreensTest, GuestsGetABackButtonThatSignsOutAndReconfigures) {
-    VQX3MeetingsSettings guest = VQX3MeetingsSettings::current();
+    VQX3MeetingsSettings guest = VQX3MeetingsSettings::ofClient(session->client());
     guest.applicationMode = VQXLApplicationMode::Guest;
     VQX3MeetingsSettings::setOverride(guest);
     VQX3AccountDefaults::setDontShowBackButtonOnJoinMeetingView(false);
@@ -128,7 +128,7 @@ TEST_F(MeetingsScreensTest, TheMeetingRoomSectionJoinsAnotherMeetingAndOpensTheC
     VQX3NexboardMyMeetingRoomSectionDataProvider plain(session);
     EXPECT_EQ(plain.numberOfContentRows(), 1);
 
-    VQX3MeetingsSettings withPortal = VQX3MeetingsSettings::current();
+    VQX3MeetingsSettings withPortal = VQX3MeetingsSettings::ofClient(session->client());
     withPortal.conferencePortalUri = QStringLiteral("https://portal.example.test/");
     VQX3MeetingsSettings::setOverride(withPortal);
     VQX3NexboardMyMeetingRoomSectionDataProvider section(session);

@@ -1,5 +1,6 @@
 #include "MeetingsScreensFixture.h"
 
+#include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -23,7 +24,13 @@ public:
     QString assemblyName() const override { return QStringLiteral("MeetingsTestAssembly"); }
     QList<VQX3Definition> definitions() const override {
         return {VQX3Definition::withClass<VQX3EWSProvider>(
-            QStringLiteral("meetingsManager"), VQX3Scope::LazySingleton, {}, [](VQX3EWSProvider& provider) {
+            QStringLiteral("meetingsManager"), VQX3Scope::LazySingleton,
+            [](VQX3Resolution&) {
+                // The manager holds its session weakly, as the application's session owns it.
+                static const auto session = std::make_shared<TestSupport::DefaultContainerMeetingsSession>();
+                return std::make_shared<VQX3EWSProvider>(session);
+            },
+            [](VQX3EWSProvider& provider) {
                 provider.setLocalCalendarStoreFactory(
                     []() -> std::shared_ptr<LocalCalendarStore> { return g_store.lock(); });
                 provider.setEWSConfigurationProvider([] { return std::optional<VQX3EWSConfiguration>(); });

@@ -1,6 +1,7 @@
 // The settings window's audio and camera rows: their drop-downs are the toolkit's combo
 // box, and a device is chosen from them with the mouse, the keyboard and a screen reader.
 
+#include "fixtures/ComponentAssembly/DefaultContainerSettingsSession.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
@@ -51,7 +52,8 @@ private:
 // The window over this client; camera settings may not change (as during a call).
 class DeviceRowsClient final : public VQX3SettingsHosts::DefaultConfiguration {
 public:
-    explicit DeviceRowsClient(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
+    explicit DeviceRowsClient(std::shared_ptr<VQXLClient> client)
+        : DefaultConfiguration(TestSupport::defaultContainerSettingsSession()), m_client(std::move(client)) {}
     std::shared_ptr<VQXLClient> client() override { return m_client; }
 
 private:
@@ -59,11 +61,13 @@ private:
 };
 class DeviceRowsCalls final : public VQX3SettingsHosts::DefaultCalls {
 public:
+    DeviceRowsCalls() : DefaultCalls(TestSupport::defaultContainerSettingsSession()) {}
     bool allowsChangeCameraSettings() override { return false; }
     bool allowsSettingsCameraPreview() override { return false; }
 };
 class DeviceRowsDevices final : public VQX3SettingsHosts::DefaultDevices {
 public:
+    DeviceRowsDevices() : DefaultDevices(TestSupport::defaultContainerSettingsSession()) {}
     bool isRecording() override { return false; }
 };
 

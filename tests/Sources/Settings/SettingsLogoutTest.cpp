@@ -2,6 +2,7 @@
 // sign-out is done the named meeting data and the cloud and OAuth user tokens go, in
 // memory and in the Secret Service.
 
+#include "fixtures/ComponentAssembly/DefaultContainerSettingsSession.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
@@ -60,7 +61,8 @@ TEST(SettingsLogoutTest, ANamedMeetingsOnlySignOutRemovesTheUserTokensOnceItIsDo
         // The settings over this client; signing out is only noted.
         class Client final : public VQX3SettingsHosts::DefaultConfiguration {
         public:
-            explicit Client(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
+            explicit Client(std::shared_ptr<VQXLClient> client)
+                : DefaultConfiguration(TestSupport::defaultContainerSettingsSession()), m_client(std::move(client)) {}
             std::shared_ptr<VQXLClient> client() override { return m_client; }
 
         private:

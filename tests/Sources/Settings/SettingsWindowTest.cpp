@@ -2,6 +2,7 @@
 // keyboard order, Done with its re-sign-in decision, reset, service sign-in and the
 // client identity import.
 
+#include "fixtures/ComponentAssembly/DefaultContainerSettingsSession.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3FileManager.h"
@@ -137,7 +138,8 @@ protected:
     // answers from the fixture, records what the window asks.
     class Configuration final : public VQX3SettingsHosts::DefaultConfiguration {
     public:
-        explicit Configuration(SettingsWindowTest& test) : t(test) {}
+        explicit Configuration(SettingsWindowTest& test)
+            : DefaultConfiguration(TestSupport::defaultContainerSettingsSession()), t(test) {}
         std::shared_ptr<VQXLClient> client() override { return t.client; }
         std::shared_ptr<VQX3ConfigFactory> configFactory() override { return t.factory; }
         std::shared_ptr<VQX3SignInFlags> signInFlags() override { return t.flags; }
@@ -216,7 +218,8 @@ protected:
     };
     class Calls final : public VQX3SettingsHosts::DefaultCalls {
     public:
-        explicit Calls(SettingsWindowTest& test) : t(test) {}
+        explicit Calls(SettingsWindowTest& test)
+            : DefaultCalls(TestSupport::defaultContainerSettingsSession()), t(test) {}
         int numberOfCallsIncludingPreparativeCalls(bool) override { return t.calls; }
         bool isSharedControlEnabled() override { return false; }
         bool logoutAffectingCallsExist() override { return t.calls > 0; }
@@ -230,6 +233,7 @@ protected:
     };
     class Devices final : public VQX3SettingsHosts::DefaultDevices {
     public:
+        Devices() : DefaultDevices(TestSupport::defaultContainerSettingsSession()) {}
         bool isRecording() override { return false; }
         void saveDevicesSettings() override {}
         void clearTempDevicesSettings() override {}

@@ -1,6 +1,7 @@
 // The settings window's speaker row follows the volume set in the system mixer of a
 // private sound server.
 
+#include "fixtures/ComponentAssembly/DefaultContainerSettingsSession.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
@@ -123,7 +124,8 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     // The settings window over this client, with no camera and no recording.
     class Client final : public VQX3SettingsHosts::DefaultConfiguration {
     public:
-        explicit Client(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
+        explicit Client(std::shared_ptr<VQXLClient> client)
+            : DefaultConfiguration(TestSupport::defaultContainerSettingsSession()), m_client(std::move(client)) {}
         std::shared_ptr<VQXLClient> client() override { return m_client; }
 
     private:
@@ -131,11 +133,13 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     };
     class NoCamera final : public VQX3SettingsHosts::DefaultCalls {
     public:
+        NoCamera() : DefaultCalls(TestSupport::defaultContainerSettingsSession()) {}
         bool allowsChangeCameraSettings() override { return false; }
         bool allowsSettingsCameraPreview() override { return false; }
     };
     class NoRecording final : public VQX3SettingsHosts::DefaultDevices {
     public:
+        NoRecording() : DefaultDevices(TestSupport::defaultContainerSettingsSession()) {}
         bool isRecording() override { return false; }
     };
     VQX3SettingsHosts::install(std::make_shared<Client>(client));
