@@ -4,6 +4,7 @@
 #include "VQX3ContactsTableViewBaseDataProvider.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
@@ -109,6 +110,16 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
                 scrollTo(m_provider->index(row), QAbstractItemView::PositionAtTop);
             }
         });
+    }
+}
+
+void VQX3ContactListTableView::doItemsLayout() {
+    if (m_provider) {
+        m_provider->setLayoutFontPixelSize(VQX3FontExtension::applicationFontPixelSize());
+    }
+    VQX3RowListView::doItemsLayout();
+    if (m_provider) {
+        m_provider->setLayoutFontPixelSize(std::nullopt);
     }
 }
 
