@@ -79,7 +79,9 @@ void startOrStopRecording(const std::shared_ptr<VQX3CallSession>& session) {
     session->moderation().toggleConferenceRecording();
 }
 
-bool sharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
+bool sharedControlEnabled(const std::shared_ptr<VQX3CallSessionManager>& calls) {
+    return calls && calls->isSharedControlEnabled();
+}
 
 using VQX3CallStackRules::fill;
 
@@ -655,7 +657,9 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
     bool enabled = false;
     if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
         if (session->transfers().dialNewParticipantCapabilityAllowed()) {
-            enabled = sharedControlEnabled() ? session->transfers().addNewYQParticipantCapabilityAllowed() : true;
+            enabled = sharedControlEnabled(callSessionManager())
+                          ? session->transfers().addNewYQParticipantCapabilityAllowed()
+                          : true;
         } else {
             enabled = session->transfers().addNewYQParticipantCapabilityAllowed();
         }
@@ -911,9 +915,10 @@ VQX3CallMenuManager::meetingControlsMenuWithCallSession(const std::shared_ptr<VQ
                                    "Moderator controls are disabled in current mode");
     });
     std::weak_ptr<VQX3MenuNode> weakEntry = entry;
-    entry->setCustomTooltipConditionBlock([weakEntry] {
+    std::weak_ptr<VQX3CallSessionManager> weakCalls = callSessionManager();
+    entry->setCustomTooltipConditionBlock([weakEntry, weakCalls] {
         auto entry = weakEntry.lock();
-        if (!entry || !sharedControlEnabled()) {
+        if (!entry || !sharedControlEnabled(weakCalls.lock())) {
             return false;
         }
         for (const auto& child : entry->children()) {

@@ -755,7 +755,8 @@ bool VQX3CallStackItemViewController::callAcceptsDropWithDraggingInfo(const VQX3
     if (contacts) {
         for (const auto& contact : contacts->draggedContacts()) {
             if (contact && session->transfers().participantCanBeAddedToCall(contact->phoneAddress())) {
-                return !VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
+                auto connection = m_session->connectionManager();
+                return !(connection && connection->isSharedControlEnabled());
             }
         }
     }

@@ -487,8 +487,8 @@ QString VQX3ConferenceRosterToolbarViewController::retrieveMuteButtonTooltipText
 }
 
 QString VQX3ConferenceRosterToolbarViewController::retrieveDisableVideoButtonTooltip() const {
-    if (VQX3AudioFeatureManager::isOtherPhoneActivated() ||
-        VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+    const auto connection = m_session->connectionManager();
+    if (VQX3AudioFeatureManager::isOtherPhoneActivated() || (connection && connection->isSharedControlEnabled())) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                    "Video is disabled in the current mode");
     }
