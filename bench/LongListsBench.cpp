@@ -244,6 +244,50 @@ BENCHMARK(BM_LongListLocalContactsFirstScreen)->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_LongListLocalContactsFloorScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListLocalContactsScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A search of the contacts while the list of 100,000 shows: from the phrase to the first
+// paint of its results. The results of a section are at most 51 (the search asks the
+// address book and the directory for no more), so the results list itself stays short;
+// what grows with the contacts is finding them. "Member5" matches a tenth of the
+// contacts (the search stops at 51), "nobody" none (every contact is looked at).
+void longListSearch(benchmark::State& state, const QString& phrase) {
+    auto& contacts = LongListContacts::shared();
+    LongListView view = contacts.view();
+    auto* table = static_cast<VQX3ContactListTableView*>(view.widget.get());
+    auto* provider = static_cast<VQX3ContactsTableViewDataProvider*>(view.owned.get());
+    view.widget->resize(longListSize);
+    view.widget->show();
+    longListRunUntil([&] { return table->viewport()->isVisible(); });
+    QCoreApplication::processEvents();
+    const auto showsResults = [&] {
+        const QModelIndex first = provider->index(0);
+        return provider->rowCount() > 0 && !contacts.manager->isLocalSearching() &&
+               first.data(VQX3ContactsTableViewBaseDataProvider::KindRole).toInt() ==
+                   int(VQX3ContactListRow::Kind::SearchHeader);
+    };
+    int shown = 0;
+    for (auto _ : state) {
+        LongListPaints paints;
+        qApp->installEventFilter(&paints);
+        paints.view = table;
+        contacts.manager->searchPhrase(phrase);
+        longListRunUntil([&] { return showsResults() && paints.paints > 0; });
+        state.PauseTiming();
+        qApp->removeEventFilter(&paints);
+        shown = provider->rowCount();
+        contacts.manager->cancelSearch();
+        longListRunUntil([&] { return !showsResults(); });
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["contacts"] = double(contacts.manager->contactsCount());
+    state.counters["rows_shown"] = double(shown);
+}
+void BM_LongListContactSearchManyMatches(benchmark::State& state) { longListSearch(state, QStringLiteral("Member5")); }
+void BM_LongListContactSearchNoMatch(benchmark::State& state) { longListSearch(state, QStringLiteral("nobody")); }
+
+BENCHMARK(BM_LongListContactSearchManyMatches)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongListContactSearchNoMatch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A conversation of 100,000 messages, all in the conversation (paged in to the oldest):
 // the table as the conversation view makes it, its rows as high as their texts.
 struct LongListConversation {

@@ -9,6 +9,14 @@ unit only records its dependencies; any other unit runs clang and adds its key w
 passes. Paths below the source and build folders are hashed relative to them, so clones
 in different folders share the cache. Rewrites the Ninja file in place.
 
+A unit that passes also records each file it read: a source file (.cpp) with the unit's
+flags, a header by its contents alone. A unit none of whose files is new since the last
+clean check is not checked again, even when the set of files it reads is new as a whole
+(a header that changed in every unit that includes it); a unit whose own sources or
+flags changed is checked, and each changed header is checked in one unit that reads it
+(chosen so that the fewest units run). LORIMEL_CLANG_CHECK_FULL=1 checks by the units'
+whole keys only, as a first pass does.
+
 Usage: clang_check_cache.py BUILD OUT CLANG SOURCE CACHE
 """
 import hashlib
@@ -62,6 +70,21 @@ class Hasher:
         return None if digest is None else (self.relative(absolute), digest, absolute)
 
 
+SOURCE_MARK = "s-"
+
+
+def file_key(base, flags, rel, digest):
+    """The record of one file read by a unit that passed: a source file (compiled in one
+    unit) with that unit's flags, a header by its contents alone, so that a header that
+    changed needs one unit that reads it checked, not all of them."""
+    h = hashlib.sha256(base.encode())
+    is_source = rel.endswith((".cpp", ".cc", ".cxx"))
+    if is_source:
+        h.update(flags.encode())
+    h.update(f"\0{rel}\0{digest}".encode())
+    return (SOURCE_MARK if is_source else "h-") + h.hexdigest()
+
+
 def salt(clang):
     version = subprocess.run([clang, "--version"], check=True, capture_output=True).stdout
     h = hashlib.sha256(version)
@@ -92,39 +115,82 @@ def main():
         if m:
             pch_objects[m.group(1)] = re.search(r"\n  obj = (.*)", edge).group(1)
 
-    written, stamps, hits, checks = [head], [], 0, 0
+    full = os.environ.get("LORIMEL_CLANG_CHECK_FULL") == "1"
+    known = lambda name: os.path.exists(os.path.join(cache, name))
+    units = []
     for edge in edges:
         m = re.match(r"(units/\d+\.stamp): check (.*?)(?: \| (\S+))?\n", edge)
         if not m:
-            written.append(edge)
+            units.append((edge, None))
             continue
         stamp, pch = m.group(1), m.group(3)
-        stamps.append(stamp)
         obj = re.search(r"\n  obj = (.*)", edge).group(1)
         flags = re.search(r"\n  flags = (.*)", edge).group(1)
+        flags = flags.replace(build, "<build>").replace(source, "<source>")
         read = deps.get(obj)
         if pch and read is not None:
             pch_read = deps.get(pch_objects.get(pch, ""))
             read = None if pch_read is None else read + pch_read
         entries = None if read is None else [hasher.of(p) for p in read]
-        key = None
+        unit = {"edge": edge, "m": m, "stamp": stamp, "entries": None, "key": None, "files": None}
         if entries is not None and None not in entries:
+            entries = sorted(set(entries))
             h = hashlib.sha256(base.encode())
-            h.update(flags.replace(build, "<build>").replace(source, "<source>").encode())
-            for rel, digest, _ in sorted(set(entries)):
+            h.update(flags.encode())
+            for rel, digest, _ in entries:
                 h.update(f"\0{rel}\0{digest}".encode())
-            key = h.hexdigest()
-        if key and os.path.exists(os.path.join(cache, key)):
+            unit["entries"], unit["key"] = entries, h.hexdigest()
+            unit["files"] = {file_key(base, flags, rel, digest) for rel, digest, _ in entries}
+        units.append((edge, unit))
+
+    # What to check: every unit whose whole key is new, unless only its headers are new
+    # and another unit to check reads them (or one chosen to read them for all).
+    todo = [u for _, u in units if u and not (u["key"] and known(u["key"]))]
+    new_files = {} if full else {u["stamp"]: {f for f in u["files"] if not known(f)}
+                                 for u in todo if u["files"] is not None}
+    chosen = [u for u in todo if full or u["files"] is None
+              or any(f.startswith(SOURCE_MARK) for f in new_files[u["stamp"]])]
+    covered = set().union(*(new_files.get(u["stamp"], set()) for u in chosen))
+    rest = [u for u in todo if u not in chosen]
+    while rest:
+        gains = [(len(new_files[u["stamp"]] - covered), -len(u["files"]), u) for u in rest]
+        gain, _, best = max(gains, key=lambda g: g[:2])
+        if gain == 0:
+            break
+        chosen.append(best)
+        covered |= new_files[best["stamp"]]
+        rest.remove(best)
+    chosen_stamps = {u["stamp"] for u in chosen}
+
+    written, stamps, hits, checks = [head], [], 0, 0
+    for edge, unit in units:
+        if unit is None:
+            written.append(edge)
+            continue
+        stamp, m, entries, key = unit["stamp"], unit["m"], unit["entries"], unit["key"]
+        stamps.append(stamp)
+        if stamp not in chosen_stamps:
             hits += 1
             depfile = os.path.join(out, stamp + ".deps")
             with open(depfile, "w") as f:
                 f.write(stamp + ":" + "".join(" \\\n " + a.replace(" ", "\\ ")
-                                              for _, _, a in sorted(set(entries))) + "\n")
-            os.utime(os.path.join(cache, key))
+                                              for _, _, a in entries) + "\n")
+            if key and known(key):
+                os.utime(os.path.join(cache, key))
+                # (a unit a first pass found clean by its whole key records its files)
+                for name in unit["files"]:
+                    if not known(name):
+                        open(os.path.join(cache, name), "w").close()
             written.append(f"{stamp}: known {m.group(2)}\n  key = {key}\n")
         else:
             checks += 1
             edge = edge.rstrip("\n") + f"\n  key = {key or 'none'}\n"
+            if unit["files"] is not None:
+                listing = os.path.join(out, stamp + ".files")
+                with open(listing + ".tmp", "w") as f:
+                    f.write("".join(name + "\n" for name in sorted(unit["files"])))
+                os.replace(listing + ".tmp", listing)
+                edge += f"  files = {listing}\n"
             written.append(edge)
     # Only the units are wanted: a precompiled header is made when a unit to check needs it.
     written[-1] = written[-1].rstrip("\n") + "\n"

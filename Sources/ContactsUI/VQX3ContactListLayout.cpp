@@ -32,12 +32,15 @@ Row sectionHeader(int kind, qint64 elements, int filter, bool expanded) {
 }
 
 void appendContacts(std::vector<Row>& rows, const QList<VQX3ContactPtr>& contacts) {
+    // Made in place: a list of 100,000 contacts makes 100,000 of these on every refresh.
+    rows.reserve(rows.size() + std::size_t(contacts.size()));
     for (qsizetype i = 0; i < contacts.size(); ++i) {
-        Row row;
+        Row& row = rows.emplace_back();
         row.contact = contacts.at(i);
         row.index = i;
-        row.bottomSeparator = i + 1 == contacts.size();
-        rows.push_back(std::move(row));
+    }
+    if (!contacts.isEmpty()) {
+        rows.back().bottomSeparator = true;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "VQX3ContactsTableViewBaseDataProvider.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
@@ -85,15 +86,19 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
         connect(provider, &QAbstractItemModel::modelReset, this, followSpinners);
         connect(provider, &QAbstractItemModel::dataChanged, this, followSpinners);
         followSpinners();
-        // Rows all of one height (the plain list: contacts and their headers) are placed
-        // in one pass without asking each its size; a batched layout of a long list
-        // shows nothing until its last batch is in.
+        // The rows are placed in one pass: each row's size comes from its record, not
+        // its look, so 100,000 of them take a few milliseconds, where a batched layout
+        // showed nothing until its last batch was in (a batch per turn of the event loop,
+        // each laying out the scroll bars again). Rows all of one height (the plain
+        // list) are placed without asking each its size.
         const auto followHeights = [this] {
-            const auto& rows = m_provider ? m_provider->rows() : std::vector<VQX3ContactListRow>();
+            // (read in place: a copy of 100,000 rows cost more than their layout)
+            static const std::vector<VQX3ContactListRow> none;
+            const std::vector<VQX3ContactListRow>& rows = m_provider ? m_provider->rows() : none;
             const bool oneHeight = std::all_of(rows.begin(), rows.end(),
                                                [&](const auto& row) { return row.height == rows.front().height; });
             setUniformItemSizes(oneHeight);
-            setLayoutMode(oneHeight ? QListView::SinglePass : QListView::Batched);
+            setLayoutMode(QListView::SinglePass);
         };
         connect(provider, &QAbstractItemModel::modelReset, this, followHeights);
         connect(provider, &QAbstractItemModel::rowsInserted, this, followHeights);
@@ -105,6 +110,16 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
                 scrollTo(m_provider->index(row), QAbstractItemView::PositionAtTop);
             }
         });
+    }
+}
+
+void VQX3ContactListTableView::doItemsLayout() {
+    if (m_provider) {
+        m_provider->setLayoutFontPixelSize(VQX3FontExtension::applicationFontPixelSize());
+    }
+    VQX3RowListView::doItemsLayout();
+    if (m_provider) {
+        m_provider->setLayoutFontPixelSize(std::nullopt);
     }
 }
 

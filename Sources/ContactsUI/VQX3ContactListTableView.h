@@ -20,6 +20,7 @@ public:
 
     void setProvider(VQX3ContactsTableViewBaseDataProvider* provider);
     VQX3ContactsTableViewBaseDataProvider* provider() const { return m_provider; }
+    void doItemsLayout() override;
     int kind() const { return m_kind; }
     // Brings the window of the view forward for a right click on a row or a row's button;
     // false, and nothing done, while the window ignores right clicks.

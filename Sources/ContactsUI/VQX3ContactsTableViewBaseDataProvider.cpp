@@ -160,11 +160,11 @@ VQX3ContactsTableViewBaseDataProvider::freshCacheAt(std::size_t row) const {
 
 const VQX3ContactsTableViewBaseDataProvider::Cache&
 VQX3ContactsTableViewBaseDataProvider::cacheAt(std::size_t row) const {
-    Cache& cache = m_cache[row];
-    if (!cache.made) {
-        cache = freshCacheAt(row);
+    auto it = m_cache.find(row);
+    if (it == m_cache.end()) {
+        it = m_cache.emplace(row, freshCacheAt(row)).first;
     }
-    return cache;
+    return it->second;
 }
 
 void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListRow> rows) {
@@ -178,13 +178,17 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
         // The list stays as it is (a search typed on that finds the same, a refresh for
         // nothing): only a row whose contact now looks otherwise is drawn again. A row
         // not yet asked for is worked out as it is when it is.
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            if (!m_cache[i].made) {
-                continue;
-            }
+        std::vector<std::size_t> made;
+        made.reserve(m_cache.size());
+        for (const auto& entry : m_cache) {
+            made.push_back(entry.first);
+        }
+        std::sort(made.begin(), made.end());
+        for (const std::size_t i : made) {
             Cache fresh = freshCacheAt(i);
-            if (!fresh.looksAs(m_cache[i]) || pending.contains(m_rows[i].contact.get())) {
-                m_cache[i] = std::move(fresh);
+            Cache& cache = m_cache.at(i);
+            if (!fresh.looksAs(cache) || pending.contains(m_rows[i].contact.get())) {
+                cache = std::move(fresh);
                 const QModelIndex changed = index(int(i));
                 emit dataChanged(changed, changed);
             }
@@ -193,7 +197,7 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
     }
     beginResetModel();
     m_rows = std::move(rows);
-    m_cache.assign(m_rows.size(), Cache());
+    m_cache.clear();
     m_rowsByContact.clear();
     m_rowsByContactMade = false;
     m_contextMenuRow = -1;
@@ -308,12 +312,13 @@ void VQX3ContactsTableViewBaseDataProvider::handlePresenceLoaded(const VQX3Conta
         return;
     }
     for (int row : *it) {
-        Cache& cache = m_cache[std::size_t(row)];
-        if (!cache.made) {
+        const auto made = m_cache.find(std::size_t(row));
+        if (made == m_cache.end()) {
             // Worked out with the new presence when it is asked for.
             emit dataChanged(index(row), index(row), {NoteRole, PresenceStateRole, Qt::DecorationRole});
             continue;
         }
+        Cache& cache = made->second;
         const auto& entry = m_rows[std::size_t(row)];
         const QString note = entry.contact->presenceNote();
         const KXPresenceState state = entry.contact->presenceState();
@@ -339,7 +344,8 @@ QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, i
     const VQX3ContactListRow& row = m_rows[std::size_t(r)];
     // The list asks every row's size at a layout: the row's look is not worked out for it.
     if (role == Qt::SizeHintRole) {
-        return QSize(0, VQX3FontExtension::scaledLength(row.height));
+        return QSize(0, m_layoutFontPixels ? VQX3FontExtension::scaledLength(row.height, *m_layoutFontPixels)
+                                           : VQX3FontExtension::scaledLength(row.height));
     }
     const Cache& cache = cacheAt(std::size_t(r));
     switch (role) {

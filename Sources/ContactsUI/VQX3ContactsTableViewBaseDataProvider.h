@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 class ObserverToken;
@@ -120,6 +122,9 @@ public:
     // Rebuilds the rows from the manager.
     virtual void refreshContactsList() {}
     const std::vector<VQX3ContactListRow>& rows() const { return m_rows; }
+    // While a list lays its rows out it asks every row's size: the application's font
+    // size (to scale the rows' heights by) is read once for the whole layout, not per row.
+    void setLayoutFontPixelSize(std::optional<float> pixels) { m_layoutFontPixels = pixels; }
     const VQX3ContactListRow* rowAt(int row) const;
     // The table rows showing a contact (a contact may show in its group and the list).
     QList<int> rowsOfContact(const VQX3Contact* contact) const { return rowsByContact().value(contact); }
@@ -249,7 +254,9 @@ private:
     std::shared_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
     std::vector<VQX3ContactListRow> m_rows;
-    mutable std::vector<Cache> m_cache;
+    // The looks worked out so far, by row: a list of 100,000 contacts shows a screenful.
+    mutable std::unordered_map<std::size_t, Cache> m_cache;
+    std::optional<float> m_layoutFontPixels;
     int m_cacheSortOrder = 0;
     unsigned m_cacheDisplayOrder = 0;
     bool m_cacheFavoritesAllowed = true;

@@ -313,6 +313,7 @@ void KXContactService::insertContact(const std::shared_ptr<KXContact>& contact) 
     const bool local = contact->hasContactSourceType(KXContactSourceType::Local);
     const int index = local ? m_localCount : int(m_contacts.size());
     m_contacts.insert(index, contact);
+    m_enterpriseByAddressMade = false;
     if (local) {
         ++m_localCount;
     }
@@ -373,6 +374,7 @@ void KXContactService::insertContacts(const QList<std::shared_ptr<KXContact>>& c
     merged.append(m_contacts.mid(localBefore));
     merged.append(enterprise);
     m_contacts = std::move(merged);
+    m_enterpriseByAddressMade = false;
     reportContacts(true, contacts);
 }
 
@@ -382,6 +384,7 @@ void KXContactService::removeContact(const QString& contactId) {
         return;
     }
     const auto contact = m_contacts.takeAt(index);
+    m_enterpriseByAddressMade = false;
     if (contact->hasContactSourceType(KXContactSourceType::Local)) {
         --m_localCount;
     }
@@ -400,6 +403,7 @@ void KXContactService::contactChanged(const QString& contactId, KXContactData da
         return;
     }
     m_contacts.at(index)->replaceData(std::move(data));
+    m_enterpriseByAddressMade = false;
     forEachLiveDataSet([&](KXContactDataSet& dataSet, KXContactSourceType) {
         const int position = dataSet.indexWhere([&](const KXContact& c) { return c.contactId() == contactId; });
         if (position >= 0) {
@@ -666,11 +670,21 @@ QList<std::shared_ptr<KXContact>> KXContactService::searchLocal(const QString& t
 std::shared_ptr<KXContact> KXContactService::directoryContact(const KXContactData& data) {
     // A person of the user's own enterprise list is that contact, not a second one.
     if (!data.uniqueAddressForMatching.isEmpty()) {
-        for (const auto& listed : m_contacts) {
-            if (listed->hasContactSourceType(KXContactSourceType::Enterprise) &&
-                listed->uniqueAddressForMatching().compare(data.uniqueAddressForMatching, Qt::CaseInsensitive) == 0) {
-                return listed;
+        if (!m_enterpriseByAddressMade) {
+            m_enterpriseByAddress.clear();
+            for (const auto& listed : std::as_const(m_contacts)) {
+                if (listed->hasContactSourceType(KXContactSourceType::Enterprise) &&
+                    !listed->uniqueAddressForMatching().isEmpty()) {
+                    const QString key = listed->uniqueAddressForMatching().toCaseFolded();
+                    if (!m_enterpriseByAddress.contains(key)) {
+                        m_enterpriseByAddress.insert(key, listed);
+                    }
+                }
             }
+            m_enterpriseByAddressMade = true;
+        }
+        if (const auto listed = m_enterpriseByAddress.value(data.uniqueAddressForMatching.toCaseFolded())) {
+            return listed;
         }
     }
     if (const auto existing = m_directoryContacts.value(data.contactId).lock()) {

@@ -185,6 +185,12 @@ private:
     KXDirectoryConfiguration m_directoryConfiguration;
     std::weak_ptr<KXContactServiceDelegate> m_delegate;
     QList<std::shared_ptr<KXContact>> m_contacts;
+    // The contacts of the enterprise list by their matching address (case-folded), the
+    // first of the list for each: made when a directory answer first needs it after the
+    // list changed (a directory answer of 50 people looked through 100,000 contacts for
+    // each of them).
+    QHash<QString, std::shared_ptr<KXContact>> m_enterpriseByAddress;
+    bool m_enterpriseByAddressMade = false;
     int m_localCount = 0;
     std::vector<LiveRetrieval> m_retrievals;
     QHash<QString, std::weak_ptr<KXContact>> m_directoryContacts;
