@@ -354,7 +354,7 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     VQX3TooltipHandler::installAsToolkitPresenter();
     VQX3AlertHandler::sharedInstance().setCallingMode(std::make_shared<AlertCallingMode>(session));
     VQX3CallsInstall::install(session);
-    VQX3CallFeaturesInstall::install();
+    VQX3CallFeaturesInstall::install(session);
     VQX3MainWindowInstall::install(session);
     VQX3CallUIInstall::install(session, session);
     VQX3MessagingInstall::install(session);

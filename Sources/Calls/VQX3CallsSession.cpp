@@ -3,6 +3,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 
@@ -16,6 +17,7 @@ public:
     std::shared_ptr<VQX3ConnectionManager> connectionManager() override { return component<VQX3ConnectionManager>(); }
     std::shared_ptr<VQX3Devices> devices() override { return component<VQX3Devices>(); }
     std::shared_ptr<VQXLClient> client() override { return component<VQXLClient>(); }
+    std::shared_ptr<VQX3ConfigFactory> configFactory() override { return component<VQX3ConfigFactory>(); }
 
 private:
     template <class T>

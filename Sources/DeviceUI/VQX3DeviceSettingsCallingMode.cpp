@@ -401,7 +401,7 @@ void VQX3DeviceSettingsViewController::changeOtherPhoneMode(const QString& numbe
         auto sharedControl = guard->callingModeServices().sharedControlManager();
         if (sharedControl && sharedControl->isConnectedToEndpoint()) {
             sharedControl->enableSharedControl(false);
-            if (auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()) {
+            if (auto factory = guard->m_session->configFactory()) {
                 if (auto config = factory->currentConfig()) {
                     config->calls().setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
                 }
