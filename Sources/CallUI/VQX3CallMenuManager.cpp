@@ -26,7 +26,7 @@
 #include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
-#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/CallUI/VQX3SharedControlState.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -249,10 +249,7 @@ void VQX3CallMenuManager::setCallFeatureManager(std::shared_ptr<VQX3CallFeatureM
 
 bool VQX3CallMenuManager::sharedControlEnabled() const {
     auto session = m_session.lock();
-    auto connection = session ? session->connectionManager() : nullptr;
-    // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
-    auto sharedControl = connection && connection->user() ? connection->sharedControlManager() : nullptr;
-    return sharedControl && sharedControl->isSharedControlEnabled();
+    return session && isSharedControlEnabled(*session);
 }
 
 std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::make(std::weak_ptr<VQX3MainWindowSession> session) {

@@ -18,6 +18,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "VQX3CallMenusSession.h"
+#include "VQX3SharedControlState.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -762,7 +763,7 @@ bool VQX3CallStackItemViewController::callAcceptsDropWithDraggingInfo(const VQX3
     if (contacts) {
         for (const auto& contact : contacts->draggedContacts()) {
             if (contact && session->transfers().participantCanBeAddedToCall(contact->phoneAddress())) {
-                return !VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
+                return !isSharedControlEnabled(*m_session);
             }
         }
     }

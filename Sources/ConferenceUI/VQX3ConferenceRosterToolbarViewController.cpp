@@ -11,6 +11,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallMenusSession.h"
+#include "Sources/CallUI/VQX3SharedControlState.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
@@ -488,8 +489,7 @@ QString VQX3ConferenceRosterToolbarViewController::retrieveMuteButtonTooltipText
 }
 
 QString VQX3ConferenceRosterToolbarViewController::retrieveDisableVideoButtonTooltip() const {
-    if (VQX3AudioFeatureManager::isOtherPhoneActivated() ||
-        VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+    if (VQX3AudioFeatureManager::isOtherPhoneActivated() || isSharedControlEnabled(*m_session)) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                    "Video is disabled in the current mode");
     }
