@@ -38,6 +38,15 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+namespace {
+
+// With shared control the desk phone keeps the user's calls through the quit.
+bool sharedControlEnabled(const std::shared_ptr<VQX3ConnectionManager>& connection) {
+    return connection && connection->isSharedControlEnabled();
+}
+
+} // namespace
+
 void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
     if (m_terminateInProgress) {
         VQX3Log::info("[%@] Termination is already in progress", ClassName);
@@ -50,8 +59,7 @@ void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
     }
     m_terminateReply = std::move(reply);
     auto sessions = callSessionManager();
-    if (!sessions || !sessions->logoutAffectingCallsExist() ||
-        VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+    if (!sessions || !sessions->logoutAffectingCallsExist() || sharedControlEnabled(connectionManager())) {
         terminateApplication();
         return;
     }
@@ -85,7 +93,7 @@ void VQX3AppDelegate::terminateApplication() {
     }
     m_terminateInProgress = true;
     stopEnhancedDeviceInteractions();
-    if (!VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+    if (!sharedControlEnabled(connectionManager())) {
         if (auto sessions = callSessionManager()) {
             sessions->endAllCalls();
         }
@@ -115,7 +123,7 @@ void VQX3AppDelegate::unregisterThen(std::function<void()> next) {
     auto connection = connectionManager();
     auto user = connection ? connection->user() : nullptr;
     // With shared control the desk phone keeps its calls, and with them the registration.
-    if (!user || !user->isRegistered() || VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+    if (!user || !user->isRegistered() || connection->isSharedControlEnabled()) {
         next();
         return;
     }

@@ -26,7 +26,6 @@
 #include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
-#include "Sources/CallUI/VQX3SharedControlState.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -248,8 +247,8 @@ void VQX3CallMenuManager::setCallFeatureManager(std::shared_ptr<VQX3CallFeatureM
 }
 
 bool VQX3CallMenuManager::sharedControlEnabled() const {
-    auto session = m_session.lock();
-    return session && isSharedControlEnabled(*session);
+    auto calls = callSessionManager();
+    return calls && calls->isSharedControlEnabled();
 }
 
 std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::make(std::weak_ptr<VQX3MainWindowSession> session) {

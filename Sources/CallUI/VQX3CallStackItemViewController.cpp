@@ -18,7 +18,6 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "VQX3CallMenusSession.h"
-#include "VQX3SharedControlState.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -763,7 +762,8 @@ bool VQX3CallStackItemViewController::callAcceptsDropWithDraggingInfo(const VQX3
     if (contacts) {
         for (const auto& contact : contacts->draggedContacts()) {
             if (contact && session->transfers().participantCanBeAddedToCall(contact->phoneAddress())) {
-                return !isSharedControlEnabled(*m_session);
+                auto connection = m_session->connectionManager();
+                return !(connection && connection->isSharedControlEnabled());
             }
         }
     }

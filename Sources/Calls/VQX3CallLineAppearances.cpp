@@ -11,13 +11,12 @@
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 #include <algorithm>
 
 namespace {
-std::shared_ptr<VQX3Config> lineAppearancePreferences() {
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+std::shared_ptr<VQX3Config> lineAppearancePreferences(const VQX3CallSessionManager& manager) {
+    auto factory = manager.configFactory();
     return factory ? factory->currentConfig() : nullptr;
 }
 } // namespace
@@ -84,12 +83,12 @@ VQX3CallLineAppearances::lineAppearanceGroupWithOwner(const QString& owner) cons
 }
 
 std::shared_ptr<VQX3LineAppearanceGroup> VQX3CallLineAppearances::activeLineAppearanceGroup() const {
-    auto preferences = lineAppearancePreferences();
+    auto preferences = lineAppearancePreferences(manager());
     return preferences ? lineAppearanceGroupWithOwner(preferences->calls().callAsBLAExtension()) : nullptr;
 }
 
 void VQX3CallLineAppearances::setActiveLineAppearanceGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group) {
-    auto preferences = lineAppearancePreferences();
+    auto preferences = lineAppearancePreferences(manager());
     if (!preferences) {
         return;
     }
@@ -105,12 +104,12 @@ void VQX3CallLineAppearances::setActiveLineAppearanceGroup(const std::shared_ptr
 }
 
 bool VQX3CallLineAppearances::autoRevertToDefaultLineAppearance() const {
-    auto preferences = lineAppearancePreferences();
+    auto preferences = lineAppearancePreferences(manager());
     return preferences && preferences->calls().autoRevertToDefaultLineAppearance();
 }
 
 void VQX3CallLineAppearances::setAutoRevertToDefaultLineAppearance(bool value) {
-    auto preferences = lineAppearancePreferences();
+    auto preferences = lineAppearancePreferences(manager());
     if (!preferences || preferences->calls().autoRevertToDefaultLineAppearance() == value) {
         return;
     }

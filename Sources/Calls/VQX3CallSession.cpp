@@ -94,6 +94,11 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
     VQX3Log::debug("[%@] Call session has been created. { Called from: %@ }", ClassName, description());
 }
 
+std::shared_ptr<VQX3CallSessionManager> VQX3CallSession::callSessionManager() const {
+    const auto delegate = m_stateDelegate.lock();
+    return delegate ? delegate->callSessionManagerOfSession() : nullptr;
+}
+
 VQX3CallSession::~VQX3CallSession() {
     VQX3Log::debug("[%@] Call session will be removed. { Called from: %@ }", ClassName, description());
     m_progress.timeCounter().setDelegate(nullptr);

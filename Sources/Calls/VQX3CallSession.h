@@ -130,12 +130,17 @@ inline const QString VQX3ConferenceEndMeetingDateChangedNotificationIdentifier =
 
 class VQX3CallSession;
 
+class VQX3CallSessionManager;
+
 class VQX3CallSessionStateDelegate {
 public:
     virtual ~VQX3CallSessionStateDelegate() = default;
     virtual bool shouldShowAddParticipantFailedError() = 0;
     // A hold (or resume) the session was asked for did not happen: refused or failed.
     virtual void callSessionHoldRequestDidFail(VQX3CallSession&, bool) {}
+    // The manager that keeps the session's calls: a part that places a call beside this
+    // one or marks it merging goes through it.
+    virtual std::shared_ptr<VQX3CallSessionManager> callSessionManagerOfSession() = 0;
 };
 
 // The application's object for one call: the SDK call and its conference, the flags
@@ -281,6 +286,8 @@ public:
     // alerts and notifications.
     VQX3CallTransfers& transfers();
     const VQX3CallTransfers& transfers() const;
+    // The manager that made this call and keeps it (nullptr once it is gone).
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     // The collaboration of a call and a conference's room-system manager, as the
     // collaboration and room-system layers above this one answer them (see
     // VQX3CallSessionHosts).

@@ -54,6 +54,16 @@ std::shared_ptr<VQXLClient> VQX3CallSessionManager::client() const {
     return session ? session->client() : nullptr;
 }
 
+std::shared_ptr<VQX3ConfigFactory> VQX3CallSessionManager::configFactory() const {
+    const auto session = m_session.lock();
+    return session ? session->configFactory() : nullptr;
+}
+
+bool VQX3CallSessionManager::isSharedControlEnabled() const {
+    const auto connection = connectionManager();
+    return connection && connection->isSharedControlEnabled();
+}
+
 VQX3CallSessionManager::~VQX3CallSessionManager() {
     for (const auto& timer : std::as_const(m_pendingRings)) {
         timer->cancel();

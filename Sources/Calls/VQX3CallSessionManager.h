@@ -32,6 +32,7 @@ class KXUser;
 class KXVideoInterface;
 class ScheduledTimer;
 class VQXLCredentialCache;
+class VQX3ConfigFactory;
 class VQX3LineAppearanceGroup;
 class VQX3PreparativeCallSession;
 
@@ -269,6 +270,7 @@ public:
     void joinCallWithId(qint64 callId);
     bool shouldShowAddParticipantFailedError() override;
     void callSessionHoldRequestDidFail(VQX3CallSession& session, bool hold) override;
+    std::shared_ptr<VQX3CallSessionManager> callSessionManagerOfSession() override { return shared_from_this(); }
 
     void makeConferenceFromCallWithId(qint64 callId);
     void terminateConferenceWithCallId(qint64 callId);
@@ -356,6 +358,11 @@ public:
     // After shared control connected to the desk phone or failed to: each call whose
     // alert mode changed presents itself again.
     void checkCallPresentingStatus();
+
+    // The session's configuration, asked on every read.
+    std::shared_ptr<VQX3ConfigFactory> configFactory() const;
+    // Whether the session's user has shared control on: the calls stay on the desk phone.
+    bool isSharedControlEnabled() const;
 
 private:
     // What the call and conference callbacks ask of the manager.

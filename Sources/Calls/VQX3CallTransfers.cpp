@@ -155,7 +155,7 @@ void VQX3CallTransfers::addToCallConfirmed(const VQX3CallSession& other) {
     std::weak_ptr<const VQX3CallSession> weakOther = other.weak_from_this();
     // This call ends once it has joined the other: that end is the merge.
     const qint64 callId = m_session.callId();
-    std::weak_ptr<VQX3CallSessionManager> weakManager = VQX3CallSessionManager::current();
+    std::weak_ptr<VQX3CallSessionManager> weakManager = m_session.callSessionManager();
     if (auto manager = weakManager.lock()) {
         manager->setMergingCall(callId, true);
     }

@@ -27,7 +27,10 @@ public:
         auto sessions = m_session->callSessionManager();
         return sessions && sessions->logoutAffectingCallsExist();
     }
-    bool isSharedControlEnabled() override { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
+    bool isSharedControlEnabled() override {
+        auto connection = m_session->connectionManager();
+        return connection && connection->isSharedControlEnabled();
+    }
     void endAllCalls() override {
         if (auto sessions = m_session->callSessionManager()) {
             sessions->endAllCalls();
@@ -69,7 +72,10 @@ public:
         auto call = sessions ? sessions->findActiveCall() : nullptr;
         return call && call->media().callHasOutgoingVideo();
     }
-    bool isSharedControlEnabled() override { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
+    bool isSharedControlEnabled() override {
+        auto connection = m_session->connectionManager();
+        return connection && connection->isSharedControlEnabled();
+    }
     bool isOtherPhoneActivated() override { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
 
 private:
@@ -82,7 +88,8 @@ public:
     explicit OriginationContext(std::shared_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
     VQX3Analytics::CallContext callContext() override {
         VQX3Analytics::CallContext context;
-        context.sharedControl = VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
+        auto connection = m_session->connectionManager();
+        context.sharedControl = connection && connection->isSharedControlEnabled();
         auto devices = m_session->devices();
         if (auto speaker = devices ? devices->selectedSpeakerDevice() : nullptr) {
             context.speakerDeviceType = speaker->type();

@@ -249,12 +249,12 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     if (m_sharedControlManager) {
         m_sharedControlManager->setSharedControlService(user->sharedControlService());
     } else {
-        m_sharedControlManager = VQX3SharedControlManager::create(user->sharedControlService());
+        m_sharedControlManager = VQX3SharedControlManager::create(user->sharedControlService(), configFactory());
     }
     if (m_otherPhoneManager) {
         m_otherPhoneManager->setOtherPhoneService(user->otherPhoneService());
     } else {
-        m_otherPhoneManager = VQX3OtherPhoneManager::create(user->otherPhoneService());
+        m_otherPhoneManager = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory());
     }
     if (m_hidManager) {
         m_hidManager->setHIDService(user->hidService());
@@ -278,7 +278,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         VQX3AccountDefaults::setLastUsedVerdakURLString(portal);
     }
     VQX3AccountDefaults::setLastUsedVerdakUserName(VQX3ConnectionHosts::contacts().userDisplayName());
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto factory = configFactory();
     if (auto config = factory ? factory->currentConfig() : nullptr; config && config->application().firstLogIn()) {
         auto& application = VQX3ConnectionHosts::application();
         const bool autoStart = config->application().applicationAutoStart();
@@ -300,6 +300,11 @@ std::shared_ptr<VQX3CallSessionManager> VQX3ConnectionManager::callSessionManage
 std::shared_ptr<VQXLClient> VQX3ConnectionManager::client() const {
     const auto session = m_session.lock();
     return session ? session->client() : nullptr;
+}
+
+std::shared_ptr<VQX3ConfigFactory> VQX3ConnectionManager::configFactory() const {
+    const auto session = m_session.lock();
+    return session ? session->configFactory() : nullptr;
 }
 
 bool VQX3ConnectionManager::isConnectionConfigured() const {
@@ -364,7 +369,7 @@ void VQX3ConnectionManager::didRegisterWithServer() {
     VQX3ConfigurationStateManager::sharedInstance()->setState(VQX3ConfigurationState::Checked);
     NotificationCenter::defaultCenter().post(VQX3ConnectedToServer);
     VQX3ConnectionHosts::application().clearLastLogoutError();
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto factory = configFactory();
     auto config = factory ? factory->currentConfig() : nullptr;
     if (const QString destination = config ? config->calls().lastOtherPhoneDestination() : QString();
         !destination.isEmpty() && m_otherPhoneManager) {
@@ -575,9 +580,7 @@ void VQX3ConnectionManager::updateCrashReporter(bool logged) {
     }
 }
 
-bool VQX3ConnectionManager::isSharedControlEnabledForCurrentUser() {
-    auto manager = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+bool VQX3ConnectionManager::isSharedControlEnabled() const {
     // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
-    auto sharedControl = manager && manager->user() ? manager->sharedControlManager() : nullptr;
-    return sharedControl && sharedControl->isSharedControlEnabled();
+    return m_user && m_sharedControlManager && m_sharedControlManager->isSharedControlEnabled();
 }

@@ -17,6 +17,7 @@
 
 class VQX3CallLogsManager;
 class VQX3CallSessionManager;
+class VQX3ConfigFactory;
 class VQX3PresenceManager;
 class VQX3QIBMessagingManager;
 class KXSignalingServerGroup;
@@ -127,6 +128,8 @@ public:
     // The session's call sessions and client library, asked on every read.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQXLClient> client() const;
+    // The session's configuration, asked on every read.
+    std::shared_ptr<VQX3ConfigFactory> configFactory() const;
     // The HID headset manager, made at the first sign-in and handed each later user's service.
     std::shared_ptr<VQX3HIDManager> hidManager() const { return m_hidManager; }
     bool shouldReportTimeSinceLastRegistration() const { return m_shouldReportTimeSinceLastRegistration; }
@@ -138,9 +141,9 @@ public:
     void networkDidChangeAddress() override;
     // The signed-in user's desk-phone shared-control manager; nullptr before sign-in.
     std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
-    // Whether the container's connection manager has shared control on, so that calls
-    // stay on the desk phone.
-    static bool isSharedControlEnabledForCurrentUser();
+    // Whether a user is signed in with shared control on, so that calls stay on the
+    // desk phone.
+    bool isSharedControlEnabled() const;
 
     // The one call-feature manager of the process (nullptr before the first sign-in),
     // as the call-feature library makes it at the first sign-in and hands it each later

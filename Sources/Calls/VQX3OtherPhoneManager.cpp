@@ -10,14 +10,8 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 namespace {
-
-std::shared_ptr<VQX3Config> otherPhonePreferences() {
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-    return factory ? factory->currentConfig() : nullptr;
-}
 
 void otherPhoneSave(const std::shared_ptr<VQX3Config>& config) {
     if (config && !config->save()) {
@@ -27,8 +21,9 @@ void otherPhoneSave(const std::shared_ptr<VQX3Config>& config) {
 
 } // namespace
 
-std::shared_ptr<VQX3OtherPhoneManager> VQX3OtherPhoneManager::create(std::shared_ptr<KXOtherPhoneService> service) {
-    auto manager = std::make_shared<VQX3OtherPhoneManager>(Internal{}, nullptr);
+std::shared_ptr<VQX3OtherPhoneManager> VQX3OtherPhoneManager::create(std::shared_ptr<KXOtherPhoneService> service,
+                                                                     std::shared_ptr<VQX3ConfigFactory> configFactory) {
+    auto manager = std::make_shared<VQX3OtherPhoneManager>(Internal{}, nullptr, std::move(configFactory));
     manager->setOtherPhoneService(std::move(service));
     std::weak_ptr<VQX3OtherPhoneManager> weak = manager;
     manager->m_configurationToken = NotificationCenter::defaultCenter().addObserver(
@@ -44,6 +39,10 @@ std::shared_ptr<VQX3OtherPhoneManager> VQX3OtherPhoneManager::create(std::shared
         });
     }
     return manager;
+}
+
+std::shared_ptr<VQX3Config> VQX3OtherPhoneManager::preferences() const {
+    return m_configFactory ? m_configFactory->currentConfig() : nullptr;
 }
 
 void VQX3OtherPhoneManager::configurationDidUpdateNotification() {
@@ -101,7 +100,7 @@ void VQX3OtherPhoneManager::deactivateOtherPhoneModeWithCompletionHandler(Comple
 
 void VQX3OtherPhoneManager::deactivateOtherPhoneMode() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("deactivateOtherPhoneMode"));
-    auto config = otherPhonePreferences();
+    auto config = preferences();
     if (!config || config->calls().sharedControlMode() != VQX3SharedControlManager::DeskPhoneMode) {
         NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidDisconnectFromEndpointNotification);
     }
@@ -109,7 +108,7 @@ void VQX3OtherPhoneManager::deactivateOtherPhoneMode() {
 }
 
 void VQX3OtherPhoneManager::showOtherPhoneReminderNotification() {
-    auto config = otherPhonePreferences();
+    auto config = preferences();
     const bool preference = config && config->calls().otherPhoneTCModeReminderNotificationEnabled();
     if (preference && isOtherPhoneActivated()) {
         VQX3Log::debug("[%@] showing reminder notification", ClassName);
@@ -123,7 +122,7 @@ void VQX3OtherPhoneManager::showOtherPhoneReminderNotification() {
 void VQX3OtherPhoneManager::otherPhoneServiceDidActivate(const std::shared_ptr<KXOtherPhoneService>&) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
                    QStringLiteral("otherPhoneServiceDidActivate:"), ClassName);
-    auto config = otherPhonePreferences();
+    auto config = preferences();
     if (config) {
         config->calls().setLastOtherPhoneDestination(currentOtherPhoneNumber());
         otherPhoneSave(config);
@@ -148,7 +147,7 @@ void VQX3OtherPhoneManager::otherPhoneServiceDidDeactivate(const std::shared_ptr
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
                    QStringLiteral("otherPhoneServiceDidDeactivate:"), ClassName);
     m_shouldShowReminder = false;
-    if (auto config = otherPhonePreferences()) {
+    if (auto config = preferences()) {
         config->calls().setLastOtherPhoneDestination(QString());
         // The calls are back on this computer: the mode says so too, so that desk-phone
         // notices are no longer held back.

@@ -11,6 +11,8 @@
 #include <optional>
 
 class KXOtherPhoneService;
+class VQX3Config;
+class VQX3ConfigFactory;
 
 inline const QString VQX3OtherPhoneNumberDidChangeNotification =
     QStringLiteral("VQX3OtherPhoneNumberDidChangeNotification");
@@ -33,7 +35,9 @@ public:
     using Completion = std::function<void(const std::optional<Error>&)>;
 
     // Made through create() so that the service can hold it weakly as its delegate.
-    static std::shared_ptr<VQX3OtherPhoneManager> create(std::shared_ptr<KXOtherPhoneService> service);
+    // The destination in use is kept in the configuration.
+    static std::shared_ptr<VQX3OtherPhoneManager> create(std::shared_ptr<KXOtherPhoneService> service,
+                                                         std::shared_ptr<VQX3ConfigFactory> configFactory);
 
     std::shared_ptr<KXOtherPhoneService> otherPhoneService() const { return m_service; }
     void setOtherPhoneService(std::shared_ptr<KXOtherPhoneService> service);
@@ -59,10 +63,15 @@ private:
     struct Internal {};
 
 public:
-    VQX3OtherPhoneManager(Internal, std::shared_ptr<KXOtherPhoneService> service) : m_service(std::move(service)) {}
+    VQX3OtherPhoneManager(Internal, std::shared_ptr<KXOtherPhoneService> service,
+                          std::shared_ptr<VQX3ConfigFactory> configFactory)
+        : m_service(std::move(service)), m_configFactory(std::move(configFactory)) {}
 
 private:
+    std::shared_ptr<VQX3Config> preferences() const;
+
     std::shared_ptr<KXOtherPhoneService> m_service;
+    const std::shared_ptr<VQX3ConfigFactory> m_configFactory;
     bool m_shouldShowReminder = false;
     ObserverToken m_configurationToken;
     // The machine's sleep and wake, only logged.

@@ -12,7 +12,6 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ConnectionState.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
@@ -20,11 +19,6 @@
 #include "Sources/Core/VQX3ErrorCenter.h"
 
 namespace {
-
-std::shared_ptr<VQX3Config> sharedControlPreferences() {
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-    return factory ? factory->currentConfig() : nullptr;
-}
 
 QString sharedControlEndpointName(const std::shared_ptr<KXControllableEndpoint>& endpoint) {
     return endpoint ? endpoint->displayName() : QString();
@@ -41,14 +35,20 @@ void sharedControlPost(const QString& name, const QVariant& object = QVariant())
 } // namespace
 
 std::shared_ptr<VQX3SharedControlManager>
-VQX3SharedControlManager::create(std::shared_ptr<KXSharedControlService> service) {
-    auto manager = std::make_shared<VQX3SharedControlManager>(Internal{}, std::move(service));
+VQX3SharedControlManager::create(std::shared_ptr<KXSharedControlService> service,
+                                 std::shared_ptr<VQX3ConfigFactory> configFactory) {
+    auto manager = std::make_shared<VQX3SharedControlManager>(Internal{}, std::move(service), std::move(configFactory));
     manager->observe();
     return manager;
 }
 
-VQX3SharedControlManager::VQX3SharedControlManager(Internal, std::shared_ptr<KXSharedControlService> service)
-    : m_service(std::move(service)) {}
+VQX3SharedControlManager::VQX3SharedControlManager(Internal, std::shared_ptr<KXSharedControlService> service,
+                                                   std::shared_ptr<VQX3ConfigFactory> configFactory)
+    : m_service(std::move(service)), m_configFactory(std::move(configFactory)) {}
+
+std::shared_ptr<VQX3Config> VQX3SharedControlManager::preferences() const {
+    return m_configFactory ? m_configFactory->currentConfig() : nullptr;
+}
 
 VQX3SharedControlManager::~VQX3SharedControlManager() { stopEndpointTimer(); }
 
@@ -96,12 +96,12 @@ void VQX3SharedControlManager::setSharedControlService(std::shared_ptr<KXSharedC
 }
 
 bool VQX3SharedControlManager::isSharedControlEnabled() const {
-    auto config = sharedControlPreferences();
+    auto config = preferences();
     return config && config->calls().sharedControlMode() == DeskPhoneMode;
 }
 
 void VQX3SharedControlManager::setSharedControlModePreference(quint64 mode) {
-    auto config = sharedControlPreferences();
+    auto config = preferences();
     if (config) {
         config->calls().setSharedControlMode(mode);
     }
@@ -150,7 +150,7 @@ void VQX3SharedControlManager::connectToActiveEndpoint() {
 }
 
 void VQX3SharedControlManager::showSharedControlReminderNotification() {
-    auto config = sharedControlPreferences();
+    auto config = preferences();
     const bool preference = config && config->calls().sharedControlReminderNotificationEnabled();
     if (preference && isSharedControlEnabled()) {
         VQX3Log::debug("[%@] showing reminder notification", ClassName);
@@ -274,7 +274,7 @@ void VQX3SharedControlManager::sharedControlServiceDidDisconnectFromEndpoint(con
     const bool wasConnected = m_connectedToEndpoint;
     m_connectedToEndpoint = false;
     m_connectingToEndpoint = false;
-    auto config = sharedControlPreferences();
+    auto config = preferences();
     if (!config || config->calls().sharedControlMode() != OtherPhoneMode) {
         sharedControlPost(VQX3SharedControlManagerDidDisconnectFromEndpointNotification,
                           reported ? QVariant::fromValue(*reported) : QVariant());

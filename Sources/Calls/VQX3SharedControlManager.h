@@ -14,6 +14,8 @@ class KXControllableEndpoint;
 class KXSharedControlService;
 class ObserverToken;
 class ScheduledTimer;
+class VQX3Config;
+class VQX3ConfigFactory;
 
 inline const QString VQX3SharedControlManagerDidConnectToEndpointNotification =
     QStringLiteral("VQX3SharedControlManagerDidConnectToEndpointNotification");
@@ -45,8 +47,10 @@ public:
     static constexpr qint64 ConnectionLostErrorType = 9;
     static constexpr qint64 NoEndpointErrorType = 10;
 
-    // Made through create() so that the SDK and the notifications can hold it weakly.
-    static std::shared_ptr<VQX3SharedControlManager> create(std::shared_ptr<KXSharedControlService> service);
+    // Made through create() so that the SDK and the notifications can hold it weakly;
+    // the mode chosen is kept in the configuration.
+    static std::shared_ptr<VQX3SharedControlManager> create(std::shared_ptr<KXSharedControlService> service,
+                                                            std::shared_ptr<VQX3ConfigFactory> configFactory);
     ~VQX3SharedControlManager() override;
 
     std::shared_ptr<KXSharedControlService> sharedControlService() const { return m_service; }
@@ -80,7 +84,8 @@ private:
     struct Internal {};
 
 public:
-    VQX3SharedControlManager(Internal, std::shared_ptr<KXSharedControlService> service);
+    VQX3SharedControlManager(Internal, std::shared_ptr<KXSharedControlService> service,
+                             std::shared_ptr<VQX3ConfigFactory> configFactory);
 
 private:
     void observe();
@@ -96,7 +101,10 @@ private:
     void startEndpointTimer();
     void stopEndpointTimer();
 
+    std::shared_ptr<VQX3Config> preferences() const;
+
     std::shared_ptr<KXSharedControlService> m_service;
+    const std::shared_ptr<VQX3ConfigFactory> m_configFactory;
     std::shared_ptr<KXControllableEndpoint> m_activeControllableEndpoint;
     std::shared_ptr<ScheduledTimer> m_endpointUnavailabilityTimer;
     std::shared_ptr<void> m_sleepSubscription;

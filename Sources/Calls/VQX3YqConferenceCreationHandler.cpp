@@ -78,7 +78,7 @@ void VQX3YqConferenceCreationHandler::mergeOriginatorCallDidEnd() {
 void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString& number) {
     logCalled("mergeToCallWithContactNumber:");
     auto session = m_callSession.lock();
-    auto manager = VQX3CallSessionManager::current();
+    auto manager = session ? session->callSessionManager() : nullptr;
     if (number.trimmed().isEmpty() || !session || !manager || m_consultation.lock()) {
         return;
     }

@@ -11,7 +11,6 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallMenusSession.h"
-#include "Sources/CallUI/VQX3SharedControlState.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
@@ -489,7 +488,8 @@ QString VQX3ConferenceRosterToolbarViewController::retrieveMuteButtonTooltipText
 }
 
 QString VQX3ConferenceRosterToolbarViewController::retrieveDisableVideoButtonTooltip() const {
-    if (VQX3AudioFeatureManager::isOtherPhoneActivated() || isSharedControlEnabled(*m_session)) {
+    const auto connection = m_session->connectionManager();
+    if (VQX3AudioFeatureManager::isOtherPhoneActivated() || (connection && connection->isSharedControlEnabled())) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                    "Video is disabled in the current mode");
     }

@@ -53,6 +53,7 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
     layout->setContentsMargins(0, 0, 0, 0);
     m_table = new VQX3ContactListTableView(favorites ? 1 : 0, this);
     layout->addWidget(m_table);
+    const std::shared_ptr<VQX3CallsSession> calls = session;
     if (favorites) {
         m_provider = new VQX3FavoritesContactsTableViewDataProvider(std::move(session), std::move(manager), this);
     } else {
@@ -67,7 +68,7 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
         connect(m_table, &VQX3ContactListTableView::groupMenuRequested, this,
                 &VQX3ContactsListViewController::showGroupMenu);
         // The choice of members of a group call.
-        m_tap2Call = VQX3Tap2CallMainController::create();
+        m_tap2Call = VQX3Tap2CallMainController::create(calls);
         wireGroupRows();
         // A contact removed while the choice of a group's members is open leaves the choice.
         m_contactDeleted = NotificationCenter::defaultCenter().addObserver(

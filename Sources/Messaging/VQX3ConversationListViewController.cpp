@@ -551,7 +551,7 @@ private:
 
 VQX3ConversationListViewController::VQX3ConversationListViewController(
     const std::shared_ptr<VQX3QIBMessagingManager>& manager, std::shared_ptr<VQX3CallsSession> session, QWidget* parent)
-    : QWidget(parent), m_relay(std::make_shared<Relay>(this)), m_tap2Call(VQX3Tap2CallMainController::create()),
+    : QWidget(parent), m_relay(std::make_shared<Relay>(this)), m_tap2Call(VQX3Tap2CallMainController::create(session)),
       m_popoverRelay(std::make_shared<PopoverRelay>(this)), m_session(std::move(session)) {
     Q_ASSERT(m_session);
     setObjectName(VQX3AutomationConversationsListViewControllerIdentifier);
@@ -905,9 +905,9 @@ void VQX3ConversationListViewController::showLeftClickCallActionForRow(int row, 
         return;
     }
     if (video) {
-        VQX3Tap2CallContextMenuController::makeVideoCall(number);
+        m_tap2Call->contextMenu()->makeVideoCall(number);
     } else {
-        VQX3Tap2CallContextMenuController::makeAudioCall(number);
+        m_tap2Call->contextMenu()->makeAudioCall(number);
     }
 }
 

@@ -608,7 +608,7 @@ void VQX3ConversationViewController::callAction(bool video) {
         return;
     }
     if (!m_tap2Call) {
-        m_tap2Call = VQX3Tap2CallMainController::create();
+        m_tap2Call = VQX3Tap2CallMainController::create(m_session);
     }
     m_tap2Call->showVideoCallMenu(video, false, m_conversation, QRectF(button->rect()), button);
     m_pressedCallButton = button;

@@ -45,7 +45,7 @@ VQX3MessagingMenuController::VQX3MessagingMenuController(std::shared_ptr<VQX3Cal
 std::shared_ptr<VQX3MessagingMenuController>
 VQX3MessagingMenuController::create(std::shared_ptr<VQX3CallsSession> session) {
     auto controller = std::shared_ptr<VQX3MessagingMenuController>(new VQX3MessagingMenuController(std::move(session)));
-    controller->m_tap2CallMainController = VQX3Tap2CallMainController::create();
+    controller->m_tap2CallMainController = VQX3Tap2CallMainController::create(controller->m_session);
     return controller;
 }
 

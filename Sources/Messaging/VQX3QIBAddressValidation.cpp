@@ -47,8 +47,7 @@ public:
         if (!manager || addresses.isEmpty()) {
             return {};
         }
-        return VQX3QIBAddressValidator::create(addresses, providerType, VQX3QIBAddressValidator::defaultConfigFactory(),
-                                               manager)
+        return VQX3QIBAddressValidator::create(addresses, providerType, manager->configFactory(), manager)
             ->locallyValidatedAddresses();
     }
 
@@ -84,7 +83,12 @@ void VQX3QIBAddressValidation::validateAddresses(const QStringList& addresses,
 std::shared_ptr<VQX3QIBAddressesValidatorManager> VQX3QIBAddressValidation::qibAddressesValidatorManager() {
     if (!m_validatorManager) {
         const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
-        m_validatorManager = std::make_shared<VQX3QIBAddressesValidatorManager>([weak] { return weak.lock(); });
+        m_validatorManager =
+            std::make_shared<VQX3QIBAddressesValidatorManager>([weak] { return weak.lock(); },
+                                                               [weak] {
+                                                                   const auto manager = weak.lock();
+                                                                   return manager ? manager->configFactory() : nullptr;
+                                                               });
     }
     return m_validatorManager;
 }

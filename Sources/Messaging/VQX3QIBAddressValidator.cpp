@@ -2,10 +2,8 @@
 
 #include "VQX3QIBMessagingManager.h"
 
-#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/KXU/VQX3Log.h"
@@ -25,21 +23,7 @@ VQX3QIBAddressValidator::create(const QStringList& addresses, unsigned providerT
     return std::make_shared<VQX3QIBAddressValidator>(addresses, providerType, std::move(configFactory), manager);
 }
 
-std::shared_ptr<VQX3QIBAddressValidator> VQX3QIBAddressValidator::create(const QStringList& addresses,
-                                                                         unsigned providerType) {
-    return create(addresses, providerType, defaultConfigFactory(), defaultMessagingManager());
-}
-
 VQX3QIBAddressValidator::~VQX3QIBAddressValidator() = default;
-
-std::shared_ptr<VQX3ConfigFactory> VQX3QIBAddressValidator::defaultConfigFactory() {
-    return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-}
-
-std::shared_ptr<VQX3QIBMessagingManager> VQX3QIBAddressValidator::defaultMessagingManager() {
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    return connection ? connection->messagingManager() : nullptr;
-}
 
 QStringList VQX3QIBAddressValidator::confidentialAddressesForAddresses(const QStringList& addresses) {
     QStringList encoded;

@@ -31,13 +31,8 @@ public:
     static std::shared_ptr<VQX3QIBAddressValidator> create(const QStringList& addresses, unsigned providerType,
                                                            std::shared_ptr<VQX3ConfigFactory> configFactory,
                                                            const std::shared_ptr<VQX3QIBMessagingManager>& manager);
-    // initWithAddresses:providerType: with the container's configuration factory and
-    // the connection manager's messaging manager.
-    static std::shared_ptr<VQX3QIBAddressValidator> create(const QStringList& addresses, unsigned providerType);
     ~VQX3QIBAddressValidator() override;
 
-    static std::shared_ptr<VQX3ConfigFactory> defaultConfigFactory();
-    static std::shared_ptr<VQX3QIBMessagingManager> defaultMessagingManager();
     // The addresses in the form log lines show them.
     static QStringList confidentialAddressesForAddresses(const QStringList& addresses);
 

@@ -38,11 +38,11 @@ VQX3QIBAddressesValidatorManager::VQX3QIBAddressesValidatorManager(
     : m_messagingManager(std::move(messagingManager)), m_configFactory(std::move(configFactory)) {}
 
 std::shared_ptr<VQX3QIBMessagingManager> VQX3QIBAddressesValidatorManager::messagingManager() const {
-    return m_messagingManager ? m_messagingManager() : VQX3QIBAddressValidator::defaultMessagingManager();
+    return m_messagingManager ? m_messagingManager() : nullptr;
 }
 
 std::shared_ptr<VQX3ConfigFactory> VQX3QIBAddressesValidatorManager::configFactory() const {
-    return m_configFactory ? m_configFactory() : VQX3QIBAddressValidator::defaultConfigFactory();
+    return m_configFactory ? m_configFactory() : nullptr;
 }
 
 void VQX3QIBAddressesValidatorManager::validateContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts,

@@ -22,10 +22,9 @@ public:
     using Result = QHash<unsigned, QStringList>;
     using ResultCompletion = std::function<void(const Result&)>;
 
-    // Where the validators find the messaging manager and the local preferences; the
-    // connection manager's and the container's unless given.
-    VQX3QIBAddressesValidatorManager(std::function<std::shared_ptr<VQX3QIBMessagingManager>()> messagingManager = {},
-                                     std::function<std::shared_ptr<VQX3ConfigFactory>()> configFactory = {});
+    // Where the validators find the messaging manager and the local preferences.
+    VQX3QIBAddressesValidatorManager(std::function<std::shared_ptr<VQX3QIBMessagingManager>()> messagingManager,
+                                     std::function<std::shared_ptr<VQX3ConfigFactory>()> configFactory);
 
     void validateContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts, std::function<void()> completionHandler);
     void validateContact(const std::shared_ptr<VQX3Contact>& contact, ResultCompletion completion);

@@ -133,7 +133,7 @@ void VQX3QIBConversationStarting::createConversationForProviderType(unsigned pro
         return;
     }
     // A cloud conversation with one person: its address is checked first.
-    auto validator = VQX3QIBAddressValidator::create(addresses, 1, VQX3QIBAddressValidator::defaultConfigFactory(),
+    auto validator = VQX3QIBAddressValidator::create(addresses, 1, messagingManager().configFactory(),
                                                      messagingManager().shared_from_this());
     m_pendingValidators.append(validator);
     const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
@@ -459,7 +459,7 @@ void VQX3QIBConversationStarting::didAddParticipants(const std::shared_ptr<VQX3M
         startConversation(conversation, contacts, subject);
         return;
     }
-    const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();
+    const auto factory = messagingManager().configFactory();
     const auto config = factory ? factory->currentConfig() : nullptr;
     const bool validationOn = config && config->contacts().messagingAddressValidation();
     if (validationOn || VQX3UserDefaultsUtil::qibAddressValidationManualOptOut()) {
@@ -487,7 +487,7 @@ void VQX3QIBConversationStarting::didAddParticipants(const std::shared_ptr<VQX3M
                 return;
             }
             if (index == 0) {
-                const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();
+                const auto factory = self->configFactory();
                 if (const auto config = factory ? factory->currentConfig() : nullptr) {
                     config->contacts().setMessagingAddressValidation(true);
                     if (!config->save()) {

@@ -64,6 +64,8 @@ VQX3QIBMessagingManager::VQX3QIBMessagingManager(std::shared_ptr<KXMessagingServ
 
 std::shared_ptr<VQXLClient> VQX3QIBMessagingManager::client() const { return m_session->client(); }
 
+std::shared_ptr<VQX3ConfigFactory> VQX3QIBMessagingManager::configFactory() const { return m_session->configFactory(); }
+
 // The search watcher holds the manager weakly: nothing to undo.
 VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
 

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+class VQX3ConfigFactory;
 class VQX3SignInSession;
 class VQXLClient;
 
@@ -138,6 +139,8 @@ public:
     std::shared_ptr<KXMessagingService> messagingService() const { return m_service; }
     // The signed-in user's client library (nullptr where the session has none).
     std::shared_ptr<VQXLClient> client() const;
+    // The signed-in user's configuration (nullptr where the session has none).
+    std::shared_ptr<VQX3ConfigFactory> configFactory() const;
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------

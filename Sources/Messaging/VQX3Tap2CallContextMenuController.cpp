@@ -7,7 +7,6 @@
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
@@ -21,11 +20,12 @@ VQX3Tap2CallContextMenuController::CallStarter& callStarter() {
     static SharedSlot<VQX3Tap2CallContextMenuController::CallStarter> starter;
     return *starter;
 }
-
-std::shared_ptr<VQX3CallSessionManager> callSessions() {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-}
 } // namespace
+
+VQX3Tap2CallContextMenuController::VQX3Tap2CallContextMenuController(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
 
 void VQX3Tap2CallContextMenuController::setCallStarter(CallStarter starter) { callStarter() = std::move(starter); }
 
@@ -83,10 +83,10 @@ void VQX3Tap2CallContextMenuController::clicked(const QString& number) {
     }
 }
 
-void VQX3Tap2CallContextMenuController::makeAudioCall(const QString& number) {
+void VQX3Tap2CallContextMenuController::makeAudioCall(const QString& number) const {
     if (const auto& audio = callStarter().audio) {
         audio(number);
-    } else if (auto sessions = callSessions()) {
+    } else if (auto sessions = m_session->callSessionManager()) {
         sessions->startCallWithNumber(number);
     } else {
         VQX3Log::error(QStringLiteral("[%@] No call session manager to call with"), ClassName);
@@ -95,10 +95,10 @@ void VQX3Tap2CallContextMenuController::makeAudioCall(const QString& number) {
     VQX3Analytics::reportCallOrigination(CallOriginationConversation);
 }
 
-void VQX3Tap2CallContextMenuController::makeVideoCall(const QString& number) {
+void VQX3Tap2CallContextMenuController::makeVideoCall(const QString& number) const {
     if (const auto& video = callStarter().video) {
         video(number);
-    } else if (auto sessions = callSessions()) {
+    } else if (auto sessions = m_session->callSessionManager()) {
         sessions->startVideoCallWithNumber(number);
     } else {
         VQX3Log::error(QStringLiteral("[%@] No call session manager to call with"), ClassName);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class VQX3CallsSession;
 class VQX3Contact;
 class VQX3MenuNode;
 class VQX3MenuWindow;
@@ -32,7 +33,10 @@ public:
     static constexpr qint64 CallOriginationConversation = 10;
     static constexpr double MenuWidth = 220;
 
-    // How calls are placed: the call session manager of the container unless replaced.
+    // The numbers are called through the call sessions of `session` (non-null).
+    explicit VQX3Tap2CallContextMenuController(std::shared_ptr<VQX3CallsSession> session);
+
+    // How calls are placed: the session's call session manager unless replaced.
     struct CallStarter {
         std::function<void(const QString& number)> audio;
         std::function<void(const QString& number)> video;
@@ -59,8 +63,8 @@ public:
     // The menu tree: one node per number, the preferred one marked, a separator under
     // the last.
     std::shared_ptr<VQX3MenuNode> contactMenuNode();
-    static void makeAudioCall(const QString& number);
-    static void makeVideoCall(const QString& number);
+    void makeAudioCall(const QString& number) const;
+    void makeVideoCall(const QString& number) const;
     // The menu window: made with a new flow controller on first use; while it exists,
     // only its items are refreshed. The caller places and shows it.
     VQX3MenuWindow* menuWindow();
@@ -73,6 +77,7 @@ public:
 private:
     void clicked(const QString& number);
 
+    const std::shared_ptr<VQX3CallsSession> m_session;
     QList<VQX3ContactEndpoint> m_endpoints;
     bool m_videoCallAllowed = false;
     bool m_hiddenCallImage = false;

@@ -11,12 +11,13 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
 
-std::shared_ptr<VQX3Tap2CallMainController> VQX3Tap2CallMainController::create() {
-    return std::shared_ptr<VQX3Tap2CallMainController>(new VQX3Tap2CallMainController);
+std::shared_ptr<VQX3Tap2CallMainController>
+VQX3Tap2CallMainController::create(std::shared_ptr<VQX3CallsSession> session) {
+    return std::shared_ptr<VQX3Tap2CallMainController>(new VQX3Tap2CallMainController(std::move(session)));
 }
 
-VQX3Tap2CallMainController::VQX3Tap2CallMainController()
-    : m_contextMenu(std::make_shared<VQX3Tap2CallContextMenuController>()) {}
+VQX3Tap2CallMainController::VQX3Tap2CallMainController(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)), m_contextMenu(std::make_shared<VQX3Tap2CallContextMenuController>(m_session)) {}
 
 VQX3Tap2CallMainController::~VQX3Tap2CallMainController() {
     if (m_tap2CallPopover) {
@@ -66,7 +67,7 @@ void VQX3Tap2CallMainController::showCallMenuWithVideo(bool video, bool rightCli
         return;
     }
     if (!m_tap2CallMenuController) {
-        m_tap2CallMenuController = new VQX3Tap2CallMenuViewController;
+        m_tap2CallMenuController = new VQX3Tap2CallMenuViewController(m_session);
         std::weak_ptr<VQX3Tap2CallMainController> weak = weak_from_this();
         m_tap2CallMenuController->setCompletionBlock([weak] {
             dispatchMain([weak] {

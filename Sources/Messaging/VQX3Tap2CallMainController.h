@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class VQX3CallsSession;
 class ContactGroup;
 class QWidget;
 class VQX3Contact;
@@ -28,7 +29,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3Tap2CallMainController");
     inline static const QString PopoverIdentifier = QStringLiteral("VQX3Tap2CallPopover");
 
-    static std::shared_ptr<VQX3Tap2CallMainController> create();
+    // Calls go through the call sessions of `session` (non-null).
+    static std::shared_ptr<VQX3Tap2CallMainController> create(std::shared_ptr<VQX3CallsSession> session);
     ~VQX3Tap2CallMainController() override;
 
     void showVideoCallMenu(bool video, bool rightClick, const std::shared_ptr<VQX3MessagingConversation>& conversation,
@@ -65,9 +67,10 @@ public:
     void popoverDidCloseByUserInteraction(VQX3Popover* popover) override;
 
 private:
-    VQX3Tap2CallMainController();
+    explicit VQX3Tap2CallMainController(std::shared_ptr<VQX3CallsSession> session);
 
     bool m_open = false;
+    const std::shared_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<VQX3Tap2CallContextMenuController> m_contextMenu;
     QPointer<VQX3Tap2CallMenuViewController> m_tap2CallMenuController;
     std::unique_ptr<VQX3Popover> m_tap2CallPopover;

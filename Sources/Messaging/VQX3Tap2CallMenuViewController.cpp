@@ -85,10 +85,6 @@ public:
         setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name)));
     }
 };
-
-std::shared_ptr<VQX3CallSessionManager> tap2CallSessions() {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-}
 } // namespace
 
 // MARK: - Row
@@ -244,7 +240,10 @@ void VQX3Tap2CallMenuRowView::showContextMenu() {
 
 // MARK: - List
 
-VQX3Tap2CallMenuViewController::VQX3Tap2CallMenuViewController(QWidget* parent) : QWidget(parent) {
+VQX3Tap2CallMenuViewController::VQX3Tap2CallMenuViewController(std::shared_ptr<VQX3CallsSession> session,
+                                                               QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationTap2CallMenuViewControllerIdentifier);
     setFixedWidth(Width);
     m_callMenuTitle = new QLabel(this);
@@ -313,7 +312,7 @@ VQX3Tap2CallMenuViewController::VQX3Tap2CallMenuViewController(QWidget* parent) 
     layout->addLayout(buttons);
 
     // The list's own number menu, in its choosing mode.
-    m_contextMenu = std::make_shared<VQX3Tap2CallContextMenuController>();
+    m_contextMenu = std::make_shared<VQX3Tap2CallContextMenuController>(m_session);
     configureLabelsForTap2CallMenu(false);
     resizeTable();
 }
@@ -498,7 +497,7 @@ void VQX3Tap2CallMenuViewController::closeTap2CallMenu() {
 }
 
 void VQX3Tap2CallMenuViewController::startAudioConferenceWithNumbers(const QStringList& numbers) {
-    auto sessions = tap2CallSessions();
+    auto sessions = m_session->callSessionManager();
     if (!sessions) {
         VQX3Log::error(QStringLiteral("[%@] No call session manager to call with"), ClassName);
         return;
@@ -512,7 +511,7 @@ void VQX3Tap2CallMenuViewController::startAudioConferenceWithNumbers(const QStri
 }
 
 void VQX3Tap2CallMenuViewController::startVideoConferenceWithNumbers(const QStringList& numbers) {
-    auto sessions = tap2CallSessions();
+    auto sessions = m_session->callSessionManager();
     if (!sessions) {
         VQX3Log::error(QStringLiteral("[%@] No call session manager to call with"), ClassName);
         return;

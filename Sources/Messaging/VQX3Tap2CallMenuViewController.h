@@ -17,6 +17,7 @@ class ContactGroup;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class VQX3CallsSession;
 class VQX3Contact;
 class VQX3HoverButton;
 class VQX3MessagingConversation;
@@ -122,7 +123,8 @@ public:
     static constexpr int MaximumTableHeight = 205;
     static constexpr int Width = 300;
 
-    explicit VQX3Tap2CallMenuViewController(QWidget* parent = nullptr);
+    // Calls go through the call sessions of `session` (non-null).
+    explicit VQX3Tap2CallMenuViewController(std::shared_ptr<VQX3CallsSession> session, QWidget* parent = nullptr);
     ~VQX3Tap2CallMenuViewController() override;
 
     void configureWithConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
@@ -158,6 +160,7 @@ private:
     bool m_isGroup = false;
     bool m_videoCallAllowed = false;
     std::function<void()> m_completionBlock;
+    const std::shared_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<VQX3Tap2CallContextMenuController> m_contextMenu;
     QList<VQX3Tap2CallMenuRowView*> m_rows;
     QLabel* m_callMenuTitle = nullptr;

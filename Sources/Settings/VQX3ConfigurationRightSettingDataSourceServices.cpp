@@ -539,7 +539,7 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
         return;
     }
     const QString address = cell->textFieldStringValue();
-    m_gimloAccountDiscoverer = std::make_shared<VQX3GimloAccountDiscoverer>(address);
+    m_gimloAccountDiscoverer = std::make_shared<VQX3GimloAccountDiscoverer>(address, client());
     std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
     std::weak_ptr<VQX3GimloAccountDiscoverer> discoverer = m_gimloAccountDiscoverer;
     // Cancel on the progress alert ends this check: its answer is dropped.

@@ -137,7 +137,10 @@ bool DefaultCalls::logoutAffectingCallsExist() {
     return calls && calls->logoutAffectingCallsExist();
 }
 
-bool DefaultCalls::isSharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
+bool DefaultCalls::isSharedControlEnabled() {
+    auto calls = defaultComponent<VQX3CallSessionManager>();
+    return calls && calls->isSharedControlEnabled();
+}
 
 bool DefaultCalls::hasHeldCalls() {
     auto calls = defaultComponent<VQX3CallSessionManager>();

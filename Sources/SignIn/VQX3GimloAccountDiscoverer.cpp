@@ -1,7 +1,5 @@
 #include "VQX3GimloAccountDiscoverer.h"
 
-#include "Sources/Core/Container/VQX3Container.h"
-
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -23,17 +21,14 @@ void VQX3GimloAccountDiscoverer::installClientDelegate(std::shared_ptr<ClientDel
     installedClientDelegate() = std::move(delegate);
 }
 
-VQX3GimloAccountDiscoverer::VQX3GimloAccountDiscoverer(QString emailAddress)
-    : m_emailAddress(std::move(emailAddress)), m_accountDiscoverer(std::make_unique<VQXLGimloAccountDiscoverer>()) {}
+VQX3GimloAccountDiscoverer::VQX3GimloAccountDiscoverer(QString emailAddress, std::shared_ptr<VQXLClient> client)
+    : m_client(std::move(client)), m_emailAddress(std::move(emailAddress)),
+      m_accountDiscoverer(std::make_unique<VQXLGimloAccountDiscoverer>()) {}
 
 VQX3GimloAccountDiscoverer::~VQX3GimloAccountDiscoverer() = default;
 
-std::shared_ptr<VQXLClient> VQX3GimloAccountDiscoverer::client() {
-    return VQX3Container::defaultContainer()->component<VQXLClient>();
-}
-
-QString VQX3GimloAccountDiscoverer::lorimelMeetingAccountDiscoveryURL() {
-    auto library = client();
+QString VQX3GimloAccountDiscoverer::lorimelMeetingAccountDiscoveryURL() const {
+    const auto& library = m_client;
     auto manager = library ? library->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     return data ? data->valueForKeyPath(QStringLiteral("conferenceConfiguration.lorimelMeetingAccountDiscoveryURL"))
@@ -70,15 +65,15 @@ void VQX3GimloAccountDiscoverer::configure() {
     std::weak_ptr<VQX3GimloAccountDiscoverer> weak = weak_from_this();
     delegate->logoutWithCompletionHandler([weak] {
         auto self = weak.lock();
-        auto library = client();
-        if (self && library) {
+        const auto library = self ? self->m_client : nullptr;
+        if (library) {
             library->startCloudGimloConfigurationWithEmailAddress(self->m_emailAddress, self->m_portalURL);
         }
     });
 }
 
 void VQX3GimloAccountDiscoverer::removeGimloCache() {
-    auto library = client();
+    const auto& library = m_client;
     auto manager = library ? library->configurationManager() : nullptr;
     if (!manager) {
         return;

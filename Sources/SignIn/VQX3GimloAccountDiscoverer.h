@@ -41,7 +41,8 @@ public:
     // Held until the shared instances are reset.
     static void installClientDelegate(std::shared_ptr<ClientDelegate> delegate);
 
-    explicit VQX3GimloAccountDiscoverer(QString emailAddress);
+    // The client library is the one whose configuration the discovery reads and resets.
+    VQX3GimloAccountDiscoverer(QString emailAddress, std::shared_ptr<VQXLClient> client);
     ~VQX3GimloAccountDiscoverer();
     VQX3GimloAccountDiscoverer(const VQX3GimloAccountDiscoverer&) = delete;
     VQX3GimloAccountDiscoverer& operator=(const VQX3GimloAccountDiscoverer&) = delete;
@@ -62,11 +63,10 @@ public:
 
     QString emailAddress() const { return m_emailAddress; }
     QUrl portalURL() const { return m_portalURL; }
-    static QString lorimelMeetingAccountDiscoveryURL();
+    QString lorimelMeetingAccountDiscoveryURL() const;
 
 private:
-    static std::shared_ptr<VQXLClient> client();
-
+    const std::shared_ptr<VQXLClient> m_client;
     QString m_emailAddress;
     QUrl m_portalURL;
     std::unique_ptr<VQXLGimloAccountDiscoverer> m_accountDiscoverer;

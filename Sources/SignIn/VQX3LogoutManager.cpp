@@ -75,7 +75,7 @@ void VQX3LogoutManager::endCallsWithCustomDialogTitle(const QString& title, cons
         run();
         return;
     }
-    if (VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+    if (sessions->isSharedControlEnabled()) {
         run();
         return;
     }

@@ -16,7 +16,6 @@
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -131,7 +130,7 @@ VQX3EngagementBarWindow::~VQX3EngagementBarWindow() {
 }
 
 void VQX3EngagementBarWindow::showEngagementBar() {
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto factory = m_session->configFactory();
     auto config = factory ? factory->currentConfig() : nullptr;
     const int edge = config && config->application().engagementBarEdge()
                          ? int(*config->application().engagementBarEdge())
@@ -191,7 +190,7 @@ void VQX3EngagementBarWindow::leaveEvent(QEvent* event) {
 }
 
 void VQX3EngagementBarWindow::storeEdge(int edge) {
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto factory = m_session->configFactory();
     auto config = factory ? factory->currentConfig() : nullptr;
     if (!config) {
         return;

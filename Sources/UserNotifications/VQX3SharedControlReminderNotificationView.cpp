@@ -11,7 +11,6 @@
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSString.h"
 
@@ -134,7 +133,7 @@ bool VQX3SharedControlReminderNotificationView::otherPhoneActive() const {
 void VQX3SharedControlReminderNotificationView::ignoreCheckboxClicked() {
     VQX3Log::debug("[%@] Shared control notification ignore checkbox set to: %lu", ClassName,
                    quint64(m_ignore->isChecked()));
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto factory = m_session->configFactory();
     auto config = factory ? factory->currentConfig() : nullptr;
     if (!config) {
         return;

@@ -128,7 +128,7 @@ TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndEveryAnswerOfTheLo
 }
 
 TEST_F(CallSessionQueriesTest, EveryDeskPhoneErrorIsShownWhereItsTableSays) {
-    auto sharedControl = VQX3SharedControlManager::create(user->sharedControlService());
+    auto sharedControl = VQX3SharedControlManager::create(user->sharedControlService(), configFactory());
     struct Row {
         int code;
         bool alert;

@@ -63,7 +63,7 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Disconnected; }));
     manager->clearConfiguration();
     EXPECT_EQ(manager->sharedControlManager(), sharedControl) << "kept, and re-targeted at the next sign-in";
-    EXPECT_FALSE(VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) << "nobody signed in";
+    EXPECT_FALSE(manager->isSharedControlEnabled()) << "nobody signed in";
     EXPECT_FALSE(reporter->config()->isUserLogged());
     EXPECT_FALSE(VQX3CallSessionManager().logoutAffectingCallsExist());
 

@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode) {
-    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());
+    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory());
     QStringList posted;
     QStringList labels;
     auto token = NotificationCenter::defaultCenter().addObserver(QString(), [&](const Notification& notification) {
@@ -206,7 +206,7 @@ TEST_F(OtherPhoneTest, ANumberTheServerRefusedMarksItsEntries) {
 }
 
 TEST_F(OtherPhoneTest, AProvisioningUpdateThatNoLongerAllowsOtherPhonesEndsTheMode) {
-    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());
+    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory());
     otherPhone->activateOtherPhoneModeWithNumber(QStringLiteral("+49301234567"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return otherPhone->isOtherPhoneActivated(); }));
     // Nobody is signed in to the client library here: other phones are not allowed.
@@ -222,7 +222,7 @@ TEST_F(OtherPhoneTest, TheNoticeOfTheModeNamesTheSavedEntryOfTheNumber) {
                                                          {QStringLiteral("phone"), QStringLiteral("+49301234567")}}});
     auto provider = VQX3OtherPhonesProvider::sharedInstance();
     provider->reloadCurrentPhones();
-    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());
+    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory());
     QStringList labels;
     auto token = NotificationCenter::defaultCenter().addObserver(
         VQX3TelecommuterModeChangeNotification, [&](const Notification& notification) {

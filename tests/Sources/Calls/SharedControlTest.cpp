@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         CallEngineTest::SetUp();
         ScreenStateSource::setCurrent(sleepSource);
-        sharedControl = VQX3SharedControlManager::create(user->sharedControlService());
+        sharedControl = VQX3SharedControlManager::create(user->sharedControlService(), configFactory());
     }
     void TearDown() override {
         sharedControl.reset();

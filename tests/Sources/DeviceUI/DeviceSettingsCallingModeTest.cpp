@@ -137,8 +137,9 @@ protected:
         manager->setUser(user);
         user->start();
         ASSERT_TRUE(TestSupport::runUntil([this] { return user->isRegistered(); }));
-        sharedControl = VQX3SharedControlManager::create(user->sharedControlService());
-        otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());
+        const auto settings = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+        sharedControl = VQX3SharedControlManager::create(user->sharedControlService(), settings);
+        otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), settings);
         VQX3DeviceSettingsViewController::setCallingModeServices(
             {[this] { return sharedControl; }, [this] { return otherPhone; }, [this] { return calls; }});
         window = std::make_unique<VQX3DeviceSettingsWindow>(

@@ -56,7 +56,7 @@ protected:
         MessagingCallsTest::SetUp();
         closeToken = NotificationCenter::defaultCenter().addObserver(
             VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [this](const Notification&) { ++closes; });
-        tap2Call = VQX3Tap2CallMainController::create();
+        tap2Call = VQX3Tap2CallMainController::create(std::make_shared<TestSupport::DefaultContainerSession>());
         // No contacts manager: participants show what the messaging server tells of them.
         VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
     }

@@ -1,3 +1,5 @@
+#include "fixtures/CallEngine/GivenCallsSession.h"
+
 #include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
@@ -18,7 +20,8 @@ protected:
         VQX3Tap2CallContextMenuController::setCallStarter(
             {[this](const QString& number) { audioCalls.append(number); },
              [this](const QString& number) { videoCalls.append(number); }});
-        menu = std::make_shared<VQX3Tap2CallContextMenuController>();
+        menu = std::make_shared<VQX3Tap2CallContextMenuController>(
+            std::make_shared<TestSupport::GivenCallsSession>(nullptr));
         menu->setPhoneEndpoints(
             {phone("Work", "1001", false), phone("Mobile", "+15550001", true), phone("Home", "1003", false)});
     }

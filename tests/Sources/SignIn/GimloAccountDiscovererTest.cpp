@@ -54,9 +54,9 @@ protected:
 };
 
 TEST_F(GimloAccountDiscovererTest, AFoundPortalIsKeptAnErrorPassesOnUnchangedAndACancelledOneNeverAnswers) {
-    auto found = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"));
-    auto none = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("nobody@demo.lorimel.test"));
-    auto cancelled = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"));
+    auto found = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"), client);
+    auto none = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("nobody@demo.lorimel.test"), client);
+    auto cancelled = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"), client);
     const auto cancelledAnswer = discover(*cancelled);
     cancelled->cancelDiscovery();
     const auto foundAnswer = discover(*found);
@@ -73,7 +73,7 @@ TEST_F(GimloAccountDiscovererTest, AFoundPortalIsKeptAnErrorPassesOnUnchangedAnd
     EXPECT_TRUE(cancelled->portalURL().isEmpty());
 
     // A discoverer that goes before the library answers reports nothing either.
-    auto gone = std::make_unique<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"));
+    auto gone = std::make_unique<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"), client);
     const auto goneAnswer = discover(*gone);
     gone.reset();
     const auto after = discover(*found);
@@ -82,14 +82,14 @@ TEST_F(GimloAccountDiscovererTest, AFoundPortalIsKeptAnErrorPassesOnUnchangedAnd
 }
 
 TEST_F(GimloAccountDiscovererTest, ConfigureSignsOutFirstAndGoesOnOnlyWhileTheDiscovererLives) {
-    auto discoverer = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"));
+    auto discoverer = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"), client);
     discoverer->configure();
     ASSERT_EQ(logouts.size(), 1u) << "the sign-out goes through the client delegate";
     discoverer.reset();
     logouts.front()(); // finishing the sign-out after the discoverer went does nothing
     EXPECT_NE(client->state(), VQXLClientState::Configuring);
 
-    auto found = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"));
+    auto found = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"), client);
     const auto answer = discover(*found);
     ASSERT_TRUE(TestSupport::runUntil([&] { return answer->done; }));
     found->configure();
@@ -110,7 +110,7 @@ TEST_F(GimloAccountDiscovererTest, RemovingTheCacheAlwaysClearsItButSignsInAgain
         manager->setGimloCloudInUse(inUse);
         manager->configurationData()->setValueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri"),
                                                          QStringLiteral("https://meet.demo.lorimel.test"));
-        VQX3GimloAccountDiscoverer(QStringLiteral("alice@demo.lorimel.test")).removeGimloCache();
+        VQX3GimloAccountDiscoverer(QStringLiteral("alice@demo.lorimel.test"), client).removeGimloCache();
         EXPECT_FALSE(manager->isGimloCloudInUse());
         EXPECT_EQ(relogins, inUse ? 1 : 0) << inUse;
         EXPECT_EQ(posts, inUse ? 1 : 0) << inUse;
