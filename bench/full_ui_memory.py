@@ -81,12 +81,15 @@ def place_and_end_a_call(d):
                  15)
 
 
-def open_every_tab(d):
-    """Each tab pressed once, then the open one again, which shows its options."""
+def open_every_tab(d, rows=None, pid=None):
+    """Each tab pressed once, then the open one again, which shows its options; with rows,
+    the memory after each tab opened goes there (what each tab adds on its first opening)."""
     d.step = "every tab opened once"
     for tab in TABS:
         d.press(d.wait_for(f"the {tab} tab", role="push button", name=tab))
         settle(1)
+        if rows is not None:
+            rows.append((f"  after the {tab} tab opened", *memory(pid)))
     d.press(d.wait_for("the Nexboard tab", role="push button", name="Nexboard"))
 
 
@@ -120,7 +123,7 @@ def main():
         d.press(skip)
         settle()
         rows.append(("signed in, the tutorial closed", *memory(desktop.app.pid)))
-        open_every_tab(d)
+        open_every_tab(d, rows, desktop.app.pid)
         settle(5)
         rows.append(("signed in and idle, every tab opened once", *memory(desktop.app.pid)))
         largest = holders(desktop.app.pid)

@@ -18,7 +18,7 @@ Kamailio as the same user, and with no registrar in place of the demo. Twinkle i
 part of scripts/bootstrap: install it with `apt-get install -y twinkle`.
 
 Usage: /usr/bin/python3 bench/program_cpu_sip.py PROGRAM [--rounds N] [--idle-seconds S]
-       [--settle-seconds S] [--twinkle]
+       [--settle-seconds S] [--twinkle] [--keep-smaps FOLDER]
 (it runs itself again in the namespace, and each start on a session bus of its own
 through tests/run-isolated)"""
 
@@ -26,6 +26,7 @@ import glob
 import http.server
 import json
 import os
+import shutil
 import ssl
 import statistics
 import subprocess
@@ -37,6 +38,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from desktop import Desktop, StepFailed  # noqa: E402
+from full_ui_memory import holders  # noqa: E402
 from program_cpu import failed, idle_figures, start_signed_in  # noqa: E402
 import twinkle  # noqa: E402
 
@@ -99,6 +101,18 @@ class SipServer:
         os.environ.pop("SSL_CERT_FILE", None)
 
 
+def print_holders(pid):
+    """The mappings that hold the most private memory at the end of the idle stretch; with
+    --keep-smaps FOLDER the whole of /proc/PID/smaps is kept there as well."""
+    print("private memory by mapping (kB): " + ", ".join(f"{name} {kilobytes}" for name, kilobytes in holders(pid)),
+          flush=True)
+    if "--keep-smaps" in sys.argv:
+        folder = sys.argv[sys.argv.index("--keep-smaps") + 1]
+        os.makedirs(folder, exist_ok=True)
+        shutil.copyfile(f"/proc/{pid}/smaps", os.path.join(folder, f"smaps-{pid}"))
+        print(f"smaps kept in {folder}/smaps-{pid}", flush=True)
+
+
 def sign_in_at(address):
     def sign_in(d):
         d.step = "sign in: the settings file's web address"
@@ -130,6 +144,7 @@ def idle_round(program, address, settle_seconds, idle_seconds):
                 d.fail("the program has not registered at the SIP server")
         d.step = "idle"
         figures = idle_figures(desktop.app.pid, idle_seconds)
+        print_holders(desktop.app.pid)
     except StepFailed as failure:
         return failed(desktop, d, failure)
     finally:
@@ -147,6 +162,7 @@ def twinkle_round(registrar, settle_seconds, idle_seconds):
         twinkle.start_twinkle(desktop, registrar, USER, PASSWORD)
         time.sleep(settle_seconds)
         figures = idle_figures(desktop.app.pid, idle_seconds)
+        print_holders(desktop.app.pid)
     except (RuntimeError, StepFailed) as failure:
         print(f"Twinkle failed: {failure}", file=sys.stderr)
         return 1
@@ -154,6 +170,14 @@ def twinkle_round(registrar, settle_seconds, idle_seconds):
         desktop.stop()
     print("figures " + json.dumps(figures), flush=True)
     return 0
+
+
+def keep_smaps():
+    return ["--keep-smaps", os.path.abspath(option_text("--keep-smaps"))] if "--keep-smaps" in sys.argv else []
+
+
+def option_text(name):
+    return sys.argv[sys.argv.index(name) + 1]
 
 
 def a_round(program, where, settle_seconds, idle_seconds):
@@ -164,7 +188,7 @@ def a_round(program, where, settle_seconds, idle_seconds):
         run = subprocess.run([os.path.join(HERE, "..", "tests", "run-isolated"), sys.executable,
                               os.path.abspath(__file__), program, "--round", sip.address if sip else "demo",
                               "--settle-seconds", str(settle_seconds), "--idle-seconds", str(idle_seconds),
-                              *peer], stdout=subprocess.PIPE, text=True)
+                              *peer, *keep_smaps()], stdout=subprocess.PIPE, text=True)
     finally:
         if sip:
             sip.stop()

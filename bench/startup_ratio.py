@@ -8,8 +8,9 @@ own, the same environment, the same display, the same line ("Splash screen shown
 "Window shown") read from the program's output. A used home is one that one untimed
 start used before, with the first-launch tutorial marked seen; a fresh home is new.
 
-Beside the wall time, the CPU the whole process had used when the line came
-(/proc/<pid>/stat, user and system), which a loaded machine disturbs far less.
+Beside the wall time, the CPU the whole process had used when the line came (the
+scheduler's run time of each of its threads, /proc/<pid>/task/*/schedstat), which a
+loaded machine disturbs far less.
 
 The first round is not counted: it brings both programs and their libraries into the
 page cache, which a desktop has done long before its user starts the program.
@@ -54,6 +55,18 @@ def environment_for(home):
 
 
 def cpu_ms(pid):
+    """The CPU the process has used, in ms: the run time the scheduler counted for each
+    of its threads (nanoseconds), where /proc/<pid>/stat has only 10 ms ticks, which
+    hide any step smaller than a tick (a thread that ended before the line is not
+    counted); the ticks where the scheduler's figures cannot be read."""
+    try:
+        total = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+                total += int(schedstat.read().split()[0])
+        return total / 1e6
+    except (OSError, IndexError, ValueError):
+        pass
     try:
         with open(f"/proc/{pid}/stat") as stat:
             fields = stat.read().rsplit(")", 1)[1].split()

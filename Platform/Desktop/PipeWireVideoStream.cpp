@@ -1,190 +1,110 @@
 #include "PipeWireVideoStream.h"
+#include "PipeWireStreamModule.h"
 
-#include <pipewire/pipewire.h>
-#include <spa/param/video/format-utils.h>
-#include <spa/pod/builder.h>
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/ProgramModule.h"
+#include "Platform/KXU/VQX3Log.h"
 
-#include <time.h>
+#include <QThreadPool>
+
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
-#include <mutex>
+#include <atomic>
+#include <utility>
 #include <vector>
 
+// Where the build put PipeWire's module (written by the build).
+extern const char lorimelPipeWireModulePath[];
+
 namespace {
-double pipeWireThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+
+const QString PipeWireClassName = QStringLiteral("PipeWireVideoStream");
+
+struct PipeWireLoad {
+    std::atomic<int> state{0}; // 0 not asked for, 1 loading, 2 ended
+    const PipeWireStreamEntry* entry = nullptr;
+    QString failure;
+    QStringList paths;                          // the program's own places when empty
+    std::vector<std::function<void()>> waiting; // main thread only
+};
+
+PipeWireLoad& pipeWireModule() {
+    static PipeWireLoad instance;
+    return instance;
 }
 
-void initialisePipeWire() {
-    static std::once_flag once;
-    std::call_once(once, [] { pw_init(nullptr, nullptr); });
+const PipeWireStreamEntry* loadedPipeWireEntry(QString* failure = nullptr) {
+    PipeWireLoad& load = pipeWireModule();
+    if (load.state.load(std::memory_order_acquire) != 2) {
+        if (failure) {
+            *failure = QStringLiteral("its module has not loaded yet");
+        }
+        return nullptr;
+    }
+    if (failure) {
+        *failure = load.failure;
+    }
+    return load.entry;
 }
+
 } // namespace
 
-QRect pipeWireCropWithin(const QRect& crop, const QSize& logicalSize, int width, int height) {
-    const QRect picture(0, 0, width, height);
-    if (crop.isEmpty()) {
-        return picture;
+void PipeWireVideoStream::whenLoaded(std::function<void()> then) {
+    PipeWireLoad& load = pipeWireModule();
+    if (load.state.load(std::memory_order_acquire) == 2) {
+        if (then) {
+            dispatchMain(std::move(then));
+        }
+        return;
     }
-    QRect scaled = crop;
-    if (logicalSize.width() > 0 && logicalSize.height() > 0 && logicalSize != picture.size()) {
-        const double sx = double(width) / logicalSize.width();
-        const double sy = double(height) / logicalSize.height();
-        scaled =
-            QRect(qRound(crop.x() * sx), qRound(crop.y() * sy), qRound(crop.width() * sx), qRound(crop.height() * sy));
+    if (then) {
+        load.waiting.push_back(std::move(then));
     }
-    return scaled.intersected(picture);
+    int expected = 0;
+    if (!load.state.compare_exchange_strong(expected, 1)) {
+        return;
+    }
+    const QStringList candidates =
+        !load.paths.isEmpty()
+            ? load.paths
+            : programModuleCandidates(QStringLiteral("LorimelPipeWire"), QString::fromUtf8(lorimelPipeWireModulePath));
+    QThreadPool::globalInstance()->start([candidates] {
+        QString from;
+        QString failure;
+        const auto function = reinterpret_cast<PipeWireStreamEntryFunction>(
+            loadProgramModule(candidates, PipeWireStreamEntryName, &from, &failure));
+        const PipeWireStreamEntry* entry = function ? function() : nullptr;
+        if (entry) {
+            VQX3Log::info("[%@] PipeWire's module loaded from %@", PipeWireClassName, from);
+        } else {
+            VQX3Log::error("[%@] Could not load PipeWire's module, no screen of the desktop can be shared: %@",
+                           PipeWireClassName, failure);
+        }
+        dispatchMain([entry, failure] {
+            PipeWireLoad& load = pipeWireModule();
+            load.entry = entry;
+            load.failure = failure;
+            load.state.store(2, std::memory_order_release);
+            for (auto& then : std::exchange(load.waiting, {})) {
+                then();
+            }
+        });
+    });
 }
 
-struct PipeWireVideoStream::State {
-    pw_thread_loop* loop = nullptr;
-    pw_context* context = nullptr;
-    pw_core* core = nullptr;
-    pw_stream* stream = nullptr;
-    spa_hook coreListener{};
-    spa_hook streamListener{};
-    spa_video_info_raw format{};
+bool PipeWireVideoStream::loadEnded() { return pipeWireModule().state.load(std::memory_order_acquire) == 2; }
 
-    // Shared between PipeWire's thread and the owner's.
-    mutable std::mutex lock;
-    FrameHandler frames;
-    EndHandler ended;
-    QRect crop;
-    QSize logicalSize;
-    bool paused = false;
-    bool stopping = false;
-    Statistics statistics;
-
-    bool streaming = false;
-    std::vector<uchar> swapped;
-
-    void end(const QString& reason) {
-        EndHandler handler;
-        {
-            std::lock_guard guard(lock);
-            if (stopping) {
-                return;
-            }
-            handler = std::exchange(ended, nullptr);
-        }
-        if (handler) {
-            handler(reason);
-        }
+void PipeWireVideoStream::searchIn(const QStringList& paths) {
+    PipeWireLoad& load = pipeWireModule();
+    if (load.state.load(std::memory_order_acquire) == 1) {
+        VQX3Log::error("[%@] PipeWire's module is loading; where it is looked for stays as it was", PipeWireClassName);
+        return;
     }
-
-    static void onCoreError(void* data, uint32_t id, int, int, const char* message) {
-        if (id == PW_ID_CORE) {
-            static_cast<State*>(data)->end(QString::fromUtf8(message ? message : "PipeWire failed"));
-        }
-    }
-
-    static void onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error) {
-        auto* self = static_cast<State*>(data);
-        if (state == PW_STREAM_STATE_STREAMING) {
-            self->streaming = true;
-        } else if (state == PW_STREAM_STATE_ERROR) {
-            self->end(QString::fromUtf8(error ? error : "the screen stream failed"));
-        } else if (state == PW_STREAM_STATE_UNCONNECTED && self->streaming) {
-            self->end(QStringLiteral("the screen stream ended"));
-        }
-    }
-
-    static void onParamChanged(void* data, uint32_t id, const spa_pod* param) {
-        auto* self = static_cast<State*>(data);
-        if (!param || id != SPA_PARAM_Format) {
-            return;
-        }
-        spa_video_info_raw format{};
-        if (spa_format_video_raw_parse(param, &format) < 0) {
-            return;
-        }
-        self->format = format;
-        uint8_t buffer[256];
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-        const spa_pod* params[1];
-        params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
-            SPA_POD_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
-        pw_stream_update_params(self->stream, params, 1);
-    }
-
-    static void onProcess(void* data) {
-        auto* self = static_cast<State*>(data);
-        const double cpuAtStart = pipeWireThreadCpuSeconds();
-        // Only the newest picture counts; older ones waiting go back at once.
-        pw_buffer* newest = nullptr;
-        while (pw_buffer* next = pw_stream_dequeue_buffer(self->stream)) {
-            if (newest) {
-                pw_stream_queue_buffer(self->stream, newest);
-                std::lock_guard guard(self->lock);
-                ++self->statistics.dropped;
-            }
-            newest = next;
-        }
-        if (!newest) {
-            return;
-        }
-        self->handOver(newest->buffer);
-        pw_stream_queue_buffer(self->stream, newest);
-        std::lock_guard guard(self->lock);
-        self->statistics.cpuSeconds += pipeWireThreadCpuSeconds() - cpuAtStart;
-    }
-
-    void handOver(spa_buffer* buffer) {
-        if (buffer->n_datas < 1) {
-            return;
-        }
-        const spa_data& plane = buffer->datas[0];
-        if (!plane.data || !plane.chunk || plane.chunk->size == 0 || (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED)) {
-            return;
-        }
-        const int width = int(format.size.width);
-        const int height = int(format.size.height);
-        const int stride = plane.chunk->stride > 0 ? plane.chunk->stride : width * 4;
-        if (width <= 0 || height <= 0 || qint64(stride) * height > qint64(plane.chunk->size) + plane.chunk->offset ||
-            qint64(plane.chunk->offset) + qint64(stride) * (height - 1) + width * 4 > qint64(plane.maxsize)) {
-            return;
-        }
-        FrameHandler handler;
-        QRect area;
-        {
-            std::lock_guard guard(lock);
-            if (paused || stopping) {
-                return;
-            }
-            handler = frames;
-            area = pipeWireCropWithin(crop, logicalSize, width, height);
-            ++statistics.frames;
-        }
-        if (!handler || area.isEmpty()) {
-            return;
-        }
-        const uchar* bits = static_cast<const uchar*>(plane.data) + plane.chunk->offset + qint64(area.y()) * stride +
-                            qint64(area.x()) * 4;
-        int bytesPerLine = stride;
-        if (format.format == SPA_VIDEO_FORMAT_RGBx || format.format == SPA_VIDEO_FORMAT_RGBA) {
-            // Red first: turned to blue first, the order every receiver reads.
-            swapped.resize(size_t(area.width()) * area.height() * 4);
-            for (int y = 0; y < area.height(); ++y) {
-                const uchar* from = bits + qint64(y) * stride;
-                uchar* to = swapped.data() + size_t(y) * area.width() * 4;
-                for (int x = 0; x < area.width(); ++x) {
-                    to[x * 4] = from[x * 4 + 2];
-                    to[x * 4 + 1] = from[x * 4 + 1];
-                    to[x * 4 + 2] = from[x * 4];
-                    to[x * 4 + 3] = from[x * 4 + 3];
-                }
-            }
-            bits = swapped.data();
-            bytesPerLine = area.width() * 4;
-        }
-        handler(bits, area.width(), area.height(), bytesPerLine);
-    }
-};
+    load.paths = paths;
+    load.entry = nullptr;
+    load.failure.clear();
+    load.state.store(0, std::memory_order_release);
+}
 
 PipeWireVideoStream::PipeWireVideoStream() = default;
 
@@ -193,144 +113,42 @@ PipeWireVideoStream::~PipeWireVideoStream() { stop(); }
 bool PipeWireVideoStream::start(int pipeWireFd, quint32 nodeId, double framesPerSecond, FrameHandler frames,
                                 EndHandler ended, QString* error) {
     stop();
-    initialisePipeWire();
-    auto state = std::make_shared<State>();
-    state->frames = std::move(frames);
-    state->ended = std::move(ended);
-    // The portal sends a picture when the screen changes, at most at the rate asked for
-    // here, so every picture that comes is handed over.
-    const int rate = std::clamp(int(std::lround(framesPerSecond > 0 ? framesPerSecond : 15.0)), 1, 240);
-    bool fdTaken = false;
-    auto failed = [&](const char* why) {
-        if (error) {
-            *error = QString::fromUtf8(why);
-        }
-        if (state->loop) {
-            pw_thread_loop_stop(state->loop);
-            if (state->stream) {
-                pw_stream_destroy(state->stream);
-            }
-            if (state->core) {
-                pw_core_disconnect(state->core);
-            }
-            if (state->context) {
-                pw_context_destroy(state->context);
-            }
-            pw_thread_loop_destroy(state->loop);
-        }
-        if (pipeWireFd >= 0 && !fdTaken) {
+    QString failure;
+    const PipeWireStreamEntry* entry = loadedPipeWireEntry(&failure);
+    if (!entry) {
+        if (pipeWireFd >= 0) {
             ::close(pipeWireFd);
         }
+        if (error) {
+            *error = QStringLiteral("PipeWire cannot be reached: %1").arg(failure);
+        }
         return false;
-    };
-    state->loop = pw_thread_loop_new("lorimel-screen", nullptr);
-    if (!state->loop) {
-        return failed("PipeWire's thread could not be made");
     }
-    state->context = pw_context_new(pw_thread_loop_get_loop(state->loop), nullptr, 0);
-    if (!state->context) {
-        return failed("PipeWire's context could not be made");
-    }
-    if (pw_thread_loop_start(state->loop) < 0) {
-        return failed("PipeWire's thread did not start");
-    }
-    pw_thread_loop_lock(state->loop);
-    fdTaken = true;
-    state->core = pw_context_connect_fd(state->context, pipeWireFd, nullptr, 0);
-    if (!state->core) {
-        pw_thread_loop_unlock(state->loop);
-        return failed("PipeWire could not be reached");
-    }
-    static const pw_core_events coreEvents = {
-        .version = PW_VERSION_CORE_EVENTS,
-        .error = &State::onCoreError,
-    };
-    pw_core_add_listener(state->core, &state->coreListener, &coreEvents, state.get());
-    state->stream = pw_stream_new(state->core, "Lorimel screen",
-                                  pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                                    PW_KEY_MEDIA_ROLE, "Screen", nullptr));
-    if (!state->stream) {
-        pw_thread_loop_unlock(state->loop);
-        return failed("PipeWire's stream could not be made");
-    }
-    static const pw_stream_events streamEvents = {
-        .version = PW_VERSION_STREAM_EVENTS,
-        .state_changed = &State::onStateChanged,
-        .param_changed = &State::onParamChanged,
-        .process = &State::onProcess,
-    };
-    pw_stream_add_listener(state->stream, &state->streamListener, &streamEvents, state.get());
-    spa_rectangle defaultSize{1920, 1080};
-    spa_rectangle smallest{1, 1};
-    spa_rectangle largest{16384, 16384};
-    spa_fraction variable{0, 1};
-    spa_fraction maximum{uint32_t(rate), 1};
-    spa_fraction slowest{1, 1};
-    spa_fraction fastest{uint32_t(rate), 1};
-    uint8_t buffer[1024];
-    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-    const spa_pod* params[1];
-    params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
-        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
-        SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
-                               SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
-        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &smallest, &largest),
-        SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&variable), SPA_FORMAT_VIDEO_maxFramerate,
-        SPA_POD_CHOICE_RANGE_Fraction(&maximum, &slowest, &fastest)));
-    const int connected =
-        pw_stream_connect(state->stream, PW_DIRECTION_INPUT, nodeId,
-                          pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
-    pw_thread_loop_unlock(state->loop);
-    if (connected < 0) {
-        return failed("the shared screen's stream could not be joined");
-    }
-    m_state = std::move(state);
-    return true;
+    m_stream = entry->start(pipeWireFd, nodeId, framesPerSecond, std::move(frames), std::move(ended), error);
+    m_entry = m_stream ? entry : nullptr;
+    return m_stream != nullptr;
 }
 
 void PipeWireVideoStream::setCrop(const QRect& crop, const QSize& logicalSize) {
-    if (m_state) {
-        std::lock_guard guard(m_state->lock);
-        m_state->crop = crop;
-        m_state->logicalSize = logicalSize;
+    if (m_stream) {
+        m_entry->setCrop(m_stream, crop, logicalSize);
     }
 }
 
 void PipeWireVideoStream::setPaused(bool paused) {
-    if (m_state) {
-        std::lock_guard guard(m_state->lock);
-        m_state->paused = paused;
+    if (m_stream) {
+        m_entry->setPaused(m_stream, paused);
     }
 }
 
-bool PipeWireVideoStream::isRunning() const { return m_state != nullptr; }
+bool PipeWireVideoStream::isRunning() const { return m_stream != nullptr; }
 
 PipeWireVideoStream::Statistics PipeWireVideoStream::statistics() const {
-    if (!m_state) {
-        return {};
-    }
-    std::lock_guard guard(m_state->lock);
-    return m_state->statistics;
+    return m_stream ? m_entry->statistics(m_stream) : Statistics{};
 }
 
 void PipeWireVideoStream::stop() {
-    auto state = std::exchange(m_state, nullptr);
-    if (!state) {
-        return;
+    if (void* stream = std::exchange(m_stream, nullptr)) {
+        std::exchange(m_entry, nullptr)->stop(stream);
     }
-    {
-        std::lock_guard guard(state->lock);
-        state->stopping = true;
-    }
-    pw_thread_loop_lock(state->loop);
-    spa_hook_remove(&state->streamListener);
-    pw_stream_disconnect(state->stream);
-    pw_stream_destroy(state->stream);
-    spa_hook_remove(&state->coreListener);
-    pw_core_disconnect(state->core);
-    pw_thread_loop_unlock(state->loop);
-    pw_thread_loop_stop(state->loop);
-    pw_context_destroy(state->context);
-    pw_thread_loop_destroy(state->loop);
 }

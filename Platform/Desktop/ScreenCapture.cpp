@@ -3,6 +3,8 @@
 #include "PipeWireVideoStream.h"
 #include "PortalScreenCast.h"
 
+#include "Platform/KXU/VQX3Log.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -12,6 +14,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -225,6 +228,7 @@ void ScreenCapture::stop() {
         m_stream->stop();
         m_stream.reset();
     }
+    m_portalSession.reset();
     if (m_portal) {
         m_portal->close();
         m_portal.reset();
@@ -255,32 +259,53 @@ QRect ScreenCapture::portalCrop() const {
 }
 
 void ScreenCapture::startThroughPortal(double framesPerSecond) {
+    // PipeWire's module loads while the person chooses a screen.
+    PipeWireVideoStream::whenLoaded();
     m_portal = std::make_unique<PortalScreenCast>();
     m_portal->closed = [this] { portalEnded(); };
-    m_portal->start(PortalScreenCast::Monitor,
-                    [this, framesPerSecond](int fd, const QList<PortalScreenCast::Stream>& streams, const QString&) {
-                        if (fd < 0 || streams.isEmpty()) {
-                            portalEnded();
-                            return;
-                        }
-                        const auto& chosen = streams.first();
-                        m_streamFrame = QRect(chosen.position, chosen.size);
-                        auto stream = std::make_unique<PipeWireVideoStream>();
-                        FrameHandler frames;
-                        {
-                            std::lock_guard lock(m_lock);
-                            frames = m_frames;
-                        }
-                        const bool started = stream->start(fd, chosen.nodeId, framesPerSecond, std::move(frames),
-                                                           [this](const QString&) { portalEnded(); });
-                        if (!started) {
-                            portalEnded();
-                            return;
-                        }
-                        stream->setPaused(m_paused);
-                        m_stream = std::move(stream);
-                        m_stream->setCrop(portalCrop(), m_streamFrame.size());
-                    });
+    std::weak_ptr<void> session = m_portalSession = std::make_shared<char>();
+    m_portal->start(
+        PortalScreenCast::Monitor,
+        [this, session, framesPerSecond](int fd, const QList<PortalScreenCast::Stream>& streams, const QString&) {
+            if (fd < 0 || streams.isEmpty()) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                portalEnded();
+                return;
+            }
+            const auto chosen = streams.first();
+            // Should the module still be loading, the stream starts once it has (unless the
+            // capture has been stopped or started anew meanwhile).
+            PipeWireVideoStream::whenLoaded([this, session, fd, chosen, framesPerSecond] {
+                if (session.expired()) {
+                    ::close(fd);
+                    return;
+                }
+                startPortalStream(fd, chosen.nodeId, QRect(chosen.position, chosen.size), framesPerSecond);
+            });
+        });
+}
+
+void ScreenCapture::startPortalStream(int fd, quint32 nodeId, const QRect& streamFrame, double framesPerSecond) {
+    m_streamFrame = streamFrame;
+    auto stream = std::make_unique<PipeWireVideoStream>();
+    FrameHandler frames;
+    {
+        std::lock_guard lock(m_lock);
+        frames = m_frames;
+    }
+    QString error;
+    const bool started = stream->start(
+        fd, nodeId, framesPerSecond, std::move(frames), [this](const QString&) { portalEnded(); }, &error);
+    if (!started) {
+        VQX3Log::error("[%@] The shared screen's stream did not start: %@", QStringLiteral("ScreenCapture"), error);
+        portalEnded();
+        return;
+    }
+    stream->setPaused(m_paused);
+    m_stream = std::move(stream);
+    m_stream->setCrop(portalCrop(), m_streamFrame.size());
 }
 
 void ScreenCapture::portalEnded() {

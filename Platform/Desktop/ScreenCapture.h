@@ -76,6 +76,7 @@ private:
     struct Connection;
     void run(std::shared_ptr<Connection> connection, double framesPerSecond);
     void startThroughPortal(double framesPerSecond);
+    void startPortalStream(int fd, quint32 nodeId, const QRect& streamFrame, double framesPerSecond);
     void portalEnded();
     QRect portalCrop() const;
 
@@ -88,6 +89,9 @@ private:
     WindowStateHandler m_windowStates;
     Statistics m_statistics;
     std::unique_ptr<PortalScreenCast> m_portal;
+    // Lives as long as the portal's session: a stream that waits for PipeWire's module
+    // starts only while it does.
+    std::shared_ptr<void> m_portalSession;
     std::unique_ptr<PipeWireVideoStream> m_stream;
     // Where the portal's stream lies on the desktop, in logical pixels.
     QRect m_streamFrame;

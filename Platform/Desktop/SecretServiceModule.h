@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The Secret Service is reached through libsecret, which brings GIO and GObject with it:
 // some twelve milliseconds of every start spent loading them before the first window,
@@ -38,4 +39,10 @@ void loadInBackground();
 const SecretServiceEntry* entry(QString* failure = nullptr);
 // Whether a load has ended.
 bool tried();
+// Where the next load looks for the module, in order, in place of the program's own
+// places (beside the program, its modules folder, the build's copy), which an empty list
+// restores; forgets the load that has ended (a loaded module stays mapped), so that the
+// next request loads again. For runs that must find another module or none; not while a
+// load or a request is under way.
+void searchIn(const QStringList& paths);
 } // namespace SecretServiceModule

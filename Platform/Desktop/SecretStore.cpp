@@ -214,6 +214,7 @@ struct SecretServiceLoad {
     std::atomic<int> state{0}; // 0 not asked for, 1 loading, 2 ended
     const SecretServiceEntry* entry = nullptr;
     QString failure;
+    QStringList paths; // the program's own places when empty
 };
 
 SecretServiceLoad& module() {
@@ -256,8 +257,11 @@ void loadInBackground() {
     QThreadPool::globalInstance()->start([] {
         SecretServiceLoad& state = module();
         QString from;
-        const QStringList candidates = programModuleCandidates(QStringLiteral("LorimelSecretService"),
-                                                               QString::fromUtf8(lorimelSecretServiceModulePath));
+        const QStringList candidates = !state.paths.isEmpty()
+                                           ? state.paths
+                                           : programModuleCandidates(QStringLiteral("LorimelSecretService"),
+                                                                     QString::fromUtf8(lorimelSecretServiceModulePath));
+        state.failure.clear();
         const auto function = reinterpret_cast<SecretServiceEntryFunction>(
             loadProgramModule(candidates, SecretServiceEntryName, &from, &state.failure));
         state.entry = function ? function() : nullptr;
@@ -273,6 +277,18 @@ void loadInBackground() {
 }
 
 bool tried() { return module().state.load(std::memory_order_acquire) == 2; }
+
+void searchIn(const QStringList& paths) {
+    SecretServiceLoad& state = module();
+    if (state.state.load(std::memory_order_acquire) == 1) {
+        VQX3Log::error("[%@] The Secret Service module is loading; where it is looked for stays as it was", ClassName);
+        return;
+    }
+    state.paths = paths;
+    state.entry = nullptr;
+    state.failure.clear();
+    state.state.store(0, std::memory_order_release);
+}
 
 const SecretServiceEntry* entry(QString* failure) {
     if (!tried()) {

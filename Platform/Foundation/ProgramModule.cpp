@@ -1,5 +1,7 @@
 #include "ProgramModule.h"
 
+#include "LoaderTables.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
@@ -32,6 +34,9 @@ QFunctionPointer loadProgramModule(const QStringList& candidates, const char* en
             if (loadedFrom) {
                 *loadedFrom = library->fileName();
             }
+            // The tables the loader bound the module and its libraries with go once its
+            // own first loads have settled.
+            LoaderTables::releaseSoon();
             return found; // the library stays loaded: what it made may outlive any caller
         }
         reason = library->errorString();

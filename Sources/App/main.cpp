@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -96,6 +97,14 @@ int main(int argc, char** argv) {
     if (const auto status = handOverToRunningInstance(instance, links)) {
         return *status;
     }
+    // A termination signal ends the process by its default action once the quit's saves
+    // are done, without unwinding: the lock and the link receiver go first, or the next
+    // start finds them stale and has to check whose they were.
+    VQX3AppDelegate::setSigtermFinisher([&instance] {
+        instance.release();
+        std::signal(SIGTERM, SIG_DFL);
+        std::raise(SIGTERM);
+    });
     // What a full disk kept from being written when the last run quit goes where it
     // belongs before anything reads it.
     AtomicFile::restoreUnsaved();

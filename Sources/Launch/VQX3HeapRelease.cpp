@@ -1,11 +1,15 @@
 #include "VQX3HeapRelease.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/LoaderTables.h"
 
+#include "Platform/Foundation/Clock.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -21,8 +25,6 @@
 #endif
 
 namespace {
-
-std::atomic<bool> releasePending{false};
 
 #if defined(__linux__)
 
@@ -91,9 +93,9 @@ std::vector<Range> loadedSections(const std::vector<QByteArray>& wanted, quintpt
 }
 
 // The pages of the program that only its start uses, the code of the static initialisers
-// (which the program's link keeps together) and the relocations that the loader has
-// applied, leave the process: they are clean copies of the file, read back from the page
-// cache should one be needed again.
+// (which the program's link keeps together), leave the process: they are clean copies of
+// the file, read back from the page cache should one be needed again. (The relocations
+// the loader applied leave with every object's loader tables.)
 void releaseStartPages() {
     Image image;
     dl_iterate_phdr(readProgram, &image);
@@ -101,7 +103,7 @@ void releaseStartPages() {
         return;
     }
     const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    for (const Range& section : loadedSections({".text.startup", ".rela.dyn"}, image.bias)) {
+    for (const Range& section : loadedSections({".text.startup"}, image.bias)) {
         const quintptr begin = (section.begin + page - 1) & ~(page - 1);
         const quintptr end = section.end & ~(page - 1);
         const bool written = std::any_of(image.written.begin(), image.written.end(),
@@ -132,15 +134,23 @@ void releaseNow() {
     static std::once_flag startPages;
     std::call_once(startPages, releaseStartPages);
 #endif
+    LoaderTables::releaseNow();
 }
 
 void releaseSoon(double seconds) {
-    if (releasePending.exchange(true)) {
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        dispatchMain([seconds] { releaseSoon(seconds); });
         return;
     }
-    dispatchAfter(seconds, [] {
-        releasePending = false;
-        releaseNow();
+    // Each request starts the interval again: one release once the requests have stopped.
+    static std::shared_ptr<ScheduledTimer> pending;
+    if (pending) {
+        pending->cancel();
+    }
+    pending = dispatchAfter(seconds, [] {
+        // Off the main thread: the first release reads every library's section headers.
+        dispatchGlobal(releaseNow);
     });
 }
 

@@ -14,11 +14,12 @@ void shareHeapsBetweenThreads();
 // The heaps that threads allocate from (the C library's arenas).
 constexpr int HeapsForThreads = 2;
 
-// Returns the free pages now (on the calling thread; a few milliseconds); the first time,
-// also the pages of the program's own file that only its start used.
+// Returns the free pages now (on the calling thread; a few milliseconds), with the pages
+// of every loaded object's loader tables (LoaderTables); the first time, also the pages of
+// the program's own file that only its start used.
 void releaseNow();
-// Returns them on the main thread once the interval has passed; requests made meanwhile
-// are one release.
+// Returns them on a worker of the thread pool once the interval has passed since the last
+// request: requests made meanwhile start the interval again and are one release.
 void releaseSoon(double seconds = 3.0);
 
 } // namespace VQX3HeapRelease

@@ -14,10 +14,13 @@
 
 VQX3SingleInstance::VQX3SingleInstance(QString identifier) : m_identifier(std::move(identifier)) {}
 
-VQX3SingleInstance::~VQX3SingleInstance() {
+VQX3SingleInstance::~VQX3SingleInstance() { release(); }
+
+void VQX3SingleInstance::release() {
     if (isFirst()) {
         URLEventCenter::shared().close();
     }
+    m_lock.reset(); // unlocks and removes the file
 }
 
 QString VQX3SingleInstance::lockPath(const QString& identifier) {

@@ -34,6 +34,10 @@ public:
     // cannot be opened; the program then only has its own links.
     bool receive(const QStringList& ownLinks, QString* error = nullptr);
     bool isFirst() const;
+    // Stops receiving and gives the lock up (as the end of the instance does): for a
+    // process that ends without unwinding, e.g. by a termination signal's default action,
+    // which would leave the lock and the socket for the next start to find stale.
+    void release();
 
     // The arguments that are links of the main bundle's URL schemes (any case), at most
     // URLEventCenter::MaximumLength long.

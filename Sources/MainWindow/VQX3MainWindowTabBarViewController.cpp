@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Launch/VQX3HeapRelease.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowImages.h"
@@ -222,6 +223,10 @@ void VQX3MainWindowTabBarViewController::tabClicked(VQX3ToggleButton* button,
         }
     }
     turnOffAllButtonsExcluding(button);
+    // A tab's first opening builds its view and reads its pictures (loading the picture
+    // formats' plugins): what that freed, and the loader's tables the plugins' loads read,
+    // go back once the person has stopped switching.
+    VQX3HeapRelease::releaseSoon();
 }
 
 void VQX3MainWindowTabBarViewController::joinMeetingAction() {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -84,9 +85,34 @@ TEST(PortalScreenCastTest, ADisplayAndARegionOfAWaylandDesktopComeThroughThePort
     QString reason;
     ASSERT_TRUE(ScreenCapture::isAvailable(&reason)) << reason.toStdString();
 
+    // Without PipeWire's module the portal's session is asked for as usual, the stream
+    // cannot start, and the owner hears that the display is gone, as when the portal
+    // fails; the log says why.
+    const QString missing = QStringLiteral("/nonexistent/LorimelPipeWire");
+    PipeWireVideoStream::searchIn({missing});
+    ScreenCapture capture;
+    {
+        TestSupport::LogCapture log;
+        Frames none;
+        ASSERT_TRUE(capture.start({.window = 0, .area = QRect()}, 10.0, none.handler(), none.states()));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return bool(none.gone); }, 20000));
+        EXPECT_EQ(none.received(), 0);
+        const QStringList errors = log.textsAt(KXULogLevel::Error);
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const QString& line) {
+            return line.contains(QStringLiteral("Could not load PipeWire's module, no screen of the desktop can be "
+                                                "shared: ")) &&
+                   line.contains(missing);
+        })) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const QString& line) {
+            return line.contains(
+                QStringLiteral("The shared screen's stream did not start: PipeWire cannot be reached: "));
+        })) << errors.join(QLatin1Char('\n')).toStdString();
+        capture.stop();
+    }
+    PipeWireVideoStream::searchIn({});
+
     // The whole display, following what it shows.
     Frames whole;
-    ScreenCapture capture;
     ASSERT_TRUE(capture.start({.window = 0, .area = QRect()}, 10.0, whole.handler(), whole.states()));
     ASSERT_TRUE(TestSupport::runUntil([&] { return whole.received() >= 1 || whole.gone; }, 20000)) << "no picture";
     ASSERT_FALSE(whole.gone) << "the portal refused or ended the cast";

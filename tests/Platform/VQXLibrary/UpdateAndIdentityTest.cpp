@@ -4,7 +4,9 @@
 #include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
+#include "Platform/Desktop/SecretServiceModule.h"
 #include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
@@ -257,6 +259,59 @@ TEST(SecretStoreTest, ARemovalAskedForAfterAStoreIsNeverOvertakenByIt) {
         EXPECT_FALSE(SecretStoreTesting::lookup(service, account).has_value()) << account.toStdString();
     }
     ASSERT_TRUE(TestSupport::runUntil([&] { return stored == 5; }));
+    EXPECT_TRUE(SecretStoreTesting::removeAll(service));
+}
+
+TEST(SecretStoreTest, WithoutTheModuleEveryRequestFailsSaysWhyOnceAndLosesNothing) {
+    SecretStore::setApplicationScope(QStringLiteral("LorimelTest-%1").arg(QCoreApplication::applicationPid()));
+    const QString service = QStringLiteral("LorimelMissingModule");
+    ASSERT_TRUE(SecretStoreTesting::store(service, QStringLiteral("me"), QStringLiteral("kept")));
+
+    const QString missing = QStringLiteral("/nonexistent/LorimelSecretService");
+    SecretServiceModule::searchIn({missing});
+    SecretStore::resetFailureNotice();
+    TestSupport::LogCapture log;
+    QStringList notices;
+    const ObserverToken observer = NotificationCenter::defaultCenter().addObserver(
+        SecretStore::DidFailToStoreNotification, [&](const Notification& notification) {
+            notices << notification.userInfo.value(SecretStore::ErrorTextKey).toString();
+        });
+    std::optional<QString> found = QStringLiteral("unset");
+    QString lookupError;
+    QList<QPair<bool, QString>> stores;
+    bool lookedUp = false;
+    SecretStore::lookup(service, QStringLiteral("me"), [&](std::optional<QString> secret, const QString& error) {
+        found = secret;
+        lookupError = error;
+        lookedUp = true;
+    });
+    for (int i = 0; i < 2; ++i) {
+        SecretStore::store(service, QStringLiteral("me"), QStringLiteral("overwritten"),
+                           [&](bool succeeded, const QString& error) {
+                               stores.append({succeeded, error});
+                           });
+    }
+    ASSERT_TRUE(TestSupport::runUntil([&] { return lookedUp && stores.size() == 2; }));
+    EXPECT_FALSE(found.has_value());
+    EXPECT_TRUE(lookupError.startsWith(QStringLiteral("The Secret Service cannot be reached: ")))
+        << lookupError.toStdString();
+    EXPECT_TRUE(lookupError.contains(missing)) << lookupError.toStdString();
+    for (const auto& [succeeded, error] : stores) {
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(error, lookupError);
+    }
+    // The person hears it once, the log says why once.
+    EXPECT_EQ(notices, QStringList{lookupError});
+    const QString cannotLoad = QStringLiteral("[SecretStore] Could not load the Secret Service module");
+    int logged = 0;
+    for (const QString& line : log.textsAt(KXULogLevel::Error)) {
+        logged += line.contains(cannotLoad) ? 1 : 0;
+    }
+    EXPECT_EQ(logged, 1);
+
+    // Once the module is found again, what was kept before is still there.
+    SecretServiceModule::searchIn({});
+    EXPECT_EQ(SecretStoreTesting::lookup(service, QStringLiteral("me")), QStringLiteral("kept"));
     EXPECT_TRUE(SecretStoreTesting::removeAll(service));
 }
 

@@ -337,12 +337,18 @@ TEST(ReopenAppTest, OnAnXDisplayTheWindowsHaveTheDesktopEntrysNameAsClassAndTake
             },
             10000);
     }
+    const QString lock = VQX3SingleInstance::lockPath(QStringLiteral("com.vornu.lorimel"));
+    const bool lockedWhileRunning = QFileInfo::exists(lock);
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();
         program.waitForFinished(5000);
     }
     ASSERT_TRUE(found) << program.readAll().toStdString();
+    // Ended by the termination signal, it leaves no lock for the next start to find stale.
+    EXPECT_TRUE(lockedWhileRunning) << lock.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(QFileInfo::exists(lock)) << lock.toStdString();
     for (const QString& windowClass : windowClasses) {
         EXPECT_EQ(windowClass, QStringLiteral("WM_CLASS(STRING) = \"com.vornu.lorimel\", \"com.vornu.lorimel\""))
             << tree.toStdString();

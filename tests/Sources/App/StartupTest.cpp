@@ -300,10 +300,11 @@ QStringList mappedMediaLibraries() {
 
 // What the program loads when first used, never at its start: Evolution Data Server's
 // client libraries and the module that reads the desktop's address books and calendars
-// through them, OpenLDAP's library and the module of the directory's LDAP client.
+// through them, OpenLDAP's library and the module of the directory's LDAP client,
+// PipeWire's library and the module that receives a Wayland desktop's shared screen.
 bool isLoadedOnFirstUse(const QString& name) {
-    for (const char* prefix :
-         {"libebook", "libecal", "libedataserver", "libcamel", "LorimelLocalStores", "libldap", "LorimelLdapClient"}) {
+    for (const char* prefix : {"libebook", "libecal", "libedataserver", "libcamel", "LorimelLocalStores", "libldap",
+                               "LorimelLdapClient", "libpipewire", "LorimelPipeWire"}) {
         if (name.startsWith(QLatin1String(prefix))) {
             return true;
         }
