@@ -92,6 +92,9 @@ public:
     // Fetched from the default container on every call.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQX3ConnectionManager> connectionManager() const;
+    // The signed-in user's session the libraries were installed with (nullptr before the
+    // object graph is built).
+    std::shared_ptr<VQX3UserSession> userSession() const { return m_session; }
     std::shared_ptr<VQX3ConfigFactory> configFactory() const;
     std::shared_ptr<VQX3AnalyticsAppRunningEventReporter> reporter() const { return m_reporter; }
     VQX3EnhancedAudioDeviceInteractionController* enhancedDeviceInteractionController() const {

@@ -355,17 +355,17 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     VQX3TooltipHandler::installAsToolkitPresenter();
     VQX3AlertHandler::sharedInstance().setCallingMode(std::make_shared<AlertCallingMode>(session));
     VQX3CallsInstall::install(session);
-    VQX3CallFeaturesInstall::install();
+    VQX3CallFeaturesInstall::install(session);
     VQX3SettingsInstall::install(session);
     VQX3MainWindowInstall::install(session);
-    VQX3CallUIInstall::install(session);
+    VQX3CallUIInstall::install(session, session);
     VQX3MessagingInstall::install(session);
     // A two-party video call's window shows the call's video component.
-    VQX3P2PVideoCallWindow::install(session);
+    VQX3P2PVideoCallWindow::install(session, session);
     // The call menus' statistics entry shows the call's statistics window.
     VQX3P2PCallStatisticsWindowController::install(session);
     VQX3RoomSystemsInstall::install();
-    VQX3ConferenceUIInstall::install(session, session);
+    VQX3ConferenceUIInstall::install(session, session, session);
     VQX3CallHistoryInstall::install(session);
     VQX3MeetingsUIInstall::install(session);
     VQX3ContactsUIInstall::install(session);

@@ -2,6 +2,7 @@
 
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -30,6 +31,8 @@ VQX3UserSession::~VQX3UserSession() = default;
 
 void VQX3UserSession::end() {
     m_ended = true;
+    // The call menus hold the session weakly and ask it for the managers below.
+    m_callMenuManager.reset();
     // The cloud and OAuth sign-ins hold the session they were made with: letting them go
     // first ends that loop before the rest goes.
     m_oAuthManager.reset();
@@ -64,6 +67,13 @@ std::shared_ptr<T> VQX3UserSession::owned(std::shared_ptr<T>& slot, Make make) {
     }
     slot = make();
     return slot;
+}
+
+std::shared_ptr<VQX3CallMenuManager> VQX3UserSession::callMenuManager() {
+    if (!m_callMenuManager && !m_ended) {
+        m_callMenuManager = VQX3CallMenuManager::make(weak_from_this());
+    }
+    return m_callMenuManager;
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3UserSession::callSessionManager() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/CallHistory/VQX3CallHistorySession.h"
+#include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ class VQX3EWSProvider;
 // from then on every manager answers nullptr.
 class VQX3UserSession final : public VQX3CallHistorySession,
                               public VQX3CollaborationSession,
+                              public VQX3CallMenusSession,
                               public std::enable_shared_from_this<VQX3UserSession> {
 public:
     // The application's session, owning the user's managers over this graph, whose
@@ -48,6 +50,9 @@ public:
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override;
     std::shared_ptr<VQX3EWSProvider> meetingsManager() override;
     std::shared_ptr<VQX3CollaborationManager> collaborationManager() override;
+    // The user's call menus, made at the first ask over this session (for a test's own
+    // graph too: the menus are no entry of the graph).
+    std::shared_ptr<VQX3CallMenuManager> callMenuManager() override;
 
     // The graph is ending: the managers the session made are let go (each ends once
     // its last holder lets it go, the graph's entries among them) and none is made
@@ -73,4 +78,5 @@ private:
     std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
     std::shared_ptr<VQX3CloudManager> m_cloudManager;
     std::shared_ptr<VQX3OAuthManager> m_oAuthManager;
+    std::shared_ptr<VQX3CallMenuManager> m_callMenuManager;
 };

@@ -6,7 +6,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Core/VQX3UserDetailsNotifications.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -42,9 +42,11 @@ private:
 };
 } // namespace
 
-VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& title, VQX3FeaturePanelSection section,
+VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(std::shared_ptr<VQX3CallsSession> session,
+                                                                 const QString& title, VQX3FeaturePanelSection section,
                                                                  void*, QWidget* parent)
-    : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent) {
+    : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationFeatureSectionIdentifier + QString::number(featureType()));
     scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The panel's background shows through the rows.
@@ -128,7 +130,7 @@ double VQX3BLADisclosureViewController::contentViewHeight() const {
 }
 
 void VQX3BLADisclosureViewController::setupBridgedLineAppearanceItemViews() {
-    auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto manager = m_session->callSessionManager();
     const auto groups =
         manager ? manager->bridgedLineAppearanceGroups() : QList<std::shared_ptr<VQX3LineAppearanceGroup>>();
     QList<QPointer<VQX3BLAItemViewController>> rows;
@@ -147,7 +149,7 @@ void VQX3BLADisclosureViewController::setupBridgedLineAppearanceItemViews() {
             }
         }
         if (!row) {
-            row = new VQX3BLAItemViewController(group, this, contentView());
+            row = new VQX3BLAItemViewController(m_session, group, this, contentView());
         }
         rows << row;
     }
@@ -189,11 +191,11 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
                                        QImage(), QImage(), m_menu);
     m_menu->addAction(own);
     own->setObjectName(VQX3AutomationBLAOwnLineItemIdentifier);
-    connect(own, &QAction::triggered, this, [] {
+    connect(own, &QAction::triggered, this, [this] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("selectLineAppearance:"));
         VQX3Log::info("[%@] Going back to using own default line appearance group.. { Called from: %@ }", ClassName,
                       ClassName);
-        if (auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+        if (auto manager = m_session->callSessionManager()) {
             manager->setActiveLineAppearanceGroup(nullptr);
         }
     });
@@ -214,8 +216,8 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
         item->setObjectName(VQX3AutomationBLALineItemIdentifier);
         item->setData(group->lineOwnerAddress());
         std::weak_ptr<VQX3LineAppearanceGroup> weakGroup = group;
-        connect(item, &QAction::triggered, this, [weakGroup] {
-            auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+        connect(item, &QAction::triggered, this, [this, weakGroup] {
+            auto manager = m_session->callSessionManager();
             VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("selectLineAppearance:"));
             if (auto chosen = weakGroup.lock(); chosen && manager) {
                 manager->setActiveLineAppearanceGroup(chosen);
@@ -238,7 +240,7 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     m_menu->addAction(m_autoRevertMenuItem);
     m_autoRevertMenuItem->setObjectName(VQX3AutomationBLAAutoRevertItemIdentifier);
     connect(m_autoRevertMenuItem, &QAction::triggered, this, [this] {
-        auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+        auto manager = m_session->callSessionManager();
         if (manager) {
             const bool revert = !manager->autoRevertToDefaultLineAppearance();
             VQX3Log::info("[%@] Changing auto revert to own line appearance group to '%hhd'.. { Called from: %@ }",
@@ -253,7 +255,7 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
 }
 
 void VQX3BLADisclosureViewController::updateMenuItemsStates() {
-    auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto manager = m_session->callSessionManager();
     if (!manager || !m_autoRevertMenuItem) {
         return;
     }
@@ -293,7 +295,7 @@ void VQX3BLADisclosureViewController::openLineAppearancePopup() {
 
 void VQX3BLADisclosureViewController::setTemporaryLineAppearanceGroup(
     const std::shared_ptr<VQX3LineAppearanceGroup>& group) {
-    auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto manager = m_session->callSessionManager();
     if (!group || !manager) {
         return;
     }

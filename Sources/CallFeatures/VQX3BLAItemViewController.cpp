@@ -10,7 +10,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Core/VQX3MessagingNotifications.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -38,15 +38,13 @@ QIcon blaRowIcon(const QString& name) { return QIcon(QPixmap::fromImage(blaRowPi
 constexpr int BLAOptionButtonWidth = 18;
 constexpr int BLAOptionButtonGap = 5;
 
-std::shared_ptr<VQX3CallSessionManager> blaCallSessionManager() {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-}
-
 } // namespace
 
-VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineAppearanceGroup> group,
+VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3CallsSession> session,
+                                                     std::shared_ptr<VQX3LineAppearanceGroup> group,
                                                      VQX3BLAItemViewControllerDelegate* delegate, QWidget* parent)
-    : QWidget(parent), m_group(std::move(group)), m_delegate(delegate) {
+    : QWidget(parent), m_session(std::move(session)), m_group(std::move(group)), m_delegate(delegate) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationBLARowIdentifier);
     setAccessibleName(m_group->lineOwnerAddress());
     auto* column = new QVBoxLayout(this);
@@ -199,7 +197,7 @@ bool VQX3BLAItemViewController::sessionBelongsToGroup(const VQX3CallSession& ses
 
 bool VQX3BLAItemViewController::updateCallListWithForceUpdate(bool force) {
     QList<std::shared_ptr<VQX3CallSession>> calls;
-    if (auto manager = blaCallSessionManager()) {
+    if (auto manager = m_session->callSessionManager()) {
         for (const auto& session : manager->sortedCallSessions()) {
             if (session && !session->identity().lineAppearanceOwnerAddress().isEmpty() &&
                 sessionBelongsToGroup(*session, *m_group)) {

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 VQX3CallFeatureCollectionDisclosureViewController::VQX3CallFeatureCollectionDisclosureViewController(
-    const QString& title, VQX3FeaturePanelSection section, QWidget* parent)
-    : VQX3CallFeatureDisclosureViewController(title, section, parent) {
+    std::shared_ptr<VQX3CallsSession> session, const QString& title, VQX3FeaturePanelSection section, QWidget* parent)
+    : VQX3CallFeatureDisclosureViewController(std::move(session), title, section, parent) {
     updateFeatureItems();
 }
 
@@ -43,6 +43,7 @@ void VQX3CallFeatureCollectionDisclosureViewController::updateFeatureItems() {
     const bool wanted = manager && !manager->thirdPartyExtensions().isEmpty();
     if (wanted && !m_thirdPartySection) {
         m_thirdPartySection = new VQX3CallFeatureDisclosureViewController(
+            m_session,
             VQX3LocalizedString("VQX3FeaturesManagerFeaturesForOtherExtensionsTitle", "Features for Other Extensions"),
             VQX3FeaturePanelSection::OtherExtensions, contentView());
         m_thirdPartySection->setEnclosedViewController(this);

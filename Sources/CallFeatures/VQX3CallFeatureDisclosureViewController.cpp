@@ -16,10 +16,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController(const QString& title,
-                                                                                 VQX3FeaturePanelSection section,
-                                                                                 QWidget* parent)
-    : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent) {
+VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController(
+    std::shared_ptr<VQX3CallsSession> session, const QString& title, VQX3FeaturePanelSection section, QWidget* parent)
+    : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationFeatureSectionIdentifier + QString::number(featureType()));
     scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The panel's background shows through the rows.
@@ -172,7 +172,7 @@ void VQX3CallFeatureDisclosureViewController::updateFeatureItems() {
             row->setFeatureItem(keyed.item);
             m_keys[existing].clear();
         } else {
-            row = new VQX3CallFeatureItemViewController(keyed.item, contentView());
+            row = new VQX3CallFeatureItemViewController(m_session, keyed.item, contentView());
         }
         rows << row;
         keys << keyed.key;

@@ -12,6 +12,7 @@
 
 class QVBoxLayout;
 class VQX3CallFeatureItem;
+class VQX3CallsSession;
 class VQX3CallFeatureItemViewController;
 
 // A collapsible section of the feature panel whose rows are feature rows built from the
@@ -24,8 +25,9 @@ class VQX3CallFeatureDisclosureViewController : public VQX3DisclosureViewControl
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallFeatureDisclosureViewController");
 
-    VQX3CallFeatureDisclosureViewController(const QString& title, VQX3FeaturePanelSection section,
-                                            QWidget* parent = nullptr);
+    // The rows call their numbers through the session's call sessions.
+    VQX3CallFeatureDisclosureViewController(std::shared_ptr<VQX3CallsSession> session, const QString& title,
+                                            VQX3FeaturePanelSection section, QWidget* parent = nullptr);
     ~VQX3CallFeatureDisclosureViewController() override;
 
     VQX3FeaturePanelSection section() const { return static_cast<VQX3FeaturePanelSection>(featureType()); }
@@ -47,6 +49,9 @@ protected:
     // The rows this section should show now, in order.
     virtual QList<KeyedItem> currentItems() const;
     QVBoxLayout* rowsLayout() const { return m_rows; }
+
+protected:
+    const std::shared_ptr<VQX3CallsSession> m_session;
 
 private:
     QVBoxLayout* m_rows = nullptr;

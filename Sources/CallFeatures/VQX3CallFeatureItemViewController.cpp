@@ -14,7 +14,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -78,9 +78,12 @@ private:
     QPointer<VQX3CallFeatureItemViewController> m_row;
 };
 
-VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallFeatureItem> item,
+VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallsSession> session,
+                                                                     std::shared_ptr<VQX3CallFeatureItem> item,
                                                                      QWidget* parent)
-    : VQX3HoverView(parent), m_featureItem(std::move(item)), m_relay(std::make_shared<Relay>(this)) {
+    : VQX3HoverView(parent), m_session(std::move(session)), m_featureItem(std::move(item)),
+      m_relay(std::make_shared<Relay>(this)) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationFeatureRowIdentifier + QString::number(m_featureItem->featureType()));
     setHoverBeginAction([this](VQX3HoverView*) { hoverBegan(); });
     setHoverEndAction([this](VQX3HoverView*) { hoverEnded(); });
@@ -367,7 +370,7 @@ void VQX3CallFeatureItemViewController::startVideoCall() { startCall(true); }
 
 void VQX3CallFeatureItemViewController::startCall(bool video) {
     const QString number = m_featureItem->numberString();
-    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto calls = m_session->callSessionManager();
     if (number.isEmpty() || !calls) {
         return;
     }

@@ -28,6 +28,7 @@ inline const QString VQX3AutomationFeatureRowVideoCallButtonIdentifier =
 inline const QString VQX3AutomationFeatureRowIdentifier = QStringLiteral("VQX3AutomationFeatureRowIdentifier");
 
 class QLabel;
+class VQX3CallsSession;
 class QStackedWidget;
 class VQX3CallFeatureItem;
 class VQX3HoverButton;
@@ -45,7 +46,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CallFeatureItemViewController");
     inline static constexpr int RowHeight = 30;
 
-    explicit VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallFeatureItem> item, QWidget* parent = nullptr);
+    // The row calls the item's number through the session's call sessions.
+    VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallsSession> session,
+                                      std::shared_ptr<VQX3CallFeatureItem> item, QWidget* parent = nullptr);
     ~VQX3CallFeatureItemViewController() override;
 
     std::shared_ptr<VQX3CallFeatureItem> featureItem() const { return m_featureItem; }
@@ -110,6 +113,7 @@ private:
     void showExtensionRequest();
     void setTitleColorKey(const QString& key);
 
+    const std::shared_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<VQX3CallFeatureItem> m_featureItem;
     std::shared_ptr<Relay> m_relay;
     bool m_statusChangeInProgress = false;

@@ -46,16 +46,23 @@ void logCalled(const QString& method) {
 
 } // namespace
 
-std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureManager::create(std::shared_ptr<KXCallFeatureService> service) {
-    std::shared_ptr<VQX3CallFeatureManager> manager(new VQX3CallFeatureManager(std::move(service)));
+std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureManager::create(std::shared_ptr<KXCallFeatureService> service,
+                                                                       std::weak_ptr<VQX3CallsSession> session) {
+    std::shared_ptr<VQX3CallFeatureManager> manager(new VQX3CallFeatureManager(std::move(service), std::move(session)));
     if (manager->m_service) {
         manager->m_service->setDelegate(manager);
     }
     return manager;
 }
 
-VQX3CallFeatureManager::VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service)
-    : m_service(std::move(service)) {}
+VQX3CallFeatureManager::VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service,
+                                               std::weak_ptr<VQX3CallsSession> session)
+    : m_service(std::move(service)), m_session(std::move(session)) {}
+
+std::shared_ptr<VQX3ConfigFactory> VQX3CallFeatureManager::configFactory() const {
+    auto session = m_session.lock();
+    return session ? session->configFactory() : nullptr;
+}
 
 VQX3CallFeatureManager::~VQX3CallFeatureManager() {
     if (m_service) {
@@ -67,6 +74,7 @@ namespace {
 // The first sign-in makes the manager; each later one hands it the user's service.
 class ConnectionCallFeatures final : public VQX3ConnectionHosts::CallFeatures {
 public:
+    explicit ConnectionCallFeatures(std::shared_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
     std::shared_ptr<VQX3CallFeatureManager>
     callFeatureManagerForService(const std::shared_ptr<VQX3CallFeatureManager>& existing,
                                  const std::shared_ptr<KXCallFeatureService>& service) override {
@@ -74,18 +82,23 @@ public:
             existing->setCallFeatureService(service);
             return existing;
         }
-        return VQX3CallFeatureManager::create(service);
+        return VQX3CallFeatureManager::create(service, m_session);
     }
     void didIgnoreAllAlertingCalls(const std::shared_ptr<VQX3CallFeatureManager>& manager) override {
         if (manager) {
             manager->didIgnoreAllAlertingCalls();
         }
     }
+
+private:
+    // Held as the other installed answers hold it; the manager it makes holds it weakly.
+    const std::shared_ptr<VQX3CallsSession> m_session;
 };
 } // namespace
 
-void VQX3CallFeatureManager::installInConnectionManager() {
-    VQX3ConnectionHosts::install(std::make_shared<ConnectionCallFeatures>());
+void VQX3CallFeatureManager::installInConnectionManager(const std::shared_ptr<VQX3CallsSession>& session) {
+    Q_ASSERT(session);
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionCallFeatures>(session));
 }
 
 void VQX3CallFeatureManager::setCallFeatureService(std::shared_ptr<KXCallFeatureService> service) {
@@ -247,7 +260,7 @@ bool VQX3CallFeatureManager::isAutomaticCallbackEnabled() const {
 }
 
 QString VQX3CallFeatureManager::lastForwardedDestination() const {
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto factory = configFactory();
     auto config = factory ? factory->currentConfig() : nullptr;
     return config ? config->calls().lastCallForwardingDestination() : QString();
 }

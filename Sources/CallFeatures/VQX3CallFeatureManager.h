@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/KXTypes.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureServiceDelegate.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3CallFeatureNotifications.h"
 
 #include <QHash>
@@ -20,6 +21,7 @@ class KXCallFeatureService;
 struct KXCallPickupAlertArgs;
 class KXCapability;
 class KXEnhancedCallForwardingStatus;
+class VQX3ConfigFactory;
 class VQX3IncomingCallFeatureSet;
 
 // User-info keys of the feature notifications.
@@ -70,14 +72,19 @@ public:
 
     using Completion = std::function<void(const std::optional<Error>& error)>;
 
-    static std::shared_ptr<VQX3CallFeatureManager> create(std::shared_ptr<KXCallFeatureService> service);
+    // Over the session's calls (the active call that an extension moves) and
+    // configuration (the last forwarding destination); a manager made without one reads
+    // the default object graph at each ask.
+    static std::shared_ptr<VQX3CallFeatureManager>
+    create(std::shared_ptr<KXCallFeatureService> service,
+           std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
     ~VQX3CallFeatureManager() override;
     VQX3CallFeatureManager(const VQX3CallFeatureManager&) = delete;
     VQX3CallFeatureManager& operator=(const VQX3CallFeatureManager&) = delete;
 
-    // The connection manager makes the manager at the first sign-in and re-targets it
-    // at every later one; installed at launch (and by tests).
-    static void installInConnectionManager();
+    // The connection manager makes the manager at the first sign-in, over the session,
+    // and re-targets it at every later one; installed at launch (and by tests).
+    static void installInConnectionManager(const std::shared_ptr<VQX3CallsSession>& session);
 
     // A later user's service: the first-report rule and the pending flags start again.
     void setCallFeatureService(std::shared_ptr<KXCallFeatureService> service);
@@ -179,7 +186,9 @@ public:
     static Error noServiceError();
 
 private:
-    explicit VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service);
+    VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service, std::weak_ptr<VQX3CallsSession> session);
+    std::shared_ptr<VQX3ConfigFactory> configFactory() const;
+    void storeLastForwardingDestination(const QString& destination);
     // The types whose capability comes from the service itself: its own list
     // (up to enhanced call forwarding) and the one extra type.
     static bool isServiceGatedFeatureType(quint64 type) {
@@ -222,6 +231,8 @@ private:
                           Completion completion);
 
     std::shared_ptr<KXCallFeatureService> m_service;
+    // Weak: the session owns the connection manager that keeps this manager.
+    const std::weak_ptr<VQX3CallsSession> m_session;
     bool m_available = false;
     quint64 m_initializedCallFeatures = 0;
     std::optional<QHash<QString, std::shared_ptr<VQX3IncomingCallFeatureSet>>> m_thirdPartyExtensions;

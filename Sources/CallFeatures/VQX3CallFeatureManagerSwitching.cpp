@@ -27,17 +27,16 @@ const QString OmittedDestination = QStringLiteral("Data omitted due to privacy r
 
 QString word(bool enable) { return enable ? QStringLiteral("Enable") : QStringLiteral("Disable"); }
 
-void storeLastForwardingDestination(const QString& destination) {
-    VQX3Log::debug("[%@] saving '%@' as the new last call forwarding destination.", VQX3CallFeatureManager::ClassName,
-                   OmittedDestination);
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+} // namespace
+
+void VQX3CallFeatureManager::storeLastForwardingDestination(const QString& destination) {
+    VQX3Log::debug("[%@] saving '%@' as the new last call forwarding destination.", ClassName, OmittedDestination);
+    auto factory = configFactory();
     if (auto config = factory ? factory->currentConfig() : nullptr) {
         config->calls().setLastCallForwardingDestination(destination);
         config->save();
     }
 }
-
-} // namespace
 
 void VQX3CallFeatureManager::requestSwitch(
     SwitchResult result, Completion completion,
@@ -120,9 +119,9 @@ void VQX3CallFeatureManager::switchForwarding(bool busyNoAnswer, bool enable, co
     result.onSuccess = [busyNoAnswer, enable, own, destination](VQX3CallFeatureManager& self) {
         // For the own extension the destination as the server keeps it, not as typed.
         if (enable) {
-            storeLastForwardingDestination(!own           ? destination.trimmed()
-                                           : busyNoAnswer ? self.callForwardingBusyNoAnswerDestination()
-                                                          : self.callForwardingDestination());
+            self.storeLastForwardingDestination(!own           ? destination.trimmed()
+                                                : busyNoAnswer ? self.callForwardingBusyNoAnswerDestination()
+                                                               : self.callForwardingDestination());
         }
     };
     const QString what =
@@ -240,7 +239,8 @@ void VQX3CallFeatureManager::extendActiveCall() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("extendActiveCall"));
     m_extendActiveCallRequestPending = true;
     postNotification(VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification, {});
-    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto session = m_session.lock();
+    auto calls = session ? session->callSessionManager() : nullptr;
     auto active = calls ? calls->findActiveCall() : nullptr;
     if (active && active->isConference() && active->media().isAudioMutedByRemote() &&
         active->moderation().unmuteLocalParticipantCapabilityAllowed()) {

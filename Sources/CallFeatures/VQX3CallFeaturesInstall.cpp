@@ -6,8 +6,8 @@
 #include "Sources/Support/VQX3EditLabelDelegate.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
-void VQX3CallFeaturesInstall::install() {
-    VQX3CallFeatureManager::installInConnectionManager();
+void VQX3CallFeaturesInstall::install(const std::shared_ptr<VQX3CallsSession>& session) {
+    VQX3CallFeatureManager::installInConnectionManager(session);
     VQX3CallForwardMenuItemView::registerWithMenuItemViewFactory();
     VQX3EditLabelSheet::setOpener(
         [](const std::shared_ptr<VQX3EditLabelDelegate>& item, QWidget* window, bool centered, bool background) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Sources/Calls/VQX3CallsSession.h"
+
+#include <memory>
+
 // The call features register themselves: the connection manager makes their manager at
 // the first sign-in, the forwarding row joins the menus' item views, and the other phones
 // and contact groups edit their labels in the call features' sheet.
 namespace VQX3CallFeaturesInstall {
 
-void install();
+void install(const std::shared_ptr<VQX3CallsSession>& session);
 
 } // namespace VQX3CallFeaturesInstall

@@ -11,7 +11,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
@@ -52,8 +52,10 @@ VQX3ToggleButton* titleBarButton(const QString& title, const QString& name, cons
 }
 } // namespace
 
-VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(void* BLADelegate, QWidget* parent)
-    : QWidget(parent), m_BLADelegate(BLADelegate) {
+VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(std::shared_ptr<VQX3CallsSession> session,
+                                                                             void* BLADelegate, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_BLADelegate(BLADelegate) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationCallFeaturesManagerViewIdentifier);
     setMinimumWidth(m_viewWidth);
     auto* column = new QVBoxLayout(this);
@@ -70,9 +72,7 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
             }
         }
     }
-    auto connection = VQX3Container::defaultContainer()
-                          ? VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()
-                          : nullptr;
+    auto connection = m_session->connectionManager();
     auto* monitor = connection ? connection->networkMonitor() : nullptr;
     showSections(monitor && monitor->networkStatus() == VQX3NetworkStatus::Reachable);
 
@@ -187,9 +187,7 @@ void VQX3CallFeaturesManagerViewController::observeFeatures() {
 
 bool VQX3CallFeaturesManagerViewController::sectionPresent(VQX3FeaturePanelSection type) const {
     if (type == Section::BridgedLines) {
-        auto calls = VQX3Container::defaultContainer()
-                         ? VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()
-                         : nullptr;
+        auto calls = m_session->callSessionManager();
         return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
     }
     auto manager = VQX3CallFeatureItem::callFeatureManager();
@@ -216,24 +214,26 @@ VQX3DisclosureViewController* VQX3CallFeaturesManagerViewController::makeSection
     case Section::Features:
         // The key ends with one blank.
         section = new VQX3CallFeatureCollectionDisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerFeaturesCollectionTitle ", "Features"), Section::Features);
+            m_session, VQX3LocalizedString("VQX3FeaturesManagerFeaturesCollectionTitle ", "Features"),
+            Section::Features);
         break;
     case Section::BridgedLines:
         section = new VQX3BLADisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerBridgedLinesTitle", "Bridged Lines"), Section::BridgedLines,
-            m_BLADelegate);
+            m_session, VQX3LocalizedString("VQX3FeaturesManagerBridgedLinesTitle", "Bridged Lines"),
+            Section::BridgedLines, m_BLADelegate);
         break;
     case Section::Autodials:
         section = new VQX3CallFeatureDisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerAutodialsTitle", "Autodials"), Section::Autodials);
+            m_session, VQX3LocalizedString("VQX3FeaturesManagerAutodialsTitle", "Autodials"), Section::Autodials);
         break;
     case Section::BusyLines:
         section = new VQX3CallFeatureDisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerBusyIndicatorsTitle", "Busy Lines"), Section::BusyLines);
+            m_session, VQX3LocalizedString("VQX3FeaturesManagerBusyIndicatorsTitle", "Busy Lines"), Section::BusyLines);
         break;
     case Section::HuntGroups:
         section = new VQX3CallFeatureDisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerHuntGroupBusyPositionTitle", "Hunt Groups"), Section::HuntGroups);
+            m_session, VQX3LocalizedString("VQX3FeaturesManagerHuntGroupBusyPositionTitle", "Hunt Groups"),
+            Section::HuntGroups);
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 inline const QString VQX3AutomationFeaturesManagerNoNetworkMessageIdentifier =
@@ -28,6 +29,7 @@ inline const QString VQX3AutomationCallFeaturesManagerViewIdentifier =
     QStringLiteral("VQX3AutomationCallFeaturesManagerViewIdentifier");
 
 class QLabel;
+class VQX3CallsSession;
 class QScrollArea;
 class QVBoxLayout;
 class VQX3DisclosureViewController;
@@ -53,7 +55,9 @@ public:
     // Level with the main window's title bar.
     inline static constexpr int HeaderHeight = 30;
     // The delegate of its bridged-line rows; not used by the panel itself yet.
-    explicit VQX3CallFeaturesManagerViewController(void* BLADelegate, QWidget* parent = nullptr);
+    // The sections follow the session's connection and call sessions.
+    VQX3CallFeaturesManagerViewController(std::shared_ptr<VQX3CallsSession> session, void* BLADelegate,
+                                          QWidget* parent = nullptr);
 
     bool attached() const { return m_attached; }
     void setAttached(bool attached);
@@ -97,6 +101,7 @@ private:
     void showSections(bool show);
 
     bool m_attached = true;
+    const std::shared_ptr<VQX3CallsSession> m_session;
     void* m_BLADelegate = nullptr;
     QList<QPointer<VQX3DisclosureViewController>> m_featuresViewControllers;
     QScrollArea* m_featuresScrollView = nullptr;

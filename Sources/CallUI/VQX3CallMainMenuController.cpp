@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -33,9 +34,16 @@ std::optional<qint64> callIdOf(const Notification& notification) {
 
 } // namespace
 
-VQX3CallMainMenuController::SessionServices::SessionServices(std::shared_ptr<VQX3CallsSession> session)
-    : m_session(std::move(session)) {
-    Q_ASSERT(m_session);
+VQX3CallMainMenuController::SessionServices::SessionServices(std::shared_ptr<VQX3CallsSession> session,
+                                                             std::shared_ptr<VQX3CallMenusSession> menus)
+    : m_session(std::move(session)), m_menus(std::move(menus)) {
+    Q_ASSERT(m_session && m_menus);
+}
+
+void VQX3CallMainMenuController::SessionServices::showTransferDialPad(qint64 callId) {
+    if (auto manager = m_menus->callMenuManager()) {
+        manager->toggleDialPad(4, callId);
+    }
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3CallMainMenuController::SessionServices::callSessionManager() {
@@ -53,9 +61,7 @@ bool VQX3CallMainMenuController::Services::conferenceFactoryConfigured() {
     return !VQX3CallEngineSettings::conferenceFactoryUri().isEmpty();
 }
 
-void VQX3CallMainMenuController::Services::showTransferDialPad(qint64 callId) {
-    VQX3CallMenuManager::toggleDialPad(4, callId);
-}
+void VQX3CallMainMenuController::Services::showTransferDialPad(qint64) {}
 
 void VQX3CallMainMenuController::Services::showCallStatistics(qint64 callId) {
     VQX3CallMenuManager::statistics().showCallStatistics(callId);

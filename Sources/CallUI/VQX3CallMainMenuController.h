@@ -21,6 +21,7 @@ class QMenu;
 class VQX3CallSession;
 class VQX3CallSessionManager;
 class VQX3CallsSession;
+class VQX3CallMenusSession;
 
 // The menu bar's Call menu: answer, hang up, hold, mute, video, transfer, conference and
 // the call-quality window. It keeps its own ordered list of the calls it was told of,
@@ -47,11 +48,13 @@ public:
     // The signed-in user's calls, and the rest as Services answers them.
     class SessionServices final : public Services {
     public:
-        explicit SessionServices(std::shared_ptr<VQX3CallsSession> session);
+        SessionServices(std::shared_ptr<VQX3CallsSession> session, std::shared_ptr<VQX3CallMenusSession> menus);
         std::shared_ptr<VQX3CallSessionManager> callSessionManager() override;
+        void showTransferDialPad(qint64 callId) override;
 
     private:
         const std::shared_ptr<VQX3CallsSession> m_session;
+        const std::shared_ptr<VQX3CallMenusSession> m_menus;
     };
 
     explicit VQX3CallMainMenuController(std::shared_ptr<Services> services, QObject* parent = nullptr);

@@ -1,7 +1,6 @@
 #include "VQX3CallMenuManager.h"
 
 #include "Platform/Foundation/InstalledAnswers.h"
-#include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3CallStackRules.h"
 #include "VQX3CallMenuRecordingState.h"
@@ -21,7 +20,6 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3CallFeatureNotifications.h"
 #include "Sources/Core/VQX3CallNotifications.h"
@@ -29,6 +27,7 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -48,11 +47,6 @@ constexpr qint64 IconRow = 1;
 constexpr qint64 CapabilityRow = 4;
 constexpr qint64 OnOffRow = 5;
 constexpr qint64 RecordingRow = 14;
-
-std::shared_ptr<VQX3CallMenuManager>& sharedSlot() {
-    static SharedSlot<std::shared_ptr<VQX3CallMenuManager>> manager;
-    return *manager;
-}
 
 class NeutralSharing final : public VQX3CallMenuManager::Sharing {
 public:
@@ -77,10 +71,6 @@ void startOrStopRecording(const std::shared_ptr<VQX3CallSession>& session) {
         return;
     }
     session->moderation().toggleConferenceRecording();
-}
-
-bool sharedControlEnabled(const std::shared_ptr<VQX3CallSessionManager>& calls) {
-    return calls && calls->isSharedControlEnabled();
 }
 
 using VQX3CallStackRules::fill;
@@ -179,7 +169,9 @@ public:
         static auto* pad = new BarlessTransferPad;
         return *pad;
     }
-    void toggle(VQX3WindowManager& windows, VQX3MainWindowController& controller, qint64 callId) {
+    void toggle(std::weak_ptr<VQX3CallSessionManager> sessions, VQX3WindowManager& windows,
+                VQX3MainWindowController& controller, qint64 callId) {
+        m_sessions = std::move(sessions);
         controller.switchToContactsWithSearchFocus(false);
         VQX3DialPadWindowController* pad = windows.dialPadWindowController();
         if (m_opened && pad->dialPadOpened()) {
@@ -199,7 +191,7 @@ public:
     void dialPadDidShow() override { m_opened = true; }
     void dialPadDidHide() override { m_opened = false; }
     void transferCallWithNumberToCallWithId(const QString& number, qint64 callId) override {
-        auto sessions = VQX3CallSessionManager::current();
+        auto sessions = m_sessions.lock();
         auto call = sessions ? sessions->callSessionWithID(callId) : nullptr;
         if (!call) {
             return;
@@ -214,12 +206,15 @@ public:
 
 private:
     bool m_opened = false;
+    // The call sessions of the menus that opened the pad last.
+    std::weak_ptr<VQX3CallSessionManager> m_sessions;
 };
 
 } // namespace
 
 void VQX3CallMenuManager::toggleDialPad(int mode, qint64 callId) {
-    auto windows = defaultComponent<VQX3WindowManager>();
+    auto session = m_session.lock();
+    auto windows = session ? session->windowManager() : nullptr;
     auto controller = windows ? windows->mainWindowController() : nullptr;
     if (!controller || callId == 0) {
         return;
@@ -227,40 +222,43 @@ void VQX3CallMenuManager::toggleDialPad(int mode, qint64 callId) {
     if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(controller)) {
         full->dialPad().showTransferDialPad(callId, mode);
     } else if (mode == VQX3DialPadWindowController::TransferMode) {
-        BarlessTransferPad::shared().toggle(*windows, *controller, callId);
+        BarlessTransferPad::shared().toggle(session->callSessionManager(), *windows, *controller, callId);
     }
 }
 
-bool VQX3CallMenuManager::networkReachable() {
-    auto connection = defaultComponent<VQX3ConnectionManager>();
+bool VQX3CallMenuManager::networkReachable() const {
+    auto session = m_session.lock();
+    auto connection = session ? session->connectionManager() : nullptr;
     auto* monitor = connection ? connection->networkMonitor() : nullptr;
     return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
 }
 
-std::shared_ptr<VQX3CallFeatureManager> VQX3CallMenuManager::callFeatureManager() {
-    if (const auto& given = InstalledAnswers::installed<VQX3CallFeatureManager>()) {
-        return given;
+std::shared_ptr<VQX3CallFeatureManager> VQX3CallMenuManager::callFeatureManager() const {
+    if (m_givenCallFeatureManager) {
+        return m_givenCallFeatureManager;
     }
-    auto connection = defaultComponent<VQX3ConnectionManager>();
+    auto session = m_session.lock();
+    auto connection = session ? session->connectionManager() : nullptr;
     return connection ? connection->callFeatureManager() : nullptr;
 }
 
 void VQX3CallMenuManager::setCallFeatureManager(std::shared_ptr<VQX3CallFeatureManager> manager) {
-    InstalledAnswers::install(std::move(manager));
+    m_givenCallFeatureManager = std::move(manager);
 }
 
-std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::sharedInstance() {
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<VQX3CallMenuManager>();
-        slot->observe();
-    }
-    return slot;
+bool VQX3CallMenuManager::sharedControlEnabled() const {
+    auto calls = callSessionManager();
+    return calls && calls->isSharedControlEnabled();
 }
 
-void VQX3CallMenuManager::resetSharedInstance() { sharedSlot().reset(); }
+std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::make(std::weak_ptr<VQX3MainWindowSession> session) {
+    auto manager = std::make_shared<VQX3CallMenuManager>(std::move(session));
+    manager->observe();
+    return manager;
+}
 
-VQX3CallMenuManager::VQX3CallMenuManager() = default;
+VQX3CallMenuManager::VQX3CallMenuManager(std::weak_ptr<VQX3MainWindowSession> session)
+    : m_session(std::move(session)) {}
 VQX3CallMenuManager::~VQX3CallMenuManager() = default;
 
 void VQX3CallMenuManager::observe() {
@@ -297,7 +295,8 @@ void VQX3CallMenuManager::observe() {
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3CallMenuManager::callSessionManager() const {
-    return VQX3CallSessionManager::current();
+    auto session = m_session.lock();
+    return session ? session->callSessionManager() : nullptr;
 }
 
 bool VQX3CallMenuManager::hasCachedTreesForCallId(qint64 callId) const {
@@ -578,10 +577,11 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
          .identifier = VQX3TransferToExtensionCallFeatureIdentifier,
          .automationIdentifier = VQX3AutomationCallMenuTransferToNumberIdentifier,
          .enabled = session->transfers().callCanBeTransferedToExtension(),
-         .onClickHandler = [weakCall](const NodePtr&) {
+         .onClickHandler = [weakCall, weakSelf = weak_from_this()](const NodePtr&) {
              auto call = weakCall.lock();
-             if (call) {
-                 toggleDialPad(4, call->callId());
+             auto self = weakSelf.lock();
+             if (call && self) {
+                 self->toggleDialPad(4, call->callId());
              }
          }});
     return children;
@@ -657,9 +657,7 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
     bool enabled = false;
     if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
         if (session->transfers().dialNewParticipantCapabilityAllowed()) {
-            enabled = sharedControlEnabled(callSessionManager())
-                          ? session->transfers().addNewYQParticipantCapabilityAllowed()
-                          : true;
+            enabled = sharedControlEnabled() ? session->transfers().addNewYQParticipantCapabilityAllowed() : true;
         } else {
             enabled = session->transfers().addNewYQParticipantCapabilityAllowed();
         }
@@ -672,7 +670,7 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
          .automationIdentifier = VQX3AutomationCallMenuAddSomeoneIdentifier,
          .type = OnOffRow,
          .enabled = enabled,
-         .onClickHandler = [weakCall](const NodePtr&) {
+         .onClickHandler = [weakCall, weakSelf = weak_from_this()](const NodePtr&) {
              VQX3Log::info("[%@] add someone to call menu item", ClassName);
              auto call = weakCall.lock();
              if (!call) {
@@ -684,7 +682,9 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
                  if (conferenceWindows().showConferenceDialPad(call->callId())) {
                      return;
                  }
-                 toggleDialPad(3, call->callId());
+                 if (auto self = weakSelf.lock()) {
+                     self->toggleDialPad(3, call->callId());
+                 }
              } else if (call->transfers().addNewYQParticipantCapabilityAllowed()) {
                  call->transfers().addYqParticipantWithContactNumber(QString());
              }
@@ -915,10 +915,10 @@ VQX3CallMenuManager::meetingControlsMenuWithCallSession(const std::shared_ptr<VQ
                                    "Moderator controls are disabled in current mode");
     });
     std::weak_ptr<VQX3MenuNode> weakEntry = entry;
-    std::weak_ptr<VQX3CallSessionManager> weakCalls = callSessionManager();
-    entry->setCustomTooltipConditionBlock([weakEntry, weakCalls] {
+    entry->setCustomTooltipConditionBlock([weakEntry, weakSelf = weak_from_this()] {
         auto entry = weakEntry.lock();
-        if (!entry || !sharedControlEnabled(weakCalls.lock())) {
+        auto self = weakSelf.lock();
+        if (!entry || !self || !self->sharedControlEnabled()) {
             return false;
         }
         for (const auto& child : entry->children()) {

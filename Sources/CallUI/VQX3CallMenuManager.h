@@ -78,6 +78,7 @@ class KXConference;
 class VQX3CallFeatureManager;
 class VQX3CallSession;
 class VQX3CallSessionManager;
+class VQX3MainWindowSession;
 class QMenu;
 class QWidget;
 class VQX3MenuNode;
@@ -152,21 +153,21 @@ public:
     static std::shared_ptr<Sharing> install(std::shared_ptr<Sharing> answers);
     static std::shared_ptr<Statistics> install(std::shared_ptr<Statistics> answers);
 
+    // The user's call menus, over the session's call sessions, connection and windows;
+    // made by the session at its first ask (observing the calls from then on).
+    static std::shared_ptr<VQX3CallMenuManager> make(std::weak_ptr<VQX3MainWindowSession> session);
+    explicit VQX3CallMenuManager(std::weak_ptr<VQX3MainWindowSession> session);
+    ~VQX3CallMenuManager();
+
     // The main window's dial pad, bound to the call: mode 1 is the video window's pad,
     // mode 3 adds the typed number, mode 4 transfers to it; a second request closes the
     // open pad. Nothing opens without a full main window or a call.
-    static void toggleDialPad(int mode, qint64 callId);
+    void toggleDialPad(int mode, qint64 callId);
     // A network path to the call server (true while no monitor tells otherwise).
-    static bool networkReachable();
+    bool networkReachable() const;
     // The user's call features: the connection manager's, unless one is given here.
-    static std::shared_ptr<VQX3CallFeatureManager> callFeatureManager();
-    static void setCallFeatureManager(std::shared_ptr<VQX3CallFeatureManager> manager);
-
-    static std::shared_ptr<VQX3CallMenuManager> sharedInstance();
-    // Drops the shared manager (tests; the next request makes a new one).
-    static void resetSharedInstance();
-    VQX3CallMenuManager();
-    ~VQX3CallMenuManager();
+    std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const;
+    void setCallFeatureManager(std::shared_ptr<VQX3CallFeatureManager> manager);
 
     NodePtr callMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session);
     NodePtr conferenceCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session);
@@ -208,6 +209,8 @@ private:
     using WeakSession = std::weak_ptr<VQX3CallSession>;
     void observe();
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
+    // Whether the user's calls are on a desk phone the client controls.
+    bool sharedControlEnabled() const;
 
     // Entries of the call and video-window menus.
     NodePtr holdResumeCallWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
@@ -258,5 +261,8 @@ private:
     QHash<qint64, NodePtr> m_participantConferenceMenuNodesToCallIdMap;
     QHash<qint64, NodePtr> m_meetingMenuNodesToCallIdMap;
     QHash<qint64, NodePtr> m_videoCallMenuNodesToCallIdMap;
+    // Weak: the session owns the manager.
+    const std::weak_ptr<VQX3MainWindowSession> m_session;
+    std::shared_ptr<VQX3CallFeatureManager> m_givenCallFeatureManager;
     std::vector<ObserverToken> m_tokens;
 };

@@ -22,6 +22,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
+#include "VQX3CallMenusSession.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "Sources/Core/VQX3CallFeatureNotifications.h"
 #include "Sources/Core/VQX3CallNotifications.h"
@@ -189,8 +190,8 @@ void VQX3CallStackActiveItemView::mousePressEvent(QMouseEvent* event) {
 // --- Controller ---------------------------------------------------------------------------------
 
 VQX3CallStackActiveItemViewController::VQX3CallStackActiveItemViewController(
-    std::shared_ptr<VQX3MainWindowSession> session, qint64 callId)
-    : VQX3CallStackItemViewController(std::move(session), callId) {
+    std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CallMenusSession> menus, qint64 callId)
+    : VQX3CallStackItemViewController(std::move(session), std::move(menus), callId) {
     // The active row follows its own list of notifications, not the plain row's.
     m_tokens.clear();
     observeActiveRowNotifications();
@@ -676,8 +677,9 @@ void VQX3CallStackActiveItemViewController::callCapabilitiesDidChange() {
 }
 
 void VQX3CallStackActiveItemViewController::updateMidCallMenuItems() {
-    if (auto session = callSession()) {
-        VQX3CallMenuManager::sharedInstance()->updateAllMenusForCallSession(session);
+    auto session = callSession();
+    if (auto manager = session ? m_menus->callMenuManager() : nullptr) {
+        manager->updateAllMenusForCallSession(session);
     }
 }
 

@@ -79,7 +79,8 @@ public:
     static constexpr double ActiveRowHeight = 108;
     static constexpr double ActiveBridgedLineRowHeight = 137;
 
-    VQX3CallStackActiveItemViewController(std::shared_ptr<VQX3MainWindowSession> session, qint64 callId);
+    VQX3CallStackActiveItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                          std::shared_ptr<VQX3CallMenusSession> menus, qint64 callId);
     ~VQX3CallStackActiveItemViewController() override;
 
     bool isActiveRow() const override { return true; }

@@ -17,6 +17,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
+#include "VQX3CallMenusSession.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -170,16 +171,18 @@ void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, 
 // --- The controller -----------------------------------------------------------------------------
 
 VQX3CallStackItemViewController::VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                 std::shared_ptr<VQX3CallMenusSession> menus,
                                                                  qint64 callId)
-    : m_session(std::move(session)), m_callId(callId) {
-    Q_ASSERT(m_session);
+    : m_session(std::move(session)), m_menus(std::move(menus)), m_callId(callId) {
+    Q_ASSERT(m_session && m_menus);
     observePlainRowNotifications();
 }
 
 VQX3CallStackItemViewController::VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                 std::shared_ptr<VQX3CallMenusSession> menus,
                                                                  Preparative, qint64 preparativeCallId)
-    : m_session(std::move(session)), m_preparativeCallId(preparativeCallId) {
-    Q_ASSERT(m_session);
+    : m_session(std::move(session)), m_menus(std::move(menus)), m_preparativeCallId(preparativeCallId) {
+    Q_ASSERT(m_session && m_menus);
 }
 
 VQX3CallStackItemViewController::~VQX3CallStackItemViewController() {
@@ -690,7 +693,11 @@ void VQX3CallStackItemViewController::setupMidCallMenu() {
         m_menuTree.reset();
         return;
     }
-    auto manager = VQX3CallMenuManager::sharedInstance();
+    auto manager = m_menus->callMenuManager();
+    if (!manager) {
+        m_menuTree.reset();
+        return;
+    }
     const auto collaboration = session->sharing().collaborationState();
     const bool sharing = collaboration.exists && collaboration.isSharingActive;
     m_menuTree = session->isConference() || sharing ? manager->conferenceCallMenuForCallSession(session)

@@ -37,6 +37,7 @@ class VQX3CallSession;
 class VQX3CallSessionManager;
 class VQX3ContactsManager;
 class VQX3MainWindowSession;
+class VQX3CallMenusSession;
 class VQX3CallStackItemSubView;
 class VQX3MenuFlowController;
 class VQX3ToggleButton;
@@ -89,11 +90,13 @@ public:
     static constexpr double RowHeight = 44;
     static constexpr double BridgedLineRowHeight = 73;
 
-    // The row asks the session for its call, the contacts and the windows.
-    VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session, qint64 callId);
+    // The row asks the session for its call, the contacts and the windows, and the
+    // menus' session for the call's menus.
+    VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                    std::shared_ptr<VQX3CallMenusSession> menus, qint64 callId);
     struct Preparative {};
-    VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session, Preparative,
-                                    qint64 preparativeCallId);
+    VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                    std::shared_ptr<VQX3CallMenusSession> menus, Preparative, qint64 preparativeCallId);
     ~VQX3CallStackItemViewController() override;
 
     std::optional<qint64> callID() const { return m_callId; }
@@ -149,6 +152,7 @@ protected:
     void postResize() const;
     void observe(const QString& name, bool thisCallOnly, std::function<void(VQX3CallStackItemViewController&)> work);
     const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CallMenusSession> m_menus;
     std::vector<ObserverToken> m_tokens;
     QPointer<QWidget> m_view;
     QImage m_remoteAvatar;

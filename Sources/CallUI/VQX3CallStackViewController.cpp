@@ -48,9 +48,9 @@ bool hiddenByAlertMode(const VQX3CallSession& session) {
 } // namespace
 
 VQX3CallStackViewController::VQX3CallStackViewController(std::shared_ptr<VQX3MainWindowSession> session,
-                                                         QWidget* parent)
-    : VQX3CallStackView(parent), m_session(std::move(session)) {
-    Q_ASSERT(m_session);
+                                                         std::shared_ptr<VQX3CallMenusSession> menus, QWidget* parent)
+    : VQX3CallStackView(parent), m_session(std::move(session)), m_menus(std::move(menus)) {
+    Q_ASSERT(m_session && m_menus);
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3CallStackViewController> self(this);
     const auto on = [&](const QString& name, void (VQX3CallStackViewController::*handler)(const Notification&)) {
@@ -143,9 +143,9 @@ VQX3CallStackViewController::RowPtr VQX3CallStackViewController::viewControllerF
     }
     switch (VQX3CallStackRules::rowForNotification(name, facts)) {
     case VQX3CallStackRules::RowKind::Plain:
-        return std::make_unique<VQX3CallStackItemViewController>(m_session, callId);
+        return std::make_unique<VQX3CallStackItemViewController>(m_session, m_menus, callId);
     case VQX3CallStackRules::RowKind::Active:
-        return std::make_unique<VQX3CallStackActiveItemViewController>(m_session, callId);
+        return std::make_unique<VQX3CallStackActiveItemViewController>(m_session, m_menus, callId);
     case VQX3CallStackRules::RowKind::None:
         break;
     }
@@ -210,8 +210,8 @@ void VQX3CallStackViewController::createCallStackItemForPreparativeCallID(const 
     }
     addTableViewIfNeeded();
     store(m_preparativeCallIDToItemViewControllerMap, *id,
-          std::make_unique<VQX3CallStackItemViewController>(m_session, VQX3CallStackItemViewController::Preparative{},
-                                                            *id));
+          std::make_unique<VQX3CallStackItemViewController>(m_session, m_menus,
+                                                            VQX3CallStackItemViewController::Preparative{}, *id));
     reloadData();
     NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotification);
 }

@@ -21,6 +21,7 @@ class QVBoxLayout;
 class VQX3CallSessionManager;
 class VQX3CallStackItemViewController;
 class VQX3MainWindowSession;
+class VQX3CallMenusSession;
 
 // The list of current calls under the main window's content: a row for every call to
 // be shown and for every call still being set up, newest first. It decides when a row
@@ -31,8 +32,10 @@ class VQX3CallStackViewController : public VQX3CallStackView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallStackViewController");
 
-    // The rows follow the session's calls and ask its contacts and windows.
-    explicit VQX3CallStackViewController(std::shared_ptr<VQX3MainWindowSession> session, QWidget* parent = nullptr);
+    // The rows follow the session's calls and ask its contacts and windows, and the
+    // menus' session for the calls' menus.
+    VQX3CallStackViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                std::shared_ptr<VQX3CallMenusSession> menus, QWidget* parent = nullptr);
     ~VQX3CallStackViewController() override;
 
     // The rows in display order: calls by descending id (those the engine still
@@ -69,6 +72,7 @@ private:
     void startDrag(VQX3CallStackItemViewController* row, const QPoint& pressPoint);
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CallMenusSession> m_menus;
     std::map<qint64, RowPtr> m_callIDToItemViewControllerMap;
     std::map<qint64, RowPtr> m_preparativeCallIDToItemViewControllerMap;
     QList<VQX3CallStackItemViewController*> m_itemViewControllers;

@@ -29,6 +29,7 @@
 namespace {
 
 using SessionPtr = std::shared_ptr<VQX3MainWindowSession>;
+using MenusPtr = std::shared_ptr<VQX3CallMenusSession>;
 
 std::shared_ptr<VQX3CallFeatureManager> callStackFeatures(VQX3MainWindowSession& session) {
     auto connection = session.connectionManager();
@@ -44,7 +45,8 @@ bool askCallStackFeatures(VQX3MainWindowSession& session, bool (VQX3CallFeatureM
 // window's menu.
 class MainWindowCallMenus final : public VQX3MainWindowHosts::NeutralCallControls {
 public:
-    explicit MainWindowCallMenus(SessionPtr session) : m_session(std::move(session)) {}
+    MainWindowCallMenus(SessionPtr session, MenusPtr menus)
+        : m_session(std::move(session)), m_menus(std::move(menus)) {}
     void updateCallStackViewHeight(QWidget* callStackView, std::function<void()> done) override {
         if (auto* stack = dynamic_cast<VQX3CallStackViewController*>(callStackView)) {
             stack->updateViewHeightWithCompletionHandler(std::move(done));
@@ -60,8 +62,8 @@ public:
     void showVideoWindowCallMenu(qint64 callId, QWidget* anchor) override {
         auto sessions = m_session->callSessionManager();
         auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
-        if (session) {
-            auto manager = VQX3CallMenuManager::sharedInstance();
+        auto manager = session ? m_menus->callMenuManager() : nullptr;
+        if (manager) {
             auto tree = manager->videoWindowCallMenuForCallSession(session);
             VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
             VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
@@ -89,22 +91,22 @@ public:
         }
         // Answer, hang up, hold, mute, video, transfer and conference, following the calls;
         // the controller lives as long as the menu.
-        (new VQX3CallMainMenuController(std::make_shared<VQX3CallMainMenuController::SessionServices>(m_session),
-                                        callMenu))
+        (new VQX3CallMainMenuController(
+             std::make_shared<VQX3CallMainMenuController::SessionServices>(m_session, m_menus), callMenu))
             ->attachToMenu(callMenu);
         callMenu->addSeparator();
         // The active call's menu, refreshed from its capabilities each time it opens.
         QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
         active->menuAction()->setObjectName(VQX3AutomationMainMenuActiveCallItemIdentifier);
-        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active, userSession = m_session] {
+        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active, userSession = m_session, menus = m_menus] {
             active->clear();
             auto sessions = userSession->callSessionManager();
             auto session = sessions ? sessions->findActiveCall() : nullptr;
+            auto manager = session ? menus->callMenuManager() : nullptr;
             active->setEnabled(session != nullptr);
-            if (!session) {
+            if (!session || !manager) {
                 return;
             }
-            auto manager = VQX3CallMenuManager::sharedInstance();
             auto tree = session->isConference() ? manager->conferenceCallMenuForCallSession(session)
                                                 : manager->callMenuForCallSession(session);
             VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
@@ -114,6 +116,7 @@ public:
 
 private:
     const SessionPtr m_session;
+    const MenusPtr m_menus;
 };
 
 } // namespace
@@ -253,15 +256,16 @@ private:
 
 } // namespace
 
-void VQX3CallUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
-    Q_ASSERT(session);
+void VQX3CallUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session,
+                                const std::shared_ptr<VQX3CallMenusSession>& menus) {
+    Q_ASSERT(session && menus);
     // The main window's dial bar over the call sessions and the contacts.
     VQX3MainWindowHosts::bars().dialBar = [session](QWidget* parent) -> QWidget* {
         return new VQX3DialBarViewController(session->callSessionManager(), session->contactsManager(),
                                              session->windowManager(), parent);
     };
-    VQX3MainWindowHosts::bars().callStack = [session](QWidget* parent) {
-        return new VQX3CallStackViewController(session, parent);
+    VQX3MainWindowHosts::bars().callStack = [session, menus](QWidget* parent) {
+        return new VQX3CallStackViewController(session, menus, parent);
     };
     VQX3CallStateAnnouncer::install(session);
     // Answers a test installed first stay.
@@ -270,5 +274,5 @@ void VQX3CallUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& se
     }
     VQX3CallSessionHosts::install(std::make_shared<CallStackFeatures>(session));
     VQX3CallSessionHosts::install(std::make_shared<CallContacts>(session));
-    VQX3MainWindowHosts::install(std::make_shared<MainWindowCallMenus>(session));
+    VQX3MainWindowHosts::install(std::make_shared<MainWindowCallMenus>(session, menus));
 }

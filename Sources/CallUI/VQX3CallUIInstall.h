@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 
 // The call controls register themselves with the main window: the dial bar (its
@@ -8,6 +9,6 @@
 // the call engine, the call features and the main window give.
 namespace VQX3CallUIInstall {
 
-void install(const std::shared_ptr<VQX3MainWindowSession>& session);
+void install(const std::shared_ptr<VQX3MainWindowSession>& session, const std::shared_ptr<VQX3CallMenusSession>& menus);
 
 } // namespace VQX3CallUIInstall

@@ -10,9 +10,10 @@ class VQXLClient;
 
 // The signed-in user's session as the call engine's answers see it: the user's call
 // sessions and connection, the devices the calls use, the client library the user
-// signed in with and the user's configuration. The application makes the session and hands it to each library's
-// install() and to the managers it makes; a manager is made at its first use and is
-// nullptr only where the application's object graph has none (a test's).
+// signed in with and the user's configuration. The application makes the session and
+// hands it to each library's install() and to the managers it makes; a manager is made
+// at its first use and is nullptr only where the application's object graph has none
+// (a test's).
 class VQX3CallsSession {
 public:
     virtual ~VQX3CallsSession() = default;

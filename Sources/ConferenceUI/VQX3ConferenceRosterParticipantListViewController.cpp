@@ -18,6 +18,7 @@
 #include "Platform/VornuKexcore/Conference/KXDataSet.h"
 #include "Platform/VornuKexcore/Conference/KXDroppedParticipant.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
@@ -100,18 +101,21 @@ private:
 
 std::shared_ptr<Controller> Controller::make(std::shared_ptr<VQX3MainWindowSession> session,
                                              std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                             std::shared_ptr<VQX3CallMenusSession> menus,
                                              const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView) {
-    auto controller = std::make_shared<Controller>(Token{}, std::move(session), std::move(collaborations), callSession);
+    auto controller = std::make_shared<Controller>(Token{}, std::move(session), std::move(collaborations),
+                                                   std::move(menus), callSession);
     controller->wire(parentView);
     return controller;
 }
 
 Controller::VQX3ConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3MainWindowSession> session,
                                                               std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                              std::shared_ptr<VQX3CallMenusSession> menus,
                                                               std::shared_ptr<VQX3CallSession> callSession)
-    : m_session(std::move(session)), m_collaborations(std::move(collaborations)),
+    : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_menus(std::move(menus)),
       m_callSession(std::move(callSession)) {
-    Q_ASSERT(m_session && m_collaborations);
+    Q_ASSERT(m_session && m_collaborations && m_menus);
 }
 
 void Controller::wire(QWidget* parentView) {
@@ -354,8 +358,8 @@ void Controller::conferenceCapabilitiesDidChange() {
         m_listView->headerView()->conferenceStreamingIndicator()->setVisible(
             m_callSession->moderation().isConferenceStreamed());
     }
-    if (m_callSession) {
-        VQX3CallMenuManager::sharedInstance()->updateAllMenusForCallSession(m_callSession);
+    if (auto manager = m_callSession ? m_menus->callMenuManager() : nullptr) {
+        manager->updateAllMenusForCallSession(m_callSession);
     }
     setAdmissionControlsVisibility();
     if (tableView()) {
@@ -713,19 +717,21 @@ void Controller::tableViewDraggingSessionEnded() {
 std::shared_ptr<VQX3BFCPConferenceRosterParticipantListViewController>
 VQX3BFCPConferenceRosterParticipantListViewController::make(std::shared_ptr<VQX3MainWindowSession> session,
                                                             std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                            std::shared_ptr<VQX3CallMenusSession> menus,
                                                             const std::shared_ptr<VQX3CallSession>& callSession,
                                                             QWidget* parentView) {
     auto controller = std::make_shared<VQX3BFCPConferenceRosterParticipantListViewController>(
-        Token{}, std::move(session), std::move(collaborations), callSession);
+        Token{}, std::move(session), std::move(collaborations), std::move(menus), callSession);
     controller->wire(parentView);
     return controller;
 }
 
 VQX3BFCPConferenceRosterParticipantListViewController::VQX3BFCPConferenceRosterParticipantListViewController(
     Token token, std::shared_ptr<VQX3MainWindowSession> session,
-    std::shared_ptr<VQX3CollaborationSession> collaborations, std::shared_ptr<VQX3CallSession> callSession)
+    std::shared_ptr<VQX3CollaborationSession> collaborations, std::shared_ptr<VQX3CallMenusSession> menus,
+    std::shared_ptr<VQX3CallSession> callSession)
     : VQX3ConferenceRosterParticipantListViewController(token, std::move(session), std::move(collaborations),
-                                                        callSession),
+                                                        std::move(menus), callSession),
       m_bfcpCallSession(std::move(callSession)) {}
 
 QString VQX3BFCPConferenceRosterParticipantListViewController::identifierForRow(int row) const {

@@ -17,6 +17,7 @@
 
 class KXActiveParticipant;
 class VQX3CallSession;
+class VQX3CallMenusSession;
 class VQX3CollaborationSession;
 class VQX3ContactsManager;
 class VQX3MainWindowSession;
@@ -47,9 +48,11 @@ public:
     // The call's participants; drops and rows ask the session's contacts.
     static std::shared_ptr<VQX3ConferenceRosterParticipantListViewController>
     make(std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
-         const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView = nullptr);
+         std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& callSession,
+         QWidget* parentView = nullptr);
     VQX3ConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3MainWindowSession> session,
                                                       std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                      std::shared_ptr<VQX3CallMenusSession> menus,
                                                       std::shared_ptr<VQX3CallSession> callSession);
     ~VQX3ConferenceRosterParticipantListViewController() override;
 
@@ -144,6 +147,7 @@ private:
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
     const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
+    const std::shared_ptr<VQX3CallMenusSession> m_menus;
     std::shared_ptr<VQX3CallSession> m_callSession;
     QPointer<VQX3ConferenceRosterParticipantListView> m_listView;
     std::shared_ptr<VQX3ParticipantListFilter> m_participantsFilter;
@@ -169,9 +173,11 @@ public:
 
     static std::shared_ptr<VQX3BFCPConferenceRosterParticipantListViewController>
     make(std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
-         const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView = nullptr);
+         std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& callSession,
+         QWidget* parentView = nullptr);
     VQX3BFCPConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3MainWindowSession> session,
                                                           std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                          std::shared_ptr<VQX3CallMenusSession> menus,
                                                           std::shared_ptr<VQX3CallSession> callSession);
 
     std::shared_ptr<VQX3CallSession> callSession() const { return m_bfcpCallSession; }

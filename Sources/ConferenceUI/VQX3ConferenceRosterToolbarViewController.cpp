@@ -10,6 +10,7 @@
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
@@ -101,10 +102,10 @@ QLabel* makeSeparator(QWidget* parent) {
 
 VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewController(
     std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
-    const std::shared_ptr<VQX3CallSession>& callSession)
-    : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_callSession(callSession),
-      m_callId(callSession ? callSession->callId() : 0) {
-    Q_ASSERT(m_session && m_collaborations);
+    std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& callSession)
+    : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_menus(std::move(menus)),
+      m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+    Q_ASSERT(m_session && m_collaborations && m_menus);
     auto* view = new QWidget();
     view->setObjectName(VQX3AutomationConferenceRosterToolbarViewIdentifier);
     view->setFixedHeight(ToolbarHeight);
@@ -151,7 +152,7 @@ private:
 void VQX3ConferenceRosterToolbarViewController::makeConferenceMenu(
     const std::shared_ptr<VQX3CallSession>& callSession) {
     m_popoverEvents = std::make_shared<PopoverEvents>(this);
-    auto manager = VQX3CallMenuManager::sharedInstance();
+    auto manager = m_menus->callMenuManager();
     if (!callSession || !manager) {
         return;
     }
@@ -655,8 +656,9 @@ void VQX3ConferenceRosterToolbarViewController::updateMediaOptionsButtonEnabled(
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateMenus() {
-    if (auto session = m_callSession.lock()) {
-        VQX3CallMenuManager::sharedInstance()->updateAllMenusForCallSession(session);
+    auto session = m_callSession.lock();
+    if (auto manager = session ? m_menus->callMenuManager() : nullptr) {
+        manager->updateAllMenusForCallSession(session);
     }
 }
 
@@ -729,8 +731,9 @@ void VQX3ConferenceRosterToolbarViewController::blockCameraStateDidChange(const 
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateParticipantsList(const Notification&) {
-    if (auto session = m_callSession.lock()) {
-        VQX3CallMenuManager::sharedInstance()->updateParticipantListMenuForCameraControlWithCallSession(session);
+    auto session = m_callSession.lock();
+    if (auto manager = session ? m_menus->callMenuManager() : nullptr) {
+        manager->updateParticipantListMenuForCameraControlWithCallSession(session);
     }
 }
 
@@ -762,7 +765,11 @@ void VQX3ConferenceRosterToolbarViewController::showConferenceMenuRelativeToView
     if (std::abs(m_conferenceMenuWindow->arrowWidth()) < 1e-5) {
         m_conferenceMenuWindow->setArrowWidth(sender->width() - 2);
     }
-    auto manager = VQX3CallMenuManager::sharedInstance();
+    auto manager = m_menus->callMenuManager();
+    if (!manager) {
+        m_moreButton->setChecked(false);
+        return;
+    }
     // A moderator gets the moderator controls; a participant can ask to become one.
     auto tree = session->localUserModerator() ? manager->conferenceCallMenuForCallSession(session)
                                               : manager->participantConferenceCallMenuForCallSession(session);

@@ -17,6 +17,7 @@ class VQX3HoverButton;
 class VQX3ToggleButton;
 class QWidget;
 class VQX3CallSession;
+class VQX3CallMenusSession;
 class VQX3CollaborationSession;
 class VQX3MainWindowSession;
 class VQX3Collaboration;
@@ -89,6 +90,7 @@ public:
     // the session's calls and devices.
     VQX3ConferenceRosterToolbarViewController(std::shared_ptr<VQX3MainWindowSession> session,
                                               std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                              std::shared_ptr<VQX3CallMenusSession> menus,
                                               const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3ConferenceRosterToolbarViewController() override;
 
@@ -194,6 +196,7 @@ private:
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
     const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
+    const std::shared_ptr<VQX3CallMenusSession> m_menus;
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
     QPointer<QWidget> m_view;

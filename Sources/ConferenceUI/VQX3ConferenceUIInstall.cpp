@@ -85,8 +85,9 @@ private:
 } // namespace
 
 void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session,
-                                      const std::shared_ptr<VQX3CollaborationSession>& collaborations) {
-    Q_ASSERT(session && collaborations);
+                                      const std::shared_ptr<VQX3CollaborationSession>& collaborations,
+                                      const std::shared_ptr<VQX3CallMenusSession>& menus) {
+    Q_ASSERT(session && collaborations && menus);
     // The recording row, the conference window's moderation dialogs and the add-someone
     // window of merged conferences.
     VQX3ConferenceModerationWindows::install();
@@ -94,14 +95,14 @@ void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSessio
     VQX3ParticipantsFilterItemView::registerWithMenuItemViewFactory();
     // The window manager makes each conference window here.
     VQX3WindowManager::setConferenceWindowFactory(
-        [session, collaborations](
-            const std::shared_ptr<VQX3CallSession>& call) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-            return VQX3ConferenceWindowController::initWithConferenceCallSession(session, collaborations, call);
+        [session, collaborations,
+         menus](const std::shared_ptr<VQX3CallSession>& call) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(session, collaborations, menus, call);
         });
     // Its left panel lists the participants in the conference roster.
     VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(
-        [session, collaborations](const std::shared_ptr<VQX3CallSession>& call, QWidget* parent) -> QWidget* {
-            return new VQX3RosterPanel(session, collaborations, call, parent);
+        [session, collaborations, menus](const std::shared_ptr<VQX3CallSession>& call, QWidget* parent) -> QWidget* {
+            return new VQX3RosterPanel(session, collaborations, menus, call, parent);
         });
     VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>(session));
     // Each call's collaboration reaches the conference window, the presenter's sharing

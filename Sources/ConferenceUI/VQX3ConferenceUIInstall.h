@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 
@@ -13,6 +14,7 @@ namespace VQX3ConferenceUIInstall {
 
 // Over the session's calls and windows and the collaborations of its calls.
 void install(const std::shared_ptr<VQX3MainWindowSession>& session,
-             const std::shared_ptr<VQX3CollaborationSession>& collaborations);
+             const std::shared_ptr<VQX3CollaborationSession>& collaborations,
+             const std::shared_ptr<VQX3CallMenusSession>& menus);
 
 } // namespace VQX3ConferenceUIInstall

@@ -72,13 +72,13 @@ QString validatedRemoteDisplayName(const VQX3CallSession* session) {
 
 std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::initWithConferenceCallSession(
     std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
-    const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
-    Q_ASSERT(session && collaborations);
+    std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
+    Q_ASSERT(session && collaborations && menus);
     if (!conferenceCallSession) {
         return nullptr;
     }
     auto controller = std::make_shared<VQX3ConferenceWindowController>(
-        Token{}, std::move(session), std::move(collaborations), conferenceCallSession);
+        Token{}, std::move(session), std::move(collaborations), std::move(menus), conferenceCallSession);
     controller->setUp();
     // The processor load goes to the log while a conference window is open.
     VQX3GeneralConferenceStatisticsUtils::startMonitoringCPU();
@@ -87,9 +87,9 @@ std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::
 
 VQX3ConferenceWindowController::VQX3ConferenceWindowController(
     Token, std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
-    const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
-    : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_callSession(conferenceCallSession),
-      m_callId(conferenceCallSession->callId()),
+    std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
+    : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_menus(std::move(menus)),
+      m_callSession(conferenceCallSession), m_callId(conferenceCallSession->callId()),
       m_window(std::make_unique<VQX3ConferenceWindow>(conferenceCallSession->callId())) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("initWithConferenceCallSession:"));
 }
@@ -212,7 +212,8 @@ void VQX3ConferenceWindowController::observeServices(const std::shared_ptr<VQX3C
 
 // The roster panel, the collaboration already running, and the video (or the escalation to it).
 void VQX3ConferenceWindowController::showPanelsAndVideo(const std::shared_ptr<VQX3CallSession>& session) {
-    m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(m_session, m_collaborations, session);
+    m_leftPanel =
+        std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(m_session, m_collaborations, m_menus, session);
     if (!session->participants().conferenceRosterHidden()) {
         m_window->setLeftPanelView(m_leftPanel->view());
     }
@@ -655,7 +656,7 @@ void VQX3ConferenceWindowController::addVideoComponent() {
     if (!session || m_videoComponent) {
         return;
     }
-    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_session, session);
+    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_session, m_menus, session);
     session->updateVideoComponent(m_videoComponent.get());
     m_videoComponent->setDetachDelegate(weak_from_this());
     m_videoComponent->setSwapDelegate(weak_from_this());

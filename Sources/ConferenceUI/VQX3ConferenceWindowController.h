@@ -20,6 +20,7 @@
 
 class QKeyEvent;
 class VQX3CallSession;
+class VQX3CallMenusSession;
 class VQX3CollaborationSession;
 class VQX3MainWindowSession;
 class VQX3ConferenceAddParticipantWindow;
@@ -66,10 +67,9 @@ public:
 
     // The conference's window over the signed-in user's session (its calls, windows and
     // the video's contacts and devices).
-    static std::shared_ptr<VQX3ConferenceWindowController>
-    initWithConferenceCallSession(std::shared_ptr<VQX3MainWindowSession> session,
-                                  std::shared_ptr<VQX3CollaborationSession> collaborations,
-                                  const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
+    static std::shared_ptr<VQX3ConferenceWindowController> initWithConferenceCallSession(
+        std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
+        std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
     ~VQX3ConferenceWindowController() override;
 
     // The window manager's view of it.
@@ -219,6 +219,7 @@ private:
 public:
     VQX3ConferenceWindowController(Token, std::shared_ptr<VQX3MainWindowSession> session,
                                    std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                   std::shared_ptr<VQX3CallMenusSession> menus,
                                    const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
 
 private:
@@ -245,6 +246,7 @@ private:
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
     const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
+    const std::shared_ptr<VQX3CallMenusSession> m_menus;
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
     std::unique_ptr<VQX3ConferenceWindow> m_window;

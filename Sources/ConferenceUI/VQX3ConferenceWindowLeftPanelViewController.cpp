@@ -53,7 +53,7 @@ void VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(Part
 
 VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewController(
     std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
-    const std::shared_ptr<VQX3CallSession>& callSession)
+    std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& callSession)
     : m_session(std::move(session)), m_callSession(callSession) {
     Q_ASSERT(m_session);
     auto* view = new QWidget();
@@ -66,8 +66,8 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_toolbar =
-        std::make_unique<VQX3ConferenceRosterToolbarViewController>(m_session, std::move(collaborations), callSession);
+    m_toolbar = std::make_unique<VQX3ConferenceRosterToolbarViewController>(m_session, std::move(collaborations),
+                                                                            std::move(menus), callSession);
     m_toolbar->setRosterDelegate(this);
     layout->addWidget(m_toolbar->view());
 
@@ -213,7 +213,7 @@ void VQX3ConferenceWindowLeftPanelViewController::showDeviceSettingsMenu(QAbstra
         return;
     }
     if (!m_deviceSettingsWindow) {
-        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow();
+        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow(m_session);
         m_deviceSettingsWindow->deviceSettingsViewController()->configureVideoSwitchWithCallSession(session);
     }
     const bool allowed = conferenceAllowsRoomSystemSharing();

@@ -17,6 +17,7 @@
 class QSplitter;
 class QVBoxLayout;
 class VQX3CallSession;
+class VQX3CallMenusSession;
 class VQX3CollaborationSession;
 class VQX3MainWindowSession;
 class VQX3ConferenceChatToolbarView;
@@ -64,6 +65,7 @@ public:
     // The call's roster panel over the signed-in user's session.
     VQX3ConferenceWindowLeftPanelViewController(std::shared_ptr<VQX3MainWindowSession> session,
                                                 std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                                std::shared_ptr<VQX3CallMenusSession> menus,
                                                 const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3ConferenceWindowLeftPanelViewController() override;
 

@@ -12,20 +12,22 @@
 
 VQX3RosterPanel::VQX3RosterPanel(std::shared_ptr<VQX3MainWindowSession> session,
                                  std::shared_ptr<VQX3CollaborationSession> collaborations,
+                                 std::shared_ptr<VQX3CallMenusSession> menus,
                                  const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent)
     : QWidget(parent), m_session(std::move(session)), m_collaborations(std::move(collaborations)),
-      m_callSession(callSession) {
-    Q_ASSERT(m_session && m_collaborations);
+      m_menus(std::move(menus)), m_callSession(callSession) {
+    Q_ASSERT(m_session && m_collaborations && m_menus);
     setObjectName(AutomationIdentifier);
     VQX3MovementCameraWindowController::installAsParticipantMenuOpener(m_session);
     setAccessibleName(QStringLiteral("Participants"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (callSession && callSession->sharing().isP2PCallBFCPSharingActive()) {
-        load(VQX3BFCPConferenceRosterParticipantListViewController::make(m_session, m_collaborations, callSession,
-                                                                         this));
+        load(VQX3BFCPConferenceRosterParticipantListViewController::make(m_session, m_collaborations, m_menus,
+                                                                         callSession, this));
     } else {
-        load(VQX3ConferenceRosterParticipantListViewController::make(m_session, m_collaborations, callSession, this));
+        load(VQX3ConferenceRosterParticipantListViewController::make(m_session, m_collaborations, m_menus, callSession,
+                                                                     this));
     }
     QPointer<VQX3RosterPanel> guard(this);
     m_conferenceStatusToken = NotificationCenter::defaultCenter().addObserver(
@@ -57,7 +59,8 @@ void VQX3RosterPanel::load(std::shared_ptr<VQX3ConferenceRosterParticipantListVi
 void VQX3RosterPanel::callDidChangeConferenceStatus() {
     if (m_controller->type() == 1 && m_callSession && m_callSession->isConference() &&
         !m_callSession->isYQConference()) {
-        load(VQX3ConferenceRosterParticipantListViewController::make(m_session, m_collaborations, m_callSession, this));
+        load(VQX3ConferenceRosterParticipantListViewController::make(m_session, m_collaborations, m_menus,
+                                                                     m_callSession, this));
     }
 }
 

@@ -8,6 +8,7 @@
 
 class QVBoxLayout;
 class VQX3CallSession;
+class VQX3CallMenusSession;
 class VQX3CollaborationSession;
 class VQX3MainWindowSession;
 class VQX3ConferenceRosterParticipantListViewController;
@@ -24,7 +25,8 @@ public:
     // The call's participant list over the signed-in user's session.
     VQX3RosterPanel(std::shared_ptr<VQX3MainWindowSession> session,
                     std::shared_ptr<VQX3CollaborationSession> collaborations,
-                    const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent = nullptr);
+                    std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& callSession,
+                    QWidget* parent = nullptr);
     ~VQX3RosterPanel() override;
 
     std::shared_ptr<VQX3ConferenceRosterParticipantListViewController> controller() const { return m_controller; }
@@ -40,6 +42,7 @@ private:
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
     const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
+    const std::shared_ptr<VQX3CallMenusSession> m_menus;
     std::shared_ptr<VQX3CallSession> m_callSession;
     std::shared_ptr<VQX3ConferenceRosterParticipantListViewController> m_controller;
     QVBoxLayout* m_layout = nullptr;

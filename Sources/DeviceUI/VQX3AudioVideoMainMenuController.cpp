@@ -31,8 +31,8 @@ namespace {
 
 const QString EnableVideoKeyPath = QStringLiteral("videoConfiguration.enableVideo");
 
-std::shared_ptr<VQX3Config> preferences() {
-    auto factory = defaultComponent<VQX3ConfigFactory>();
+std::shared_ptr<VQX3Config> preferences(VQX3CallsSession& session) {
+    auto factory = session.configFactory();
     return factory ? factory->currentConfig() : nullptr;
 }
 
@@ -186,7 +186,7 @@ void VQX3AudioVideoMainMenuController::setupDeviceMenu(int kind) {
                                    : devices->outputDeviceNames();
     }
     // The chosen device is the one the local preferences name.
-    auto config = preferences();
+    auto config = preferences(*m_session);
     const QString chosen = config ? chosenName(*config, kind) : QString();
     const int chosenIndex = names.indexOf(chosen);
     delete item->menu();
@@ -244,7 +244,7 @@ void VQX3AudioVideoMainMenuController::changeDevice(int kind, const QString& nam
     if (QAction* item = m_deviceItems[kind]; item && item->menu()) {
         updateSubmenuForMenuItem(kind, kind == Notifications ? name : item->menu()->title());
     }
-    auto config = preferences();
+    auto config = preferences(*m_session);
     if (config && chosenName(*config, kind) != name) {
         setChosenName(*config, kind, name);
         if (!config->save()) {

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
@@ -38,26 +39,32 @@ namespace {
 
 using Services = VQX3DeviceSettingsViewController::CallingModeServices;
 
-Services defaultServices() {
+// The user's managers as the session answers them at each ask.
+Services servicesOver(const std::shared_ptr<VQX3CallsSession>& session) {
     Services services;
-    services.sharedControlManager = [] {
-        auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    std::weak_ptr<VQX3CallsSession> weak = session;
+    services.sharedControlManager = [weak] {
+        auto session = weak.lock();
+        auto connection = session ? session->connectionManager() : nullptr;
         return connection ? connection->sharedControlManager() : nullptr;
     };
-    services.otherPhoneManager = [] {
-        auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    services.otherPhoneManager = [weak] {
+        auto session = weak.lock();
+        auto connection = session ? session->connectionManager() : nullptr;
         return connection ? connection->otherPhoneManager() : nullptr;
     };
-    services.numberOfCalls = [] {
-        auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    services.numberOfCalls = [weak] {
+        auto session = weak.lock();
+        auto manager = session ? session->callSessionManager() : nullptr;
         return manager ? manager->numberOfCallsIncludingPreparativeCalls(true) : 0;
     };
     return services;
 }
 
-Services& services() {
-    static SharedSlot<Services> current(defaultServices);
-    return *current;
+// What a test gives in place of the session's managers (empty: the session's).
+Services& givenServices() {
+    static SharedSlot<Services> given;
+    return *given;
 }
 
 QString thisComputerText() {
@@ -71,10 +78,21 @@ QString deskPhoneText() {
 } // namespace
 
 void VQX3DeviceSettingsViewController::setCallingModeServices(CallingModeServices replacement) {
-    services() = std::move(replacement);
+    givenServices() = std::move(replacement);
 }
 
-void VQX3DeviceSettingsViewController::resetCallingModeServices() { services() = defaultServices(); }
+void VQX3DeviceSettingsViewController::resetCallingModeServices() { givenServices() = Services(); }
+
+VQX3DeviceSettingsViewController::CallingModeServices
+VQX3DeviceSettingsViewController::callingModeServicesOver(const std::shared_ptr<VQX3CallsSession>& session) {
+    return servicesOver(session);
+}
+
+const VQX3DeviceSettingsViewController::CallingModeServices&
+VQX3DeviceSettingsViewController::callingModeServices() const {
+    const Services& given = givenServices();
+    return given.numberOfCalls ? given : m_callingModeServices;
+}
 
 namespace {
 
@@ -91,18 +109,18 @@ void VQX3DeviceSettingsViewController::setSettingsWindowOpener(SettingsWindowOpe
 
 QString VQX3DeviceSettingsViewController::callingModeTooltip() const {
     auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
-    if (services().numberOfCalls() > 0) {
+    if (callingModeServices().numberOfCalls() > 0) {
         const QString text = provider ? provider->tooltipForActiveCalls() : QString();
         return !text.isEmpty() ? text
                                : VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlActiveCallsTooltip",
                                                      "You must end your calls before changing this setting");
     }
-    auto sharedControl = services().sharedControlManager();
+    auto sharedControl = callingModeServices().sharedControlManager();
     if (sharedControl && sharedControl->isSharedControlEnabled()) {
         return VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlDeskPhoneTooltip",
                                    "Place and receive calls using My Desk Phone");
     }
-    auto otherPhone = services().otherPhoneManager();
+    auto otherPhone = callingModeServices().otherPhoneManager();
     if (otherPhone && otherPhone->isOtherPhoneActivated()) {
         return provider ? provider->tooltipForPlaceAndReceiveCalls() : QString();
     }
@@ -175,7 +193,7 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
     QPointer<VQX3DeviceSettingsViewController> guard(this);
     // The picker's own list never opens: a click drops the menu instead, unless a call exists.
     m_sharedControlComboBox->setOpenHandler([guard] {
-        if (!guard || services().numberOfCalls() > 0) {
+        if (!guard || guard->callingModeServices().numberOfCalls() > 0) {
             return;
         }
         if (guard->m_callingModeMenu->isVisible()) {
@@ -221,7 +239,7 @@ void VQX3DeviceSettingsViewController::setupSharedControlComboBox() {
     if (!m_sharedControlComboBox) {
         return;
     }
-    auto sharedControl = services().sharedControlManager();
+    auto sharedControl = callingModeServices().sharedControlManager();
     m_selecting = true;
     m_sharedControlComboBox->clear();
     m_sharedControlComboBox->addItems({thisComputerText(), otherPhonesText()});
@@ -235,7 +253,7 @@ void VQX3DeviceSettingsViewController::setupSharedControlComboBox() {
 
 void VQX3DeviceSettingsViewController::updateCallingModeEnabled() {
     if (m_sharedControlComboBox) {
-        m_sharedControlComboBox->setEnabled(services().numberOfCalls() == 0);
+        m_sharedControlComboBox->setEnabled(callingModeServices().numberOfCalls() == 0);
     }
 }
 
@@ -244,7 +262,7 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
         return;
     }
     m_callingModeMenu->clear();
-    auto sharedControl = services().sharedControlManager();
+    auto sharedControl = callingModeServices().sharedControlManager();
     QPointer<VQX3DeviceSettingsViewController> guard(this);
     auto* computer = m_callingModeMenu->addAction(
         VQX3CallingModeImages::iconWithImages(QStringLiteral("shc-computer-n"), QStringLiteral("shc-computer-h")),
@@ -353,18 +371,19 @@ void VQX3DeviceSettingsViewController::changeSharedControlMode(CallingMode mode)
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("changeSharedControlMode"));
     showCallingMode(mode);
     const bool wish = mode == DeskPhoneMode;
-    if (auto sharedControl = services().sharedControlManager();
+    if (auto sharedControl = callingModeServices().sharedControlManager();
         sharedControl && wish != sharedControl->isSharedControlEnabled()) {
         sharedControl->enableSharedControl(wish);
     }
-    if (auto otherPhone = services().otherPhoneManager(); otherPhone && otherPhone->isOtherPhoneActivated()) {
+    if (auto otherPhone = callingModeServices().otherPhoneManager();
+        otherPhone && otherPhone->isOtherPhoneActivated()) {
         otherPhone->deactivateOtherPhoneMode();
     }
 }
 
 void VQX3DeviceSettingsViewController::changeOtherPhoneMode(const QString& number, const QString& label) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("changeOtherPhoneMode"));
-    auto otherPhone = services().otherPhoneManager();
+    auto otherPhone = callingModeServices().otherPhoneManager();
     if (number.isEmpty() || !otherPhone) {
         return;
     }
@@ -379,10 +398,10 @@ void VQX3DeviceSettingsViewController::changeOtherPhoneMode(const QString& numbe
         }
         // Calls now go to the other phone, so the desk phone is let go; the saved mode
         // stays the other phone's.
-        auto sharedControl = services().sharedControlManager();
+        auto sharedControl = guard->callingModeServices().sharedControlManager();
         if (sharedControl && sharedControl->isConnectedToEndpoint()) {
             sharedControl->enableSharedControl(false);
-            if (auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()) {
+            if (auto factory = guard->m_session->configFactory()) {
                 if (auto config = factory->currentConfig()) {
                     config->calls().setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
                 }
@@ -443,7 +462,7 @@ void VQX3DeviceSettingsViewController::updateSharedControlNoticeLabelVisibility(
     if (!notice) {
         return;
     }
-    auto sharedControl = services().sharedControlManager();
+    auto sharedControl = callingModeServices().sharedControlManager();
     const bool on = sharedControl && sharedControl->isSharedControlEnabled();
     if (on == m_sharedControlNoticeShown && (m_sharedControlNoticeAnimation || notice->isVisibleTo(this) == on)) {
         return;

@@ -48,8 +48,11 @@ QString VQX3DeviceSettingsViewController::layoutNameForApplicationMode(VQXLAppli
     return applicationMode == VQXLApplicationMode::Full ? FullLayoutName : MeetingOnlyLayoutName;
 }
 
-VQX3DeviceSettingsViewController::VQX3DeviceSettingsViewController(const QString& layoutName, QWidget* parent)
-    : QWidget(parent), m_layoutName(layoutName) {
+VQX3DeviceSettingsViewController::VQX3DeviceSettingsViewController(std::shared_ptr<VQX3CallsSession> session,
+                                                                   const QString& layoutName, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_callingModeServices(callingModeServicesOver(m_session)),
+      m_layoutName(layoutName) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationDeviceSettingsViewIdentifier);
     buildView();
     registerNotifications();
@@ -60,9 +63,7 @@ VQX3DeviceSettingsViewController::~VQX3DeviceSettingsViewController() {
     VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
 }
 
-std::shared_ptr<VQX3Devices> VQX3DeviceSettingsViewController::devices() const {
-    return VQX3Container::defaultContainer()->component<VQX3Devices>();
-}
+std::shared_ptr<VQX3Devices> VQX3DeviceSettingsViewController::devices() const { return m_session->devices(); }
 
 std::optional<int> VQX3DeviceSettingsViewController::adjustedWidthConstant(double textWidth, double room) {
     if (textWidth <= room) {

@@ -26,6 +26,7 @@
 class QGridLayout;
 class QVariantAnimation;
 class VQX3CallSession;
+class VQX3CallsSession;
 class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Toolkit/VQX3Containers.h"
@@ -96,8 +97,9 @@ public:
 
     enum Kind : int { Microphone = 0, Speaker = 1, Ringing = 2, Camera = 3 };
 
-    // Where the calling-mode section finds the managers it drives; by default the
-    // connection manager's and the call session manager's of the object graph.
+    // Where the calling-mode section finds the managers it drives; unless a test gives
+    // its own, the connection manager's and the call session manager's of the
+    // controller's session.
     struct CallingModeServices {
         std::function<std::shared_ptr<VQX3SharedControlManager>()> sharedControlManager;
         std::function<std::shared_ptr<VQX3OtherPhoneManager>()> otherPhoneManager;
@@ -121,7 +123,9 @@ public:
     // The layout for an application mode: 2 (full client) or 0 and 1 (meeting-only).
     static QString layoutNameForApplicationMode(VQXLApplicationMode applicationMode);
 
-    explicit VQX3DeviceSettingsViewController(const QString& layoutName, QWidget* parent = nullptr);
+    // The devices, the calls and the calling modes of the session.
+    VQX3DeviceSettingsViewController(std::shared_ptr<VQX3CallsSession> session, const QString& layoutName,
+                                     QWidget* parent = nullptr);
     ~VQX3DeviceSettingsViewController() override;
 
     QString layoutName() const { return m_layoutName; }
@@ -200,6 +204,8 @@ public:
 
 private:
     std::shared_ptr<VQX3Devices> devices() const;
+    const CallingModeServices& callingModeServices() const;
+    static CallingModeServices callingModeServicesOver(const std::shared_ptr<VQX3CallsSession>& session);
     void adjustWidth(QGridLayout* grid);
     void buildView();
     void registerNotifications();
@@ -221,6 +227,8 @@ private:
     void handleOtherPhoneError(qint64 code, const QString& number);
     void sliderChanged(int kind, int value);
 
+    const std::shared_ptr<VQX3CallsSession> m_session;
+    const CallingModeServices m_callingModeServices;
     QString m_layoutName;
     QPointer<VQX3ComboBoxAvSettings> m_microphoneComboBox;
     QPointer<VQX3ComboBoxAvSettings> m_speakerComboBox;

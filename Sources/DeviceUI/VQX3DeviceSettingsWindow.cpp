@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -31,19 +32,21 @@ private:
 
 namespace {
 
-VQXLApplicationMode currentApplicationMode() {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+VQXLApplicationMode currentApplicationMode(VQX3CallsSession& session) {
+    auto client = session.client();
     return client ? client->applicationMode() : VQXLApplicationMode::Full;
 }
 
 } // namespace
 
-VQX3DeviceSettingsWindow::VQX3DeviceSettingsWindow(std::optional<VQXLApplicationMode> applicationMode)
+VQX3DeviceSettingsWindow::VQX3DeviceSettingsWindow(std::shared_ptr<VQX3CallsSession> session,
+                                                   std::optional<VQXLApplicationMode> applicationMode)
     : VQX3ToggledPopover(0) {
+    Q_ASSERT(session);
     setObjectName(Identifier);
-    const VQXLApplicationMode mode = applicationMode.value_or(currentApplicationMode());
-    m_controller =
-        new VQX3DeviceSettingsViewController(VQX3DeviceSettingsViewController::layoutNameForApplicationMode(mode));
+    const VQXLApplicationMode mode = applicationMode ? *applicationMode : currentApplicationMode(*session);
+    m_controller = new VQX3DeviceSettingsViewController(
+        std::move(session), VQX3DeviceSettingsViewController::layoutNameForApplicationMode(mode));
     QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
     background.setAlphaF(0.85f);
     setPopoverBackgroundColor(background);

@@ -24,7 +24,9 @@ public:
 
     // The application mode picks the layout (2 full client, 0 and 1 meeting-only);
     // without one it is read from the client library's client.
-    explicit VQX3DeviceSettingsWindow(std::optional<VQXLApplicationMode> applicationMode = std::nullopt);
+    // Over the session's client (its mode, unless one is given), devices and calls.
+    explicit VQX3DeviceSettingsWindow(std::shared_ptr<VQX3CallsSession> session,
+                                      std::optional<VQXLApplicationMode> applicationMode = std::nullopt);
     ~VQX3DeviceSettingsWindow() override;
 
     VQX3DeviceSettingsViewController* deviceSettingsViewController() const { return m_controller; }

@@ -124,7 +124,7 @@ VQX3MainWindowController::VQX3MainWindowController(std::shared_ptr<VQX3MainWindo
                                                    QString userDashboardNibName)
     : m_session(std::move(session)), m_windowNibName(std::move(windowNibName)),
       m_bottomBarNibName(std::move(bottomBarNibName)), m_userDashboardNibName(std::move(userDashboardNibName)),
-      m_featuresPanel(std::make_unique<VQX3MainWindowFeaturesPanel>()),
+      m_featuresPanel(std::make_unique<VQX3MainWindowFeaturesPanel>(m_session)),
       m_urlDispatch(
           std::make_unique<VQX3MainWindowURLDispatch>(static_cast<VQX3MainWindowURLDispatch::Host&>(*this), m_session)),
       m_callLogs(std::make_unique<VQX3MainWindowCallLogs>(static_cast<VQX3MainWindowCallLogs::Host&>(*this))),

@@ -14,7 +14,8 @@
 
 #include <QGridLayout>
 
-VQX3MainWindowFeaturesPanel::VQX3MainWindowFeaturesPanel() = default;
+VQX3MainWindowFeaturesPanel::VQX3MainWindowFeaturesPanel(std::shared_ptr<VQX3CallsSession> session)
+    : m_session(std::move(session)) {}
 
 VQX3MainWindowFeaturesPanel::~VQX3MainWindowFeaturesPanel() = default;
 
@@ -48,7 +49,7 @@ void VQX3MainWindowFeaturesPanel::afterDelay(double seconds, std::function<void(
 
 VQX3CallFeaturesManagerViewController* VQX3MainWindowFeaturesPanel::featuresManagerViewController() {
     if (!m_featuresManagerViewController) {
-        m_featuresManagerViewController = new VQX3CallFeaturesManagerViewController(m_BLADelegate);
+        m_featuresManagerViewController = new VQX3CallFeaturesManagerViewController(m_session, m_BLADelegate);
         // The main window puts the sheets of its features over the panel.
         if (m_window) {
             VQX3SheetPositioning::setRule(m_window, [this, alive = std::weak_ptr<int>(m_alive)](

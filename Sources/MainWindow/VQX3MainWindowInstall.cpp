@@ -201,10 +201,10 @@ public:
         return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
     }
     void toggleDeviceSettings(QWidget* button) override {
-        // One popover for the main window, made at its first use.
-        static QPointer<VQX3DeviceSettingsWindow> window;
+        // One popover for the main window, made at its first use over the session.
+        auto& window = m_deviceSettingsWindow;
         if (!window) {
-            window = new VQX3DeviceSettingsWindow();
+            window = new VQX3DeviceSettingsWindow(m_session);
             window->setActivationButton(qobject_cast<QAbstractButton*>(button));
         }
         if (window->isVisible()) {
@@ -221,6 +221,7 @@ public:
 
 private:
     const SessionPtr m_session;
+    QPointer<VQX3DeviceSettingsWindow> m_deviceSettingsWindow;
 };
 
 // The signed-in user of the dashboard strip and the status strip: the presence manager

@@ -48,25 +48,28 @@ QList<VQX3ContactPtr> callableDraggedContacts(const std::shared_ptr<VQX3Contacts
 
 } // namespace
 
-void VQX3P2PVideoCallWindow::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
-    Q_ASSERT(session);
-    VQX3P2PVideoCallWindowController::setContentFactory([session](VQX3P2PVideoCallWindowController& controller,
-                                                                  const std::shared_ptr<VQX3CallSession>& call,
-                                                                  QWidget* window) -> QWidget* {
-        return new VQX3P2PVideoCallWindow(session, controller, call, window);
+void VQX3P2PVideoCallWindow::install(const std::shared_ptr<VQX3MainWindowSession>& session,
+                                     const std::shared_ptr<VQX3CallMenusSession>& menus) {
+    Q_ASSERT(session && menus);
+    VQX3P2PVideoCallWindowController::setContentFactory([session, menus](VQX3P2PVideoCallWindowController& controller,
+                                                                         const std::shared_ptr<VQX3CallSession>& call,
+                                                                         QWidget* window) -> QWidget* {
+        return new VQX3P2PVideoCallWindow(session, menus, controller, call, window);
     });
 }
 
 VQX3P2PVideoCallWindow::VQX3P2PVideoCallWindow(std::shared_ptr<VQX3MainWindowSession> session,
+                                               std::shared_ptr<VQX3CallMenusSession> menus,
                                                VQX3P2PVideoCallWindowController& controller,
                                                std::shared_ptr<VQX3CallSession> callSession, QWidget* parent)
-    : QWidget(parent), m_session(std::move(session)), m_controller(&controller), m_callSession(std::move(callSession)) {
-    Q_ASSERT(m_session);
+    : QWidget(parent), m_session(std::move(session)), m_menus(std::move(menus)), m_controller(&controller),
+      m_callSession(std::move(callSession)) {
+    Q_ASSERT(m_session && m_menus);
     setObjectName(VQX3AutomationP2PVideoCallWindowIdentifier);
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_session, m_callSession);
+    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_session, m_menus, m_callSession);
     m_videoComponent->setDelegate(this, this);
     layout->addWidget(m_videoComponent->view());
     m_overlay = new QWidget(this);

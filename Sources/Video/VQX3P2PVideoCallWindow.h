@@ -30,13 +30,15 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3P2PVideoCallWindow");
 
     // Drops ask the session's contacts and calls.
-    VQX3P2PVideoCallWindow(std::shared_ptr<VQX3MainWindowSession> session, VQX3P2PVideoCallWindowController& controller,
-                           std::shared_ptr<VQX3CallSession> callSession, QWidget* parent = nullptr);
+    VQX3P2PVideoCallWindow(std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CallMenusSession> menus,
+                           VQX3P2PVideoCallWindowController& controller, std::shared_ptr<VQX3CallSession> callSession,
+                           QWidget* parent = nullptr);
     ~VQX3P2PVideoCallWindow() override;
 
     // Installs the content in every two-party video window (at launch), over the
     // signed-in user's session.
-    static void install(const std::shared_ptr<VQX3MainWindowSession>& session);
+    static void install(const std::shared_ptr<VQX3MainWindowSession>& session,
+                        const std::shared_ptr<VQX3CallMenusSession>& menus);
 
     VQX3VideoComponentViewController* videoComponentController() const { return m_videoComponent.get(); }
     QWidget* dragAndDropOverlay() const { return m_overlay; }
@@ -61,6 +63,7 @@ private:
     void showMergeTransferAlert(const QString& text, std::function<void(qint64 index)> handler);
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CallMenusSession> m_menus;
     QPointer<VQX3P2PVideoCallWindowController> m_controller;
     std::shared_ptr<VQX3CallSession> m_callSession;
     std::shared_ptr<VQX3VideoComponentViewController> m_videoComponent;

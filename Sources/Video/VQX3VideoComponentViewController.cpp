@@ -12,6 +12,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoSink.h"
 #include "Platform/VornuKexcore/Media/KXVideoSource.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3NetworkQualityIndicatorManager.h"
@@ -80,9 +81,11 @@ void logCalled(const QString& method) {
 } // namespace
 
 VQX3VideoComponentViewController::VQX3VideoComponentViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                   std::shared_ptr<VQX3CallMenusSession> menus,
                                                                    const std::shared_ptr<VQX3CallSession>& callSession)
-    : m_session(std::move(session)), m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
-    Q_ASSERT(m_session);
+    : m_session(std::move(session)), m_menus(std::move(menus)), m_callSession(callSession),
+      m_callId(callSession ? callSession->callId() : 0) {
+    Q_ASSERT(m_session && m_menus);
     // Only the newest controller of a call follows it.
     if (auto previous = controllersByCall().value(m_callId); previous && previous != this) {
         previous->stopFollowingCall();
@@ -642,7 +645,7 @@ void VQX3VideoComponentViewController::updateNetworkQuality() {
 
 void VQX3VideoComponentViewController::updateMenus() {
     if (auto session = m_callSession.lock()) {
-        if (auto menus = VQX3CallMenuManager::sharedInstance()) {
+        if (auto menus = m_menus->callMenuManager()) {
             menus->updateAllMenusForCallSession(session);
         }
     }
@@ -786,7 +789,7 @@ void VQX3VideoComponentViewController::blockCameraButtonClicked(QWidget*) {
 }
 
 void VQX3VideoComponentViewController::makeCallMenu(const std::shared_ptr<VQX3CallSession>& session) {
-    auto menus = VQX3CallMenuManager::sharedInstance();
+    auto menus = m_menus->callMenuManager();
     if (!session || !menus) {
         return;
     }
@@ -800,7 +803,7 @@ void VQX3VideoComponentViewController::makeCallMenu(const std::shared_ptr<VQX3Ca
 void VQX3VideoComponentViewController::showMenuButtonClicked(QWidget* sender) {
     logCalled(QStringLiteral("showMenuButtonClicked:"));
     auto session = m_callSession.lock();
-    auto menus = VQX3CallMenuManager::sharedInstance();
+    auto menus = m_menus->callMenuManager();
     if (!session || !sender || !menus || !m_menuWindow) {
         return;
     }
@@ -820,7 +823,7 @@ void VQX3VideoComponentViewController::audioVideoButtonClicked(QWidget* sender) 
     // The component's own device popover, made at the first click with its video
     // switch bound to this call, shown next to the clicked button at every click.
     if (!m_deviceSettingsWindow) {
-        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow();
+        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow(m_session);
         m_deviceSettingsWindow->deviceSettingsViewController()->configureVideoSwitchWithCallSession(
             m_callSession.lock());
     }
@@ -829,7 +832,9 @@ void VQX3VideoComponentViewController::audioVideoButtonClicked(QWidget* sender) 
 
 void VQX3VideoComponentViewController::dialpadButtonClicked(QWidget*) {
     logCalled(QStringLiteral("dialpadButtonClicked:"));
-    VQX3CallMenuManager::toggleDialPad(1, m_callId);
+    if (auto menus = m_menus->callMenuManager()) {
+        menus->toggleDialPad(1, m_callId);
+    }
 }
 
 void VQX3VideoComponentViewController::detachButtonClicked(QWidget*) {

@@ -22,6 +22,7 @@
 class KXActiveParticipant;
 class QAbstractButton;
 class QLabel;
+class VQX3CallMenusSession;
 class VQX3CallSession;
 class VQX3DeviceSettingsWindow;
 class VQX3MainWindowSession;
@@ -57,8 +58,10 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3VideoComponentViewController");
     using Mode = VQX3VideoGeometry::ComponentMode;
 
-    // The call's video, with the session's contacts, devices and media services.
+    // The call's video, with the session's contacts, devices and media services, and the
+    // call's menus from the menus' session.
     VQX3VideoComponentViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                     std::shared_ptr<VQX3CallMenusSession> menus,
                                      const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3VideoComponentViewController() override;
 
@@ -141,6 +144,7 @@ private:
     QHash<qint32, std::shared_ptr<KXActiveParticipant>> remoteChannelIDToParticipantMap() const;
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3CallMenusSession> m_menus;
     std::weak_ptr<VQX3CallSession> m_callSession;
     QPointer<VQX3DeviceSettingsWindow> m_deviceSettingsWindow;
     qint64 m_callId = 0;

@@ -8,6 +8,7 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3UserSession.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
 #include "Sources/CallUI/VQX3CallStackViewController.h"
@@ -98,7 +99,7 @@ TEST_F(CallMenuDialPadTest, ToANumberOpensTheTransferPadForTheMenusCallAndItsTra
     ASSERT_TRUE(active);
 
     // The held call's menu, not the active call's: the pad is bound to the held call.
-    auto tree = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(held);
+    auto tree = app->userSession()->callMenuManager()->callMenuForCallSession(held);
     auto toNumber = entry(tree, VQX3AutomationCallMenuTransferToNumberIdentifier);
     ASSERT_TRUE(toNumber && toNumber->onClickHandler());
     toNumber->onClickHandler()(toNumber);
@@ -123,7 +124,9 @@ TEST_F(CallMenuDialPadTest, ToANumberOpensTheTransferPadForTheMenusCallAndItsTra
 TEST_F(CallMenuDialPadTest, AddingByNumberOpensThePadForTheMenusCallAndItsAddDialsIntoThatCallsConference) {
     auto call = answeredCall();
     ASSERT_TRUE(call);
-    const auto toggle = &VQX3CallMenuManager::toggleDialPad;
+    const auto toggle = [menus = app->userSession()->callMenuManager()](int mode, qint64 callId) {
+        menus->toggleDialPad(mode, callId);
+    };
 
     // Add Someone to Call… asks for the pad in its add mode when the call dials new
     // participants itself.
@@ -229,7 +232,7 @@ TEST_F(CallMenuDialPadLimitedTest, ToANumberOpensThePadOverTheBarlessMainWindowA
     auto call = answeredCall();
     ASSERT_TRUE(call);
 
-    auto tree = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(call);
+    auto tree = app->userSession()->callMenuManager()->callMenuForCallSession(call);
     auto toNumber = entry(tree, VQX3AutomationCallMenuTransferToNumberIdentifier);
     ASSERT_TRUE(toNumber && toNumber->onClickHandler());
     toNumber->onClickHandler()(toNumber);

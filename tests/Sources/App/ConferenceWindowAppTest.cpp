@@ -160,7 +160,7 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     // The conference shares through its window's Share button: the conference menu has
     // no Start Sharing, and the call menus offer it only as far as the call lets a
     // collaboration be added, which a running one does not.
-    auto menus = VQX3CallMenuManager::sharedInstance();
+    auto menus = app->userSession()->callMenuManager();
     EXPECT_FALSE(
         menuEntry(menus->conferenceCallMenuForCallSession(call), VQX3AutomationCallMenuStartSharingIdentifier));
     for (const auto& sharingTree :
@@ -187,7 +187,7 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
 
     // The call menu's dial-in and statistics entries fetch the call's windows when they
     // are built (the session manager then holds them) and show those windows on a click.
-    auto tree = VQX3CallMenuManager::sharedInstance()->conferenceCallMenuForCallSession(call);
+    auto tree = app->userSession()->callMenuManager()->conferenceCallMenuForCallSession(call);
     VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *call);
     using Kind = VQX3CallSessionManager::CallWindowKind;
     const auto heldAlready = [&](Kind kind) {

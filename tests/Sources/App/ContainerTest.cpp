@@ -8,6 +8,7 @@
 #include "Sources/App/VQX3ControllersAssembly.h"
 #include "Sources/App/VQX3ManagerAssembly.h"
 #include "Sources/App/VQX3UserSession.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/App/VQX3UtilsAssembly.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -331,18 +332,27 @@ TEST(ApplicationAssembliesTest, TheSessionOwnsTheUsersManagersAndLetsThemGoWithT
     // The process's parts stay the graph's.
     EXPECT_EQ(session->windowManager(), container->component<VQX3WindowManager>());
     EXPECT_EQ(session->client(), container->component<VQXLClient>());
+    // One call-menu manager for every view that asks: the rows refresh the trees the
+    // menu bar shows.
+    auto menus = session->callMenuManager();
+    ASSERT_TRUE(menus);
+    EXPECT_EQ(session->callMenuManager(), menus);
 
     // The graph ends while the session is still held (by the installed answers, in the
     // program): the managers end with the graph, the cloud sign-in that holds the
     // session among them, and none is made again.
     const std::weak_ptr<VQX3CallSessionManager> endedCalls = calls;
     const std::weak_ptr<VQX3CloudManager> endedCloud = cloud;
+    const std::weak_ptr<VQX3CallMenuManager> endedMenus = menus;
     calls.reset();
     cloud.reset();
+    menus.reset();
     container.reset();
     VQX3Container::resetDefaultContainer();
     EXPECT_TRUE(endedCalls.expired());
     EXPECT_TRUE(endedCloud.expired());
+    EXPECT_TRUE(endedMenus.expired());
     EXPECT_FALSE(session->callSessionManager());
     EXPECT_FALSE(session->cloudManager());
+    EXPECT_FALSE(session->callMenuManager());
 }

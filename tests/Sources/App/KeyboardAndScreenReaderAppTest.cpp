@@ -8,6 +8,7 @@
 #include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3UserSession.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
 #include "Sources/CallUI/VQX3DialBarViewController.h"
@@ -252,7 +253,7 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
     // The merge question: its OK has the focus, Tab goes to Cancel and back, and Return
     // presses OK, which merges the calls into a conference.
     ASSERT_TRUE(activate(window));
-    auto merge = entry(VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(secondCall),
+    auto merge = entry(app->userSession()->callMenuManager()->callMenuForCallSession(secondCall),
                        VQX3AutomationCallMenuMergeWithIdentifierFormat.arg(firstCall->callId()));
     ASSERT_TRUE(merge && merge->onClickHandler());
     merge->onClickHandler()(merge);

@@ -11,6 +11,7 @@
 #include "Platform/VornuKexcore/RelayServer.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3UserSession.h"
 #include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallStackItemSubView.h"
@@ -485,7 +486,7 @@ TEST_F(OwnServersAppTest, TwoAudioCallsMergeFromTheCallMenuIntoTheUsersOwnConfer
     std::shared_ptr<VQX3MenuNode> merge;
     ASSERT_TRUE(runUntil(
         [&] {
-            menu = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(active);
+            menu = app->userSession()->callMenuManager()->callMenuForCallSession(active);
             merge = menuNode(menu, VQX3AutomationCallMenuMergeCallIdentifier);
             return merge && merge->enabled();
         },
@@ -562,7 +563,7 @@ TEST_F(OwnServersAppTest, AnAttendedTransferFromTheCallMenuJoinsTheFarEndsOrSays
     std::shared_ptr<VQX3MenuNode> to;
     ASSERT_TRUE(runUntil(
         [&] {
-            const auto menu = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(active);
+            const auto menu = app->userSession()->callMenuManager()->callMenuForCallSession(active);
             to = menuNode(menu, VQX3AutomationCallMenuTransferToIdentifierFormat.arg(held->callId()));
             return to && to->enabled() && to->onClickHandler();
         },

@@ -6,6 +6,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3UserSession.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -127,7 +128,7 @@ TEST(VideoCallWindowAppTest, ATwoPartyCallsSharingIsOfferedAndOpenedFromItsVideo
     EXPECT_TRUE(TestSupport::runUntil([&] { return !VQX3PresenterSharing::openSharingMenu(); }, 2000));
 
     // Start Sharing in the video window's call menu opens the same menu from the video.
-    auto menus = VQX3CallMenuManager::sharedInstance();
+    auto menus = app->userSession()->callMenuManager();
     auto tree = menus->videoWindowCallMenuForCallSession(call);
     VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *call);
     auto startSharing = menuEntry(tree, VQX3AutomationCallMenuStartSharingIdentifier);

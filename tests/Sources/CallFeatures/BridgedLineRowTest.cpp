@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "CallFeaturesFixture.h"
 
 #include "support/TestSupport.h"
@@ -82,8 +83,9 @@ protected:
         VQX3BLAOwnerServices::install(std::make_shared<Owner>(*this));
         VQX3BLAOwnerServices::install(std::make_shared<Details>(*this));
 
-        section = std::make_unique<VQX3BLADisclosureViewController>(QStringLiteral("Bridged Lines"),
-                                                                    VQX3FeaturePanelSection::BridgedLines, nullptr);
+        section = std::make_unique<VQX3BLADisclosureViewController>(
+            std::make_shared<TestSupport::DefaultContainerCallsSession>(), QStringLiteral("Bridged Lines"),
+            VQX3FeaturePanelSection::BridgedLines, nullptr);
         section->resize(280, 300);
         section->show();
         section->toggleDisclosure();

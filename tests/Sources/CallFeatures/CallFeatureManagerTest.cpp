@@ -1,4 +1,5 @@
 #include "CallFeaturesFixture.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include "support/TestSupport.h"
 
@@ -267,7 +268,7 @@ TEST_F(CallFeaturesTest, TheConnectionManagerKeepsOneManagerAndRetargetsItAtEach
     features().setFeatureButtons(
         Alice, {{1, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false}});
     settle();
-    VQX3CallFeatureManager::installInConnectionManager();
+    VQX3CallFeatureManager::installInConnectionManager(std::make_shared<TestSupport::DefaultContainerCallsSession>());
     auto connection = std::make_shared<VQX3ConnectionManager>();
     EXPECT_FALSE(connection->callFeatureManager());
     ASSERT_TRUE(connection->configureConnectionForUser(user, QStringLiteral("alice"), nullptr));

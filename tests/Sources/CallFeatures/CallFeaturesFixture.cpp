@@ -1,4 +1,5 @@
 #include "CallFeaturesFixture.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include "support/TestSupport.h"
 
@@ -71,7 +72,7 @@ void CallFeaturesTest::SetUp() {
     mainWindow->resize(480, 320);
     mainWindow->show();
 
-    VQX3CallFeatureManager::installInConnectionManager();
+    VQX3CallFeatureManager::installInConnectionManager(std::make_shared<TestSupport::DefaultContainerCallsSession>());
     user = signIn(Alice, [this](const std::shared_ptr<KXUser>& alice) {
         // As at sign-in: the managers take the user's services before it registers.
         auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();

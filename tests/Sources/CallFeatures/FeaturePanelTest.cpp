@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "CallFeaturesFixture.h"
 
 #include "support/TestSupport.h"
@@ -105,7 +106,8 @@ protected:
         VQX3CallEngineSettings::setConfigurationValueProvider({});
     }
     std::unique_ptr<VQX3CallFeaturesManagerViewController> makePanel() {
-        auto panel = std::make_unique<VQX3CallFeaturesManagerViewController>(nullptr, mainWindow.get());
+        auto panel = std::make_unique<VQX3CallFeaturesManagerViewController>(
+            std::make_shared<TestSupport::DefaultContainerCallsSession>(), nullptr, mainWindow.get());
         panel->resize(280, 600);
         panel->show();
         settle();

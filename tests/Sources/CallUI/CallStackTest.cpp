@@ -1,6 +1,7 @@
 // The call stack and the call menus following calls on the simulated call server.
 
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/CallEngine/GivenSession.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"
@@ -71,12 +72,13 @@ protected:
         CallEngineTest::SetUp();
         screen = std::make_shared<ScreenStateSource>();
         ScreenStateSource::setCurrent(screen);
-        menus = VQX3CallMenuManager::sharedInstance();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         session = std::make_shared<TestSupport::GivenSession>(manager);
-        stack = new VQX3CallStackViewController(session, window.get());
+        callMenus = TestSupport::givenCallMenus(session);
+        menus = callMenus->callMenuManager();
+        stack = new VQX3CallStackViewController(session, callMenus, window.get());
         layout->addWidget(stack);
         layout->addStretch(1);
         window->resize(320, 320);
@@ -103,7 +105,7 @@ protected:
         window.reset();
         session.reset();
         menus.reset();
-        VQX3CallMenuManager::resetSharedInstance();
+        callMenus.reset();
         CallEngineTest::TearDown();
         ScreenStateSource::setCurrent(nullptr);
     }
@@ -172,6 +174,7 @@ protected:
 
     std::shared_ptr<ScreenStateSource> screen;
     std::shared_ptr<VQX3CallMenuManager> menus;
+    std::shared_ptr<TestSupport::GivenCallMenus> callMenus;
     std::shared_ptr<TestSupport::GivenSession> session;
     std::unique_ptr<QWidget> window;
     VQX3CallStackViewController* stack = nullptr;
@@ -557,10 +560,7 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
 TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
     server->callFeatures().addDemoFeatures(Alice);
     auto featureManager = VQX3CallFeatureManager::create(user->callFeatureService());
-    struct ProviderReset {
-        ~ProviderReset() { VQX3CallMenuManager::setCallFeatureManager(nullptr); }
-    } providerReset;
-    VQX3CallMenuManager::setCallFeatureManager(featureManager);
+    menus->setCallFeatureManager(featureManager);
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
     ASSERT_TRUE(TestSupport::runUntil([&] { return user->callFeatureService()->isAvailable(); }));
@@ -591,7 +591,7 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     window.reset();
     stack = nullptr;
     VQX3MainWindowHosts::setViewFactory(VQX3CallStackViewController::ClassName, [this](QWidget* parent) {
-        return new VQX3CallStackViewController(session, parent);
+        return new VQX3CallStackViewController(session, callMenus, parent);
     });
     struct Unconfigured : VQX3ConfigurationUtils::Client {
         VQXLClientState clientState() override { return VQXLClientState::Initial; }
@@ -658,7 +658,6 @@ TEST_F(CallStackTest, TheConferenceMenusListTheirEntriesInOrderWithTheirKindsAnd
         }
         return out;
     };
-    auto menus = VQX3CallMenuManager::sharedInstance();
     EXPECT_EQ(lines(menus->participantConferenceCallMenuForCallSession(session)),
               QStringList({"Become moderator 0", "Leave meeting 0 |", "Dial-in information 0", "Call Statistics 0"}));
     EXPECT_EQ(lines(menus->conferenceCallMenuForCallSession(session)),

@@ -1,4 +1,5 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/CallEngine/GivenSession.h"
 #include "fixtures/Collaboration/GivenCollaborationSession.h"
 
@@ -148,8 +149,9 @@ TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThr
     QWidget roster;
     roster.setObjectName(VQX3ConferenceWindowIdentifier);
     auto* layout = new QVBoxLayout(&roster);
-    auto* panel = new VQX3RosterPanel(TestSupport::givenSessionOverDefaultContainer(manager),
-                                      std::make_shared<TestSupport::GivenCollaborationSession>(), host, &roster);
+    auto panelSession = TestSupport::givenSessionOverDefaultContainer(manager);
+    auto* panel = new VQX3RosterPanel(panelSession, std::make_shared<TestSupport::GivenCollaborationSession>(),
+                                      TestSupport::givenCallMenus(panelSession), host, &roster);
     layout->addWidget(panel);
     roster.resize(340, 420);
     roster.show();

@@ -1,5 +1,6 @@
 #include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/CallEngine/GivenSession.h"
 #include "fixtures/Collaboration/CollaborationFixture.h"
 #include "fixtures/Collaboration/GivenCollaborationSession.h"
@@ -133,10 +134,11 @@ protected:
                 return list;
             });
         userSession = TestSupport::givenSessionOverDefaultContainer(manager);
+        callMenus = TestSupport::givenCallMenus(userSession);
         VQX3WindowManager::setConferenceWindowFactory([this](const std::shared_ptr<VQX3CallSession>& session)
                                                           -> std::shared_ptr<VQX3ConferenceWindowControlling> {
             return VQX3ConferenceWindowController::initWithConferenceCallSession(userSession, collaborationSession,
-                                                                                 session);
+                                                                                 callMenus, session);
         });
         windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
@@ -151,6 +153,7 @@ protected:
         settle();
         windows.reset();
         userSession.reset();
+        callMenus.reset();
         CallEngineTest::TearDown();
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
@@ -180,6 +183,7 @@ protected:
     QString localId() const { return session->conference()->localParticipant()->participantId(); }
 
     std::shared_ptr<TestSupport::GivenSession> userSession;
+    std::shared_ptr<TestSupport::GivenCallMenus> callMenus;
     std::shared_ptr<TestSupport::GivenCollaborationSession> collaborationSession =
         std::make_shared<TestSupport::GivenCollaborationSession>();
     std::unique_ptr<VQX3WindowManager> windows;

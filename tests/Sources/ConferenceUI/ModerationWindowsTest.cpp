@@ -8,6 +8,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "fixtures/CallEngine/CallWindowAnswers.h"
+#include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/CallEngine/GivenSession.h"
 #include "fixtures/Collaboration/GivenCollaborationSession.h"
 #include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindow.h"
@@ -81,8 +82,9 @@ protected:
             std::make_shared<UserNotificationCenter>(QDBusConnection(QString())));
         RosterTest::SetUp();
         auto userSession = TestSupport::givenSessionOverDefaultContainer(manager);
+        callMenus = TestSupport::givenCallMenus(userSession);
         controller = VQX3ConferenceWindowController::initWithConferenceCallSession(
-            userSession, std::make_shared<TestSupport::GivenCollaborationSession>(), session);
+            userSession, std::make_shared<TestSupport::GivenCollaborationSession>(), callMenus, session);
         ASSERT_TRUE(controller);
         controller->showWindow();
         VQX3ConferenceRecordingMenuItemView::registerWithMenuItemViewFactory();
@@ -104,11 +106,12 @@ protected:
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
         RosterTest::TearDown();
         controller.reset();
-        VQX3CallMenuManager::resetSharedInstance();
+        callMenus.reset();
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
+    std::shared_ptr<TestSupport::GivenCallMenus> callMenus;
     std::shared_ptr<VQX3MenuNode> menuTree() {
-        auto manager = VQX3CallMenuManager::sharedInstance();
+        auto manager = callMenus->callMenuManager();
         auto tree = session->localUserModerator() ? manager->conferenceCallMenuForCallSession(session)
                                                   : manager->participantConferenceCallMenuForCallSession(session);
         VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);

@@ -1,4 +1,5 @@
 #include "fixtures/CallEngine/CallSessionAnswers.h"
+#include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/CallEngine/GivenSession.h"
 #include "fixtures/Collaboration/GivenCollaborationSession.h"
 #include "RosterFixture.h"
@@ -66,8 +67,8 @@ protected:
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         userSession = TestSupport::givenSessionOverDefaultContainer(manager);
-        panel = new VQX3RosterPanel(userSession, std::make_shared<TestSupport::GivenCollaborationSession>(), session,
-                                    window.get());
+        panel = new VQX3RosterPanel(userSession, std::make_shared<TestSupport::GivenCollaborationSession>(),
+                                    TestSupport::givenCallMenus(userSession), session, window.get());
         layout->addWidget(panel);
         window->resize(340, 420);
         window->show();
@@ -312,8 +313,9 @@ TEST_F(TwoPartyRosterTest, ASharedTwoPartyCallListsItsTwoPartiesAndNoneCanBeSele
     ASSERT_TRUE(session->sharing().isP2PCallBFCPSharingActive());
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* panel = new VQX3RosterPanel(TestSupport::givenSessionOverDefaultContainer(manager),
-                                      std::make_shared<TestSupport::GivenCollaborationSession>(), session, &window);
+    auto panelSession = TestSupport::givenSessionOverDefaultContainer(manager);
+    auto* panel = new VQX3RosterPanel(panelSession, std::make_shared<TestSupport::GivenCollaborationSession>(),
+                                      TestSupport::givenCallMenus(panelSession), session, &window);
     layout->addWidget(panel);
     window.resize(340, 300);
     window.show();

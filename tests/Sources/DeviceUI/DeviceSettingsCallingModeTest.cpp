@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
@@ -141,7 +142,8 @@ protected:
         otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), settings);
         VQX3DeviceSettingsViewController::setCallingModeServices(
             {[this] { return sharedControl; }, [this] { return otherPhone; }, [this] { return calls; }});
-        window = std::make_unique<VQX3DeviceSettingsWindow>(VQXLApplicationMode::Full);
+        window = std::make_unique<VQX3DeviceSettingsWindow>(
+            std::make_shared<TestSupport::DefaultContainerCallsSession>(), VQXLApplicationMode::Full);
         window->showRelativeToRect(QRectF(0, 0, 40, 20), mainWindow.get());
         TestSupport::runUntil([this] { return window->isVisible(); });
         settleEvents();

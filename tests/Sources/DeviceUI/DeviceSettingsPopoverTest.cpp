@@ -112,7 +112,8 @@ protected:
     }
 
     Controller* open(VQXLApplicationMode applicationMode) {
-        window = std::make_unique<VQX3DeviceSettingsWindow>(applicationMode);
+        window = std::make_unique<VQX3DeviceSettingsWindow>(
+            std::make_shared<TestSupport::DefaultContainerCallsSession>(), applicationMode);
         window->setActivationButton(button);
         button->setChecked(true);
         window->showRelativeToRect(QRectF(button->rect()), button);

@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
@@ -287,7 +288,8 @@ TEST_F(SettingsCameraRowTest, APopoverOpenedDuringAVideoCallLeavesTheCameraToThe
     auto endToken = center.addObserver(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification,
                                        [&](const Notification&) { ++ended; });
 
-    auto window = std::make_unique<VQX3DeviceSettingsWindow>(VQXLApplicationMode::Full);
+    auto window = std::make_unique<VQX3DeviceSettingsWindow>(
+        std::make_shared<TestSupport::DefaultContainerCallsSession>(), VQXLApplicationMode::Full);
     window->showRelativeToRect(QRectF(0, 0, 40, 20), page.get());
     ASSERT_TRUE(TestSupport::runUntil([&] { return window->isVisible(); }));
     TestSupport::processEvents();

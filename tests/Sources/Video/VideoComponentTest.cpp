@@ -1,5 +1,6 @@
 #include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/CallEngine/GivenSession.h"
 
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
@@ -67,6 +68,19 @@
 
 namespace {
 
+// A video component over the test's call engine (with the devices and contacts of the
+// test's container) and the call menus of that session.
+std::shared_ptr<VQX3VideoComponentViewController>
+videoComponentOver(const std::shared_ptr<VQX3CallSessionManager>& manager,
+                   const std::shared_ptr<VQX3CallSession>& call) {
+    auto session = TestSupport::givenSessionOverDefaultContainer(manager);
+    return std::make_shared<VQX3VideoComponentViewController>(session, TestSupport::givenCallMenus(session), call);
+}
+
+} // namespace
+
+namespace {
+
 using Mode = VQX3VideoComponentViewController::Mode;
 using Corner = VQX3VideoGeometry::Corner;
 
@@ -103,8 +117,7 @@ protected:
         session->media().escalateCallToVideo();
         settle();
         ASSERT_TRUE(TestSupport::runUntil([&] { return !session->videoChannels().remoteVideoChannelIDs().isEmpty(); }));
-        controller = std::make_shared<VQX3VideoComponentViewController>(
-            TestSupport::givenSessionOverDefaultContainer(manager), session);
+        controller = videoComponentOver(manager, session);
         host = std::make_unique<QWidget>();
         host->resize(640, 400);
         auto* layout = new QVBoxLayout(host.get());
@@ -369,8 +382,7 @@ TEST_F(VideoComponentTest, TheDevicesButtonIsOffWhileAVoiceMessageIsRecorded) {
     EXPECT_TRUE(devices->isEnabled());
     // A component made while a recording runs starts with the button off.
     audio.setQibActiveRecording(true);
-    auto later = std::make_shared<VQX3VideoComponentViewController>(
-        TestSupport::givenSessionOverDefaultContainer(manager), session);
+    auto later = videoComponentOver(manager, session);
     EXPECT_FALSE(later->videoComponentView()->audioVideoButton()->isEnabled());
     audio.setQibActiveRecording(false);
     EXPECT_TRUE(later->videoComponentView()->audioVideoButton()->isEnabled());
@@ -510,8 +522,7 @@ protected:
             return session->callState() == KXCallState::Established && session->meeting().isVerdakConference();
         }));
         settle();
-        controller = std::make_shared<VQX3VideoComponentViewController>(
-            TestSupport::givenSessionOverDefaultContainer(manager), session);
+        controller = videoComponentOver(manager, session);
         host = std::make_unique<QWidget>();
         host->resize(640, 400);
         anchor = new QPushButton(QStringLiteral("Layout"), host.get());
@@ -661,7 +672,8 @@ protected:
         if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
             devices->setupMediaInterfaces();
         }
-        VQX3P2PVideoCallWindow::install(TestSupport::givenSessionOverDefaultContainer(manager));
+        auto userSession = TestSupport::givenSessionOverDefaultContainer(manager);
+        VQX3P2PVideoCallWindow::install(userSession, TestSupport::givenCallMenus(userSession));
         windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
         windows->setScreenFramesProvider([] { return QList<QRect>{QRect(0, 0, 1280, 800)}; });
@@ -858,8 +870,7 @@ TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButto
     // this client only receives sharing.
     for (const bool receiveOnly : {false, true}) {
         configuration.insert(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"), receiveOnly);
-        auto later = std::make_shared<VQX3VideoComponentViewController>(
-            TestSupport::givenSessionOverDefaultContainer(manager), session);
+        auto later = videoComponentOver(manager, session);
         VQX3VideoComponentView* laterView = later->videoComponentView();
         EXPECT_EQ(laterView->collaborationOptionsButton()->isVisibleTo(laterView), !receiveOnly) << receiveOnly;
     }
@@ -912,8 +923,7 @@ TEST_F(VideoCallWindowTest, WithoutVideoTheFarEndsContactPictureShows) {
 
     auto session = receiveCall(person.mobilePhone, person.firstName);
     ASSERT_TRUE(session);
-    auto component = std::make_shared<VQX3VideoComponentViewController>(
-        TestSupport::givenSessionOverDefaultContainer(manager), session);
+    auto component = videoComponentOver(manager, session);
     VQX3RoundImageView* avatar = component->videoComponentView()->avatarImageView();
     const QImage fallback = avatar->image();
     ASSERT_FALSE(fallback.isNull());
@@ -935,8 +945,7 @@ TEST_F(VideoCallWindowTest, WithoutVideoTheFarEndsContactPictureShows) {
     }
 
     // A component gone before the contact answers is left alone.
-    auto gone = std::make_shared<VQX3VideoComponentViewController>(
-        TestSupport::givenSessionOverDefaultContainer(manager), session);
+    auto gone = videoComponentOver(manager, session);
     gone.reset();
     settle();
     component.reset();
