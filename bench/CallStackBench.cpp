@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 namespace {
@@ -50,6 +51,7 @@ struct FiftyCalls {
     FiftyCalls() {
         resetSharedInstances();
         VQX3Container::containerWithAssemblies({})->makeDefault();
+        menus = TestSupport::givenCallMenus(TestSupport::defaultContainerMainWindowSession());
         KXULogConfiguration logging;
         logging.setLoggingDirectoryPath(logFolder.path());
         logging.setApplicationLogFilePrefix(QStringLiteral("bench"));
@@ -80,7 +82,7 @@ struct FiftyCalls {
     ~FiftyCalls() {
         manager->endAllCalls();
         callStackRunUntil([this] { return manager->numberOfCallsIncludingPreparativeCalls(false) == 0; });
-        VQX3CallMenuManager::resetSharedInstance();
+        menus.reset();
         manager.reset();
         user->stop();
         QCoreApplication::processEvents();
@@ -98,6 +100,7 @@ struct FiftyCalls {
     std::shared_ptr<SimulatedCallServer> server;
     std::shared_ptr<KXUser> user;
     std::shared_ptr<VQX3CallSessionManager> manager;
+    std::shared_ptr<TestSupport::GivenCallMenus> menus;
     QList<qint64> ids;
 };
 
@@ -109,7 +112,7 @@ static void BM_CallStackFiftyCallsThousandChanges(benchmark::State& state) {
     for (auto _ : state) {
         QWidget window;
         window.resize(320, 400);
-        auto* stack = new VQX3CallStackViewController(TestSupport::defaultContainerMainWindowSession(), &window);
+        auto* stack = new VQX3CallStackViewController(calls.menus->session, calls.menus, &window);
         stack->resize(320, 400);
         for (qint64 id : std::as_const(calls.ids)) {
             center.post(VQX3CallSessionManagerDidCreateCallNotification, id);
@@ -144,12 +147,10 @@ static void BM_BareRowsThousandChanges(benchmark::State& state) {
             std::unique_ptr<VQX3CallStackItemViewController> row;
             switch (VQX3CallStackRules::rowForNotification(name, facts)) {
             case VQX3CallStackRules::RowKind::Plain:
-                row = std::make_unique<VQX3CallStackItemViewController>(
-                    TestSupport::defaultContainerMainWindowSession(), id);
+                row = std::make_unique<VQX3CallStackItemViewController>(calls.menus->session, calls.menus, id);
                 break;
             case VQX3CallStackRules::RowKind::Active:
-                row = std::make_unique<VQX3CallStackActiveItemViewController>(
-                    TestSupport::defaultContainerMainWindowSession(), id);
+                row = std::make_unique<VQX3CallStackActiveItemViewController>(calls.menus->session, calls.menus, id);
                 break;
             case VQX3CallStackRules::RowKind::None:
                 return;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "fixtures/Collaboration/GivenCollaborationSession.h"
 
@@ -79,8 +80,9 @@ struct LargeMeeting {
                    session->conference()->participants().size() == Participants;
         });
         window.resize(320, 700);
-        panel = new VQX3RosterPanel(TestSupport::defaultContainerMainWindowSession(),
-                                    std::make_shared<TestSupport::GivenCollaborationSession>(), session, &window);
+        menus = TestSupport::givenCallMenus(TestSupport::defaultContainerMainWindowSession());
+        panel = new VQX3RosterPanel(menus->session, std::make_shared<TestSupport::GivenCollaborationSession>(), menus,
+                                    session, &window);
         panel->resize(320, 700);
         window.show();
         QCoreApplication::processEvents();
@@ -89,7 +91,7 @@ struct LargeMeeting {
         delete panel;
         session->endCall();
         rosterRunUntil([this] { return manager->numberOfCallsIncludingPreparativeCalls(false) == 0; });
-        VQX3CallMenuManager::resetSharedInstance();
+        menus.reset();
         session.reset();
         manager.reset();
         user->stop();
@@ -115,6 +117,7 @@ struct LargeMeeting {
     std::shared_ptr<KXUser> user;
     std::shared_ptr<VQX3CallSessionManager> manager;
     std::shared_ptr<VQX3CallSession> session;
+    std::shared_ptr<TestSupport::GivenCallMenus> menus;
     QStringList ids;
     QWidget window;
     VQX3RosterPanel* panel = nullptr;
