@@ -5,11 +5,8 @@
 #include "Platform/Foundation/ProgramModule.h"
 #include "Platform/KXU/VQX3Log.h"
 
-#include <QThreadPool>
-
 #include <unistd.h>
 
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -20,90 +17,63 @@ namespace {
 
 const QString PipeWireClassName = QStringLiteral("PipeWireVideoStream");
 
-struct PipeWireLoad {
-    std::atomic<int> state{0}; // 0 not asked for, 1 loading, 2 ended
-    const PipeWireStreamEntry* entry = nullptr;
-    QString failure;
-    QStringList paths;                          // the program's own places when empty
-    std::vector<std::function<void()>> waiting; // main thread only
-};
-
-PipeWireLoad& pipeWireModule() {
-    static PipeWireLoad instance;
+BackgroundModule& pipeWireModule() {
+    static BackgroundModule instance(QStringLiteral("LorimelPipeWire"), lorimelPipeWireModulePath,
+                                     PipeWireStreamEntryName);
     return instance;
 }
 
+// Main thread only: what waits for the load to end.
+std::vector<std::function<void()>>& waitingForPipeWire() {
+    static std::vector<std::function<void()>> waiting;
+    return waiting;
+}
+
 const PipeWireStreamEntry* loadedPipeWireEntry(QString* failure = nullptr) {
-    PipeWireLoad& load = pipeWireModule();
-    if (load.state.load(std::memory_order_acquire) != 2) {
+    if (!pipeWireModule().ended()) {
         if (failure) {
             *failure = QStringLiteral("its module has not loaded yet");
         }
         return nullptr;
     }
-    if (failure) {
-        *failure = load.failure;
-    }
-    return load.entry;
+    const auto function = reinterpret_cast<PipeWireStreamEntryFunction>(pipeWireModule().entry(failure));
+    return function ? function() : nullptr;
 }
 
 } // namespace
 
 void PipeWireVideoStream::whenLoaded(std::function<void()> then) {
-    PipeWireLoad& load = pipeWireModule();
-    if (load.state.load(std::memory_order_acquire) == 2) {
+    if (pipeWireModule().ended()) {
         if (then) {
             dispatchMain(std::move(then));
         }
         return;
     }
     if (then) {
-        load.waiting.push_back(std::move(then));
+        waitingForPipeWire().push_back(std::move(then));
     }
-    int expected = 0;
-    if (!load.state.compare_exchange_strong(expected, 1)) {
-        return;
-    }
-    const QStringList candidates =
-        !load.paths.isEmpty()
-            ? load.paths
-            : programModuleCandidates(QStringLiteral("LorimelPipeWire"), QString::fromUtf8(lorimelPipeWireModulePath));
-    QThreadPool::globalInstance()->start([candidates] {
-        QString from;
-        QString failure;
-        const auto function = reinterpret_cast<PipeWireStreamEntryFunction>(
-            loadProgramModule(candidates, PipeWireStreamEntryName, &from, &failure));
-        const PipeWireStreamEntry* entry = function ? function() : nullptr;
-        if (entry) {
-            VQX3Log::info("[%@] PipeWire's module loaded from %@", PipeWireClassName, from);
-        } else {
-            VQX3Log::error("[%@] Could not load PipeWire's module, no screen of the desktop can be shared: %@",
-                           PipeWireClassName, failure);
-        }
-        dispatchMain([entry, failure] {
-            PipeWireLoad& load = pipeWireModule();
-            load.entry = entry;
-            load.failure = failure;
-            load.state.store(2, std::memory_order_release);
-            for (auto& then : std::exchange(load.waiting, {})) {
+    pipeWireModule().start(
+        [](QFunctionPointer entry, const QString& from, const QString& failure) {
+            if (entry) {
+                VQX3Log::info("[%@] PipeWire's module loaded from %@", PipeWireClassName, from);
+            } else {
+                VQX3Log::error("[%@] Could not load PipeWire's module, no screen of the desktop can be shared: %@",
+                               PipeWireClassName, failure);
+            }
+        },
+        [] {
+            for (auto& then : std::exchange(waitingForPipeWire(), {})) {
                 then();
             }
         });
-    });
 }
 
-bool PipeWireVideoStream::loadEnded() { return pipeWireModule().state.load(std::memory_order_acquire) == 2; }
+bool PipeWireVideoStream::loadEnded() { return pipeWireModule().ended(); }
 
 void PipeWireVideoStream::searchIn(const QStringList& paths) {
-    PipeWireLoad& load = pipeWireModule();
-    if (load.state.load(std::memory_order_acquire) == 1) {
+    if (!pipeWireModule().searchIn(paths)) {
         VQX3Log::error("[%@] PipeWire's module is loading; where it is looked for stays as it was", PipeWireClassName);
-        return;
     }
-    load.paths = paths;
-    load.entry = nullptr;
-    load.failure.clear();
-    load.state.store(0, std::memory_order_release);
 }
 
 PipeWireVideoStream::PipeWireVideoStream() = default;

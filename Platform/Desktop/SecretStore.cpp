@@ -17,7 +17,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -210,18 +209,6 @@ private:
     QTimer m_pump;
 };
 
-struct SecretServiceLoad {
-    std::atomic<int> state{0}; // 0 not asked for, 1 loading, 2 ended
-    const SecretServiceEntry* entry = nullptr;
-    QString failure;
-    QStringList paths; // the program's own places when empty
-};
-
-SecretServiceLoad& module() {
-    static SecretServiceLoad instance;
-    return instance;
-}
-
 // Requests are made on the main thread; one made elsewhere goes there first.
 void submit(Request request) {
     auto* app = QCoreApplication::instance();
@@ -249,55 +236,38 @@ extern const char lorimelSecretServiceModulePath[];
 
 namespace SecretServiceModule {
 
+namespace {
+BackgroundModule& module() {
+    static BackgroundModule instance(QStringLiteral("LorimelSecretService"), lorimelSecretServiceModulePath,
+                                     SecretServiceEntryName);
+    return instance;
+}
+} // namespace
+
 void loadInBackground() {
-    int expected = 0;
-    if (!module().state.compare_exchange_strong(expected, 1)) {
-        return;
-    }
-    QThreadPool::globalInstance()->start([] {
-        SecretServiceLoad& state = module();
-        QString from;
-        const QStringList candidates = !state.paths.isEmpty()
-                                           ? state.paths
-                                           : programModuleCandidates(QStringLiteral("LorimelSecretService"),
-                                                                     QString::fromUtf8(lorimelSecretServiceModulePath));
-        state.failure.clear();
-        const auto function = reinterpret_cast<SecretServiceEntryFunction>(
-            loadProgramModule(candidates, SecretServiceEntryName, &from, &state.failure));
-        state.entry = function ? function() : nullptr;
-        if (state.entry) {
-            VQX3Log::info("[%@] The Secret Service module loaded from %@", ClassName, from);
-        } else {
-            VQX3Log::error("[%@] Could not load the Secret Service module, no secret can be kept or read: %@",
-                           ClassName, state.failure);
-        }
-        state.state.store(2, std::memory_order_release);
-        dispatchMain([] { RequestQueue::shared().moduleLoadEnded(); });
-    });
+    module().start(
+        [](QFunctionPointer entry, const QString& from, const QString& failure) {
+            if (entry) {
+                VQX3Log::info("[%@] The Secret Service module loaded from %@", ClassName, from);
+            } else {
+                VQX3Log::error("[%@] Could not load the Secret Service module, no secret can be kept or read: %@",
+                               ClassName, failure);
+            }
+        },
+        [] { RequestQueue::shared().moduleLoadEnded(); });
 }
 
-bool tried() { return module().state.load(std::memory_order_acquire) == 2; }
+bool tried() { return module().ended(); }
 
 void searchIn(const QStringList& paths) {
-    SecretServiceLoad& state = module();
-    if (state.state.load(std::memory_order_acquire) == 1) {
+    if (!module().searchIn(paths)) {
         VQX3Log::error("[%@] The Secret Service module is loading; where it is looked for stays as it was", ClassName);
-        return;
     }
-    state.paths = paths;
-    state.entry = nullptr;
-    state.failure.clear();
-    state.state.store(0, std::memory_order_release);
 }
 
 const SecretServiceEntry* entry(QString* failure) {
-    if (!tried()) {
-        return nullptr;
-    }
-    if (failure) {
-        *failure = module().failure;
-    }
-    return module().entry;
+    const auto function = reinterpret_cast<SecretServiceEntryFunction>(module().entry(failure));
+    return function ? function() : nullptr;
 }
 
 } // namespace SecretServiceModule

@@ -1,10 +1,12 @@
 #include "ProgramModule.h"
 
+#include "Dispatch.h"
 #include "LoaderTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QThreadPool>
 
 QStringList programModuleCandidates(const QString& name, const QString& buildCopy) {
     QStringList paths;
@@ -47,4 +49,53 @@ QFunctionPointer loadProgramModule(const QStringList& candidates, const char* en
         *failure = reason;
     }
     return nullptr;
+}
+
+BackgroundModule::BackgroundModule(QString name, const char* buildCopy, const char* entryName)
+    : m_name(std::move(name)), m_buildCopy(QString::fromUtf8(buildCopy)), m_entryName(entryName) {}
+
+bool BackgroundModule::start(std::function<void(QFunctionPointer, const QString&, const QString&)> logged,
+                             std::function<void()> ended) {
+    int expected = NotAsked;
+    if (!m_state.compare_exchange_strong(expected, Loading)) {
+        return false;
+    }
+    const QStringList candidates = !m_paths.isEmpty() ? m_paths : programModuleCandidates(m_name, m_buildCopy);
+    QThreadPool::globalInstance()->start(
+        [this, candidates, logged = std::move(logged), ended = std::move(ended)]() mutable {
+            QString from;
+            m_failure.clear();
+            m_entry = loadProgramModule(candidates, m_entryName, &from, &m_failure);
+            if (logged) {
+                logged(m_entry, from, m_failure);
+            }
+            m_state.store(Ended, std::memory_order_release);
+            if (ended) {
+                dispatchMain(std::move(ended));
+            }
+        });
+    return true;
+}
+
+bool BackgroundModule::ended() const { return m_state.load(std::memory_order_acquire) == Ended; }
+
+QFunctionPointer BackgroundModule::entry(QString* failure) const {
+    if (!ended()) {
+        return nullptr;
+    }
+    if (failure) {
+        *failure = m_failure;
+    }
+    return m_entry;
+}
+
+bool BackgroundModule::searchIn(const QStringList& paths) {
+    if (m_state.load(std::memory_order_acquire) == Loading) {
+        return false;
+    }
+    m_paths = paths;
+    m_entry = nullptr;
+    m_failure.clear();
+    m_state.store(NotAsked, std::memory_order_release);
+    return true;
 }
