@@ -270,6 +270,17 @@ bool underReserved(const QWidget* window) {
     return held.screen && !held.frame.isEmpty() && window->frameGeometry().intersects(held.frame);
 }
 
+// Whether part of the window's frame lies outside its screen's area: under the edge bar's
+// strip, or past an edge of the screen.
+bool outsideItsArea(const QWidget* window) {
+    if (underReserved(window)) {
+        return true;
+    }
+    const QRect frame = window->geometry().marginsAdded(expectedMarginsOf(window));
+    QScreen* screen = screenForFrame(frame);
+    return screen && clampedFrame(frame, availableArea(screen)) != frame;
+}
+
 const char* const AwaitingDecorationsKey = "VQX3PlacementAwaitingDecorations";
 
 class ShowFilter : public QObject {
@@ -285,12 +296,14 @@ public:
             }
         } else if (event->type() == QEvent::Resize && watched->isWidgetType()) {
             // A shown window that grows under the edge bar's strip (a conference window
-            // taking its video panel) moves out of it once the resize is done.
+            // taking its video panel) or past the screen's edge (a window whose content
+            // asks for more room once laid out, after the desktop placed it) moves back
+            // inside once the resize is done.
             auto* window = static_cast<QWidget*>(watched);
-            if (window->isWindow() && window->isVisible() && !placesItself(window) && underReserved(window)) {
+            if (window->isWindow() && window->isVisible() && !placesItself(window) && outsideItsArea(window)) {
                 QPointer<QWidget> guard(window);
                 QTimer::singleShot(0, window, [guard] {
-                    if (guard && underReserved(guard)) {
+                    if (guard && outsideItsArea(guard)) {
                         keepOnScreen(guard);
                     }
                 });

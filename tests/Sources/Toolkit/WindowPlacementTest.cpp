@@ -107,6 +107,13 @@ TEST(WindowPlacementTest, WindowsKeepOutOfTheStripTheEdgeBarHolds) {
     EXPECT_FALSE(later.frameGeometry().intersects(bar)) << "nor grows under it";
     VQX3WindowPlacement::setReservedFrame(nullptr, QRect());
     EXPECT_EQ(VQX3WindowPlacement::availableArea(screen), area);
+    // A window whose content asks for more room after it was placed comes back inside.
+    QWidget growing;
+    growing.setGeometry(area.x() + 20, area.bottom() - 250, 300, 200);
+    growing.show();
+    growing.resize(300, 400);
+    TestSupport::processEvents();
+    EXPECT_TRUE(area.contains(growing.frameGeometry())) << "grown past the screen's bottom";
 }
 
 TEST(WindowPlacementTest, AWindowOpensBesideItsOpenerAndClearOfTheOthersWhereThereIsRoom) {
