@@ -797,8 +797,7 @@ void VQX3AppDelegate::makeMessagingServices() {
         auto connection = session ? session->connectionManager() : nullptr;
         return connection ? connection->messagingManager() : nullptr;
     };
-    m_messagingLinkHandler =
-        VQX3MessagingLinkHandler::create(std::move(messaging), VQX3MessagingLinkHandler::alertConfirmation());
+    m_messagingLinkHandler = VQX3MessagingLinkHandler::create(std::move(messaging), m_session->alertHandler());
     // The main window's dispatch hands messaging links on, after the configuration parser
     // and before the portal's.
     m_messagingLinkHandler->stopObservingLinks();
