@@ -10,6 +10,7 @@
 #include "VQX3MenuFlowController.h"
 #include "VQX3NSViewExtension.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
@@ -342,6 +343,11 @@ void VQX3ContentOpacity::set(QWidget* widget, double opacity) {
         widget->setProperty(ContentOpacityProperty, opacity);
         widget->update();
     }
+}
+
+bool VQX3ContentOpacity::isChange(const QEvent* event) {
+    return event->type() == QEvent::DynamicPropertyChange &&
+           static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName() == ContentOpacityProperty;
 }
 
 namespace {
