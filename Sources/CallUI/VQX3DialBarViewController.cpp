@@ -554,16 +554,25 @@ void VQX3DialBarViewController::takeSlideStart() {
         layout()->invalidate();
         layout()->activate();
     }
-    m_slide.field = m_searchField->geometry();
+    m_slide.field = fieldPlace()->geometry();
     m_slide.dialPad = m_dialPadButton->geometry();
     m_slide.buttons = m_buttons->geometry();
 }
 
+QWidget* VQX3DialBarViewController::fieldPlace() const {
+    QWidget* place = m_searchField;
+    while (place->parentWidget() && place->parentWidget() != this) {
+        place = place->parentWidget();
+    }
+    return place->parentWidget() == this ? place : m_searchField;
+}
+
 void VQX3DialBarViewController::placeSlide() {
-    // The buttons keep their right edge; what they give up or take goes to the field.
+    // The buttons keep their right edge; what they give up or take goes to the field's
+    // place (where a view holds the field, the view lays the field out within itself).
     const int width = std::max(0, m_rightSpace - 34);
     const int shift = width - std::max(0, m_slide.startSpace - 34);
-    m_searchField->setGeometry(m_slide.field.adjusted(0, 0, -shift, 0));
+    fieldPlace()->setGeometry(m_slide.field.adjusted(0, 0, -shift, 0));
     m_dialPadButton->move(m_slide.dialPad.topLeft() - QPoint(shift, 0));
     m_buttons->setGeometry(m_slide.buttons.adjusted(-shift, 0, 0, 0));
 }
@@ -593,7 +602,7 @@ bool VQX3DialBarViewController::event(QEvent* event) {
     if (m_slide.animation && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
         // The layout has just put the field and the buttons back where the slide started
         // (the bar was resized, or a button came or went): the slide goes on from there.
-        m_slide.field = m_searchField->geometry();
+        m_slide.field = fieldPlace()->geometry();
         m_slide.dialPad = m_dialPadButton->geometry();
         m_slide.buttons = m_buttons->geometry();
         placeSlide();

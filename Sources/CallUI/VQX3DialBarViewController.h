@@ -157,6 +157,9 @@ private:
     void takeSlideStart();
     void searchWhatWaits();
     void placeSlide();
+    // What holds the field's place in the bar's row: the field, or the view that took
+    // the field in (the unified search puts the field in a row of its own).
+    QWidget* fieldPlace() const;
 
     std::shared_ptr<Actions> m_actions = std::make_shared<Actions>();
     // The main window's bar follows the main window's enhanced search; none for a bar of
