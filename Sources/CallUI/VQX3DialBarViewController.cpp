@@ -141,6 +141,8 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     makeButtons(row);
     makeAddMenu();
     observeContacts();
+    // Sees the bar's layout requests before its layout does (see eventFilter).
+    installEventFilter(this);
 }
 
 void VQX3DialBarViewController::makeSearchField(QHBoxLayout* row) {
@@ -575,6 +577,17 @@ void VQX3DialBarViewController::placeSlide() {
     fieldPlace()->setGeometry(m_slide.field.adjusted(0, 0, -shift, 0));
     m_dialPadButton->move(m_slide.dialPad.topLeft() - QPoint(shift, 0));
     m_buttons->setGeometry(m_slide.buttons.adjusted(-shift, 0, 0, 0));
+}
+
+bool VQX3DialBarViewController::eventFilter(QObject* watched, QEvent* event) {
+    // While the slide runs it places the field and the buttons itself: a frame of a
+    // width animation inside the field's place asks the bar to lay out, which would put
+    // them back where the slide started only for the slide to move them again. The
+    // slide's end lays the bar out.
+    if (watched == this && event->type() == QEvent::LayoutRequest && m_slide.animation) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool VQX3DialBarViewController::event(QEvent* event) {
