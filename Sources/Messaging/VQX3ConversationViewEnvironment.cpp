@@ -9,8 +9,6 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Platform/Foundation/InstalledAnswers.h"
-#include "Platform/Foundation/SharedInstances.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,15 +16,6 @@
 #include <QSortFilterProxyModel>
 
 #include <utility>
-
-VQX3ConversationViewEnvironment& VQX3ConversationViewEnvironment::current() {
-    return InstalledAnswers::current<VQX3ConversationViewEnvironment, VQX3ConversationViewEnvironment>();
-}
-
-std::shared_ptr<VQX3ConversationViewEnvironment>
-VQX3ConversationViewEnvironment::install(std::shared_ptr<VQX3ConversationViewEnvironment> environment) {
-    return InstalledAnswers::install(std::move(environment));
-}
 
 // A window-modal file dialog that answers once, when a file was chosen or the user gave up.
 namespace {
