@@ -241,7 +241,7 @@ void VQX3CallFeatureItemViewController::setupEditButton() {
 void VQX3CallFeatureItemViewController::updateCallButtons() {
     const bool hasNumber = !m_featureItem->numberString().isEmpty();
     m_audioCallButton->setEnabled(hasNumber && VQX3AudioFeatureManager::audioCallCanBeStarted());
-    m_videoCallButton->setEnabled(hasNumber && VQX3VideoFeatureManager::videoCallCanBeStarted());
+    m_videoCallButton->setEnabled(hasNumber && m_session->videoFeatureManager().videoCallCanBeStarted());
 }
 
 // What the right-hand area holds at rest or under the pointer.

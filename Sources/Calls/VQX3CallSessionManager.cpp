@@ -73,6 +73,11 @@ VQX3CallSessionManager::~VQX3CallSessionManager() {
     }
 }
 
+std::shared_ptr<VQX3VideoFeatureManager> VQX3CallSessionManager::videoFeatureManager() const {
+    auto session = m_session.lock();
+    return session ? session->sharedVideoFeatureManager() : nullptr;
+}
+
 std::shared_ptr<VQX3CallSessionManager> VQX3CallSessionManager::current() {
     return currentCallSessionManager()->lock();
 }

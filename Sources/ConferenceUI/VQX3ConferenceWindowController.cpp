@@ -228,7 +228,7 @@ void VQX3ConferenceWindowController::showPanelsAndVideo(const std::shared_ptr<VQ
     if (session->media().callHasVideo()) {
         addVideoComponent();
     } else if (session->videoType() == VQX3VideoType::NoVideo &&
-               VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
+               m_session->videoFeatureManager().callCanBeEscalatedToVideo(*session)) {
         session->media().escalateCallToVideoWithVideoMode(KXVideoMode::ReceiveOnly);
     }
     enableChatIfNeeded();

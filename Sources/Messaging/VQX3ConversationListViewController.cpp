@@ -644,8 +644,7 @@ void VQX3ConversationListViewController::observeCallGates() {
                                                                      VQX3NotificationAudioCallCanBeStarted);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, gateChanged,
                                                                      VQX3NotificationAudioConferenceCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, gateChanged,
-                                                                     VQX3NotificationVideoCallCanBeStarted);
+    m_session->videoFeatureManager().addObserver(this, gateChanged, VQX3NotificationVideoCallCanBeStarted);
     m_callMenuObserver = NotificationCenter::defaultCenter().addObserver(
         VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [guard](const Notification&) {
             // The tap-to-call popover closed: its row is no longer the current one.
@@ -710,7 +709,7 @@ void VQX3ConversationListViewController::connectShortcuts() {
 VQX3ConversationListViewController::~VQX3ConversationListViewController() {
     releaseShortcutMenu();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_session->videoFeatureManager().removeObserver(this);
 }
 
 void VQX3ConversationListViewController::updateMessagingManager(

@@ -206,8 +206,8 @@ VQX3ConversationViewController::create(std::shared_ptr<VQX3CallsSession> session
                                                                      VQX3NotificationAudioCallCanBeStarted);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(observer, gateChanged,
                                                                      VQX3NotificationAudioConferenceCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(observer, gateChanged,
-                                                                     VQX3NotificationVideoCallCanBeStarted);
+    controller->m_session->videoFeatureManager().addObserver(observer, gateChanged,
+                                                             VQX3NotificationVideoCallCanBeStarted);
     controller->m_observers.push_back(center.addObserver(
         QStringLiteral("VQX3ConfigDidChange"), guardedObserver(weak, &VQX3ConversationViewController::reloadData)));
     return controller;
@@ -243,7 +243,7 @@ VQX3HoverButton* VQX3ConversationViewController::subjectEmojiButton() const { re
 VQX3ConversationViewController::~VQX3ConversationViewController() {
     m_reading->stopTimer();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_session->videoFeatureManager().removeObserver(this);
     // The window owns the widget and may outlive the pane for a moment: the pane leaves
     // no delegate and no connection behind.
     if (m_conversation) {

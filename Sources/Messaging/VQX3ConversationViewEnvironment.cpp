@@ -82,7 +82,8 @@ VQX3ConversationViewEnvironment::callAvailability(const std::shared_ptr<VQX3Call
     availability.callingAllowed = sessions && sessions->isCallingAllowed();
     if (availability.callingAllowed) {
         availability.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
-        availability.videoCallCanBeStarted = VQX3VideoFeatureManager::videoCallCanBeStarted();
+        const auto video = sessions->videoFeatureManager();
+        availability.videoCallCanBeStarted = video && video->videoCallCanBeStarted();
         availability.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
     }
     return availability;

@@ -35,5 +35,6 @@ public:
     // name has no extension (a plain folder opens, a package does not); without rich
     // content only a file that is neither a picture, a video nor a sound.
     static bool shouldEnableURL(const QString& path, bool richContentAllowed);
+    // Over the given call sessions and their session's video gates.
     virtual CallAvailability callAvailability(const std::shared_ptr<VQX3CallSessionManager>& sessions);
 };
