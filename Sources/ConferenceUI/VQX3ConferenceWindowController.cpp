@@ -326,7 +326,8 @@ void VQX3ConferenceWindowController::showBecomeModeratorWindow() {
 
 void VQX3ConferenceWindowController::showAddParticpantWindow() {
     if (!m_addParticipantWindow) {
-        m_addParticipantWindow = new VQX3ConferenceAddParticipantWindow(m_callSession.lock(), m_window.get());
+        m_addParticipantWindow =
+            new VQX3ConferenceAddParticipantWindow(m_session, m_callSession.lock(), m_window.get());
     }
     showWindow();
     m_addParticipantWindow->setWindowFrameWithRect(addParticipantWindowFrame());
