@@ -175,9 +175,6 @@ public:
     VQX3CallSessionManager(const VQX3CallSessionManager&) = delete;
     VQX3CallSessionManager& operator=(const VQX3CallSessionManager&) = delete;
 
-    // The manager of the signed-in user (the one last given a user); nullptr before.
-    static std::shared_ptr<VQX3CallSessionManager> current();
-
     // --- Wiring -----------------------------------------------------------------------
     std::shared_ptr<KXUser> user() const { return m_user; }
     void setUser(const std::shared_ptr<KXUser>& user);
