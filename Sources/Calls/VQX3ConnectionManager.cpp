@@ -241,11 +241,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     VQX3ConnectionHosts::contacts().setContactService(user->contactService());
     m_callFeatureManager = VQX3ConnectionHosts::callFeatures().callFeatureManagerForService(m_callFeatureManager,
                                                                                             user->callFeatureService());
-    if (m_sharedControlManager) {
-        m_sharedControlManager->setSharedControlService(user->sharedControlService());
-    } else {
-        m_sharedControlManager = VQX3SharedControlManager::create(user->sharedControlService(), configFactory());
-    }
+    m_signIn->setSharedControlManager(VQX3SharedControlManager::create(user->sharedControlService(), configFactory()));
     if (m_otherPhoneManager) {
         m_otherPhoneManager->setOtherPhoneService(user->otherPhoneService());
     } else {
@@ -291,6 +287,10 @@ std::shared_ptr<KXUser> VQX3ConnectionManager::user() const { return m_signIn ? 
 
 std::shared_ptr<VQX3VoiceMailManager> VQX3ConnectionManager::voiceMailManager() const {
     return m_signIn ? m_signIn->voiceMailManager() : nullptr;
+}
+
+std::shared_ptr<VQX3SharedControlManager> VQX3ConnectionManager::sharedControlManager() const {
+    return m_signIn ? m_signIn->sharedControlManager() : nullptr;
 }
 
 std::shared_ptr<VQX3PresenceManager> VQX3ConnectionManager::presenceManager() const {
@@ -386,8 +386,8 @@ void VQX3ConnectionManager::didRegisterWithServer() {
         m_otherPhoneManager->setShouldShowReminder(true);
         m_otherPhoneManager->activateOtherPhoneModeWithNumber(destination);
     }
-    if (m_sharedControlManager) {
-        m_sharedControlManager->showSharedControlReminderNotification();
+    if (const auto sharedControl = sharedControlManager()) {
+        sharedControl->showSharedControlReminderNotification();
     }
 }
 
@@ -570,6 +570,10 @@ void VQX3ConnectionManager::clearConfiguration() {
     }
     VQX3ConnectionHosts::contacts().setContactService(nullptr);
     VQX3ConnectionHosts::calendar().stop();
+    // The call sessions took the user last at the sign-in: they let it go first.
+    if (auto calls = callSessionManager()) {
+        calls->setUser(nullptr);
+    }
     // The sign-in ends last: its managers and the user went on answering the
     // completions of the logout until now.
     std::exchange(m_signIn, nullptr)->end();
@@ -584,5 +588,6 @@ void VQX3ConnectionManager::updateCrashReporter(bool logged) {
 
 bool VQX3ConnectionManager::isSharedControlEnabled() const {
     // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
-    return m_signIn && m_sharedControlManager && m_sharedControlManager->isSharedControlEnabled();
+    const auto sharedControl = sharedControlManager();
+    return sharedControl && sharedControl->isSharedControlEnabled();
 }

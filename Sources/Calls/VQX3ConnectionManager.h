@@ -102,7 +102,7 @@ public:
     void connectToServer(bool reportTimeSinceLastRegistration, std::function<void(bool)> completion);
     // Undoes the per-user wiring at the logout's completion and ends the user's
     // sign-in, its managers with it; the connection state stays as the registration
-    // callbacks left it.
+    // callbacks left it. The call sessions let the user go first.
     void clearConfiguration();
     // Has the client library fetch the configuration again and sign in again (Mirrowel
     // deployments only); the administrator's reboot and reload requests end here.
@@ -145,8 +145,9 @@ public:
     void networkDidBecomeAvailable() override;
     void networkDidBecomeUnavailable() override;
     void networkDidChangeAddress() override;
-    // The signed-in user's desk-phone shared-control manager; nullptr before sign-in.
-    std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
+    // The signed-in user's desk-phone shared-control manager: the sign-in's, nullptr
+    // while signed out.
+    std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const;
     // Whether a user is signed in with shared control on, so that calls stay on the
     // desk phone.
     bool isSharedControlEnabled() const;
@@ -194,7 +195,6 @@ private:
     QDateTime m_registrationDate;
     QHash<QString, Error> m_serverConnectionErrors;
     bool m_shouldReportTimeSinceLastRegistration = true;
-    std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
     std::shared_ptr<VQX3UnifiedPortalJoinService> m_unifiedPortalManager;
     std::shared_ptr<VQX3ConnectionNetworkObserver> m_networkObserver;
     std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;

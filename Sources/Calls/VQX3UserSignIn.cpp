@@ -2,6 +2,7 @@
 
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 
 #include <utility>
@@ -10,6 +11,10 @@ VQX3UserSignIn::VQX3UserSignIn(std::shared_ptr<KXUser> user, std::shared_ptr<voi
     : m_user(std::move(user)), m_delegates(std::move(delegates)) {}
 
 VQX3UserSignIn::~VQX3UserSignIn() { end(); }
+
+void VQX3UserSignIn::setSharedControlManager(std::shared_ptr<VQX3SharedControlManager> manager) {
+    m_sharedControlManager = m_ended ? nullptr : std::move(manager);
+}
 
 void VQX3UserSignIn::setPresenceManager(std::shared_ptr<VQX3PresenceManager> manager) {
     m_presenceManager = m_ended ? nullptr : std::move(manager);
@@ -41,5 +46,7 @@ void VQX3UserSignIn::end() {
     if (const auto presence = std::exchange(m_presenceManager, nullptr)) {
         VQX3ConnectionHosts::presence().cleanUpPresenceManager(presence);
     }
+    // The desk-phone mode stays in the preferences for the next sign-in's manager.
+    m_sharedControlManager.reset();
     m_user.reset();
 }

@@ -1,11 +1,12 @@
-// Each sign-in has managers of its own: the user's presence, voicemail and messaging
-// managers live from the sign-in to the logout's completion (the logout's last steps
+// Each sign-in has managers of its own: the user's shared-control, presence, voicemail
+// and messaging managers live from the sign-in to the logout's completion (the logout's last steps
 // still reach them) and a second sign-in in the same process gets new ones.
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -29,22 +30,29 @@ namespace sign_in_lifetime {
 // The managers of one sign-in, held weakly.
 struct SignInManagers {
     std::weak_ptr<KXUser> user;
+    std::weak_ptr<VQX3SharedControlManager> sharedControl;
     std::weak_ptr<VQX3PresenceManager> presence;
     std::weak_ptr<VQX3VoiceMailManager> voiceMail;
     std::weak_ptr<VQX3QIBMessagingManager> messaging;
 
     static SignInManagers of(const VQX3ConnectionManager& connection) {
-        return {connection.user(), connection.presenceManager(), connection.voiceMailManager(),
-                connection.messagingManager()};
+        return {connection.user(), connection.sharedControlManager(), connection.presenceManager(),
+                connection.voiceMailManager(), connection.messagingManager()};
     }
     bool allLive() const {
-        return !user.expired() && !presence.expired() && !voiceMail.expired() && !messaging.expired();
+        return !user.expired() && !sharedControl.expired() && !presence.expired() && !voiceMail.expired() &&
+               !messaging.expired();
     }
-    bool noneLive() const { return presence.expired() && voiceMail.expired() && messaging.expired(); }
+    bool noneLive() const {
+        return user.expired() && sharedControl.expired() && presence.expired() && voiceMail.expired() &&
+               messaging.expired();
+    }
     // The connection manager answers exactly these.
     bool areTheCurrentOnes(const VQX3ConnectionManager& connection) const {
-        return allLive() && connection.user() == user.lock() && connection.presenceManager() == presence.lock() &&
-               connection.voiceMailManager() == voiceMail.lock() && connection.messagingManager() == messaging.lock();
+        return allLive() && connection.user() == user.lock() &&
+               connection.sharedControlManager() == sharedControl.lock() &&
+               connection.presenceManager() == presence.lock() && connection.voiceMailManager() == voiceMail.lock() &&
+               connection.messagingManager() == messaging.lock();
     }
 };
 
@@ -73,7 +81,7 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
     const auto connection = app->connectionManager();
     ASSERT_TRUE(connection);
     const auto first = SignInManagers::of(*connection);
-    ASSERT_TRUE(first.allLive()) << "the signed-in user has presence, voicemail and messaging";
+    ASSERT_TRUE(first.allLive()) << "the signed-in user has shared control, presence, voicemail and messaging";
 
     // Midway through the logout (the server has let the user go, the client library has
     // not yet finished) the sign-in's managers are still the ones answered.
@@ -100,6 +108,7 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
     EXPECT_TRUE(*liveWhileUnregistered) << "the logout's last steps still reach the sign-in's managers";
     TestSupport::processEvents();
     EXPECT_TRUE(first.noneLive()) << "the first sign-in's managers end with the logout";
+    EXPECT_FALSE(connection->sharedControlManager());
     EXPECT_FALSE(connection->presenceManager());
     EXPECT_FALSE(connection->voiceMailManager());
     EXPECT_FALSE(connection->messagingManager());
