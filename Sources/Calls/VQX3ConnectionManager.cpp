@@ -587,7 +587,8 @@ void VQX3ConnectionManager::updateCrashReporter(bool logged) {
 }
 
 bool VQX3ConnectionManager::isSharedControlEnabled() const {
-    // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
+    // The manager is the sign-in's: while signed out there is none, and no calls are on
+    // a desk phone whatever the stored mode says.
     const auto sharedControl = sharedControlManager();
     return sharedControl && sharedControl->isSharedControlEnabled();
 }
