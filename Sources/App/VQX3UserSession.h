@@ -20,9 +20,13 @@ class VQX3EWSProvider;
 // ask, after the graph's first fetch has made the graph's singletons, so they come in
 // the order the start has always made them, and the graph's definitions of them answer
 // the session's. What is the process's rather than the user's (the client library, the
-// window manager, the devices) stays the graph's. The session never keeps the graph
-// alive: when the graph ends it lets its managers go with the graph's own objects, and
-// from then on every manager answers nullptr.
+// window manager, the devices) stays the graph's. What is one sign-in's (the SDK user
+// and its shared-control, presence, voicemail and messaging managers) is the
+// connection's current sign-in (VQX3UserSignIn): begun at each sign-in, ended at the
+// logout's completion, and answered through the connection manager, nullptr while
+// signed out. The session never keeps the graph alive: when the graph ends it lets its
+// managers go with the graph's own objects, and from then on every manager answers
+// nullptr.
 class VQX3UserSession final : public VQX3CallHistorySession,
                               public VQX3CollaborationSession,
                               public VQX3CallMenusSession,

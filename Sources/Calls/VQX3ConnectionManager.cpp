@@ -10,6 +10,7 @@
 #include "Platform/VornuKexcore/User/KXUserRegistrationDelegate.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3UnifiedPortalJoinService.h"
+#include "Sources/Calls/VQX3UserSignIn.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
@@ -183,24 +184,13 @@ VQX3ConnectionManager::~VQX3ConnectionManager() {
     // The monitor stops as it goes.
     m_networkMonitor.reset();
     m_networkObserver.reset();
-    // Then the sign-out's steps that touch only what this manager holds: the user's
-    // delegates, the messaging and presence managers (whose SDK objects must go while
-    // the user's SDK is still there), and the user. The contacts and calendar steps are
-    // left out: they reach into the container that is going away with this manager.
-    if (m_user) {
-        m_user->setRegistrationDelegate({});
-        m_user->setExternalAppInterfaceDelegate({});
-        m_user->setUserAdminDelegate({});
-        if (m_messagingManager) {
-            VQX3ConnectionHosts::messaging().endMessagingManager(m_messagingManager);
-        }
-        if (m_presenceManager) {
-            VQX3ConnectionHosts::presence().cleanUpPresenceManager(m_presenceManager);
-        }
+    // Then a sign-in still going ends: the user's delegates, the messaging and presence
+    // managers (whose SDK objects must go while the user's SDK is still there), and the
+    // user. The contacts and calendar steps are left out: they reach into the container
+    // that is going away with this manager.
+    if (const auto signIn = std::exchange(m_signIn, nullptr)) {
+        signIn->end();
     }
-    m_messagingManager.reset();
-    m_presenceManager.reset();
-    m_user.reset();
     m_serverConnectionErrors.clear();
 }
 
@@ -236,21 +226,22 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         VQX3Log::debug("[%@] Configuring with empty username. It won't be availble!. { Called from: %@ }", ClassName,
                        ClassName);
     }
+    // A sign-in that was never cleared (its logout did not complete) ends before the
+    // next begins.
+    if (const auto previous = std::exchange(m_signIn, nullptr)) {
+        previous->end();
+    }
+    const auto observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
+    user->setRegistrationDelegate(observer);
+    user->setExternalAppInterfaceDelegate(observer);
+    user->setUserAdminDelegate(observer);
     m_username = username;
-    m_user = user;
-    m_observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
-    m_user->setRegistrationDelegate(m_observer);
-    m_user->setExternalAppInterfaceDelegate(m_observer);
-    m_user->setUserAdminDelegate(m_observer);
+    m_signIn = std::make_shared<VQX3UserSignIn>(user, observer);
     m_userData = userData;
     VQX3ConnectionHosts::contacts().setContactService(user->contactService());
     m_callFeatureManager = VQX3ConnectionHosts::callFeatures().callFeatureManagerForService(m_callFeatureManager,
                                                                                             user->callFeatureService());
-    if (m_sharedControlManager) {
-        m_sharedControlManager->setSharedControlService(user->sharedControlService());
-    } else {
-        m_sharedControlManager = VQX3SharedControlManager::create(user->sharedControlService(), configFactory());
-    }
+    m_signIn->setSharedControlManager(VQX3SharedControlManager::create(user->sharedControlService(), configFactory()));
     if (m_otherPhoneManager) {
         m_otherPhoneManager->setOtherPhoneService(user->otherPhoneService());
     } else {
@@ -261,15 +252,15 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     } else {
         m_hidManager = VQX3HIDManager::create(user->hidService());
     }
-    m_presenceManager = VQX3ConnectionHosts::presence().presenceManagerForUser(user);
-    m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService(), m_session);
+    m_signIn->setPresenceManager(VQX3ConnectionHosts::presence().presenceManagerForUser(user));
+    m_signIn->setVoiceMailManager(VQX3VoiceMailManager::create(user->voiceMessagingService(), m_session));
     m_callLogsManager = VQX3ConnectionHosts::callLog().callLogsManagerForService(user->callLogService());
     m_unifiedPortalManager = VQX3ConnectionHosts::portal().unifiedPortalManagerForService(m_unifiedPortalManager,
                                                                                           user->unifiedPortalService());
-    m_messagingManager = VQX3ConnectionHosts::messaging().messagingManagerForUser(m_messagingManager, user);
+    m_signIn->setMessagingManager(VQX3ConnectionHosts::messaging().messagingManagerForUser(nullptr, user));
     // The call session manager takes the user's call service.
     if (auto calls = callSessionManager()) {
-        calls->setUser(m_user);
+        calls->setUser(user);
     }
     VQX3ConnectionHosts::contacts().clearContactList();
     VQX3ConnectionHosts::calendar().start();
@@ -292,6 +283,24 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     return true;
 }
 
+std::shared_ptr<KXUser> VQX3ConnectionManager::user() const { return m_signIn ? m_signIn->user() : nullptr; }
+
+std::shared_ptr<VQX3VoiceMailManager> VQX3ConnectionManager::voiceMailManager() const {
+    return m_signIn ? m_signIn->voiceMailManager() : nullptr;
+}
+
+std::shared_ptr<VQX3SharedControlManager> VQX3ConnectionManager::sharedControlManager() const {
+    return m_signIn ? m_signIn->sharedControlManager() : nullptr;
+}
+
+std::shared_ptr<VQX3PresenceManager> VQX3ConnectionManager::presenceManager() const {
+    return m_signIn ? m_signIn->presenceManager() : nullptr;
+}
+
+std::shared_ptr<VQX3QIBMessagingManager> VQX3ConnectionManager::messagingManager() const {
+    return m_signIn ? m_signIn->messagingManager() : nullptr;
+}
+
 std::shared_ptr<VQX3CallSessionManager> VQX3ConnectionManager::callSessionManager() const {
     const auto session = m_session.lock();
     return session ? session->callSessionManager() : nullptr;
@@ -308,7 +317,8 @@ std::shared_ptr<VQX3ConfigFactory> VQX3ConnectionManager::configFactory() const 
 }
 
 bool VQX3ConnectionManager::isConnectionConfigured() const {
-    return m_user && m_user->callFeatureService() && m_user->contactService();
+    const auto user = this->user();
+    return user && user->callFeatureService() && user->contactService();
 }
 
 bool VQX3ConnectionManager::sipIsAvailable() const {
@@ -339,14 +349,14 @@ void VQX3ConnectionManager::connectToServer(bool reportTimeSinceLastRegistration
     m_serverConnectionErrors.clear();
     NotificationCenter::defaultCenter().post(VQX3LoginStateDidChangeNotification);
     m_shouldReportTimeSinceLastRegistration = reportTimeSinceLastRegistration;
-    if (m_user) {
-        m_user->start();
+    if (const auto user = this->user()) {
+        user->start();
     }
 }
 
 void VQX3ConnectionManager::disconnect() {
-    if (m_user) {
-        m_user->stop();
+    if (const auto user = this->user()) {
+        user->stop();
     }
 }
 
@@ -376,8 +386,8 @@ void VQX3ConnectionManager::didRegisterWithServer() {
         m_otherPhoneManager->setShouldShowReminder(true);
         m_otherPhoneManager->activateOtherPhoneModeWithNumber(destination);
     }
-    if (m_sharedControlManager) {
-        m_sharedControlManager->showSharedControlReminderNotification();
+    if (const auto sharedControl = sharedControlManager()) {
+        sharedControl->showSharedControlReminderNotification();
     }
 }
 
@@ -447,8 +457,8 @@ void VQX3ConnectionManager::didCompleteUnregistrationWithAllServers() {
     if (!sipEnabled()) {
         return;
     }
-    if (m_messagingManager) {
-        VQX3ConnectionHosts::messaging().messagingManagerDidUnregister(m_messagingManager);
+    if (const auto messaging = messagingManager()) {
+        VQX3ConnectionHosts::messaging().messagingManagerDidUnregister(messaging);
     }
     NotificationCenter::defaultCenter().post(VQX3DisconnectedToServer);
     if (m_registrationDate.isValid()) {
@@ -555,22 +565,18 @@ void VQX3ConnectionManager::processSignalingServerGroupInfoReceived(
 }
 
 void VQX3ConnectionManager::clearConfiguration() {
-    if (!m_user) {
+    if (!m_signIn) {
         return;
     }
-    m_user->setRegistrationDelegate({});
-    m_user->setExternalAppInterfaceDelegate({});
-    m_user->setUserAdminDelegate({});
     VQX3ConnectionHosts::contacts().setContactService(nullptr);
-    if (m_messagingManager) {
-        VQX3ConnectionHosts::messaging().endMessagingManager(m_messagingManager);
-    }
-    if (m_presenceManager) {
-        VQX3ConnectionHosts::presence().cleanUpPresenceManager(m_presenceManager);
-    }
     VQX3ConnectionHosts::calendar().stop();
-    m_user.reset();
-    m_observer.reset();
+    // The call sessions took the user last at the sign-in: they let it go first.
+    if (auto calls = callSessionManager()) {
+        calls->setUser(nullptr);
+    }
+    // The sign-in ends last: its managers and the user went on answering the
+    // completions of the logout until now.
+    std::exchange(m_signIn, nullptr)->end();
     m_serverConnectionErrors.clear();
 }
 
@@ -581,6 +587,8 @@ void VQX3ConnectionManager::updateCrashReporter(bool logged) {
 }
 
 bool VQX3ConnectionManager::isSharedControlEnabled() const {
-    // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
-    return m_user && m_sharedControlManager && m_sharedControlManager->isSharedControlEnabled();
+    // The manager is the sign-in's: while signed out there is none, and no calls are on
+    // a desk phone whatever the stored mode says.
+    const auto sharedControl = sharedControlManager();
+    return sharedControl && sharedControl->isSharedControlEnabled();
 }

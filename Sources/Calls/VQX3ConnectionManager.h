@@ -35,6 +35,7 @@ class VQX3ConnectionStateManager;
 class VQX3HIDManager;
 class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
+class VQX3UserSignIn;
 class VQX3VoiceMailManager;
 
 inline const QString VQX3ConnectionStateChangeNotification = QStringLiteral("VQX3ConnectionStateChangeNotification");
@@ -92,14 +93,16 @@ public:
     explicit VQX3ConnectionManager(std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
     ~VQX3ConnectionManager() override;
 
-    // Wires the signed-in user's services to their managers, in a fixed order; false
+    // Wires the signed-in user's services to their managers, in a fixed order, and
+    // begins the user's sign-in (its presence, voicemail and messaging managers); false
     // refuses it: no user, or a user already configured (logged; the earlier wiring stays).
     bool configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
                                     const std::shared_ptr<VQXLUserData>& userData);
     // Starts the user's registration with the call server.
     void connectToServer(bool reportTimeSinceLastRegistration, std::function<void(bool)> completion);
-    // Undoes the per-user wiring at sign-out; the connection state stays as the
-    // registration callbacks left it.
+    // Undoes the per-user wiring at the logout's completion and ends the user's
+    // sign-in, its managers with it; the connection state stays as the registration
+    // callbacks left it. The call sessions let the user go first.
     void clearConfiguration();
     // Has the client library fetch the configuration again and sign in again (Mirrowel
     // deployments only); the administrator's reboot and reload requests end here.
@@ -113,16 +116,19 @@ public:
     // library; anything else is logged and ignored.
     void processSignalingServerGroupInfoReceived(const std::shared_ptr<KXSignalingServerGroup>& group) override;
 
-    std::shared_ptr<KXUser> user() const { return m_user; }
+    // The signed-in user (nullptr while signed out) and the name the last user signed
+    // in with.
+    std::shared_ptr<KXUser> user() const;
     QString username() const { return m_username; }
     std::shared_ptr<VQXLUserData> userData() const { return m_userData; }
     VQX3ConnectionState connectionState() const;
     std::shared_ptr<VQX3ConnectionStateManager> connectionStateManager() const { return m_connectionState; }
     std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() const { return m_otherPhoneManager; }
-    std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const { return m_voiceMailManager; }
-    // The signed-in user's presence manager, new at every sign-in and cleaned up at
-    // sign-out (the contacts layer makes it).
-    std::shared_ptr<VQX3PresenceManager> presenceManager() const { return m_presenceManager; }
+    // The signed-in user's voicemail box and presence manager (the contacts layer makes
+    // it): the sign-in's, new at every sign-in and ended at the logout's completion;
+    // nullptr while signed out.
+    std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const;
+    std::shared_ptr<VQX3PresenceManager> presenceManager() const;
     // The container's call-history manager, taken again at every sign-in.
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() const { return m_callLogsManager; }
     // The session's call sessions and client library, asked on every read.
@@ -139,8 +145,9 @@ public:
     void networkDidBecomeAvailable() override;
     void networkDidBecomeUnavailable() override;
     void networkDidChangeAddress() override;
-    // The signed-in user's desk-phone shared-control manager; nullptr before sign-in.
-    std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
+    // The signed-in user's desk-phone shared-control manager: the sign-in's, nullptr
+    // while signed out.
+    std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const;
     // Whether a user is signed in with shared control on, so that calls stay on the
     // desk phone.
     bool isSharedControlEnabled() const;
@@ -160,9 +167,9 @@ public:
         m_unifiedPortalManager = std::move(manager);
     }
 
-    // The messaging manager of the signed-in user (nullptr before the first sign-in),
-    // made at each sign-in and cleaned up at sign-out by the messaging library.
-    std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_messagingManager; }
+    // The messaging manager of the signed-in user (nullptr while signed out), made at
+    // each sign-in by the messaging library and ended with the sign-in.
+    std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const;
 
 private:
     // The registration callbacks (see VQX3ConnectionRegistrationEvents).
@@ -179,19 +186,15 @@ private:
     const std::weak_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<VQX3ConnectionStateManager> m_connectionState;
     std::shared_ptr<VQX3OtherPhoneManager> m_otherPhoneManager;
-    std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;
-    std::shared_ptr<VQX3PresenceManager> m_presenceManager;
     std::shared_ptr<VQX3CallLogsManager> m_callLogsManager;
     std::shared_ptr<VQX3HIDManager> m_hidManager;
-    std::shared_ptr<KXUser> m_user;
+    // The current sign-in (nullptr while signed out).
+    std::shared_ptr<VQX3UserSignIn> m_signIn;
     std::shared_ptr<VQXLUserData> m_userData;
     QString m_username;
     QDateTime m_registrationDate;
     QHash<QString, Error> m_serverConnectionErrors;
     bool m_shouldReportTimeSinceLastRegistration = true;
-    std::shared_ptr<VQX3ConnectionRegistrationObserver> m_observer;
-    std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
-    std::shared_ptr<VQX3QIBMessagingManager> m_messagingManager;
     std::shared_ptr<VQX3UnifiedPortalJoinService> m_unifiedPortalManager;
     std::shared_ptr<VQX3ConnectionNetworkObserver> m_networkObserver;
     std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;

@@ -717,6 +717,10 @@ void VQX3ClientDelegate::clientDidFinishLogout(VQXLClient&) {
     if (m_connectionManager) {
         m_connectionManager->clearConfiguration();
     }
+    // The collaboration lets the signed-out user's service go.
+    if (m_host) {
+        m_host->signedInUserDidChange(nullptr);
+    }
     m_session->errorCenter().clearNotifications();
     showLogoutWindow(m_autoRelogin);
     m_autoRelogin = false;

@@ -79,10 +79,13 @@ TEST_F(ConnectionLifecycleFixture, SignInRegistersAndSignOutUnregistersWithEvery
     EXPECT_FALSE(manager->user());
     EXPECT_EQ(states, QList<int>({2, 3, 4, 1})) << "nothing more to post";
 
-    // A second sign-in keeps the re-targeted managers and makes a new voicemail box.
+    // A second sign-in keeps the re-targeted other-phone manager and makes a new
+    // shared-control manager and voicemail box.
     auto second = makeUser(QStringLiteral("dave@lorimel.test"));
     ASSERT_TRUE(manager->configureConnectionForUser(second, QStringLiteral("dave"), nullptr));
-    EXPECT_EQ(manager->sharedControlManager(), sharedControl);
+    ASSERT_TRUE(manager->sharedControlManager());
+    EXPECT_NE(manager->sharedControlManager(), sharedControl);
+    EXPECT_EQ(manager->sharedControlManager()->sharedControlService(), second->sharedControlService());
     EXPECT_EQ(manager->otherPhoneManager(), otherPhone);
     EXPECT_EQ(otherPhone->otherPhoneService(), second->otherPhoneService());
     EXPECT_NE(manager->voiceMailManager(), voiceMail);

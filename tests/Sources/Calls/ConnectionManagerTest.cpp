@@ -47,8 +47,8 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     auto manager = std::make_shared<VQX3ConnectionManager>();
     EXPECT_FALSE(manager->sharedControlManager()) << "nothing before sign-in";
     ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("bob"), nullptr));
-    const auto sharedControl = manager->sharedControlManager();
-    ASSERT_TRUE(sharedControl);
+    std::weak_ptr<VQX3SharedControlManager> sharedControl = manager->sharedControlManager();
+    ASSERT_TRUE(sharedControl.lock());
     const auto hid = manager->hidManager();
     ASSERT_TRUE(hid);
     EXPECT_EQ(hid->service(), user->hidService());
@@ -62,7 +62,8 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     user->stop();
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Disconnected; }));
     manager->clearConfiguration();
-    EXPECT_EQ(manager->sharedControlManager(), sharedControl) << "kept, and re-targeted at the next sign-in";
+    EXPECT_FALSE(manager->sharedControlManager()) << "the sign-in's, ended with it";
+    EXPECT_TRUE(sharedControl.expired());
     EXPECT_FALSE(manager->isSharedControlEnabled()) << "nobody signed in";
     EXPECT_FALSE(reporter->config()->isUserLogged());
     EXPECT_FALSE(VQX3CallSessionManager().logoutAffectingCallsExist());
@@ -72,4 +73,6 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     ASSERT_TRUE(manager->configureConnectionForUser(next, QStringLiteral("bob"), nullptr));
     EXPECT_EQ(manager->hidManager(), hid);
     EXPECT_EQ(hid->service(), next->hidService());
+    ASSERT_TRUE(manager->sharedControlManager());
+    EXPECT_EQ(manager->sharedControlManager()->sharedControlService(), next->sharedControlService());
 }

@@ -1,0 +1,52 @@
+#include "VQX3UserSignIn.h"
+
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3ConnectionHosts.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
+
+#include <utility>
+
+VQX3UserSignIn::VQX3UserSignIn(std::shared_ptr<KXUser> user, std::shared_ptr<void> delegates)
+    : m_user(std::move(user)), m_delegates(std::move(delegates)) {}
+
+VQX3UserSignIn::~VQX3UserSignIn() { end(); }
+
+void VQX3UserSignIn::setSharedControlManager(std::shared_ptr<VQX3SharedControlManager> manager) {
+    m_sharedControlManager = m_ended ? nullptr : std::move(manager);
+}
+
+void VQX3UserSignIn::setPresenceManager(std::shared_ptr<VQX3PresenceManager> manager) {
+    m_presenceManager = m_ended ? nullptr : std::move(manager);
+}
+
+void VQX3UserSignIn::setVoiceMailManager(std::shared_ptr<VQX3VoiceMailManager> manager) {
+    m_voiceMailManager = m_ended ? nullptr : std::move(manager);
+}
+
+void VQX3UserSignIn::setMessagingManager(std::shared_ptr<VQX3QIBMessagingManager> manager) {
+    m_messagingManager = m_ended ? nullptr : std::move(manager);
+}
+
+void VQX3UserSignIn::end() {
+    if (m_ended) {
+        return;
+    }
+    m_ended = true;
+    if (m_user) {
+        m_user->setRegistrationDelegate({});
+        m_user->setExternalAppInterfaceDelegate({});
+        m_user->setUserAdminDelegate({});
+    }
+    m_delegates.reset();
+    if (const auto messaging = std::exchange(m_messagingManager, nullptr)) {
+        VQX3ConnectionHosts::messaging().endMessagingManager(messaging);
+    }
+    m_voiceMailManager.reset();
+    if (const auto presence = std::exchange(m_presenceManager, nullptr)) {
+        VQX3ConnectionHosts::presence().cleanUpPresenceManager(presence);
+    }
+    // The desk-phone mode stays in the preferences for the next sign-in's manager.
+    m_sharedControlManager.reset();
+    m_user.reset();
+}

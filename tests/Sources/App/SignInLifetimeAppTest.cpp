@@ -1,0 +1,126 @@
+// Each sign-in has managers of its own: the user's shared-control, presence, voicemail
+// and messaging managers live from the sign-in to the logout's completion (the logout's last steps
+// still reach them) and a second sign-in in the same process gets new ones.
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/VQX3UserPopupViewController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/SignIn/VQX3LoginViews.h"
+#include "Sources/SignIn/VQX3LogoutWindowController.h"
+#include "support/TestSupport.h"
+
+#include "DemoClientLaunch.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace sign_in_lifetime {
+
+// The managers of one sign-in, held weakly.
+struct SignInManagers {
+    std::weak_ptr<KXUser> user;
+    std::weak_ptr<VQX3SharedControlManager> sharedControl;
+    std::weak_ptr<VQX3PresenceManager> presence;
+    std::weak_ptr<VQX3VoiceMailManager> voiceMail;
+    std::weak_ptr<VQX3QIBMessagingManager> messaging;
+
+    static SignInManagers of(const VQX3ConnectionManager& connection) {
+        return {connection.user(), connection.sharedControlManager(), connection.presenceManager(),
+                connection.voiceMailManager(), connection.messagingManager()};
+    }
+    bool allLive() const {
+        return !user.expired() && !sharedControl.expired() && !presence.expired() && !voiceMail.expired() &&
+               !messaging.expired();
+    }
+    bool noneLive() const {
+        return user.expired() && sharedControl.expired() && presence.expired() && voiceMail.expired() &&
+               messaging.expired();
+    }
+    // The connection manager answers exactly these.
+    bool areTheCurrentOnes(const VQX3ConnectionManager& connection) const {
+        return allLive() && connection.user() == user.lock() &&
+               connection.sharedControlManager() == sharedControl.lock() &&
+               connection.presenceManager() == presence.lock() && connection.voiceMailManager() == voiceMail.lock() &&
+               connection.messagingManager() == messaging.lock();
+    }
+};
+
+class SignInLifetimeAppTest : public ::testing::Test {
+protected:
+    void TearDown() override { DemoClientLaunch::endSignedInRun(app); }
+
+    bool signedIn() const {
+        return TestSupport::runUntil(
+            [&] {
+                auto main = app->windowManager()->mainWindowController();
+                return main && main->didFinishShowing() && app->client()->state() == VQXLClientState::SignedIn;
+            },
+            10000);
+    }
+    VQX3LogoutWindowController* signedOutWindow() const {
+        return app->windowManager()->signInWindows().logoutWindowController();
+    }
+
+    std::shared_ptr<VQX3AppDelegate> app;
+};
+
+TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTheLogoutsCompletion) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
+    const auto connection = app->connectionManager();
+    ASSERT_TRUE(connection);
+    const auto first = SignInManagers::of(*connection);
+    ASSERT_TRUE(first.allLive()) << "the signed-in user has shared control, presence, voicemail and messaging";
+
+    // Midway through the logout (the server has let the user go, the client library has
+    // not yet finished) the sign-in's managers are still the ones answered.
+    std::optional<bool> liveWhileUnregistered;
+    auto token = NotificationCenter::defaultCenter().addObserver(VQX3DisconnectedToServer, [&](const Notification&) {
+        if (!liveWhileUnregistered) {
+            liveWhileUnregistered = first.areTheCurrentOnes(*connection);
+        }
+    });
+
+    auto main = app->windowManager()->mainWindowController();
+    auto* strip = main ? main->userDashboardViewController() : nullptr;
+    ASSERT_TRUE(strip);
+    strip->showUserPopupWindow(false);
+    auto* popup = strip->userPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    popup->signOutButton()->click();
+    EXPECT_TRUE(first.areTheCurrentOnes(*connection)) << "nothing ends at the click";
+
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return signedOutWindow() && signedOutWindow()->isVisible() && !connection->user(); }, 10000));
+    token = ObserverToken();
+    ASSERT_TRUE(liveWhileUnregistered.has_value());
+    EXPECT_TRUE(*liveWhileUnregistered) << "the logout's last steps still reach the sign-in's managers";
+    TestSupport::processEvents();
+    EXPECT_TRUE(first.noneLive()) << "the first sign-in's managers end with the logout";
+    EXPECT_FALSE(connection->sharedControlManager());
+    EXPECT_FALSE(connection->presenceManager());
+    EXPECT_FALSE(connection->voiceMailManager());
+    EXPECT_FALSE(connection->messagingManager());
+
+    // Signed in again from the signed-out window, in the same process.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return signedOutWindow()->loginButton()->isEnabled(); }, 10000));
+    QTest::mouseClick(signedOutWindow()->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(signedIn());
+    const auto second = SignInManagers::of(*connection);
+    EXPECT_TRUE(second.allLive()) << "the second sign-in has managers of its own";
+    EXPECT_TRUE(first.noneLive());
+    EXPECT_EQ(app->connectionManager(), connection) << "the connection is the process's";
+}
+
+} // namespace sign_in_lifetime
