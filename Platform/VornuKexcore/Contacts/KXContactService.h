@@ -155,7 +155,32 @@ private:
     void contactChanged(const QString& contactId, KXContactData data);
     template <class Each>
     void forEachLiveDataSet(Each each);
-    QList<std::shared_ptr<KXContact>> searchLocal(const QString& text, Match match, int max) const;
+    // What a search of the local list reads of each contact, copied out of the contacts
+    // (which change on the main thread) so that a worker can look through them.
+    struct LocalSearchEntry {
+        QString firstName;
+        QString lastName;
+        QString displayName;
+        QList<KXContactPhoneField> phoneNumbers;
+        QList<KXContactEmailAddressField> emailAddresses;
+        QList<KXContactIMAddressField> IMAddresses;
+    };
+    struct LocalSearchSnapshot {
+        std::vector<LocalSearchEntry> entries;
+        // The contacts of the entries, in the same order: read on the main thread only.
+        QList<std::shared_ptr<KXContact>> contacts;
+    };
+    using LocalSearchHandler = std::function<void(const QList<std::shared_ptr<KXContact>>& found)>;
+    // Looks through the list on a worker; the contacts found, in list order, at most max
+    // (0 for all), later on the main thread. A list that changed meanwhile is looked
+    // through again.
+    void searchLocal(const QString& text, Match match, int max, LocalSearchHandler done);
+    // The positions in the snapshot of the entries that match, in order (any thread).
+    static std::vector<int> matchLocal(const std::vector<LocalSearchEntry>& entries, const QString& text, Match match,
+                                       int max, const QString& region);
+    std::shared_ptr<const LocalSearchSnapshot> localSearchSnapshot();
+    // The merged list changed: what was made of it is made again when next needed.
+    void listChanged();
     void
     searchDirectory(const KXDirectoryQuery& query,
                     std::function<void(const QList<std::shared_ptr<KXContact>>&, const std::optional<Error>&)> done);
@@ -191,6 +216,9 @@ private:
     // each of them).
     QHash<QString, std::shared_ptr<KXContact>> m_enterpriseByAddress;
     bool m_enterpriseByAddressMade = false;
+    // What local searches read of the list, made at the first search after it changed.
+    std::shared_ptr<const LocalSearchSnapshot> m_localSearchSnapshot;
+    quint64 m_listGeneration = 0;
     int m_localCount = 0;
     std::vector<LiveRetrieval> m_retrievals;
     QHash<QString, std::weak_ptr<KXContact>> m_directoryContacts;
