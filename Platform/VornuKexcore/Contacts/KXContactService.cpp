@@ -593,20 +593,18 @@ void KXContactService::deleteContact(const std::shared_ptr<KXContact>& contact, 
 void KXContactService::listChanged() {
     m_enterpriseByAddressMade = false;
     m_localSearchSnapshot.reset();
-    ++m_listGeneration;
 }
 
 std::shared_ptr<const KXContactService::LocalSearchSnapshot> KXContactService::localSearchSnapshot() {
     if (!m_localSearchSnapshot) {
-        // Copies share the contacts' texts and lists: no text is copied here.
         auto snapshot = std::make_shared<LocalSearchSnapshot>();
         snapshot->contacts = m_contacts;
-        snapshot->entries.reserve(std::size_t(m_contacts.size()));
+        auto entries = std::make_shared<std::vector<LocalSearchEntry>>();
+        entries->reserve(std::size_t(m_contacts.size()));
         for (const auto& contact : std::as_const(m_contacts)) {
-            const KXContactData& data = contact->data();
-            snapshot->entries.push_back(LocalSearchEntry{data.firstName, data.lastName, data.displayName,
-                                                         data.phoneNumbers, data.emailAddresses, data.IMAddresses});
+            entries->push_back(contact->sharedData());
         }
+        snapshot->entries = std::move(entries);
         m_localSearchSnapshot = std::move(snapshot);
     }
     return m_localSearchSnapshot;
@@ -622,7 +620,7 @@ std::vector<int> KXContactService::matchLocal(const std::vector<LocalSearchEntry
     }
     // A whole number is also found in its other forms ("030 1234567" for "+49 30 1234567").
     const QString number = digits.isEmpty() ? QString() : PhoneNumbers::e164(trimmed, region);
-    const auto numberMatches = [&](const LocalSearchEntry& c) {
+    const auto numberMatches = [&](const KXContactData& c) {
         if (digits.isEmpty()) {
             return false;
         }
@@ -639,7 +637,7 @@ std::vector<int> KXContactService::matchLocal(const std::vector<LocalSearchEntry
         }
         return false;
     };
-    const auto handleMatches = [&](const LocalSearchEntry& c) {
+    const auto handleMatches = [&](const KXContactData& c) {
         for (const auto& email : c.emailAddresses) {
             if (email.address.compare(trimmed, Qt::CaseInsensitive) == 0) {
                 return true;
@@ -652,7 +650,7 @@ std::vector<int> KXContactService::matchLocal(const std::vector<LocalSearchEntry
         }
         return false;
     };
-    const auto nameMatches = [&](const LocalSearchEntry& c) {
+    const auto nameMatches = [&](const KXContactData& c) {
         const auto starts = [&](const QString& field) { return field.startsWith(trimmed, Qt::CaseInsensitive); };
         if (starts(c.firstName) || starts(c.lastName) || c.displayName.contains(trimmed, Qt::CaseInsensitive)) {
             return true;
@@ -663,7 +661,7 @@ std::vector<int> KXContactService::matchLocal(const std::vector<LocalSearchEntry
                            [&](const KXContactEmailAddressField& e) { return starts(e.address); });
     };
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const LocalSearchEntry& entry = entries[i];
+        const KXContactData& entry = *entries[i];
         bool matches = false;
         switch (match) {
         case Match::Name:
@@ -693,21 +691,15 @@ void KXContactService::searchLocal(const QString& text, Match match, int max, Lo
     // A list of 100,000 contacts takes a good part of a second to look through: never
     // on the main thread, which keeps drawing and taking keys meanwhile.
     const auto snapshot = localSearchSnapshot();
-    const quint64 generation = m_listGeneration;
     const QString region = m_numberRegion.isEmpty() ? PhoneNumbers::localeRegion() : m_numberRegion;
     std::weak_ptr<KXContactService> weak = weak_from_this();
-    // The worker holds the entries only: the contacts (and the service) are let go on the
-    // main thread.
-    std::shared_ptr<const std::vector<LocalSearchEntry>> entries(snapshot, &snapshot->entries);
-    auto answer = [weak, snapshot, generation, text, match, max, done](const std::vector<int>& positions) {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (self->m_listGeneration != generation) {
-            // Contacts came, went or changed while the worker looked: the answer is of a
-            // list that is no more, so the search runs again on the list as it is now.
-            self->searchLocal(text, match, max, done);
+    // The worker holds the contacts' data only: the contacts (and the service) are let go
+    // on the main thread.
+    const std::shared_ptr<const std::vector<LocalSearchEntry>> entries = snapshot->entries;
+    // The answer is of the list as it was when the search was asked, as when it was
+    // looked through at once.
+    auto answer = [weak, snapshot, done](const std::vector<int>& positions) {
+        if (!weak.lock()) {
             return;
         }
         QList<std::shared_ptr<KXContact>> found;
@@ -717,6 +709,14 @@ void KXContactService::searchLocal(const QString& text, Match match, int max, Lo
         }
         done(found);
     };
+    if (entries->size() <= LocalSearchOnWorkerFrom) {
+        // A short list is looked through at once (a millisecond): the answer still comes
+        // later, never inside the call that asked.
+        dispatchMain([answer = std::move(answer), positions = matchLocal(*entries, text, match, max, region)] {
+            answer(positions);
+        });
+        return;
+    }
     dispatchGlobal([entries, text, match, max, region, answer = std::move(answer)]() mutable {
         std::vector<int> positions = matchLocal(*entries, text, match, max, region);
         dispatchMain([answer = std::move(answer), positions = std::move(positions)] { answer(positions); });

@@ -155,26 +155,23 @@ private:
     void contactChanged(const QString& contactId, KXContactData data);
     template <class Each>
     void forEachLiveDataSet(Each each);
-    // What a search of the local list reads of each contact, copied out of the contacts
-    // (which change on the main thread) so that a worker can look through them.
-    struct LocalSearchEntry {
-        QString firstName;
-        QString lastName;
-        QString displayName;
-        QList<KXContactPhoneField> phoneNumbers;
-        QList<KXContactEmailAddressField> emailAddresses;
-        QList<KXContactIMAddressField> IMAddresses;
-    };
+    // What a search of the local list reads: each contact's data as it stands (a change
+    // replaces a contact's data whole, never in place), so that a worker can look
+    // through it while the contacts change on the main thread.
+    using LocalSearchEntry = std::shared_ptr<const KXContactData>;
     struct LocalSearchSnapshot {
-        std::vector<LocalSearchEntry> entries;
-        // The contacts of the entries, in the same order: read on the main thread only.
+        // Held by the workers too (data only: it may be let go on a worker).
+        std::shared_ptr<const std::vector<LocalSearchEntry>> entries;
+        // The contacts of the entries, in the same order: held and let go on the main
+        // thread only.
         QList<std::shared_ptr<KXContact>> contacts;
     };
     using LocalSearchHandler = std::function<void(const QList<std::shared_ptr<KXContact>>& found)>;
-    // Looks through the list on a worker; the contacts found, in list order, at most max
-    // (0 for all), later on the main thread. A list that changed meanwhile is looked
-    // through again.
+    // Looks through the list (on a worker when long); the contacts found, in list order, at most max
+    // (0 for all), later on the main thread: of the list as it was when asked.
     void searchLocal(const QString& text, Match match, int max, LocalSearchHandler done);
+    // Lists longer than this are looked through on a worker.
+    static constexpr std::size_t LocalSearchOnWorkerFrom = 1000;
     // The positions in the snapshot of the entries that match, in order (any thread).
     static std::vector<int> matchLocal(const std::vector<LocalSearchEntry>& entries, const QString& text, Match match,
                                        int max, const QString& region);
@@ -218,7 +215,6 @@ private:
     bool m_enterpriseByAddressMade = false;
     // What local searches read of the list, made at the first search after it changed.
     std::shared_ptr<const LocalSearchSnapshot> m_localSearchSnapshot;
-    quint64 m_listGeneration = 0;
     int m_localCount = 0;
     std::vector<LiveRetrieval> m_retrievals;
     QHash<QString, std::weak_ptr<KXContact>> m_directoryContacts;

@@ -330,14 +330,9 @@ TEST_P(ContactSearchResultsTest, EachPartySearchesOnItsOwnAndANewPhraseCancelsIt
     TestSupport::LogCapture log;
     refuseBind(true);
     searches.searchPhrase(QStringLiteral("castillo"), first);
-    // (The two parts answer in either order: the list is looked through on a worker.)
-    ASSERT_TRUE(TestSupport::runUntil(
-        [&] {
-            const QStringList tail = first->heard.mid(7);
-            return tail.contains(QStringLiteral("enterpriseFailed")) && tail.contains(QStringLiteral("local"));
-        },
-        10000));
-    EXPECT_EQ(first->heard.mid(7).count(QStringLiteral("enterpriseFailed")), 1);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return first->heard.last() == QStringLiteral("enterpriseFailed"); }, 10000));
+    EXPECT_TRUE(first->heard.mid(7).contains(QStringLiteral("local")));
     EXPECT_TRUE(first->enterprise.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ContactSearchRequest] ENTERPRISE search data retrieval watcher did "
                                             "fail with error: "),
