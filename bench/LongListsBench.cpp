@@ -265,12 +265,22 @@ void longListSearch(benchmark::State& state, const QString& phrase) {
                    int(VQX3ContactListRow::Kind::SearchHeader);
     };
     int shown = 0;
+    // The main thread's longest stretch without taking an event: the phrase's own call,
+    // or one turn of the loop while the search runs.
+    double longestTurnMs = 0;
     for (auto _ : state) {
         LongListPaints paints;
         qApp->installEventFilter(&paints);
         paints.view = table;
+        QElapsedTimer turn;
+        turn.start();
         contacts.manager->searchPhrase(phrase);
-        longListRunUntil([&] { return showsResults() && paints.paints > 0; });
+        longestTurnMs = std::max(longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+        while (!(showsResults() && paints.paints > 0)) {
+            turn.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            longestTurnMs = std::max(longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+        }
         state.PauseTiming();
         qApp->removeEventFilter(&paints);
         shown = provider->rowCount();
@@ -281,6 +291,7 @@ void longListSearch(benchmark::State& state, const QString& phrase) {
     }
     state.counters["contacts"] = double(contacts.manager->contactsCount());
     state.counters["rows_shown"] = double(shown);
+    state.counters["main_thread_longest_ms"] = longestTurnMs;
 }
 void BM_LongListContactSearchManyMatches(benchmark::State& state) { longListSearch(state, QStringLiteral("Member5")); }
 void BM_LongListContactSearchNoMatch(benchmark::State& state) { longListSearch(state, QStringLiteral("nobody")); }

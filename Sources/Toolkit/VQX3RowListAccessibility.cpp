@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 
+#include <algorithm>
 #include <optional>
 
 namespace VQX3RowListAccessibility {
@@ -92,7 +93,9 @@ private:
 
 // One row of the list. It has no object of its own: it reads its row from the list each
 // time, and says it is gone once the list's rows changed under it.
-class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowInterface : public QAccessibleInterface,
+                     public QAccessibleActionInterface,
+                     public QAccessibleTableCellInterface {
 public:
     RowInterface(VQX3RowListView* view, int row, quint64 generation)
         : m_view(view), m_row(row), m_generation(generation) {}
@@ -227,8 +230,28 @@ public:
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        switch (type) {
+        case QAccessible::ActionInterface:
+            return static_cast<QAccessibleActionInterface*>(this);
+        case QAccessible::TableCellInterface:
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        default:
+            return nullptr;
+        }
     }
+
+    // A cell of the list's one column.
+    bool isSelected() const override {
+        const QModelIndex item = index();
+        return item.isValid() && m_view->selectionModel() && m_view->selectionModel()->isSelected(item);
+    }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return m_row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
 
     // A press opens the row as Return does; the focus action makes it the current row.
     QStringList actionNames() const override {
@@ -261,7 +284,10 @@ private:
 };
 
 // The list: its rows are its children, made on demand and kept until its rows change.
-class RowListInterface : public QAccessibleWidget {
+// It is also a table of one column whose cells are the rows: the desktop's bridge tells
+// screen readers that such a list manages its descendants, so they ask for the rows in
+// view or in focus instead of reading a list of many thousands whole.
+class RowListInterface : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit RowListInterface(VQX3RowListView* view) : QAccessibleWidget(view, QAccessible::List) {}
     ~RowListInterface() override { dropRows(); }
@@ -321,8 +347,79 @@ public:
         state.focusable = true;
         return state;
     }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface) {
+            return static_cast<QAccessibleTableInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // --- QAccessibleTableInterface: one column, a row a cell ---
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override { return column == 0 ? child(row) : nullptr; }
+    int selectedCellCount() const override { return int(selectedRows().size()); }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        QList<QAccessibleInterface*> cells;
+        for (const int row : selectedRows()) {
+            if (auto* cell = child(row)) {
+                cells.append(cell);
+            }
+        }
+        return cells;
+    }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return view()->model() ? 1 : 0; }
+    int rowCount() const override { return childCount(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override {
+        QList<int> rows;
+        if (auto* selection = view()->selectionModel()) {
+            for (const QModelIndex& index : selection->selectedIndexes()) {
+                if (index.parent() == view()->rootIndex() && index.column() == view()->modelColumn()) {
+                    rows.append(index.row());
+                }
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override {
+        auto* model = view()->model();
+        auto* selection = view()->selectionModel();
+        return model && selection &&
+               selection->isSelected(model->index(row, view()->modelColumn(), view()->rootIndex()));
+    }
+    // Selects as a click does: one row replaces the selection unless the list takes several.
+    bool selectRow(int row) override { return changeSelection(row, true); }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int row) override { return changeSelection(row, false); }
+    bool unselectColumn(int) override { return false; }
+    // Rows added, moved or removed are followed by the list's count of its row changes
+    // (child()); a row whose data changed stays the same row, read afresh.
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
+    bool changeSelection(int row, bool select) {
+        auto* model = view()->model();
+        auto* selection = view()->selectionModel();
+        if (!model || !selection || view()->selectionMode() == QAbstractItemView::NoSelection || row < 0 ||
+            row >= childCount()) {
+            return false;
+        }
+        const QModelIndex item = model->index(row, view()->modelColumn(), view()->rootIndex());
+        if (!(item.flags() & Qt::ItemIsSelectable)) {
+            return false;
+        }
+        const bool single = view()->selectionMode() == QAbstractItemView::SingleSelection;
+        selection->select(item, select ? (single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
+                                       : QItemSelectionModel::Deselect);
+        return true;
+    }
     void dropRows() {
         for (const QAccessible::Id id : std::as_const(m_rows)) {
             if (QAccessible::accessibleInterface(id)) {

@@ -14,24 +14,24 @@ std::shared_ptr<KXContact> KXContact::create(KXContactData data, std::weak_ptr<K
 }
 
 KXContact::KXContact(KXContactData data, std::weak_ptr<KXContactService> service)
-    : m_data(std::move(data)), m_service(std::move(service)) {}
+    : m_data(std::make_shared<const KXContactData>(std::move(data))), m_service(std::move(service)) {}
 
 bool KXContact::isListContact() const {
     // A directory result is not the user's to change until it is added to the list.
-    return !m_data.contactSources.isEmpty() && !m_data.contactId.startsWith(QLatin1String("directory-"));
+    return !m_data->contactSources.isEmpty() && !m_data->contactId.startsWith(QLatin1String("directory-"));
 }
 
 std::shared_ptr<KXCapability> KXContact::updateCapability() const {
     // The desktop's address book is read, never written.
-    return KXCapability::when(isListContact() && !m_data.contactId.startsWith(QLatin1String("desktop-")),
+    return KXCapability::when(isListContact() && !m_data->contactId.startsWith(QLatin1String("desktop-")),
                               KXCapabilityDenialReason::NotSupported);
 }
 
 KXProviderSourceType KXContact::fieldSource() const {
-    if (m_data.contactSources.isEmpty()) {
+    if (m_data->contactSources.isEmpty()) {
         return KXProviderSourceType::Other;
     }
-    switch (m_data.contactSources.first()) {
+    switch (m_data->contactSources.first()) {
     case KXContactSourceType::Local:
         return KXProviderSourceType::Local;
     case KXContactSourceType::Enterprise:
@@ -43,7 +43,7 @@ KXProviderSourceType KXContact::fieldSource() const {
 
 std::shared_ptr<KXCapability> KXContact::fieldWriteCapability() const {
     // Denied as the read-only fields of directory data are (the numbers and addresses).
-    return KXCapability::when(isListContact() && !m_data.contactId.startsWith(QLatin1String("desktop-")),
+    return KXCapability::when(isListContact() && !m_data->contactId.startsWith(QLatin1String("desktop-")),
                               KXCapabilityDenialReason::InsufficientPermission);
 }
 
@@ -55,7 +55,7 @@ void KXContact::retrievePictureWithCompletionHandler(PictureHandler handler) {
     }
     // The picture its source delivered with the contact; a contact that has none (or
     // whose source said it has one but gave no data) answers with an error.
-    const QByteArray picture = m_data.picture;
+    const QByteArray picture = m_data->picture;
     dispatchMain([handler = std::move(handler), picture] {
         if (!picture.isEmpty()) {
             handler(picture, std::nullopt);
@@ -66,7 +66,7 @@ void KXContact::retrievePictureWithCompletionHandler(PictureHandler handler) {
 }
 
 void KXContact::replaceData(KXContactData data) {
-    m_data = std::move(data);
+    m_data = std::make_shared<const KXContactData>(std::move(data));
     if (auto delegate = m_delegate.lock()) {
         delegate->contactUpdated(shared_from_this());
     }

@@ -36,47 +36,47 @@ public:
 
     static std::shared_ptr<KXContact> create(KXContactData data, std::weak_ptr<KXContactService> service = {});
 
-    const KXContactData& data() const { return m_data; }
-    QString contactId() const { return m_data.contactId; }
+    const KXContactData& data() const { return *m_data; }
+    QString contactId() const { return m_data->contactId; }
 
-    QString firstName() const { return m_data.firstName; }
-    QString lastName() const { return m_data.lastName; }
-    QString displayName() const { return m_data.displayName; }
-    QString alias() const { return m_data.alias; }
-    QString asciiFirstName() const { return m_data.asciiFirstName; }
-    QString asciiLastName() const { return m_data.asciiLastName; }
-    QString asciiDisplayName() const { return m_data.asciiDisplayName; }
-    QString asciiAlias() const { return m_data.asciiAlias; }
-    QString language() const { return m_data.language; }
-    QString department() const { return m_data.department; }
-    QString location() const { return m_data.location; }
-    QString company() const { return m_data.company; }
-    QString title() const { return m_data.title; }
-    QString notes() const { return m_data.notes; }
-    bool favorite() const { return m_data.favorite; }
-    std::optional<double> rank() const { return m_data.hasRank ? std::optional<double>(m_data.rank) : std::nullopt; }
-    bool isBuddy() const { return m_data.isBuddy; }
-    QString manager() const { return m_data.manager; }
-    QString streetAddress() const { return m_data.streetAddress; }
-    QString city() const { return m_data.city; }
-    QString state() const { return m_data.state; }
-    QString country() const { return m_data.country; }
-    QString postalCode() const { return m_data.postalCode; }
-    const QStringList& custom1() const { return m_data.custom1; }
-    const QStringList& custom2() const { return m_data.custom2; }
-    const QStringList& custom3() const { return m_data.custom3; }
-    bool isVIP() const { return m_data.isVIP; }
-    bool videoCapable() const { return m_data.videoCapable; }
-    bool canAddEmailAddress() const { return m_data.canAddEmailAddress; }
-    bool canAddIMAddress() const { return m_data.canAddIMAddress; }
-    const QList<KXContactPhoneField>& phoneNumbers() const { return m_data.phoneNumbers; }
-    const QList<KXContactEmailAddressField>& emailAddresses() const { return m_data.emailAddresses; }
-    const QList<KXContactIMAddressField>& IMAddresses() const { return m_data.IMAddresses; }
-    QList<KXContactSourceType> contactSources() const { return m_data.contactSources; }
-    bool hasContactSourceType(KXContactSourceType type) const { return m_data.hasContactSourceType(type); }
-    bool hasPicture() const { return m_data.hasPicture; }
-    bool isExtendedContactDetailsAvailable() const { return m_data.extendedContactDetailsAvailable; }
-    QString uniqueAddressForMatching() const { return m_data.uniqueAddressForMatching; }
+    QString firstName() const { return m_data->firstName; }
+    QString lastName() const { return m_data->lastName; }
+    QString displayName() const { return m_data->displayName; }
+    QString alias() const { return m_data->alias; }
+    QString asciiFirstName() const { return m_data->asciiFirstName; }
+    QString asciiLastName() const { return m_data->asciiLastName; }
+    QString asciiDisplayName() const { return m_data->asciiDisplayName; }
+    QString asciiAlias() const { return m_data->asciiAlias; }
+    QString language() const { return m_data->language; }
+    QString department() const { return m_data->department; }
+    QString location() const { return m_data->location; }
+    QString company() const { return m_data->company; }
+    QString title() const { return m_data->title; }
+    QString notes() const { return m_data->notes; }
+    bool favorite() const { return m_data->favorite; }
+    std::optional<double> rank() const { return m_data->hasRank ? std::optional<double>(m_data->rank) : std::nullopt; }
+    bool isBuddy() const { return m_data->isBuddy; }
+    QString manager() const { return m_data->manager; }
+    QString streetAddress() const { return m_data->streetAddress; }
+    QString city() const { return m_data->city; }
+    QString state() const { return m_data->state; }
+    QString country() const { return m_data->country; }
+    QString postalCode() const { return m_data->postalCode; }
+    const QStringList& custom1() const { return m_data->custom1; }
+    const QStringList& custom2() const { return m_data->custom2; }
+    const QStringList& custom3() const { return m_data->custom3; }
+    bool isVIP() const { return m_data->isVIP; }
+    bool videoCapable() const { return m_data->videoCapable; }
+    bool canAddEmailAddress() const { return m_data->canAddEmailAddress; }
+    bool canAddIMAddress() const { return m_data->canAddIMAddress; }
+    const QList<KXContactPhoneField>& phoneNumbers() const { return m_data->phoneNumbers; }
+    const QList<KXContactEmailAddressField>& emailAddresses() const { return m_data->emailAddresses; }
+    const QList<KXContactIMAddressField>& IMAddresses() const { return m_data->IMAddresses; }
+    QList<KXContactSourceType> contactSources() const { return m_data->contactSources; }
+    bool hasContactSourceType(KXContactSourceType type) const { return m_data->hasContactSourceType(type); }
+    bool hasPicture() const { return m_data->hasPicture; }
+    bool isExtendedContactDetailsAvailable() const { return m_data->extendedContactDetailsAvailable; }
+    QString uniqueAddressForMatching() const { return m_data->uniqueAddressForMatching; }
 
     // Local and enterprise-list contacts may be changed and removed; directory results
     // that are not in the list may not.
@@ -119,6 +119,9 @@ private:
     bool isListContact() const;
     // The service's new data for this contact; tells the delegate.
     void replaceData(KXContactData data);
+    // The data as it stands: never changed in place (a change replaces it whole), so a
+    // worker may read it while the contact changes.
+    std::shared_ptr<const KXContactData> sharedData() const { return m_data; }
 
 public:
     // The server's presence report for this contact (the stand-in's own side).
@@ -129,7 +132,7 @@ private:
     void announceSubscription(bool started);
 
 private:
-    KXContactData m_data;
+    std::shared_ptr<const KXContactData> m_data;
     std::weak_ptr<KXContactService> m_service;
     std::weak_ptr<KXContactDelegate> m_delegate;
     KXPresencePtr m_presence;

@@ -313,7 +313,7 @@ void KXContactService::insertContact(const std::shared_ptr<KXContact>& contact) 
     const bool local = contact->hasContactSourceType(KXContactSourceType::Local);
     const int index = local ? m_localCount : int(m_contacts.size());
     m_contacts.insert(index, contact);
-    m_enterpriseByAddressMade = false;
+    listChanged();
     if (local) {
         ++m_localCount;
     }
@@ -374,7 +374,7 @@ void KXContactService::insertContacts(const QList<std::shared_ptr<KXContact>>& c
     merged.append(m_contacts.mid(localBefore));
     merged.append(enterprise);
     m_contacts = std::move(merged);
-    m_enterpriseByAddressMade = false;
+    listChanged();
     reportContacts(true, contacts);
 }
 
@@ -384,7 +384,7 @@ void KXContactService::removeContact(const QString& contactId) {
         return;
     }
     const auto contact = m_contacts.takeAt(index);
-    m_enterpriseByAddressMade = false;
+    listChanged();
     if (contact->hasContactSourceType(KXContactSourceType::Local)) {
         --m_localCount;
     }
@@ -403,7 +403,7 @@ void KXContactService::contactChanged(const QString& contactId, KXContactData da
         return;
     }
     m_contacts.at(index)->replaceData(std::move(data));
-    m_enterpriseByAddressMade = false;
+    listChanged();
     forEachLiveDataSet([&](KXContactDataSet& dataSet, KXContactSourceType) {
         const int position = dataSet.indexWhere([&](const KXContact& c) { return c.contactId() == contactId; });
         if (position >= 0) {
@@ -590,21 +590,41 @@ void KXContactService::deleteContact(const std::shared_ptr<KXContact>& contact, 
     });
 }
 
-QList<std::shared_ptr<KXContact>> KXContactService::searchLocal(const QString& text, Match match, int max) const {
-    QList<std::shared_ptr<KXContact>> found;
+void KXContactService::listChanged() {
+    m_enterpriseByAddressMade = false;
+    m_localSearchSnapshot.reset();
+}
+
+std::shared_ptr<const KXContactService::LocalSearchSnapshot> KXContactService::localSearchSnapshot() {
+    if (!m_localSearchSnapshot) {
+        auto snapshot = std::make_shared<LocalSearchSnapshot>();
+        snapshot->contacts = m_contacts;
+        auto entries = std::make_shared<std::vector<LocalSearchEntry>>();
+        entries->reserve(std::size_t(m_contacts.size()));
+        for (const auto& contact : std::as_const(m_contacts)) {
+            entries->push_back(contact->sharedData());
+        }
+        snapshot->entries = std::move(entries);
+        m_localSearchSnapshot = std::move(snapshot);
+    }
+    return m_localSearchSnapshot;
+}
+
+std::vector<int> KXContactService::matchLocal(const std::vector<LocalSearchEntry>& entries, const QString& text,
+                                              Match match, int max, const QString& region) {
+    std::vector<int> found;
     const QString trimmed = text.trimmed();
     const QString digits = contactServiceDigits(trimmed);
     if (trimmed.isEmpty()) {
         return found;
     }
     // A whole number is also found in its other forms ("030 1234567" for "+49 30 1234567").
-    const QString region = m_numberRegion.isEmpty() ? PhoneNumbers::localeRegion() : m_numberRegion;
     const QString number = digits.isEmpty() ? QString() : PhoneNumbers::e164(trimmed, region);
-    const auto numberMatches = [&](const KXContact& c) {
+    const auto numberMatches = [&](const KXContactData& c) {
         if (digits.isEmpty()) {
             return false;
         }
-        for (const auto& phone : c.phoneNumbers()) {
+        for (const auto& phone : c.phoneNumbers) {
             if (!number.isEmpty() && PhoneNumbers::e164(phone.phoneNumber, region) == number) {
                 return true;
             }
@@ -617,54 +637,90 @@ QList<std::shared_ptr<KXContact>> KXContactService::searchLocal(const QString& t
         }
         return false;
     };
-    const auto handleMatches = [&](const KXContact& c) {
-        for (const auto& email : c.emailAddresses()) {
+    const auto handleMatches = [&](const KXContactData& c) {
+        for (const auto& email : c.emailAddresses) {
             if (email.address.compare(trimmed, Qt::CaseInsensitive) == 0) {
                 return true;
             }
         }
-        for (const auto& im : c.IMAddresses()) {
+        for (const auto& im : c.IMAddresses) {
             if (im.value.compare(trimmed, Qt::CaseInsensitive) == 0) {
                 return true;
             }
         }
         return false;
     };
-    const auto nameMatches = [&](const KXContact& c) {
+    const auto nameMatches = [&](const KXContactData& c) {
         const auto starts = [&](const QString& field) { return field.startsWith(trimmed, Qt::CaseInsensitive); };
-        if (starts(c.firstName()) || starts(c.lastName()) || c.displayName().contains(trimmed, Qt::CaseInsensitive)) {
+        if (starts(c.firstName) || starts(c.lastName) || c.displayName.contains(trimmed, Qt::CaseInsensitive)) {
             return true;
         }
-        const QString full = c.firstName() + QLatin1Char(' ') + c.lastName();
+        const QString full = c.firstName + QLatin1Char(' ') + c.lastName;
         return full.startsWith(trimmed, Qt::CaseInsensitive) ||
-               std::any_of(c.emailAddresses().begin(), c.emailAddresses().end(),
+               std::any_of(c.emailAddresses.begin(), c.emailAddresses.end(),
                            [&](const KXContactEmailAddressField& e) { return starts(e.address); });
     };
-    for (const auto& contact : m_contacts) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const KXContactData& entry = *entries[i];
         bool matches = false;
         switch (match) {
         case Match::Name:
-            matches = nameMatches(*contact);
+            matches = nameMatches(entry);
             break;
         case Match::Number:
-            matches = numberMatches(*contact);
+            matches = numberMatches(entry);
             break;
         case Match::Handle:
-            matches = handleMatches(*contact);
+            matches = handleMatches(entry);
             break;
         case Match::Any:
-            matches =
-                nameMatches(*contact) || handleMatches(*contact) || (!digits.isEmpty() && numberMatches(*contact));
+            matches = nameMatches(entry) || handleMatches(entry) || (!digits.isEmpty() && numberMatches(entry));
             break;
         }
         if (matches) {
-            found.append(contact);
-            if (max > 0 && found.size() >= max) {
+            found.push_back(int(i));
+            if (max > 0 && int(found.size()) >= max) {
                 break;
             }
         }
     }
     return found;
+}
+
+void KXContactService::searchLocal(const QString& text, Match match, int max, LocalSearchHandler done) {
+    // A list of 100,000 contacts takes a good part of a second to look through: never
+    // on the main thread, which keeps drawing and taking keys meanwhile.
+    const auto snapshot = localSearchSnapshot();
+    const QString region = m_numberRegion.isEmpty() ? PhoneNumbers::localeRegion() : m_numberRegion;
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    // The worker holds the contacts' data only: the contacts (and the service) are let go
+    // on the main thread.
+    const std::shared_ptr<const std::vector<LocalSearchEntry>> entries = snapshot->entries;
+    // The answer is of the list as it was when the search was asked, as when it was
+    // looked through at once.
+    auto answer = [weak, snapshot, done](const std::vector<int>& positions) {
+        if (!weak.lock()) {
+            return;
+        }
+        QList<std::shared_ptr<KXContact>> found;
+        found.reserve(qsizetype(positions.size()));
+        for (const int position : positions) {
+            found.append(snapshot->contacts.at(position));
+        }
+        done(found);
+    };
+    if (entries->size() <= LocalSearchOnWorkerFrom) {
+        // A short list is looked through at once (a millisecond): the answer still comes
+        // later, never inside the call that asked.
+        dispatchMain([answer = std::move(answer), positions = matchLocal(*entries, text, match, max, region)] {
+            answer(positions);
+        });
+        return;
+    }
+    dispatchGlobal([entries, text, match, max, region, answer = std::move(answer)]() mutable {
+        std::vector<int> positions = matchLocal(*entries, text, match, max, region);
+        dispatchMain([answer = std::move(answer), positions = std::move(positions)] { answer(positions); });
+    });
 }
 
 std::shared_ptr<KXContact> KXContactService::directoryContact(const KXContactData& data) {
@@ -762,31 +818,44 @@ void KXContactService::searchContacts(const QString& searchString, KXContactSear
         return;
     }
     if (location == KXContactSearchLocation::LocalCache) {
-        const auto found = searchLocal(searchString, match, maxNumberOfResults);
-        dispatchMain([weak, watcher, found] {
+        // A watcher given up on (the text changed, the search was cancelled) takes no
+        // answer: deliver drops it.
+        searchLocal(searchString, match, maxNumberOfResults, [weak, watcher](const auto& found) {
             if (const auto self = weak.lock()) {
                 self->deliver(watcher, found, std::nullopt);
             }
         });
         return;
     }
-    const auto local = location == KXContactSearchLocation::All ? searchLocal(searchString, match, maxNumberOfResults)
-                                                                : QList<std::shared_ptr<KXContact>>();
-    searchDirectory(query, [weak, watcher, local, maxNumberOfResults](const QList<std::shared_ptr<KXContact>>& found,
-                                                                      const std::optional<Error>& error) {
+    const auto searchNetwork = [weak, watcher, query,
+                                maxNumberOfResults](const QList<std::shared_ptr<KXContact>>& local) {
         const auto self = weak.lock();
         if (!self) {
             return;
         }
-        auto all = local;
-        for (const auto& contact : found) {
-            if (maxNumberOfResults > 0 && all.size() >= maxNumberOfResults) {
-                break;
-            }
-            all.append(contact);
-        }
-        self->deliver(watcher, all, error);
-    });
+        self->searchDirectory(query,
+                              [weak, watcher, local, maxNumberOfResults](const QList<std::shared_ptr<KXContact>>& found,
+                                                                         const std::optional<Error>& error) {
+                                  const auto self = weak.lock();
+                                  if (!self) {
+                                      return;
+                                  }
+                                  auto all = local;
+                                  for (const auto& contact : found) {
+                                      if (maxNumberOfResults > 0 && all.size() >= maxNumberOfResults) {
+                                          break;
+                                      }
+                                      all.append(contact);
+                                  }
+                                  self->deliver(watcher, all, error);
+                              });
+    };
+    if (location == KXContactSearchLocation::All) {
+        // The list's own matches first, then the directory's.
+        searchLocal(searchString, match, maxNumberOfResults, searchNetwork);
+        return;
+    }
+    searchNetwork({});
 }
 
 void KXContactService::searchContacts(const KXContactSearchRequest& request,
@@ -834,25 +903,35 @@ void KXContactService::resolveContacts(const std::shared_ptr<KXContactResolveCon
             dispatchMain([watcher] { watcher->fail(KXMakeError(KXErrorInvalidState)); });
             continue;
         }
-        const auto local = location != KXContactSearchLocation::Network ? searchLocal(query, match, 10)
-                                                                        : QList<std::shared_ptr<KXContact>>();
-        if (location == KXContactSearchLocation::LocalCache ||
-            (location == KXContactSearchLocation::All && !local.isEmpty())) {
-            dispatchMain([weak, watcher, local] {
-                if (const auto self = weak.lock()) {
-                    self->deliver(watcher, local, std::nullopt);
-                }
-            });
-            continue;
-        }
         KXDirectoryQuery directoryQuery;
         directoryQuery.kind = number ? KXDirectoryQuery::Kind::Number : KXDirectoryQuery::Kind::Handle;
         directoryQuery.text = query;
         directoryQuery.maxResults = 10;
-        searchDirectory(directoryQuery, [weak, watcher](const QList<std::shared_ptr<KXContact>>& found,
-                                                        const std::optional<Error>& error) {
-            if (const auto self = weak.lock()) {
-                self->deliver(watcher, found, error);
+        const auto searchNetwork = [weak, watcher, directoryQuery] {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->searchDirectory(directoryQuery, [weak, watcher](const QList<std::shared_ptr<KXContact>>& found,
+                                                                  const std::optional<Error>& error) {
+                if (const auto self = weak.lock()) {
+                    self->deliver(watcher, found, error);
+                }
+            });
+        };
+        if (location == KXContactSearchLocation::Network) {
+            searchNetwork();
+            continue;
+        }
+        searchLocal(query, match, 10, [weak, watcher, location, searchNetwork](const auto& local) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (location == KXContactSearchLocation::LocalCache || !local.isEmpty()) {
+                self->deliver(watcher, local, std::nullopt);
+            } else {
+                searchNetwork();
             }
         });
     }

@@ -155,7 +155,29 @@ private:
     void contactChanged(const QString& contactId, KXContactData data);
     template <class Each>
     void forEachLiveDataSet(Each each);
-    QList<std::shared_ptr<KXContact>> searchLocal(const QString& text, Match match, int max) const;
+    // What a search of the local list reads: each contact's data as it stands (a change
+    // replaces a contact's data whole, never in place), so that a worker can look
+    // through it while the contacts change on the main thread.
+    using LocalSearchEntry = std::shared_ptr<const KXContactData>;
+    struct LocalSearchSnapshot {
+        // Held by the workers too (data only: it may be let go on a worker).
+        std::shared_ptr<const std::vector<LocalSearchEntry>> entries;
+        // The contacts of the entries, in the same order: held and let go on the main
+        // thread only.
+        QList<std::shared_ptr<KXContact>> contacts;
+    };
+    using LocalSearchHandler = std::function<void(const QList<std::shared_ptr<KXContact>>& found)>;
+    // Looks through the list (on a worker when long); the contacts found, in list order, at most max
+    // (0 for all), later on the main thread: of the list as it was when asked.
+    void searchLocal(const QString& text, Match match, int max, LocalSearchHandler done);
+    // Lists longer than this are looked through on a worker.
+    static constexpr std::size_t LocalSearchOnWorkerFrom = 1000;
+    // The positions in the snapshot of the entries that match, in order (any thread).
+    static std::vector<int> matchLocal(const std::vector<LocalSearchEntry>& entries, const QString& text, Match match,
+                                       int max, const QString& region);
+    std::shared_ptr<const LocalSearchSnapshot> localSearchSnapshot();
+    // The merged list changed: what was made of it is made again when next needed.
+    void listChanged();
     void
     searchDirectory(const KXDirectoryQuery& query,
                     std::function<void(const QList<std::shared_ptr<KXContact>>&, const std::optional<Error>&)> done);
@@ -191,6 +213,8 @@ private:
     // each of them).
     QHash<QString, std::shared_ptr<KXContact>> m_enterpriseByAddress;
     bool m_enterpriseByAddressMade = false;
+    // What local searches read of the list, made at the first search after it changed.
+    std::shared_ptr<const LocalSearchSnapshot> m_localSearchSnapshot;
     int m_localCount = 0;
     std::vector<LiveRetrieval> m_retrievals;
     QHash<QString, std::weak_ptr<KXContact>> m_directoryContacts;

@@ -210,4 +210,47 @@ TEST(RowListTest, ScreenReadersReadEachRowAndReachTheButtonsOfTheRowTheHoverView
     EXPECT_FALSE(QAccessible::accessibleInterface(old)) << "the stale row was dropped";
 }
 
+// The list is a table of one column to screen readers (what makes the desktop's bridge
+// say it manages its descendants): its cells are the same row interfaces, by row.
+TEST(RowListTest, ScreenReadersSeeTheListAsATableOfItsRows) {
+    QStandardItemModel model;
+    for (const char* text : {"#Today", "Ada", "Bob", "Cy"}) {
+        model.appendRow(new QStandardItem(QString::fromLatin1(text)));
+    }
+    VQX3RowListView list;
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    list.setModel(&model);
+    list.resize(300, 200);
+    list.show();
+
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_TRUE(rows);
+    QAccessibleTableInterface* table = rows->tableInterface();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(table->columnCount(), 1);
+    EXPECT_FALSE(table->cellAt(1, 1));
+    QAccessibleInterface* bob = table->cellAt(2, 0);
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(bob, rows->child(2)) << "a cell is the row, one interface for both ways in";
+    EXPECT_EQ(bob->text(QAccessible::Name), QStringLiteral("Bob"));
+    ASSERT_TRUE(bob->tableCellInterface());
+    EXPECT_EQ(bob->tableCellInterface()->rowIndex(), 2);
+    EXPECT_EQ(bob->tableCellInterface()->columnIndex(), 0);
+    EXPECT_EQ(bob->tableCellInterface()->table(), rows);
+    ASSERT_TRUE(bob->actionInterface()) << "a cell is still pressed as a row";
+
+    // Selecting through the table selects the row as a click does (one at a time here).
+    EXPECT_TRUE(table->selectRow(1));
+    EXPECT_TRUE(table->selectRow(2));
+    EXPECT_EQ(table->selectedRows(), QList<int>{2});
+    EXPECT_TRUE(bob->tableCellInterface()->isSelected());
+    EXPECT_EQ(table->selectedCells(), QList<QAccessibleInterface*>{bob});
+    EXPECT_TRUE(table->unselectRow(2));
+    EXPECT_EQ(table->selectedRowCount(), 0);
+    EXPECT_FALSE(table->selectRow(9));
+    model.item(3)->setFlags(model.item(3)->flags() & ~Qt::ItemIsSelectable);
+    EXPECT_FALSE(table->selectRow(3)) << "a row that cannot be selected is not";
+}
+
 } // namespace row_list
