@@ -38,8 +38,19 @@ endif()
 function(lorimel_cache_moc)
   set(wrapper ${PROJECT_BINARY_DIR}/moc-cache)
   get_target_property(moc Qt6::moc LOCATION)
+  # moc reads every header a header includes, the C++ library's too, although what it
+  # looks for there (Qt's macros, Q_MOC_INCLUDE) is only in Qt's and the project's own:
+  # without the C++ library's and the compiler's include folders it reads less than half
+  # as much and writes the same output (compared for every header of the project).
+  set(skipped "")
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    if(dir MATCHES "/c\\+\\+/|/lib/gcc/|/lib/llvm-|/lib/clang/")
+      list(APPEND skipped ${dir})
+    endif()
+  endforeach()
+  list(JOIN skipped ":" skipped)
   lorimel_write_if_changed(${wrapper}
-    "#!/bin/sh\nexec ${LORIMEL_PYTHON3} -S ${PROJECT_SOURCE_DIR}/cmake/moc-cache ${moc} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} \"$@\"\n")
+    "#!/bin/sh\nLORIMEL_MOC_SKIPPED_INCLUDES='${skipped}' exec ${LORIMEL_PYTHON3} -S ${PROJECT_SOURCE_DIR}/cmake/moc-cache ${moc} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} \"$@\"\n")
   file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   lorimel_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
