@@ -66,13 +66,21 @@ endfunction()
 # a definition on the file's command line: the file's command and text are then the same
 # in every clone, so ccache shares its object, and it can join its target's units. The
 # file declares what it reads: extern const char <name>[];
+# The constants are compiled apart from the target, in an object library of their own
+# that it takes whole: the target's units take the precompiled header lists, which in a
+# clang build are an included header (lorimel_make_pch), most of a one-line file's time.
 function(lorimel_build_path target name value)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set(file ${binary_dir}/${target}_paths/${name}.cpp)
   file(GENERATE OUTPUT ${file} CONTENT "extern const char ${name}[];\nconst char ${name}[] = \"${value}\";\n")
-  target_sources(${target} PRIVATE ${file})
-  set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES
-    GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  set(constants ${target}_paths)
+  if(NOT TARGET ${constants})
+    add_library(${constants} OBJECT)
+    set_target_properties(${constants} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${constants}>)
+  endif()
+  target_sources(${constants} PRIVATE ${file})
+  set_source_files_properties(${file} TARGET_DIRECTORY ${constants} PROPERTIES GENERATED ON)
 endfunction()
 
 function(lorimel_write_if_changed path text)
