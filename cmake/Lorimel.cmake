@@ -38,8 +38,19 @@ endif()
 function(lorimel_cache_moc)
   set(wrapper ${PROJECT_BINARY_DIR}/moc-cache)
   get_target_property(moc Qt6::moc LOCATION)
+  # moc reads every header a header includes, the C++ library's too, although what it
+  # looks for there (Qt's macros, Q_MOC_INCLUDE) is only in Qt's and the project's own:
+  # without the C++ library's and the compiler's include folders it reads less than half
+  # as much and writes the same output (compared for every header of the project).
+  set(skipped "")
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    if(dir MATCHES "/c\\+\\+/|/lib/gcc/|/lib/llvm-|/lib/clang/")
+      list(APPEND skipped ${dir})
+    endif()
+  endforeach()
+  list(JOIN skipped ":" skipped)
   lorimel_write_if_changed(${wrapper}
-    "#!/bin/sh\nexec ${LORIMEL_PYTHON3} -S ${PROJECT_SOURCE_DIR}/cmake/moc-cache ${moc} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} \"$@\"\n")
+    "#!/bin/sh\nLORIMEL_MOC_SKIPPED_INCLUDES='${skipped}' exec ${LORIMEL_PYTHON3} -S ${PROJECT_SOURCE_DIR}/cmake/moc-cache ${moc} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} \"$@\"\n")
   file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   lorimel_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
@@ -55,13 +66,21 @@ endfunction()
 # a definition on the file's command line: the file's command and text are then the same
 # in every clone, so ccache shares its object, and it can join its target's units. The
 # file declares what it reads: extern const char <name>[];
+# The constants are compiled apart from the target, in an object library of their own
+# that it takes whole: the target's units take the precompiled header lists, which in a
+# clang build are an included header (lorimel_make_pch), most of a one-line file's time.
 function(lorimel_build_path target name value)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set(file ${binary_dir}/${target}_paths/${name}.cpp)
   file(GENERATE OUTPUT ${file} CONTENT "extern const char ${name}[];\nconst char ${name}[] = \"${value}\";\n")
-  target_sources(${target} PRIVATE ${file})
-  set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES
-    GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  set(constants ${target}_paths)
+  if(NOT TARGET ${constants})
+    add_library(${constants} OBJECT)
+    set_target_properties(${constants} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${constants}>)
+  endif()
+  target_sources(${constants} PRIVATE ${file})
+  set_source_files_properties(${file} TARGET_DIRECTORY ${constants} PROPERTIES GENERATED ON)
 endfunction()
 
 function(lorimel_write_if_changed path text)

@@ -128,7 +128,9 @@ def main():
         flags = re.search(r"\n  flags = (.*)", edge).group(1)
         flags = flags.replace(build, "<build>").replace(source, "<source>")
         read = deps.get(obj)
-        if pch and read is not None:
+        # (a g++ precompiled header of the check's own is made from the header lists
+        # the unit's record names already)
+        if pch in pch_objects and read is not None:
             pch_read = deps.get(pch_objects.get(pch, ""))
             read = None if pch_read is None else read + pch_read
         entries = None if read is None else [hasher.of(p) for p in read]

@@ -2,8 +2,9 @@
 # The other compiler's syntax check (scripts/clang-check) checks again only what changed
 # since its last clean pass: a unit whose own source changed, and one unit for a header
 # that changed in all of them; code in that header that only the build's compiler takes
-# still fails the check. A small project built by clang (so g++ checks it), with a
-# check cache of its own.
+# still fails the check, in units that take a header list as the clang build does
+# (-include of a header of the build folder), which g++ takes precompiled. A small
+# project built by clang (so g++ checks it), with a check cache of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 clang=$(command -v clang++-14 || command -v clang++ || true)
@@ -19,6 +20,8 @@ cat >"$work/src/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(CheckProbe LANGUAGES CXX)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+file(WRITE ${CMAKE_BINARY_DIR}/lorimel_pch.h "#pragma once\n#include <vector>\n")
+add_compile_options(-include ${CMAKE_BINARY_DIR}/lorimel_pch.h)
 foreach(name IN ITEMS one two three)
   add_library(${name} STATIC ${name}.cpp)
 endforeach()
@@ -37,6 +40,7 @@ check() {
   grep -q "$expected" <<<"$printed" || fail "$why: expected \"$expected\", the check said: $printed"
 }
 check "0 units checked clean before, 3 to check" "a first pass"
+[[ -f "$work/build/clang-check/pch/lorimel_pch.h.gch" ]] || fail "g++ did not precompile the header list"
 check "3 units checked clean before, 0 to check" "nothing changed"
 printf '#include "shared.h"\nint two() { return shared() + 1; }\n' >"$work/src/two.cpp"
 check "2 units checked clean before, 1 to check" "one source changed"
