@@ -1,5 +1,7 @@
 #include "KXMediaPlayer.h"
 
+#include "KXQtVideoFrames.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
@@ -28,10 +30,13 @@ KXMediaPlayer::KXMediaPlayer(const QUrl& url) : m_url(url), m_player(std::make_u
 
 KXMediaPlayer::~KXMediaPlayer() { close(); }
 
-void KXMediaPlayer::setVideoSink(QVideoSink* sink) {
-    if (m_player) {
-        m_player->setVideoSink(sink);
+void KXMediaPlayer::setVideoSink(std::weak_ptr<KXVideoSink> sink) {
+    if (!m_player) {
+        return;
     }
+    auto forwarding = KXQtVideoFrames::forwardingTo(std::move(sink));
+    m_player->setVideoSink(forwarding.get());
+    m_videoSink = std::move(forwarding);
 }
 
 double KXMediaPlayer::duration() const { return m_player ? double(m_player->duration()) / 1000.0 : 0; }

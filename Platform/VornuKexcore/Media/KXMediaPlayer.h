@@ -6,6 +6,7 @@
 #include <memory>
 
 class QMediaPlayer;
+class KXVideoSink;
 class QVideoSink;
 
 // Plays a recorded message back (Qt Multimedia). The time observer hears the current
@@ -24,7 +25,7 @@ public:
     QUrl url() const { return m_url; }
     void setTimeObserver(TimeObserver observer) { m_observer = std::move(observer); }
     // Where the pictures of a video go (none for audio).
-    void setVideoSink(QVideoSink* sink);
+    void setVideoSink(std::weak_ptr<KXVideoSink> sink);
     // Seconds; 0 until the file's length is known.
     double duration() const;
     double currentTime() const;
@@ -45,6 +46,7 @@ private:
 
     QUrl m_url;
     std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<QVideoSink> m_videoSink;
     TimeObserver m_observer;
     bool m_error = false;
 };

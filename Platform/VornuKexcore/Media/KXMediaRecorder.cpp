@@ -3,7 +3,9 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/VornuKexcore/Media/KXQtVideoFrames.h"
 #include "Platform/VornuKexcore/Media/KXSyntheticVideo.h"
+#include "Platform/VornuKexcore/Media/KXVideoSink.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QAudioBuffer>
@@ -21,8 +23,6 @@
 #include <QMediaRecorder>
 #include <QStandardPaths>
 #include <QUuid>
-#include <QPointer>
-#include <QVideoFrame>
 #include <QVideoSink>
 #include <QtEndian>
 
@@ -127,8 +127,10 @@ struct KXMediaRecorder::Session {
 struct KXMediaRecorder::Preview {
     QMediaCaptureSession capture;
     std::unique_ptr<QCamera> camera;
-    // The simulated camera's pictures.
-    QPointer<QVideoSink> simulatedSink;
+    // Where the pictures go: the machine's camera's through the forwarding Qt sink,
+    // the simulated camera's directly.
+    std::weak_ptr<KXVideoSink> sink;
+    std::unique_ptr<QVideoSink> forwarding;
     std::shared_ptr<ScheduledTimer> frameTimer;
 };
 
@@ -185,10 +187,11 @@ bool KXMediaRecorder::usesSimulatedDevices() const {
 }
 
 void KXMediaRecorder::simulatedPreviewFrame(quint64 frameNumber) {
-    if (!m_preview || !m_preview->simulatedSink) {
+    auto sink = m_preview ? m_preview->sink.lock() : nullptr;
+    if (!sink) {
         return;
     }
-    m_preview->simulatedSink->setVideoFrame(KXSyntheticVideo::frame(QStringLiteral("Simulated Camera"), frameNumber));
+    sink->handleVideoFrame(KXSyntheticVideo::frame(QStringLiteral("Simulated Camera"), frameNumber));
     std::weak_ptr<bool> alive = m_alive;
     m_preview->frameTimer = dispatchAfter(1.0 / 15.0, [this, alive, frameNumber] {
         if (!alive.expired()) {
@@ -197,8 +200,8 @@ void KXMediaRecorder::simulatedPreviewFrame(quint64 frameNumber) {
     });
 }
 
-bool KXMediaRecorder::startPreview(QVideoSink* sink) {
-    if (m_kind == Kind::Audio || !sink) {
+bool KXMediaRecorder::startPreview(std::weak_ptr<KXVideoSink> sink) {
+    if (m_kind == Kind::Audio || sink.expired()) {
         return false;
     }
     const auto device = camera(m_videoId);
@@ -208,7 +211,7 @@ bool KXMediaRecorder::startPreview(QVideoSink* sink) {
             return false;
         }
         m_preview = std::make_unique<Preview>();
-        m_preview->simulatedSink = sink;
+        m_preview->sink = std::move(sink);
         simulatedPreviewFrame(0);
         return true;
     }
@@ -216,7 +219,9 @@ bool KXMediaRecorder::startPreview(QVideoSink* sink) {
     m_preview = std::make_unique<Preview>();
     m_preview->camera = std::make_unique<QCamera>(*device);
     m_preview->capture.setCamera(m_preview->camera.get());
-    m_preview->capture.setVideoSink(sink);
+    m_preview->sink = sink;
+    m_preview->forwarding = KXQtVideoFrames::forwardingTo(std::move(sink));
+    m_preview->capture.setVideoSink(m_preview->forwarding.get());
     m_preview->camera->start();
     return true;
 }

@@ -10,7 +10,7 @@
 class KXMediaRecorder;
 class QAudioBuffer;
 class QObject;
-class QVideoSink;
+class KXVideoSink;
 
 class KXMediaRecorderDelegate {
 public:
@@ -53,7 +53,7 @@ public:
 
     // The live picture of the camera as set (video and photo), into the sink; false
     // when the machine has no such camera (nothing is shown then).
-    bool startPreview(QVideoSink* sink);
+    bool startPreview(std::weak_ptr<KXVideoSink> sink);
     void stopPreview();
     bool isPreviewing() const { return m_preview != nullptr; }
 

@@ -1,6 +1,7 @@
 #include "KXVideoCapturerOSX.h"
 
 #include "KXDeviceList.h"
+#include "KXQtVideoFrames.h"
 #include "KXSyntheticVideo.h"
 #include "KXVideoCaptureDevice.h"
 #include "KXVideoCaptureFormat.h"
@@ -157,16 +158,18 @@ void KXVideoCapturerOSX::openCamera(const std::shared_ptr<KXVideoCaptureDevice>&
     m_format = format;
     auto pending = std::make_shared<std::function<void(const std::optional<Error>&)>>(answer);
     std::weak_ptr<KXVideoCapturerOSX> weak = weak_from_this();
-    QObject::connect(m_qtSink.get(), &QVideoSink::videoFrameChanged, m_qtSink.get(), [weak](const QVideoFrame& frame) {
-        if (auto self = weak.lock()) {
-            if (auto sink = self->m_sink.lock()) {
-                sink->handleVideoFrame(frame);
-            }
-            if (auto sink = self->m_localSink.lock()) {
-                sink->handleVideoFrame(frame);
-            }
-        }
-    });
+    QObject::connect(m_qtSink.get(), &QVideoSink::videoFrameChanged, m_qtSink.get(),
+                     [weak](const QVideoFrame& picture) {
+                         if (auto self = weak.lock()) {
+                             const KXVideoFrame frame = KXQtVideoFrames::frameOf(picture);
+                             if (auto sink = self->m_sink.lock()) {
+                                 sink->handleVideoFrame(frame);
+                             }
+                             if (auto sink = self->m_localSink.lock()) {
+                                 sink->handleVideoFrame(frame);
+                             }
+                         }
+                     });
     QObject::connect(m_camera.get(), &QCamera::activeChanged, m_camera.get(), [weak, device, pending](bool active) {
         auto self = weak.lock();
         if (self && active && *pending) {
@@ -221,7 +224,7 @@ void KXVideoCapturerOSX::deliverFrame() {
         return;
     }
     const QSize size(std::min(m_format->maxWidth(), 640), std::min(m_format->maxHeight(), 360));
-    const QVideoFrame frame = KXSyntheticVideo::frame(m_open->localizedName(), m_frameNumber++, size);
+    const KXVideoFrame frame = KXSyntheticVideo::frame(m_open->localizedName(), m_frameNumber++, size);
     if (auto sink = m_sink.lock()) {
         sink->handleVideoFrame(frame);
     }
