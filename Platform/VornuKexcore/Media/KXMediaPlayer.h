@@ -5,14 +5,18 @@
 #include <functional>
 #include <memory>
 
-class QMediaPlayer;
 class KXVideoSink;
-class QVideoSink;
 
-// Plays a recorded message back (Qt Multimedia). The time observer hears the current
-// time and the duration, in seconds, as playback moves, after seeks and when the end is
-// reached (then with the current time at the duration). Callbacks run on the main
-// thread.
+namespace KXMediaEngine {
+class Player;
+} // namespace KXMediaEngine
+
+// Plays a recorded message back (the media engine's player, Qt Multimedia). The time
+// observer hears the current time and the duration, in seconds, as playback moves,
+// after seeks and when the end is reached (then with the current time at the duration).
+// Callbacks run on the main thread. Made before the media engine has started, the
+// player opens the file once it has; what was asked meanwhile (the sink, play, a seek)
+// is done then.
 class KXMediaPlayer {
 public:
     using TimeObserver = std::function<void(double currentTime, double duration)>;
@@ -32,7 +36,6 @@ public:
     bool isPlaying() const;
     // Whether the file could be opened for playback.
     bool hasError() const;
-
     void play();
     void pause();
     void seekToTime(double seconds);
@@ -42,11 +45,17 @@ public:
     void close();
 
 private:
+    void open();
     void report();
 
     QUrl m_url;
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QVideoSink> m_videoSink;
+    std::unique_ptr<KXMediaEngine::Player> m_player;
     TimeObserver m_observer;
-    bool m_error = false;
+    // Until the engine has started: what was asked of the player.
+    bool m_opening = false;
+    bool m_closed = false;
+    bool m_playWanted = false;
+    double m_seekWanted = -1;
+    std::weak_ptr<KXVideoSink> m_sinkWanted;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -1,6 +1,6 @@
 #include "KXQtVideoFrames.h"
 
-#include "KXVideoSink.h"
+#include "Platform/VornuKexcore/Media/KXVideoSink.h"
 
 #include <QVideoFrame>
 #include <QVideoFrameFormat>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KXVideoFrame.h"
+#include "Platform/VornuKexcore/Media/KXVideoFrame.h"
 
 #include <memory>
 
