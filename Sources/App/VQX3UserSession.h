@@ -53,6 +53,9 @@ public:
     // The user's call menus, made at the first ask over this session (for a test's own
     // graph too: the menus are no entry of the graph).
     std::shared_ptr<VQX3CallMenuManager> callMenuManager() override;
+    // The process's one alert presenter and error center, which outlive every session.
+    VQX3AlertHandler& alertHandler() override;
+    VQX3ErrorCenter& errorCenter() override;
 
     // The graph is ending: the managers the session made are let go (each ends once
     // its last holder lets it go, the graph's entries among them) and none is made
