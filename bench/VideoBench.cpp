@@ -19,7 +19,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVideoFrame>
+#include "Platform/VornuKexcore/Media/KXVideoFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,7 +128,7 @@ BENCHMARK(BM_NineStreamsIntoTheConferenceVideo)->Iterations(1)->UseManualTime()-
 // The same frames kept by a bare sink and painted into one QImage 30 times a second.
 class LatestFrame : public KXVideoSink {
 public:
-    void handleVideoFrame(const QVideoFrame& frame) override {
+    void handleVideoFrame(const KXVideoFrame& frame) override {
         QImage image = frame.toImage();
         std::lock_guard lock(mutex);
         latest = std::move(image);

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QStyleOption>
 #include <QVariantAnimation>
-#include <QVideoFrame>
+#include "Platform/VornuKexcore/Media/KXVideoFrame.h"
 
 #include <mutex>
 
@@ -17,7 +17,7 @@ class VQX3VideoPreviewView::Sink : public KXVideoSink, public std::enable_shared
 public:
     explicit Sink(VQX3VideoPreviewView* view) : m_view(view) {}
 
-    void handleVideoFrame(const QVideoFrame& frame) override {
+    void handleVideoFrame(const KXVideoFrame& frame) override {
         QImage image = frame.toImage();
         if (image.isNull()) {
             return;

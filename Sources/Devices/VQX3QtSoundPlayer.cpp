@@ -1,13 +1,13 @@
 #include "VQX3QtSoundPlayer.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Media/KXMediaEngine.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
-#include <QMediaDevices>
-#include <QSoundEffect>
 #include <QThread>
+
+#include <algorithm>
 #include <QUrl>
 
 namespace {
@@ -18,62 +18,19 @@ constexpr unsigned long SoundsThreadEndMilliseconds = 2000;
 
 } // namespace
 
-// Lives on the sounds' thread, with every QSoundEffect.
-class VQX3QtSoundPlayer::Sounds : public QObject {
-public:
-    using Told = std::function<void(int audioType, quint64 ask, bool playing)>;
-    explicit Sounds(Told told) : m_told(std::move(told)) {}
-
-    QSoundEffect* effect(int audioType) {
-        auto& slot = m_effects[audioType];
-        if (!slot) {
-            slot = new QSoundEffect(this);
-            const auto tell = [this, audioType] { told(audioType); };
-            QObject::connect(slot, &QSoundEffect::playingChanged, this, tell);
-            QObject::connect(slot, &QSoundEffect::statusChanged, this, tell);
-        }
-        return slot;
-    }
-    void play(int audioType, quint64 ask, const QUrl& source, bool loops) {
-        m_asks[audioType] = ask;
-        auto* sound = effect(audioType);
-        if (sound->source() != source) {
-            sound->setSource(source);
-        }
-        sound->setLoopCount(loops ? QSoundEffect::Infinite : 1);
-        sound->play();
-        told(audioType);
-    }
-    void stop(int audioType, quint64 ask) {
-        m_asks[audioType] = ask;
-        if (auto* sound = m_effects.value(audioType)) {
-            sound->stop();
-        }
-        told(audioType);
-    }
-    void clear() {
-        for (auto* sound : std::as_const(m_effects)) {
-            sound->stop();
-            delete sound;
-        }
-        m_effects.clear();
-    }
-
-private:
-    // What the type's sound does now, for the latest ask it has had.
-    void told(int audioType) {
-        const auto* sound = m_effects.value(audioType);
-        m_told(audioType, m_asks.value(audioType), sound && sound->isPlaying());
-    }
-
-    Told m_told;
-    QHash<int, QSoundEffect*> m_effects;
-    QHash<int, quint64> m_asks;
-};
-
 VQX3QtSoundPlayer::VQX3QtSoundPlayer() {
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("Sounds"));
+    m_thread->start();
+}
+
+void VQX3QtSoundPlayer::makeSounds() {
+    const auto* module = KXMediaEngine::entry();
+    if (m_sounds || !module) {
+        return;
+    }
     std::weak_ptr<VQX3QtSoundPlayer*> alive = m_alive;
-    m_sounds = new Sounds([alive](int audioType, quint64 ask, bool playing) {
+    m_sounds = module->makeSounds([alive](int audioType, quint64 ask, bool playing) {
         auto* app = QCoreApplication::instance();
         if (!app) {
             return;
@@ -87,14 +44,11 @@ VQX3QtSoundPlayer::VQX3QtSoundPlayer() {
             },
             Qt::QueuedConnection);
     });
-    m_thread = std::make_unique<QThread>();
-    m_thread->setObjectName(QStringLiteral("Sounds"));
     m_sounds->moveToThread(m_thread.get());
     QObject::connect(m_thread.get(), &QThread::finished, m_sounds, [sounds = m_sounds] {
         sounds->clear();
         delete sounds;
     });
-    m_thread->start();
 }
 
 VQX3QtSoundPlayer::~VQX3QtSoundPlayer() {
@@ -109,6 +63,9 @@ VQX3QtSoundPlayer::~VQX3QtSoundPlayer() {
 }
 
 void VQX3QtSoundPlayer::onSoundsThread(std::function<void(Sounds&)> step) {
+    if (!m_sounds) {
+        return;
+    }
     QMetaObject::invokeMethod(
         m_sounds, [sounds = m_sounds, step = std::move(step)] { step(*sounds); }, Qt::QueuedConnection);
 }
@@ -132,8 +89,14 @@ void VQX3QtSoundPlayer::whenStarted(std::function<void()> step) {
             if (alive.expired()) {
                 return;
             }
+            makeSounds();
             for (auto& waiting : std::exchange(m_waiting, {})) {
                 waiting();
+            }
+            if (!m_sounds) {
+                // Nothing was played: none of the asks is playing.
+                VQX3Log::error("[%@] no sound can be played without the media engine's module", ClassName);
+                m_playing.clear();
             }
         });
     }
@@ -166,27 +129,22 @@ bool VQX3QtSoundPlayer::setDevice(int audioType, const QString& deviceId) {
         return true;
     }
     // The started engine keeps the device lists: reading them waits for nobody.
-    QAudioDevice chosen = QMediaDevices::defaultAudioOutput();
+    makeSounds();
+    const auto* module = KXMediaEngine::entry();
     if (!deviceId.isEmpty()) {
-        bool found = false;
-        for (const auto& device : QMediaDevices::audioOutputs()) {
-            if (QString::fromUtf8(device.id()) == deviceId) {
-                chosen = device;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
+        const auto outputs = module ? module->devices(KXMediaEngine::Kind::Speaker) : QList<KXMediaEngine::Device>();
+        if (std::none_of(outputs.cbegin(), outputs.cend(),
+                         [&deviceId](const KXMediaEngine::Device& device) { return device.id == deviceId; })) {
             return false;
         }
     }
-    onSoundsThread([audioType, chosen](Sounds& sounds) { sounds.effect(audioType)->setAudioDevice(chosen); });
+    onSoundsThread([audioType, deviceId](Sounds& sounds) { sounds.setDevice(audioType, deviceId); });
     return true;
 }
 
 void VQX3QtSoundPlayer::setVolume(int audioType, double volume) {
     whenStarted([this, audioType, volume] {
-        onSoundsThread([audioType, volume](Sounds& sounds) { sounds.effect(audioType)->setVolume(float(volume)); });
+        onSoundsThread([audioType, volume](Sounds& sounds) { sounds.setVolume(audioType, volume); });
     });
 }
 

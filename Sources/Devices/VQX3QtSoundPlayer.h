@@ -10,7 +10,11 @@
 
 class QThread;
 
-// The sounds through Qt Multimedia: one QSoundEffect per audio type, on the output
+namespace KXMediaEngine {
+class Sounds;
+} // namespace KXMediaEngine
+
+// The sounds through the media engine: one sound effect per audio type, on the output
 // device of the given identifier (the system's default when it is empty). Asked on the
 // main thread; the sounds themselves live on a thread of their own, so that a sound
 // server that is slow to open a stream (a device just plugged or unplugged, a new
@@ -27,12 +31,14 @@ public:
     void setVolume(int audioType, double volume) override;
     bool isPlaying(int audioType) const override;
 
-    class Sounds;
-
 private:
+    using Sounds = KXMediaEngine::Sounds;
+
+    // The sounds, on their thread, once the engine's module is loaded.
+    void makeSounds();
     // Runs the step now when the engine has started, else once it has.
     void whenStarted(std::function<void()> step);
-    // Hands the step to the sounds' thread.
+    // Hands the step to the sounds' thread (dropped when the engine's module is missing).
     void onSoundsThread(std::function<void(Sounds&)> step);
     // The sounds' thread tells what one type's sound does now, for the ask it answers.
     void soundDidChange(int audioType, quint64 ask, bool playing);

@@ -2,52 +2,40 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Platform/VornuKexcore/Internal/KXSoundServerConnection.h"
+#include "Platform/VornuKexcore/Media/KXMediaEngine.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 
-#include <algorithm>
 #include <atomic>
 
 struct VQX3SystemMixerMonitor::Private {
     Handler handler;
     // Shared with the callbacks queued on the main thread, which stop once it is false.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(false);
+    // Whether a start waits for the media engine.
+    bool wanted = false;
+    std::unique_ptr<KXMediaEngine::SoundServerWatch> watch;
+    std::shared_ptr<int> life = std::make_shared<int>(0);
 
-    // On the sound server's thread.
-    static void sinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-        if (eol != 0 || !info) {
-            return;
+    bool connect(const KXMediaEngine::Entry& module) {
+        if (!watch) {
+            std::weak_ptr<std::atomic<bool>> running = alive;
+            watch = module.watchMixer([running, handler = handler](double level, bool muted, const QString& sink) {
+                dispatchMain([running, handler, level, muted, sink] {
+                    const auto live = running.lock();
+                    if (live && *live && handler) {
+                        handler(level, muted, sink);
+                    }
+                });
+            });
         }
-        auto* self = static_cast<Private*>(userdata);
-        const double level = std::clamp(double(pa_cvolume_avg(&info->volume)) / double(PA_VOLUME_NORM), 0.0, 1.0);
-        const bool muted = info->mute != 0;
-        const QString sink = QString::fromUtf8(info->name);
-        std::weak_ptr<std::atomic<bool>> alive = self->alive;
-        Handler handler = self->handler;
-        dispatchMain([alive, handler, level, muted, sink] {
-            auto running = alive.lock();
-            if (running && *running && handler) {
-                handler(level, muted, sink);
-            }
-        });
-    }
-
-    static void queryDefaultSink(pa_context* context, void* userdata) {
-        if (pa_operation* op = pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", &sinkInfo, userdata)) {
-            pa_operation_unref(op);
+        // The first level may come as soon as the connection's thread runs.
+        *alive = true;
+        *alive = watch->start();
+        if (!*alive && watch->refusal()) {
+            VQX3Log::info("[%@] No sound server to follow: %s", ClassName, watch->refusal());
         }
+        return *alive;
     }
-
-    static void event(pa_context* context, pa_subscription_event_type_t type, void* userdata) {
-        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        if (facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-            queryDefaultSink(context, userdata);
-        }
-    }
-
-    KXSoundServerConnection connection{
-        pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
-        [this](pa_context* context) { queryDefaultSink(context, this); },
-        [this](pa_context* context, pa_subscription_event_type_t type) { event(context, type, this); }};
 };
 
 VQX3SystemMixerMonitor::VQX3SystemMixerMonitor(Handler handler) : d(std::make_unique<Private>()) {
@@ -57,18 +45,27 @@ VQX3SystemMixerMonitor::VQX3SystemMixerMonitor(Handler handler) : d(std::make_un
 VQX3SystemMixerMonitor::~VQX3SystemMixerMonitor() { stop(); }
 
 bool VQX3SystemMixerMonitor::start() {
-    // The first level may come as soon as the connection's thread runs.
-    *d->alive = true;
-    *d->alive = d->connection.start();
-    if (!*d->alive && d->connection.refusal()) {
-        VQX3Log::info("[%@] No sound server to follow: %s", ClassName, d->connection.refusal());
+    d->wanted = true;
+    if (const auto* module = KXMediaEngine::entry()) {
+        return d->connect(*module);
     }
-    return *d->alive;
+    // The sound server's client comes with the media engine: the watch begins once it
+    // has started.
+    KXMediaServicesInstance::startMediaEngine([this, life = std::weak_ptr<int>(d->life)] {
+        const auto* module = KXMediaEngine::entry();
+        if (!life.expired() && d->wanted && module) {
+            d->connect(*module);
+        }
+    });
+    return true;
 }
 
 void VQX3SystemMixerMonitor::stop() {
+    d->wanted = false;
     *d->alive = false;
-    d->connection.stop();
+    if (d->watch) {
+        d->watch->stop();
+    }
 }
 
-bool VQX3SystemMixerMonitor::isRunning() const { return d->connection.isRunning(); }
+bool VQX3SystemMixerMonitor::isRunning() const { return d->watch && d->watch->isRunning(); }

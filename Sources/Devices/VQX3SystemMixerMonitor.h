@@ -21,7 +21,9 @@ public:
     VQX3SystemMixerMonitor(const VQX3SystemMixerMonitor&) = delete;
     VQX3SystemMixerMonitor& operator=(const VQX3SystemMixerMonitor&) = delete;
 
-    // Connects to the sound server; false when there is none to connect to.
+    // Connects to the sound server; false when there is none to connect to. While the
+    // media engine, which brings the server's client, starts, the watch begins once it
+    // has (and answers true meanwhile).
     bool start();
     void stop();
     bool isRunning() const;

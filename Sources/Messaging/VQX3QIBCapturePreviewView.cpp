@@ -1,18 +1,42 @@
 #include "VQX3QIBCapturePreviewView.h"
 
+#include "Platform/VornuKexcore/Media/KXVideoSink.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QPainter>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QPointer>
 
-VQX3QIBCapturePreviewView::VQX3QIBCapturePreviewView(QWidget* parent) : QWidget(parent) {
+// Takes the pictures on whatever thread delivers them and shows them on the view's.
+class VQX3QIBCapturePreviewView::Sink : public KXVideoSink {
+public:
+    explicit Sink(VQX3QIBCapturePreviewView* view) : m_view(view) {}
+
+    void handleVideoFrame(const KXVideoFrame& frame) override {
+        const QPointer<VQX3QIBCapturePreviewView> view = m_view;
+        QMetaObject::invokeMethod(
+            view,
+            [view, image = frame.image()] {
+                if (view) {
+                    view->showFrame(image);
+                }
+            },
+            Qt::AutoConnection);
+    }
+
+private:
+    const QPointer<VQX3QIBCapturePreviewView> m_view;
+};
+
+VQX3QIBCapturePreviewView::VQX3QIBCapturePreviewView(QWidget* parent)
+    : QWidget(parent), m_sink(std::make_shared<Sink>(this)) {
     setObjectName(VQX3AutomationQIBRecordingPreviewIdentifier);
-    m_sink = new QVideoSink(this);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        m_frame = frame.isValid() ? frame.toImage() : QImage();
-        update();
-    });
+}
+
+std::shared_ptr<KXVideoSink> VQX3QIBCapturePreviewView::videoSink() const { return m_sink; }
+
+void VQX3QIBCapturePreviewView::showFrame(const QImage& frame) {
+    m_frame = frame;
+    update();
 }
 
 void VQX3QIBCapturePreviewView::setStillImage(const QImage& image) {

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QWidget>
 
-class QVideoSink;
+#include <memory>
+
+class KXVideoSink;
 
 inline const QString VQX3AutomationQIBRecordingPreviewIdentifier =
     QStringLiteral("VQX3AutomationQIBRecordingPreviewIdentifier");
@@ -16,7 +18,9 @@ class VQX3QIBCapturePreviewView : public QWidget {
 public:
     explicit VQX3QIBCapturePreviewView(QWidget* parent = nullptr);
 
-    QVideoSink* videoSink() const { return m_sink; }
+    // Where the camera's or the played video's pictures go; they are shown on the main
+    // thread as they arrive.
+    std::shared_ptr<KXVideoSink> videoSink() const;
     // A still picture in place of the moving one (none: the moving one again).
     void setStillImage(const QImage& image);
     QImage stillImage() const { return m_still; }
@@ -30,7 +34,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QVideoSink* m_sink = nullptr;
+    class Sink;
+    void showFrame(const QImage& frame);
+
+    std::shared_ptr<Sink> m_sink;
     QImage m_frame;
     QImage m_still;
 };

@@ -39,7 +39,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPixmap>
-#include <QVideoFrame>
+#include "Platform/VornuKexcore/Media/KXVideoFrame.h"
 
 namespace {
 
@@ -356,7 +356,7 @@ void VQX3VideoComponentViewController::observeChannel(qint32 channelId) {
             m_view->setRemoteVideoChannelInactive(true);
             // The tile no longer shows the last picture.
             if (auto sink = m_view->remoteVideoSinkForChannelID(channelId)) {
-                sink->handleVideoFrame(QVideoFrame());
+                sink->handleVideoFrame(KXVideoFrame());
             }
             m_view->showNoIncomingVideoOverlay();
         },

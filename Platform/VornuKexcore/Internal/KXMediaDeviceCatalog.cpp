@@ -1,17 +1,14 @@
 #include "KXMediaDeviceCatalog.h"
 
-#include "KXSoundServerMonitor.h"
-
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/VornuKexcore/Media/KXMediaEngine.h"
 
-#include <QAudioDevice>
-#include <QCameraDevice>
 #include <QCoreApplication>
-#include <QMediaDevices>
-#include <QObject>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -31,8 +28,10 @@ struct MediaEngine {
     std::thread loader;
     // One watch on the sound server for the process, from the load on, and the
     // server's devices as it last told them (main thread).
-    std::unique_ptr<KXSoundServerMonitor> soundServer;
-    std::optional<KXSoundServerMonitor::Picture> picture;
+    std::unique_ptr<KXMediaEngine::SoundServerWatch> soundServer;
+    std::optional<KXMediaEngine::SoundServerPicture> picture;
+    // Shared with the pictures queued on the main thread, which are dropped once it is false.
+    std::shared_ptr<std::atomic<bool>> soundServerAlive = std::make_shared<std::atomic<bool>>(false);
 
     ~MediaEngine() {
         if (loader.joinable()) {
@@ -62,17 +61,16 @@ int transportOf(const QString& name) {
     return name.contains(QLatin1String("usb"), Qt::CaseInsensitive) ? 3 : 0;
 }
 
-QList<KXMediaDeviceCatalog::Entry> fromAudio(const QList<QAudioDevice>& devices, const QAudioDevice& fallback) {
+QList<KXMediaDeviceCatalog::Entry> fromAudio(const QList<KXMediaEngine::Device>& devices) {
     QList<KXMediaDeviceCatalog::Entry> entries;
     for (const auto& device : devices) {
-        const QString name = device.description();
-        entries.append({name, QString::fromUtf8(device.id()), transportOf(name), looksBuiltIn(name), false,
-                        device.id() == fallback.id()});
+        entries.append(
+            {device.name, device.id, transportOf(device.name), looksBuiltIn(device.name), false, device.isDefault});
     }
     return entries;
 }
 
-QList<KXMediaDeviceCatalog::Entry> fromServer(const QList<KXSoundServerMonitor::Device>& devices,
+QList<KXMediaDeviceCatalog::Entry> fromServer(const QList<KXMediaEngine::SoundServerDevice>& devices,
                                               const QString& fallback) {
     QList<KXMediaDeviceCatalog::Entry> entries;
     for (const auto& device : devices) {
@@ -139,29 +137,48 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
         if (mediaEngine().loader.joinable()) {
             mediaEngine().loader.join();
         }
+        *mediaEngine().soundServerAlive = false;
         mediaEngine().soundServer.reset();
     });
     engine.loader = std::thread([] {
-        // The first use loads the back end and probes the devices; the lists are read
-        // again on the main thread.
-        QMediaDevices::audioInputs();
-        QMediaDevices::audioOutputs();
-        QMediaDevices::videoInputs();
-        dispatchMain([] {
+        // The module, then the back end's first use, which probes the devices; the lists
+        // are read again on the main thread.
+        QString failure;
+        const KXMediaEngine::Entry* module = KXMediaEngine::load(&failure);
+        if (module) {
+            module->probe();
+        }
+        dispatchMain([failure] {
             auto& engine = mediaEngine();
             engine.state = MediaEngine::State::Loaded;
-            engine.soundServer =
-                std::make_unique<KXSoundServerMonitor>([](const KXSoundServerMonitor::Picture& picture) {
-                    auto& engine = mediaEngine();
-                    if (engine.picture == picture) {
-                        return;
-                    }
-                    const auto before = std::exchange(engine.picture, picture);
-                    soundServerDidChange(
-                        !before || before->sources != picture.sources || before->defaultSource != picture.defaultSource,
-                        !before || before->sinks != picture.sinks || before->defaultSink != picture.defaultSink);
-                });
-            engine.soundServer->start();
+            const KXMediaEngine::Entry* module = KXMediaEngine::entry();
+            if (!module) {
+                VQX3Log::error("Could not load the media engine's module, only simulated devices are used: %@",
+                               failure);
+            } else {
+                std::weak_ptr<std::atomic<bool>> alive = engine.soundServerAlive;
+                engine.soundServer =
+                    module->watchSoundServer([alive](const KXMediaEngine::SoundServerPicture& picture) {
+                        dispatchMain([alive, picture] {
+                            const auto running = alive.lock();
+                            if (!running || !*running) {
+                                return;
+                            }
+                            auto& engine = mediaEngine();
+                            if (engine.picture == picture) {
+                                return;
+                            }
+                            const auto before = std::exchange(engine.picture, picture);
+                            soundServerDidChange(!before || before->sources != picture.sources ||
+                                                     before->defaultSource != picture.defaultSource,
+                                                 !before || before->sinks != picture.sinks ||
+                                                     before->defaultSink != picture.defaultSink);
+                        });
+                    });
+                // The first picture may come as soon as the connection's thread runs.
+                *engine.soundServerAlive = true;
+                *engine.soundServerAlive = engine.soundServer->start();
+            }
             for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(engine.catalogues)) {
                 if (std::find(engine.catalogues.cbegin(), engine.catalogues.cend(), catalogue) !=
                     engine.catalogues.cend()) {
@@ -179,7 +196,7 @@ void KXMediaDeviceCatalog::soundServerDidChange(bool microphones, bool speakers)
     auto& engine = mediaEngine();
     for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(engine.catalogues)) {
         const auto& live = engine.catalogues;
-        if (std::find(live.cbegin(), live.cend(), catalogue) == live.cend() || !catalogue->m_mediaDevices) {
+        if (std::find(live.cbegin(), live.cend(), catalogue) == live.cend() || !catalogue->m_watch) {
             continue;
         }
         if (microphones) {
@@ -191,8 +208,7 @@ void KXMediaDeviceCatalog::soundServerDidChange(bool microphones, bool speakers)
     }
 }
 
-KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed)
-    : m_changed(std::move(changed)), m_context(std::make_unique<QObject>()) {
+KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed) : m_changed(std::move(changed)) {
     if (!usesSimulatedDevicesOnly()) {
         auto& engine = mediaEngine();
         engine.catalogues.push_back(this);
@@ -215,14 +231,9 @@ KXMediaDeviceCatalog::~KXMediaDeviceCatalog() {
 }
 
 void KXMediaDeviceCatalog::engineDidStart(bool tell) {
-    if (!m_mediaDevices) {
-        m_mediaDevices = new QMediaDevices(m_context.get());
-        QObject::connect(m_mediaDevices, &QMediaDevices::audioInputsChanged, m_context.get(),
-                         [this] { m_changed(Kind::Microphone); });
-        QObject::connect(m_mediaDevices, &QMediaDevices::audioOutputsChanged, m_context.get(),
-                         [this] { m_changed(Kind::Speaker); });
-        QObject::connect(m_mediaDevices, &QMediaDevices::videoInputsChanged, m_context.get(),
-                         [this] { m_changed(Kind::Camera); });
+    const KXMediaEngine::Entry* module = KXMediaEngine::entry();
+    if (!m_watch && module) {
+        m_watch = module->watchDevices([this](KXMediaEngine::Kind kind) { m_changed(static_cast<Kind>(kind)); });
     }
     if (tell) {
         for (const Kind kind : {Kind::Microphone, Kind::Speaker, Kind::Camera}) {
@@ -237,20 +248,20 @@ QList<KXMediaDeviceCatalog::Entry> KXMediaDeviceCatalog::entries(Kind kind) cons
     }
     QList<Entry> real;
     const auto& picture = mediaEngine().picture;
-    if (m_mediaDevices) {
+    const KXMediaEngine::Entry* module = KXMediaEngine::entry();
+    if (m_watch && module) {
         switch (kind) {
         case Kind::Microphone:
             real = picture ? fromServer(picture->sources, picture->defaultSource)
-                           : fromAudio(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput());
+                           : fromAudio(module->devices(KXMediaEngine::Kind::Microphone));
             break;
         case Kind::Speaker:
             real = picture ? fromServer(picture->sinks, picture->defaultSink)
-                           : fromAudio(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput());
+                           : fromAudio(module->devices(KXMediaEngine::Kind::Speaker));
             break;
         case Kind::Camera:
-            for (const auto& camera : QMediaDevices::videoInputs()) {
-                real.append({camera.description(), QString::fromUtf8(camera.id()), 0,
-                             camera.position() != QCameraDevice::UnspecifiedPosition, false});
+            for (const auto& camera : module->devices(KXMediaEngine::Kind::Camera)) {
+                real.append({camera.name, camera.id, 0, camera.positioned, false});
             }
             break;
         }

@@ -6,18 +6,21 @@
 #include <functional>
 #include <memory>
 
-class QMediaDevices;
-class QObject;
+namespace KXMediaEngine {
+class Handle;
+} // namespace KXMediaEngine
 
 // The machine's microphones, speakers and cameras: Qt Multimedia's lists where the
 // machine has devices of a kind, the simulated set where it has none (or always,
 // with LORIMEL_SIMULATED_MEDIA_DEVICES=1). Internal to the SDK stand-in.
 //
-// Qt Multimedia's back end (GStreamer, its plugin scan and device probes) is loaded
-// once per process, the first time media are needed (startEngine), on a thread of its
-// own: nothing waits for it, and a start that needs no media never loads it. Until it
-// is loaded the lists are empty; once it is, every catalogue tells its handler that
-// each kind may have changed, and then the engine's waiters run.
+// The media engine's module (Qt Multimedia, KXMediaEngine.h) and Qt Multimedia's back
+// end (GStreamer, its plugin scan and device probes) are loaded once per process, the
+// first time media are needed (startEngine), on a thread of their own: nothing waits
+// for them, and a start that needs no media never loads them. Until they are loaded
+// the lists are empty; once they are, every catalogue tells its handler that each kind
+// may have changed, and then the engine's waiters run. Without the module the lists
+// are the simulated set's.
 //
 // Where a sound server runs, the audio lists and their defaults are the server's own,
 // followed as devices come and go and as the server's default moves (Qt Multimedia's
@@ -60,7 +63,6 @@ private:
     void engineDidStart(bool tell);
 
     std::function<void(Kind)> m_changed;
-    std::unique_ptr<QObject> m_context;
-    QMediaDevices* m_mediaDevices = nullptr;
+    std::unique_ptr<KXMediaEngine::Handle> m_watch;
     std::shared_ptr<void> m_simulatedHandle;
 };

@@ -12,8 +12,6 @@
 
 #include <QHash>
 #include <QImage>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
 
 #include <algorithm>
 #include <atomic>
@@ -202,19 +200,17 @@ quint64 tapFrames(quintptr tap) {
     return taps().value(tap).frames;
 }
 
-QVideoFrame frameFromPlanes(int width, int height, const uchar* const planes[3], const int strides[3]) {
+KXVideoFrame frameFromPlanes(int width, int height, const uchar* const planes[3], const int strides[3]) {
     if (width <= 0 || height <= 0 || !planes[0] || !planes[1] || !planes[2] || strides[0] < width ||
         strides[1] < (width + 1) / 2 || strides[2] < (width + 1) / 2) {
-        return QVideoFrame();
+        return KXVideoFrame();
     }
-    const QVideoFrameFormat format(QSize(width, height),
-                                   QVideoFrameFormat::pixelFormatFromImageFormat(QImage::Format_RGB32));
-    QVideoFrame frame(format);
-    if (!frame.map(QVideoFrame::WriteOnly)) {
-        return QVideoFrame();
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        return KXVideoFrame();
     }
-    uchar* bits = frame.bits(0);
-    const int bytesPerLine = frame.bytesPerLine(0);
+    uchar* bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         const uchar* luma = planes[0] + qsizetype(y) * strides[0];
         const uchar* blue = planes[1] + qsizetype(y / 2) * strides[1];
@@ -229,8 +225,7 @@ QVideoFrame frameFromPlanes(int width, int height, const uchar* const planes[3],
                            clamp((c + 516 * d + 128) >> 8));
         }
     }
-    frame.unmap();
-    return frame;
+    return KXVideoFrame(std::move(image));
 }
 
 } // namespace KXSipVideo

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Platform/VornuKexcore/Media/KXVideoFrame.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <memory>
 
 class KXVideoSource;
-class QVideoFrame;
 
 namespace linphone {
 class Core;
@@ -42,6 +43,6 @@ quint64 tapFrames(quintptr tap);
 
 // A picture in YUV 4:2:0 (full-size luma, half-size chroma planes) as a frame of its
 // own, in RGB; an invalid frame for an empty or malformed picture.
-QVideoFrame frameFromPlanes(int width, int height, const uchar* const planes[3], const int strides[3]);
+KXVideoFrame frameFromPlanes(int width, int height, const uchar* const planes[3], const int strides[3]);
 
 } // namespace KXSipVideo

@@ -1,36 +1,22 @@
 #include "KXAudioLevelMeter.h"
 
-#include "Platform/VornuKexcore/Internal/KXMediaDeviceCatalog.h"
+#include "KXMediaEngine.h"
 
-#include <QAudioBuffer>
-#include <QAudioDevice>
-#include <QAudioSource>
-#include <QMediaDevices>
+#include "Platform/VornuKexcore/Internal/KXMediaDeviceCatalog.h"
 
 #include <algorithm>
 #include <cmath>
-
-struct KXAudioLevelMeter::Source {
-    std::unique_ptr<QAudioSource> source;
-    QIODevice* input = nullptr;
-};
 
 KXAudioLevelMeter::KXAudioLevelMeter(Handler handler) : m_handler(std::move(handler)) {}
 
 KXAudioLevelMeter::~KXAudioLevelMeter() { stop(); }
 
-double KXAudioLevelMeter::rmsOfBuffer(const QAudioBuffer& buffer) {
-    const QAudioFormat format = buffer.format();
-    const int bytesPerSample = format.bytesPerSample();
-    if (!buffer.isValid() || bytesPerSample <= 0) {
-        return 0;
-    }
-    const auto* data = buffer.constData<char>();
-    const qsizetype samples = buffer.byteCount() / bytesPerSample;
+double KXAudioLevelMeter::rmsOfBuffer(const KXAudioSamples& buffer) {
+    const qsizetype samples = buffer.count();
     double sum = 0;
     qsizetype counted = 0;
     for (qsizetype i = 0; i < samples; ++i) {
-        const double value = format.normalizedSampleValue(data + i * bytesPerSample);
+        const double value = buffer.normalized(i);
         if (std::isfinite(value)) {
             sum += value * value;
             ++counted;
@@ -68,47 +54,19 @@ bool KXAudioLevelMeter::start(const QString& deviceId) {
 
 void KXAudioLevelMeter::open() {
     m_source.reset();
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    if (inputs.isEmpty()) {
+    const auto* module = KXMediaEngine::entry();
+    if (!module) {
         return;
     }
-    QAudioDevice microphone = QMediaDevices::defaultAudioInput();
-    for (const auto& device : inputs) {
-        if (!m_deviceId.isEmpty() && QString::fromUtf8(device.id()) == m_deviceId) {
-            microphone = device;
-            break;
-        }
-    }
-    if (microphone.isNull()) {
-        microphone = inputs.first();
-    }
-    QAudioFormat format;
-    format.setSampleRate(16000);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!microphone.isFormatSupported(format)) {
-        format = microphone.preferredFormat();
-    }
-    auto source = std::make_unique<Source>();
-    source->source = std::make_unique<QAudioSource>(microphone, format);
-    source->input = source->source->start();
-    if (!source->input) {
-        return;
-    }
-    QObject::connect(source->input, &QIODevice::readyRead, source->source.get(), [this, input = source->input, format] {
-        const QByteArray data = input->readAll();
-        if (!data.isEmpty() && m_handler) {
-            m_handler(meterFraction(rmsOfBuffer(QAudioBuffer(data, format))));
+    m_source = module->readMicrophone(m_deviceId, [this](const KXAudioSamples& samples) {
+        if (m_handler) {
+            m_handler(meterFraction(rmsOfBuffer(samples)));
         }
     });
-    m_source = std::move(source);
 }
 
 void KXAudioLevelMeter::stop() {
     m_wanted = false;
-    if (m_source && m_source->source) {
-        m_source->source->stop();
-    }
     m_source.reset();
 }
 

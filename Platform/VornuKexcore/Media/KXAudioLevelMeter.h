@@ -5,10 +5,14 @@
 #include <functional>
 #include <memory>
 
-class QAudioBuffer;
+struct KXAudioSamples;
 
-// The level of one microphone while it is watched: its sound is read through Qt
-// Multimedia and each stretch that arrives is told to the handler on the main thread
+namespace KXMediaEngine {
+class Handle;
+} // namespace KXMediaEngine
+
+// The level of one microphone while it is watched: its sound is read through the
+// media engine (Qt Multimedia) and each stretch that arrives is told to the handler on the main thread
 // as the meter's fraction (0 to 1) of its root-mean-square level. Nothing is recorded.
 // Main thread.
 class KXAudioLevelMeter {
@@ -30,17 +34,16 @@ public:
 
     // The root-mean-square of the samples as a fraction of full scale (0 for silence
     // or a format without samples).
-    static double rmsOfBuffer(const QAudioBuffer& buffer);
+    static double rmsOfBuffer(const KXAudioSamples& buffer);
     // Where that level stands on the meter: -60 dBFS and below at 0, full scale at 1.
     static double meterFraction(double rms);
 
 private:
     void open();
 
-    struct Source;
     Handler m_handler;
     QString m_deviceId;
     bool m_wanted = false;
-    std::unique_ptr<Source> m_source;
+    std::unique_ptr<KXMediaEngine::Handle> m_source;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -1,46 +1,70 @@
 #include "KXMediaPlayer.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QMediaDevices>
-#include <algorithm>
-#include <QMediaPlayer>
-#include <QVideoSink>
+#include "KXMediaEngine.h"
+#include "KXMediaServicesInstance.h"
 
-KXMediaPlayer::KXMediaPlayer(const QUrl& url) : m_url(url), m_player(std::make_unique<QMediaPlayer>()) {
-    QObject::connect(m_player.get(), &QMediaPlayer::positionChanged, m_player.get(), [this](qint64) { report(); });
-    QObject::connect(m_player.get(), &QMediaPlayer::durationChanged, m_player.get(), [this](qint64) { report(); });
-    QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, m_player.get(),
-                     [this](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia && m_observer) {
-                             m_observer(duration(), duration());
-                         }
-                     });
-    QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
-                     [this](QMediaPlayer::Error error, const QString&) { m_error = error != QMediaPlayer::NoError; });
-    // Without a speaker the player plays nothing (it opens the file and seeks in it):
-    // an output without a device is never attached.
-    if (!QMediaDevices::defaultAudioOutput().isNull()) {
-        m_player->setAudioOutput(new QAudioOutput(QMediaDevices::defaultAudioOutput(), m_player.get()));
+#include "Platform/VornuKexcore/Internal/KXMediaDeviceCatalog.h"
+
+#include <algorithm>
+
+KXMediaPlayer::KXMediaPlayer(const QUrl& url) : m_url(url) {
+    if (KXMediaEngine::entry() || KXMediaDeviceCatalog::isEngineStarted()) {
+        open();
+        return;
     }
-    m_player->setSource(url);
+    m_opening = true;
+    KXMediaServicesInstance::startMediaEngine([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.expired() || m_closed) {
+            return;
+        }
+        m_opening = false;
+        open();
+    });
 }
 
 KXMediaPlayer::~KXMediaPlayer() { close(); }
 
-void KXMediaPlayer::setVideoSink(QVideoSink* sink) {
-    if (m_player) {
-        m_player->setVideoSink(sink);
+void KXMediaPlayer::open() {
+    const auto* module = KXMediaEngine::entry();
+    if (!module) {
+        return;
+    }
+    m_player = module->play(m_url, [this](bool ended) {
+        if (!m_observer) {
+            return;
+        }
+        if (ended) {
+            m_observer(duration(), duration());
+        } else {
+            report();
+        }
+    });
+    if (!m_sinkWanted.expired()) {
+        m_player->setVideoSink(std::exchange(m_sinkWanted, {}));
+    }
+    if (m_seekWanted >= 0) {
+        seekToTime(std::exchange(m_seekWanted, -1));
+    }
+    if (std::exchange(m_playWanted, false)) {
+        m_player->play();
     }
 }
 
-double KXMediaPlayer::duration() const { return m_player ? double(m_player->duration()) / 1000.0 : 0; }
+void KXMediaPlayer::setVideoSink(std::weak_ptr<KXVideoSink> sink) {
+    if (m_player) {
+        m_player->setVideoSink(std::move(sink));
+    } else if (m_opening) {
+        m_sinkWanted = std::move(sink);
+    }
+}
 
-double KXMediaPlayer::currentTime() const { return m_player ? double(m_player->position()) / 1000.0 : 0; }
+double KXMediaPlayer::duration() const { return m_player ? m_player->duration() : 0; }
 
-bool KXMediaPlayer::isPlaying() const { return m_player && m_player->playbackState() == QMediaPlayer::PlayingState; }
+double KXMediaPlayer::currentTime() const { return m_player ? m_player->currentTime() : 0; }
 
-bool KXMediaPlayer::hasError() const { return m_error || !m_player; }
+bool KXMediaPlayer::isPlaying() const { return m_player ? m_player->isPlaying() : m_playWanted; }
+
+bool KXMediaPlayer::hasError() const { return m_player ? m_player->hasError() : !m_opening; }
 
 void KXMediaPlayer::report() {
     if (m_observer && m_player) {
@@ -51,32 +75,37 @@ void KXMediaPlayer::report() {
 void KXMediaPlayer::play() {
     if (m_player) {
         m_player->play();
+    } else if (m_opening) {
+        m_playWanted = true;
     }
 }
 
 void KXMediaPlayer::pause() {
     if (m_player) {
         m_player->pause();
+    } else {
+        m_playWanted = false;
     }
 }
 
 void KXMediaPlayer::seekToTime(double seconds) {
     if (m_player) {
-        m_player->setPosition(qint64(std::max(seconds, 0.0) * 1000.0));
+        m_player->seekToTime(seconds);
         report();
+    } else if (m_opening) {
+        m_seekWanted = std::max(seconds, 0.0);
     }
 }
 
 void KXMediaPlayer::seekToTimeAsPercentage(double fraction) { seekToTime(std::clamp(fraction, 0.0, 1.0) * duration()); }
 
 void KXMediaPlayer::close() {
-    if (!m_player) {
-        return;
-    }
+    m_closed = true;
+    m_opening = false;
+    m_playWanted = false;
     m_observer = nullptr;
-    m_player->stop();
-    m_player->setVideoSink(nullptr);
-    m_player->setSource(QUrl());
-    // Destroyed later: this may run inside one of the player's own signals.
-    m_player.release()->deleteLater();
+    if (m_player) {
+        m_player->close();
+        m_player.reset();
+    }
 }

@@ -5,13 +5,18 @@
 #include <functional>
 #include <memory>
 
-class QMediaPlayer;
-class QVideoSink;
+class KXVideoSink;
 
-// Plays a recorded message back (Qt Multimedia). The time observer hears the current
-// time and the duration, in seconds, as playback moves, after seeks and when the end is
-// reached (then with the current time at the duration). Callbacks run on the main
-// thread.
+namespace KXMediaEngine {
+class Player;
+} // namespace KXMediaEngine
+
+// Plays a recorded message back (the media engine's player, Qt Multimedia). The time
+// observer hears the current time and the duration, in seconds, as playback moves,
+// after seeks and when the end is reached (then with the current time at the duration).
+// Callbacks run on the main thread. Made before the media engine has started, the
+// player opens the file once it has; what was asked meanwhile (the sink, play, a seek)
+// is done then.
 class KXMediaPlayer {
 public:
     using TimeObserver = std::function<void(double currentTime, double duration)>;
@@ -24,14 +29,13 @@ public:
     QUrl url() const { return m_url; }
     void setTimeObserver(TimeObserver observer) { m_observer = std::move(observer); }
     // Where the pictures of a video go (none for audio).
-    void setVideoSink(QVideoSink* sink);
+    void setVideoSink(std::weak_ptr<KXVideoSink> sink);
     // Seconds; 0 until the file's length is known.
     double duration() const;
     double currentTime() const;
     bool isPlaying() const;
     // Whether the file could be opened for playback.
     bool hasError() const;
-
     void play();
     void pause();
     void seekToTime(double seconds);
@@ -41,10 +45,17 @@ public:
     void close();
 
 private:
+    void open();
     void report();
 
     QUrl m_url;
-    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<KXMediaEngine::Player> m_player;
     TimeObserver m_observer;
-    bool m_error = false;
+    // Until the engine has started: what was asked of the player.
+    bool m_opening = false;
+    bool m_closed = false;
+    bool m_playWanted = false;
+    double m_seekWanted = -1;
+    std::weak_ptr<KXVideoSink> m_sinkWanted;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

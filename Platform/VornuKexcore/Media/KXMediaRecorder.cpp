@@ -3,49 +3,36 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/VornuKexcore/Media/KXMediaEngine.h"
 #include "Platform/VornuKexcore/Media/KXSyntheticVideo.h"
+#include "Platform/VornuKexcore/Media/KXVideoSink.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
-#include <QAudioBuffer>
-#include <QAudioDevice>
-#include <QAudioInput>
-#include <QAudioSource>
-#include <QCameraDevice>
-#include <QCamera>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaRecorder>
+#include <QImage>
 #include <QStandardPaths>
 #include <QUuid>
-#include <QPointer>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-std::optional<QAudioDevice> audioInput(const QString& id) {
-    for (const auto& device : QMediaDevices::audioInputs()) {
-        if (!id.isEmpty() && QString::fromUtf8(device.id()) == id) {
-            return device;
-        }
+// Whether the machine has a device of that kind and identifier (none is known before
+// the media engine has started).
+bool machineHas(KXMediaEngine::Kind kind, const QString& id) {
+    const auto* module = KXMediaEngine::entry();
+    if (id.isEmpty() || !module) {
+        return false;
     }
-    return std::nullopt;
+    const auto devices = module->devices(kind);
+    return std::any_of(devices.cbegin(), devices.cend(),
+                       [&id](const KXMediaEngine::Device& device) { return device.id == id; });
 }
-
-std::optional<QCameraDevice> camera(const QString& id) {
-    for (const auto& device : QMediaDevices::videoInputs()) {
-        if (!id.isEmpty() && QString::fromUtf8(device.id()) == id) {
-            return device;
-        }
-    }
-    return std::nullopt;
-}
+bool audioInput(const QString& id) { return machineHas(KXMediaEngine::Kind::Microphone, id); }
+bool camera(const QString& id) { return machineHas(KXMediaEngine::Kind::Camera, id); }
 
 bool simulatedDevice(SimulatedMediaDevices::Kind kind, const QString& id) {
     const auto& simulation = SimulatedMediaDevices::sharedInstance();
@@ -107,14 +94,8 @@ QString newRecordingPath(const QString& extension) {
 } // namespace
 
 struct KXMediaRecorder::Session {
-    QMediaCaptureSession capture;
-    std::unique_ptr<QAudioInput> audio;
-    std::unique_ptr<QCamera> camera;
-    std::unique_ptr<QMediaRecorder> recorder;
-    std::unique_ptr<QImageCapture> image;
-    // The microphone's level, read alongside the recording.
-    std::unique_ptr<QAudioSource> levelSource;
-    QIODevice* levelInput = nullptr;
+    // A recording from the machine's devices.
+    std::unique_ptr<KXMediaEngine::Recording> recording;
     QString path;
     bool started = false;
     // A recording from the simulated devices: when it began, and its timers.
@@ -125,10 +106,10 @@ struct KXMediaRecorder::Session {
 };
 
 struct KXMediaRecorder::Preview {
-    QMediaCaptureSession capture;
-    std::unique_ptr<QCamera> camera;
-    // The simulated camera's pictures.
-    QPointer<QVideoSink> simulatedSink;
+    // The machine's camera.
+    std::unique_ptr<KXMediaEngine::Handle> camera;
+    // Where the simulated camera's pictures go.
+    std::weak_ptr<KXVideoSink> sink;
     std::shared_ptr<ScheduledTimer> frameTimer;
 };
 
@@ -139,17 +120,11 @@ KXMediaRecorder::~KXMediaRecorder() {
     stopPreview();
 }
 
-float KXMediaRecorder::audioLevelOfBuffer(const QAudioBuffer& buffer) {
-    const QAudioFormat format = buffer.format();
-    const int bytesPerSample = format.bytesPerSample();
-    if (!buffer.isValid() || bytesPerSample <= 0) {
-        return 0;
-    }
-    const auto* data = buffer.constData<char>();
-    const qsizetype samples = buffer.byteCount() / bytesPerSample;
+float KXMediaRecorder::audioLevelOfBuffer(const KXAudioSamples& buffer) {
+    const qsizetype samples = buffer.count();
     float peak = 0;
     for (qsizetype i = 0; i < samples; ++i) {
-        const float value = std::fabs(format.normalizedSampleValue(data + i * bytesPerSample));
+        const float value = float(std::fabs(buffer.normalized(i)));
         if (std::isfinite(value)) {
             peak = std::max(peak, value);
         }
@@ -157,11 +132,7 @@ float KXMediaRecorder::audioLevelOfBuffer(const QAudioBuffer& buffer) {
     return std::min(peak, 1.0f);
 }
 
-QAudioBuffer KXMediaRecorder::toneBuffer(float peak, int sampleCount, int sampleRate) {
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
+KXAudioSamples KXMediaRecorder::toneBuffer(float peak, int sampleCount, int sampleRate) {
     QByteArray data(qsizetype(std::max(sampleCount, 0)) * 2, Qt::Uninitialized);
     auto* samples = reinterpret_cast<qint16*>(data.data());
     const float amplitude = std::clamp(peak, 0.0f, 1.0f) * 32767.0f;
@@ -169,7 +140,7 @@ QAudioBuffer KXMediaRecorder::toneBuffer(float peak, int sampleCount, int sample
         // A quarter period every 10 samples, so the peak itself is among them.
         samples[i] = qint16(std::lround(amplitude * std::sin(double(i) * M_PI / 20.0)));
     }
-    return QAudioBuffer(data, format);
+    return KXAudioSamples{data, KXAudioSamples::Format::Int16, sampleRate};
 }
 
 bool KXMediaRecorder::usesSimulatedDevices() const {
@@ -185,10 +156,11 @@ bool KXMediaRecorder::usesSimulatedDevices() const {
 }
 
 void KXMediaRecorder::simulatedPreviewFrame(quint64 frameNumber) {
-    if (!m_preview || !m_preview->simulatedSink) {
+    auto sink = m_preview ? m_preview->sink.lock() : nullptr;
+    if (!sink) {
         return;
     }
-    m_preview->simulatedSink->setVideoFrame(KXSyntheticVideo::frame(QStringLiteral("Simulated Camera"), frameNumber));
+    sink->handleVideoFrame(KXSyntheticVideo::frame(QStringLiteral("Simulated Camera"), frameNumber));
     std::weak_ptr<bool> alive = m_alive;
     m_preview->frameTimer = dispatchAfter(1.0 / 15.0, [this, alive, frameNumber] {
         if (!alive.expired()) {
@@ -197,27 +169,27 @@ void KXMediaRecorder::simulatedPreviewFrame(quint64 frameNumber) {
     });
 }
 
-bool KXMediaRecorder::startPreview(QVideoSink* sink) {
-    if (m_kind == Kind::Audio || !sink) {
+bool KXMediaRecorder::startPreview(std::weak_ptr<KXVideoSink> sink) {
+    if (m_kind == Kind::Audio || sink.expired()) {
         return false;
     }
-    const auto device = camera(m_videoId);
-    if (!device) {
+    if (!camera(m_videoId)) {
         stopPreview();
         if (!simulatedDevice(SimulatedMediaDevices::Kind::Camera, m_videoId)) {
             return false;
         }
         m_preview = std::make_unique<Preview>();
-        m_preview->simulatedSink = sink;
+        m_preview->sink = std::move(sink);
         simulatedPreviewFrame(0);
         return true;
     }
     stopPreview();
+    auto camera = KXMediaEngine::entry()->preview(m_videoId, std::move(sink));
+    if (!camera) {
+        return false;
+    }
     m_preview = std::make_unique<Preview>();
-    m_preview->camera = std::make_unique<QCamera>(*device);
-    m_preview->capture.setCamera(m_preview->camera.get());
-    m_preview->capture.setVideoSink(sink);
-    m_preview->camera->start();
+    m_preview->camera = std::move(camera);
     return true;
 }
 
@@ -228,10 +200,6 @@ void KXMediaRecorder::stopPreview() {
     if (m_preview->frameTimer) {
         m_preview->frameTimer->cancel();
     }
-    if (m_preview->camera) {
-        m_preview->camera->stop();
-    }
-    m_preview->capture.setVideoSink(nullptr);
     m_preview.reset();
 }
 
@@ -241,11 +209,11 @@ bool KXMediaRecorder::hasCaptureDevices() const {
     }
     switch (m_kind) {
     case Kind::Audio:
-        return audioInput(m_audioId).has_value();
+        return audioInput(m_audioId);
     case Kind::Video:
-        return audioInput(m_audioId).has_value() && camera(m_videoId).has_value();
+        return audioInput(m_audioId) && camera(m_videoId);
     case Kind::Image:
-        return camera(m_videoId).has_value();
+        return camera(m_videoId);
     }
     return false;
 }
@@ -294,104 +262,55 @@ void KXMediaRecorder::start() {
     m_session = std::make_unique<Session>();
     auto* session = m_session.get();
     std::weak_ptr<bool> alive = m_alive;
-    if (m_kind != Kind::Image) {
-        session->audio = std::make_unique<QAudioInput>(*audioInput(m_audioId));
-        session->capture.setAudioInput(session->audio.get());
-    }
-    if (m_kind != Kind::Audio) {
-        session->camera = std::make_unique<QCamera>(*camera(m_videoId));
-        session->capture.setCamera(session->camera.get());
-        session->camera->start();
-    }
-    if (m_kind == Kind::Image) {
-        session->image = std::make_unique<QImageCapture>();
-        session->capture.setImageCapture(session->image.get());
-        session->path = newRecordingPath(QStringLiteral(".jpg"));
-        QObject::connect(session->image.get(), &QImageCapture::imageSaved, session->image.get(),
-                         [this, alive](int, const QString& path) {
-                             if (alive.expired()) {
-                                 return;
-                             }
-                             dropSession();
-                             if (auto delegate = m_delegate.lock()) {
-                                 delegate->recorderDidFinishRecordingToFileAtURL(*this, QUrl::fromLocalFile(path));
-                             }
-                         });
-        QObject::connect(session->image.get(), &QImageCapture::errorOccurred, session->image.get(),
-                         [this, alive](int, QImageCapture::Error, const QString& text) {
-                             if (!alive.expired()) {
-                                 fail(KXErrorMediaStartFailure, text);
-                             }
-                         });
-        if (session->path.isEmpty() || session->image->captureToFile(session->path) < 0) {
-            fail(KXErrorMediaStartFailure, QStringLiteral("The photo could not be taken."));
-        }
+    session->path = newRecordingPath(m_kind == Kind::Image   ? QStringLiteral(".jpg")
+                                     : m_kind == Kind::Audio ? QStringLiteral(".m4a")
+                                                             : QStringLiteral(".mp4"));
+    if (session->path.isEmpty()) {
+        fail(KXErrorMediaStartFailure, m_kind == Kind::Image ? QStringLiteral("The photo could not be taken.")
+                                                             : QStringLiteral("The recording could not be stored."));
         return;
     }
-    session->recorder = std::make_unique<QMediaRecorder>();
-    session->capture.setRecorder(session->recorder.get());
-    if (m_bitRate > 0) {
-        session->recorder->setAudioBitRate(m_bitRate * 8);
-    }
-    session->path = newRecordingPath(m_kind == Kind::Audio ? QStringLiteral(".m4a") : QStringLiteral(".mp4"));
-    session->recorder->setOutputLocation(QUrl::fromLocalFile(session->path));
-    QObject::connect(session->recorder.get(), &QMediaRecorder::recorderStateChanged, session->recorder.get(),
-                     [this, alive](QMediaRecorder::RecorderState state) {
-                         if (alive.expired() || !m_session) {
-                             return;
-                         }
-                         auto delegate = m_delegate.lock();
-                         if (state == QMediaRecorder::RecordingState && !m_session->started) {
-                             m_session->started = true;
-                             if (delegate) {
-                                 delegate->recorderDidStartRecordingToFileAtURL(*this,
-                                                                                QUrl::fromLocalFile(m_session->path));
-                             }
-                         } else if (state == QMediaRecorder::StoppedState && m_session->started) {
-                             const QUrl url = m_session->recorder->actualLocation();
-                             dispatchMain([this, alive, url] {
-                                 if (alive.expired()) {
-                                     return;
-                                 }
-                                 dropSession();
-                                 if (auto strong = m_delegate.lock()) {
-                                     strong->recorderDidFinishRecordingToFileAtURL(*this, url);
-                                 }
-                             });
-                         }
-                     });
-    QObject::connect(session->recorder.get(), &QMediaRecorder::durationChanged, session->recorder.get(),
-                     [this, alive](qint64 milliseconds) {
-                         if (!alive.expired() && m_session && milliseconds >= qint64(m_maxSeconds) * 1000) {
-                             m_session->recorder->stop();
-                         }
-                     });
-    QObject::connect(session->recorder.get(), &QMediaRecorder::errorOccurred, session->recorder.get(),
-                     [this, alive](QMediaRecorder::Error, const QString& text) {
-                         if (!alive.expired()) {
-                             fail(KXErrorMediaStartFailure, text);
-                         }
-                     });
-    if (m_kind == Kind::Audio) {
-        const QAudioDevice microphone = *audioInput(m_audioId);
-        const QAudioFormat format = microphone.preferredFormat();
-        session->levelSource = std::make_unique<QAudioSource>(microphone, format);
-        session->levelInput = session->levelSource->start();
-        if (session->levelInput) {
-            QObject::connect(session->levelInput, &QIODevice::readyRead, session->levelSource.get(),
-                             [this, alive, format] {
-                                 if (alive.expired() || !m_session || !m_session->levelInput) {
-                                     return;
-                                 }
-                                 const QByteArray data = m_session->levelInput->readAll();
-                                 const float level = audioLevelOfBuffer(QAudioBuffer(data, format));
-                                 if (auto delegate = m_delegate.lock()) {
-                                     delegate->recorderHasAudioLevel(*this, level);
-                                 }
-                             });
+    KXMediaEngine::RecordingEvents events;
+    events.started = [this, alive] {
+        if (alive.expired() || !m_session || m_session->started) {
+            return;
         }
+        m_session->started = true;
+        if (auto delegate = m_delegate.lock()) {
+            delegate->recorderDidStartRecordingToFileAtURL(*this, QUrl::fromLocalFile(m_session->path));
+        }
+    };
+    events.finished = [this, alive](const QUrl& url) {
+        if (alive.expired()) {
+            return;
+        }
+        dropSession();
+        if (auto delegate = m_delegate.lock()) {
+            delegate->recorderDidFinishRecordingToFileAtURL(*this, url);
+        }
+    };
+    events.failed = [this, alive](const QString& text) {
+        if (!alive.expired()) {
+            fail(KXErrorMediaStartFailure, text);
+        }
+    };
+    if (m_kind == Kind::Audio) {
+        events.sound = [this, alive](const KXAudioSamples& samples) {
+            if (alive.expired() || !m_session) {
+                return;
+            }
+            const float level = audioLevelOfBuffer(samples);
+            if (auto delegate = m_delegate.lock()) {
+                delegate->recorderHasAudioLevel(*this, level);
+            }
+        };
     }
-    session->recorder->record();
+    session->recording = KXMediaEngine::entry()->record(int(m_kind), m_audioId, m_videoId, m_bitRate, m_maxSeconds,
+                                                        session->path, std::move(events));
+    if (!session->recording) {
+        fail(NoDeviceErrorCode, m_kind == Kind::Audio ? QStringLiteral("No microphone is available.")
+                                                      : QStringLiteral("No camera is available."));
+    }
 }
 
 void KXMediaRecorder::startSimulated() {
@@ -471,8 +390,7 @@ void KXMediaRecorder::finishSimulated() {
     const int samples = int(seconds * SimulatedSampleRate);
     QByteArray pcm;
     pcm.reserve(samples * 2);
-    const QAudioBuffer tone = toneBuffer(0.5f, samples);
-    pcm.append(tone.constData<char>(), tone.byteCount());
+    pcm.append(toneBuffer(0.5f, samples).data);
     QFile file(session->path);
     std::weak_ptr<bool> alive = m_alive;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(wavFile(pcm, SimulatedSampleRate)) < 0) {
@@ -500,11 +418,7 @@ void KXMediaRecorder::stop() {
         }
         return;
     }
-    if (m_session && m_session->levelSource) {
-        m_session->levelInput = nullptr;
-        m_session->levelSource->stop();
-    }
-    if (m_session && m_session->recorder) {
-        m_session->recorder->stop();
+    if (m_session && m_session->recording) {
+        m_session->recording->stop();
     }
 }

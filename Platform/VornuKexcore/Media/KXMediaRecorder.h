@@ -8,9 +8,8 @@
 #include <memory>
 
 class KXMediaRecorder;
-class QAudioBuffer;
-class QObject;
-class QVideoSink;
+class KXVideoSink;
+struct KXAudioSamples;
 
 class KXMediaRecorderDelegate {
 public:
@@ -22,9 +21,9 @@ public:
 };
 
 // Records an audio message, a video message or one photo with the machine's devices
-// (Qt Multimedia) into a new file of the user's cache that only the user may read. A
-// device is named by its identifier; one the machine does not have (or none) records
-// nothing: start() reports the error. Callbacks arrive later on the main thread.
+// (the media engine, Qt Multimedia; none are known before it has started) into a new file of the user's cache that only
+// the user may read. A device is named by its identifier; one the machine does not have (or none) records nothing:
+// start() reports the error. Callbacks arrive later on the main thread.
 class KXMediaRecorder {
 public:
     enum class Kind { Audio = 0, Video = 1, Image = 2 };
@@ -53,16 +52,16 @@ public:
 
     // The live picture of the camera as set (video and photo), into the sink; false
     // when the machine has no such camera (nothing is shown then).
-    bool startPreview(QVideoSink* sink);
+    bool startPreview(std::weak_ptr<KXVideoSink> sink);
     void stopPreview();
     bool isPreviewing() const { return m_preview != nullptr; }
 
     // The level of a stretch of sound: its loudest sample as a fraction of full scale,
     // 0 to 1 (0 for silence or a format without samples). While an audio message is
     // recorded, the delegate hears the microphone's level through this.
-    static float audioLevelOfBuffer(const QAudioBuffer& buffer);
+    static float audioLevelOfBuffer(const KXAudioSamples& buffer);
     // A sine tone of that peak (a fraction of full scale) in 16-bit mono samples.
-    static QAudioBuffer toneBuffer(float peak, int sampleCount, int sampleRate = 8000);
+    static KXAudioSamples toneBuffer(float peak, int sampleCount, int sampleRate = 8000);
 
 private:
     struct Session;

@@ -1,5 +1,7 @@
 #include "KXSyntheticVideo.h"
 
+#include "KXVideoFrame.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -7,11 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
 
 #include <cmath>
-#include <cstring>
 
 namespace KXSyntheticVideo {
 
@@ -133,22 +132,8 @@ QImage picture(const QString& label, quint64 frameNumber, QSize size) {
     return image;
 }
 
-QVideoFrame frame(const QString& label, quint64 frameNumber, QSize size) {
-    const QImage image = picture(label, frameNumber, size);
-    if (image.isNull()) {
-        return QVideoFrame();
-    }
-    const QVideoFrameFormat format(size, QVideoFrameFormat::pixelFormatFromImageFormat(image.format()));
-    QVideoFrame videoFrame(format);
-    if (!videoFrame.map(QVideoFrame::WriteOnly)) {
-        return QVideoFrame();
-    }
-    const int lineBytes = qMin(videoFrame.bytesPerLine(0), int(image.bytesPerLine()));
-    for (int y = 0; y < size.height(); ++y) {
-        std::memcpy(videoFrame.bits(0) + y * videoFrame.bytesPerLine(0), image.constScanLine(y), size_t(lineBytes));
-    }
-    videoFrame.unmap();
-    return videoFrame;
+KXVideoFrame frame(const QString& label, quint64 frameNumber, QSize size) {
+    return KXVideoFrame(picture(label, frameNumber, size));
 }
 
 } // namespace KXSyntheticVideo

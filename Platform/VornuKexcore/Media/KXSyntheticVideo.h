@@ -4,7 +4,7 @@
 #include <QString>
 
 class QImage;
-class QVideoFrame;
+class KXVideoFrame;
 
 // The pictures of the simulated far ends and cameras: a person at a desk who breathes,
 // turns, nods, blinks and talks in a room whose light drifts, with their name in a
@@ -13,6 +13,6 @@ class QVideoFrame;
 namespace KXSyntheticVideo {
 
 QImage picture(const QString& label, quint64 frameNumber, QSize size = QSize(640, 360));
-QVideoFrame frame(const QString& label, quint64 frameNumber, QSize size = QSize(640, 360));
+KXVideoFrame frame(const QString& label, quint64 frameNumber, QSize size = QSize(640, 360));
 
 } // namespace KXSyntheticVideo

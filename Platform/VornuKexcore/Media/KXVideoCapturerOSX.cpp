@@ -1,6 +1,7 @@
 #include "KXVideoCapturerOSX.h"
 
 #include "KXDeviceList.h"
+#include "KXMediaEngine.h"
 #include "KXSyntheticVideo.h"
 #include "KXVideoCaptureDevice.h"
 #include "KXVideoCaptureFormat.h"
@@ -12,15 +13,29 @@
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QCameraFormat>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <algorithm>
 
 using Kind = KXMediaDeviceCatalog::Kind;
+
+// Hands a camera's pictures to the capturer's sinks as they are set now.
+class KXVideoCapturerOSX::Forwarder : public KXVideoSink {
+public:
+    explicit Forwarder(std::weak_ptr<KXVideoCapturerOSX> capturer) : m_capturer(std::move(capturer)) {}
+
+    void handleVideoFrame(const KXVideoFrame& frame) override {
+        if (auto self = m_capturer.lock()) {
+            if (auto sink = self->m_sink.lock()) {
+                sink->handleVideoFrame(frame);
+            }
+            if (auto sink = self->m_localSink.lock()) {
+                sink->handleVideoFrame(frame);
+            }
+        }
+    }
+
+private:
+    const std::weak_ptr<KXVideoCapturerOSX> m_capturer;
+};
 
 KXVideoCapturerOSX::KXVideoCapturerOSX() {
     m_catalog = std::make_unique<KXMediaDeviceCatalog>([this](Kind kind) {
@@ -113,99 +128,66 @@ void KXVideoCapturerOSX::closeVideoCaptureDeviceWithCompletion(std::function<voi
 void KXVideoCapturerOSX::openCamera(const std::shared_ptr<KXVideoCaptureDevice>& device,
                                     const std::shared_ptr<KXVideoCaptureFormat>& format,
                                     std::function<void(const std::optional<Error>&)> completion) {
-    QCameraDevice chosen;
-    for (const auto& camera : QMediaDevices::videoInputs()) {
-        if (QString::fromUtf8(camera.id()) == device->uniqueID()) {
-            chosen = camera;
-        }
-    }
     auto answer = [completion](const std::optional<Error>& error) {
         if (completion) {
             dispatchMain([completion, error] { completion(error); });
         }
     };
-    if (chosen.isNull()) {
+    const auto* module = KXMediaEngine::entry();
+    const auto cameras = module ? module->devices(KXMediaEngine::Kind::Camera) : QList<KXMediaEngine::Device>();
+    if (std::none_of(cameras.cbegin(), cameras.cend(),
+                     [&device](const KXMediaEngine::Device& camera) { return camera.id == device->uniqueID(); })) {
         answer(Error(KXVideoCaptureErrorDomain, DeviceNotFound));
-        return;
-    }
-    // The largest size within the format's bounds that reaches its lowest rate.
-    QCameraFormat best;
-    for (const auto& candidate : chosen.videoFormats()) {
-        const QSize size = candidate.resolution();
-        if (size.width() > format->maxWidth() || size.height() > format->maxHeight() ||
-            candidate.maxFrameRate() < format->minRate()) {
-            continue;
-        }
-        if (best.isNull() || size.width() * size.height() > best.resolution().width() * best.resolution().height()) {
-            best = candidate;
-        }
-    }
-    if (best.isNull() && !chosen.videoFormats().isEmpty()) {
-        answer(Error(KXVideoCaptureErrorDomain, FormatNotFound));
         return;
     }
     stopFrames();
     stopCamera();
-    m_camera = std::make_unique<QCamera>(chosen);
-    if (!best.isNull()) {
-        m_camera->setCameraFormat(best);
-    }
-    m_session = std::make_unique<QMediaCaptureSession>();
-    m_qtSink = std::make_unique<QVideoSink>();
-    m_session->setCamera(m_camera.get());
-    m_session->setVideoSink(m_qtSink.get());
     m_format = format;
     auto pending = std::make_shared<std::function<void(const std::optional<Error>&)>>(answer);
     std::weak_ptr<KXVideoCapturerOSX> weak = weak_from_this();
-    QObject::connect(m_qtSink.get(), &QVideoSink::videoFrameChanged, m_qtSink.get(), [weak](const QVideoFrame& frame) {
-        if (auto self = weak.lock()) {
-            if (auto sink = self->m_sink.lock()) {
-                sink->handleVideoFrame(frame);
-            }
-            if (auto sink = self->m_localSink.lock()) {
-                sink->handleVideoFrame(frame);
-            }
-        }
-    });
-    QObject::connect(m_camera.get(), &QCamera::activeChanged, m_camera.get(), [weak, device, pending](bool active) {
+    KXMediaEngine::CameraEvents events;
+    events.opened = [weak, device, pending] {
         auto self = weak.lock();
-        if (self && active && *pending) {
+        if (self && *pending) {
             self->m_open = device;
             std::exchange(*pending, nullptr)(std::nullopt);
         }
-    });
-    QObject::connect(m_camera.get(), &QCamera::errorOccurred, m_camera.get(),
-                     [weak, pending](QCamera::Error, const QString& text) {
-                         auto self = weak.lock();
-                         if (!self) {
-                             return;
-                         }
-                         // Access refused by the system reads as such; anything else as busy or gone.
-                         const bool refused = text.contains(QLatin1String("permission"), Qt::CaseInsensitive) ||
-                                              text.contains(QLatin1String("denied"), Qt::CaseInsensitive);
-                         const Error error(KXVideoCaptureErrorDomain, refused ? NotAuthorized : CameraNotAvailable);
-                         self->m_open.reset();
-                         if (*pending) {
-                             std::exchange(*pending, nullptr)(error);
-                         } else if (auto delegate = self->m_delegate.lock()) {
-                             delegate->videoCapturerRuntimeError(error);
-                         }
-                         dispatchMain([weak] {
-                             if (auto owner = weak.lock()) {
-                                 owner->stopCamera();
-                             }
-                         });
-                     });
-    m_camera->start();
+    };
+    events.failed = [weak, pending](bool refused) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        // Access refused by the system reads as such; anything else as busy or gone.
+        const Error error(KXVideoCaptureErrorDomain, refused ? NotAuthorized : CameraNotAvailable);
+        self->m_open.reset();
+        if (*pending) {
+            std::exchange(*pending, nullptr)(error);
+        } else if (auto delegate = self->m_delegate.lock()) {
+            delegate->videoCapturerRuntimeError(error);
+        }
+        dispatchMain([weak] {
+            if (auto owner = weak.lock()) {
+                owner->stopCamera();
+            }
+        });
+    };
+    // The sinks are read again for each picture: a sink set later still gets them.
+    auto sinks = std::make_shared<Forwarder>(weak);
+    KXMediaEngine::CameraResult result = KXMediaEngine::CameraResult::Opening;
+    m_camera = module->openCamera(device->uniqueID(), format->maxWidth(), format->maxHeight(), format->minRate(), sinks,
+                                  std::weak_ptr<KXVideoSink>(), std::move(events), &result);
+    m_forwarder = std::move(sinks);
+    if (result == KXMediaEngine::CameraResult::DeviceNotFound) {
+        answer(Error(KXVideoCaptureErrorDomain, DeviceNotFound));
+    } else if (result == KXMediaEngine::CameraResult::FormatNotFound) {
+        answer(Error(KXVideoCaptureErrorDomain, FormatNotFound));
+    }
 }
 
 void KXVideoCapturerOSX::stopCamera() {
-    if (m_camera) {
-        m_camera->stop();
-    }
-    m_session.reset();
-    m_qtSink.reset();
     m_camera.reset();
+    m_forwarder.reset();
 }
 
 void KXVideoCapturerOSX::stopFrames() {
@@ -221,7 +203,7 @@ void KXVideoCapturerOSX::deliverFrame() {
         return;
     }
     const QSize size(std::min(m_format->maxWidth(), 640), std::min(m_format->maxHeight(), 360));
-    const QVideoFrame frame = KXSyntheticVideo::frame(m_open->localizedName(), m_frameNumber++, size);
+    const KXVideoFrame frame = KXSyntheticVideo::frame(m_open->localizedName(), m_frameNumber++, size);
     if (auto sink = m_sink.lock()) {
         sink->handleVideoFrame(frame);
     }

@@ -12,9 +12,9 @@
 #include <vector>
 
 class KXMediaDeviceCatalog;
-class QCamera;
-class QMediaCaptureSession;
-class QVideoSink;
+namespace KXMediaEngine {
+class Handle;
+} // namespace KXMediaEngine
 class KXVideoCaptureDevice;
 class KXVideoCaptureFormat;
 class KXVideoCapturerDelegate;
@@ -24,7 +24,7 @@ class ScheduledTimer;
 // The camera: its observable list, and one open camera at a time whose frames go to
 // the call's sink and to the preview sink. Opening another camera switches without
 // a close. Completions arrive later on the main thread. Cameras of the machine run
-// through QCamera, QMediaCaptureSession and QVideoSink; simulated ones give synthetic frames.
+// through the media engine (Qt Multimedia); simulated ones give synthetic frames.
 class KXVideoCapturerOSX : public std::enable_shared_from_this<KXVideoCapturerOSX> {
 public:
     enum ErrorCode {
@@ -60,7 +60,7 @@ public:
 private:
     void refresh();
     void stopFrames();
-    // A machine's camera through Qt Multimedia; simulated cameras get synthetic frames.
+    // A machine's camera through the media engine; simulated cameras get synthetic frames.
     void openCamera(const std::shared_ptr<KXVideoCaptureDevice>& device,
                     const std::shared_ptr<KXVideoCaptureFormat>& format,
                     std::function<void(const std::optional<Error>& error)> completion);
@@ -76,8 +76,8 @@ private:
     std::weak_ptr<KXVideoSink> m_localSink;
     std::weak_ptr<KXVideoCapturerDelegate> m_delegate;
     std::shared_ptr<ScheduledTimer> m_timer;
-    std::unique_ptr<QCamera> m_camera;
-    std::unique_ptr<QMediaCaptureSession> m_session;
-    std::unique_ptr<QVideoSink> m_qtSink;
+    class Forwarder;
+    std::shared_ptr<Forwarder> m_forwarder;
+    std::unique_ptr<KXMediaEngine::Handle> m_camera;
     quint64 m_frameNumber = 0;
 };

@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 
-#include <QVideoFrame>
+#include "KXVideoFrame.h"
 
 #include <atomic>
 
@@ -15,7 +15,7 @@ namespace {
 // Takes the camera's frames for one sent channel; the simulated network swallows them.
 class OutgoingVideoSink : public KXVideoSink {
 public:
-    void handleVideoFrame(const QVideoFrame& frame) override {
+    void handleVideoFrame(const KXVideoFrame& frame) override {
         if (frame.isValid()) {
             ++m_frames;
         }

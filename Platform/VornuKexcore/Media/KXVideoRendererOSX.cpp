@@ -2,33 +2,10 @@
 
 #include <QPainter>
 #include <QThread>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
 
-namespace {
-
-// The frame's picture. Frames laid out as an image (the far ends' and the SIP agent's)
-// are copied as they are: converting them through Qt would make a graphics context on
-// the media thread, which the thread's end tears down after the display is gone.
-QImage imageOfFrame(const QVideoFrame& frame) {
-    const QImage::Format layout = QVideoFrameFormat::imageFormatFromPixelFormat(frame.pixelFormat());
-    if (layout != QImage::Format_Invalid) {
-        QVideoFrame mapped(frame);
-        if (mapped.map(QVideoFrame::ReadOnly)) {
-            const QImage image =
-                QImage(mapped.bits(0), mapped.width(), mapped.height(), mapped.bytesPerLine(0), layout).copy();
-            mapped.unmap();
-            return image;
-        }
-    }
-    return frame.toImage();
-}
-
-} // namespace
-
-void KXVideoRendererOSX::handleVideoFrame(const QVideoFrame& frame) {
+void KXVideoRendererOSX::handleVideoFrame(const KXVideoFrame& frame) {
     // No frame blanks the picture (the channel went quiet); the size stays.
-    QImage image = frame.isValid() ? imageOfFrame(frame) : QImage();
+    QImage image = frame.image();
     if (image.isNull()) {
         std::function<void()> frameListener;
         {

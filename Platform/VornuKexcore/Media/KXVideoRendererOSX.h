@@ -19,7 +19,7 @@ class KXVideoRendererOSX : public KXVideoSink {
 public:
     using FrameSizeListener = std::function<void(int width, int height)>;
 
-    void handleVideoFrame(const QVideoFrame& frame) override;
+    void handleVideoFrame(const KXVideoFrame& frame) override;
 
     // Called with each new frame size (on the thread that delivered the frame).
     void setVideoFrameSizeListener(FrameSizeListener listener);

@@ -1,10 +1,10 @@
 #pragma once
 
-class QVideoFrame;
+#include "KXVideoFrame.h"
 
 // Takes video frames, on whatever thread produces them.
 class KXVideoSink {
 public:
     virtual ~KXVideoSink() = default;
-    virtual void handleVideoFrame(const QVideoFrame& frame) = 0;
+    virtual void handleVideoFrame(const KXVideoFrame& frame) = 0;
 };

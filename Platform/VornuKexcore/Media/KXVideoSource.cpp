@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Clock.h"
 
-#include <QVideoFrame>
+#include "KXVideoFrame.h"
 
 KXVideoSource::KXVideoSource(qint32 channelId, QString label) : m_channelId(channelId), m_label(std::move(label)) {}
 
@@ -52,7 +52,7 @@ void KXVideoSource::setActive(bool active) {
         }
         std::lock_guard lock(self->m_engineMutex);
         if (!self->m_active) {
-            sink->handleVideoFrame(QVideoFrame());
+            sink->handleVideoFrame(KXVideoFrame());
         }
     });
 }
@@ -69,7 +69,7 @@ void KXVideoSource::takeFramesFromEngine() {
     stop();
 }
 
-void KXVideoSource::deliverEngineFrame(const QVideoFrame& frame) {
+void KXVideoSource::deliverEngineFrame(const KXVideoFrame& frame) {
     std::lock_guard lock(m_engineMutex);
     if (!m_active || !frame.isValid()) {
         return;

@@ -8,7 +8,7 @@
 #include <mutex>
 
 class KXVideoSink;
-class QVideoFrame;
+class KXVideoFrame;
 class ScheduledTimer;
 
 // The far end's picture on one received video channel. While the channel is active,
@@ -40,7 +40,7 @@ public:
     bool isFedByEngine() const { return m_fedByEngine; }
     // A decoded picture of the far end (any thread but the main one); it reaches the
     // sink while the channel is active.
-    void deliverEngineFrame(const QVideoFrame& frame);
+    void deliverEngineFrame(const KXVideoFrame& frame);
     quint64 framesDropped() const { return m_dropped; }
 
 private:

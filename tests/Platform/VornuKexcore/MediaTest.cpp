@@ -21,7 +21,6 @@
 #include <QImage>
 #include <QSet>
 #include <QThread>
-#include <QVideoFrame>
 
 #include <atomic>
 #include <thread>

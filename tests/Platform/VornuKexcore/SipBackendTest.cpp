@@ -44,7 +44,6 @@
 #include <QElapsedTimer>
 #include <QColor>
 #include <QImage>
-#include <QVideoFrame>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -683,7 +682,7 @@ TEST(SipVideoPictureTest, DecodedPlanesBecomeRgbPicturesAndMalformedOnesNone) {
         const uchar red[2] = {c.v, c.v};
         const uchar* const planes[3] = {luma, blue, red};
         const int strides[3] = {4, 2, 2};
-        QVideoFrame frame = KXSipVideo::frameFromPlanes(3, 2, planes, strides);
+        const KXVideoFrame frame = KXSipVideo::frameFromPlanes(3, 2, planes, strides);
         ASSERT_TRUE(frame.isValid());
         const QImage image = frame.toImage();
         ASSERT_EQ(image.size(), QSize(3, 2));

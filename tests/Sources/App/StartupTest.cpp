@@ -293,9 +293,16 @@ QStringList mappedLibraries(const std::function<bool(const QString& path, const 
 }
 
 // The media libraries that a launch maps once the media engine has started.
+// Qt Multimedia, the sound server's client with its codecs, the media engine's module,
+// and the back end (GStreamer and Qt's multimedia plugins).
 QStringList mappedMediaLibraries() {
     return mappedLibraries([](const QString& path, const QString& name) {
-        return name.startsWith(QLatin1String("libgst")) || path.contains(QLatin1String("/plugins/multimedia/"));
+        for (const char* prefix : {"libgst", "libQt6Multimedia", "libpulse", "libsndfile", "LorimelMediaEngine"}) {
+            if (name.startsWith(QLatin1String(prefix))) {
+                return true;
+            }
+        }
+        return path.contains(QLatin1String("/plugins/multimedia/"));
     });
 }
 
@@ -339,8 +346,9 @@ TEST(StartupTest, TheFirstWindowShowsBeforeAnyMediaIsLoadedAndTheDevicesAreReadA
         GTEST_SKIP() << "the simulated devices need no media engine";
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // Qt Multimedia's back end and GStreamer are not mapped when the first window shows;
-    // the devices are read later without holding the event loop.
+    // Qt Multimedia, the sound server's client, their back end and GStreamer are not
+    // mapped when the first window shows; the devices are read later without holding the
+    // event loop.
     EXPECT_EXIT(launchAndWatchTheMedia(), testing::ExitedWithCode(0),
                 "at the first window: \\[\\]; devices read: 1; after: [1-9]");
 }

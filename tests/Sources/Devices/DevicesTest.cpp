@@ -1,4 +1,5 @@
 #include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/KXU/KXULogger.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -7,7 +8,9 @@
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
+#include "Platform/VornuKexcore/Media/KXMediaEngine.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Sources/Devices/VQX3QtSoundPlayer.h"
 #include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -177,11 +180,71 @@ void attachThenReadTheMachinesDevices() {
     std::_Exit(faults.isEmpty() ? 0 : 1);
 }
 
+// Run in a process of its own: the media engine starts without its module (Qt
+// Multimedia), as on a machine where it is missing.
+void readTheDevicesWithoutTheMediaModule() {
+    qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
+    KXMediaEngine::searchIn({QStringLiteral("/nonexistent/LorimelMediaEngine.so")});
+    VQX3Container::containerWithAssemblies({std::make_shared<ClientAssembly>()})->makeDefault();
+    QStringList logged;
+    const int observer = KXULoggerFactory::addObserver([&](KXULogLevel, const QString& line) {
+        if (line.contains(QLatin1String("media engine's module"))) {
+            logged << line;
+        }
+    });
+    VQX3Devices devices;
+    devices.setupMediaInterfaces();
+    VQX3QtSoundPlayer sounds;
+    sounds.play(1, QStringLiteral("/nonexistent/ring.wav"), true);
+    bool answered = false;
+    devices.readMediaDevices([&] { answered = true; });
+    QStringList faults;
+    if (!TestSupport::runUntil([&] { return answered; }, 60000)) {
+        faults << QStringLiteral("the devices were never read");
+    }
+    TestSupport::processEvents(5);
+    KXULoggerFactory::removeObserver(observer);
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    const auto simulated = [&sorted](SimulatedMediaDevices::Kind kind) {
+        QStringList names;
+        for (const auto& device : SimulatedMediaDevices::sharedInstance().devices(kind)) {
+            names << device.name;
+        }
+        return sorted(names);
+    };
+    if (sorted(devices.inputDeviceNames()) != simulated(SimulatedMediaDevices::Kind::Microphone) ||
+        sorted(devices.cameraDeviceNames()) != simulated(SimulatedMediaDevices::Kind::Camera)) {
+        faults << QStringLiteral("the lists are not the simulated set's: ") +
+                      devices.inputDeviceNames().join(QLatin1Char(','));
+    }
+    if (sounds.isPlaying(1)) {
+        faults << QStringLiteral("a sound plays without the module");
+    }
+    if (KXMediaEngine::entry()) {
+        faults << QStringLiteral("a module was loaded");
+    }
+    const QStringList notLoaded = logged.filter(QLatin1String("Could not load the media engine's module"));
+    if (notLoaded.size() != 1 || !notLoaded.first().contains(QLatin1String("/nonexistent/LorimelMediaEngine.so"))) {
+        faults << QStringLiteral("the log says: ") + logged.join(QLatin1String(" | "));
+    }
+    std::fprintf(stderr, "faults: [%s]\n", qPrintable(faults.join(QStringLiteral("; "))));
+    std::fflush(stderr);
+    std::_Exit(faults.isEmpty() ? 0 : 1);
+}
+
 } // namespace
 
 TEST(DeviceModelMediaStart, TheMachinesDevicesAreReadWhenFirstAskedForAndNoneCountsAsPluggedIn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(attachThenReadTheMachinesDevices(), testing::ExitedWithCode(0), "faults: \\[\\]");
+}
+
+TEST(DeviceModelMediaStart, WithoutTheMediaModuleTheSimulatedDevicesAreListedAndTheLogSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readTheDevicesWithoutTheMediaModule(), testing::ExitedWithCode(0), "faults: \\[\\]");
 }
 
 TEST_F(DeviceModelTest, AHeadsetPluggedDuringACallTakesOverOnlyAtTheCallsEnd) {

@@ -18,7 +18,7 @@
 
 #include "support/TestSupport.h"
 
-#include <QAudioBuffer>
+#include "Platform/VornuKexcore/Media/KXAudioSamples.h"
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -128,7 +128,7 @@ TEST(CaptureLevelTest, TheMeterFollowsTheLoudestSampleOfEachStretch) {
         EXPECT_EQ(lit, c.lit) << c.peak;
     }
     // Nothing to measure, or nonsense from a recorder.
-    EXPECT_EQ(KXMediaRecorder::audioLevelOfBuffer(QAudioBuffer()), 0.0f);
+    EXPECT_EQ(KXMediaRecorder::audioLevelOfBuffer(KXAudioSamples()), 0.0f);
     EXPECT_EQ(VQX3MediaLevelIndicatorView::levelForAudioLevel(-0.5f), 0);
     EXPECT_EQ(VQX3MediaLevelIndicatorView::levelForAudioLevel(std::nanf("")), 0);
 
