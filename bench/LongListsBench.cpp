@@ -209,9 +209,9 @@ struct LongListContacts {
     }
     LongListView view() {
         LongListView view;
-        auto provider = std::make_unique<VQX3ContactsTableViewDataProvider>(
-            TestSupport::defaultContainerMainWindowSession(), manager);
-        auto* table = new VQX3ContactListTableView(0);
+        auto session = TestSupport::defaultContainerMainWindowSession();
+        auto provider = std::make_unique<VQX3ContactsTableViewDataProvider>(session, manager);
+        auto* table = new VQX3ContactListTableView(0, session->sharedVideoFeatureManager());
         table->setProvider(provider.get());
         view.widget.reset(table);
         view.scrollArea = table;
