@@ -85,7 +85,9 @@ std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
-    return owned(m_contactsManager, [] { return std::make_shared<VQX3ContactsManager>(); });
+    return owned(m_contactsManager, [this] {
+        return std::make_shared<VQX3ContactsManager>(std::weak_ptr<VQX3ContactsSession>(weak_from_this()));
+    });
 }
 
 std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {

@@ -3,6 +3,7 @@
 #include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
+#include "Sources/Contacts/VQX3ContactsSession.h"
 
 #include <memory>
 
@@ -26,6 +27,7 @@ class VQX3EWSProvider;
 class VQX3UserSession final : public VQX3CallHistorySession,
                               public VQX3CollaborationSession,
                               public VQX3CallMenusSession,
+                              public VQX3ContactsSession,
                               public std::enable_shared_from_this<VQX3UserSession> {
 public:
     // The application's session, owning the user's managers over this graph, whose
