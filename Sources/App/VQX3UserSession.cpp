@@ -1,6 +1,7 @@
 #include "VQX3UserSession.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calendar/VQX3EWSOutlookAddOnProvider.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -38,6 +39,8 @@ void VQX3UserSession::end() {
     m_oAuthManager.reset();
     m_cloudManager.reset();
     m_meetingsManager.reset();
+    // The mailbox service holds the mail add-in weakly.
+    m_outlookAddOnProvider.reset();
     m_callLogsManager.reset();
     m_contactsManager.reset();
     m_connectionManager.reset();
@@ -74,6 +77,13 @@ std::shared_ptr<VQX3CallMenuManager> VQX3UserSession::callMenuManager() {
         m_callMenuManager = VQX3CallMenuManager::make(weak_from_this());
     }
     return m_callMenuManager;
+}
+
+std::shared_ptr<VQX3OutlookAddOnProvider> VQX3UserSession::outlookAddOnProvider() {
+    if (!m_outlookAddOnProvider && !m_ended) {
+        m_outlookAddOnProvider = VQX3OutlookAddOnProvider::make(client());
+    }
+    return m_outlookAddOnProvider;
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3UserSession::callSessionManager() {

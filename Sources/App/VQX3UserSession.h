@@ -55,6 +55,9 @@ public:
     // The user's call menus, made at the first ask over this session (for a test's own
     // graph too: the menus are no entry of the graph).
     std::shared_ptr<VQX3CallMenuManager> callMenuManager() override;
+    // The user's mail add-in over the client library, made at the first ask (for a
+    // test's own graph too: it is no entry of the graph).
+    std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() override;
 
     // The graph is ending: the managers the session made are let go (each ends once
     // its last holder lets it go, the graph's entries among them) and none is made
@@ -81,4 +84,5 @@ private:
     std::shared_ptr<VQX3CloudManager> m_cloudManager;
     std::shared_ptr<VQX3OAuthManager> m_oAuthManager;
     std::shared_ptr<VQX3CallMenuManager> m_callMenuManager;
+    std::shared_ptr<VQX3OutlookAddOnProvider> m_outlookAddOnProvider;
 };

@@ -42,6 +42,7 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQX3ProxyAuthenticationManager> proxyAuthenticationManager() override { return nullptr; }
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
     std::shared_ptr<VQX3EWSProvider> meetingsManager() override { return nullptr; }
+    std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() override { return nullptr; }
 };
 
 SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
