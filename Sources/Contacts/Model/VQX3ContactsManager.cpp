@@ -70,7 +70,7 @@ QString managerMessagingServiceDescription(const VQX3MessagingAddressValidation*
 } // namespace
 
 VQX3ContactsManager::VQX3ContactsManager(std::weak_ptr<VQX3ContactsSession> session)
-    : m_session(std::move(session)), m_groupManager(std::make_unique<ContactGroupManager>()),
+    : m_session(std::move(session)), m_groupManager(std::make_unique<ContactGroupManager>(this)),
       m_searchManager(std::make_unique<VQX3ContactSearchManager>(*this)),
       m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()),
       m_userDetailsProvider(std::make_shared<VQX3UserDetailsProvider>()),
