@@ -266,7 +266,7 @@ void VQX3AppDelegate::continueLaunching(const QStringList& arguments) {
         m_windowManager->engagementBar().setEngagementBarPresenter(
             std::weak_ptr<VQX3EngagementBarPresenting>(weak_from_this().lock()));
     }
-    m_storageNotices = std::make_unique<VQX3StorageNotices>();
+    m_storageNotices = std::make_unique<VQX3StorageNotices>(m_session->alertHandler());
     if (m_clearConfigurationRequested) {
         VQX3Log::info("[%@] VQX3AppDelegate: Clearing configuration after error alert", ClassName);
         std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
@@ -763,8 +763,8 @@ void VQX3AppDelegate::makeTrayIcon() {
         m_trayIcon->show();
     }
     // A link too long to be one of ours is not opened, and the user hears why.
-    URLEventCenter::shared().setRefusalHandler([](qsizetype length) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    URLEventCenter::shared().setRefusalHandler([alerts = &m_session->alertHandler()](qsizetype length) {
+        alerts->showAlertWithTitle(
             VQX3LocalizedString("VQX3AppDelegate.linkRefused.title", "A link was not opened"),
             VQX3LocalizedString("VQX3AppDelegate.linkRefused.message",
                                 "The link is %1 KB long; Vornu Lorimel opens links of up to %2 KB.")
@@ -797,8 +797,7 @@ void VQX3AppDelegate::makeMessagingServices() {
         auto connection = session ? session->connectionManager() : nullptr;
         return connection ? connection->messagingManager() : nullptr;
     };
-    m_messagingLinkHandler =
-        VQX3MessagingLinkHandler::create(std::move(messaging), VQX3MessagingLinkHandler::alertConfirmation());
+    m_messagingLinkHandler = VQX3MessagingLinkHandler::create(std::move(messaging), m_session->alertHandler());
     // The main window's dispatch hands messaging links on, after the configuration parser
     // and before the portal's.
     m_messagingLinkHandler->stopObservingLinks();

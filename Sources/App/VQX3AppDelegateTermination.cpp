@@ -64,7 +64,7 @@ void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
         return;
     }
     std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
-    m_quitAlert = VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_quitAlert = m_session->alertHandler().showAlertWithTitle(
         VQX3LocalizedString("VQX3AppDelegate.quitCallAlertTitle",
                             "You have active calls, are you sure you want to quit?"),
         VQX3LocalizedString("VQX3AppDelegate.quitCallAlertMessage", "All active calls will be disconnected"),

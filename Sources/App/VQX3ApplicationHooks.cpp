@@ -151,9 +151,8 @@ public:
     std::shared_ptr<VQX3SignInFlags> clientDelegate() override { return currentClientDelegate(); }
     void showSignoutAlert(bool signout, bool reset, bool calls,
                           VQX3ConfigurationUtils::ButtonHandler handler) override {
-        VQX3ReadyMadeAlerts::showSignoutAlert(VQX3AlertHandler::sharedInstance(),
-                                              VQX3ConfigurationUtils::MainWindowIdentifier, signout, reset, calls,
-                                              std::move(handler));
+        VQX3ReadyMadeAlerts::showSignoutAlert(m_session->alertHandler(), VQX3ConfigurationUtils::MainWindowIdentifier,
+                                              signout, reset, calls, std::move(handler));
     }
     // The client delegate wipes all data, then starts the client's initialisation again.
     void restartInteractiveConfiguration(VQX3ConfigurationUtils::Completion completion) override {
@@ -357,7 +356,7 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     // Each library that reaches the signed-in user's managers is handed the session.
     VQX3NotificationsInstall::install();
     VQX3TooltipHandler::installAsToolkitPresenter();
-    VQX3AlertHandler::sharedInstance().setCallingMode(std::make_shared<AlertCallingMode>(session));
+    session->alertHandler().setCallingMode(std::make_shared<AlertCallingMode>(session));
     VQX3CallsInstall::install(session);
     VQX3CallFeaturesInstall::install(session);
     VQX3SettingsInstall::install(session);

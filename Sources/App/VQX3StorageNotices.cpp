@@ -17,7 +17,8 @@
 #include <QTimer>
 #include <QWindow>
 
-VQX3StorageNotices::VQX3StorageNotices() : m_windowWatch(std::make_unique<QObject>()) {
+VQX3StorageNotices::VQX3StorageNotices(VQX3AlertHandler& alerts)
+    : m_alerts(alerts), m_windowWatch(std::make_unique<QObject>()) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, m_windowWatch.get(), [this](QWindow* window) {
             if (window && !m_unread.isEmpty()) {
@@ -168,23 +169,22 @@ void VQX3StorageNotices::tell(const QString& title, const QString& message) {
 void VQX3StorageNotices::show(const QString& title, const QString& message) {
     std::weak_ptr<VQX3StorageNotices*> alive = m_alive;
     m_showing.append({title, message});
-    auto alert = VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        title, message, QString(), [alive, title, message](qint64 index) {
-            const auto notices = alive.lock();
-            if (!notices) {
-                return;
+    auto alert = m_alerts.showAlertWithTitle(title, message, QString(), [alive, title, message](qint64 index) {
+        const auto notices = alive.lock();
+        if (!notices) {
+            return;
+        }
+        auto& showing = (*notices)->m_showing;
+        for (qsizetype i = 0; i < showing.size(); ++i) {
+            if (showing[i].title == title && showing[i].message == message) {
+                showing.removeAt(i);
+                break;
             }
-            auto& showing = (*notices)->m_showing;
-            for (qsizetype i = 0; i < showing.size(); ++i) {
-                if (showing[i].title == title && showing[i].message == message) {
-                    showing.removeAt(i);
-                    break;
-                }
-            }
-            if (index == VQX3Alert::ClosedByProgramIndex) {
-                (*notices)->m_unread.append({title, message});
-            }
-        });
+        }
+        if (index == VQX3Alert::ClosedByProgramIndex) {
+            (*notices)->m_unread.append({title, message});
+        }
+    });
     if (alert) {
         alert->setRestoreAfterParentWindowCloses(true);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QObject;
+class VQX3AlertHandler;
 
 // Tells the user, once each, what happened to the program's stored data: a damaged
 // settings file that was set aside, a damaged history or address book that was
@@ -20,8 +21,9 @@ class VQX3StorageNotices {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3StorageNotices");
 
-    // Starts listening, and tells of a settings file that was damaged at this start.
-    VQX3StorageNotices();
+    // Starts listening, and tells of a settings file that was damaged at this start; the
+    // alerts show on the given presenter.
+    explicit VQX3StorageNotices(VQX3AlertHandler& alerts);
     ~VQX3StorageNotices();
     VQX3StorageNotices(const VQX3StorageNotices&) = delete;
     VQX3StorageNotices& operator=(const VQX3StorageNotices&) = delete;
@@ -47,6 +49,7 @@ private:
     std::vector<ObserverToken> m_observers;
     QList<Unread> m_unread;
     QList<Unread> m_showing; // shown, not yet dismissed
+    VQX3AlertHandler& m_alerts;
     std::unique_ptr<QObject> m_windowWatch;
     std::shared_ptr<VQX3StorageNotices*> m_alive = std::make_shared<VQX3StorageNotices*>(this);
 };

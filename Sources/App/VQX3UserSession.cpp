@@ -9,11 +9,13 @@
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/SignIn/VQX3ProxyAuthenticationManager.h"
@@ -131,6 +133,10 @@ std::shared_ptr<VQX3ConfigFactory> VQX3UserSession::configFactory() { return com
 std::shared_ptr<VQX3ProxyAuthenticationManager> VQX3UserSession::proxyAuthenticationManager() {
     return component<VQX3ProxyAuthenticationManager>();
 }
+
+VQX3AlertHandler& VQX3UserSession::alertHandler() { return VQX3AlertHandler::sharedInstance(); }
+
+VQX3ErrorCenter& VQX3UserSession::errorCenter() { return VQX3ErrorCenter::sharedInstance(); }
 
 std::shared_ptr<VQX3CollaborationManager> VQX3UserSession::collaborationManager() {
     return component<VQX3CollaborationManager>();

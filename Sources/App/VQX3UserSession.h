@@ -58,6 +58,9 @@ public:
     // The user's mail add-in over the client library, made at the first ask (for a
     // test's own graph too: it is no entry of the graph).
     std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() override;
+    // The process's one alert presenter and error center, which outlive every session.
+    VQX3AlertHandler& alertHandler() override;
+    VQX3ErrorCenter& errorCenter() override;
 
     // The graph is ending: the managers the session made are let go (each ends once
     // its last holder lets it go, the graph's entries among them) and none is made

@@ -456,14 +456,15 @@ void VQX3ContactContextMenuController::removeContactFromGroup() {
         return;
     }
     // The manager asks the user first.
-    contacts->removeContactFromGroup(m_contact, group, [](const std::optional<Error>& error) {
-        if (!error) {
-            return;
-        }
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-            localized("VQX3ErrorGroupRemoveContactsNotSupported", "The contact could not be removed at this time."),
-            VQX3AlertImageType::Error,
-            QStringList{localized("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
-            VQX3MainWindowIdentifier, [](qint64) {});
-    });
+    contacts->removeContactFromGroup(
+        m_contact, group, [alerts = &m_session->alertHandler()](const std::optional<Error>& error) {
+            if (!error) {
+                return;
+            }
+            alerts->showAlertWithMessage(
+                localized("VQX3ErrorGroupRemoveContactsNotSupported", "The contact could not be removed at this time."),
+                VQX3AlertImageType::Error,
+                QStringList{localized("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
+                VQX3MainWindowIdentifier, [](qint64) {});
+        });
 }

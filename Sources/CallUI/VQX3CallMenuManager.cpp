@@ -96,16 +96,18 @@ struct CallPairChoice {
 // A click asks OK / Cancel in the menu's window; OK carries the choice out only when both
 // calls are still there and the choice still holds.
 VQX3CallMenuManager::NodePtr callPairNode(const std::weak_ptr<VQX3CallSession>& weakCall,
-                                          const std::weak_ptr<VQX3CallSession>& weakOther, CallPairChoice choice) {
+                                          const std::weak_ptr<VQX3CallSession>& weakOther, CallPairChoice choice,
+                                          VQX3AlertHandler& alerts) {
     const QString title = choice.title;
     const QString automationIdentifier = choice.automationIdentifier;
     auto shared = std::make_shared<CallPairChoice>(std::move(choice));
     return node({.title = title,
                  .automationIdentifier = automationIdentifier,
-                 .onClickHandler = [weakCall, weakOther, shared](const VQX3CallMenuManager::NodePtr& clicked) {
+                 .onClickHandler = [weakCall, weakOther, shared,
+                                    alerts = &alerts](const VQX3CallMenuManager::NodePtr& clicked) {
                      auto call = weakCall.lock();
                      auto other = weakOther.lock();
-                     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                     alerts->showAlertWithTitle(
                          shared->alertTitle, shared->question(call.get(), other.get()),
                          QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK"),
                                      VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
@@ -258,7 +260,11 @@ std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::make(std::weak_ptr<VQX
 }
 
 VQX3CallMenuManager::VQX3CallMenuManager(std::weak_ptr<VQX3MainWindowSession> session)
-    : m_session(std::move(session)) {}
+    : m_session(std::move(session)), m_alerts([this] {
+          auto owner = m_session.lock();
+          Q_ASSERT(owner);
+          return &owner->alertHandler();
+      }()) {}
 VQX3CallMenuManager::~VQX3CallMenuManager() = default;
 
 void VQX3CallMenuManager::observe() {
@@ -568,7 +574,8 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
                          return target.transfers().callCanBeTransferedToCall(call);
                      },
                  .carryOut = [](const VQX3CallSession& call,
-                                VQX3CallSession& target) { target.transfers().transferToCall(call); }});
+                                VQX3CallSession& target) { target.transfers().transferToCall(call); }},
+                *m_alerts);
         }
     }
     children << node(
@@ -771,7 +778,8 @@ VQX3CallMenuManager::initializeMergeControlsWithCallSession(const std::shared_pt
              .stillAllowed = [](const VQX3CallSession& call,
                                 VQX3CallSession& joining) { return joining.transfers().callCanBeAddedToCall(call); },
              .carryOut = [](const VQX3CallSession& call,
-                            VQX3CallSession& joining) { joining.transfers().addToCall(call); }});
+                            VQX3CallSession& joining) { joining.transfers().addToCall(call); }},
+            *m_alerts);
     }
     return children;
 }
@@ -789,7 +797,7 @@ VQX3CallMenuManager::autoCallbackMenuNode(const std::shared_ptr<VQX3CallSession>
                  .enabled = features && features->isAutomaticCallbackAllowed(),
                  .representedFeatureEnabled = features && features->isAutomaticCallbackEnabled(),
                  .drawSeparator = true,
-                 .onClickHandler = [features, weakCall](const NodePtr& clicked) {
+                 .onClickHandler = [features, weakCall, alerts = m_alerts](const NodePtr& clicked) {
                      VQX3Log::info("[%@] automatic callback menu item", ClassName);
                      auto service = features ? features->callFeatureService() : nullptr;
                      if (!service) {
@@ -797,11 +805,11 @@ VQX3CallMenuManager::autoCallbackMenuNode(const std::shared_ptr<VQX3CallSession>
                      }
                      const bool enable = !features->isAutomaticCallbackEnabled();
                      // The answer sets the entry it was asked from, whatever became of the menu.
-                     service->setAutoCallbackEnabled(enable, [enable, weakCall,
-                                                              entry = clicked](const std::optional<Error>& error) {
+                     service->setAutoCallbackEnabled(enable, [enable, weakCall, entry = clicked,
+                                                              alerts](const std::optional<Error>& error) {
                          if (error) {
                              VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd failure", ClassName, enable);
-                             VQX3AlertHandler::sharedInstance().handleError(*error);
+                             alerts->handleError(*error);
                              return;
                          }
                          VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd sucess", ClassName, enable);
@@ -848,7 +856,7 @@ void VQX3CallMenuManager::parkCall() {
             if (!retry.isEmpty()) {
                 retry[0] = retry[0].toUpper();
             }
-            VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+            self->m_alerts->showAlertWithMessage(
                 VQX3LocalizedString("VQX3FeaturesManagerParkCallErrorMessage", "The call could not be parked."),
                 VQX3AlertImageType(999),
                 QStringList{retry, VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
@@ -959,20 +967,21 @@ std::shared_ptr<KXCapability> VQX3CallMenuManager::conferenceSettingCapability(c
 }
 
 void VQX3CallMenuManager::toggleConferenceSetting(const std::weak_ptr<KXConference>& weakConference,
-                                                  ConferenceSetting which, const NodePtr& clicked) {
+                                                  ConferenceSetting which, const NodePtr& clicked,
+                                                  VQX3AlertHandler& alerts) {
     auto conference = weakConference.lock();
     if (!conference) {
         return;
     }
     const bool wanted = !conferenceSettingState(*conference, which);
     // The answer shows the conference's state on the entry it was asked from.
-    auto done = [weakConference, entry = clicked, which](const std::optional<Error>& error) {
+    auto done = [weakConference, entry = clicked, which, alerts = &alerts](const std::optional<Error>& error) {
         static const char* const failures[] = {"[%@] Set lecture mode active error: %@",
                                                "[%@] Set entry exit tone active error: %@",
                                                "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
         if (error) {
             VQX3Log::error(QString::fromLatin1(failures[int(which)]), ClassName, error->localizedDescription());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            alerts->handleError(*error);
         } else if (which == ConferenceSetting::LectureMode) {
             VQX3Log::debug("[%@] Lecture mode updated successfully.", ClassName);
         } else if (which == ConferenceSetting::Continuation) {
@@ -1018,8 +1027,8 @@ VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& se
                  .enabled = conference && KXCapability::isAllowed(conferenceSettingCapability(*conference, which)),
                  .representedFeatureEnabled = conference && conferenceSettingState(*conference, which),
                  .drawSeparator = which == ConferenceSetting::Lock && endAllowed,
-                 .onClickHandler = [weakConference, which](const NodePtr& clicked) {
-                     toggleConferenceSetting(weakConference, which, clicked);
+                 .onClickHandler = [weakConference, which, alerts = m_alerts](const NodePtr& clicked) {
+                     toggleConferenceSetting(weakConference, which, clicked, *alerts);
                  }});
 }
 
@@ -1053,15 +1062,15 @@ VQX3CallMenuManager::muteEveryoneNodes(const std::shared_ptr<VQX3CallSession>& s
          .automationIdentifier = VQX3AutomationConferenceMenuUnmuteEveryoneIdentifier,
          .enabled = conferenceAllows(conference, &KXConference::unmuteAllParticipantsCapability),
          .drawSeparator = true,
-         .onClickHandler = [weakConference](const NodePtr&) {
+         .onClickHandler = [weakConference, alerts = m_alerts](const NodePtr&) {
              auto conference = weakConference.lock();
              if (!conference) {
                  return;
              }
-             conference->unmuteAllParticipantsWithCompletionHandler([](const std::optional<Error>& error) {
+             conference->unmuteAllParticipantsWithCompletionHandler([alerts](const std::optional<Error>& error) {
                  if (error) {
                      VQX3Log::error("[%@] Unmute all participants error: %@", ClassName, error->localizedDescription());
-                     VQX3AlertHandler::sharedInstance().handleError(*error);
+                     alerts->handleError(*error);
                      return;
                  }
                  NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidChangeMuteAllStatus);
@@ -1131,23 +1140,23 @@ VQX3CallMenuManager::endMeetingForEveryoneNode(const std::shared_ptr<VQX3CallSes
          .identifier = VQX3TerminateConferenceFeatureIdentifier,
          .automationIdentifier = VQX3AutomationConferenceMenuEndMeetingForEveryoneIdentifier,
          .enabled = conferenceAllows(conference, &KXConference::endConferenceCapability),
-         .onClickHandler = [session, weakConference](const NodePtr&) {
-             VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+         .onClickHandler = [session, weakConference, alerts = m_alerts](const NodePtr&) {
+             alerts->showAlertWithTitle(
                  session->identity().remoteDisplayName(),
                  VQX3LocalizedString("VQX3ConferenceMenu.endMeetingForEveryone.confirmMsg",
                                      "Are you sure you want to end meeting for everyone?"),
                  QStringList{VQX3LocalizedString("VQX3ConferenceMenu.endMeetingForEveryone.confirm", "End"),
                              VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
-                 VQX3ConferenceWindowIdentifier, QString(), [weakConference](qint64 index) {
+                 VQX3ConferenceWindowIdentifier, QString(), [weakConference, alerts](qint64 index) {
                      auto conference = weakConference.lock();
                      if (index != 0 || !conference) {
                          return;
                      }
-                     conference->endConferenceWithCompletionHandler([](const std::optional<Error>& error) {
+                     conference->endConferenceWithCompletionHandler([alerts](const std::optional<Error>& error) {
                          if (error) {
                              VQX3Log::error("[%@] Terminate conference error: %@", ClassName,
                                             error->localizedDescription());
-                             VQX3AlertHandler::sharedInstance().handleError(*error);
+                             alerts->handleError(*error);
                              return;
                          }
                          VQX3Log::info("[%@] Conference terminated successfully", ClassName);
@@ -1167,8 +1176,8 @@ VQX3CallMenuManager::dropLastParticipantMenuWithCallSession(const std::shared_pt
          .automationIdentifier = VQX3AutomationConferenceMenuDropLastParticipantIdentifier,
          .type = OnOffRow,
          .enabled = session->transfers().dropLastYQParticipantCapabilityAllowed(),
-         .onClickHandler = [session, weakSelf](const NodePtr&) {
-             VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+         .onClickHandler = [session, weakSelf, alerts = m_alerts](const NodePtr&) {
+             alerts->showAlertWithTitle(
                  QString(),
                  VQX3LocalizedString("VQX3ConferenceMenu.dropLastParticipant.confirmMsg",
                                      "Drop last participant from this meeting?"),

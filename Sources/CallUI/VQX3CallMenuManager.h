@@ -75,6 +75,7 @@ inline const QString VQX3AutomationVideoWindowCallMenuWindowIdentifier =
 class KXActiveParticipant;
 class KXCapability;
 class KXConference;
+class VQX3AlertHandler;
 class VQX3CallFeatureManager;
 class VQX3CallSession;
 class VQX3CallSessionManager;
@@ -254,7 +255,7 @@ private:
     static std::shared_ptr<KXCapability> conferenceSettingCapability(const KXConference& conference,
                                                                      ConferenceSetting which);
     static void toggleConferenceSetting(const std::weak_ptr<KXConference>& weakConference, ConferenceSetting which,
-                                        const NodePtr& clicked);
+                                        const NodePtr& clicked, VQX3AlertHandler& alerts);
 
     QHash<qint64, NodePtr> m_callMenuNodesToCallIdMap;
     QHash<qint64, NodePtr> m_conferenceMenuNodesToCallIdMap;
@@ -263,6 +264,8 @@ private:
     QHash<qint64, NodePtr> m_videoCallMenuNodesToCallIdMap;
     // Weak: the session owns the manager.
     const std::weak_ptr<VQX3MainWindowSession> m_session;
+    // The session's alert presenter, which the menus' confirmations and failures show on.
+    VQX3AlertHandler* const m_alerts;
     std::shared_ptr<VQX3CallFeatureManager> m_givenCallFeatureManager;
     std::vector<ObserverToken> m_tokens;
 };

@@ -800,7 +800,7 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
                 const auto alert =
                     VQX3CallStackRules::dropAlert(false, true, session->identity().remoteDisplayName(), contactName);
                 const qint64 callId = session->callId();
-                VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                m_session->alertHandler().showAlertWithMessage(
                     alert.message, VQX3AlertImageType::None, alert.buttons, VQX3MainWindowIdentifier,
                     [session, address, callId, userSession = m_session](qint64 index) {
                         if (index != 0) {
@@ -866,13 +866,12 @@ void VQX3CallStackItemViewController::showMergeTransferCallsAlertWithDroppedItem
     const auto alert = VQX3CallStackRules::dropAlert(transferAllowed, mergeAllowed, droppedItemName, draggedItemName);
     const int mergeIndex = alert.mergeIndex;
     const int transferIndex = alert.transferIndex;
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(QString(), alert.message, alert.buttons,
-                                                          VQX3MainWindowIdentifier, QString(),
-                                                          [handler, mergeIndex, transferIndex](qint64 index) {
-                                                              if (index == mergeIndex && mergeIndex >= 0) {
-                                                                  handler(0);
-                                                              } else if (index == transferIndex && transferIndex >= 0) {
-                                                                  handler(1);
-                                                              }
-                                                          });
+    m_session->alertHandler().showAlertWithTitle(QString(), alert.message, alert.buttons, VQX3MainWindowIdentifier,
+                                                 QString(), [handler, mergeIndex, transferIndex](qint64 index) {
+                                                     if (index == mergeIndex && mergeIndex >= 0) {
+                                                         handler(0);
+                                                     } else if (index == transferIndex && transferIndex >= 0) {
+                                                         handler(1);
+                                                     }
+                                                 });
 }

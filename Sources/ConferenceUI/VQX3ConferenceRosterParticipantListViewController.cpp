@@ -63,12 +63,13 @@ bool contains(const std::shared_ptr<KXDataSet>& dataSet, const QString& particip
 std::function<void(const std::optional<Error>&)> moderationCompletion(const std::weak_ptr<Controller>& weakSelf,
                                                                       const char* failure, const char* success) {
     return [weakSelf, failure, success](const std::optional<Error>& error) {
-        if (!weakSelf.lock()) {
+        auto self = weakSelf.lock();
+        if (!self) {
             return;
         }
         if (error) {
             VQX3Log::error(QString::fromLatin1(failure), Controller::ClassName, error->localizedDescription());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            self->alertHandler().handleError(*error);
         } else {
             VQX3Log::debug(QString::fromLatin1(success), Controller::ClassName);
         }
@@ -128,8 +129,9 @@ void Controller::wire(QWidget* parentView) {
     // The first refresh finds no views yet and changes nothing.
     m_participantsFilter = std::make_shared<VQX3ParticipantListFilter>(conference, weakSelf);
     m_selectedParticipantsContextMenuController =
-        std::make_shared<VQX3SelectedParticipantsContextMenuController>(conference);
-    m_singleParticipantContextMenuController = std::make_shared<VQX3SingleParticipantContextMenuController>();
+        std::make_shared<VQX3SelectedParticipantsContextMenuController>(conference, m_session->alertHandler());
+    m_singleParticipantContextMenuController =
+        std::make_shared<VQX3SingleParticipantContextMenuController>(m_session->alertHandler());
     m_filtersMenuController = std::make_shared<VQX3ParticipantsFilterMenuController>(m_participantsFilter, weakSelf);
     m_sortingMenuController = std::make_shared<VQX3ParticipantsSortingMenuController>(m_participantsFilter);
     m_admissionMenuController = std::make_shared<VQX3ParticipantsAdmissionMenuController>(m_callSession);
@@ -457,11 +459,12 @@ void Controller::cancelDialoutOfParticipant(const std::shared_ptr<KXActivePartic
     }
     std::weak_ptr<Controller> weakSelf = weak_from_this();
     conference->removeParticipant(participant, [weakSelf](const std::optional<Error>& error) {
-        if (!weakSelf.lock()) {
+        auto self = weakSelf.lock();
+        if (!self) {
             return;
         }
         if (error) {
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            self->alertHandler().handleError(*error);
             VQX3Log::error("[%@] Cancel dialout participant error: %@. { Called from: %@ }", ClassName,
                            error->localizedDescription(), ClassName);
         } else {
@@ -479,7 +482,7 @@ void Controller::blockUnblockVideoOfParticipant(const std::shared_ptr<KXActivePa
         auto capability = participant->unblockParticipantVideoCapability();
         if (!allowed(capability)) {
             VQX3Log::warn("[%@] Unblock video not allowed!", ClassName);
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            m_session->alertHandler().showAlertWithTitle(
                 VQX3LocalizedString("VQX3ConferenceAlertUnblockVideoNotAllowed", "Unblock video not allowed!"),
                 VQX3ErrorTranslator::stringForCapabilityDenialReason(int(reasonOf(capability))));
             return;
@@ -490,7 +493,7 @@ void Controller::blockUnblockVideoOfParticipant(const std::shared_ptr<KXActivePa
         auto capability = participant->blockParticipantVideoCapability();
         if (!allowed(capability)) {
             VQX3Log::warn("[%@] Block video not allowed!", ClassName);
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            m_session->alertHandler().showAlertWithTitle(
                 VQX3LocalizedString("VQX3ConferenceAlertBlockVideoNotAllowed", "Block video not allowed!"),
                 VQX3ErrorTranslator::stringForCapabilityDenialReason(int(reasonOf(capability))));
             return;
@@ -584,7 +587,7 @@ bool Controller::performDragOperation(const QMimeData*) {
     }
     VQX3Log::debug("[%@] Accepted %u dropped contact(s) into conference roster", ClassName, accepted);
     if (refused) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_session->alertHandler().showAlertWithTitle(
             QString(),
             VQX3LocalizedString("VQX3MainWindowController.FailedToDropContactAlert.Text",
                                 "Could not add some contacts, because they don't contain any number."),
@@ -752,4 +755,8 @@ VQX3ConferenceRosterParticipantListItemView* VQX3BFCPConferenceRosterParticipant
     cell->configureWithBFCPParticipant(call ? call->remoteParticipant() : nullptr, row);
     cell->addSeparators(row == numberOfRowsInTableView() - 1);
     return cell;
+}
+
+VQX3AlertHandler& VQX3ConferenceRosterParticipantListViewController::alertHandler() const {
+    return m_session->alertHandler();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class KXActiveParticipant;
+class VQX3AlertHandler;
 class VQX3CallSession;
 class VQX3CallMenusSession;
 class VQX3CollaborationSession;
@@ -129,6 +130,8 @@ public:
     void tableViewDraggingSessionEnded() override;
     // The picture a dragged participant shows: the round avatar beside the name.
     static QImage participantDragImage(const QImage& avatar, const QString& name);
+    // Where the list's refused and failed moderation requests are shown: the session's.
+    VQX3AlertHandler& alertHandler() const;
 
 protected:
     void wire(QWidget* parentView);

@@ -55,8 +55,8 @@ public:
 };
 
 VQX3ConferenceWindowChatViewController::VQX3ConferenceWindowChatViewController(
-    const std::shared_ptr<VQX3CallSession>& callSession)
-    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+    const std::shared_ptr<VQX3CallSession>& callSession, VQX3AlertHandler& alerts)
+    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0), m_alerts(alerts) {
     m_chatView = new VQX3ConferenceWindowChatView();
     m_chatView->setUiDelegate(this);
     auto conference = callSession ? callSession->conference() : nullptr;
@@ -456,7 +456,7 @@ void VQX3ConferenceWindowChatViewController::sendMessage(const QString& text) {
         }
         if (error) {
             VQX3Log::error("[%@] send public message error %@", ClassName, error->localizedDescription());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            guard->m_alerts.handleError(*error);
             return;
         }
         VQX3Log::info("[%@] public message sent successfully", ClassName);
@@ -479,7 +479,7 @@ void VQX3ConferenceWindowChatViewController::sendPrivateMessageWithString(
         }
         if (error) {
             VQX3Log::error("[%@] send private message error %@", ClassName, error->localizedDescription());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            guard->m_alerts.handleError(*error);
             return;
         }
         VQX3Log::info("[%@] private message sent successfully", ClassName);

@@ -12,6 +12,7 @@
 #include <vector>
 
 class KXParticipant;
+class VQX3AlertHandler;
 class VQX3CallSession;
 class VQX3Timer;
 
@@ -41,7 +42,9 @@ public:
     // The conference-chat kind of system notification.
     static constexpr int UserNotificationType = 8;
 
-    explicit VQX3ConferenceWindowChatViewController(const std::shared_ptr<VQX3CallSession>& callSession);
+    // A message that could not be sent is shown on the given alert presenter.
+    VQX3ConferenceWindowChatViewController(const std::shared_ptr<VQX3CallSession>& callSession,
+                                           VQX3AlertHandler& alerts);
     ~VQX3ConferenceWindowChatViewController() override;
 
     VQX3ConferenceWindowChatView* chatView() const { return m_chatView; }
@@ -105,6 +108,7 @@ private:
     qint64 m_callId = 0;
     QPointer<VQX3ConferenceWindowChatView> m_chatView;
     VQX3ConferenceWindowChatViewControllerDelegate* m_delegate = nullptr;
+    VQX3AlertHandler& m_alerts;
     std::shared_ptr<KXChat> m_chat;
     std::shared_ptr<ChatDelegate> m_chatDelegate;
     bool m_chatAvailable = true;

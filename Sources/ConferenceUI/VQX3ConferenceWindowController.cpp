@@ -188,9 +188,10 @@ void VQX3ConferenceWindowController::observeServices(const std::shared_ptr<VQX3C
     // gone once the service is back.
     m_tokens.push_back(center.addObserver(VQX3ConferenceServiceDidBecomeUnavailableNotification,
                                           [this](const Notification& n) { conferenceServiceDidBecomeUnavailable(n); }));
-    m_tokens.push_back(center.addObserver(VQX3ConferenceServiceDidBecomeAvailableNotification, [](const Notification&) {
-        VQX3AlertHandler::sharedInstance().closeAlertForMessage(serviceInterruptionWarningMessage());
-    }));
+    m_tokens.push_back(
+        center.addObserver(VQX3ConferenceServiceDidBecomeAvailableNotification, [this](const Notification&) {
+            m_session->alertHandler().closeAlertForMessage(serviceInterruptionWarningMessage());
+        }));
     for (const QString& name : {VQX3CollaborationServiceDidBecomeAvailableNotification,
                                 VQX3CollaborationServiceDidBecomeUnavailableNotification}) {
         m_tokens.push_back(
@@ -1133,7 +1134,7 @@ void VQX3ConferenceWindowController::setReceivingSharingEnabled(bool enabled) {
         }
         // A refusal by the capability is logged by the collaboration; a failure is shown.
         if (error->domain() != KXErrorDomain || error->code() != KXErrorCapabilityDenied) {
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            self->m_session->alertHandler().handleError(*error);
         }
     };
     const bool paused = m_collaboration->isReceivingSharingPaused();
@@ -1457,7 +1458,7 @@ void VQX3ConferenceWindowController::conferenceServiceDidBecomeUnavailable(const
         return;
     }
     const QString message = serviceInterruptionWarningMessage();
-    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto& alerts = m_session->alertHandler();
     alerts.closeAlertForMessage(message);
     alerts.showAlertWithMessage(message, VQX3AlertImageType::None,
                                 QStringList{VQX3LocalizedString(

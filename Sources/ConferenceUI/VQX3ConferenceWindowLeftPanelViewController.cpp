@@ -248,7 +248,7 @@ void VQX3ConferenceWindowLeftPanelViewController::roomSystemControlsDidRequestSt
     VQX3Log::info("[%@] Called method: %@", ClassName,
                   QStringLiteral("roomSystemControlsViewController:didRequestStopConnectionWithCompletion:"));
     QPointer<VQX3ConferenceWindowLeftPanelViewController> weak(this);
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_session->alertHandler().showAlertWithTitle(
         QString(), VQX3LocalizedString("VQX3StopDrovikTitle", "Stop Drovik"),
         QStringList{
             VQX3LocalizedString("VQX3DrovikDisconnectEndpointButtonTitle", "Disconnect Endpoint from the meeting"),
@@ -334,7 +334,7 @@ void VQX3ConferenceWindowLeftPanelViewController::enableChat() {
     if (m_chatEnabled) {
         return;
     }
-    m_chat = std::make_unique<VQX3ConferenceWindowChatViewController>(m_callSession.lock());
+    m_chat = std::make_unique<VQX3ConferenceWindowChatViewController>(m_callSession.lock(), m_session->alertHandler());
     m_chat->setChatViewControllerDelegate(this);
     m_chatArea->layout()->addWidget(m_chat->chatView());
     m_chatToolbar->hideBadge(true);

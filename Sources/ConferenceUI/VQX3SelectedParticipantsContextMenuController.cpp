@@ -83,8 +83,8 @@ const Step UnblockBothStep{
 } // namespace
 
 VQX3SelectedParticipantsContextMenuController::VQX3SelectedParticipantsContextMenuController(
-    std::weak_ptr<KXConference> conference)
-    : m_conference(std::move(conference)) {}
+    std::weak_ptr<KXConference> conference, VQX3AlertHandler& alerts)
+    : m_conference(std::move(conference)), m_alerts(alerts) {}
 
 VQX3MenuWindow* VQX3SelectedParticipantsContextMenuController::menuWindow() {
     return windowForTree(selectedParticipantsMenuNodeForParticipants(m_selectedParticipants), 0, 9, WindowIdentifier,
@@ -206,7 +206,7 @@ VQX3SelectedParticipantsContextMenuController::selectedParticipantsMenuNodeForPa
 
 void VQX3SelectedParticipantsContextMenuController::showPromoteConfirmAlert(const Participants& participants) {
     std::weak_ptr<VQX3SelectedParticipantsContextMenuController> weakSelf = weak_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_alerts.showAlertWithMessage(
         cocoaFormat(
             VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.promoteMultipleToPresenter.confirmation.message",
                                 "Promote %d participants to Presenter?"),
@@ -226,7 +226,7 @@ void VQX3SelectedParticipantsContextMenuController::showPromoteConfirmAlert(cons
 
 void VQX3SelectedParticipantsContextMenuController::showDemoteConfirmAlert(const Participants& participants) {
     std::weak_ptr<VQX3SelectedParticipantsContextMenuController> weakSelf = weak_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_alerts.showAlertWithMessage(
         cocoaFormat(
             VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.demoteMultipleFromPresenter.confirmation.message",
                                 "Demote %d participants from Presenter?"),
@@ -262,12 +262,13 @@ void VQX3SelectedParticipantsContextMenuController::changePresenters(const Parti
         bool failed = false;
         bool finished = false;
         bool promote = true;
+        VQX3AlertHandler* alerts = nullptr;
         void conclude() {
             if (!finished || outstanding > 0 || !failed) {
                 return;
             }
             failed = false;
-            VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+            alerts->showAlertWithMessage(
                 promote ? VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.multi.promoteToPresenter.failMessage",
                                               "Some participants could not be promoted to presenter")
                         : VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.multi.demote.failMessage",
@@ -277,6 +278,7 @@ void VQX3SelectedParticipantsContextMenuController::changePresenters(const Parti
     };
     auto pass = std::make_shared<Pass>();
     pass->promote = promote;
+    pass->alerts = &m_alerts;
     std::weak_ptr<VQX3SelectedParticipantsContextMenuController> weakSelf = weak_from_this();
     for (const auto& p : participants) {
         auto capability = promote ? p->assignAsPresenterCapability() : p->unassignAsPresenterCapability();
@@ -323,7 +325,7 @@ void VQX3SelectedParticipantsContextMenuController::confirmDrop(const Participan
     // connecting are left out of both.
     const auto droppable = droppableParticipants(participants);
     std::weak_ptr<VQX3SelectedParticipantsContextMenuController> weakSelf = weak_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_alerts.showAlertWithTitle(
         QString(),
         cocoaFormat(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.drop.confirmation.message",
                                         "Do you want to drop %d participants from Meeting?"),
@@ -339,12 +341,13 @@ void VQX3SelectedParticipantsContextMenuController::confirmDrop(const Participan
             auto conference = self->conference();
             for (const auto& p : self->droppableParticipants(droppable)) {
                 conference->removeParticipant(p, [weakSelf](const std::optional<Error>& error) {
-                    if (!weakSelf.lock()) {
+                    auto self = weakSelf.lock();
+                    if (!self) {
                         return;
                     }
                     if (error) {
                         VQX3Log::error("[%@] remove participant error: %@", ClassName, error->localizedDescription());
-                        VQX3AlertHandler::sharedInstance().handleError(*error);
+                        self->m_alerts.handleError(*error);
                     } else {
                         VQX3Log::debug("[%@] participant dropped successfully", ClassName);
                     }

@@ -6,6 +6,7 @@
 
 class KXActiveParticipant;
 class KXConference;
+class VQX3AlertHandler;
 
 // The menu of several selected roster participants: presenters, mute, unmute, block,
 // unblock, both together and drop. Each entry acts, in one pass, on the participants
@@ -19,7 +20,8 @@ public:
         QStringLiteral("VQX3AutomationConferenceSelectedParticipantsMenuWindowIdentifier");
     using Participants = QList<std::shared_ptr<KXActiveParticipant>>;
 
-    explicit VQX3SelectedParticipantsContextMenuController(std::weak_ptr<KXConference> conference);
+    // Confirmations and failures show on the given alert presenter.
+    VQX3SelectedParticipantsContextMenuController(std::weak_ptr<KXConference> conference, VQX3AlertHandler& alerts);
 
     std::shared_ptr<KXConference> conference() const { return m_conference.lock(); }
     Participants selectedParticipants() const { return m_selectedParticipants; }
@@ -43,5 +45,6 @@ private:
     void confirmDrop(const Participants& participants);
 
     std::weak_ptr<KXConference> m_conference;
+    VQX3AlertHandler& m_alerts;
     Participants m_selectedParticipants;
 };

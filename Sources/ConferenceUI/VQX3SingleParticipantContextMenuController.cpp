@@ -53,6 +53,9 @@ VQX3SingleParticipantContextMenuController::CallbackPopoverShower& callbackPopov
 
 } // namespace
 
+VQX3SingleParticipantContextMenuController::VQX3SingleParticipantContextMenuController(VQX3AlertHandler& alerts)
+    : m_alerts(alerts) {}
+
 void VQX3SingleParticipantContextMenuController::setCallbackPopoverShower(CallbackPopoverShower shower) {
     callbackPopoverShower() = std::move(shower);
 }
@@ -313,13 +316,14 @@ VQX3SingleParticipantContextMenuController::logging(const QString& errorFormat, 
                                                     bool showError) {
     std::weak_ptr<VQX3SingleParticipantContextMenuController> weakSelf = weak_from_this();
     return [weakSelf, errorFormat, successFormat, showError](const std::optional<Error>& error) {
-        if (!weakSelf.lock()) {
+        auto self = weakSelf.lock();
+        if (!self) {
             return;
         }
         if (error) {
             VQX3Log::error(errorFormat, ClassName, error->localizedDescription());
             if (showError) {
-                VQX3AlertHandler::sharedInstance().handleError(*error);
+                self->m_alerts.handleError(*error);
             }
         } else {
             VQX3Log::debug(successFormat, ClassName);
@@ -385,7 +389,7 @@ void VQX3SingleParticipantContextMenuController::presenterClick(const Participan
     } else if (participant->isPresenter() && allowed(participant->unassignAsPresenterCapability())) {
         showDemoteConfirmAlertFrom(participant, Presenter);
     } else {
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        m_alerts.showAlertWithMessage(
             participant->isPresenter() ? VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.demote.error.message",
                                                              "The participant could’t be demoted")
                                        : VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.promote.error.message",
@@ -409,7 +413,7 @@ void VQX3SingleParticipantContextMenuController::showPromoteConfirmAlertTo(const
                                   "Promote %@ to Presenter?");
     std::weak_ptr<VQX3SingleParticipantContextMenuController> weakSelf = weak_from_this();
     std::weak_ptr<KXActiveParticipant> weakParticipant = participant;
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_alerts.showAlertWithMessage(
         cocoaFormat(format, participant->displayName()), VQX3AlertImageType::None,
         QStringList{
             VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.promoteToModerator.confirmation.accept", "PROMOTE"),
@@ -427,7 +431,7 @@ void VQX3SingleParticipantContextMenuController::showPromoteConfirmAlertTo(const
 void VQX3SingleParticipantContextMenuController::showDemoteConfirmAlertFrom(const Participant& participant, qint64) {
     std::weak_ptr<VQX3SingleParticipantContextMenuController> weakSelf = weak_from_this();
     std::weak_ptr<KXActiveParticipant> weakParticipant = participant;
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_alerts.showAlertWithMessage(
         cocoaFormat(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.demoteFromPresenter.confirmation.message",
                                         "Demote %@ from Presenter?"),
                     participant->displayName()),
@@ -451,10 +455,9 @@ void VQX3SingleParticipantContextMenuController::promoteToModerator(const Partic
 
 void VQX3SingleParticipantContextMenuController::promoteToPresenter(const Participant& participant) {
     if (!allowed(participant->assignAsPresenterCapability())) {
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-            VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.promote.error.message",
-                                "The participant could’t be promoted"),
-            VQX3AlertImageType::None, VQX3AlertButtonType::Dismiss);
+        m_alerts.showAlertWithMessage(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.promote.error.message",
+                                                          "The participant could’t be promoted"),
+                                      VQX3AlertImageType::None, VQX3AlertButtonType::Dismiss);
         return;
     }
     participant->assignAsPresenterWithCompletionHandler(logging(QStringLiteral("[%@] can not promote to Presenter."),
@@ -463,10 +466,9 @@ void VQX3SingleParticipantContextMenuController::promoteToPresenter(const Partic
 
 void VQX3SingleParticipantContextMenuController::demoteFromPresenter(const Participant& participant) {
     if (!allowed(participant->unassignAsPresenterCapability())) {
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-            VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.demote.error.message",
-                                "The participant could’t be demoted"),
-            VQX3AlertImageType::None, VQX3AlertButtonType::Dismiss);
+        m_alerts.showAlertWithMessage(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.demote.error.message",
+                                                          "The participant could’t be demoted"),
+                                      VQX3AlertImageType::None, VQX3AlertButtonType::Dismiss);
         return;
     }
     participant->unassignAsPresenterWithCompletionHandler(logging(QStringLiteral("[%@] can not demote from Presenter."),
@@ -476,15 +478,15 @@ void VQX3SingleParticipantContextMenuController::demoteFromPresenter(const Parti
 void VQX3SingleParticipantContextMenuController::promoteToLecturer(const Participant& participant) {
     std::weak_ptr<VQX3SingleParticipantContextMenuController> weakSelf = weak_from_this();
     participant->assignAsLecturerWithCompletionHandler([weakSelf](const std::optional<Error>& error) {
-        if (!weakSelf.lock()) {
+        auto self = weakSelf.lock();
+        if (!self) {
             return;
         }
         if (error) {
             VQX3Log::error("[%@] can not promote to Lecturer %@", ClassName, error->localizedDescription());
-            VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-                VQX3LocalizedString("VQX3LectureModePromotedAsLecturerError",
-                                    "Participant could not be promoted to lecturer."),
-                VQX3AlertImageType::None, VQX3AlertButtonType::Dismiss);
+            self->m_alerts.showAlertWithMessage(VQX3LocalizedString("VQX3LectureModePromotedAsLecturerError",
+                                                                    "Participant could not be promoted to lecturer."),
+                                                VQX3AlertImageType::None, VQX3AlertButtonType::Dismiss);
         } else {
             VQX3Log::debug("[%@] promoted to Lecturer", ClassName);
         }
@@ -513,7 +515,7 @@ void VQX3SingleParticipantContextMenuController::ownHandAction(const Participant
                 VQX3Log::error(raise ? "[%@] Raise own hand error '%@'.. { Called from: %@ }"
                                      : "[%@] Lower own hand error '%@'.. { Called from: %@ }",
                                ClassName, error->localizedDescription(), ClassName);
-                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                self->m_alerts.showAlertWithTitle(
                     QString(),
                     raise ? VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.raiseHand.error.message",
                                                 "Your hand could not be raised.")

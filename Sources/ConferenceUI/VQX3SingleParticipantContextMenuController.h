@@ -9,6 +9,7 @@
 #include <functional>
 
 class KXActiveParticipant;
+class VQX3AlertHandler;
 class VQX3CallSession;
 
 inline const QString VQX3AutomationConferenceParticipantMenuParticipantNameIdentifier =
@@ -41,6 +42,9 @@ public:
     // Opens the far-end camera window of the call with the participant chosen.
     using CameraControlOpener =
         std::function<void(const std::shared_ptr<VQX3CallSession>&, const std::shared_ptr<KXActiveParticipant>&)>;
+
+    // Confirmations and failures show on the given alert presenter.
+    explicit VQX3SingleParticipantContextMenuController(VQX3AlertHandler& alerts);
 
     VQX3MenuWindow* menuWindowForParticipant(const std::shared_ptr<KXActiveParticipant>& participant,
                                              const std::shared_ptr<VQX3CallSession>& callSession);
@@ -110,6 +114,7 @@ private:
     std::function<void(const std::optional<class Error>&)> logging(const QString& errorFormat,
                                                                    const QString& successFormat, bool showError);
 
+    VQX3AlertHandler& m_alerts;
     std::weak_ptr<KXActiveParticipant> m_participant;
     std::shared_ptr<VQX3CallSession> m_callSession;
     qint64 m_clickedMenuType = Moderator;

@@ -815,7 +815,7 @@ bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData*
     }
     const QString target = cocoaFormat(QStringLiteral("%@ %@"), contact->firstName(), contact->lastName());
     const std::weak_ptr<VQX3CallSession> weakSession = session;
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_session->alertHandler().showAlertWithMessage(
         cocoaFormat(
             VQX3LocalizedString("VQX3MainWindowController.TransferCallAlert.Text", "Do you want to transfer %@ to %@?"),
             session->identity().remoteDisplayName(), target),

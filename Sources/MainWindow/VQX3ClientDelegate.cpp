@@ -107,7 +107,7 @@ VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> window
         auto delegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(
             slot == &m_automaticConfigurationUpdateDelegate ? VQX3ConfigurationUpdateDelegate::Automatic
                                                             : VQX3ConfigurationUpdateDelegate::Upgrade,
-            client);
+            m_session->alertHandler(), m_session->errorCenter(), client);
         delegate->setWindows(hooks);
         delegate->setOAuthManager(m_session->oAuthManager());
         *slot = delegate;
@@ -224,7 +224,7 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
             answer(action, user, password);
         }
     };
-    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    auto& errorCenter = m_session->errorCenter();
     errorCenter.addNotification(errorCenter.errorNotificationForChallenge(*challenge),
                                 VQX3CredentialErrorData::initWithChallenge(challenge, completion));
     if (service == AutoConfigService) {
@@ -304,7 +304,7 @@ void VQX3ClientDelegate::clientDidAcceptCredential(VQXLClient&, std::shared_ptr<
         }
         return;
     }
-    VQX3ErrorCenter::sharedInstance().removeChallengeErrorNotification(*challenge);
+    m_session->errorCenter().removeChallengeErrorNotification(*challenge);
     post(VQXLClientDidAcceptCredentialNotification);
 }
 
@@ -319,7 +319,7 @@ void VQX3ClientDelegate::clientDidCancelCredential(VQXLClient&, std::shared_ptr<
         }
         return;
     }
-    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    auto& errorCenter = m_session->errorCenter();
     errorCenter.removeNotification(errorCenter.errorNotificationForChallenge(*challenge));
     post(VQXLClientDidCancelCredentialNotification);
 }
@@ -409,7 +409,7 @@ void VQX3ClientDelegate::clientDidRequestUserPreferences(VQXLClient&, Preference
 
 void VQX3ClientDelegate::clientDidRequestRelogin(VQXLClient&, BoolCompletion completion) {
     logCalled("clientDidRequestRelogin:completionHandler:");
-    VQX3ErrorCenter::sharedInstance().clearNotifications();
+    m_session->errorCenter().clearNotifications();
     showLogoutWindow(true);
     completion(true);
 }
@@ -573,7 +573,7 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     } else {
         m_logoutManager = std::make_shared<VQX3RazuRuModeLogoutManager>(weak_from_this(), m_session);
     }
-    VQX3ErrorCenter::sharedInstance().removeNotification(ErrorSettingsFileCredentialsRefused);
+    m_session->errorCenter().removeNotification(ErrorSettingsFileCredentialsRefused);
     QString username;
     const VQXLClient::ApplicationMode mode = client.applicationMode();
     if (mode == VQXLClient::ApplicationModeFull || mode == VQXLClient::ApplicationModeNamedMeetingOnly) {
@@ -686,7 +686,7 @@ void VQX3ClientDelegate::clientDidStopLogin(VQXLClient& client, const Error& err
 
 void VQX3ClientDelegate::clientDidStartLogout(VQXLClient& client) {
     logCalled("clientDidStartLogout:");
-    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    auto& errorCenter = m_session->errorCenter();
     if (errorCenter.hasNotification(ErrorPendingServiceImpactingUpdate)) {
         VQX3Log::warn("[%@] There is a pending configuration update with service impacting changes!", ClassName);
         VQX3UserDefaultsUtil::setCheckForConfigurationUpdatesOnStartup(true);
@@ -717,7 +717,7 @@ void VQX3ClientDelegate::clientDidFinishLogout(VQXLClient&) {
     if (m_connectionManager) {
         m_connectionManager->clearConfiguration();
     }
-    VQX3ErrorCenter::sharedInstance().clearNotifications();
+    m_session->errorCenter().clearNotifications();
     showLogoutWindow(m_autoRelogin);
     m_autoRelogin = false;
     if (auto oAuth = oAuthManager()) {
@@ -757,18 +757,18 @@ void VQX3ClientDelegate::clientWillShutdownKXClient(VQXLClient&, std::shared_ptr
 
 void VQX3ClientDelegate::clientIdentityManagerClientIdentityWillExpireInDays(VQXLClientIdentityManager&, int days) {
     if (days != 0) {
-        VQX3ErrorCenter::sharedInstance().addNotification(ErrorClientIdentityExpiry, days);
+        m_session->errorCenter().addNotification(ErrorClientIdentityExpiry, days);
     } else {
-        VQX3ErrorCenter::sharedInstance().removeNotification(ErrorClientIdentityExpiry);
+        m_session->errorCenter().removeNotification(ErrorClientIdentityExpiry);
     }
 }
 
 void VQX3ClientDelegate::clientIdentityManagerDidChangeClientIdentity(VQXLClientIdentityManager&) {
-    VQX3ErrorCenter::sharedInstance().removeNotification(ErrorClientIdentityExpiry);
+    m_session->errorCenter().removeNotification(ErrorClientIdentityExpiry);
 }
 
 void VQX3ClientDelegate::clientIdentityManagerDidRemoveClientIdentity(VQXLClientIdentityManager&) {
-    VQX3ErrorCenter::sharedInstance().removeNotification(ErrorClientIdentityExpiry);
+    m_session->errorCenter().removeNotification(ErrorClientIdentityExpiry);
 }
 
 void VQX3ClientDelegate::publishLoginNotification() {

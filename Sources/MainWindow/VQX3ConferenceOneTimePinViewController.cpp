@@ -2,8 +2,9 @@
 
 #include "Platform/KXU/VQX3Log.h"
 
-VQX3ConferenceOneTimePinViewController::VQX3ConferenceOneTimePinViewController(QWidget* parent)
-    : VQX3ConferencePasscodeViewController(parent) {
+VQX3ConferenceOneTimePinViewController::VQX3ConferenceOneTimePinViewController(VQX3AlertHandler& alerts,
+                                                                               QWidget* parent)
+    : VQX3ConferencePasscodeViewController(alerts, parent) {
     setObjectName(VQX3AutomationConferenceOneTimePinPopoverIdentifier);
 }
 

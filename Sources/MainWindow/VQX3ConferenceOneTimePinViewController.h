@@ -15,7 +15,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceOneTimePinViewController");
     using FinishBlock = std::function<void(const QString& pin, bool cancelled)>;
 
-    explicit VQX3ConferenceOneTimePinViewController(QWidget* parent = nullptr);
+    explicit VQX3ConferenceOneTimePinViewController(VQX3AlertHandler& alerts, QWidget* parent = nullptr);
     FinishBlock finishBlock() const { return m_finishBlock; }
     void setFinishBlock(FinishBlock block) { m_finishBlock = std::move(block); }
     void sendPasscode() override;

@@ -64,7 +64,8 @@ bool isReturnOrEnter(const QKeyEvent* event) { return event->key() == Qt::Key_Re
 
 } // namespace
 
-VQX3ConferencePasscodeViewController::VQX3ConferencePasscodeViewController(QWidget* parent) : QWidget(parent) {
+VQX3ConferencePasscodeViewController::VQX3ConferencePasscodeViewController(VQX3AlertHandler& alerts, QWidget* parent)
+    : QWidget(parent), m_alerts(alerts) {
     setObjectName(VQX3AutomationConferencePasscodePopoverIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ConferencePasscode.AccessibleName", "Meeting passcode"));
     hide();
@@ -320,7 +321,7 @@ void VQX3ConferencePasscodeViewController::passcodeAnswered(const std::optional<
     case KXErrorRejected: {
         VQX3Log::error("[%@] Join meeting rejected %@. { Called from: %@ }", ClassName, reason, objectName());
         const std::weak_ptr<VQX3CallSession> weak = session;
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_alerts.showAlertWithTitle(
             QString(),
             VQX3LocalizedString("VQX3ConferenceAdmissionDenied", "Sorry, your request to join was not granted."),
             QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")}, VQX3MainWindowIdentifier,

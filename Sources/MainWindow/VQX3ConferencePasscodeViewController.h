@@ -33,6 +33,7 @@ inline const QString VQX3AutomationConferencePasscodeDialButtonIdentifier =
 
 class QLabel;
 class QLineEdit;
+class VQX3AlertHandler;
 class VQX3CallSession;
 class VQX3DialButton;
 class VQX3DialPadGrid;
@@ -56,7 +57,8 @@ public:
     inline static const QString NibName = QStringLiteral("VQX3ConferencePasscodeViewController");
     static constexpr int MaximumPasscodeLength = 16;
 
-    explicit VQX3ConferencePasscodeViewController(QWidget* parent = nullptr);
+    // A refused passcode is told on the given alert presenter.
+    explicit VQX3ConferencePasscodeViewController(VQX3AlertHandler& alerts, QWidget* parent = nullptr);
     ~VQX3ConferencePasscodeViewController() override;
 
     // The secure form for the call over the whole window of the view; the rectangle
@@ -101,6 +103,7 @@ private:
     void removeKeyMonitor();
     bool monitorKey(QObject* watched, QKeyEvent* event);
 
+    VQX3AlertHandler& m_alerts;
     std::weak_ptr<VQX3CallSession> m_session;
     bool m_secured = true;
     QPointer<QWidget> m_parentWindow;

@@ -26,7 +26,7 @@ void VQX3ConferencePrompts::showPasscodeWindowForCallSession(const std::shared_p
         return;
     }
     if (!m_conferencePasscodeViewController) {
-        m_conferencePasscodeViewController = new VQX3ConferencePasscodeViewController(anchor);
+        m_conferencePasscodeViewController = new VQX3ConferencePasscodeViewController(m_alerts, anchor);
     }
     m_conferencePasscodeViewController->showPasscodePopoverForCallSession(session, QRect(), anchor);
     anchor->activateWindow();
@@ -48,7 +48,7 @@ void VQX3ConferencePrompts::showOneTimePinConferenceDenialWithButtonHandler(
     std::function<void(qint64 button)> handler) {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", QStringLiteral("VQX3WindowManager"),
                   QStringLiteral("showOneTimePinConferenceDenialWithButtonHandler:"), QStringLiteral("call engine"));
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_alerts.showAlertWithTitle(
         QString(),
         VQX3LocalizedString("VQX3OneTimePinAlertConferenceForbiddenTitle",
                             "The meeting has not started yet. Please try again later once the moderator starts the "
@@ -77,7 +77,7 @@ void VQX3ConferencePrompts::askForOneTimePin() {
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3OneTimePinAlertEnterPinButtonLabel", "ENTER PIN"), true),
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel").toUpper(), true)};
     QPointer<QObject> context(m_manager.deferredContext());
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_alerts.showAlertWithTitle(
         QString(),
         VQX3LocalizedString("VQX3OneTimePinAlertRedialTitle",
                             "Your room is configured to use a one-time pin. Please enter a pin for participants to "
@@ -92,7 +92,7 @@ void VQX3ConferencePrompts::askForOneTimePin() {
                 return;
             }
             if (!m_conferenceOneTimePinViewController) {
-                m_conferenceOneTimePinViewController = new VQX3ConferenceOneTimePinViewController(anchor);
+                m_conferenceOneTimePinViewController = new VQX3ConferenceOneTimePinViewController(m_alerts, anchor);
             }
             m_conferenceOneTimePinViewController->setFinishBlock([this, context](const QString& pin, bool cancelled) {
                 if (context) {

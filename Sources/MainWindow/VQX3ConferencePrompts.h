@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWidget;
+class VQX3AlertHandler;
 class VQX3CallSession;
 class VQX3ConferenceOneTimePinViewController;
 class VQX3ConferencePasscodeViewController;
@@ -18,7 +19,9 @@ class VQX3WindowManager;
 // the meeting, and the alert that such a meeting has not started yet.
 class VQX3ConferencePrompts {
 public:
-    explicit VQX3ConferencePrompts(VQX3WindowManager& manager) : m_manager(manager) {}
+    // The prompts' alerts show on the given presenter.
+    VQX3ConferencePrompts(VQX3WindowManager& manager, VQX3AlertHandler& alerts)
+        : m_manager(manager), m_alerts(alerts) {}
 
     // The passcode popover over the main window, for a conference that asks for one;
     // made on first use and reused.
@@ -47,6 +50,7 @@ private:
     void finishOneTimePin(const QString& pin, bool cancelled);
 
     VQX3WindowManager& m_manager;
+    VQX3AlertHandler& m_alerts;
     QPointer<VQX3ConferencePasscodeViewController> m_conferencePasscodeViewController;
     QPointer<VQX3ConferenceOneTimePinViewController> m_conferenceOneTimePinViewController;
     using OneTimePinHandler = std::function<void(const QString& pin, bool cancelled)>;

@@ -331,18 +331,18 @@ void VQX3ContactDetailsEndpointsViewController::removeContactFromGroup(const std
                               VQX3LocalizedString("VQX3Common.cancel", "Cancel").toUpper()};
     const std::weak_ptr<ContactGroup> weakGroup = group;
     const std::weak_ptr<VQX3Contact> weakContact = m_contact;
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_session->alertHandler().showAlertWithTitle(
         title, message, buttons, VQX3MainWindowIdentifier, QString(),
-        VQX3AlertHandler::ButtonHandler([weakGroup, weakContact](qint64 index) {
+        VQX3AlertHandler::ButtonHandler([weakGroup, weakContact, alerts = &m_session->alertHandler()](qint64 index) {
             const auto chosen = weakGroup.lock();
             const auto contact = weakContact.lock();
             if (index != 0 || !chosen || !contact) {
                 return;
             }
             // The section follows the group's change notification, not this answer.
-            chosen->deleteContact(contact, [](const std::optional<Error>& error) {
+            chosen->deleteContact(contact, [alerts](const std::optional<Error>& error) {
                 if (error) {
-                    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                    alerts->showAlertWithMessage(
                         VQX3LocalizedString("VQX3ErrorGroupRemoveContactsNotSupported",
                                             "The contact could not be removed at this time."),
                         VQX3AlertImageType::Error,

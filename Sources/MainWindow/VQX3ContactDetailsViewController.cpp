@@ -957,9 +957,10 @@ VQX3ContactDetailsViewController::saveHandler() {
     // contact saved elsewhere (the staging area's conversions) never ends an open form.
     // The manager's error is shown over the main window.
     const QPointer<VQX3ContactDetailsViewController> guard(this);
-    return [guard](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+    return [guard, alerts = &m_session->alertHandler()](const std::shared_ptr<KXContact>& saved,
+                                                        const std::optional<Error>& error) {
         if (error) {
-            VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
+            alerts->handleError(*error, VQX3MainWindowIdentifier, {});
         }
         if (guard) {
             guard->finishSaving(saved, error.has_value());

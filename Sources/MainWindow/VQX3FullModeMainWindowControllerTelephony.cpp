@@ -22,8 +22,8 @@ std::shared_ptr<VQX3Config> currentConfig(VQX3MainWindowSession& session) {
     return factory ? factory->currentConfig() : nullptr;
 }
 
-void showRegistrationFailure() {
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+void showRegistrationFailure(VQX3AlertHandler& alerts) {
+    alerts.showAlertWithTitle(
         VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
         VQX3LocalizedString("VQX3DefaultApplicationForTelephoneServicesError",
                             "Failed to set Vornu Lorimel as the default application for telephone services."),
@@ -33,11 +33,11 @@ void showRegistrationFailure() {
 void answerTelephoneServicesQuestion(VQX3MainWindowSession& session, qint64 button) {
     auto handler = VQX3ProtocolHandler::sharedInstance();
     if (button == 0) {
-        handler->registerForAllSupportedURLSchemes([](bool registered) {
+        handler->registerForAllSupportedURLSchemes([alerts = &session.alertHandler()](bool registered) {
             if (!registered) {
                 VQX3Log::error("[%@] Registering for the telephone link schemes failed",
                                VQX3FullModeMainWindowController::ClassName);
-                showRegistrationFailure();
+                showRegistrationFailure(*alerts);
             }
         });
         return;
@@ -75,7 +75,7 @@ void VQX3FullModeMainWindowController::registerAsDefaultApplicationForTelephoneS
         if (registered) {
             return;
         }
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        session->alertHandler().showAlertWithTitle(
             VQX3LocalizedString("VQX3DefaultApplicationForTelephoneServicesAlertTitle",
                                 "Vornu Lorimel is not set as default application for telephone services."),
             VQX3LocalizedString("VQX3DefaultApplicationForTelephoneServicesAlertMessage",

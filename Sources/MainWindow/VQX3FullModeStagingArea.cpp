@@ -173,7 +173,7 @@ void VQX3FullModeStagingArea::openStagingArea(bool drag, const QVariantList& con
 void VQX3FullModeStagingArea::addNumberFromURL(const QUrl& url) {
     if (m_stagingAreaViewController->addParticipantToStagingAreaFromURL(url) ==
         VQX3StagingAreaViewController::Invalid) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_session->alertHandler().showAlertWithTitle(
             QString(),
             VQX3LocalizedString("VQX3MainWindowController.FailedToAddNumberFromURL",
                                 "Could not add number to staging area, because URL is invalid."),

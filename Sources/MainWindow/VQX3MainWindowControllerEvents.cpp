@@ -38,13 +38,14 @@ void VQX3MainWindowController::observe(const QString& name,
 }
 
 void VQX3MainWindowController::subscribeToNotifications() {
-    observe(VQX3NotificationRemoteCallJoinDidFinish, [](VQX3MainWindowController&, const Notification& notification) {
-        if (notification.userInfo.contains(QStringLiteral("VQXNotificationUserInfoErrorKey"))) {
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-                QString(), VQX3LocalizedString("VQX3MainWindowController.RemoteCallJoinErrorAlert.Text",
-                                               "The call could not have been picked up."));
-        }
-    });
+    observe(VQX3NotificationRemoteCallJoinDidFinish,
+            [](VQX3MainWindowController& self, const Notification& notification) {
+                if (notification.userInfo.contains(QStringLiteral("VQXNotificationUserInfoErrorKey"))) {
+                    self.session()->alertHandler().showAlertWithTitle(
+                        QString(), VQX3LocalizedString("VQX3MainWindowController.RemoteCallJoinErrorAlert.Text",
+                                                       "The call could not have been picked up."));
+                }
+            });
     m_urlDispatch->subscribeToLinkedCallNotifications();
     observe(VQX3CallStackViewWillResizeNotification,
             [](VQX3MainWindowController& self, const Notification&) { self.resizeCallStack(); });

@@ -163,7 +163,7 @@ void VQX3MainWindowURLDispatch::dialBridgeNumberAfterConfirmation(const VQX3Port
         clearCallbackURL();
         const QString subject = portal.subject;
         // A link from a web page never dials by itself: the user confirms the number.
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_session->alertHandler().showAlertWithTitle(
             VQX3LocalizedString("VQX3MainWindowController.ConfirmLinkCall.Title", "Call this number?"), bridge,
             QStringList{VQX3LocalizedString("VQX3Common.Call", "Call"),
                         VQX3LocalizedString("VQX3Common.Cancel", "Cancel")},

@@ -121,7 +121,7 @@ void VQX3StagingAreaViewController::chatCallButtonClicked() {
         return;
     }
     const QPointer<VQX3StagingAreaViewController> guard(this);
-    VQX3AlertHandler::sharedInstance().showStagingViewAlertWithTitle(
+    m_session->alertHandler().showStagingViewAlertWithTitle(
         QString(),
         VQX3LocalizedString("VQX3StagingAreaAlertInvalidMessagingAddresses",
                             "The following selected contacts do not have a valid messaging address:"),
@@ -156,7 +156,7 @@ void VQX3StagingAreaViewController::startChat() {
         VQX3Log::error("[%@] Can't start messaging conversation with '%lu' addresses, because it's not allowed for "
                        "'%lu' provider.. { Called from: %@ }",
                        ClassName, qulonglong(addresses.size()), qulonglong(*info.providerType), ClassName);
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_session->alertHandler().showAlertWithTitle(
             VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
             VQX3LocalizedString("VQX3ErrorFailed", "The operation failed."));
         // The gathered people stay for another try.

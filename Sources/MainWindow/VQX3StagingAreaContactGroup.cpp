@@ -247,27 +247,27 @@ void VQX3StagingAreaViewController::contactsGroupButtonAction() {
         return;
     }
     const std::weak_ptr<ContactGroup> weakGroup = group;
-    group->addContactsWithContacts(sdkMembers, [guard, weakGroup](const std::optional<Error>& error) {
-        if (!guard) {
-            return;
-        }
-        if (error) {
-            const QString message =
-                error->code() == TimedOut
-                    ? VQX3LocalizedString("VQX3UnexpectedError",
-                                          "Unexpected error caused by a connection or server problem")
-                    : VQX3ErrorTranslator::descriptionForError(error);
-            VQX3AlertHandler::sharedInstance().showAlertWithMessage(message, VQX3AlertImageType::Error,
-                                                                    VQX3AlertButtonType::Dismiss);
-            return;
-        }
-        if (auto added = weakGroup.lock()) {
-            VQX3ListDefaults::setContactGroupExpanded(true, added->name());
-        }
-        guard->clearStagingArea();
-        if (guard->m_delegate) {
-            guard->m_delegate->hideStagingArea();
-            guard->m_delegate->clearSelectedGroup();
-        }
-    });
+    group->addContactsWithContacts(
+        sdkMembers, [guard, weakGroup, alerts = &m_session->alertHandler()](const std::optional<Error>& error) {
+            if (!guard) {
+                return;
+            }
+            if (error) {
+                const QString message =
+                    error->code() == TimedOut
+                        ? VQX3LocalizedString("VQX3UnexpectedError",
+                                              "Unexpected error caused by a connection or server problem")
+                        : VQX3ErrorTranslator::descriptionForError(error);
+                alerts->showAlertWithMessage(message, VQX3AlertImageType::Error, VQX3AlertButtonType::Dismiss);
+                return;
+            }
+            if (auto added = weakGroup.lock()) {
+                VQX3ListDefaults::setContactGroupExpanded(true, added->name());
+            }
+            guard->clearStagingArea();
+            if (guard->m_delegate) {
+                guard->m_delegate->hideStagingArea();
+                guard->m_delegate->clearSelectedGroup();
+            }
+        });
 }

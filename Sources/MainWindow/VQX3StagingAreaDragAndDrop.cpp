@@ -199,7 +199,7 @@ bool VQX3StagingAreaViewController::performDragOperation() {
         return addParticipantsToStagingArea(dragged);
     }
     VQX3Log::info("[%@] Dropped contacts exceed the group capacity of %lu", ClassName, qulonglong(limit));
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_session->alertHandler().showAlertWithMessage(
         VQX3LocalizedString("VQX3ErrorGroupContactLimitExceeded", "The maximum capacity per contact group is %lu.")
             .replace(QStringLiteral("%lu"), QString::number(limit)),
         VQX3AlertImageType::Error, VQX3AlertButtonType::Dismiss);

@@ -121,8 +121,8 @@ void VQX3StagingAreaViewController::showMessagesToMakeContactsLocal(const QList<
     }
     const auto manager = contactsManager();
     const bool firstNameFirst = !manager || manager->contactDisplayOrder() == 0;
-    dispatchMain(this, [answer, contacts, batchSize, firstNameFirst] {
-        auto& alerts = VQX3AlertHandler::sharedInstance();
+    dispatchMain(this, [answer, contacts, batchSize, firstNameFirst, session = m_session] {
+        auto& alerts = session->alertHandler();
         if (batchSize > 1) {
             QList<VQX3ReadyMadeAlerts::ContactName> names;
             for (const auto& contact : contacts) {
@@ -159,7 +159,7 @@ void VQX3StagingAreaViewController::convertContactsForGroup(const QList<VQX3Cont
                                                             const QList<VQX3ContactPtr>& edition) {
     std::shared_ptr<VQX3ProgressAlertHandle> progress;
     if (!direct.isEmpty()) {
-        progress = VQX3AlertHandler::sharedInstance().showProgressAlertWithTitle(
+        progress = m_session->alertHandler().showProgressAlertWithTitle(
             QString(),
             direct.size() == 1 ? VQX3LocalizedString("VQX3CreatingContactMessage", "Creating Contact...")
                                : VQX3LocalizedString("VQX3CreatingContactsMessage", "Creating Contacts..."),
@@ -295,7 +295,7 @@ void VQX3StagingAreaViewController::removeContactsNotAdded(const QList<VQX3Conta
         names << VQX3ReadyMadeAlerts::ContactName{contact->displayName(), contact->firstName(), contact->lastName()};
     }
     const auto manager = contactsManager();
-    VQX3AlertHandler::sharedInstance().showAlertForConvertingUsers(
+    m_session->alertHandler().showAlertForConvertingUsers(
         names, VQX3LocalizedString("VQX3FailedToCreateLorimelContactsError", "Could not create Lorimel Contacts:"),
         !manager || manager->contactDisplayOrder() == 0, [guard, contacts](qint64) {
             if (guard) {
@@ -311,8 +311,8 @@ void VQX3StagingAreaViewController::showContactNotAddedAlert(const VQX3ContactPt
     if (name.isEmpty() && contact) {
         name = contact->contactFirstLastNameInOrder(manager ? manager->contactDisplayOrder() : 0);
     }
-    dispatchMain(this, [name, completion] {
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    dispatchMain(this, [name, completion, session = m_session] {
+        session->alertHandler().showAlertWithMessage(
             VQX3LocalizedString("VQX3FailedToCreateLorimelContactError", "Could not create Lorimel Contact: %@.")
                 .replace(QStringLiteral("%@"), name),
             VQX3AlertImageType::Error, QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK")},

@@ -629,7 +629,7 @@ void VQX3StagingAreaViewController::callButtonClicked(bool video) {
         return;
     }
     // Contacts without a phone number are left out, once the user agrees.
-    VQX3AlertHandler::sharedInstance().showStagingViewAlertWithTitle(
+    m_session->alertHandler().showStagingViewAlertWithTitle(
         QString(),
         VQX3LocalizedString("VQX3StagingAreaAlertInvalidPhoneNumbers",
                             "The following selected contacts do not have a phone number:"),

@@ -120,7 +120,8 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(std::shared_ptr
     row->addWidget(m_errorTriangleButton, 0, Qt::AlignVCenter);
     connect(m_errorTriangleButton, &QAbstractButton::clicked, this, [this] { errorTriangleClicked(); });
     m_errorCenterDelegate = std::make_shared<ErrorCenterDelegate>(this);
-    m_errorCenterViewController = new VQX3ErrorCenterViewController;
+    m_errorCenterViewController =
+        new VQX3ErrorCenterViewController(m_session->alertHandler(), m_session->errorCenter());
     m_errorCenterViewController->setViewControllerDelegate(m_errorCenterDelegate);
     // The center may list entries already: the triangle shows them from the start.
     m_errorCenterViewController->reloadData();

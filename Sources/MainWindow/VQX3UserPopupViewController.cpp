@@ -489,7 +489,7 @@ void VQX3UserPopupViewController::logoutButtonClicked() {
             main->featuresPanel().closeFeaturePanel();
         }
     }
-    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    m_session->alertHandler().closeAllAlerts();
     auto client = m_session->client();
     const bool namedMeetingOnly = client && client->applicationMode() == VQXLClient::ApplicationModeNamedMeetingOnly;
     VQX3SettingsHosts::application().logoutWithCompletionHandler([namedMeetingOnly, session = m_session] {

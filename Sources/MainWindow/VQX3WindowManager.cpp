@@ -43,7 +43,7 @@ VQX3WindowManager::VQX3WindowManager(std::shared_ptr<VQX3MainWindowSession> sess
       m_signInWindows(std::make_unique<VQX3SignInWindows>(
           m_session, VQX3SignInWindows::Hooks{[this] { closeSplashScreenWindow(); },
                                               [this] { showConfigurationWindow(); }, [this] { requestShutdown(); }})),
-      m_conferencePrompts(std::make_unique<VQX3ConferencePrompts>(*this)) {
+      m_conferencePrompts(std::make_unique<VQX3ConferencePrompts>(*this, m_session->alertHandler())) {
     Q_ASSERT(m_session);
     observeAccountNotifications();
     observeCallNotifications();

@@ -308,7 +308,7 @@ void VQX3WindowManager::disconnectedBecauseOfMDANotification(const Notification&
     if (m_mdaDisconnectionRequested || m_mdaSignOutStarted) {
         return;
     }
-    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto& alerts = m_session->alertHandler();
     if (numberOfCalls() == 0) {
         alerts.showAlertWithTitle(
             VQX3LocalizedString("VQX3MainWindowController.MDALogoutDoneAlert.Title", "VoIP phone service unavailable"),

@@ -105,7 +105,7 @@ bool VQX3WindowManager::mainWindowMakeKeyAndOrderFront(const QString& activation
 
 bool VQX3WindowManager::isMainWindowGluedByHIDAlert() const {
     QWidget* window = m_mainWindowController ? m_mainWindowController->mainWindow() : nullptr;
-    return window && VQX3AlertHandler::sharedInstance().windowGluedToWindowByHIDAlert(window);
+    return window && m_session->alertHandler().windowGluedToWindowByHIDAlert(window);
 }
 
 void VQX3WindowManager::observeAccountNotifications() {

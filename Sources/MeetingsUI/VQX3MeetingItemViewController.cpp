@@ -111,7 +111,7 @@ void VQX3MeetingItemViewController::call() {
     if (info && !info->canJoin()) {
         std::weak_ptr<VQX3Meeting> weak = meeting;
         QPointer<VQX3MeetingItemViewController> guard(this);
-        VQX3AlertHandler::sharedInstance().showAlertVerdakSeeDialinInfoHandler([guard, weak] {
+        m_session->alertHandler().showAlertVerdakSeeDialinInfoHandler([guard, weak] {
             dispatchMain([guard, weak] {
                 if (guard) {
                     guard->showDialInInformation(weak);

@@ -248,7 +248,7 @@ VQX3VerdakJoinMeetingViewController::requestJoin(bool presentationOnlyMode, cons
                                                  std::function<void()> completion) {
     const VQX3VerdakDialRequest request = joinRequest(presentationOnlyMode, callbackNumber);
     if (request.conferenceID.isEmpty()) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_session->alertHandler().showAlertWithTitle(
             VQX3LocalizedString("VQX3ErrorTitle", "Error"),
             VQX3LocalizedString("VQX3JoinMeeting.noMeetingID.title", "Meeting ID is not specified"));
         if (completion) {

@@ -109,7 +109,7 @@ void VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoom() {
     const auto info = callMyMeetingRoomUseAlternateVideoMode(false);
     if (info && !info->canJoin()) {
         QPointer<VQX3VerdakStartMyMeetingItemViewController> guard(this);
-        VQX3AlertHandler::sharedInstance().showAlertVerdakSeeDialinInfoHandler([guard] {
+        m_session->alertHandler().showAlertVerdakSeeDialinInfoHandler([guard] {
             dispatchMain([guard] {
                 if (guard) {
                     if (auto* delegate = guard->delegate()) {

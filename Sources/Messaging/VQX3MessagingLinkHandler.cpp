@@ -31,6 +31,12 @@ std::shared_ptr<VQX3MessagingLinkHandler> VQX3MessagingLinkHandler::create(Manag
     return handler;
 }
 
+std::shared_ptr<VQX3MessagingLinkHandler> VQX3MessagingLinkHandler::create(ManagerProvider managers,
+                                                                           VQX3AlertHandler& alerts) {
+    return create(std::move(managers), alertConfirmation(alerts), alertPartialConfirmation(alerts),
+                  alertFailureReport(alerts));
+}
+
 bool VQX3MessagingLinkHandler::handleURL(const QUrl& url) {
     if (url.scheme().compare(QLatin1String("vornu"), Qt::CaseInsensitive) != 0) {
         return false;
@@ -228,12 +234,12 @@ QString VQX3MessagingLinkHandler::confirmationText(const VQX3MessagingURLData& l
     return lines.join(QLatin1Char('\n'));
 }
 
-VQX3MessagingLinkHandler::Confirmation VQX3MessagingLinkHandler::alertConfirmation() {
-    return [](const VQX3MessagingURLData& link, std::function<void(bool)> answer) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-            QStringLiteral("Start a conversation?"), confirmationText(link),
-            QStringList{QStringLiteral("Open Conversation"), QStringLiteral("Cancel")}, QString(), QString(),
-            [answer = std::move(answer)](qint64 index) { answer(index == 0); });
+VQX3MessagingLinkHandler::Confirmation VQX3MessagingLinkHandler::alertConfirmation(VQX3AlertHandler& alerts) {
+    return [alerts = &alerts](const VQX3MessagingURLData& link, std::function<void(bool)> answer) {
+        alerts->showAlertWithTitle(QStringLiteral("Start a conversation?"), confirmationText(link),
+                                   QStringList{QStringLiteral("Open Conversation"), QStringLiteral("Cancel")},
+                                   QString(), QString(),
+                                   [answer = std::move(answer)](qint64 index) { answer(index == 0); });
     };
 }
 
@@ -242,9 +248,10 @@ QString VQX3MessagingLinkHandler::unableToSendText(const QStringList& addresses)
            QStringLiteral(" \n%1").arg(addresses.join(QLatin1Char('\n')));
 }
 
-VQX3MessagingLinkHandler::PartialConfirmation VQX3MessagingLinkHandler::alertPartialConfirmation() {
-    return [](const QStringList& unreachable, std::function<void(bool)> answer) {
-        VQX3AlertHandler::sharedInstance().showStagingViewAlertWithTitle(
+VQX3MessagingLinkHandler::PartialConfirmation
+VQX3MessagingLinkHandler::alertPartialConfirmation(VQX3AlertHandler& alerts) {
+    return [alerts = &alerts](const QStringList& unreachable, std::function<void(bool)> answer) {
+        alerts->showStagingViewAlertWithTitle(
             QString(),
             VQX3LocalizedString("VQX3StagingAreaAlertInvalidMessagingAddresses",
                                 "The following selected contacts do not have a valid messaging address:"),
@@ -254,9 +261,8 @@ VQX3MessagingLinkHandler::PartialConfirmation VQX3MessagingLinkHandler::alertPar
     };
 }
 
-VQX3MessagingLinkHandler::FailureReport VQX3MessagingLinkHandler::alertFailureReport() {
-    return [](const QStringList& addresses) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(QString(), unableToSendText(addresses),
-                                                              VQX3MainWindowIdentifier);
+VQX3MessagingLinkHandler::FailureReport VQX3MessagingLinkHandler::alertFailureReport(VQX3AlertHandler& alerts) {
+    return [alerts = &alerts](const QStringList& addresses) {
+        alerts->showAlertWithTitle(QString(), unableToSendText(addresses), VQX3MainWindowIdentifier);
     };
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class VQX3AlertHandler;
 class VQX3MessagingConversation;
 class VQX3QIBMessagingManager;
 
@@ -36,19 +37,20 @@ public:
     // Tells the user that no messaging provider reaches the addresses.
     using FailureReport = std::function<void(const QStringList& addresses)>;
 
-    static std::shared_ptr<VQX3MessagingLinkHandler>
-    create(ManagerProvider managers, Confirmation confirm,
-           PartialConfirmation confirmPartial = alertPartialConfirmation(),
-           FailureReport reportFailure = alertFailureReport());
+    static std::shared_ptr<VQX3MessagingLinkHandler> create(ManagerProvider managers, Confirmation confirm,
+                                                            PartialConfirmation confirmPartial,
+                                                            FailureReport reportFailure);
+    // Asks and tells through alerts on the given presenter.
+    static std::shared_ptr<VQX3MessagingLinkHandler> create(ManagerProvider managers, VQX3AlertHandler& alerts);
     // Asks with an alert that names the participants, the prepared text and the web
     // site opened after sending; "Open Conversation" agrees, "Cancel" declines.
-    static Confirmation alertConfirmation();
+    static Confirmation alertConfirmation(VQX3AlertHandler& alerts);
     // The question the alert asks, as plain text.
     static QString confirmationText(const VQX3MessagingURLData& link);
     // The staging alert that lists the unreachable addresses; "OK" goes on without them.
-    static PartialConfirmation alertPartialConfirmation();
+    static PartialConfirmation alertPartialConfirmation(VQX3AlertHandler& alerts);
     // "Unable to send a message to" with the addresses, in the main window.
-    static FailureReport alertFailureReport();
+    static FailureReport alertFailureReport(VQX3AlertHandler& alerts);
     static QString unableToSendText(const QStringList& addresses);
 
     // Whether the link was a messaging link (and so is handled here).

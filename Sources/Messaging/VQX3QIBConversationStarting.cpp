@@ -161,8 +161,7 @@ void VQX3QIBConversationStarting::createConversationForProviderType(unsigned pro
                                           "%@ does not have a valid messaging address.")
                           .replace(QStringLiteral("%@"), contact->contactDisplayForCase(0, 0))
                     : VQX3LocalizedString("VQX3QIBIncorrectAddress", "Participant address is incorrect");
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-            VQX3LocalizedString("VQX3QIBErrorTitle", "Messaging Error"), message);
+        self->alertHandler().showAlertWithTitle(VQX3LocalizedString("VQX3QIBErrorTitle", "Messaging Error"), message);
     });
 }
 
@@ -464,7 +463,7 @@ void VQX3QIBConversationStarting::didAddParticipants(const std::shared_ptr<VQX3M
     const bool validationOn = config && config->contacts().messagingAddressValidation();
     if (validationOn || VQX3UserDefaultsUtil::qibAddressValidationManualOptOut()) {
         removeFromService();
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        messagingManager().alertHandler().showAlertWithTitle(
             VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
             VQX3LocalizedString("VQX3QIBIncorrectAddress", "Participant address is incorrect"));
         return;
@@ -472,7 +471,7 @@ void VQX3QIBConversationStarting::didAddParticipants(const std::shared_ptr<VQX3M
     // Never asked: may the contacts' addresses be checked in advance?
     const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
     const std::weak_ptr<VQX3MessagingConversation> weakConversation = conversation;
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    messagingManager().alertHandler().showAlertWithTitle(
         VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupTitle",
                             "Vornu Lorimel would Like to Access Your Contacts"),
         VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupDescription",
@@ -529,7 +528,7 @@ void VQX3QIBConversationStarting::startConversation(const std::shared_ptr<VQX3Me
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] Failed to start conversation: %@"), VQX3QIBMessagingManager::ClassName,
                            error->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            self->alertHandler().handleError(*error);
             return;
         }
         if (!subject.isEmpty()) {

@@ -32,7 +32,7 @@ void VQX3QIBConversationWindow::openConversationWindowForConversation(
         // until Continue.
         windows->stopRecording();
         const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        messagingManager().alertHandler().showAlertWithMessage(
             VQX3LocalizedString("VQX3QIBRecordingMediaAlertTitle",
                                 "You have captured media which will be lost. Continue anyway?"),
             VQX3AlertImageType::Caution,

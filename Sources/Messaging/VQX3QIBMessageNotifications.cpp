@@ -116,7 +116,7 @@ void VQX3QIBMessageNotifications::didReplyOnNotification(const UserNotificationP
     }
     auto limits = messagingManager().limitsForProviderType(conversation->providerType());
     if (limits->messageLengthLimited() && limits->maxMessageLength() < text.size()) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        messagingManager().alertHandler().showAlertWithTitle(
             VQX3LocalizedString("VQX3QIBToLongMessageErrorDescription", "Too long message. Message cannot be send."),
             QString(), QStringList{VQX3LocalizedString("VQX3Common.OK", "OK")}, QString(),
             QStringLiteral("alert-error-emblem"), {});

@@ -66,6 +66,10 @@ std::shared_ptr<VQXLClient> VQX3QIBMessagingManager::client() const { return m_s
 
 std::shared_ptr<VQX3ConfigFactory> VQX3QIBMessagingManager::configFactory() const { return m_session->configFactory(); }
 
+VQX3AlertHandler& VQX3QIBMessagingManager::alertHandler() const { return m_session->alertHandler(); }
+
+VQX3ErrorCenter& VQX3QIBMessagingManager::errorCenter() const { return m_session->errorCenter(); }
+
 // The search watcher holds the manager weakly: nothing to undo.
 VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
 

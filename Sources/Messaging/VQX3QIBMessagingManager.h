@@ -32,6 +32,8 @@
 
 class VQX3ConfigFactory;
 class VQX3SignInSession;
+class VQX3AlertHandler;
+class VQX3ErrorCenter;
 class VQXLClient;
 
 class VQX3Contact;
@@ -141,6 +143,10 @@ public:
     std::shared_ptr<VQXLClient> client() const;
     // The signed-in user's configuration (nullptr where the session has none).
     std::shared_ptr<VQX3ConfigFactory> configFactory() const;
+    // Where the manager and its conversations tell the user of a problem: the
+    // session's alert presenter and error center.
+    VQX3AlertHandler& alertHandler() const;
+    VQX3ErrorCenter& errorCenter() const;
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------

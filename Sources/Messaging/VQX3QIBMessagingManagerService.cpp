@@ -61,7 +61,7 @@ void VQX3QIBMessagingManager::providerBecameAvailable(int kxType) {
                    ClassName, qulonglong(kxType), QStringLiteral("messagingService:providerAvailable:"));
     const unsigned type = applicationType(kxType);
     VQX3ErrorCenter::removeCertificateErrorNotification(certificateErrorSourceForMessagingProvide(type));
-    VQX3ErrorCenter::sharedInstance().removeNotification(errorNotificationTypeForProviderType(type));
+    errorCenter().removeNotification(errorNotificationTypeForProviderType(type));
 }
 
 void VQX3QIBMessagingManager::messagingServiceProviderDidFailWithError(const Service&, int providerType,
@@ -86,7 +86,7 @@ void VQX3QIBMessagingManager::messagingServiceProviderDidFailWithError(const Ser
         // A credential prompt is under way; its answer reconnects.
         return;
     }
-    auto& center = VQX3ErrorCenter::sharedInstance();
+    auto& center = errorCenter();
     const qint64 notificationType = errorNotificationTypeForProviderType(type);
     if (VQX3ErrorCenter::addCertificateErrorNotification(certificateErrorSourceForMessagingProvide(type), error)) {
         center.removeNotification(notificationType);

@@ -184,13 +184,13 @@ void VQX3QIBRecordingViewController::ask(const QString& title, const QStringList
         questionPresenter()(title, buttons, std::move(answer));
         return;
     }
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        title, QString(), buttons, QStringLiteral("VQX3RecordingMenuWindowIdentifier"), QString(), std::move(answer));
+    m_alerts.showAlertWithTitle(title, QString(), buttons, QStringLiteral("VQX3RecordingMenuWindowIdentifier"),
+                                QString(), std::move(answer));
 }
 
 VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(std::shared_ptr<VQX3CallsSession> session,
-                                                               QWidget* parent)
-    : QWidget(parent), m_session(std::move(session)) {
+                                                               VQX3AlertHandler& alerts, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_alerts(alerts) {
     Q_ASSERT(m_session);
     setObjectName(VQX3AutomationQIBRecordingViewControllerIdentifier);
     m_titleLabel = new QLabel(this);
@@ -838,7 +838,7 @@ void VQX3QIBRecordingViewController::recorderHasAudioLevel(KXMediaRecorder&, flo
 void VQX3QIBRecordingViewController::recorderDidFinishRecordingWithError(KXMediaRecorder&, const Error& error) {
     setActiveRecording(false);
     VQX3Log::error(QStringLiteral("[%@] Finish recording with error: %@"), ClassName, error.description());
-    VQX3AlertHandler::sharedInstance().handleError(error, QStringLiteral("VQX3RecordingMenuWindowIdentifier"), {});
+    m_alerts.handleError(error, QStringLiteral("VQX3RecordingMenuWindowIdentifier"), {});
     m_timer.reset();
     setRecordingState(RecordingState::Ready);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class KXMediaPlayer;
+class VQX3AlertHandler;
 class VQX3CallsSession;
 class QLabel;
 class QPushButton;
@@ -99,7 +100,9 @@ public:
     static void setQuestionPresenter(Question presenter);
 
     // The session gives the calls the sheet hears of and the devices it records with.
-    explicit VQX3QIBRecordingViewController(std::shared_ptr<VQX3CallsSession> session, QWidget* parent = nullptr);
+    // Its questions and a failed recording show on the given alert presenter.
+    VQX3QIBRecordingViewController(std::shared_ptr<VQX3CallsSession> session, VQX3AlertHandler& alerts,
+                                   QWidget* parent = nullptr);
     ~VQX3QIBRecordingViewController() override;
 
     void setRecordDelegate(std::weak_ptr<VQX3QIBRecordingViewControllerDelegate> delegate) {
@@ -155,6 +158,7 @@ protected:
 
 private:
     const std::shared_ptr<VQX3CallsSession> m_session;
+    VQX3AlertHandler& m_alerts;
     void buildMainView();
     void connectControls();
     void observeCallsAndDevices();

@@ -515,7 +515,7 @@ bool VQX3QIBWindowController::windowShouldClose() {
         return true;
     }
     // The alert's handler keeps the controller until it has run.
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_manager->alertHandler().showAlertWithTitle(
         VQX3LocalizedString("VQX3QIBRecordingCloseConversationConfirmation",
                             "Closing the window will cause captured media to be lost. Do you want to continue?"),
         QString(),
@@ -589,7 +589,8 @@ void VQX3QIBWindowController::showCaptureMenuForType(VQX3CaptureType captureType
         m_recordingWindow = sheetWindow;
     }
     if (!m_recordingViewController) {
-        m_recordingViewController = new VQX3QIBRecordingViewController(m_session, m_recordingWindow);
+        m_recordingViewController =
+            new VQX3QIBRecordingViewController(m_session, m_manager->alertHandler(), m_recordingWindow);
         m_recordingViewController->setRecordDelegate(weak_from_this());
         const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
         QObject::connect(m_recordingViewController, &VQX3QIBRecordingViewController::closeRequested, m_recordingWindow,

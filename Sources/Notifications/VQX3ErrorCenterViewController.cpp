@@ -412,7 +412,9 @@ private:
 };
 } // namespace
 
-VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : QWidget(parent) {
+VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(VQX3AlertHandler& alerts, VQX3ErrorCenter& errorCenter,
+                                                             QWidget* parent)
+    : QWidget(parent), m_alerts(alerts), m_errorCenter(errorCenter) {
     setObjectName(VQX3AutomationErrorCenterTableView);
     setFixedWidth(ListWidth);
     setAutoFillBackground(true);
@@ -441,7 +443,7 @@ VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : 
     m_tableClicks = std::make_shared<ErrorCenterTableClicks>(this);
     m_tableView->setTableViewDelegate(m_tableClicks);
     outer->addWidget(m_tableView);
-    for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications()) {
+    for (const auto& entry : m_errorCenter.notifications()) {
         if (shouldDisplayErrorNotification(entry)) {
             addErrorNotification(entry);
         }
@@ -723,7 +725,7 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
         if (isSIPConfiguredWithPrukAndDisconnectedWithNotification(entry)) {
             showSettings(AccountsCategoryKey);
         } else if (data.metaType() == QMetaType::fromType<Error>()) {
-            VQX3AlertHandler::sharedInstance().handleError(data.value<Error>(), VQX3MainWindowIdentifier, {});
+            m_alerts.handleError(data.value<Error>(), VQX3MainWindowIdentifier, {});
         }
         return;
     }
@@ -782,7 +784,7 @@ void VQX3ErrorCenterViewController::showConfigurationUpdateAlert(const VQX3Error
                               VQX3LocalizedString("VQX3ConfigurationUpdateReloginRequiredLaterButtonText", "Later"),
                               VQX3LocalizedString("VQX3ConfigurationUpdateReloginRequiredCancelButtonText", "Cancel")};
     // The answer holds the entry itself, so it reaches the callback even when the list is gone.
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_alerts.showAlertWithTitle(
         VQX3LocalizedString("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update"),
         VQX3LocalizedString("VQX3ConfigurationUpdateReloginRequiredMessage",
                             "A configuration update is available. Applying this update will cause any active calls "
@@ -808,7 +810,7 @@ void VQX3ErrorCenterViewController::showCredentialsForUpdatesAlert(const VQX3Err
         VQX3LocalizedString("VQX3ConfigurationUpdateCredentialsRequiredLaterButtonText", "Later"),
         VQX3LocalizedString("VQX3ConfigurationUpdateCredentialsRequiredCancelButtonText", "Cancel")};
     QPointer<VQX3ErrorCenterViewController> weak(this);
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_alerts.showAlertWithTitle(
         VQX3LocalizedString("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update"),
         VQX3LocalizedString("VQX3ConfigurationUpdateCredentialsRequiredMessage",
                             "Cannot check for settings file updates due to a credentials problem."),
@@ -841,19 +843,18 @@ void VQX3ErrorCenterViewController::showIdentityCertificateAlert(const VQX3Error
         buttons << VQX3LocalizedString("VQX3ClientCertificateConfirmationAlertLaterButtonText", "Remind me later");
     }
     QPointer<VQX3ErrorCenterViewController> weak(this);
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        VQX3ErrorTranslator::titleForClientCertificateExpirationDate(days),
-        VQX3ErrorTranslator::descriptionForClientCertificateExpirationDate(days), buttons, VQX3MainWindowIdentifier,
-        QString(), [weak](qint64 index) {
-            if (!weak) {
-                return;
-            }
-            if (index == 0) {
-                weak->showSettings(AdvancedCategoryKey);
-            } else {
-                VQX3ErrorCenter::sharedInstance().removeNotification(23);
-            }
-        });
+    m_alerts.showAlertWithTitle(VQX3ErrorTranslator::titleForClientCertificateExpirationDate(days),
+                                VQX3ErrorTranslator::descriptionForClientCertificateExpirationDate(days), buttons,
+                                VQX3MainWindowIdentifier, QString(), [weak](qint64 index) {
+                                    if (!weak) {
+                                        return;
+                                    }
+                                    if (index == 0) {
+                                        weak->showSettings(AdvancedCategoryKey);
+                                    } else {
+                                        weak->m_errorCenter.removeNotification(23);
+                                    }
+                                });
 }
 
 void VQX3ErrorCenterViewController::fixCredentialsToCheckForConfigurationUpdatesWithOptions(

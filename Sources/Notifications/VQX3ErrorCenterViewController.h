@@ -22,6 +22,8 @@ class VQX3ClickableTableView;
 class VQX3ClickableTableViewDelegate;
 class QVBoxLayout;
 class ScheduledTimer;
+class VQX3AlertHandler;
+class VQX3ErrorCenter;
 class VQX3Popover;
 class VQXLChallenge;
 
@@ -103,7 +105,9 @@ public:
     static constexpr int MaximumListHeight = 800;
     static constexpr double RefreshDelay = 1.0;
 
-    explicit VQX3ErrorCenterViewController(QWidget* parent = nullptr);
+    // The list of the given error center; what its rows ask shows on the given alert
+    // presenter.
+    VQX3ErrorCenterViewController(VQX3AlertHandler& alerts, VQX3ErrorCenter& errorCenter, QWidget* parent = nullptr);
     ~VQX3ErrorCenterViewController() override;
 
     void setViewControllerDelegate(std::weak_ptr<VQX3ErrorCenterViewControllerDelegate> delegate) {
@@ -155,6 +159,8 @@ private:
 
     QList<VQX3ErrorNotificationPtr> m_errorNotifications;
     QList<VQX3ErrorNotificationPtr> m_infoNotifications;
+    VQX3AlertHandler& m_alerts;
+    VQX3ErrorCenter& m_errorCenter;
     std::weak_ptr<VQX3ErrorCenterViewControllerDelegate> m_delegate;
     std::vector<std::unique_ptr<ObserverToken>> m_observers;
     std::shared_ptr<ScheduledTimer> m_refreshTimer;

@@ -13,6 +13,8 @@
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateRequest.h"
 #include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/SignIn/VQX3ConfigurationUpdateDelegate.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigurationItemWithValue.h"
@@ -565,8 +567,9 @@ void VQX3ConfigurationRightSettingDataSource::didClickCheckConfigurationUpdatesB
         return;
     }
     if (!m_manualConfigurationUpdateDelegate) {
-        m_manualConfigurationUpdateDelegate =
-            std::make_shared<VQX3ConfigurationUpdateDelegate>(VQX3ConfigurationUpdateDelegate::Manual, c);
+        m_manualConfigurationUpdateDelegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(
+            VQX3ConfigurationUpdateDelegate::Manual, VQX3AlertHandler::sharedInstance(),
+            VQX3ErrorCenter::sharedInstance(), c);
     }
     const QVariantMap arguments{{ConfigurationUpdateKey, true},
                                 {VQXLConfigurationUpdateInputArgumentStartTimeoutKey, 60},

@@ -31,7 +31,7 @@ VQX3ErrorNotificationPtr cloudErrorNotificationOf(const Notification& notificati
 
 VQX3CloudManager::VQX3CloudManager(std::shared_ptr<VQX3SignInSession> session) : m_session(std::move(session)) {
     Q_ASSERT(m_session);
-    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    auto& errorCenter = m_session->errorCenter();
     if (auto entry = errorCenter.notification(CloudCredentialErrorType); entry && entry->credentialErrorData()) {
         m_credentialErrorData = entry->credentialErrorData();
     }
@@ -124,7 +124,7 @@ void VQX3CloudManager::requestAuthenticationForChallenge(const std::shared_ptr<V
     auto connection = m_session->connectionManager();
     auto* monitor = connection ? connection->networkMonitor() : nullptr;
     if (monitor && monitor->networkStatus() == VQX3NetworkStatus::NotReachable) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_session->alertHandler().showAlertWithTitle(
             VQX3LocalizedString("VQX3NetworkUnavailableTitle", "Network Currently Unavailable"),
             VQX3LocalizedString("VQX3NetworkUnavailableDescription",
                                 "Please check your network connection and try again."),
@@ -136,7 +136,7 @@ void VQX3CloudManager::requestAuthenticationForChallenge(const std::shared_ptr<V
         return;
     }
     if (m_connectionError) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_session->alertHandler().showAlertWithTitle(
             VQX3LocalizedString("VQX3ErrorNotificationView.CloudConnectionErrorTitle", "Glimra Login Failed"),
             VQX3LocalizedString("VQX3ErrorNotificationView.CloudConnectionErrorMessage",
                                 "Could not connect to Vornu Cloud Services"),
@@ -167,7 +167,7 @@ void VQX3CloudManager::browserDidAnswer(int code, const QString& value, const QS
     if (code == 0 && !result.isEmpty()) {
         setAccountExists(true);
         m_credentialErrorData.reset();
-        VQX3ErrorCenter::sharedInstance().removeNotification(CloudCredentialErrorType);
+        m_session->errorCenter().removeNotification(CloudCredentialErrorType);
     }
     notifyConnectionStatusChanged();
     if (completion) {

@@ -35,21 +35,22 @@ QString updateOk() { return VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title
 
 } // namespace
 
-VQX3ConfigurationUpdateDelegate::VQX3ConfigurationUpdateDelegate(UpdateType updateType,
+VQX3ConfigurationUpdateDelegate::VQX3ConfigurationUpdateDelegate(UpdateType updateType, VQX3AlertHandler& alerts,
+                                                                 VQX3ErrorCenter& errorCenter,
                                                                  std::weak_ptr<VQXLClient> client)
-    : m_updateType(updateType), m_client(std::move(client)) {}
+    : m_updateType(updateType), m_alerts(alerts), m_errorCenter(errorCenter), m_client(std::move(client)) {}
 
 VQX3ConfigurationUpdateDelegate::~VQX3ConfigurationUpdateDelegate() { closeProgressAlert(); }
 
-bool VQX3ConfigurationUpdateDelegate::credentialsRequestedFromErrorCenter() {
-    const auto entry = VQX3ErrorCenter::sharedInstance().notification(CredentialsRequiredEntry);
+bool VQX3ConfigurationUpdateDelegate::credentialsRequestedFromErrorCenter() const {
+    const auto entry = m_errorCenter.notification(CredentialsRequiredEntry);
     return entry && entry->data().isValid() &&
            !entry->data().toMap().contains(
                VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey);
 }
 
-bool VQX3ConfigurationUpdateDelegate::reloginRequestedFromErrorCenter() {
-    return VQX3ErrorCenter::sharedInstance().hasNotification(ReloginRequiredEntry);
+bool VQX3ConfigurationUpdateDelegate::reloginRequestedFromErrorCenter() const {
+    return m_errorCenter.hasNotification(ReloginRequiredEntry);
 }
 
 void VQX3ConfigurationUpdateDelegate::notifyAboutConfigurationChange(const QVariantMap& arguments) {
@@ -109,14 +110,15 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClient
     }
     closeProgressAlert();
     std::weak_ptr<VQX3ConfigurationUpdateDelegate> weak = weak_from_this();
-    m_progressAlert = VQX3AlertHandler::sharedInstance().showProgressAlertWithTitle(
-        updateTitle(), updateProgressMessage(), m_updateType == Manual, VQX3ConfigurationWindowIdentifier,
-        [weak](qint64) {
-            // Only the user's Cancel reaches here; closing the alert in code does not.
-            if (auto self = weak.lock(); self && self->m_updateRequest) {
-                self->m_updateRequest->cancel();
-            }
-        });
+    m_progressAlert =
+        m_alerts.showProgressAlertWithTitle(updateTitle(), updateProgressMessage(), m_updateType == Manual,
+                                            VQX3ConfigurationWindowIdentifier, [weak](qint64) {
+                                                // Only the user's Cancel reaches here; closing the alert in code does
+                                                // not.
+                                                if (auto self = weak.lock(); self && self->m_updateRequest) {
+                                                    self->m_updateRequest->cancel();
+                                                }
+                                            });
     completion(m_updateType == Manual || clientSignedIn());
 }
 
@@ -149,7 +151,7 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClient
                                                                   const QVariant& password) {
             completion(cancelled ? 1 : 0, user.toString(), password.toString());
         };
-        VQX3ErrorCenter::sharedInstance().addNotification(
+        m_errorCenter.addNotification(
             CredentialsRequiredEntry,
             QVariantMap{{VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey,
                          QVariant::fromValue(answer)},
@@ -208,7 +210,7 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidCancelClientC
                    describe("VQXLConfigurationUpdateManager", &manager),
                    challenge ? challenge->description() : QStringLiteral("(null)"), clientDescription());
     closeLoginWindow();
-    VQX3ErrorCenter::sharedInstance().removeNotification(CredentialsRequiredEntry);
+    m_errorCenter.removeNotification(CredentialsRequiredEntry);
 }
 
 void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClientRelogin(
@@ -219,7 +221,7 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClient
     closeLoginWindow();
     const bool fromErrorCenter = credentialsRequestedFromErrorCenter();
     const QString host = fromErrorCenter ? VQX3MainWindowIdentifier : VQX3ConfigurationWindowIdentifier;
-    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    auto& errorCenter = m_errorCenter;
     errorCenter.removeNotification(CredentialsRequiredEntry);
     auto once = std::make_shared<BoolCompletion>(std::move(completion));
     const VQX3ReloginAnswerCallback answer = [once](bool apply) {
@@ -230,17 +232,17 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidRequestClient
     const QVariantMap data{
         {VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey, QVariant::fromValue(answer)}};
     if (fromErrorCenter || m_updateType == Manual) {
-        m_reloginRequestButtonHandler = [answer, data](qint64 index) {
+        m_reloginRequestButtonHandler = [answer, data, errorCenter = &m_errorCenter](qint64 index) {
             if (index == 0) {
                 answer(true);
             } else if (index == 1) {
-                VQX3ErrorCenter::sharedInstance().addNotification(ReloginRequiredEntry, data);
+                errorCenter->addNotification(ReloginRequiredEntry, data);
             } else {
                 answer(false);
             }
         };
         std::weak_ptr<VQX3ConfigurationUpdateDelegate> weak = weak_from_this();
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_alerts.showAlertWithTitle(
             updateTitle(),
             VQX3LocalizedString("VQX3ConfigurationUpdateReloginRequiredMessage",
                                 "A configuration update is available. Applying this update will cause any active "
@@ -273,7 +275,7 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidCancelClientR
     VQX3Log::debug("[%@] Configuration update manager: %@ did cancel relogin request for client: %@.", ClassName,
                    describe("VQXLConfigurationUpdateManager", &manager), clientDescription());
     m_reloginRequestButtonHandler = nullptr;
-    VQX3ErrorCenter::sharedInstance().removeNotification(ReloginRequiredEntry);
+    m_errorCenter.removeNotification(ReloginRequiredEntry);
 }
 
 void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidFinishClientUpdate(
@@ -294,7 +296,7 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidFinishClientU
     const QString host = waiting ? VQX3MainWindowIdentifier : VQX3ConfigurationWindowIdentifier;
     closeProgressAlert();
     closeLoginWindow();
-    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    auto& errorCenter = m_errorCenter;
     errorCenter.removeNotification(ReloginRequiredEntry);
     errorCenter.removeNotification(CredentialsRequiredEntry);
     const Error error = arguments.value(VQXLConfigurationUpdateOutputArgumentErrorKey).value<Error>();
@@ -304,7 +306,7 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidFinishClientU
                  : QVariant();
     const std::optional<Error> inner =
         innerValue.canConvert<Error>() ? std::optional<Error>(innerValue.value<Error>()) : std::nullopt;
-    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto& alerts = m_alerts;
     if (waiting || m_updateType == Manual) {
         if (status == VQXLConfigurationUpdateManager::StatusUpToDate) {
             alerts.showAlertWithTitle(updateTitle(),

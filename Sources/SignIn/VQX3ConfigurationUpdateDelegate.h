@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class VQX3AlertHandler;
+class VQX3ErrorCenter;
 class VQX3OAuthManager;
 class VQX3ProgressAlertHandle;
 class VQXLClient;
@@ -32,7 +34,10 @@ public:
         std::function<void()> closeLoginWindow;
     };
 
-    explicit VQX3ConfigurationUpdateDelegate(UpdateType updateType, std::weak_ptr<VQXLClient> client = {});
+    // Its progress and questions show on the given alert presenter; the questions left
+    // to the user go to the given error center.
+    VQX3ConfigurationUpdateDelegate(UpdateType updateType, VQX3AlertHandler& alerts, VQX3ErrorCenter& errorCenter,
+                                    std::weak_ptr<VQXLClient> client = {});
     ~VQX3ConfigurationUpdateDelegate() override;
 
     UpdateType updateType() const { return m_updateType; }
@@ -40,8 +45,8 @@ public:
     void setOAuthManager(std::weak_ptr<VQX3OAuthManager> manager) { m_oAuthManager = std::move(manager); }
     bool hasReloginQuestion() const { return static_cast<bool>(m_reloginRequestButtonHandler); }
 
-    static bool credentialsRequestedFromErrorCenter();
-    static bool reloginRequestedFromErrorCenter();
+    bool credentialsRequestedFromErrorCenter() const;
+    bool reloginRequestedFromErrorCenter() const;
     static void notifyAboutConfigurationChange(const QVariantMap& arguments);
 
     void configurationUpdateManagerDidCreateClientUpdateRequest(
@@ -74,6 +79,8 @@ private:
     QString clientDescription() const;
 
     UpdateType m_updateType;
+    VQX3AlertHandler& m_alerts;
+    VQX3ErrorCenter& m_errorCenter;
     std::weak_ptr<VQXLClient> m_client;
     std::weak_ptr<VQX3OAuthManager> m_oAuthManager;
     Windows m_windows;

@@ -43,7 +43,7 @@ bool clientIsConfiguring(const std::shared_ptr<VQXLClient>& client) {
 VQX3OAuthManager::VQX3OAuthManager(std::shared_ptr<VQX3SignInSession> session) : m_session(std::move(session)) {
     Q_ASSERT(m_session);
     // The error center's current entries first, then its changes.
-    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    auto& errorCenter = m_session->errorCenter();
     if (errorCenter.hasNotification(ConnectionErrorType)) {
         setConnectionError(true);
     }
@@ -79,7 +79,7 @@ bool VQX3OAuthManager::isOAuthConnectionErrorNotification(const VQX3ErrorNotific
 
 void VQX3OAuthManager::setCredentialErrorData(const VQX3CredentialErrorDataPtr& data) {
     if (data) {
-        VQX3ErrorCenter::sharedInstance().removeNotification(ConnectionErrorType);
+        m_session->errorCenter().removeNotification(ConnectionErrorType);
         setConnectionError(false);
     }
     m_credentialErrorData = data;
@@ -170,7 +170,7 @@ void VQX3OAuthManager::showCredentialErrorAlert() {
     closeConnectionErrorAlert();
     m_showingCredentialErrorAlert = true;
     std::weak_ptr<VQX3OAuthManager> weak = weak_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_session->alertHandler().showAlertWithMessage(
         VQX3LocalizedString("VQX3ErrorNotificationView.OAuthCredentialsErrorAlertMessage",
                             "You have been Signed Out.\nPlease Sign In again."),
         VQX3AlertImageType::None,
@@ -195,7 +195,7 @@ void VQX3OAuthManager::showConnectionErrorAlert() {
     }
     m_showingConnectionErrorAlert = true;
     std::weak_ptr<VQX3OAuthManager> weak = weak_from_this();
-    m_connectionErrorAlert = VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    m_connectionErrorAlert = m_session->alertHandler().showAlertWithTitle(
         VQX3LocalizedString("VQX3ErrorNotificationView.OAuthConnectionErrorTitle", "Vornu Authorization Unavailable"),
         VQX3LocalizedString("VQX3ErrorNotificationView.OAuthConnectionErrorAlertMessage",
                             "The service is not currently available. If the problem persists please contact your "
@@ -274,7 +274,7 @@ void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<V
     auto connection = m_session->connectionManager();
     if (auto* monitor = connection ? connection->networkMonitor() : nullptr;
         monitor && monitor->networkStatus() == VQX3NetworkStatus::NotReachable) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_session->alertHandler().showAlertWithTitle(
             VQX3LocalizedString("VQX3NetworkUnavailableTitle", "Network Currently Unavailable"),
             VQX3LocalizedString("VQX3NetworkUnavailableDescription",
                                 "Please check your network connection and try again."),
@@ -353,7 +353,7 @@ void VQX3OAuthManager::browserDidAnswer(int result, const QString& user, const Q
         if (result == VQXLChallenge::ActionUseCredential && !secret.isEmpty()) {
             VQX3AccountDefaults::setOAuthLocationURI(location.toString(QUrl::FullyEncoded));
             setCredentialErrorData(nullptr);
-            VQX3ErrorCenter::sharedInstance().removeNotification(CredentialErrorType);
+            m_session->errorCenter().removeNotification(CredentialErrorType);
         }
         notifyConnectionStatusChanged();
         if (completionHandler) {

@@ -184,7 +184,7 @@ void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThi
 }
 
 void VQX3P2PVideoCallWindow::showMergeTransferAlert(const QString& text, std::function<void(qint64 index)> handler) {
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_session->alertHandler().showAlertWithMessage(
         text, VQX3AlertImageType::None,
         QStringList{
             VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeButtonTitle", "MERGE"),

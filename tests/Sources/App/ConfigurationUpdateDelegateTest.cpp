@@ -39,7 +39,8 @@ protected:
         TestSupport::processEvents();
     }
     std::shared_ptr<VQX3ConfigurationUpdateDelegate> make(VQX3ConfigurationUpdateDelegate::UpdateType type) {
-        auto delegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(type, client);
+        auto delegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(type, VQX3AlertHandler::sharedInstance(),
+                                                                          VQX3ErrorCenter::sharedInstance(), client);
         VQX3ConfigurationUpdateDelegate::Windows windows;
         windows.showLoginStep = [this](int stepType, const QVariantMap& options,
                                        VQX3ConfigurationUpdateDelegate::StepCompletion completion) {

@@ -11,6 +11,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Container/VQX3Definition.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
@@ -40,7 +41,7 @@ TEST(ErrorListCloudAccountTest, CloudCredentialsAreNotListedWithoutACloudAccount
             QStringLiteral("cloudManager"), TestSupport::makerOverDefaultContainer<VQX3CloudManager>())});
     container->makeDefault();
     VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
-    VQX3ErrorCenterViewController list;
+    VQX3ErrorCenterViewController list(VQX3AlertHandler::sharedInstance(), VQX3ErrorCenter::sharedInstance());
     auto cache = std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
     VQXLAuthenticationChallenge refused;
     refused.setFailureCount(1);

@@ -59,11 +59,11 @@ TEST(StorageNoticesTest, DamagedSettingsAReplacedStoreAndAnUnavailableKeyringAre
     UserDefaults::resetStandardUserDefaults();
     SecretStore::resetFailureNotice();
 
-    auto notices = std::make_unique<VQX3StorageNotices>();
+    auto notices = std::make_unique<VQX3StorageNotices>(VQX3AlertHandler::sharedInstance());
     ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).size() == 1; }));
     EXPECT_EQ(alertTitles(*window), QStringList{QStringLiteral("Settings were damaged")});
     // A second start of the notices (a sign-in again) does not tell it again.
-    notices = std::make_unique<VQX3StorageNotices>();
+    notices = std::make_unique<VQX3StorageNotices>(VQX3AlertHandler::sharedInstance());
     TestSupport::processEvents();
     EXPECT_EQ(alertTitles(*window).size(), 1);
 
@@ -102,7 +102,7 @@ TEST(StorageNoticesTest, SettingsThatCannotBeSavedOnAFullDiskAreToldOnce) {
     SmallDisk disk(TestSupport::homeDirectory(), 128);
     ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
     UserDefaults::resetStandardUserDefaults();
-    auto notices = std::make_unique<VQX3StorageNotices>();
+    auto notices = std::make_unique<VQX3StorageNotices>(VQX3AlertHandler::sharedInstance());
     disk.fill();
     auto& defaults = UserDefaults::standardUserDefaults();
     for (int volume : {1, 2, 3}) {
@@ -129,7 +129,7 @@ TEST(StorageNoticesTest, ASettingSavedOnAFullDiskIsToldKeptAndWrittenOnceThereIs
     auto window = showMainWindowForAlerts();
     SmallDisk disk(TestSupport::homeDirectory(), 256);
     ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
-    auto notices = std::make_unique<VQX3StorageNotices>();
+    auto notices = std::make_unique<VQX3StorageNotices>(VQX3AlertHandler::sharedInstance());
     VQX3ConfigFactory factory;
     ASSERT_TRUE(factory.savedConfig()->save());
     const bool before = factory.savedConfig()->application().applicationAutoStart();
@@ -200,7 +200,7 @@ TEST(StorageNoticesTest, AStartSaysWhyItAsksAgainOrStartsFromDefaults) {
     ASSERT_EQ(::chown(QFile::encodeName(config).constData(), 65534, 65534), 0) << "needs root before its run";
     ::chmod(QFile::encodeName(config).constData(), 0);
 
-    auto notices = std::make_unique<VQX3StorageNotices>();
+    auto notices = std::make_unique<VQX3StorageNotices>(VQX3AlertHandler::sharedInstance());
     bool loaded = false;
     VQXLCredentialMediator::create()->load([&] { loaded = true; });
     VQX3ConfigFactory factory;
@@ -228,7 +228,7 @@ TEST(StorageNoticesTest, AnAlertWhoseWindowClosedComesBackOnTheNextWindowUntilRe
     start->resize(320, 240);
     start->show();
     QApplication::setActiveWindow(start.get());
-    auto notices = std::make_unique<VQX3StorageNotices>();
+    auto notices = std::make_unique<VQX3StorageNotices>(VQX3AlertHandler::sharedInstance());
     NotificationCenter::defaultCenter().post(
         KXSQLiteFile::DidReplaceDamagedStoreNotification, QVariant(),
         {{KXSQLiteFile::PathKey, QStringLiteral("/data/CallLogs.sqlite")},

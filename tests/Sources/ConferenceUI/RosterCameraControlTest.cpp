@@ -7,6 +7,7 @@
 #include "Sources/ConferenceUI/VQX3MovementCameraController.h"
 #include "Sources/ConferenceUI/VQX3MovementCameraWindowController.h"
 #include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -32,7 +33,7 @@ TEST_F(RosterCameraControlTest, TheMenuOpensTheCallsWindowOnTheParticipantAndHel
         std::shared_ptr<TestSupport::GivenCallsSession> given;
     } release{calls};
     VQX3MovementCameraWindowController::installAsParticipantMenuOpener(calls);
-    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>();
+    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>(VQX3AlertHandler::sharedInstance());
     menu->menuWindowForParticipant(participant(room), session);
     std::shared_ptr<VQX3MenuNode> camera;
     for (const auto& node : menu->participantContextMenuNode()->children()) {

@@ -193,7 +193,7 @@ TEST_F(RosterMenusTest, TheParticipantMenuFollowsEveryParticipantState) {
     });
     join("Teacher", [](SimulatedConferenceParticipant& p) { p.lecturer = true; });
     joinConnecting("Dialled");
-    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>();
+    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>(VQX3AlertHandler::sharedInstance());
 
     struct Case {
         QString name;
@@ -251,7 +251,7 @@ TEST_F(RosterMenusTest, APresentationOnlyCallOffersTheCallbackTheHandAndTheDropT
             return std::make_shared<QObject>();
         });
     session->meeting().setPresentationOnlyMode(true);
-    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>();
+    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>(VQX3AlertHandler::sharedInstance());
     const struct {
         const char* name;
         QStringList lines;
@@ -294,7 +294,7 @@ TEST_F(RosterMenusTest, APresentationOnlyCallOffersTheCallbackTheHandAndTheDropT
 TEST_F(RosterMenusTest, AConfirmationActsOnTheParticipantItAskedAbout) {
     join("Avery");
     join("Blake");
-    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>();
+    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>(VQX3AlertHandler::sharedInstance());
     menu->menuWindowForParticipant(participantNamed("Avery"), session);
     click(entry(menu->participantContextMenuNode(), "Moderator"));
     auto alert = openAlert();
@@ -325,7 +325,8 @@ TEST_F(RosterMenusTest, TheSelectionMenuEnablesWhatAnyParticipantAllowsAndActsOn
     join("Avery");
     join("Blake", [](SimulatedConferenceParticipant& p) { p.audioMutedByServer = true; });
     joinConnecting("Dialled");
-    auto menu = std::make_shared<VQX3SelectedParticipantsContextMenuController>(conference());
+    auto menu = std::make_shared<VQX3SelectedParticipantsContextMenuController>(conference(),
+                                                                                VQX3AlertHandler::sharedInstance());
     const VQX3SelectedParticipantsContextMenuController::Participants mixed = {participantNamed("Avery"),
                                                                                participantNamed("Blake")};
     EXPECT_EQ(

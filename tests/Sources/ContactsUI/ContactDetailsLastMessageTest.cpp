@@ -17,6 +17,8 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "support/TestSupport.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QDBusConnection>
 #include <QLabel>
@@ -43,6 +45,8 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
     std::shared_ptr<VQX3EWSProvider> meetingsManager() override { return nullptr; }
     std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() override { return nullptr; }
+    VQX3AlertHandler& alertHandler() override { return VQX3AlertHandler::sharedInstance(); }
+    VQX3ErrorCenter& errorCenter() override { return VQX3ErrorCenter::sharedInstance(); }
 };
 
 SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }

@@ -1,4 +1,5 @@
 #include "MessagingCallsFixture.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 
 #include "Sources/Messaging/VQX3MediaLevelIndicatorView.h"
@@ -65,8 +66,8 @@ protected:
         VQX3QIBRecordingViewController::setDeviceProvider([microphone, camera] {
             return VQX3QIBRecordingViewController::Devices{microphone, camera};
         });
-        sheet =
-            std::make_unique<VQX3QIBRecordingViewController>(std::make_shared<TestSupport::DefaultContainerSession>());
+        sheet = std::make_unique<VQX3QIBRecordingViewController>(
+            std::make_shared<TestSupport::DefaultContainerSession>(), VQX3AlertHandler::sharedInstance());
         sheet->setRecordDelegate(host);
         sheet->setCaptureType(type);
         sheet->resize(420, type == VQX3CaptureType::Audio ? 150 : 320);

@@ -1,5 +1,6 @@
 #include "Sources/Messaging/VQX3QIBRecordingViewController.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "support/TestSupport.h"
 
@@ -42,7 +43,8 @@ protected:
 TEST_F(CaptureSheetTest, WithoutADeviceTheMainButtonIsOffAndRecordsNothing) {
     using Type = VQX3CaptureType;
     for (Type type : {Type::Audio, Type::Video, Type::Photo}) {
-        VQX3QIBRecordingViewController sheet(std::make_shared<TestSupport::DefaultContainerSession>());
+        VQX3QIBRecordingViewController sheet(std::make_shared<TestSupport::DefaultContainerSession>(),
+                                             VQX3AlertHandler::sharedInstance());
         sheet.setRecordDelegate(host);
         sheet.setCaptureType(type);
         sheet.resize(420, 140);
@@ -68,19 +70,22 @@ TEST_F(CaptureSheetTest, WithoutADeviceTheMainButtonIsOffAndRecordsNothing) {
 }
 
 TEST_F(CaptureSheetTest, TheSizeLimitGivesTheRecordingTime) {
-    VQX3QIBRecordingViewController audio(std::make_shared<TestSupport::DefaultContainerSession>());
+    VQX3QIBRecordingViewController audio(std::make_shared<TestSupport::DefaultContainerSession>(),
+                                         VQX3AlertHandler::sharedInstance());
     audio.setRecordDelegate(host);
     audio.setCaptureType(VQX3CaptureType::Audio);
     EXPECT_EQ(audio.maxRecordTime(), 204);
     EXPECT_EQ(audio.findChild<QLabel*>(VQX3AutomationQIBRecordingTimeLabelIdentifier)->text(), QStringLiteral("3:24"));
-    VQX3QIBRecordingViewController video(std::make_shared<TestSupport::DefaultContainerSession>());
+    VQX3QIBRecordingViewController video(std::make_shared<TestSupport::DefaultContainerSession>(),
+                                         VQX3AlertHandler::sharedInstance());
     video.setRecordDelegate(host);
     video.setCaptureType(VQX3CaptureType::Video);
     EXPECT_EQ(video.maxRecordTime(), 64);
 
     // A limit below one second's worth leaves no recording time.
     host->audioSize = 5000;
-    VQX3QIBRecordingViewController tiny(std::make_shared<TestSupport::DefaultContainerSession>());
+    VQX3QIBRecordingViewController tiny(std::make_shared<TestSupport::DefaultContainerSession>(),
+                                        VQX3AlertHandler::sharedInstance());
     tiny.setRecordDelegate(host);
     tiny.setCaptureType(VQX3CaptureType::Audio);
     EXPECT_EQ(tiny.maxRecordTime(), 0);
@@ -95,7 +100,8 @@ TEST_F(CaptureSheetTest, AResultIsKeptUntilTheUserAgreesToThrowItAway) {
             questions.append({title, buttons});
             pending = std::move(answer);
         });
-    VQX3QIBRecordingViewController sheet(std::make_shared<TestSupport::DefaultContainerSession>());
+    VQX3QIBRecordingViewController sheet(std::make_shared<TestSupport::DefaultContainerSession>(),
+                                         VQX3AlertHandler::sharedInstance());
     sheet.setRecordDelegate(host);
     sheet.setCaptureType(VQX3CaptureType::Audio);
     int closed = 0;

@@ -3,6 +3,7 @@
 #include "Sources/Messaging/VQX3MessagingLinkHandler.h"
 #include "Sources/Messaging/VQX3MessagingURLParser.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
@@ -273,8 +274,11 @@ TEST(MessagingLinkHandlerWaitTest, ALinkConfirmedWhileTheListLoadsOpensTheExisti
     service->start();
     auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
     ASSERT_NE(manager->state(), VQX3MessagingManagerState::Loaded);
+    auto& alerts = VQX3AlertHandler::sharedInstance();
     auto handler = VQX3MessagingLinkHandler::create(
-        [&] { return manager; }, [](const VQX3MessagingURLData&, std::function<void(bool)> answer) { answer(true); });
+        [&] { return manager; }, [](const VQX3MessagingURLData&, std::function<void(bool)> answer) { answer(true); },
+        VQX3MessagingLinkHandler::alertPartialConfirmation(alerts),
+        VQX3MessagingLinkHandler::alertFailureReport(alerts));
     ASSERT_TRUE(handler->handleURL(QUrl(QStringLiteral("vornu:message?BOB@demo.lorimel.test"))));
     EXPECT_FALSE(handler->lastOpenedConversation());
     ASSERT_TRUE(runUntil([&] { return handler->lastOpenedConversation() != nullptr; }));

@@ -68,7 +68,7 @@ TEST(NotificationsAccessibility, ErrorListRowsReadTheirEntriesAndHaveIdentifiers
     auto& center = VQX3ErrorCenter::sharedInstance();
     center.addNotification(13);
     center.addNotification(22);
-    VQX3ErrorCenterViewController list;
+    VQX3ErrorCenterViewController list(VQX3AlertHandler::sharedInstance(), VQX3ErrorCenter::sharedInstance());
     list.reloadData();
     ASSERT_EQ(list.numberOfRows(), 2);
     QSet<QString> identifiers;

@@ -35,7 +35,7 @@ struct ListFixture : ::testing::Test {
         elsewhere = new QWidget(&main);
         elsewhere->setGeometry(10, 500, 50, 50);
         main.show();
-        list = new VQX3ErrorCenterViewController;
+        list = new VQX3ErrorCenterViewController(VQX3AlertHandler::sharedInstance(), VQX3ErrorCenter::sharedInstance());
         struct Services final : VQX3ErrorCenterViewController::NeutralServices {
             explicit Services(QStringList& shown) : shown(shown) {}
             void showConfigurationWindow(const QString& key) override { shown << key; }
@@ -103,7 +103,8 @@ TEST_F(ListFixture, PopoverFitsTheListAndClosesOnPressesOutside) {
     EXPECT_FALSE(popover.isVisible());
     EXPECT_FALSE(popover.hasEventMonitors());
     popover.setSubViewController(nullptr);
-    list = new VQX3ErrorCenterViewController; // the popover let the old one go
+    list = new VQX3ErrorCenterViewController(VQX3AlertHandler::sharedInstance(),
+                                             VQX3ErrorCenter::sharedInstance()); // the popover let the old one go
 }
 
 TEST_F(ListFixture, RowViewsAreReusedAndOnlyADataLessRowOfTheSameTypeIsLeftAsItIs) {

@@ -1,4 +1,5 @@
 #include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -101,7 +102,7 @@ TEST(ErrorCenterList, FollowsCenterAndCoalescesRefreshes) {
     Clock::setCurrent(clock);
     auto& center = VQX3ErrorCenter::sharedInstance();
     center.addNotification(70); // informational
-    VQX3ErrorCenterViewController list;
+    VQX3ErrorCenterViewController list(VQX3AlertHandler::sharedInstance(), VQX3ErrorCenter::sharedInstance());
     auto delegate = std::make_shared<CountDelegate>();
     list.setViewControllerDelegate(delegate);
     center.addNotification(22);
@@ -133,7 +134,7 @@ TEST(ErrorCenterList, Screenshot) {
     center.addNotification(22);
     center.addNotification(106);
     center.addNotification(70);
-    VQX3ErrorCenterViewController list;
+    VQX3ErrorCenterViewController list(VQX3AlertHandler::sharedInstance(), VQX3ErrorCenter::sharedInstance());
     list.show();
     TestSupport::processEvents();
     const QString dir = qEnvironmentVariableIsSet("LORIMEL_SCREENSHOT_DIR")
