@@ -88,8 +88,9 @@ VQX3Definition VQX3ManagerAssembly::oAuthManager() const {
 }
 
 VQX3Definition VQX3ManagerAssembly::proxyAuthenticationManager() const {
-    return VQX3Definition::withClass<VQX3ProxyAuthenticationManager>(QStringLiteral("proxyAuthenticationManager"),
-                                                                     VQX3Scope::LazySingleton);
+    return VQX3Definition::withClass<VQX3ProxyAuthenticationManager>(
+        QStringLiteral("proxyAuthenticationManager"), VQX3Scope::LazySingleton,
+        [this](VQX3Resolution&) { return std::make_shared<VQX3ProxyAuthenticationManager>(userSession()); });
 }
 
 std::shared_ptr<VQX3ClientLibraryAssembly> VQX3ManagerAssembly::clientLibraryAssembly() const {

@@ -153,7 +153,7 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
                            "'%lu' provider.. { Called from: %@ }",
                            VQX3ContactsTableViewDataProvider::ClassName, qulonglong(addresses.size()), qulonglong(0),
                            VQX3ContactsTableViewDataProvider::ClassName);
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            m_provider->session()->alertHandler().showAlertWithTitle(
                 VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
                 VQX3LocalizedString("VQX3ErrorFailed", "The operation failed."));
             return;
@@ -172,7 +172,7 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
     }
     const QPointer<QWidget> shownIn(window());
     VQX3NSWindowExtension::setIgnoresRightClick(shownIn, true);
-    VQX3AlertHandler::sharedInstance().showStagingViewAlertWithTitle(
+    m_provider->session()->alertHandler().showStagingViewAlertWithTitle(
         VQX3LocalizedString("VQX3StagingAreaAlertInvalidMessagingAddressesTitle", "Invalid Messaging Address"),
         VQX3LocalizedString("VQX3StagingAreaAlertInvalidMessagingAddresses",
                             "The following selected contacts do not have a valid messaging address:"),
@@ -297,20 +297,21 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
 
 void VQX3ContactsListViewController::askToRemoveGroup(const std::shared_ptr<ContactGroup>& group) {
     const std::weak_ptr<ContactGroup> weakGroup = group;
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    auto& alerts = m_provider->session()->alertHandler();
+    alerts.showAlertWithTitle(
         cocoaFormat(VQX3LocalizedString("VQX3ContactGroup.Remove.Title", "Remove %@?"), group->name()),
         VQX3LocalizedString("VQX3ContactGroup.Remove.Message",
                             "This will not remove\nthe contact from\nyour Lorimel Contacts"),
         QStringList{VQX3LocalizedString("VQX3ContactGroup.Remove.RemoveGroup", "Remove Group").toUpper(),
                     VQX3LocalizedString("VQX3Common.cancel", "Cancel").toUpper()},
-        VQX3MainWindowIdentifier, QString(), [weakGroup](qint64 button) {
+        VQX3MainWindowIdentifier, QString(), [weakGroup, alerts = &alerts](qint64 button) {
             auto chosen = weakGroup.lock();
             if (button != 0 || !chosen) {
                 return;
             }
-            chosen->deleteGroup([](const std::optional<Error>& error) {
+            chosen->deleteGroup([alerts](const std::optional<Error>& error) {
                 if (error) {
-                    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                    alerts->showAlertWithMessage(
                         VQX3LocalizedString("VQX3ContactGroup.Remove.ErrorMessage",
                                             "The Contact Group could not be deleted at this time."),
                         VQX3AlertImageType::Error,

@@ -265,7 +265,7 @@ VQX3VerdakJoinMeetingViewController::requestJoin(bool presentationOnlyMode, cons
             if (error) {
                 VQX3Log::debug("[%@] Cannot join Verdak meeting. Error: %@. { Called from: %@ }", ClassName,
                                error->localizedDescription(), QStringLiteral("joinWithRequest"));
-                VQX3VerdakOwnRoom::showJoinError(*error);
+                VQX3VerdakOwnRoom::showJoinError(guard->m_session->alertHandler(), *error);
             }
             if (completion) {
                 completion();

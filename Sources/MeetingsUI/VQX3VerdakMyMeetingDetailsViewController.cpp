@@ -196,7 +196,7 @@ VQX3VerdakMyMeetingDetailsViewController::requestJoin(bool presentationOnlyMode,
             if (error) {
                 VQX3Log::error("[%@] Error while joining verdak conference: %@. { Called from: %@ }", ClassName,
                                error->localizedDescription(), ClassName);
-                VQX3VerdakOwnRoom::showJoinError(*error);
+                VQX3VerdakOwnRoom::showJoinError(guard->m_session->alertHandler(), *error);
             }
         });
 }

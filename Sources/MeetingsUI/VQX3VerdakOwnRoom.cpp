@@ -18,17 +18,17 @@ VQX3VerdakDialRequest requestForRoom(const KXVirtualRoom& room, const QString& c
     return request;
 }
 
-void showJoinError(const Error& error) {
+void showJoinError(VQX3AlertHandler& alerts, const Error& error) {
     if (VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
         return;
     }
     if (error.domain() == KXErrorDomain && error.code() == KXErrorVirtualRoomNotFound) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-            VQX3LocalizedString("VQX3ErrorVirtualRoomNotFound", "The meeting room could not be found or is no longer "
-                                                                "valid.  Check the meeting address and try again."));
+        alerts.showAlertWithTitle(VQX3LocalizedString("VQX3ErrorVirtualRoomNotFound",
+                                                      "The meeting room could not be found or is no longer "
+                                                      "valid.  Check the meeting address and try again."));
         return;
     }
-    VQX3AlertHandler::sharedInstance().handleError(error);
+    alerts.handleError(error);
 }
 
 QString accessURL(const QString& configuredPortalURLString, const QString& roomNumber) {

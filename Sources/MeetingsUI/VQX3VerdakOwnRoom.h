@@ -9,6 +9,7 @@
 #include <memory>
 
 class KXVirtualRoom;
+class VQX3AlertHandler;
 class VQX3VerdakMeetingInfo;
 
 // The user's own meeting room, as the own-room screens start it: as its owner, with the
@@ -19,8 +20,8 @@ namespace VQX3VerdakOwnRoom {
 // moderator PIN as passcode, the own-room flag, on the configured portal.
 VQX3VerdakDialRequest requestForRoom(const KXVirtualRoom& room, const QString& configuredPortalURLString);
 // "The meeting room could not be found ..." for a room the portal does not know, the
-// alert handler's own alert for any other error.
-void showJoinError(const Error& error);
+// alert handler's own alert for any other error, on the given presenter.
+void showJoinError(VQX3AlertHandler& alerts, const Error& error);
 // The access address of a room: the configured portal address, "/?ID=" and the number.
 QString accessURL(const QString& configuredPortalURLString, const QString& roomNumber);
 

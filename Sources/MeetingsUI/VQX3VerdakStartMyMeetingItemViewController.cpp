@@ -145,7 +145,7 @@ VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoomUseAlternateVideoMo
                            error->localizedDescription(), ClassName);
             // A meeting that cannot be joined in the current phone mode has its own alert.
             if (!VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
-                VQX3VerdakOwnRoom::showJoinError(*error);
+                VQX3VerdakOwnRoom::showJoinError(guard->m_session->alertHandler(), *error);
             }
         });
 }

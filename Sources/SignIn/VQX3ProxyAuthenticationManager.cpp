@@ -6,6 +6,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3NotificationsSession.h"
 
 #include <QWidget>
 
@@ -17,7 +18,10 @@ bool sameHost(const std::shared_ptr<VQXLChallenge>& pending, const std::shared_p
 
 } // namespace
 
-VQX3ProxyAuthenticationManager::VQX3ProxyAuthenticationManager() = default;
+VQX3ProxyAuthenticationManager::VQX3ProxyAuthenticationManager(std::shared_ptr<VQX3NotificationsSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
 
 VQX3ProxyAuthenticationManager::~VQX3ProxyAuthenticationManager() = default;
 
@@ -62,7 +66,7 @@ void VQX3ProxyAuthenticationManager::handleProxyChallenge(const std::shared_ptr<
     m_alertCompletion = std::move(completionHandler);
     std::weak_ptr<VQX3ProxyAuthenticationManager> weak = weak_from_this();
     // The stored password is not shown again: the prompt starts with the account only.
-    m_proxyAlert = VQX3AlertHandler::sharedInstance().showProxyCredentialAlertWithUsername(
+    m_proxyAlert = m_session->alertHandler().showProxyCredentialAlertWithUsername(
         cache ? cache->account() : QString(QLatin1String("")), QString(QLatin1String("")),
         challenge->challenge().host(), error, VQX3MainWindowIdentifier,
         [weak, from](quint64 index, const QString& user, const QString& password) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class VQX3Alert;
+class VQX3NotificationsSession;
 class VQXLChallenge;
 
 inline const QString VQX3ProxyErrorDomain = QStringLiteral("com.lorimel.VQX3ProxyErrorDomain");
@@ -30,7 +31,8 @@ public:
         ErrorAuthenticationMethodNotSupported = 3
     };
 
-    VQX3ProxyAuthenticationManager();
+    // The credential prompt shows on the alert presenter of the given session (non-null).
+    explicit VQX3ProxyAuthenticationManager(std::shared_ptr<VQX3NotificationsSession> session);
     ~VQX3ProxyAuthenticationManager();
     VQX3ProxyAuthenticationManager(const VQX3ProxyAuthenticationManager&) = delete;
     VQX3ProxyAuthenticationManager& operator=(const VQX3ProxyAuthenticationManager&) = delete;
@@ -47,6 +49,7 @@ private:
     void logCalled(const char* method) const;
     void showNextWaitingChallenge();
 
+    const std::shared_ptr<VQX3NotificationsSession> m_session;
     std::shared_ptr<VQXLChallenge> m_pendingChallenge;
     // The challenge the open alert answers, and its completion until it is answered.
     std::shared_ptr<VQXLChallenge> m_alertChallenge;
